@@ -94,6 +94,20 @@ struct Interleaved {
     std::vector<double> baseline;
 };
 
+// Runs the two sides of one round, baseline first in even rounds and ours first in odd ones, so
+// the machine's drift falls on both alike.
+template <class Ours, class Baseline>
+void inRoundOrder(int round, Ours&& ours, Baseline&& baseline)
+{
+    if (round % 2) {
+        ours();
+        baseline();
+    } else {
+        baseline();
+        ours();
+    }
+}
+
 // Processor time of `repeats` calls of `ours` against as many of `baseline`, over `rounds` rounds
 // whose order alternates (the machine's state drifts; both sides see the same drift).
 template <class Ours, class Baseline>
@@ -115,13 +129,7 @@ Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& base
                 baseline();
             baselineTime += threadCpuMicroseconds() - start;
         };
-        if (round % 2) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
+        inRoundOrder(round, runOurs, runBaseline);
         out.ratios.push_back(oursTime / baselineTime);
         out.ours.push_back(oursTime / repeats);
         out.baseline.push_back(baselineTime / repeats);
@@ -139,13 +147,7 @@ auto alternating(int rounds, Ours&& ours, Baseline&& baseline)
     for (int round = 0; round < rounds; ++round) {
         Result mine{};
         Result theirs{};
-        if (round % 2) {
-            mine = ours();
-            theirs = baseline();
-        } else {
-            theirs = baseline();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = baseline(); });
         out.emplace_back(mine, theirs);
     }
     return out;
@@ -226,13 +228,7 @@ PairedRounds interleavedTimes(int rounds, int repeats, Ours&& ours, Baseline&& b
         Times mine, theirs;
         auto runOurs = [&] { timed(mine, [&] { for (int i = 0; i < repeats; ++i) ours(); }); };
         auto runBaseline = [&] { timed(theirs, [&] { for (int i = 0; i < repeats; ++i) baseline(); }); };
-        if (round % 2) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
+        inRoundOrder(round, runOurs, runBaseline);
         out.add(mine, theirs, repeats);
     }
     return out;
@@ -253,13 +249,7 @@ void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLab
     std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
     for (int round = 0; round < rounds; ++round) {
         TwoPhases mine, theirs;
-        if (round % 2) {
-            mine = ours();
-            theirs = bare();
-        } else {
-            theirs = bare();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = bare(); });
         firstRatios.push_back(mine.first / theirs.first);
         secondRatios.push_back(mine.second / theirs.second);
         oursFirst.push_back(mine.first);

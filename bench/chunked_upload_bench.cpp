@@ -95,13 +95,7 @@ int main(int argc, char** argv)
                 bench::processCpuMicroseconds);
         };
         auto runBare = [&] { bench::timed(bare, [&] { barePut(server.url("/bare"), path); }, bench::processCpuMicroseconds); };
-        if (round % 2) {
-            runChunked();
-            runBare();
-        } else {
-            runBare();
-            runChunked();
-        }
+        bench::inRoundOrder(round, runChunked, runBare);
         server.clearRequests();
         result.add(chunked, bare, 1);
     }
