@@ -6,13 +6,12 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,15 +47,6 @@ inline double threadCpuMicroseconds()
 {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
-// Processor time of every thread of this process (user and kernel) in microseconds: for work that
-// runs on threads of its own.
-inline double processCpuMicroseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
@@ -161,77 +151,108 @@ inline void printInterleaved(const char* label, const Interleaved& result)
                 bench::median(result.ours), bench::median(result.baseline));
 }
 
-// Wall-clock and processor time of this thread, in microseconds.
-struct Times {
-    double wall = 0;
-    double cpu = 0;
-};
+// ---- the common form: wall and processor time of interleaved pairs ----
 
-// Adds the wall-clock and processor time of `work` to `times` (this thread's, unless told to read
-// another processor clock).
-template <class Work>
-void timed(Times& times, Work&& work, double (*cpuClock)() = threadCpuMicroseconds)
+// Processor time of the whole process (user and kernel, every thread) in milliseconds, so work a
+// screen hands to its worker threads counts.
+inline double processCpuMilliseconds()
 {
-    const double cpu = cpuClock();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    times.cpu += cpuClock() - cpu;
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The per-round ratios of ours against the baseline, wall-clock and processor time, and the mean
-// times of one call of each in every round; printed in the form every benchmark shares, so one
-// script reads them all:
-//   "<label>, wall            <min> / <median> / <max>   (<ours> / <baseline> us)"
-//   "<label>, processor time  <min> / <median> / <max>   (<ours> / <baseline> us)"
-struct PairedRounds {
-    std::vector<double> wallRatios;
-    std::vector<double> cpuRatios;
-    std::vector<double> oursWall;
-    std::vector<double> baselineWall;
-    std::vector<double> oursCpu;
-    std::vector<double> baselineCpu;
+// Processor time of the calling thread in milliseconds: for a client whose peer runs on threads of
+// the same process (a loopback server), whose time is not the client's.
+inline double threadCpuMilliseconds() { return threadCpuMicroseconds() / 1e3; }
 
-    // One round of `calls` calls on each side.
-    void add(const Times& ours, const Times& baseline, int calls)
-    {
-        wallRatios.push_back(ours.wall / baseline.wall);
-        cpuRatios.push_back(ours.cpu / baseline.cpu);
-        oursWall.push_back(ours.wall / calls);
-        baselineWall.push_back(baseline.wall / calls);
-        oursCpu.push_back(ours.cpu / calls);
-        baselineCpu.push_back(baseline.cpu / calls);
-    }
+inline double wallMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
-    void print(const std::string& label) const
-    {
-        auto line = [&](const char* kind, const std::vector<double>& ratios, const std::vector<double>& ours,
-                        const std::vector<double>& baseline) {
-            const Spread s = spread(ratios);
-            const std::string text = label + ", " + kind;
-            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", text.c_str(), s.min, s.median, s.max,
-                        bench::median(ours), bench::median(baseline));
-        };
-        line("wall", wallRatios, oursWall, baselineWall);
-        line("processor time", cpuRatios, oursCpu, baselineCpu);
-    }
+// What one call cost, in milliseconds.
+struct Cost {
+    double wall = 0;
+    double processor = 0;
 };
 
-// `repeats` calls of `ours` against as many of `baseline` per round, over `rounds` rounds whose
-// order alternates (the machine's state drifts; both sides see the same drift), timed on this
-// thread's clocks.
-template <class Ours, class Baseline>
-PairedRounds interleavedTimes(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+// Reads the processor time counted (the whole process's unless told otherwise), in milliseconds.
+using ProcessorClock = double (*)();
+
+// The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
+// the clocks have stopped, so taking it down is not counted.
+template <class Work>
+Cost costOf(Work&& work, int repeats = 1, ProcessorClock processorMilliseconds = processCpuMilliseconds)
 {
-    PairedRounds out;
+    using Result = decltype(work());
+    const double wall = wallMilliseconds();
+    const double processor = processorMilliseconds();
+    Cost out;
+    if constexpr (std::is_void_v<Result>) {
+        for (int i = 0; i < repeats; ++i)
+            work();
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    } else {
+        std::vector<Result> kept;
+        kept.reserve(size_t(repeats));
+        for (int i = 0; i < repeats; ++i)
+            kept.push_back(work());
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    }
+    return {out.wall / repeats, out.processor / repeats};
+}
+
+// (ours, baseline) per round, each the cost of one call averaged over `repeats`; the side that goes
+// first alternates, since the machine's state drifts.
+struct CostPairs {
+    std::vector<std::pair<Cost, Cost>> rounds;
+};
+
+template <class Ours, class Baseline>
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline,
+                           ProcessorClock processorMilliseconds = processCpuMilliseconds)
+{
+    CostPairs out;
     for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        auto runOurs = [&] { timed(mine, [&] { for (int i = 0; i < repeats; ++i) ours(); }); };
-        auto runBaseline = [&] { timed(theirs, [&] { for (int i = 0; i < repeats; ++i) baseline(); }); };
-        inRoundOrder(round, runOurs, runBaseline);
-        out.add(mine, theirs, repeats);
+        Cost mine, theirs;
+        inRoundOrder(
+            round, [&] { mine = costOf(ours, repeats, processorMilliseconds); },
+            [&] { theirs = costOf(baseline, repeats, processorMilliseconds); });
+        out.rounds.emplace_back(mine, theirs);
     }
     return out;
+}
+
+// Two lines, "<label>, wall" and "<label>, processor": min / median / max of the per-round ratios
+// ours / baseline, then the median milliseconds of one call on each side. Every benchmark of a
+// screen or a build beside its baseline prints this form, so one script reads them all.
+inline void printCosts(const char* label, const CostPairs& pairs)
+{
+    for (const bool wall : {true, false}) {
+        std::vector<double> ratios, ours, baseline;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            const double a = wall ? mine.wall : mine.processor;
+            const double b = wall ? theirs.wall : theirs.processor;
+            ratios.push_back(a / b);
+            ours.push_back(a);
+            baseline.push_back(b);
+        }
+        const Spread s = spread(ratios);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+        std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.3f / %.3f ms)\n", name, s.min, s.median, s.max, median(ours),
+                    median(baseline));
+    }
+}
+
+inline void printCostsHeader(int rounds, int repeats)
+{
+    std::printf("%-58s %6s / %6s / %6s   (one call, median: ours / baseline)\n", "ratio ours / baseline", "min", "median",
+                "max");
+    std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first

@@ -82,27 +82,22 @@ int main(int argc, char** argv)
     const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
                                            QStringLiteral("bench"), Clock::system())};
 
-    bench::PairedRounds result;
-    for (int round = 0; round < rounds; ++round) {
-        bench::Times chunked, bare;
-        auto runChunked = [&] {
-            bench::timed(
-                chunked,
-                [&] {
-                    if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
-                        std::abort();
-                },
-                bench::processCpuMicroseconds);
-        };
-        auto runBare = [&] { bench::timed(bare, [&] { barePut(server.url("/bare"), path); }, bench::processCpuMicroseconds); };
-        bench::inRoundOrder(round, runChunked, runBare);
-        server.clearRequests();
-        result.add(chunked, bare, 1);
-    }
-    std::printf("%d rounds of a 64 MiB file; wall time and the processor time of the whole process (the loopback "
-                "server's threads included on both sides)\n\n",
-                rounds);
-    std::printf("%-58s %s\n", "chunked upload / bare PUT (goal <= 1.2)", "min / median / max   (one upload: ours / baseline)");
-    result.print("64 MiB upload");
+    // Each side drops the server's log of what it sent (the file's bytes) within its own timing,
+    // alike on both sides.
+    const bench::CostPairs result = bench::interleavedCosts(
+        rounds, 1,
+        [&] {
+            if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+                std::abort();
+            server.clearRequests();
+        },
+        [&] {
+            barePut(server.url("/bare"), path);
+            server.clearRequests();
+        });
+    std::printf("chunked upload / bare PUT of a 64 MiB file (goal <= 1.2); processor time is the whole process's, "
+                "the loopback server's threads included on both sides\n");
+    bench::printCostsHeader(rounds, 1);
+    bench::printCosts("64 MiB upload", result);
     return 0;
 }

@@ -144,38 +144,38 @@ int main(int argc, char** argv)
     const auto get = [&] { check(service.get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}})); };
     const auto post = [&] { check(service.post<Reply>(QStringLiteral("ping"), body, {{QStringLiteral("n"), one}})); };
 
-    bench::PairedRounds reused;
+    bench::CostPairs reused;
     {
         BareClient bare(BareClient::Kind::reusedGet);
         get(); // connections open before timing
         bare.call();
-        reused = bench::interleavedTimes(rounds, requests, get, [&] { bare.call(); });
+        reused = bench::interleavedCosts(rounds, requests, get, [&] { bare.call(); }, bench::threadCpuMilliseconds);
     }
-    bench::PairedRounds newTransport;
+    bench::CostPairs newTransport;
     {
         BareClient bare(BareClient::Kind::freshGet);
-        newTransport = bench::interleavedTimes(
+        newTransport = bench::interleavedCosts(
             rounds, std::max(1, requests / 4),
             [&] {
                 // A transport of its own has an empty connection cache, so every call connects anew.
                 check(makeService(std::make_shared<HttpTransport>())
                           .get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}}));
             },
-            [&] { bare.call(); });
+            [&] { bare.call(); }, bench::threadCpuMilliseconds);
     }
-    bench::PairedRounds fresh;
+    bench::CostPairs fresh;
     {
         BareClient bare(BareClient::Kind::freshPost);
-        fresh = bench::interleavedTimes(rounds, std::max(1, requests / 4), post, [&] { bare.call(); });
+        fresh = bench::interleavedCosts(rounds, std::max(1, requests / 4), post, [&] { bare.call(); },
+                                        bench::threadCpuMilliseconds);
     }
     server().stop();
 
-    std::printf("%d rounds of %d sequential calls per kind (a quarter of them on new connections); wall time and "
-                "client-thread processor time\n\n",
-                rounds, requests);
-    std::printf("%-58s %s\n", "pipeline / bare libcurl easy handle", "min / median / max   (one call: ours / baseline)");
-    reused.print("GET, reused connection");
-    newTransport.print("GET, new connection per call");
-    fresh.print("keyless POST, new connection");
+    std::printf("pipeline / bare libcurl easy handle; processor time is the client thread's (a quarter of the calls "
+                "on new connections)\n");
+    bench::printCostsHeader(rounds, requests);
+    bench::printCosts("GET, reused connection", reused);
+    bench::printCosts("GET, new connection per call", newTransport);
+    bench::printCosts("keyless POST, new connection", fresh);
     return 0;
 }
