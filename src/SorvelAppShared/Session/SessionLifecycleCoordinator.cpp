@@ -122,7 +122,7 @@ void SessionLifecycleCoordinator::runBootstrapSequence()
             if (tovoRealtimeClient_)
                 taskBag_.add(runDetached([client = tovoRealtimeClient_] { client->start(); }));
         },
-        [](const std::exception_ptr&) {}));
+        [](const std::exception_ptr& error) { logFailure("session.bootstrap.failed", error); }));
 }
 
 void SessionLifecycleCoordinator::startUserStateListener()
@@ -179,7 +179,7 @@ void SessionLifecycleCoordinator::scheduleUserStateListenerRetry()
     retryDelay_ = std::min(2 * delay, timing_.listenerRetryCeiling);
     taskBag_.add(runThroughGate(
         deliveries_, this, [clock = clock_, delay] { clock->sleep(delay); }, [this] { startUserStateListener(); },
-        [](const std::exception_ptr&) {}));
+        [](const std::exception_ptr& error) { logFailure("account.userState.retry.failed", error); }));
 }
 
 void SessionLifecycleCoordinator::rollOff()
