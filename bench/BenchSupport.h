@@ -149,38 +149,101 @@ inline void printInterleaved(const char* label, const Interleaved& result)
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
-// paint, then one action).
-struct TwoPhases {
-    double first = 0;
-    double second = 0;
+// paint, then one action), each beside the processor time the whole process spent in it: a
+// screen hands work to its threads, and on a loaded machine processor time is the steadier figure.
+struct PhaseTime {
+    double wall = 0;
+    double processor = 0;
 };
 
+struct TwoPhases {
+    PhaseTime first;
+    PhaseTime second;
+};
+
+// Times phases one after the other: each lap is what passed since the clock was made or the lap
+// before.
+class PhaseClock {
+public:
+    PhaseClock() { restart(); }
+    void restart()
+    {
+        wall_ = now(CLOCK_MONOTONIC);
+        processor_ = now(CLOCK_PROCESS_CPUTIME_ID);
+    }
+    PhaseTime lap()
+    {
+        const double wall = now(CLOCK_MONOTONIC);
+        const double processor = now(CLOCK_PROCESS_CPUTIME_ID);
+        const PhaseTime out{wall - wall_, processor - processor_};
+        wall_ = wall;
+        processor_ = processor;
+        return out;
+    }
+
+private:
+    // Milliseconds.
+    static double now(clockid_t clock)
+    {
+        timespec at{};
+        ::clock_gettime(clock, &at);
+        return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+    }
+
+    double wall_ = 0;
+    double processor_ = 0;
+};
+
+// One phase over the rounds, in the form every screen benchmark prints, so one script reads them
+// all: "<label>, wall" and "<label>, processor", each with the min / median / max of the per-round
+// ratios ours / bare and the median milliseconds of each side.
+struct PhaseRounds {
+    std::vector<PhaseTime> ours;
+    std::vector<PhaseTime> bare;
+
+    void add(const PhaseTime& mine, const PhaseTime& theirs)
+    {
+        ours.push_back(mine);
+        bare.push_back(theirs);
+    }
+
+    void print(const char* label) const
+    {
+        for (const bool wall : {true, false}) {
+            std::vector<double> ratios, mine, theirs;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                mine.push_back(wall ? ours[i].wall : ours[i].processor);
+                theirs.push_back(wall ? bare[i].wall : bare[i].processor);
+                ratios.push_back(mine.back() / theirs.back());
+            }
+            const Spread s = spread(ratios);
+            char name[200];
+            std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.2f / %.2f ms)\n", name, s.min, s.median, s.max, median(mine),
+                        median(theirs));
+        }
+    }
+};
+
+inline void printPhaseHeader(int rounds)
+{
+    std::printf("%-58s %6s / %6s / %6s   (median ms: ours / bare)\n", "ratio ours / bare, interleaved pairs", "min",
+                "median", "max");
+    std::printf("%d rounds\n", rounds);
+}
+
 // Runs `ours` and `bare` (each giving TwoPhases) once each round, in alternating order, and prints
-// each phase's ratios ours / bare with both sides' median times.
+// each phase in the common form.
 template <class Ours, class Bare>
 void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLabel, const char* secondLabel)
 {
-    std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
-    for (int round = 0; round < rounds; ++round) {
-        TwoPhases mine, theirs;
-        if (round % 2) {
-            mine = ours();
-            theirs = bare();
-        } else {
-            theirs = bare();
-            mine = ours();
-        }
-        firstRatios.push_back(mine.first / theirs.first);
-        secondRatios.push_back(mine.second / theirs.second);
-        oursFirst.push_back(mine.first);
-        bareFirst.push_back(theirs.first);
-        oursSecond.push_back(mine.second);
-        bareSecond.push_back(theirs.second);
+    PhaseRounds first, second;
+    for (const auto& [mine, theirs] : alternating(rounds, ours, bare)) {
+        first.add(mine.first, theirs.first);
+        second.add(mine.second, theirs.second);
     }
-    printRatios(firstLabel, firstRatios);
-    std::printf("  median ms: %.1f / %.1f\n", median(oursFirst), median(bareFirst));
-    printRatios(secondLabel, secondRatios);
-    std::printf("  median ms: %.1f / %.1f\n", median(oursSecond), median(bareSecond));
+    first.print(firstLabel);
+    second.print(secondLabel);
 }
 
 } // namespace sorvel::bench
