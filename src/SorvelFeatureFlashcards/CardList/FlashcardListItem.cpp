@@ -7,8 +7,14 @@ namespace sorvel {
 
 FlashcardListItem FlashcardListItem::make(const Flashcard& card, const QDateTime& now)
 {
+    return make(std::make_shared<const Flashcard>(card), now);
+}
+
+FlashcardListItem FlashcardListItem::make(std::shared_ptr<const Flashcard> shared, const QDateTime& now)
+{
     FlashcardListItem item;
-    item.card_ = std::make_shared<const Flashcard>(card);
+    item.card_ = std::move(shared);
+    const Flashcard& card = *item.card_;
     item.questionPreview = HtmlStripper::strip(card.questionHTML.value_or(QString()));
     item.answerPreview = HtmlStripper::strip(card.answerHTML.value_or(QString()));
     item.visibleTags = card.meta ? FlashcardTags::visibleTags(card.meta->tagList()) : QList<QString>();

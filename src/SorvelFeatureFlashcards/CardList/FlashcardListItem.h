@@ -21,6 +21,8 @@ struct FlashcardListItem {
     FlashcardBucketStyle status = FlashcardBucketStyle::new_;
 
     static FlashcardListItem make(const Flashcard& card, const QDateTime& now);
+    // Of a card held elsewhere and never changed (a load's cards, one list for all its items).
+    static FlashcardListItem make(std::shared_ptr<const Flashcard> card, const QDateTime& now);
     const Flashcard& card() const;
     const QString& id() const { return card().id; }
     std::optional<QString> fileHash() const { return card().meta ? card().meta->fileHash : std::nullopt; }
