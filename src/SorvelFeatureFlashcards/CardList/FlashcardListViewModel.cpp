@@ -4,7 +4,6 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
-#include "SorvelDomain/Foundation/LocalizedText.h"
 
 #include <algorithm>
 #include <functional>
@@ -107,6 +106,19 @@ void FlashcardListViewModel::clearFilters()
     emit changed();
 }
 
+LocalizedSearchIndex FlashcardListViewModel::searchIndexOf(const QList<FlashcardListItem>& items)
+{
+    LocalizedSearchIndex index;
+    for (const FlashcardListItem& item : items) {
+        index.startEntry();
+        index.add(item.questionPreview);
+        index.add(item.answerPreview);
+        for (const QString& tag : item.visibleTags)
+            index.add(tag);
+    }
+    return index;
+}
+
 void FlashcardListViewModel::dropDerivedLists()
 {
     scoped_.reset();
@@ -134,14 +146,26 @@ QList<FlashcardListItem> FlashcardListViewModel::scopedItems() const
     return out;
 }
 
-QList<FlashcardListItem> FlashcardListViewModel::searched(const QList<FlashcardListItem>& scoped) const
+// A keystroke reads the index of the loaded cards, made by the first search after a load, rather
+// than each card's texts; only a query the index cannot answer reads them one by one.
+QList<FlashcardListItem> FlashcardListViewModel::searched() const
 {
     const QString query = searchText_.trimmed();
     if (query.isEmpty())
-        return scoped;
-    const LocalizedContains contains(query);
+        return scopedItems();
+    if (!searchIndex_)
+        searchIndex_ = searchIndexOf(cards_);
     QList<FlashcardListItem> out;
-    for (const FlashcardListItem& item : scoped) {
+    if (const std::optional<QList<qsizetype>> found = searchIndex_->search(query)) {
+        for (const qsizetype index : *found) {
+            const FlashcardListItem& item = cards_[index];
+            if (!fileScope_ || containsCard(*fileScope_, item))
+                out.append(item);
+        }
+        return out;
+    }
+    const LocalizedContains contains(query);
+    for (const FlashcardListItem& item : scopedItems()) {
         if (contains(item.questionPreview) || contains(item.answerPreview)
             || std::any_of(item.visibleTags.cbegin(), item.visibleTags.cend(), std::cref(contains)))
             out.append(item);
@@ -152,7 +176,7 @@ QList<FlashcardListItem> FlashcardListViewModel::searched(const QList<FlashcardL
 QList<FlashcardListItem> FlashcardListViewModel::searchedItems() const
 {
     if (!searched_)
-        searched_ = searched(scopedItems());
+        searched_ = searched();
     return *searched_;
 }
 
@@ -208,16 +232,18 @@ void FlashcardListViewModel::load(std::function<void()> done)
     loads_.add(runTask(
         this,
         [repository = dependencies_.flashcardsRepository, setId = setId_, scope = fileScope_, startedAt] {
-            const QList<Flashcard> cards = repository->listFlashcards(setId, scope);
+            // The items share the loaded list rather than copy each card out of it.
+            const auto cards = std::make_shared<const QList<Flashcard>>(repository->listFlashcards(setId, scope));
             QList<FlashcardListItem> items;
-            items.reserve(cards.size());
-            for (const Flashcard& card : cards)
-                items.append(FlashcardListItem::make(card, startedAt));
+            items.reserve(cards->size());
+            for (const Flashcard& card : *cards)
+                items.append(FlashcardListItem::make(std::shared_ptr<const Flashcard>(cards, &card), startedAt));
             return items;
         },
         [this, sequence, finish](const QList<FlashcardListItem>& items) {
             if (sequence == lastLoad_) {
                 cards_ = items;
+                searchIndex_.reset();
                 dropDerivedLists();
                 lastLoadCompletedAt_ = environment_.clock->now();
                 emit changed();
@@ -256,6 +282,7 @@ void FlashcardListViewModel::upsert(const Flashcard& card)
         *found = item;
     else
         cards_.append(item);
+    searchIndex_.reset();
     dropDerivedLists();
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
@@ -102,8 +103,10 @@ signals:
     void changed();
 
 private:
+    // The question, the answer and the visible tags of each item, in order.
+    static LocalizedSearchIndex searchIndexOf(const QList<FlashcardListItem>& items);
     void finishLoad(quint64 sequence);
-    QList<FlashcardListItem> searched(const QList<FlashcardListItem>& scoped) const;
+    QList<FlashcardListItem> searched() const;
     void dropDerivedLists();
 
     FlashcardsFeatureDependencies dependencies_;
@@ -126,6 +129,8 @@ private:
     std::optional<FlashcardFileScope> fileFilter_;
     QSet<FlashcardBucketStyle> statusFilter_;
     QSet<QString> tagFilter_;
+    // Of cards_, made by the first search after they change.
+    mutable std::optional<LocalizedSearchIndex> searchIndex_;
     mutable std::optional<QList<FlashcardListItem>> scoped_;
     mutable std::optional<QList<FlashcardListItem>> searched_;
     mutable std::optional<QList<FlashcardListItem>> visible_;
