@@ -138,7 +138,7 @@ TEST(FlashcardListItem, StatusFollowsTheOrderOfTheRules)
     const FlashcardListItem bareItem = item(bare);
     EXPECT_EQ(bareItem.status, Style::new_);
     EXPECT_TRUE(bareItem.visibleTags.isEmpty());
-    EXPECT_EQ(bareItem.questionPreview, QString());
+    EXPECT_EQ(bareItem.questionPreview(), QString());
 }
 
 TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
@@ -148,7 +148,7 @@ TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
                                 QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")});
     flashcard.answerHTML = QStringLiteral("<p>Hello</p><p>World</p>");
     const FlashcardListItem built = item(flashcard);
-    EXPECT_EQ(built.answerPreview, QStringLiteral("Hello  World"));
+    EXPECT_EQ(built.answerPreview(), QStringLiteral("Hello  World"));
     EXPECT_EQ(built.visibleTags, (QList<QString>{QStringLiteral("KC"), QStringLiteral("kc::beta"),
                                                  QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")}));
 }
@@ -693,9 +693,11 @@ TEST(FlashcardListViewModel, SearchAndFiltersNarrowTheScopedItems)
     m.model.upsert(edited);
     m.model.upsert(card("fresh"));
     EXPECT_EQ(ids(m.model.cards()), (QStringList{"acc", "plain", "gone", "fresh"}));
-    EXPECT_EQ(m.model.cards().first().questionPreview, QStringLiteral("Edited"));
+    EXPECT_EQ(m.model.cards().first().questionPreview(), QStringLiteral("Edited"));
     EXPECT_EQ(ids(m.model.visibleItems()), (QStringList{"acc", "plain", "gone", "fresh"})) << "derived lists follow an upsert";
-    EXPECT_EQ(m.model.visibleItems().first().questionPreview, QStringLiteral("Edited"));
+    EXPECT_EQ(m.model.visibleItems().first().questionPreview(), QStringLiteral("Edited"));
+    m.model.setSearchText("edited");
+    EXPECT_EQ(ids(m.model.visibleItems()), QStringList{"acc"}) << "a search after an upsert reads the saved text";
 }
 
 TEST(FlashcardListViewModel, ADeleteBatchStopsAtItsFirstFailureAndReloads)

@@ -7,9 +7,16 @@ namespace sorvel::HtmlStripper {
 // at least one character other than ">", then ">"; it becomes one space.
 QString strip(const QString& html)
 {
+    QString text;
+    strip(html, text);
+    return text;
+}
+
+void strip(const QString& html, QString& text)
+{
     const qsizetype size = html.size();
     const char16_t* in = reinterpret_cast<const char16_t*>(html.constData());
-    QString text(size, Qt::Uninitialized);
+    text.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype length = 0;
     // Once no ">" is left, no later "<" can open a tag either.
@@ -44,7 +51,6 @@ QString strip(const QString& html)
     text.truncate(start + kept.size());
     if (start > 0)
         text.remove(0, start);
-    return text;
 }
 
 } // namespace sorvel::HtmlStripper

@@ -214,6 +214,12 @@ bool LocalizedContains::matchesAsciiTextByCase() const
     return !query_.isEmpty() && isPlainAscii(query_) && (!search_ || asciiShortcut_);
 }
 
+void LocalizedSearchIndex::reserve(qsizetype entries, qsizetype characters)
+{
+    foldedEnds_.reserve(size_t(entries));
+    folded_.reserve(characters);
+}
+
 void LocalizedSearchIndex::startEntry() { foldedEnds_.push_back(folded_.size()); }
 
 void LocalizedSearchIndex::add(const QString& text)

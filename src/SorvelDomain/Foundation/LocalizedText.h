@@ -58,6 +58,8 @@ bool localizedStandardContains(const QString& text, const QString& query);
 // entry is found when LocalizedContains finds the query in one of its texts.
 class LocalizedSearchIndex {
 public:
+    // Room for entries and texts of about that many characters, made once rather than grown.
+    void reserve(qsizetype entries, qsizetype characters);
     // Starts the next entry; the texts added until the next start are its own.
     void startEntry();
     void add(const QString& text);
