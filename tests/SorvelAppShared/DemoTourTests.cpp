@@ -5,6 +5,7 @@
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
@@ -20,6 +21,8 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
@@ -49,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -297,6 +301,7 @@ protected:
     {
         SCOPED_TRACE(step);
         settled();
+        checkPainting();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
@@ -326,6 +331,9 @@ protected:
     }
 
     AppMainView* mainView() const { return root->findChild<AppMainView*>(); }
+
+    // What a walk checks of the painted screen at every step besides the above (DemoTourPixels).
+    virtual void checkPainting() {}
 
 public:
     // ---- the steps ----
@@ -439,6 +447,20 @@ public:
         waitUntilGone(QStringLiteral("reader.content"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard.bar"));
+    }
+
+    // A subject card's Delete asks on a sheet of its own, over the dashboard; Cancel keeps it.
+    void askToDeleteASubject()
+    {
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        checkStep("the delete sheet of a subject");
+        click(QStringLiteral("dashboard.cancelDelete.demo-set-1"));
+        waitUntilGone(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
     }
 
     void visitAccountSettings()
@@ -1591,6 +1613,7 @@ public:
         checkStep("My copy in the viewer");
         click(QStringLiteral("pdfViewer.tool.search"));
         type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("readable"));
+        checkStep("the PDF search sheet");
         press(Qt::Key_Return);
         click(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")));
         waitUntilGone(QStringLiteral("pdfViewer.search"));
@@ -1831,6 +1854,9 @@ public:
         waitFor(QStringLiteral("dashboard"));
     }
 
+    // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
+    void walkEveryScreen();
+
     void signOut()
     {
         session->reportsSignOut = true;
@@ -1859,6 +1885,10 @@ protected:
 
     using Step = void (DemoOnboardingTour::*)();
     void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // The two ways through onboarding, step by step.
+    void walkWithoutAPdf();
+    void walkWithAPdf();
 
 public:
     void enterOnboarding()
@@ -2029,6 +2059,16 @@ public:
 
 TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
 {
+    walkWithoutAPdf();
+}
+
+TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+{
+    walkWithAPdf();
+}
+
+void DemoOnboardingTour::walkWithoutAPdf()
+{
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
@@ -2038,7 +2078,7 @@ TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
     });
 }
 
-TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+void DemoOnboardingTour::walkWithAPdf()
 {
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
@@ -2060,12 +2100,18 @@ TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
+    walkEveryScreen();
+}
+
+void DemoTour::walkEveryScreen()
+{
     using Step = void (DemoTour::*)();
     const std::pair<const char*, Step> steps[] = {
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
@@ -2319,4 +2365,140 @@ TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSid
         {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
         {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
     });
+}
+
+namespace {
+
+// The demo walk read back from the screen: after every step, once its transitions have ended on the
+// theme clock, what was painted to the window (not a fresh paint of it) must show every
+// design-system button's label and every sheet and overlay on a background of its own, in light, in
+// dark, and with the appearance switched while the screen is open.
+template <class Tour>
+class PaintedTour : public Tour {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(new ApplicationStyle); // as the program does at start
+        ThemeEnvironment::shared().setClock(motionClock);
+        // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
+        QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
+        pace.start(16);
+        Tour::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Tour::TearDown();
+        pace.stop();
+        ThemeEnvironment::shared().setClock(nullptr);
+        AppearanceSetting::shared().setAppearance(previousAppearance);
+        QApplication::setStyle(previousStyle);
+    }
+
+    // The window made again in `appearance`, so the walk starts in it rather than switching to it.
+    void startIn(Theme::Appearance appearance)
+    {
+        this->root.reset();
+        AppearanceSetting::shared().setAppearance(appearance);
+        this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
+        this->root->resize(1360, 860);
+        this->root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
+    }
+
+    void checkPainting() override
+    {
+        lookAtThePaint("as the step left it");
+        if (!switchingAtEveryStep)
+            return;
+        const Theme::Appearance shown = AppearanceSetting::shared().appearance();
+        const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+        AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
+        lookAtThePaint(dark ? "switched to light" : "switched to dark");
+        AppearanceSetting::shared().setAppearance(shown);
+        lookAtThePaint("switched back");
+    }
+
+    // Runs every transition to its end on the theme clock and lets the windows paint.
+    void endTransitions()
+    {
+        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
+            motionClock->advance(std::chrono::seconds(3));
+            MotionTimeline::tickAll();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tour::settled(std::chrono::milliseconds(20));
+    }
+
+    void lookAtThePaint(const char* when)
+    {
+        SCOPED_TRACE(when);
+        pace.stop();
+        endTransitions();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || qobject_cast<QMenu*>(window))
+                continue;
+            const auto painted = [&] {
+                const QImage shown = paintedWindow(window);
+                return std::pair{blankButtons(window, shown), unreadableTexts(window, shown)};
+            };
+            auto [blank, unreadable] = painted();
+            // A busy machine may not have painted what a step's last answer brought: what is still
+            // blank a moment later stays blank until something repaints it.
+            if (!blank.isEmpty() || !unreadable.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                std::tie(blank, unreadable) = painted();
+            }
+            EXPECT_EQ(blank, QStringList{}) << "blank buttons";
+            EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
+            EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
+            EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
+        }
+        pace.start(16);
+    }
+
+    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
+    QTimer pace;
+    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
+    QString previousStyle = QApplication::style()->name();
+    bool switchingAtEveryStep = false;
+};
+
+class DemoTourPixels : public PaintedTour<DemoTour> {};
+class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
+
+} // namespace
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkWithAPdf();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::dark);
+    switchingAtEveryStep = true;
+    walkWithoutAPdf();
 }

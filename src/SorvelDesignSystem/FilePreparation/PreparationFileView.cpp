@@ -407,10 +407,7 @@ QWidget* PreparationFileView::stepCard(const MaterialPreparationStep& step)
     const MaterialPreparationStatus& status = in_.file.status;
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("preparation.card.") + toRaw(step.kind).toLower());
-    card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, C::surfaceMuted().current());
-    card->setPalette(palette);
+    fillWithThemeColor(card, C::surfaceMuted());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
@@ -45,10 +46,7 @@ QWidget* boundaryLabel(const QString& title, const QString& name)
     const auto bar = [] {
         auto* line = new QWidget;
         line->setFixedHeight(2);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::textPrimary().current());
-        line->setPalette(palette);
+        fillWithThemeColor(line, Theme::Colors::textPrimary());
         return line;
     };
     row->addWidget(bar(), 1);
