@@ -101,6 +101,30 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
         sought.erase(old);
         ++found;
     }
+    // The anchor row may be missing from one refresh (its section reloading, a row redrawn under
+    // another key): the nearest row above it that stays, or else below it, holds the place until the
+    // anchor comes back, so what is on screen stays where it is instead of the list jumping to the top.
+    std::optional<StandIn> standIn;
+    const std::optional<qsizetype> place = anchorIndex_ ? anchorIndex_ : standIn_ ? std::optional(standIn_->index) : std::nullopt;
+    if (anchorKey_ && !anchorIndex && place && tops_.size() == std::size_t(keys_.size()) + 1) {
+        QHash<QString, qsizetype> indexOf;
+        indexOf.reserve(keys.size());
+        for (qsizetype i = keys.size(); i-- > 0;)
+            indexOf.insert(keys[i], i);
+        const int value = anchoredValue();
+        const auto hold = [&](qsizetype old) {
+            const auto found = indexOf.constFind(keys_[old]);
+            if (found != indexOf.cend())
+                standIn = StandIn{found.value(), value - rowTop(old)};
+            return bool(standIn);
+        };
+        // From the row holding the place now (a stand-in may stay) upwards, then below it.
+        qsizetype old = *place;
+        while (old >= 0 && !hold(old))
+            --old;
+        for (old = *place + 1; !standIn && old < keys_.size(); ++old)
+            hold(old);
+    }
     for (const Made& row : std::as_const(live_))
         drop(row);
     live_ = std::move(kept);
@@ -109,6 +133,7 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
     make_ = std::move(make);
     painted_ = painted;
     anchorIndex_ = anchorIndex;
+    standIn_ = standIn;
     heights_.assign(keys_.size(), estimate_);
     for (const auto& [index, height] : keptHeights)
         heights_[std::size_t(index)] = height;
@@ -250,12 +275,15 @@ void SorvelLazyRowList::showScrollBarNow()
 
 int SorvelLazyRowList::anchoredValue() const
 {
-    return anchorIndex_ ? rowTop(*anchorIndex_) + anchorOffset_ : anchorOffset_;
+    if (anchorIndex_)
+        return rowTop(*anchorIndex_) + anchorOffset_;
+    return standIn_ ? rowTop(standIn_->index) + standIn_->offset : anchorOffset_;
 }
 
 void SorvelLazyRowList::rememberAnchor()
 {
     const int scroll = verticalScrollBar()->value();
+    standIn_.reset();
     anchorIndex_ = topIndex();
     anchorKey_ = anchorIndex_ ? std::optional(keys_[*anchorIndex_]) : std::nullopt;
     anchorOffset_ = anchorIndex_ ? scroll - rowTop(*anchorIndex_) : scroll;
@@ -286,6 +314,7 @@ void SorvelLazyRowList::scrollToKey(const QString& key)
     anchorKey_ = key;
     anchorIndex_ = index;
     anchorOffset_ = 0;
+    standIn_.reset();
     relayout();
 }
 

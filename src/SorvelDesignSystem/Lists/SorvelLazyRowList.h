@@ -19,8 +19,9 @@ namespace sorvel {
 // PaintedRow the list draws itself (a row painter: no widget per row, so a search that brings twenty
 // rows on screen lays out twenty texts and nothing more). Heights of rows not yet made are
 // estimated from those that were. The key of the row at the top is the scroll anchor: the place
-// scrolled to stays with that row while rows come and go, heights are learnt and the header
-// changes height, until the learner scrolls again.
+// scrolled to stays with that row while rows come and go or come back in another order, heights are
+// learnt and the header changes height, until the learner scrolls again; while a refresh leaves the
+// anchor row out, the nearest row that stays holds what is on screen where it is.
 class SorvelLazyRowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -121,6 +122,13 @@ private:
     std::optional<QString> anchorKey_;
     std::optional<qsizetype> anchorIndex_;
     int anchorOffset_ = 0;
+    // The row holding the place while the anchor row is not among the rows, and where the place is
+    // from its top.
+    struct StandIn {
+        qsizetype index = 0;
+        int offset = 0;
+    };
+    std::optional<StandIn> standIn_;
     bool laying_ = false;
 };
 
