@@ -2,19 +2,41 @@
 // ratios taken over interleaved rounds.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace sorvel::bench {
+
+// Handles events as they come until `done` holds, as the program's event loop would: a screen's
+// loads wake the loop when they post their results, so no polling interval is counted. Exits with
+// `what` after a minute.
+inline void waitFor(const std::function<bool()>& done, const char* what)
+{
+    QTimer wake;
+    wake.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 60'000) {
+            std::fprintf(stderr, "%s\n", what);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 // The least a durable replace costs: temporary file + fsync + rename + folder fsync, no encoding or
 // bookkeeping. Benchmarks compare their writer against it.

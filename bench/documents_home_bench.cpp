@@ -14,7 +14,6 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QListView>
@@ -23,7 +22,6 @@
 #include <cstdlib>
 
 using namespace sorvel;
-using namespace sorvel::testing;
 
 namespace {
 
@@ -92,8 +90,7 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
         return model->files()->visibleFiles().size() == fileCount && !model->files()->isLoading() &&
                !model->documents()->isLoading();
     };
-    if (!processEventsUntil(listed, std::chrono::seconds(60)))
-        fail("the files never loaded");
+    bench::waitFor(listed, "documents_home_bench: the files never loaded");
     view.renderNow();
     view.repaint();
     Times times;
@@ -103,8 +100,7 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
     clock.restart();
     bool done = false;
     model->refreshAll([&] { done = true; });
-    if (!processEventsUntil([&] { return done; }, std::chrono::seconds(60)))
-        fail("the refresh never ended");
+    bench::waitFor([&] { return done; }, "documents_home_bench: the refresh never ended");
     view.renderNow();
     view.repaint();
     times.second = clock.lap();

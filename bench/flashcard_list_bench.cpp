@@ -78,21 +78,6 @@ void fail(const char* what)
     std::exit(1);
 }
 
-// Handles events as they come until `done` holds: the list's load wakes the loop when it posts its
-// items, so no polling interval is counted.
-void waitFor(const std::function<bool()>& done)
-{
-    QTimer wake;
-    wake.start(50);
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 60'000)
-            fail("the list never loaded");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
 bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizetype count)
 {
     FlashcardRowPreview::dropAll();
@@ -105,7 +90,8 @@ bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizety
                             .clock = Clock::system()});
     view.resize(520, 900);
     view.show();
-    waitFor([&] { return view.rows()->keys().size() == count && !view.viewModel()->isLoading(); });
+    bench::waitFor([&] { return view.rows()->keys().size() == count && !view.viewModel()->isLoading(); },
+                   "flashcard_list_bench: the list never loaded");
     view.updateNow();
     view.repaint();
     bench::TwoPhases times;
