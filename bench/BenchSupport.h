@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -170,13 +171,109 @@ inline void printInterleaved(const char* label, const Interleaved& result)
                 bench::median(result.ours), bench::median(result.baseline));
 }
 
-// Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
-// paint, then one action), each beside the processor time the whole process spent in it: a
-// screen hands work to its threads, and on a loaded machine processor time is the steadier figure.
-struct PhaseTime {
+// ---- the common form: wall and processor time of interleaved pairs ----
+
+// Processor time of the whole process (user and kernel, every thread) in milliseconds, so work a
+// screen hands to its worker threads counts.
+inline double processCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+inline double wallMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one call cost, in milliseconds.
+struct Cost {
     double wall = 0;
     double processor = 0;
 };
+
+// The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
+// the clocks have stopped, so taking it down is not counted.
+template <class Work>
+Cost costOf(Work&& work, int repeats = 1)
+{
+    using Result = decltype(work());
+    const double wall = wallMilliseconds();
+    const double processor = processCpuMilliseconds();
+    Cost out;
+    if constexpr (std::is_void_v<Result>) {
+        for (int i = 0; i < repeats; ++i)
+            work();
+        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+    } else {
+        std::vector<Result> kept;
+        kept.reserve(size_t(repeats));
+        for (int i = 0; i < repeats; ++i)
+            kept.push_back(work());
+        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+    }
+    return {out.wall / repeats, out.processor / repeats};
+}
+
+// (ours, baseline) per round, each the cost of one call averaged over `repeats`; the side that goes
+// first alternates, since the machine's state drifts.
+struct CostPairs {
+    std::vector<std::pair<Cost, Cost>> rounds;
+};
+
+template <class Ours, class Baseline>
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+{
+    CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        Cost mine, theirs;
+        if (round % 2) {
+            mine = costOf(ours, repeats);
+            theirs = costOf(baseline, repeats);
+        } else {
+            theirs = costOf(baseline, repeats);
+            mine = costOf(ours, repeats);
+        }
+        out.rounds.emplace_back(mine, theirs);
+    }
+    return out;
+}
+
+// Two lines, "<label>, wall" and "<label>, processor": min / median / max of the per-round ratios
+// ours / baseline, then the median milliseconds of one call on each side. Every benchmark of a
+// screen or a build beside its baseline prints this form, so one script reads them all.
+inline void printCosts(const char* label, const CostPairs& pairs)
+{
+    for (const bool wall : {true, false}) {
+        std::vector<double> ratios, ours, baseline;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            const double a = wall ? mine.wall : mine.processor;
+            const double b = wall ? theirs.wall : theirs.processor;
+            ratios.push_back(a / b);
+            ours.push_back(a);
+            baseline.push_back(b);
+        }
+        const Spread s = spread(ratios);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+        std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.3f / %.3f ms)\n", name, s.min, s.median, s.max, median(ours),
+                    median(baseline));
+    }
+}
+
+inline void printCostsHeader(int rounds, int repeats)
+{
+    std::printf("%-58s %6s / %6s / %6s   (one call, median: ours / baseline)\n", "ratio ours / baseline", "min", "median",
+                "max");
+    std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
+}
+
+// What each of the two phases one side of a screen benchmark goes through cost (a first paint, then
+// one action), in the common form's wall and processor time.
+using PhaseTime = Cost;
 
 struct TwoPhases {
     PhaseTime first;
@@ -190,13 +287,13 @@ public:
     PhaseClock() { restart(); }
     void restart()
     {
-        wall_ = now(CLOCK_MONOTONIC);
-        processor_ = now(CLOCK_PROCESS_CPUTIME_ID);
+        wall_ = wallMilliseconds();
+        processor_ = processCpuMilliseconds();
     }
     PhaseTime lap()
     {
-        const double wall = now(CLOCK_MONOTONIC);
-        const double processor = now(CLOCK_PROCESS_CPUTIME_ID);
+        const double wall = wallMilliseconds();
+        const double processor = processCpuMilliseconds();
         const PhaseTime out{wall - wall_, processor - processor_};
         wall_ = wall;
         processor_ = processor;
@@ -204,68 +301,24 @@ public:
     }
 
 private:
-    // Milliseconds.
-    static double now(clockid_t clock)
-    {
-        timespec at{};
-        ::clock_gettime(clock, &at);
-        return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
-    }
-
     double wall_ = 0;
     double processor_ = 0;
 };
 
-// One phase over the rounds, in the form every screen benchmark prints, so one script reads them
-// all: "<label>, wall" and "<label>, processor", each with the min / median / max of the per-round
-// ratios ours / bare and the median milliseconds of each side.
-struct PhaseRounds {
-    std::vector<PhaseTime> ours;
-    std::vector<PhaseTime> bare;
-
-    void add(const PhaseTime& mine, const PhaseTime& theirs)
-    {
-        ours.push_back(mine);
-        bare.push_back(theirs);
-    }
-
-    void print(const char* label) const
-    {
-        for (const bool wall : {true, false}) {
-            std::vector<double> ratios, mine, theirs;
-            for (size_t i = 0; i < ours.size(); ++i) {
-                mine.push_back(wall ? ours[i].wall : ours[i].processor);
-                theirs.push_back(wall ? bare[i].wall : bare[i].processor);
-                ratios.push_back(mine.back() / theirs.back());
-            }
-            const Spread s = spread(ratios);
-            char name[200];
-            std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
-            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.2f / %.2f ms)\n", name, s.min, s.median, s.max, median(mine),
-                        median(theirs));
-        }
-    }
-};
-
-inline void printPhaseHeader(int rounds)
-{
-    std::printf("%-58s %6s / %6s / %6s   (median ms: ours / bare)\n", "ratio ours / bare, interleaved pairs", "min",
-                "median", "max");
-    std::printf("%d rounds\n", rounds);
-}
+inline void printPhaseHeader(int rounds) { printCostsHeader(rounds, 1); }
 
 // Runs `ours` and `bare` (each giving TwoPhases) once each round, in alternating order, and prints
 // each phase in the common form.
 template <class Ours, class Bare>
 void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLabel, const char* secondLabel)
 {
-    PhaseRounds first, second;
+    CostPairs first, second;
     for (const auto& [mine, theirs] : alternating(rounds, ours, bare)) {
-        first.add(mine.first, theirs.first);
-        second.add(mine.second, theirs.second);
+        first.rounds.emplace_back(mine.first, theirs.first);
+        second.rounds.emplace_back(mine.second, theirs.second);
     }
-    first.print(firstLabel);
-    second.print(secondLabel);
+    printCosts(firstLabel, first);
+    printCosts(secondLabel, second);
 }
 
 } // namespace sorvel::bench
