@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
@@ -20,6 +21,22 @@
 #include <vector>
 
 namespace sorvel::bench {
+
+// "[rounds] [sizes...]" from a benchmark's command line, with its defaults for either.
+struct RoundsAndSizes {
+    int rounds = 0;
+    QList<int> sizes;
+};
+
+inline RoundsAndSizes roundsAndSizes(int argc, char** argv, int rounds, QList<int> sizes)
+{
+    RoundsAndSizes out{argc > 1 ? std::atoi(argv[1]) : rounds, {}};
+    for (int i = 2; i < argc; ++i)
+        out.sizes.append(std::atoi(argv[i]));
+    if (out.sizes.isEmpty())
+        out.sizes = std::move(sizes);
+    return out;
+}
 
 // Handles events as they come until `done` holds, as the program's event loop would: a screen's
 // loads wake the loop when they post their results, so no polling interval is counted. Exits with

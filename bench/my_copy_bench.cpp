@@ -116,12 +116,7 @@ int main(int argc, char** argv)
     // The program's own style and fonts, as its main window gets them.
     QApplication::setStyle(new ApplicationStyle);
     ThemeEnvironment::shared().applyToApplication();
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
-    QList<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.append(std::atoi(argv[i]));
-    if (sizes.isEmpty())
-        sizes = {250, 500, 1000};
+    const auto [rounds, sizes] = bench::roundsAndSizes(argc, argv, 9, {250, 500, 1000});
     const QLocale english(QLocale::English);
     bench::printPhaseHeader(rounds);
     for (const int size : sizes) {
