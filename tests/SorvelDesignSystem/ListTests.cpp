@@ -465,41 +465,6 @@ TEST_F(ListTest, ALazyListKeepsTheLearnersPlaceByKeyAcrossRefreshes)
     EXPECT_EQ(list.topKey(), std::optional<QString>("row.12"));
 }
 
-// A header's parts lay themselves out over the next turns, a level of them a turn (an upload card
-// redrawn inside the header): the list measures the header as it is about to be, so the range,
-// and the place with it, never follow a header measured halfway.
-TEST_F(ListTest, ALazyListMeasuresItsHeaderWithTheChangesDeepInsideIt)
-{
-    SorvelLazyRowList list;
-    list.resize(400, 600);
-    auto* header = new QWidget;
-    auto* card = new QWidget;
-    auto* inside = new Block(300);
-    (new QVBoxLayout(header))->addWidget(card);
-    (new QVBoxLayout(card))->addWidget(inside);
-    header->layout()->setContentsMargins(0, 0, 0, 0);
-    card->layout()->setContentsMargins(0, 0, 0, 0);
-    list.setHeader(header);
-    list.show();
-    QList<QString> keys;
-    for (int i = 0; i < 10; ++i)
-        keys << QStringLiteral("row.") + QString::number(i);
-    list.setRows(keys, [](qsizetype) -> QWidget* { return new Block(100); });
-    QApplication::processEvents();
-    QScrollBar* bar = list.verticalScrollBar();
-    const int range = bar->maximum();
-    ASSERT_EQ(range, 24 + 300 + 1000 + 24 - 600);
-    bar->setValue(range);
-    for (const int height : {100, 300}) {
-        SCOPED_TRACE(height);
-        inside->setHeight(height);
-        list.relayout();
-        EXPECT_EQ(bar->maximum(), range + height - 300);
-        EXPECT_EQ(header->height(), height);
-    }
-    EXPECT_EQ(bar->value(), range) << "back at the bottom";
-}
-
 QList<QString> numberedKeys(int count)
 {
     QList<QString> keys;

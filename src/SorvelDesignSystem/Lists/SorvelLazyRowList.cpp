@@ -153,12 +153,6 @@ void SorvelLazyRowList::relayout()
     if (laying_)
         return;
     laying_ = true;
-    // A header whose parts changed lays them out over the next turns, a level of them a turn:
-    // measured before that, it is short for a moment, and so is the range, which moves the place.
-    if (header_) {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
     const int width = std::max(1, viewport()->width() - 2 * padding);
     const int viewHeight = viewport()->height();
     const int headerHeight = header_ ? measure({header_, nullptr}, width) : 0;
