@@ -2,8 +2,12 @@
 // ratios taken over interleaved rounds.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +15,46 @@
 #include <ctime>
 #include <type_traits>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace sorvel::bench {
+
+// "[rounds] [sizes...]" from a benchmark's command line, with its defaults for either.
+struct RoundsAndSizes {
+    int rounds = 0;
+    QList<int> sizes;
+};
+
+inline RoundsAndSizes roundsAndSizes(int argc, char** argv, int rounds, QList<int> sizes)
+{
+    RoundsAndSizes out{argc > 1 ? std::atoi(argv[1]) : rounds, {}};
+    for (int i = 2; i < argc; ++i)
+        out.sizes.append(std::atoi(argv[i]));
+    if (out.sizes.isEmpty())
+        out.sizes = std::move(sizes);
+    return out;
+}
+
+// Handles events as they come until `done` holds, as the program's event loop would: a screen's
+// loads wake the loop when they post their results, so no polling interval is counted. Exits with
+// `what` after a minute.
+inline void waitFor(const std::function<bool()>& done, const char* what)
+{
+    QTimer wake;
+    wake.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 60'000) {
+            std::fprintf(stderr, "%s\n", what);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 // The least a durable replace costs: temporary file + fsync + rename + folder fsync, no encoding or
 // bookkeeping. Benchmarks compare their writer against it.
@@ -255,33 +294,54 @@ inline void printCostsHeader(int rounds, int repeats)
     std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
 }
 
-// Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
-// paint, then one action).
+// What each of the two phases one side of a screen benchmark goes through cost (a first paint, then
+// one action), in the common form's wall and processor time.
+using PhaseTime = Cost;
+
 struct TwoPhases {
-    double first = 0;
-    double second = 0;
+    PhaseTime first;
+    PhaseTime second;
 };
 
+// Times phases one after the other: each lap is what passed since the clock was made or the lap
+// before.
+class PhaseClock {
+public:
+    PhaseClock() { restart(); }
+    void restart()
+    {
+        wall_ = wallMilliseconds();
+        processor_ = processCpuMilliseconds();
+    }
+    PhaseTime lap()
+    {
+        const double wall = wallMilliseconds();
+        const double processor = processCpuMilliseconds();
+        const PhaseTime out{wall - wall_, processor - processor_};
+        wall_ = wall;
+        processor_ = processor;
+        return out;
+    }
+
+private:
+    double wall_ = 0;
+    double processor_ = 0;
+};
+
+inline void printPhaseHeader(int rounds) { printCostsHeader(rounds, 1); }
+
 // Runs `ours` and `bare` (each giving TwoPhases) once each round, in alternating order, and prints
-// each phase's ratios ours / bare with both sides' median times.
+// each phase in the common form.
 template <class Ours, class Bare>
 void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLabel, const char* secondLabel)
 {
-    std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
-    for (int round = 0; round < rounds; ++round) {
-        TwoPhases mine, theirs;
-        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = bare(); });
-        firstRatios.push_back(mine.first / theirs.first);
-        secondRatios.push_back(mine.second / theirs.second);
-        oursFirst.push_back(mine.first);
-        bareFirst.push_back(theirs.first);
-        oursSecond.push_back(mine.second);
-        bareSecond.push_back(theirs.second);
+    CostPairs first, second;
+    for (const auto& [mine, theirs] : alternating(rounds, ours, bare)) {
+        first.rounds.emplace_back(mine.first, theirs.first);
+        second.rounds.emplace_back(mine.second, theirs.second);
     }
-    printRatios(firstLabel, firstRatios);
-    std::printf("  median ms: %.1f / %.1f\n", median(oursFirst), median(bareFirst));
-    printRatios(secondLabel, secondRatios);
-    std::printf("  median ms: %.1f / %.1f\n", median(oursSecond), median(bareSecond));
+    printCosts(firstLabel, first);
+    printCosts(secondLabel, second);
 }
 
 } // namespace sorvel::bench

@@ -1,8 +1,8 @@
 // The documents home of a subject with 2,000 PDFs beside a bare QListView of the same file names,
 // offscreen: from the screen being shown to its first rows painted (the home reads its files, their
 // schedules and its documents on the worker pool; the bare side fills a string model), then a
-// refresh to the next paint (the home's four loads; the bare side sets the names again). Wall
-// clock, both sides alternating over the rounds; the ratio ours / bare is printed.
+// refresh to the next paint (the home's four loads; the bare side sets the names again). Both sides
+// alternate over the rounds; the ratios ours / bare are printed in wall-clock and processor time.
 //
 // Usage: documents_home_bench [rounds]   (default 5)
 #include "BenchSupport.h"
@@ -14,17 +14,14 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QStringListModel>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace sorvel;
-using namespace sorvel::testing;
 
 namespace {
 
@@ -80,8 +77,7 @@ using Times = bench::TwoPhases;
 
 Times ours(const DocumentsFeatureDependencies& dependencies)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bench::PhaseClock clock;
     auto* model = new DocumentsHomeModel({.documents = dependencies,
                                           .setId = "bench",
                                           .clock = Clock::system(),
@@ -94,29 +90,26 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
         return model->files()->visibleFiles().size() == fileCount && !model->files()->isLoading() &&
                !model->documents()->isLoading();
     };
-    if (!processEventsUntil(listed, std::chrono::seconds(60)))
-        fail("the files never loaded");
+    bench::waitFor(listed, "documents_home_bench: the files never loaded");
     view.renderNow();
     view.repaint();
     Times times;
-    times.first = double(timer.nsecsElapsed()) / 1e6;
+    times.first = clock.lap();
     if (view.rows()->keys().size() < fileCount || view.rows()->liveRowCount() == 0)
         fail("the rows are not drawn");
-    timer.restart();
+    clock.restart();
     bool done = false;
     model->refreshAll([&] { done = true; });
-    if (!processEventsUntil([&] { return done; }, std::chrono::seconds(60)))
-        fail("the refresh never ended");
+    bench::waitFor([&] { return done; }, "documents_home_bench: the refresh never ended");
     view.renderNow();
     view.repaint();
-    times.second = double(timer.nsecsElapsed()) / 1e6;
+    times.second = clock.lap();
     return times;
 }
 
 Times bare(const QList<SetFile>& files)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bench::PhaseClock clock;
     QStringList names;
     names.reserve(files.size());
     for (const SetFile& file : files)
@@ -130,8 +123,7 @@ Times bare(const QList<SetFile>& files)
     QCoreApplication::processEvents();
     view.repaint();
     Times times;
-    times.first = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
+    times.first = clock.lap();
     QStringList again;
     again.reserve(files.size());
     for (const SetFile& file : files)
@@ -139,7 +131,7 @@ Times bare(const QList<SetFile>& files)
     model.setStringList(again);
     QCoreApplication::processEvents();
     view.repaint();
-    times.second = double(timer.nsecsElapsed()) / 1e6;
+    times.second = clock.lap();
     return times;
 }
 
@@ -156,8 +148,9 @@ int main(int argc, char** argv)
                                                     .setFilesRepository = std::make_shared<Files>(files)};
     ours(dependencies); // warm-up: fonts, symbols, the pool
     bare(files);
+    bench::printPhaseHeader(rounds);
     bench::compareTwoPhases(
         rounds, [&] { return ours(dependencies); }, [&] { return bare(files); },
-        "show to first painted rows, 2,000 PDFs (ours / bare)", "a refresh to the next paint (ours / bare)");
+        "show to first painted rows, 2,000 PDFs", "a refresh to the next paint");
     return 0;
 }

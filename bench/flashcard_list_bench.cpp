@@ -1,40 +1,44 @@
-// The card list of 5,000 cards beside a bare QListView of the same previews, offscreen: from the
-// screen being shown to its first rows painted (the bare side strips the same HTML into a string
-// model), then one search keystroke to the next paint (the bare side filters through a proxy
-// model). Both sides alternate over the rounds; the ratios ours / bare are printed in wall-clock
-// time and in processor time of the whole process (the list builds its items on a worker thread),
-// the steadier figure on a loaded machine.
+// The card list of a deck beside a bare QListView of the same previews, offscreen, at 1,250, 5,000
+// and 10,000 cards: from the screen being shown to its first rows painted (the bare side strips the
+// same HTML into a string model), then one search keystroke to the next paint (the bare side
+// filters through a proxy model). The list is the all-cards form the flashcards tab makes (review
+// and create-card callbacks, the shelf's allowance), and each round starts with no row laid out,
+// as when a deck is first opened. Both sides alternate over the rounds; the ratios ours / bare are
+// printed in wall-clock time and in processor time of the whole process (the list builds its items
+// on a worker thread), the steadier figure on a loaded machine. Both sides draw in the program's
+// own style and fonts.
 //
-// Usage: flashcard_list_bench [rounds]   (default 5)
+// Usage: flashcard_list_bench [rounds] [cards...]   (default 9 rounds of 1250 5000 10000)
 #include "BenchSupport.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardRowPreview.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace sorvel;
-using namespace sorvel::testing;
 
 namespace {
 
-constexpr int cardCount = 5000;
-
-QList<Flashcard> deck()
+QList<Flashcard> deck(int count)
 {
     QList<Flashcard> cards;
-    for (int i = 0; i < cardCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         Flashcard card;
         card.id = QStringLiteral("card-%1").arg(i);
         card.questionHTML = QStringLiteral("<p>What does step <b>%1</b> of the Krebs cycle make from citrate?</p>").arg(i);
@@ -74,65 +78,40 @@ void fail(const char* what)
     std::exit(1);
 }
 
-// Processor time of every thread of this process, in milliseconds.
-double processCpuMs()
+bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizetype count)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-struct Times {
-    double firstPaint = 0;
-    double keystroke = 0;
-    double firstPaintCpu = 0;
-    double keystrokeCpu = 0;
-};
-
-// Wall-clock and processor time from the last restart.
-struct Stopwatch {
-    QElapsedTimer wall;
-    double cpuStart = 0;
-    void restart()
-    {
-        cpuStart = processCpuMs();
-        wall.restart();
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return processCpuMs() - cpuStart; }
-};
-
-Times ours(const std::shared_ptr<DeckRepository>& repository)
-{
-    Stopwatch timer;
-    timer.restart();
-    FlashcardListView view({.dependencies = {.flashcardsRepository = repository}, .setId = "bench", .clock = Clock::system()});
+    FlashcardRowPreview::dropAll();
+    bench::PhaseClock clock;
+    FlashcardListView view({.dependencies = {.flashcardsRepository = repository},
+                            .setId = "bench",
+                            .browseNewCardAllowance = 20,
+                            .onStartReview = [](const FlashcardShelfTile&) {},
+                            .onCardCreated = [] {},
+                            .clock = Clock::system()});
     view.resize(520, 900);
     view.show();
-    if (!processEventsUntil([&] { return view.rows()->keys().size() == cardCount && !view.viewModel()->isLoading(); },
-                            std::chrono::seconds(60)))
-        fail("the list never loaded");
+    bench::waitFor([&] { return view.rows()->keys().size() == count && !view.viewModel()->isLoading(); },
+                   "flashcard_list_bench: the list never loaded");
     view.updateNow();
     view.repaint();
-    Times times;
-    times.firstPaint = timer.wallMs();
-    times.firstPaintCpu = timer.cpuMs();
+    bench::TwoPhases times;
+    times.first = clock.lap();
+    if (view.rows()->liveRowCount() == 0)
+        fail("no row was painted");
     auto* search = view.findChild<QLineEdit*>("flashcards.list.search");
-    timer.restart();
+    clock.restart();
     QTest::keyClick(search, Qt::Key_7);
     view.updateNow();
     view.repaint();
-    times.keystroke = timer.wallMs();
-    times.keystrokeCpu = timer.cpuMs();
-    if (view.rows()->keys().size() >= cardCount || view.rows()->liveRowCount() == 0)
+    times.second = clock.lap();
+    if (view.rows()->keys().size() >= count || view.rows()->liveRowCount() == 0)
         fail("the search did not narrow the list");
     return times;
 }
 
-Times bare(const QList<Flashcard>& cards)
+bench::TwoPhases bare(const QList<Flashcard>& cards)
 {
-    Stopwatch timer;
-    timer.restart();
+    bench::PhaseClock clock;
     QStringList previews;
     previews.reserve(cards.size());
     for (const Flashcard& card : cards)
@@ -148,32 +127,13 @@ Times bare(const QList<Flashcard>& cards)
     view.show();
     QCoreApplication::processEvents();
     view.repaint();
-    Times times;
-    times.firstPaint = timer.wallMs();
-    times.firstPaintCpu = timer.cpuMs();
-    timer.restart();
+    bench::TwoPhases times;
+    times.first = clock.lap();
     proxy.setFilterFixedString(QStringLiteral("7"));
     view.repaint();
-    times.keystroke = timer.wallMs();
-    times.keystrokeCpu = timer.cpuMs();
+    times.second = clock.lap();
     return times;
 }
-
-// One figure over the rounds: ours / bare per round, and each side's times.
-struct Series {
-    std::vector<double> ratios, ours, bare;
-    void add(double mine, double theirs)
-    {
-        ratios.push_back(mine / theirs);
-        ours.push_back(mine);
-        bare.push_back(theirs);
-    }
-    void print(const char* label) const
-    {
-        bench::printRatios(label, ratios);
-        std::printf("  median ms: %.1f / %.1f\n", bench::median(ours), bench::median(bare));
-    }
-};
 
 } // namespace
 
@@ -182,23 +142,22 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const QList<Flashcard> cards = deck();
-    const auto repository = std::make_shared<DeckRepository>(cards);
-    ours(repository); // warm-up: fonts, symbols, the collator
-    bare(cards);
-    Series paint, key, paintCpu, keyCpu;
-    for (const auto& [mine, theirs] :
-         bench::alternating(rounds, [&] { return ours(repository); }, [&] { return bare(cards); })) {
-        paint.add(mine.firstPaint, theirs.firstPaint);
-        key.add(mine.keystroke, theirs.keystroke);
-        paintCpu.add(mine.firstPaintCpu, theirs.firstPaintCpu);
-        keyCpu.add(mine.keystrokeCpu, theirs.keystrokeCpu);
+    // The program's own style and fonts, as its main window gets them.
+    QApplication::setStyle(new ApplicationStyle);
+    ThemeEnvironment::shared().applyToApplication();
+    const auto [rounds, sizes] = bench::roundsAndSizes(argc, argv, 9, {1250, 5000, 10000});
+    const QLocale english(QLocale::English);
+    bench::printPhaseHeader(rounds);
+    for (const int size : sizes) {
+        const QList<Flashcard> cards = deck(size);
+        const auto repository = std::make_shared<DeckRepository>(cards);
+        ours(repository, size); // warm-up: fonts, symbols, the collator
+        bare(cards);
+        const QByteArray first = QStringLiteral("%1 cards to first painted rows").arg(english.toString(size)).toUtf8();
+        const QByteArray second = QStringLiteral("%1 cards, a search keystroke to next paint").arg(english.toString(size)).toUtf8();
+        bench::compareTwoPhases(
+            rounds, [&] { return ours(repository, size); }, [&] { return bare(cards); }, first.constData(),
+            second.constData());
     }
-    std::printf("min / median / max of %d rounds\n", rounds);
-    paint.print("load to first painted rows, 5,000 cards (ours / bare)");
-    paintCpu.print("  the same in processor time");
-    key.print("one search keystroke to the next paint (ours / bare)");
-    keyCpu.print("  the same in processor time");
     return 0;
 }

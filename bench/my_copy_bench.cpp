@@ -1,27 +1,28 @@
-// My copy of a 500-page document beside a plain QTextBrowser holding the same text, offscreen: from
-// handing over the document to its first paint, then a jump to page 400 to the next paint (the bare
-// side moves its cursor to that page's heading). Wall clock, both sides alternating over the rounds;
-// the ratio ours / bare is printed.
+// My copy of a document beside a plain QTextBrowser holding the same text, offscreen, at 250, 500
+// and 1,000 pages: from handing over the document (its page numbering is worked out on the GUI
+// thread, as the viewer does when the bundle arrives) to its first paint, then a jump to the page
+// four fifths in to the next paint (the viewer hands the same content over again with the page; the
+// bare side moves its cursor to that page's heading). The reader gets the bookmarks context the
+// viewer gives it when exhibits can be saved. Both sides draw in the program's own style and fonts
+// and alternate over the rounds; the ratios ours / bare are printed in wall-clock and processor
+// time.
 //
-// Usage: my_copy_bench [rounds]   (default 5)
+// Usage: my_copy_bench [rounds] [pages...]   (default 9 rounds of 250 500 1000)
 #include "BenchSupport.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScrollArea>
+#include <QLocale>
 #include <QTextBrowser>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace sorvel;
-using namespace sorvel::testing;
 
 namespace {
-
-constexpr int pageCount = 500;
 
 void fail(const char* what)
 {
@@ -29,7 +30,7 @@ void fail(const char* what)
     std::exit(1);
 }
 
-OcrBundle book()
+OcrBundle book(int pageCount)
 {
     OcrBundle bundle;
     for (int page = 0; page < pageCount; ++page) {
@@ -51,44 +52,57 @@ OcrBundle book()
     return bundle;
 }
 
-bench::TwoPhases ours(const OcrBundle& bundle)
+OcrSavedExhibitsContext bookmarks()
 {
-    OcrPageNumbering numbering = OcrPageNumbering::make(bundle.document.pages, std::nullopt);
-    QElapsedTimer timer;
-    timer.start();
+    const auto stored = [](const SavedExhibit&, std::function<void(bool)> done) { done(true); };
+    return {.flashcardSetId = QStringLiteral("bench"),
+            .fileHash = QStringLiteral("hash"),
+            .fileName = QStringLiteral("Biology.pdf"),
+            .imageUrlsExpireAt = 0,
+            .savedIds = {},
+            .pendingIds = {},
+            .save = stored,
+            .remove = stored,
+            .updateNote = [](const SavedExhibit&, const std::optional<QString>&, std::function<void(bool)> done) { done(true); }};
+}
+
+bench::TwoPhases ours(const OcrBundle& bundle, qint64 target)
+{
+    bench::PhaseClock clock;
     OcrReaderView reader;
     reader.resize(700, 900);
     reader.show();
-    reader.setContent({.bundle = bundle, .numbering = numbering});
+    OcrReaderView::Content content{.bundle = bundle,
+                                   .numbering = OcrPageNumbering::make(bundle.document.pages, std::nullopt),
+                                   .savedExhibits = bookmarks()};
+    reader.setContent(content);
     reader.repaint();
     bench::TwoPhases times;
-    times.first = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    reader.setTargetPageNumber(400);
+    times.first = clock.lap();
+    reader.setTargetPageNumber(target);
+    reader.setContent(content);
     reader.repaint();
-    times.second = double(timer.nsecsElapsed()) / 1e6;
-    if (reader.lastObservedPageNumber() != 400)
-        fail("the reader did not reach page 400");
+    times.second = clock.lap();
+    if (reader.lastObservedPageNumber() != target)
+        fail("the reader did not reach its page");
     return times;
 }
 
-bench::TwoPhases bare(const QString& text)
+bench::TwoPhases bare(const QString& text, qint64 target)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bench::PhaseClock clock;
     QTextBrowser browser;
     browser.resize(700, 900);
     browser.show();
     browser.setPlainText(text);
     browser.repaint();
     bench::TwoPhases times;
-    times.first = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    if (!browser.find(QStringLiteral("Section 400")))
-        fail("the bare browser lacks page 400");
+    times.first = clock.lap();
+    if (!browser.find(QStringLiteral("Section %1").arg(target)))
+        fail("the bare browser lacks the page");
     browser.ensureCursorVisible();
     browser.repaint();
-    times.second = double(timer.nsecsElapsed()) / 1e6;
+    times.second = clock.lap();
     return times;
 }
 
@@ -99,16 +113,27 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const OcrBundle bundle = book();
-    QStringList pages;
-    for (const OcrPage& page : bundle.document.pages)
-        pages.append(ocrPlainText(page.markdown));
-    const QString text = pages.join(QStringLiteral("\n\n"));
-    ours(bundle); // warm-up: fonts, md4c, the layouts
-    bare(text);
-    bench::compareTwoPhases(
-        rounds, [&] { return ours(bundle); }, [&] { return bare(text); }, "500 pages to the first paint (ours / bare)",
-        "a jump to page 400 to the next paint (ours / bare)");
+    // The program's own style and fonts, as its main window gets them.
+    QApplication::setStyle(new ApplicationStyle);
+    ThemeEnvironment::shared().applyToApplication();
+    const auto [rounds, sizes] = bench::roundsAndSizes(argc, argv, 9, {250, 500, 1000});
+    const QLocale english(QLocale::English);
+    bench::printPhaseHeader(rounds);
+    for (const int size : sizes) {
+        const OcrBundle bundle = book(size);
+        const qint64 target = size * 4 / 5;
+        QStringList pages;
+        for (const OcrPage& page : bundle.document.pages)
+            pages.append(ocrPlainText(page.markdown));
+        const QString text = pages.join(QStringLiteral("\n\n"));
+        ours(bundle, target); // warm-up: fonts, md4c, the layouts
+        bare(text, target);
+        const QByteArray first = QStringLiteral("%1 pages to the first paint").arg(english.toString(size)).toUtf8();
+        const QByteArray second =
+            QStringLiteral("%1 pages, a jump to page %2 to next paint").arg(english.toString(size)).arg(target).toUtf8();
+        bench::compareTwoPhases(
+            rounds, [&] { return ours(bundle, target); }, [&] { return bare(text, target); }, first.constData(),
+            second.constData());
+    }
     return 0;
 }

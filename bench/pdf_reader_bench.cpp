@@ -1,8 +1,8 @@
 // The PDF reading surface beside a bare QPdfView of the same 300-page PDF, offscreen: from opening
 // the file to the first page's text on screen, then paged to the end (a page-down step at a time,
 // each painted) until the last page's text is on screen. Both render off the GUI thread, so "on
-// screen" is read from the painted pixels. Wall clock, both sides alternating over the rounds; the
-// ratio ours / bare is printed.
+// screen" is read from the painted pixels. Both sides alternate over the rounds; the ratios ours /
+// bare are printed in wall-clock and processor time.
 //
 // Usage: pdf_reader_bench [rounds]   (default 5)
 #include "BenchSupport.h"
@@ -11,7 +11,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -67,16 +66,14 @@ bool showsText(QWidget* view)
 template <class Show>
 bench::TwoPhases run(QWidget& view, QScrollBar* bar, Show open)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bench::PhaseClock clock;
     open();
     view.resize(700, 900);
     view.show();
     if (!processEventsUntil([&] { return showsText(&view); }, std::chrono::seconds(60)))
         fail("the first page never showed");
     bench::TwoPhases times;
-    times.first = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
+    times.first = clock.lap();
     while (bar->value() < bar->maximum()) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         view.repaint();
@@ -84,7 +81,7 @@ bench::TwoPhases run(QWidget& view, QScrollBar* bar, Show open)
     }
     if (!processEventsUntil([&] { return showsText(&view); }, std::chrono::seconds(60)))
         fail("the last page never showed");
-    times.second = double(timer.nsecsElapsed()) / 1e6;
+    times.second = clock.lap();
     return times;
 }
 
@@ -126,8 +123,9 @@ int main(int argc, char** argv)
     const QString path = writeBook(dir.filePath(QStringLiteral("book.pdf")));
     ours(path); // warm-up: the plugin, fonts, the render thread
     bare(path);
+    bench::printPhaseHeader(rounds);
     bench::compareTwoPhases(
-        rounds, [&] { return ours(path); }, [&] { return bare(path); }, "open to the first page's text, 300 pages (ours / bare)",
-        "paged to the end, each step painted (ours / bare)");
+        rounds, [&] { return ours(path); }, [&] { return bare(path); }, "open to the first page's text, 300 pages",
+        "paged to the end, each step painted");
     return 0;
 }

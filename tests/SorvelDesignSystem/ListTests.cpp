@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvel {
 namespace {
 
@@ -407,6 +409,60 @@ TEST_F(ListTest, ALazyListKeepsItsPlaceWhileItsHeaderShrinksForAMomentAndRowsCom
     bar->setValue(0);
     list.relayout();
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A refresh may bring the rows back in another order and with other heights, without the row at
+// the top for a moment (its section reloading), or in two parts: what the learner scrolled to
+// stays on screen, and the place comes back with its row.
+TEST_F(ListTest, ALazyListKeepsTheLearnersPlaceByKeyAcrossRefreshes)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    list.show();
+    const auto rows = [](int from, int to) {
+        QList<QString> keys;
+        for (int i = from; i < to; ++i)
+            keys << QStringLiteral("row.") + QString::number(i);
+        return keys;
+    };
+    QList<QString> reversedAbove = rows(0, 12);
+    std::reverse(reversedAbove.begin(), reversedAbove.end());
+    const QList<QString> reordered = reversedAbove + rows(12, 20);
+    list.setRows(rows(0, 20), [](qsizetype) -> QWidget* { return new Block(100); });
+    QScrollBar* bar = list.verticalScrollBar();
+    // row.12 at the top, 16 px of it scrolled past.
+    bar->setValue(24 + 12 * 100 + 16);
+    ASSERT_EQ(list.topKey(), std::optional<QString>("row.12"));
+    ASSERT_EQ(list.rowRect(QStringLiteral("row.12")).top(), -16);
+
+    const auto loading = QList<QString>{QStringLiteral("loading")};
+    const struct {
+        const char* refresh;
+        QList<QString> keys;
+        QString held; // the row that stays where it is on screen
+        std::optional<int> heldTop; // where it is then; the bottom of the list when empty
+    } refreshes[] = {
+        {"the rows in another order, taller", reordered, QStringLiteral("row.12"), -16},
+        {"the row at the top and two below it reloading", reordered.mid(0, 12) + loading + rows(15, 20),
+         QStringLiteral("row.0"), -16 - 130},
+        {"the rows back", reordered, QStringLiteral("row.12"), -16},
+        {"only the rows above so far", reordered.mid(0, 12) + loading, QStringLiteral("row.0"), std::nullopt},
+        {"the rest of them", reordered, QStringLiteral("row.12"), -16},
+    };
+    for (const auto& refresh : refreshes) {
+        SCOPED_TRACE(refresh.refresh);
+        list.setRows(refresh.keys, [&](qsizetype index) -> QWidget* {
+            return new Block(refresh.keys[index] == QStringLiteral("loading") ? 20 : 130);
+        });
+        if (refresh.heldTop) {
+            EXPECT_EQ(list.rowRect(refresh.held).top(), *refresh.heldTop);
+        } else {
+            EXPECT_EQ(bar->value(), bar->maximum()) << "as near the place as the rows reach";
+            EXPECT_NE(list.rowWidget(refresh.held), nullptr);
+        }
+        EXPECT_GT(bar->value(), 600) << "not back at the top";
+    }
+    EXPECT_EQ(list.topKey(), std::optional<QString>("row.12"));
 }
 
 QList<QString> numberedKeys(int count)

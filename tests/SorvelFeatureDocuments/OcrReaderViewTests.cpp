@@ -128,6 +128,24 @@ TEST_F(OcrReaderTest, ReportsPagesWhileScrollingByKeysAndSettlesAfterAJump)
     EXPECT_EQ(visible.back(), 60);
 }
 
+// Opening at a page builds what shows before the first paint and the cards around it on the next
+// turn; those built above keep the page at the top.
+TEST_F(OcrReaderTest, OpensAtAPageWithTheCardsInViewFirstAndTheRestJustAfter)
+{
+    reader.setTargetPageNumber(30);
+    reader.setContent({.bundle = sixtyPages(), .numbering = trusted(60)});
+    const auto top = [&] { return reader.pageView(30)->mapTo(reader.scrollArea()->viewport(), QPoint()).y(); };
+    ASSERT_TRUE(reader.pageView(30));
+    EXPECT_EQ(top(), 0);
+    EXPECT_FALSE(reader.pageView(29)) << "the card above waits for the next turn";
+    EXPECT_FALSE(reader.pageView(31)) << "so does the one below the view";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reader.pageView(29));
+    EXPECT_TRUE(reader.pageView(31));
+    EXPECT_EQ(top(), 0);
+    EXPECT_EQ(reader.lastObservedPageNumber(), 30);
+}
+
 TEST_F(OcrReaderTest, TrackedRangeIsMarkedAndReadThrough)
 {
     reader.setContent({.bundle = sixtyPages(), .numbering = trusted(60), .trackedPageRange = OcrPageRange(3, 4)});

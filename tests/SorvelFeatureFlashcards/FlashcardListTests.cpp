@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -137,7 +138,7 @@ TEST(FlashcardListItem, StatusFollowsTheOrderOfTheRules)
     const FlashcardListItem bareItem = item(bare);
     EXPECT_EQ(bareItem.status, Style::new_);
     EXPECT_TRUE(bareItem.visibleTags.isEmpty());
-    EXPECT_EQ(bareItem.questionPreview, QString());
+    EXPECT_EQ(bareItem.questionPreview(), QString());
 }
 
 TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
@@ -147,7 +148,7 @@ TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
                                 QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")});
     flashcard.answerHTML = QStringLiteral("<p>Hello</p><p>World</p>");
     const FlashcardListItem built = item(flashcard);
-    EXPECT_EQ(built.answerPreview, QStringLiteral("Hello  World"));
+    EXPECT_EQ(built.answerPreview(), QStringLiteral("Hello  World"));
     EXPECT_EQ(built.visibleTags, (QList<QString>{QStringLiteral("KC"), QStringLiteral("kc::beta"),
                                                  QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")}));
 }
@@ -299,6 +300,71 @@ TEST(FlashcardListRules, SearchingAroundSymbolsAgreesWithTheCollator)
         found += shortcut ? 1 : 0;
     }
     EXPECT_GT(found, 400) << "the draws find matches as well as misses";
+}
+
+// A search index answers what LocalizedContains answers text by text, or leaves the search to it:
+// entries of several texts (empty ones too, and texts the collator must read), queries in ASCII
+// and not. Under a tailored collator ASCII text is no longer matched by case ("a" is no match in
+// Danish "aa", one letter there), and the index must not answer from its lowered copy.
+TEST(FlashcardListRules, SearchIndexFindsWhatTheTextsOneByOneFind)
+{
+    std::mt19937 random(5);
+    const QStringList pieces = {"a", "A", "b", "E", "s", "l", "7", " ", "-", "\n", "aa", QStringLiteral("é"),
+                                QStringLiteral("α"), QStringLiteral("ß"), QStringLiteral("ﬁ"), QString(QChar(0x0301)),
+                                QStringLiteral("å"), QStringLiteral("€")};
+    const QStringList queries = {"a", "A", "aa", "b", "e", "s", "ss", "fi", "l", "7", "a b", "-", "ba", "E s",
+                                 QStringLiteral("é"), QStringLiteral("å"), QStringLiteral("ß")};
+    QList<QStringList> entries;
+    LocalizedSearchIndex index;
+    for (int entry = 0; entry < 300; ++entry) {
+        QStringList texts;
+        for (int text = int(random() % 4); text > 0; --text) {
+            QString drawn;
+            for (int i = int(random() % 6); i > 0; --i)
+                drawn += pieces[int(random() % pieces.size())];
+            texts.append(drawn);
+        }
+        entries.append(texts);
+        index.startEntry();
+        for (const QString& text : std::as_const(texts))
+            index.add(text);
+    }
+    ASSERT_EQ(index.size(), entries.size());
+    // How many queries the index answered itself; the rest it left to the texts.
+    const auto agree = [&](const char* where) {
+        int answered = 0;
+        for (const QString& query : queries) {
+            const LocalizedContains contains(query);
+            QList<qsizetype> expected;
+            for (qsizetype entry = 0; entry < entries.size(); ++entry) {
+                if (std::any_of(entries[entry].cbegin(), entries[entry].cend(), std::cref(contains)))
+                    expected.append(entry);
+            }
+            if (const std::optional<QList<qsizetype>> found = index.search(query)) {
+                EXPECT_EQ(*found, expected) << where << ": " << query.toStdString();
+                ++answered;
+            }
+        }
+        return answered;
+    };
+    EXPECT_GE(agree("the default locale"), 10) << "plain ASCII queries are answered from the index";
+
+    LocalizedSearchIndex danish;
+    danish.startEntry();
+    danish.add(QStringLiteral("aa"));
+    std::optional<QList<qsizetype>> inDanish;
+    bool containedInDanish = true;
+    {
+        const DefaultLocale locale{QLocale(QLocale::Danish, QLocale::Denmark)};
+        // A thread of its own makes its collator in that locale.
+        std::thread([&] {
+            containedInDanish = LocalizedContains(QStringLiteral("a"))(QStringLiteral("aa"));
+            inDanish = danish.search(QStringLiteral("a"));
+            agree("Danish");
+        }).join();
+    }
+    EXPECT_FALSE(containedInDanish);
+    EXPECT_EQ(inDanish.value_or(QList<qsizetype>{}), QList<qsizetype>{});
 }
 
 TEST(FlashcardListRules, StateChangesTouchOnlyTheCardsTheyApplyToAndUndoInverts)
@@ -627,9 +693,11 @@ TEST(FlashcardListViewModel, SearchAndFiltersNarrowTheScopedItems)
     m.model.upsert(edited);
     m.model.upsert(card("fresh"));
     EXPECT_EQ(ids(m.model.cards()), (QStringList{"acc", "plain", "gone", "fresh"}));
-    EXPECT_EQ(m.model.cards().first().questionPreview, QStringLiteral("Edited"));
+    EXPECT_EQ(m.model.cards().first().questionPreview(), QStringLiteral("Edited"));
     EXPECT_EQ(ids(m.model.visibleItems()), (QStringList{"acc", "plain", "gone", "fresh"})) << "derived lists follow an upsert";
-    EXPECT_EQ(m.model.visibleItems().first().questionPreview, QStringLiteral("Edited"));
+    EXPECT_EQ(m.model.visibleItems().first().questionPreview(), QStringLiteral("Edited"));
+    m.model.setSearchText("edited");
+    EXPECT_EQ(ids(m.model.visibleItems()), QStringList{"acc"}) << "a search after an upsert reads the saved text";
 }
 
 TEST(FlashcardListViewModel, ADeleteBatchStopsAtItsFirstFailureAndReloads)

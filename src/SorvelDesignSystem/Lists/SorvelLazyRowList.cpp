@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -22,6 +24,13 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
     viewport()->setAutoFillBackground(false);
 }
 
+// Widget rows go with the viewport; painted rows are the list's own.
+SorvelLazyRowList::~SorvelLazyRowList()
+{
+    for (const Made& row : std::as_const(live_))
+        delete row.painted;
+}
+
 void SorvelLazyRowList::setHeader(QWidget* header)
 {
     delete header_;
@@ -35,45 +44,109 @@ void SorvelLazyRowList::setHeader(QWidget* header)
 
 void SorvelLazyRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse)
 {
-    QList<std::pair<qsizetype, int>> keptHeights; // by new index
-    if (reuse) {
-        // Typing into the search mostly narrows the list: the rows on screen stay.
+    Refresh refresh;
+    if (reuse)
+        refresh = [reuse = std::move(reuse)](const Made& row, qsizetype index) { return row.widget && reuse(row.widget, index); };
+    replaceRows(
+        std::move(keys), [factory = std::move(factory)](qsizetype index) { return Made{factory(index), nullptr}; },
+        std::move(refresh), false);
+}
+
+void SorvelLazyRowList::setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse)
+{
+    Refresh refresh;
+    if (reuse)
+        refresh = [reuse = std::move(reuse)](const Made& row, qsizetype index) { return row.painted && reuse(*row.painted, index); };
+    replaceRows(
+        std::move(keys), [factory = std::move(factory)](qsizetype index) { return Made{nullptr, factory(index).release()}; },
+        std::move(refresh), true);
+}
+
+void SorvelLazyRowList::drop(const Made& row)
+{
+    delete row.widget;
+    delete row.painted;
+}
+
+void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted)
+{
+    // Typing into a search mostly narrows the list: the rows on screen stay. The new keys are read
+    // once, for the few made rows and the anchor; a list of thousands is not indexed for them.
+    QHash<QString, qsizetype> sought; // made rows by key, with their old index
+    if (refresh && painted == painted_) {
+        for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
+            sought.insert(keys_[i], i);
+    }
+    QHash<QString, Made> kept;
+    std::vector<std::pair<qsizetype, int>> keptHeights; // by new index
+    std::optional<qsizetype> anchorIndex;
+    const qsizetype wanted = sought.size() + (anchorKey_ ? 1 : 0);
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < keys.size() && found < wanted; ++i) {
+        const QString& key = keys[i];
+        if (anchorKey_ && !anchorIndex && key == *anchorKey_) {
+            anchorIndex = i;
+            ++found;
+        }
+        const auto old = sought.constFind(key);
+        if (old == sought.cend())
+            continue;
+        const Made row = live_.take(key);
+        if (refresh(row, i)) {
+            kept.insert(key, row);
+            keptHeights.emplace_back(i, heights_[std::size_t(old.value())]);
+        } else {
+            drop(row);
+        }
+        sought.erase(old);
+        ++found;
+    }
+    // The anchor row may be missing from one refresh (its section reloading, a row redrawn under
+    // another key): the nearest row above it that stays, or else below it, holds the place until the
+    // anchor comes back, so what is on screen stays where it is instead of the list jumping to the top.
+    std::optional<StandIn> standIn;
+    const std::optional<qsizetype> place = anchorIndex_ ? anchorIndex_ : standIn_ ? std::optional(standIn_->index) : std::nullopt;
+    if (anchorKey_ && !anchorIndex && place && tops_.size() == std::size_t(keys_.size()) + 1) {
         QHash<QString, qsizetype> indexOf;
         indexOf.reserve(keys.size());
-        for (qsizetype i = 0; i < keys.size(); ++i)
+        for (qsizetype i = keys.size(); i-- > 0;)
             indexOf.insert(keys[i], i);
-        for (auto it = live_.begin(); it != live_.end();) {
-            const auto index = indexOf.constFind(it.key());
-            const qsizetype old = keys_.indexOf(it.key(), liveBegin_);
-            if (index != indexOf.cend() && old >= 0 && reuse(it.value(), index.value())) {
-                keptHeights.append({index.value(), heights_[std::size_t(old)]});
-                ++it;
-            } else {
-                delete it.value();
-                it = live_.erase(it);
-            }
-        }
-    } else {
-        for (QWidget* widget : std::as_const(live_))
-            delete widget;
-        live_.clear();
+        const int value = anchoredValue();
+        const auto hold = [&](qsizetype old) {
+            const auto found = indexOf.constFind(keys_[old]);
+            if (found != indexOf.cend())
+                standIn = StandIn{found.value(), value - rowTop(old)};
+            return bool(standIn);
+        };
+        // From the row holding the place now (a stand-in may stay) upwards, then below it.
+        qsizetype old = *place;
+        while (old >= 0 && !hold(old))
+            --old;
+        for (old = *place + 1; !standIn && old < keys_.size(); ++old)
+            hold(old);
     }
+    for (const Made& row : std::as_const(live_))
+        drop(row);
+    live_ = std::move(kept);
     liveBegin_ = liveEnd_ = 0;
     keys_ = std::move(keys);
-    factory_ = std::move(factory);
+    make_ = std::move(make);
+    painted_ = painted;
+    anchorIndex_ = anchorIndex;
+    standIn_ = standIn;
     heights_.assign(keys_.size(), estimate_);
-    for (const auto& [index, height] : std::as_const(keptHeights))
+    for (const auto& [index, height] : keptHeights)
         heights_[std::size_t(index)] = height;
     relayout();
 }
 
-int SorvelLazyRowList::measure(QWidget* widget, int width) const
+int SorvelLazyRowList::measure(const Made& row, int width) const
 {
-    const int forWidth = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
-    return std::max(1, forWidth > 0 ? forWidth : widget->sizeHint().height());
+    if (row.painted)
+        return std::max(1, row.painted->heightForWidth(width));
+    const int forWidth = row.widget->hasHeightForWidth() ? row.widget->heightForWidth(width) : -1;
+    return std::max(1, forWidth > 0 ? forWidth : row.widget->sizeHint().height());
 }
-
-int SorvelLazyRowList::rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
 
 void SorvelLazyRowList::relayout()
 {
@@ -82,7 +155,7 @@ void SorvelLazyRowList::relayout()
     laying_ = true;
     const int width = std::max(1, viewport()->width() - 2 * padding);
     const int viewHeight = viewport()->height();
-    const int headerHeight = header_ ? measure(header_, width) : 0;
+    const int headerHeight = header_ ? measure({header_, nullptr}, width) : 0;
     for (int pass = 0; pass < 3; ++pass) {
         tops_.resize(keys_.size() + 1);
         int y = padding + headerHeight;
@@ -110,7 +183,7 @@ void SorvelLazyRowList::relayout()
         qsizetype begin = std::max<qsizetype>(0, first - 1);
         while (begin > 0 && live_.contains(keys_[begin - 1]) && tops_[std::size_t(begin)] > scroll - keep)
             --begin;
-        QHash<QString, QWidget*> kept;
+        QHash<QString, Made> kept;
         bool resized = false;
         int measuredSum = 0;
         int measuredCount = 0;
@@ -121,19 +194,21 @@ void SorvelLazyRowList::relayout()
         int bottom = tops_[std::size_t(begin)];
         for (; i < keys_.size() && (bottom < high || (bottom < keepHigh && live_.contains(keys_[i]))); ++i) {
             const QString& key = keys_[i];
-            QWidget* widget = live_.take(key);
-            const bool made = !widget;
+            Made row = live_.take(key);
+            const bool made = !row;
             if (made) {
-                widget = factory_(i);
-                widget->setParent(viewport());
-                widget->ensurePolished();
+                row = make_(i);
+                if (row.widget) {
+                    row.widget->setParent(viewport());
+                    row.widget->ensurePolished();
+                }
             }
-            kept.insert(key, widget);
-            const int height = measure(widget, width);
-            if (made) {
+            kept.insert(key, row);
+            const int height = measure(row, width);
+            if (made && row.widget) {
                 // Placed before it is shown, a new row lays itself out once, at the size it keeps.
-                widget->setGeometry(padding, bottom - scroll, width, height);
-                widget->show();
+                row.widget->setGeometry(padding, bottom - scroll, width, height);
+                row.widget->show();
             }
             measuredSum += height;
             ++measuredCount;
@@ -143,8 +218,8 @@ void SorvelLazyRowList::relayout()
             }
             bottom += height;
         }
-        for (QWidget* widget : std::as_const(live_))
-            delete widget;
+        for (const Made& row : std::as_const(live_))
+            drop(row);
         live_ = std::move(kept);
         liveBegin_ = begin;
         liveEnd_ = i;
@@ -167,10 +242,13 @@ void SorvelLazyRowList::relayout()
     if (header_)
         header_->setGeometry(padding, padding - scroll, width, headerHeight);
     for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
-        if (QWidget* widget = live_.value(keys_[i]))
+        if (QWidget* widget = live_.value(keys_[i]).widget)
             widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     }
     laying_ = false;
+    if (painted_)
+        viewport()->update();
+    rowsLaidOut();
     showScrollBarNow();
     reportTop();
 }
@@ -197,41 +275,107 @@ void SorvelLazyRowList::showScrollBarNow()
 
 int SorvelLazyRowList::anchoredValue() const
 {
-    if (anchorKey_) {
-        const qsizetype index = keys_.indexOf(*anchorKey_);
-        if (index >= 0)
-            return rowTop(index) + anchorOffset_;
-    }
-    return anchorOffset_;
+    if (anchorIndex_)
+        return rowTop(*anchorIndex_) + anchorOffset_;
+    return standIn_ ? rowTop(standIn_->index) + standIn_->offset : anchorOffset_;
 }
 
 void SorvelLazyRowList::rememberAnchor()
 {
     const int scroll = verticalScrollBar()->value();
-    const std::optional<QString> top = topKey();
-    anchorKey_ = top;
-    anchorOffset_ = top ? scroll - rowTop(keys_.indexOf(*top)) : scroll;
+    standIn_.reset();
+    anchorIndex_ = topIndex();
+    anchorKey_ = anchorIndex_ ? std::optional(keys_[*anchorIndex_]) : std::nullopt;
+    anchorOffset_ = anchorIndex_ ? scroll - rowTop(*anchorIndex_) : scroll;
 }
 
-std::optional<QString> SorvelLazyRowList::topKey() const
+std::optional<qsizetype> SorvelLazyRowList::topIndex() const
 {
     if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1)
         return std::nullopt;
     const int scroll = verticalScrollBar()->value();
-    const auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, scroll) - tops_.begin();
-    const qsizetype index = std::clamp<qsizetype>(after - 1, 0, keys_.size() - 1);
     if (scroll < tops_[0])
         return std::nullopt;
-    return keys_[index];
+    const auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, scroll) - tops_.begin();
+    return std::clamp<qsizetype>(after - 1, 0, keys_.size() - 1);
+}
+
+std::optional<QString> SorvelLazyRowList::topKey() const
+{
+    const std::optional<qsizetype> index = topIndex();
+    return index ? std::optional(keys_[*index]) : std::nullopt;
 }
 
 void SorvelLazyRowList::scrollToKey(const QString& key)
 {
-    if (!keys_.contains(key))
+    const qsizetype index = keys_.indexOf(key);
+    if (index < 0)
         return;
     anchorKey_ = key;
+    anchorIndex_ = index;
     anchorOffset_ = 0;
+    standIn_.reset();
     relayout();
+}
+
+std::optional<qsizetype> SorvelLazyRowList::madeIndexOf(const QString& key) const
+{
+    if (!live_.contains(key))
+        return std::nullopt;
+    const auto begin = keys_.cbegin() + liveBegin_;
+    const auto found = std::find(begin, keys_.cbegin() + liveEnd_, key);
+    return found == keys_.cbegin() + liveEnd_ ? std::nullopt : std::optional(found - keys_.cbegin());
+}
+
+QRect SorvelLazyRowList::rowRect(const QString& key) const
+{
+    const std::optional<qsizetype> index = madeIndexOf(key);
+    if (!index)
+        return {};
+    return QRect(padding, rowTop(*index) - verticalScrollBar()->value(), std::max(1, viewport()->width() - 2 * padding),
+                 heights_[std::size_t(*index)]);
+}
+
+std::optional<qsizetype> SorvelLazyRowList::madeRowAt(const QPoint& point) const
+{
+    const int y = point.y() + verticalScrollBar()->value();
+    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1 || y < tops_[0] || y >= tops_[keys_.size()])
+        return std::nullopt;
+    const qsizetype index = std::upper_bound(tops_.begin(), tops_.end() - 1, y) - tops_.begin() - 1;
+    if (index < liveBegin_ || index >= liveEnd_)
+        return std::nullopt;
+    return index;
+}
+
+void SorvelLazyRowList::bringIntoView(qsizetype index)
+{
+    const int scroll = verticalScrollBar()->value();
+    const int top = rowTop(index);
+    const int bottom = top + heights_[std::size_t(index)];
+    if (top < scroll)
+        verticalScrollBar()->setValue(top);
+    else if (bottom > scroll + viewport()->height())
+        verticalScrollBar()->setValue(bottom - viewport()->height());
+    relayout();
+}
+
+void SorvelLazyRowList::paintRow(QPainter& painter, const QString&, const PaintedRow& row, const QRect& rect) const
+{
+    row.paint(painter, rect);
+}
+
+void SorvelLazyRowList::paintRows(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const int scroll = verticalScrollBar()->value();
+    const int width = std::max(1, viewport()->width() - 2 * padding);
+    for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
+        const QString& key = keys_[i];
+        const PaintedRow* row = live_.value(key).painted;
+        const QRect rect(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
+        if (row && rect.intersects(event->rect()))
+            paintRow(painter, key, *row, rect);
+    }
 }
 
 void SorvelLazyRowList::reportTop()
@@ -261,6 +405,10 @@ bool SorvelLazyRowList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest)
         relayout();
+    if (event->type() == QEvent::Paint && painted_) {
+        paintRows(static_cast<QPaintEvent*>(event));
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -5,36 +5,61 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 namespace sorvel {
 
-// A scrolling column of widget rows keyed by text, with a header above them. Only the rows near the
-// viewport exist as widgets: they are made on demand and dropped once scrolled far away, so a list
-// of thousands of rows costs no more than a screenful. Heights of rows not yet made are estimated
-// from those that were. The key of the row at the top is the scroll anchor: the place scrolled to
-// stays with that row while rows come and go, heights are learnt and the header changes height,
-// until the learner scrolls again.
+// A scrolling column of rows keyed by text, with a header above them. Only the rows near the
+// viewport exist: they are made on demand and dropped once scrolled far away, so a list of
+// thousands of rows costs no more than a screenful. A row is a widget, or for lists of thousands a
+// PaintedRow the list draws itself (a row painter: no widget per row, so a search that brings twenty
+// rows on screen lays out twenty texts and nothing more). Heights of rows not yet made are
+// estimated from those that were. The key of the row at the top is the scroll anchor: the place
+// scrolled to stays with that row while rows come and go or come back in another order, heights are
+// learnt and the header changes height, until the learner scrolls again; while a refresh leaves the
+// anchor row out, the nearest row that stays holds what is on screen where it is.
 class SorvelLazyRowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // One row drawn by the list, for the list's width.
+    class PaintedRow {
+    public:
+        virtual ~PaintedRow() = default;
+        virtual int heightForWidth(int width) const = 0;
+        virtual void paint(QPainter& painter, const QRect& rect) const = 0;
+    };
+
     using Factory = std::function<QWidget*(qsizetype index)>;
     // Brings a made row up to date for the key now at `index`; false when it cannot, and a new
     // row is made.
     using Reuse = std::function<bool(QWidget* row, qsizetype index)>;
+    using PaintedFactory = std::function<std::unique_ptr<PaintedRow>(qsizetype index)>;
+    using PaintedReuse = std::function<bool(PaintedRow& row, qsizetype index)>;
 
     explicit SorvelLazyRowList(QWidget* parent = nullptr);
+    ~SorvelLazyRowList() override;
 
     // Replaces the header (owned from then on).
     void setHeader(QWidget* header);
+    QWidget* header() const { return header_; }
     // Shows these keys, made by `factory` as they come into view. A made row whose key stays is
     // kept, with its height, when `reuse` brings it up to date; every other made row goes.
     void setRows(QList<QString> keys, Factory factory, Reuse reuse = {});
+    // The same with rows the list paints.
+    void setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse = {});
     const QList<QString>& keys() const { return keys_; }
     // The row of that key while it exists.
-    QWidget* rowWidget(const QString& key) const { return live_.value(key); }
+    QWidget* rowWidget(const QString& key) const { return live_.value(key).widget; }
+    PaintedRow* paintedRow(const QString& key) const { return live_.value(key).painted; }
     qsizetype liveRowCount() const { return live_.size(); }
+    // The keys of the made rows, in list order.
+    QList<QString> liveKeys() const { return keys_.mid(liveBegin_, liveEnd_ - liveBegin_); }
+    // Where the row of that key is in the viewport; empty while it is not made.
+    QRect rowRect(const QString& key) const;
     std::optional<QString> topKey() const;
     // Brings the row of that key to the top; nothing for an unknown key.
     void scrollToKey(const QString& key);
@@ -44,32 +69,66 @@ signals:
     void topKeyChanged(const std::optional<QString>& key);
 
 protected:
+    // Draws a made painted row: by default the row itself.
+    virtual void paintRow(QPainter& painter, const QString& key, const PaintedRow& row, const QRect& rect) const;
+    // After every layout, with the made rows in place.
+    virtual void rowsLaidOut() {}
+    // The index of the made row at that point of the viewport.
+    std::optional<qsizetype> madeRowAt(const QPoint& point) const;
+    // Scrolls the least that shows the row at `index` whole.
+    void bringIntoView(qsizetype index);
+
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
-    int rowTop(qsizetype index) const;
+    // A made row: a widget, or a row the list paints (owned).
+    struct Made {
+        QWidget* widget = nullptr;
+        PaintedRow* painted = nullptr;
+        explicit operator bool() const { return widget || painted; }
+    };
+    using Make = std::function<Made(qsizetype index)>;
+    using Refresh = std::function<bool(const Made& row, qsizetype index)>;
+
+    void replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted);
+    static void drop(const Made& row);
+    int rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
+    std::optional<qsizetype> topIndex() const;
+    // The index of the made row of that key.
+    std::optional<qsizetype> madeIndexOf(const QString& key) const;
     // Where the anchor row stands now, plus the offset scrolled into it (from the top when none).
     int anchoredValue() const;
     void rememberAnchor();
-    int measure(QWidget* widget, int width) const;
+    int measure(const Made& row, int width) const;
+    void paintRows(QPaintEvent* event);
     void reportTop();
     void showScrollBarNow();
 
     QWidget* header_ = nullptr;
     QList<QString> keys_;
-    Factory factory_;
+    Make make_;
+    bool painted_ = false;
     std::vector<int> heights_;
     std::vector<int> tops_;
     int estimate_ = 72;
-    QHash<QString, QWidget*> live_;
+    QHash<QString, Made> live_;
     // The rows in live_ are those of keys_[liveBegin_, liveEnd_).
     qsizetype liveBegin_ = 0;
     qsizetype liveEnd_ = 0;
     std::optional<QString> reportedTop_;
+    // The anchor row's key, and its index while keys_ holds it.
     std::optional<QString> anchorKey_;
+    std::optional<qsizetype> anchorIndex_;
     int anchorOffset_ = 0;
+    // The row holding the place while the anchor row is not among the rows, and where the place is
+    // from its top.
+    struct StandIn {
+        qsizetype index = 0;
+        int offset = 0;
+    };
+    std::optional<StandIn> standIn_;
     bool laying_ = false;
 };
 

@@ -1,32 +1,56 @@
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 
-#include "SorvelDomain/Foundation/Text.h"
-
 namespace sorvel::HtmlStripper {
 
-// One pass by hand rather than a regular expression: lists strip thousands of previews per load.
-// A tag is "<", at least one character other than ">", then ">"; it becomes one space.
+// One pass by hand into a buffer of the input's size, rather than a regular expression or a
+// string grown character by character: lists strip thousands of previews per load. A tag is "<",
+// at least one character other than ">", then ">"; it becomes one space.
 QString strip(const QString& html)
 {
     QString text;
-    text.reserve(html.size());
+    strip(html, text);
+    return text;
+}
+
+void strip(const QString& html, QString& text)
+{
     const qsizetype size = html.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(html.constData());
+    text.resize(size);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype length = 0;
+    // Once no ">" is left, no later "<" can open a tag either.
+    bool closes = true;
+    // Most previews hold neither a carriage return nor a line feed, and skip the line-break rules.
+    bool breaks = false;
     for (qsizetype i = 0; i < size; ++i) {
-        if (html[i] == u'<' && i + 1 < size && html[i + 1] != u'>') {
-            const qsizetype close = html.indexOf(u'>', i + 2);
-            if (close >= 0) {
-                text.append(u' ');
+        const char16_t c = in[i];
+        if (c == u'<' && closes && i + 1 < size && in[i + 1] != u'>') {
+            qsizetype close = i + 2;
+            while (close < size && in[close] != u'>')
+                ++close;
+            if (close < size) {
+                out[length++] = u' ';
                 i = close;
                 continue;
             }
+            closes = false;
         }
-        text.append(html[i]);
+        breaks = breaks || c == u'\r' || c == u'\n';
+        out[length++] = c;
     }
-    if (text.contains(u'\r'))
+    text.truncate(length);
+    if (breaks) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.contains(QStringLiteral("\n\n\n")))
         text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
-    return text::trimmed(text);
+    }
+    // QChar::isSpace covers the Unicode separators and the line-break controls, as trimming does
+    // everywhere; trimmed in place, without a copy.
+    const QStringView kept = QStringView(text).trimmed();
+    const qsizetype start = kept.isEmpty() ? 0 : kept.utf16() - reinterpret_cast<const char16_t*>(text.constData());
+    text.truncate(start + kept.size());
+    if (start > 0)
+        text.remove(0, start);
 }
 
 } // namespace sorvel::HtmlStripper

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace sorvel {
 
 namespace {
@@ -84,14 +86,14 @@ QJsonValue FlashcardApkgExport::toJson() const
 
 namespace FlashcardTags {
 
-bool isHiddenTag(const QString& tag)
-{
-    const qsizetype separator = tag.indexOf(QStringLiteral("::"));
-    return separator >= 0 && QStringView(tag).left(separator) == QLatin1String("KC");
-}
+// The text before the first "::" is "KC" exactly when the tag begins with "KC::".
+bool isHiddenTag(const QString& tag) { return tag.startsWith(QLatin1String("KC::")); }
 
 QList<QString> visibleTags(const QList<QString>& tags)
 {
+    // Most cards hide nothing: their list is shared rather than copied.
+    if (std::none_of(tags.cbegin(), tags.cend(), isHiddenTag))
+        return tags;
     QList<QString> out;
     for (const QString& tag : tags)
         if (!isHiddenTag(tag))

@@ -207,4 +207,72 @@ bool LocalizedContains::operator()(const QString& text) const
 
 bool localizedStandardContains(const QString& text, const QString& query) { return LocalizedContains(query)(text); }
 
+bool LocalizedContains::matchesAsciiTextByCase() const
+{
+    // Without a collator every text is matched by case; with one, only an untailored one leaves
+    // plain ASCII text to a case-insensitive match.
+    return !query_.isEmpty() && isPlainAscii(query_) && (!search_ || asciiShortcut_);
+}
+
+void LocalizedSearchIndex::reserve(qsizetype entries, qsizetype characters)
+{
+    foldedEnds_.reserve(size_t(entries));
+    folded_.reserve(characters);
+}
+
+void LocalizedSearchIndex::startEntry() { foldedEnds_.push_back(folded_.size()); }
+
+void LocalizedSearchIndex::add(const QString& text)
+{
+    Q_ASSERT(!foldedEnds_.empty());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    // Two loops the compiler vectorises, as a list is indexed whole: whether every unit is
+    // isAsciiUnit's, then the text lowered.
+    unsigned plain = 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned u = units[i];
+        plain &= unsigned(u - 0x20u <= 0x7Eu - 0x20u) | unsigned(u == u'\t') | unsigned(u == u'\n') | unsigned(u == u'\r');
+    }
+    if (!plain) {
+        others_.emplace_back(this->size() - 1, text);
+        return;
+    }
+    const qsizetype start = folded_.size();
+    folded_.resize(start + size + 1);
+    char* out = folded_.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        out[i] = char(u + (char16_t(u - u'A') < 26 ? u'a' - u'A' : 0));
+    }
+    out[size] = '\0';
+    foldedEnds_.back() = folded_.size();
+}
+
+std::optional<QList<qsizetype>> LocalizedSearchIndex::search(const QString& query) const
+{
+    const LocalizedContains contains(query);
+    if (!contains.matchesAsciiTextByCase())
+        return std::nullopt;
+    std::vector<bool> holds(size_t(size()), false);
+    const QByteArray needle = query.toLatin1().toLower();
+    const QByteArrayView text(folded_);
+    for (qsizetype at = text.indexOf(needle); at >= 0;) {
+        // The entry whose part holds the match; the search goes on after that part.
+        const auto end = std::upper_bound(foldedEnds_.cbegin(), foldedEnds_.cend(), at);
+        holds[size_t(end - foldedEnds_.cbegin())] = true;
+        at = text.indexOf(needle, *end);
+    }
+    for (const auto& [entry, other] : others_) {
+        if (!holds[size_t(entry)] && contains(other))
+            holds[size_t(entry)] = true;
+    }
+    QList<qsizetype> found;
+    for (qsizetype entry = 0; entry < size(); ++entry) {
+        if (holds[size_t(entry)])
+            found.append(entry);
+    }
+    return found;
+}
+
 } // namespace sorvel

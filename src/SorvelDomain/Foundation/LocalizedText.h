@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sorvel {
 
@@ -30,7 +33,11 @@ public:
     bool operator()(const QString& text) const;
 
 private:
+    friend class LocalizedSearchIndex;
     struct Search;
+    // On plain ASCII text the answer is a case-insensitive match of the query, which is plain
+    // ASCII itself.
+    bool matchesAsciiTextByCase() const;
     // With a plain ASCII query, text that is ASCII but for characters no such query can match
     // across is searched piece by piece without the collator; nothing when the collator must decide.
     std::optional<bool> asciiPiecesContain(QStringView text) const;
@@ -44,5 +51,30 @@ private:
 };
 
 bool localizedStandardContains(const QString& text, const QString& query);
+
+// Many texts prepared once for many searches of plain ASCII queries, what a learner types most (a
+// list searched as it is typed into): the plain ASCII texts of every entry are kept lowered in one
+// buffer, read in one pass per search; the other texts go through LocalizedContains as before. An
+// entry is found when LocalizedContains finds the query in one of its texts.
+class LocalizedSearchIndex {
+public:
+    // Room for entries and texts of about that many characters, made once rather than grown.
+    void reserve(qsizetype entries, qsizetype characters);
+    // Starts the next entry; the texts added until the next start are its own.
+    void startEntry();
+    void add(const QString& text);
+    qsizetype size() const { return qsizetype(foldedEnds_.size()); }
+    // The entries in which some text holds `query`, in order; none when the query is one the
+    // collator must read every text for (then search the texts one by one).
+    std::optional<QList<qsizetype>> search(const QString& query) const;
+
+private:
+    // The plain ASCII texts of every entry, lowered, each followed by a NUL (which no plain ASCII
+    // query holds), and where each entry's part ends.
+    QByteArray folded_;
+    std::vector<qsizetype> foldedEnds_;
+    // The other texts, with their entries.
+    std::vector<std::pair<qsizetype, QString>> others_;
+};
 
 } // namespace sorvel

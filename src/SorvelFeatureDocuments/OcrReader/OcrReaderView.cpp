@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvel {
 
 namespace {
@@ -123,10 +125,12 @@ void OcrReaderView::setContent(Content content)
     if (structure) {
         rebuild();
         // New pages open at the page asked for, without animation; the top of the column they
-        // stand at for a moment is reported only when no page is asked for.
+        // stand at for a moment is built and reported only when no page is asked for.
         lastObserved_.reset();
-        if (!scrollToTarget(targetPageNumber_, false))
+        if (!scrollToTarget(targetPageNumber_, false)) {
+            realizeInViewFirst();
             handlePagePositions();
+        }
         return;
     }
     updatePages();
@@ -176,8 +180,6 @@ void OcrReaderView::rebuild()
     laidOutWidth_ = -1;
     layoutRows();
     updating_ = false;
-    const int top = scroll_->verticalScrollBar()->value();
-    realizeAround(top, top + scroll_->viewport()->height());
 }
 
 int OcrReaderView::cardTop(const Row& row) const
@@ -259,31 +261,53 @@ OcrPageView* OcrReaderView::realize(Row& row)
 
 void OcrReaderView::realizeAround(int top, int bottom)
 {
-    if (rows_.empty())
+    realizeWithin(top, bottom, std::max(scroll_->viewport()->height(), 200));
+}
+
+void OcrReaderView::realizeInViewFirst()
+{
+    // Cards built in view take their real heights and move the ones below, which may come into
+    // view in turn: built until the view is full.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int top = scroll_->verticalScrollBar()->value();
+        if (!realizeWithin(top, top + scroll_->viewport()->height(), 0))
+            break;
+    }
+    if (std::exchange(bandQueued_, true))
         return;
-    const int reach = std::max(scroll_->viewport()->height(), 200);
+    QMetaObject::invokeMethod(this, [this] {
+        bandQueued_ = false;
+        const int top = scroll_->verticalScrollBar()->value();
+        realizeAround(top, top + scroll_->viewport()->height());
+    }, Qt::QueuedConnection);
+}
+
+bool OcrReaderView::realizeWithin(int top, int bottom, int reach)
+{
+    if (rows_.empty())
+        return false;
+    // Cards built above the view keep what is in view where it was: the row at the top stays at
+    // its place in the view, whatever the heights the cards above it take.
+    const auto anchor = std::find_if(rows_.cbegin(), rows_.cend(), [&](const auto& row) { return row->y + row->height > top; });
+    const Row* anchorRow = anchor == rows_.cend() ? nullptr : anchor->get();
+    const int anchorOffset = anchorRow ? top - anchorRow->y : 0;
     bool built = false;
-    int shift = 0;
     for (auto& row : rows_) {
         if (row->y > bottom + reach)
             break;
         if (row->page || row->y + row->height < top - reach)
             continue;
-        const int before = row->height;
-        const bool above = row->y + row->height <= top;
         realize(*row);
         built = true;
-        if (above)
-            shift += row->height - before;
     }
     if (!built)
-        return;
+        return false;
     updating_ = true;
     layoutRows();
-    // Cards built above the view keep what is in view where it was.
-    if (shift != 0)
-        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + shift);
+    if (anchorRow)
+        scroll_->verticalScrollBar()->setValue(anchorRow->y + anchorOffset);
     updating_ = false;
+    return true;
 }
 
 void OcrReaderView::updatePages()
@@ -452,8 +476,7 @@ void OcrReaderView::placeAtTop(qint64 pageNumber)
         layoutRows();
         scroll_->verticalScrollBar()->setValue(cardTop(*row));
         updating_ = false;
-        const int top = scroll_->verticalScrollBar()->value();
-        realizeAround(top, top + scroll_->viewport()->height());
+        realizeInViewFirst();
         // Cards built above shifted the column; the target's top goes back to the top.
         updating_ = true;
         scroll_->verticalScrollBar()->setValue(cardTop(*row));

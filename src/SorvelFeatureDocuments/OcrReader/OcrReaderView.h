@@ -29,7 +29,8 @@ class OcrPageView;
 // near the view (all of them while a range is tracked); a jump reports nothing until it has
 // settled, 80 ms after it on the injected clock (320 ms when animated), or until the learner takes
 // over. Page Up, Page Down, Home and End move through it. Rows not built yet hold a height guessed
-// from their text; a card built above the view keeps what is in view where it was.
+// from their text; a card built above the view keeps what is in view where it was. Opening and
+// jumping build the cards in view before the first paint and those around it just after.
 class OcrReaderView : public QWidget {
     Q_OBJECT
 public:
@@ -91,7 +92,13 @@ private:
     void rebuild();
     void updatePages();
     OcrPageView* realize(Row& row);
+    // The cards in view and within a viewport's height of it.
     void realizeAround(int top, int bottom);
+    // The cards in view now, the rest of realizeAround's on the next turn: what shows is painted
+    // first.
+    void realizeInViewFirst();
+    // False when every card there was built already.
+    bool realizeWithin(int top, int bottom, int reach);
     // Places every row from its measured or estimated height and sizes the column.
     void layoutRows();
     int rowTop(const Row& row) const;
@@ -133,6 +140,7 @@ private:
     bool sceneActive_ = true;
     bool trackingPaused_ = false;
     bool updating_ = false;
+    bool bandQueued_ = false;
     TaskBag tasks_;
 };
 

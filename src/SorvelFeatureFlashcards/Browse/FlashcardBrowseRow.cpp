@@ -68,7 +68,7 @@ void drawSymbol(QPainter& painter, const QRect& rect, const QString& name, const
 
 QString questionText(const FlashcardListItem& item)
 {
-    return item.questionPreview.isEmpty() ? flashcardsText("Untitled card") : item.questionPreview;
+    return item.questionPreview().isEmpty() ? flashcardsText("Untitled card") : item.questionPreview();
 }
 
 QString tagsText(const FlashcardListItem& item)
@@ -189,8 +189,8 @@ const FlashcardBrowseRow::Geometry& FlashcardBrowseRow::geometry(int width) cons
         item.id(), questionText(item), {TextStyle::subheadline, Weight::semibold, C::textPrimary().current(), 2}, columnWidth);
     g->questionAt = QPoint(columnLeft, cy);
     cy += g->question->height() + lineSpacing;
-    if (inputs_.showsAnswer && !item.answerPreview.isEmpty()) {
-        g->answer = FlashcardRowPreview::laidOut(item.id(), item.answerPreview,
+    if (inputs_.showsAnswer && !item.answerPreview().isEmpty()) {
+        g->answer = FlashcardRowPreview::laidOut(item.id(), item.answerPreview(),
                                                  {TextStyle::footnote, Weight::regular, C::textSecondary().current(), 2}, columnWidth);
         g->answerAt = QPoint(columnLeft, cy);
         cy += g->answer->height() + lineSpacing;

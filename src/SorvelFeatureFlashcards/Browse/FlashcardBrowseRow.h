@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListItem.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ struct FlashcardStateChange;
 // selection mark. It is painted by the list that holds it rather than built from widgets, so a
 // search that brings twenty new cards on screen lays out twenty texts and nothing more. It keeps
 // no state: every tap goes out through a callback, one change per tap.
-class FlashcardBrowseRow : public QObject {
+class FlashcardBrowseRow : public QObject, public SorvelLazyRowList::PaintedRow {
     Q_OBJECT
 public:
     struct Inputs {
@@ -69,13 +70,15 @@ public:
 
     // Geometry in the row's own coordinates for a row `width` wide; the layout is kept for the
     // last width asked.
-    int heightForWidth(int width) const;
+    int heightForWidth(int width) const override;
     // Empty for a part the row does not show.
     QRect partRect(Part part, int width) const;
     Part partAt(const QPoint& point, int width) const;
     // The parts the row shows, in reading order.
     QList<Part> parts() const;
     void paint(QPainter& painter, const QRect& rect, const Look& look) const;
+    // At rest: nothing pressed, no ring.
+    void paint(QPainter& painter, const QRect& rect) const override { paint(painter, rect, Look{}); }
     // Lays the texts out again at the next paint (a formula's image arrived, the fonts changed).
     void invalidate();
 

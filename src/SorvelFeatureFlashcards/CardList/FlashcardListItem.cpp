@@ -3,29 +3,86 @@
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDomain/Flashcards/QuickStats.h"
 
+#include <optional>
+#include <vector>
+
 namespace sorvel {
 
-FlashcardListItem FlashcardListItem::make(const Flashcard& card, const QDateTime& now)
+// The cards of one load, and their previews once read. Only the GUI thread reads previews; the
+// load that makes the items reads the cards alone.
+struct FlashcardListItem::Cards {
+    QList<Flashcard> list;
+    mutable std::vector<std::optional<QString>> questions;
+    mutable std::vector<std::optional<QString>> answers;
+
+    const QString& preview(std::vector<std::optional<QString>>& previews, qsizetype index,
+                           const std::optional<QString> Flashcard::*html) const
+    {
+        if (previews.empty())
+            previews.resize(size_t(list.size()));
+        std::optional<QString>& preview = previews[size_t(index)];
+        if (!preview)
+            preview = HtmlStripper::strip((list[index].*html).value_or(QString()));
+        return *preview;
+    }
+};
+
+namespace {
+
+FlashcardListItem judged(FlashcardListItem item, const Flashcard& card, const QDateTime& now)
 {
-    FlashcardListItem item;
-    item.card_ = std::make_shared<const Flashcard>(card);
-    item.questionPreview = HtmlStripper::strip(card.questionHTML.value_or(QString()));
-    item.answerPreview = HtmlStripper::strip(card.answerHTML.value_or(QString()));
     item.visibleTags = card.meta ? FlashcardTags::visibleTags(card.meta->tagList()) : QList<QString>();
     item.status = flashcardBucket(QuickStatsCardSnapshot::fromMeta(card.meta, now), now);
     return item;
 }
 
+} // namespace
+
+FlashcardListItem FlashcardListItem::make(const Flashcard& card, const QDateTime& now)
+{
+    return make(QList<Flashcard>{card}, now).first();
+}
+
+QList<FlashcardListItem> FlashcardListItem::make(QList<Flashcard> cards, const QDateTime& now)
+{
+    auto shared = std::make_shared<Cards>();
+    shared->list = std::move(cards);
+    // Read as const: the list may still be shared with the repository's, and stays so.
+    const QList<Flashcard>& list = shared->list;
+    QList<FlashcardListItem> items;
+    items.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        FlashcardListItem item;
+        item.cards_ = shared;
+        item.index_ = i;
+        items.append(judged(std::move(item), list[i], now));
+    }
+    return items;
+}
+
 const Flashcard& FlashcardListItem::card() const
 {
     static const Flashcard none;
-    return card_ ? *card_ : none;
+    return cards_ ? cards_->list[index_] : none;
 }
 
+const QString& FlashcardListItem::questionPreview() const
+{
+    static const QString none;
+    return cards_ ? cards_->preview(cards_->questions, index_, &Flashcard::questionHTML) : none;
+}
+
+const QString& FlashcardListItem::answerPreview() const
+{
+    static const QString none;
+    return cards_ ? cards_->preview(cards_->answers, index_, &Flashcard::answerHTML) : none;
+}
+
+// The previews follow from the card.
 bool FlashcardListItem::operator==(const FlashcardListItem& other) const
 {
-    return questionPreview == other.questionPreview && answerPreview == other.answerPreview && visibleTags == other.visibleTags
-        && status == other.status && (card_ == other.card_ || card() == other.card());
+    return visibleTags == other.visibleTags && status == other.status
+        && ((cards_ == other.cards_ && index_ == other.index_) || card() == other.card());
 }
 
 } // namespace sorvel

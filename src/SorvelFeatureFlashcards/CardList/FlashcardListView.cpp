@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -405,10 +406,9 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
         }
     }
     if (model_->isLoading() && visible.isEmpty()) {
-        auto* loading = new QProgressBar;
+        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(flashcardsText("Loading cards...")),
+                                            QStringLiteral("exclamationmark.triangle"));
         loading->setObjectName(QStringLiteral("flashcards.list.loading"));
-        loading->setRange(0, 0);
-        loading->setFormat(flashcardsText("Loading cards..."));
         loading->setAccessibleName(flashcardsText("Loading cards..."));
         column->addSpacing(32);
         column->addWidget(loading);

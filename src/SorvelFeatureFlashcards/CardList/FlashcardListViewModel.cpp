@@ -1,10 +1,11 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDesignSystemCore/Text/HtmlStripper.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
-#include "SorvelDomain/Foundation/LocalizedText.h"
 
 #include <algorithm>
 #include <functional>
@@ -107,6 +108,31 @@ void FlashcardListViewModel::clearFilters()
     emit changed();
 }
 
+LocalizedSearchIndex FlashcardListViewModel::searchIndexOf(const QList<FlashcardListItem>& items)
+{
+    LocalizedSearchIndex index;
+    // From the cards, not the items' previews, which only the GUI thread reads; the texts the index
+    // lowers into its own buffer need no string of their own.
+    qsizetype characters = 0;
+    for (const FlashcardListItem& item : items) {
+        const Flashcard& card = item.card();
+        characters += card.questionHTML.value_or(QString()).size() + card.answerHTML.value_or(QString()).size() + 8;
+    }
+    index.reserve(items.size(), characters);
+    QString text;
+    for (const FlashcardListItem& item : items) {
+        const Flashcard& card = item.card();
+        index.startEntry();
+        HtmlStripper::strip(card.questionHTML.value_or(QString()), text);
+        index.add(text);
+        HtmlStripper::strip(card.answerHTML.value_or(QString()), text);
+        index.add(text);
+        for (const QString& tag : item.visibleTags)
+            index.add(tag);
+    }
+    return index;
+}
+
 void FlashcardListViewModel::dropDerivedLists()
 {
     scoped_.reset();
@@ -134,25 +160,73 @@ QList<FlashcardListItem> FlashcardListViewModel::scopedItems() const
     return out;
 }
 
-QList<FlashcardListItem> FlashcardListViewModel::searched(const QList<FlashcardListItem>& scoped) const
+// A keystroke reads an index of the loaded cards rather than each card's texts; only a query the
+// index cannot answer reads them one by one.
+QList<FlashcardListItem> FlashcardListViewModel::searched() const
 {
     const QString query = searchText_.trimmed();
     if (query.isEmpty())
-        return scoped;
-    const LocalizedContains contains(query);
+        return scopedItems();
     QList<FlashcardListItem> out;
-    for (const FlashcardListItem& item : scoped) {
-        if (contains(item.questionPreview) || contains(item.answerPreview)
+    if (const std::optional<QList<qsizetype>> found = searchIndex().search(query)) {
+        for (const qsizetype index : *found) {
+            const FlashcardListItem& item = cards_[index];
+            if (!fileScope_ || containsCard(*fileScope_, item))
+                out.append(item);
+        }
+        return out;
+    }
+    const LocalizedContains contains(query);
+    for (const FlashcardListItem& item : scopedItems()) {
+        if (contains(item.questionPreview()) || contains(item.answerPreview())
             || std::any_of(item.visibleTags.cbegin(), item.visibleTags.cend(), std::cref(contains)))
             out.append(item);
     }
     return out;
 }
 
+// The index of what was loaded is made off the GUI thread as soon as the cards are shown; a
+// search that comes first waits for it rather than make it twice.
+void FlashcardListViewModel::prepareSearch()
+{
+    searchIndex_.reset();
+    auto made = std::make_shared<PreparedIndex>();
+    made->task = runTask(
+        this,
+        [items = cards_, index = made->index] {
+            bestEffort("flashcards.list.searchIndex", [&] { *index = searchIndexOf(items); });
+        },
+        [this, made] {
+            if (preparedIndex_ == made && made->index->has_value())
+                searchIndex_ = std::move(**made->index);
+            if (preparedIndex_ == made)
+                preparedIndex_.reset();
+        },
+        [this, made](const std::exception_ptr&) {
+            // Cancelled with the model, or failed and logged: the next search makes the index itself.
+            if (preparedIndex_ == made)
+                preparedIndex_.reset();
+        });
+    loads_.add(made->task);
+    preparedIndex_ = std::move(made);
+}
+
+const LocalizedSearchIndex& FlashcardListViewModel::searchIndex() const
+{
+    if (!searchIndex_) {
+        if (preparedIndex_ && preparedIndex_->task.waitForFinished() && preparedIndex_->index->has_value())
+            searchIndex_ = std::move(**preparedIndex_->index);
+        else
+            searchIndex_ = searchIndexOf(cards_);
+        preparedIndex_.reset();
+    }
+    return *searchIndex_;
+}
+
 QList<FlashcardListItem> FlashcardListViewModel::searchedItems() const
 {
     if (!searched_)
-        searched_ = searched(scopedItems());
+        searched_ = searched();
     return *searched_;
 }
 
@@ -208,16 +282,12 @@ void FlashcardListViewModel::load(std::function<void()> done)
     loads_.add(runTask(
         this,
         [repository = dependencies_.flashcardsRepository, setId = setId_, scope = fileScope_, startedAt] {
-            const QList<Flashcard> cards = repository->listFlashcards(setId, scope);
-            QList<FlashcardListItem> items;
-            items.reserve(cards.size());
-            for (const Flashcard& card : cards)
-                items.append(FlashcardListItem::make(card, startedAt));
-            return items;
+            return FlashcardListItem::make(repository->listFlashcards(setId, scope), startedAt);
         },
         [this, sequence, finish](const QList<FlashcardListItem>& items) {
             if (sequence == lastLoad_) {
                 cards_ = items;
+                prepareSearch();
                 dropDerivedLists();
                 lastLoadCompletedAt_ = environment_.clock->now();
                 emit changed();
@@ -256,6 +326,8 @@ void FlashcardListViewModel::upsert(const Flashcard& card)
         *found = item;
     else
         cards_.append(item);
+    searchIndex_.reset();
+    preparedIndex_.reset();
     dropDerivedLists();
     emit changed();
 }

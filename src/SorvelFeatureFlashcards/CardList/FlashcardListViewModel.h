@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
@@ -102,8 +103,18 @@ signals:
     void changed();
 
 private:
+    // An index of cards_ being made on the worker pool.
+    struct PreparedIndex {
+        TaskHandle task;
+        // Written by the task, read once it has finished.
+        std::shared_ptr<std::optional<LocalizedSearchIndex>> index = std::make_shared<std::optional<LocalizedSearchIndex>>();
+    };
+    // The question, the answer and the visible tags of each item, in order; safe off the GUI thread.
+    static LocalizedSearchIndex searchIndexOf(const QList<FlashcardListItem>& items);
+    void prepareSearch();
+    const LocalizedSearchIndex& searchIndex() const;
     void finishLoad(quint64 sequence);
-    QList<FlashcardListItem> searched(const QList<FlashcardListItem>& scoped) const;
+    QList<FlashcardListItem> searched() const;
     void dropDerivedLists();
 
     FlashcardsFeatureDependencies dependencies_;
@@ -126,6 +137,9 @@ private:
     std::optional<FlashcardFileScope> fileFilter_;
     QSet<FlashcardBucketStyle> statusFilter_;
     QSet<QString> tagFilter_;
+    // Of cards_: prepared after a load, else made by the first search after they change.
+    mutable std::optional<LocalizedSearchIndex> searchIndex_;
+    mutable std::shared_ptr<PreparedIndex> preparedIndex_;
     mutable std::optional<QList<FlashcardListItem>> scoped_;
     mutable std::optional<QList<FlashcardListItem>> searched_;
     mutable std::optional<QList<FlashcardListItem>> visible_;

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -23,8 +22,6 @@
 namespace sorvel {
 
 namespace {
-
-constexpr int padding = 24;
 
 // One card row to assistive technology: the question as its name, the status line as its
 // description, pressing it as the row's tap, and its edit button and actions menu as actions.
@@ -215,24 +212,20 @@ QAccessibleInterface* rowListAccessible(const QString& className, QObject* objec
 
 } // namespace
 
-FlashcardRowList::FlashcardRowList(QWidget* parent) : QAbstractScrollArea(parent)
+FlashcardRowList::FlashcardRowList(QWidget* parent) : SorvelLazyRowList(parent)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(rowListAccessible);
         return true;
     }();
     Q_UNUSED(accessible);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
-    verticalScrollBar()->setSingleStep(24);
-    viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(false);
     // The texts follow the fonts and colours of the appearance.
     onThemeChange(this, [this] {
         FlashcardRowPreview::dropAll();
-        for (FlashcardBrowseRow* each : std::as_const(live_))
-            each->invalidate();
+        for (const QString& key : liveKeys())
+            row(key)->invalidate();
         relayout();
     });
     // A formula's image makes its preview taller once typeset. The preview's own text views take
@@ -243,8 +236,8 @@ FlashcardRowList::FlashcardRowList(QWidget* parent) : QAbstractScrollArea(parent
         QMetaObject::invokeMethod(this, [this] {
             formulaRelayoutPosted_ = false;
             QMetaObject::invokeMethod(this, [this] {
-                for (FlashcardBrowseRow* each : std::as_const(live_))
-                    each->invalidate();
+                for (const QString& key : liveKeys())
+                    row(key)->invalidate();
                 relayout();
             }, Qt::QueuedConnection);
         }, Qt::QueuedConnection);
@@ -253,196 +246,72 @@ FlashcardRowList::FlashcardRowList(QWidget* parent) : QAbstractScrollArea(parent
 
 FlashcardRowList::~FlashcardRowList() = default;
 
-void FlashcardRowList::setHeader(QWidget* header)
-{
-    delete header_;
-    header_ = header;
-    if (header_) {
-        header_->setParent(viewport());
-        header_->show();
-    }
-    relayout();
-}
-
 void FlashcardRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse)
 {
-    QList<std::pair<qsizetype, int>> keptHeights; // by new index
+    PaintedReuse paintedReuse;
     if (reuse) {
-        // Typing into the search mostly narrows the list: the rows on screen stay.
-        QHash<QString, qsizetype> indexOf;
-        indexOf.reserve(keys.size());
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            indexOf.insert(keys[i], i);
-        for (auto it = live_.begin(); it != live_.end();) {
-            const auto index = indexOf.constFind(it.key());
-            const qsizetype old = keys_.indexOf(it.key(), liveBegin_);
-            if (index != indexOf.cend() && old >= 0 && reuse(*it.value(), index.value())) {
-                keptHeights.append({index.value(), heights_[std::size_t(old)]});
-                ++it;
-            } else {
-                delete it.value();
-                it = live_.erase(it);
-            }
-        }
-    } else {
-        qDeleteAll(live_);
-        live_.clear();
+        paintedReuse = [reuse = std::move(reuse)](PaintedRow& made, qsizetype index) {
+            return reuse(static_cast<FlashcardBrowseRow&>(made), index);
+        };
     }
-    liveBegin_ = liveEnd_ = 0;
-    keys_ = std::move(keys);
-    factory_ = std::move(factory);
-    heights_.assign(keys_.size(), estimate_);
-    for (const auto& [index, height] : std::as_const(keptHeights))
-        heights_[std::size_t(index)] = height;
-    if (focused_ && !keys_.contains(*focused_))
+    setPaintedRows(
+        std::move(keys), [factory = std::move(factory)](qsizetype index) -> std::unique_ptr<PaintedRow> { return factory(index); },
+        std::move(paintedReuse));
+    if (focused_ && !this->keys().contains(*focused_))
         focused_.reset();
-    if (pressed_ && !keys_.contains(pressed_->key))
+    if (pressed_ && !this->keys().contains(pressed_->key))
         pressed_.reset();
-    relayout();
 }
 
-int FlashcardRowList::rowWidth() const { return std::max(1, viewport()->width() - 2 * padding); }
-
-int FlashcardRowList::rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
-
-void FlashcardRowList::relayout()
-{
-    if (laying_)
-        return;
-    laying_ = true;
-    const int width = rowWidth();
-    const int viewHeight = viewport()->height();
-    const int headerHeight = [&] {
-        if (!header_)
-            return 0;
-        const int forWidth = header_->hasHeightForWidth() ? header_->heightForWidth(width) : -1;
-        return std::max(0, forWidth > 0 ? forWidth : header_->sizeHint().height());
-    }();
-    for (int pass = 0; pass < 3; ++pass) {
-        tops_.resize(keys_.size() + 1);
-        int y = padding + headerHeight;
-        for (std::size_t i = 0; i < heights_.size(); ++i) {
-            tops_[i] = y;
-            y += heights_[i];
-        }
-        tops_[keys_.size()] = y;
-        const int total = y + padding;
-        verticalScrollBar()->setPageStep(viewHeight);
-        verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
-        const int scroll = verticalScrollBar()->value();
-        const int margin = viewHeight / 2;
-        const int low = scroll - margin;
-        const int high = scroll + viewHeight + margin;
-        const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, low) - tops_.begin();
-        const qsizetype begin = std::max<qsizetype>(0, first - 1);
-        QHash<QString, FlashcardBrowseRow*> kept;
-        bool resized = false;
-        int measuredSum = 0;
-        int measuredCount = 0;
-        qsizetype i = begin;
-        for (; i < keys_.size() && tops_[std::size_t(i)] < high; ++i) {
-            const QString& key = keys_[i];
-            FlashcardBrowseRow* made = live_.take(key);
-            if (!made) {
-                made = factory_(i).release();
-                made->setParent(this);
-            }
-            kept.insert(key, made);
-            const int height = std::max(1, made->heightForWidth(width));
-            measuredSum += height;
-            ++measuredCount;
-            if (height != heights_[std::size_t(i)]) {
-                heights_[std::size_t(i)] = height;
-                resized = true;
-            }
-        }
-        qDeleteAll(live_);
-        live_ = std::move(kept);
-        liveBegin_ = begin;
-        liveEnd_ = i;
-        if (measuredCount > 0) {
-            const int estimate = measuredSum / measuredCount;
-            if (estimate != estimate_) {
-                for (std::size_t row = 0; row < heights_.size(); ++row) {
-                    const bool live = qsizetype(row) >= liveBegin_ && qsizetype(row) < liveEnd_;
-                    if (heights_[row] == estimate_ && !live)
-                        heights_[row] = estimate;
-                }
-                estimate_ = estimate;
-                resized = true;
-            }
-        }
-        if (!resized)
-            break;
-    }
-    if (header_)
-        header_->setGeometry(padding, padding - verticalScrollBar()->value(), width, headerHeight);
-    placeDeletingMarks();
-    viewport()->update();
-    laying_ = false;
-    reportTop();
-}
+void FlashcardRowList::rowsLaidOut() { placeDeletingMarks(); }
 
 void FlashcardRowList::placeDeletingMarks()
 {
     QHash<QString, QWidget*> kept;
-    for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
-        if (!it.value()->inputs().deleting)
+    for (const QString& key : liveKeys()) {
+        if (!row(key)->inputs().deleting)
             continue;
-        QWidget* mark = deletingMarks_.take(it.key());
+        QWidget* mark = deletingMarks_.take(key);
         if (!mark) {
             mark = new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary(), viewport());
-            mark->setObjectName(QStringLiteral("flashcards.browse.deleting.") + it.key());
+            mark->setObjectName(QStringLiteral("flashcards.browse.deleting.") + key);
             mark->setAccessibleName(flashcardsText("Deleting..."));
             mark->show();
         }
-        const QRect row = rowRect(it.key());
+        const QRect at = rowRect(key);
         const QSize size = mark->sizeHint();
-        mark->setGeometry(row.right() + 1 - size.width() - 8, row.top() + 8, size.width(), size.height());
-        kept.insert(it.key(), mark);
+        mark->setGeometry(at.right() + 1 - size.width() - 8, at.top() + 8, size.width(), size.height());
+        kept.insert(key, mark);
     }
     qDeleteAll(deletingMarks_);
     deletingMarks_ = std::move(kept);
 }
 
-QRect FlashcardRowList::rowRect(const QString& key) const
-{
-    if (!live_.contains(key))
-        return {};
-    const qsizetype index = keys_.indexOf(key, liveBegin_);
-    if (index < 0 || index >= liveEnd_)
-        return {};
-    return QRect(padding, rowTop(index) - verticalScrollBar()->value(), rowWidth(), heights_[std::size_t(index)]);
-}
-
 QRect FlashcardRowList::partRect(const QString& key, Part part) const
 {
-    const QRect row = rowRect(key);
-    if (row.isEmpty())
+    const QRect at = rowRect(key);
+    if (at.isEmpty())
         return {};
-    const QRect local = live_.value(key)->partRect(part, row.width());
-    return local.isEmpty() ? QRect() : local.translated(row.topLeft());
+    const QRect local = row(key)->partRect(part, at.width());
+    return local.isEmpty() ? QRect() : local.translated(at.topLeft());
 }
 
 FlashcardRowList::Hit FlashcardRowList::hitAt(const QPoint& point) const
 {
-    const int y = point.y() + verticalScrollBar()->value();
-    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1 || y < tops_[0] || y >= tops_[keys_.size()])
+    const std::optional<qsizetype> index = madeRowAt(point);
+    if (!index)
         return {};
-    const qsizetype index = std::upper_bound(tops_.begin(), tops_.end() - 1, y) - tops_.begin() - 1;
-    if (index < liveBegin_ || index >= liveEnd_)
-        return {};
-    const QString& key = keys_[index];
-    const QRect row = rowRect(key);
-    const FlashcardBrowseRow* made = live_.value(key);
-    if (!made || !row.contains(point) || made->inputs().deleting)
+    const QString& key = keys()[*index];
+    const QRect at = rowRect(key);
+    const FlashcardBrowseRow* made = row(key);
+    if (!made || !at.contains(point) || made->inputs().deleting)
         return {key, Part::none};
-    return {key, made->partAt(point - row.topLeft(), row.width())};
+    return {key, made->partAt(point - at.topLeft(), at.width())};
 }
 
 void FlashcardRowList::press(const Hit& hit)
 {
-    FlashcardBrowseRow* made = live_.value(hit.key);
+    FlashcardBrowseRow* made = row(hit.key);
     if (!made || hit.part == Part::none)
         return;
     if (hit.part == Part::actions) {
@@ -452,85 +321,38 @@ void FlashcardRowList::press(const Hit& hit)
     made->activate(hit.part);
 }
 
-void FlashcardRowList::paintRows(QPaintEvent* event)
+void FlashcardRowList::paintRow(QPainter& painter, const QString& key, const PaintedRow& made, const QRect& rect) const
 {
-    QPainter painter(viewport());
-    const bool ringed = keyboardFocus_ && hasFocus();
-    for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
-        const QString& key = keys_[i];
-        const FlashcardBrowseRow* made = live_.value(key);
-        const QRect rect = rowRect(key);
-        if (!made || !rect.intersects(event->rect()))
-            continue;
-        FlashcardBrowseRow::Look look;
-        if (pressed_ && pressed_->key == key && pressedInside_)
-            look.pressed = pressed_->part;
-        if (ringed && focused_ == key)
-            look.focused = focusedPart_;
-        made->paint(painter, rect, look);
-    }
-}
-
-std::optional<QString> FlashcardRowList::topKey() const
-{
-    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1)
-        return std::nullopt;
-    const int scroll = verticalScrollBar()->value();
-    const auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, scroll) - tops_.begin();
-    const qsizetype index = std::clamp<qsizetype>(after - 1, 0, keys_.size() - 1);
-    if (scroll < tops_[0])
-        return std::nullopt;
-    return keys_[index];
-}
-
-void FlashcardRowList::scrollToKey(const QString& key)
-{
-    const qsizetype index = keys_.indexOf(key);
-    if (index < 0)
-        return;
-    relayout();
-    verticalScrollBar()->setValue(rowTop(index));
-    relayout();
-}
-
-void FlashcardRowList::reportTop()
-{
-    const std::optional<QString> top = topKey();
-    if (top == reportedTop_)
-        return;
-    reportedTop_ = top;
-    emit topKeyChanged(top);
+    FlashcardBrowseRow::Look look;
+    if (pressed_ && pressed_->key == key && pressedInside_)
+        look.pressed = pressed_->part;
+    if (keyboardFocus_ && hasFocus() && focused_ == key)
+        look.focused = focusedPart_;
+    static_cast<const FlashcardBrowseRow&>(made).paint(painter, rect, look);
 }
 
 void FlashcardRowList::moveFocus(int rows)
 {
-    if (keys_.isEmpty())
+    const QList<QString>& all = keys();
+    if (all.isEmpty())
         return;
-    qsizetype index = focused_ ? keys_.indexOf(*focused_) : -1;
+    qsizetype index = focused_ ? all.indexOf(*focused_) : -1;
     if (index < 0) {
         const std::optional<QString> top = topKey();
-        index = top ? keys_.indexOf(*top) : 0;
+        index = top ? all.indexOf(*top) : 0;
     } else {
-        index = std::clamp<qsizetype>(index + rows, 0, keys_.size() - 1);
+        index = std::clamp<qsizetype>(index + rows, 0, all.size() - 1);
     }
-    focused_ = keys_[index];
+    focused_ = all[index];
     focusedPart_ = Part::content;
     keyboardFocus_ = true;
-    // Keep the focused row in view.
-    const int scroll = verticalScrollBar()->value();
-    const int top = rowTop(index);
-    const int bottom = top + heights_[std::size_t(index)];
-    if (top < scroll)
-        verticalScrollBar()->setValue(top);
-    else if (bottom > scroll + viewport()->height())
-        verticalScrollBar()->setValue(bottom - viewport()->height());
-    relayout();
+    bringIntoView(index);
     announceFocus();
 }
 
 void FlashcardRowList::moveFocusPart(int steps)
 {
-    const FlashcardBrowseRow* made = focused_ ? live_.value(*focused_) : nullptr;
+    const FlashcardBrowseRow* made = focused_ ? row(*focused_) : nullptr;
     if (!made)
         return;
     const QList<Part> parts = made->parts();
@@ -544,11 +366,11 @@ void FlashcardRowList::announceFocus()
 {
     if (!focused_ || !hasFocus() || !QAccessible::isActive())
         return;
-    const qsizetype index = keys_.indexOf(*focused_, liveBegin_);
-    if (index < 0 || index >= liveEnd_)
+    const qsizetype at = liveKeys().indexOf(*focused_);
+    if (at < 0)
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(int((header_ ? 1 : 0) + index - liveBegin_));
+    event.setChild(int((header() ? 1 : 0) + at));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -570,13 +392,13 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (focused_ && live_.contains(*focused_)) {
+        if (focused_ && row(*focused_)) {
             press({*focused_, focusedPart_});
             return;
         }
         break;
     case Qt::Key_Menu:
-        if (focused_ && live_.contains(*focused_)) {
+        if (focused_ && row(*focused_)) {
             press({*focused_, Part::actions});
             return;
         }
@@ -584,13 +406,13 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    SorvelLazyRowList::keyPressEvent(event);
 }
 
 bool FlashcardRowList::openContextMenu(QContextMenuEvent* event, const QPoint& viewportPosition)
 {
     const Hit hit = event->reason() == QContextMenuEvent::Keyboard && focused_ ? Hit{*focused_, Part::actions} : hitAt(viewportPosition);
-    const FlashcardBrowseRow* made = live_.value(hit.key);
+    const FlashcardBrowseRow* made = row(hit.key);
     if (!made || hit.part == Part::none)
         return false;
     made->openActions(this, event->globalPos());
@@ -600,12 +422,12 @@ bool FlashcardRowList::openContextMenu(QContextMenuEvent* event, const QPoint& v
 void FlashcardRowList::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!openContextMenu(event, viewport()->mapFrom(this, event->pos())))
-        QAbstractScrollArea::contextMenuEvent(event);
+        SorvelLazyRowList::contextMenuEvent(event);
 }
 
 void FlashcardRowList::focusInEvent(QFocusEvent* event)
 {
-    QAbstractScrollArea::focusInEvent(event);
+    SorvelLazyRowList::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
         keyboardFocus_ = true;
@@ -617,27 +439,13 @@ void FlashcardRowList::focusInEvent(QFocusEvent* event)
 
 void FlashcardRowList::focusOutEvent(QFocusEvent* event)
 {
-    QAbstractScrollArea::focusOutEvent(event);
+    SorvelLazyRowList::focusOutEvent(event);
     viewport()->update();
 }
-
-void FlashcardRowList::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    relayout();
-}
-
-void FlashcardRowList::scrollContentsBy(int, int) { relayout(); }
 
 bool FlashcardRowList::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::LayoutRequest:
-        relayout();
-        break;
-    case QEvent::Paint:
-        paintRows(static_cast<QPaintEvent*>(event));
-        return true;
     case QEvent::ContextMenu: {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         // Elsewhere it goes on to the list's ancestors.
@@ -682,7 +490,7 @@ bool FlashcardRowList::viewportEvent(QEvent* event)
     default:
         break;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return SorvelLazyRowList::viewportEvent(event);
 }
 
 } // namespace sorvel
