@@ -137,10 +137,7 @@ void PreferencesFile::load()
     if (!parsed || !parsed->isObject()) {
         // Starting empty beats refusing to run; the unreadable file is set aside rather than lost
         // to the next write, under a name of its own, so a second one does not replace the first.
-        const QString stem = filePath_ + QStringLiteral(".corrupt");
-        QString aside = stem;
-        for (int n = 2; files_->exists(aside); ++n)
-            aside = stem + QLatin1Char('-') + QString::number(n);
+        const QString aside = firstFreeName(*files_, filePath_ + QStringLiteral(".corrupt"));
         bestEffort("preferences.setAside", [&] { files_->rename(filePath_, aside); });
         Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")},
                                                                {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});

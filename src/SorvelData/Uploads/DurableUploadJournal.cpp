@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/FileStore.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
@@ -204,11 +205,7 @@ std::optional<DurableUploadRecord> DurableUploadJournal::decodeOrMoveAside(const
         return DurableUploadRecord::fromJsonBytes(bytes);
     } catch (const Error& error) {
         // Kept for diagnosis under a name no read picks up again.
-        const QString stem = path + QStringLiteral(".unreadable-")
-            + clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-        QString aside = stem;
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = stem + QLatin1Char('-') + QString::number(n);
+        const QString aside = unreadableCopyName(*FileStore::disk(), path, clock_->now());
         Log::Attributes attributes{{QStringLiteral("error"), error.description()}};
         try {
             posix::renameFile(path, aside);
