@@ -439,3 +439,81 @@ TEST(DurableUploadJournal, RecordsStayWholeWhenTheWriterIsKilled)
     EXPECT_GT(completedRounds, 0);
     EXPECT_EQ(f.journal.readJobs("u").records.size(), records.size());
 }
+
+// A child process removes staged uploads and adds new ones, as a learner clearing and adding files
+// does, and is killed with SIGKILL at random moments. A staged record never survives without its
+// copy, and the next run's first read leaves no copy, parts or record temporary that no record owns.
+TEST(DurableUploadJournal, ARemovalOrAnAdditionCutShortByAKillLeavesNothingBehind)
+{
+    Fixture f;
+    constexpr int uploads = 6;
+    constexpr int partsPerUpload = 150;
+    const auto add = [](DurableUploadJournal& journal) {
+        DurableUploadRecord record = recordOf("u");
+        journal.save(record);
+        const QString copy = journal.sourceURL("u", record.uploadId) + "/notes.pdf";
+        writeRaw(copy, "pdf");
+        for (int part = 0; part < partsPerUpload; ++part)
+            writeRaw(journal.partURL(record, part), "part");
+        journal.update(record.uploadId, [&](DurableUploadRecord& r) {
+            r.relativePath = journal.relativePath("u", copy);
+            r.phase = Phase::staged;
+        });
+    };
+    for (int i = 0; i < uploads; ++i)
+        add(f.journal);
+    const QString account = f.journal.userDirectory("u");
+    const auto entries = [&](const QString& folder, QDir::Filters filters) {
+        return QDir(account + folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+
+    auto* random = QRandomGenerator::global();
+    int killedWhileWorking = 0;
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            DurableUploadJournal journal(f.journal.root());
+            (void)!::write(ready[1], "x", 1);
+            for (;;) {
+                for (const DurableUploadRecord& record : journal.readJobs("u").records) {
+                    journal.remove(record);
+                    add(journal);
+                }
+            }
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool started = ::poll(&wait, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            ::usleep(useconds_t(random->bounded(40'000)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        killedWhileWorking += started;
+
+        for (const QString& name : entries("/jobs", QDir::Files)) {
+            if (!name.endsWith(".json") || name.startsWith('.'))
+                continue;
+            const DurableUploadRecord record = DurableUploadRecord::fromJsonBytes(readAll(account + "/jobs/" + name));
+            if (record.phase == Phase::staged)
+                EXPECT_TRUE(QFileInfo::exists(f.journal.stagedFileURL(record)))
+                    << "round " << round << ": a staged record without its copy";
+        }
+        DurableUploadJournal next(f.journal.root());
+        QStringList owned;
+        for (const DurableUploadRecord& record : next.readJobs("u").records)
+            owned.append(durableUploadIdText(record.uploadId));
+        EXPECT_LE(owned.size(), uploads + 1) << "round " << round;
+        for (const char* folder : {"/sources", "/parts"})
+            for (const QString& name : entries(folder, QDir::AllEntries))
+                EXPECT_TRUE(owned.contains(name)) << "round " << round << ": " << folder << " of no record";
+        for (const QString& name : entries("/jobs", QDir::Files))
+            EXPECT_FALSE(name.endsWith(".tmp")) << "round " << round << ": " << name.toStdString();
+    }
+    EXPECT_GT(killedWhileWorking, 0);
+}
