@@ -193,7 +193,9 @@ void DurableUploadJournal::ensureDirectory(const QString& path) { posix::makeDir
 
 void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
 {
-    AtomicFileWriter(recordPath(record.userId, record.uploadId)).write(record.toJsonBytes());
+    // The account's first read sweeps the temporaries kills left, so a write need not read the
+    // folder of every record again.
+    AtomicFileWriter(recordPath(record.userId, record.uploadId), {.sweepTemporaries = false}).write(record.toJsonBytes());
 }
 
 void DurableUploadJournal::save(const DurableUploadRecord& record)
