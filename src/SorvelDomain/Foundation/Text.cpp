@@ -219,6 +219,10 @@ int hexDigit(char c)
 
 std::optional<QString> percentDecoded(QStringView text, InitialByteOrderMark mark)
 {
+    // Text without "%" and without surrogates goes through UTF-8 unchanged, save a first mark.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar unit) { return unit == u'%' || unit.isSurrogate(); });
+    if (plain && (mark == InitialByteOrderMark::kept || !text.startsWith(QChar(QChar::ByteOrderMark))))
+        return text.toString();
     const QByteArray utf8 = text.toUtf8();
     QByteArray bytes;
     bytes.reserve(utf8.size());
