@@ -1,6 +1,6 @@
 // Cost of one durable upload journal update (find the record, decode, change, encode, durable
 // replace) among 10, 100 and 1,000 records of the account, against the bare durable write of the same
-// bytes (temporary file + fsync + rename + folder fsync). Each update is paired with a bare write,
+// bytes into the same folder (temporary file + fsync + rename + folder fsync). Each update is paired with a bare write,
 // the order alternating, and timed on the wall clock and in processor time (the calling thread's);
 // each round gives one ratio of each.
 //
@@ -8,7 +8,6 @@
 #include "BenchSupport.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -50,8 +49,9 @@ Rounds measure(int count, int rounds, int updates)
         journal.save(record);
     }
     const QByteArray sample = journal.load(ids.first())->toJsonBytes();
-    const QString bareDirectory = dir.path() + "/bare";
-    QDir().mkpath(bareDirectory);
+    // Beside the records: what a new file costs the file system grows with the folder it is made in,
+    // and the journal pays that too.
+    const QString bareDirectory = journal.userDirectory("user-1") + "/jobs";
 
     Rounds out;
     for (int round = 0; round < rounds; ++round) {
@@ -68,7 +68,7 @@ Rounds measure(int count, int rounds, int updates)
             };
             const auto runBare = [&] {
                 const auto [wall, cpu] =
-                    microseconds([&] { bench::bareWrite(bareDirectory, bareDirectory + "/record.json", sample); });
+                    microseconds([&] { bench::bareWrite(bareDirectory, bareDirectory + "/.bare.json", sample); });
                 bare += wall;
                 bareCpu += cpu;
             };
