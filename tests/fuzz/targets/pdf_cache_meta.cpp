@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (cached)
         FUZZ_CHECK(validated == cached);
     if (validated && !cached) {
-        FUZZ_CHECK(recorded && recorded->isUndefined());
+        // Only a record without a fingerprint of text is taken for the one given.
+        FUZZ_CHECK(recorded && !recorded->isString());
         FUZZ_CHECK(PdfCache::fingerprintByteSize(*fingerprint) == folder.pdf.size());
         QFile meta(metaPath);
         FUZZ_CHECK(meta.open(QIODevice::ReadOnly));
