@@ -2,7 +2,7 @@
 // leaves no character that could open a tag or close an attribute and decodes back to the text;
 // the editor's text of any HTML is trimmed lines without blank ones; and a side saved from text
 // and read again gives that text's trimmed, non-blank lines.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDomain/Foundation/HtmlText.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
@@ -56,7 +56,7 @@ QString keptLines(QString text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const QString text = fuzz::utf16(data, size);
 
     const QString escaped = text::escapedHtml(text);

@@ -3,7 +3,7 @@
 // never blank, quiz results name a usable subject and completion, a subject's payload is stored and
 // read back equal, its file hash is a plain name, and the documents place's reading of it gives only
 // trimmed, non-blank ids and page ranges that do not run backwards.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelAppShared/Navigation/Route.h"
@@ -35,7 +35,7 @@ void checkDocuments(const std::optional<SubjectTabPayload>& payload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const QString text = QString::fromUtf8(fuzz::bytes(data, size));
     static const ProductWebHosts webHosts{{QStringLiteral("sorvel.app")}};
     const QUrl url(text);

@@ -3,7 +3,7 @@
 // not is removed and the download replaces it; a download that does not decode fails with an error
 // of ours, never otherwise; what is read is stored and read back equal. File names made from the
 // server's texts keep to the safe characters and to their length.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Plan/PlanTaskNarration.h"
@@ -39,7 +39,7 @@ std::optional<PlanTaskNarrationManifest> decoded(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     static const auto server = std::make_shared<Server>();
     static const ReadingNarrationCache cache(fuzz::scratchFolder(), server);
     static const std::optional<PlanTaskNarrationManifest> fromServer = decoded(served);

@@ -2,7 +2,7 @@
 // payload's data arrives): a link is made the same every time and is a valid URL with a scheme;
 // without a "deepLink", a string subject id always opens that subject and only it, whatever the id
 // holds, and no subject id opens the dashboard.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelDomain/Foundation/Text.h"
@@ -12,7 +12,7 @@ using namespace sorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const std::optional<QJsonValue> json = json::parse(fuzz::bytes(data, size));
     if (!json || !json->isObject())
         return 0;

@@ -4,7 +4,7 @@
 // record's other fields, and the next lookup answers at once; nothing fails.
 //
 // One folder and one cached file serve every input; only the record is written for each.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
@@ -50,7 +50,7 @@ std::optional<QJsonValue> recordedFingerprint(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     static Folder folder;
     const QByteArray input = fuzz::bytes(data, size);
     const qsizetype lineEnd = input.indexOf('\n');

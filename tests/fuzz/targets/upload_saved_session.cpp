@@ -1,7 +1,7 @@
 // A subject's saved upload list, any file content: decoding fails only with DecodingError and
 // reads the same through the tree and through Qt's values; what decodes is written and read back
 // equal, and its files come back as items that are done exactly when they have a hash.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 
@@ -9,7 +9,7 @@ using namespace sorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const QByteArray bytes = fuzz::bytes(data, size);
     std::optional<UploadSavedSession> session;
     try {
