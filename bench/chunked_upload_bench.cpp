@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     const auto ratio = bench::spread(ratios);
     std::printf("chunked upload of 64 MiB: median %.3f s, bare PUT median %.3f s\n", bench::median(chunkedTimes),
                 bench::median(bareTimes));
-    std::printf("chunked / bare: min %.2f  median %.2f  max %.2f  (target at most 1.5)\n", ratio.min, ratio.median,
+    std::printf("chunked / bare: min %.2f  median %.2f  max %.2f  (target at most 1.2)\n", ratio.min, ratio.median,
                 ratio.max);
     return 0;
 }

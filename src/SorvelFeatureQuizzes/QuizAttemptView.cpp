@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -75,10 +77,7 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     model_ = new QuizAttemptViewModel(inputs_.model, this);
     setObjectName(QuizAttemptLooks::screenName(model_->planTaskId()));
     setWindowTitle(QString());
-    setAutoFillBackground(true);
-    QPalette fill = palette();
-    fill.setColor(QPalette::Window, Colors::background().current());
-    setPalette(fill);
+    fillWithThemeColor(this, Colors::background());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +90,9 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     title_->setObjectName(QStringLiteral("quiz.toolbar.title"));
     title_->setWrap(false);
     title_->setMaximumWidth(230);
-    bar->addWidget(title_);
+    if (inputs_.toolbarLeading)
+        bar->addWidget(inputs_.toolbarLeading);
+    bar->addWidget(title_, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     home_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{});
     home_->setSymbol(QStringLiteral("house"));
@@ -110,6 +111,15 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     bar->addWidget(home_);
     bar->addWidget(ask_);
     layout->addLayout(bar);
+    toolbarDivider_ = new QWidget;
+    toolbarDivider_->setObjectName(QStringLiteral("quiz.toolbar.divider"));
+    toolbarDivider_->setFixedHeight(1);
+    toolbarDivider_->setAutoFillBackground(true);
+    QPalette line = toolbarDivider_->palette();
+    line.setColor(QPalette::Window, Colors::border().current());
+    toolbarDivider_->setPalette(line);
+    toolbarDivider_->hide();
+    layout->addWidget(toolbarDivider_);
 
     content_ = new QVBoxLayout;
     content_->setContentsMargins(0, 0, 0, 0);
@@ -307,6 +317,7 @@ void QuizAttemptView::renderPhase()
         }
     }
     renderedPhase_ = shown;
+    toolbarDivider_->hide();
     question_ = nullptr;
     setup_ = nullptr;
     completion_ = nullptr;
@@ -335,11 +346,14 @@ void QuizAttemptView::renderPhase()
         phaseWidget_ = outer;
         break;
     }
-    case Phase::preparation:
+    case Phase::preparation: {
         setup_ = new QuizAttemptSetupView(model_);
-        phaseWidget_ = QuizViews::scrolling(setup_);
-        phaseWidget_->setObjectName(QStringLiteral("quiz.setupScroll"));
+        QScrollArea* scroll = QuizViews::scrolling(setup_);
+        scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
+        dividesWhenScrolled(scroll);
+        phaseWidget_ = scroll;
         break;
+    }
     case Phase::autoStarting: {
         auto* header = new QWidget;
         auto* top = new QHBoxLayout(header);
@@ -423,7 +437,7 @@ void QuizAttemptView::renderPhase()
         model_->logLaunchMilestone(QStringLiteral("quiz.launch.question_visible"));
         break;
     }
-    case Phase::completed:
+    case Phase::completed: {
         completion_ = new QuizAttemptCompletionView({.model = model_,
                                                      .onContinueStudying = inputs_.onContinueStudying,
                                                      .onCreatedQuiz = [self = QPointer(this)] {
@@ -431,11 +445,20 @@ void QuizAttemptView::renderPhase()
                                                              self->close();
                                                      },
                                                      .pendingStore = inputs_.pendingStore});
-        phaseWidget_ = QuizViews::scrolling(completion_);
-        phaseWidget_->setObjectName(QStringLiteral("quiz.completedScroll"));
+        QScrollArea* scroll = QuizViews::scrolling(completion_);
+        scroll->setObjectName(QStringLiteral("quiz.completedScroll"));
+        dividesWhenScrolled(scroll);
+        phaseWidget_ = scroll;
         break;
     }
+    }
     content_->addWidget(phaseWidget_);
+}
+
+void QuizAttemptView::dividesWhenScrolled(QScrollArea* scroll)
+{
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, toolbarDivider_,
+            [divider = toolbarDivider_](int value) { divider->setVisible(value > 0); });
 }
 
 QWidget* QuizAttemptView::errorPanel()

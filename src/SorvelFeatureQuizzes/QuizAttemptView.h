@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -40,6 +41,9 @@ struct QuizAttemptViewInputs {
     QString photoAnswerFolder{};
     // Where a started retest quiz is tracked; the shared store when null.
     PendingGenerationsStore* pendingStore = nullptr;
+    // The host's way back, put at the start of the toolbar row (the screen takes it over), so the
+    // host needs no row of its own above the screen; none when null.
+    QWidget* toolbarLeading = nullptr;
 };
 
 // The screen on which a learner takes one quiz. It owns the attempt's view model and shows its
@@ -79,6 +83,7 @@ private:
     void renderPhase();
     void renderChrome();
     QWidget* errorPanel();
+    void dividesWhenScrolled(QScrollArea* scroll);
     void afterLoad();
     void openPhotoAnswer(const QString& questionId);
     void checkSourceFile();
@@ -92,6 +97,9 @@ private:
     QuizAttemptViewModel* model_;
     QVBoxLayout* content_;
     ThemedText* title_;
+    // Under the toolbar while the phase's content is scrolled: it separates the title from what
+    // scrolls under it.
+    QWidget* toolbarDivider_;
     SorvelButton* home_;
     SorvelButton* ask_;
     QWidget* footerBar_;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLayout>
@@ -148,6 +149,14 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
         if (viewModel_)
             viewModel_->setExamDate(day.startOfDay(viewModel_->calendar()));
     });
+    // While no exam date is set the picker shows the earliest day, which is no choice yet; clicking
+    // that very day in the calendar is one, though the picker's date does not change.
+    const auto picked = [this](const QDate& day) {
+        if (viewModel_ && !viewModel_->examDate())
+            viewModel_->setExamDate(day.startOfDay(viewModel_->calendar()));
+    };
+    connect(examDate_->calendarWidget(), &QCalendarWidget::clicked, this, picked);
+    connect(examDate_->calendarWidget(), &QCalendarWidget::activated, this, picked);
     reviewToggle_ = new QCheckBox(localized("Set review start"), body);
     reviewToggle_->setObjectName(QStringLiteral("newSubject.reviewStart"));
     connect(reviewToggle_, &QCheckBox::toggled, this, [this](bool on) {

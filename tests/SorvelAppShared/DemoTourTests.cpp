@@ -5,22 +5,30 @@
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
@@ -28,19 +36,26 @@
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLayout>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <mutex>
 
 using namespace sorvel;
@@ -82,6 +97,18 @@ private:
     static inline QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
 };
+
+// The steps of a tour in order; the walk stops at the first that fails fatally.
+template <class Tour>
+void walkTheSteps(Tour& tour, std::initializer_list<std::pair<const char*, void (Tour::*)()>> steps)
+{
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        (tour.*step)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
 // The file dialog's stand-in: it answers the files it is given.
 class PickedFiles : public UploadFileChooser {
@@ -274,6 +301,7 @@ protected:
     {
         SCOPED_TRACE(step);
         settled();
+        checkPainting();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
@@ -303,6 +331,9 @@ protected:
     }
 
     AppMainView* mainView() const { return root->findChild<AppMainView*>(); }
+
+    // What a walk checks of the painted screen at every step besides the above (DemoTourPixels).
+    virtual void checkPainting() {}
 
 public:
     // ---- the steps ----
@@ -416,6 +447,20 @@ public:
         waitUntilGone(QStringLiteral("reader.content"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard.bar"));
+    }
+
+    // A subject card's Delete asks on a sheet of its own, over the dashboard; Cancel keeps it.
+    void askToDeleteASubject()
+    {
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        checkStep("the delete sheet of a subject");
+        click(QStringLiteral("dashboard.cancelDelete.demo-set-1"));
+        waitUntilGone(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
     }
 
     void visitAccountSettings()
@@ -924,8 +969,25 @@ public:
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
+        waitOutTheReviewerToasts();
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The reviewer's toasts float over its lower edge; the learner reads them out and they go on the
+    // clock: the rating's undo window (2 s), then the set-aside's six seconds.
+    void waitOutTheReviewerToasts()
+    {
+        for (const char* toast : {"flashcards.reviewer.ratingUndoToast", "flashcards.reviewer.setAsideToast"}) {
+            if (!shown(QString::fromLatin1(toast)))
+                continue;
+            ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
+            clock->advance(std::chrono::seconds(6));
+            EXPECT_TRUE(waitUntilGone(QString::fromLatin1(toast)));
+        }
+        // The rating written at the end of its window completes the summary, which then redraws.
+        waitFor(QStringLiteral("flashcards.reviewer.totalTime"));
+        settled(std::chrono::milliseconds(50));
     }
 
     // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
@@ -968,12 +1030,14 @@ public:
             checkStep(place);
         }
         openAQuizFromTheList();
+        runQuizzesToTheirEnd();
         followQuizLinks();
         makeAQuiz();
         visitTheFlashcardsPlace();
         makeFlashcards();
         writeANewCard();
         makeImageOcclusionCards();
+        keepTheOcclusionAnswersHidden();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1021,6 +1085,64 @@ public:
         checkStep("a photo answer link", {QStringLiteral("quiz.photoAnswerSheet")});
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("quiz.photoAnswerSheet"));
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // A finished quiz reopened through its link shows the results it finished with, and a timed test
+    // runs out on the clock. Starts and ends on the quiz list.
+    void runQuizzesToTheirEnd()
+    {
+        // Opened before, the quiz starts at once: its long answer graded, then reopened by its link.
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }))
+            << "the grade counts in the score: " << textOf(QStringLiteral("quiz.results.score")).toStdString();
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "85%");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
+        checkStep("a finished quiz reopened through its link");
+
+        // A fresh attempt's setup has Start in view; test mode, five minutes, the first question
+        // answered and the second typed and left open when the time runs out.
+        click(QStringLiteral("quiz.completed.restart"));
+        QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
+        ASSERT_NE(start, nullptr);
+        auto* area = qobject_cast<QScrollArea*>(waitFor(QStringLiteral("quiz.setupScroll")));
+        ASSERT_NE(area, nullptr);
+        const QRect startInView(start->mapTo(area->viewport(), QPoint()), start->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(startInView)) << "Start is in view without scrolling";
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        checkStep("a timed test under way");
+        clock->advance(std::chrono::minutes(5));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        // The open question was not submitted: the results count it unanswered.
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
+        checkStep("a timed test at its end");
+        click(QStringLiteral("quiz.completed.restart"));
+        waitFor(QStringLiteral("quiz.setup.start"));
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));
@@ -1132,6 +1254,7 @@ public:
         waitFor(QStringLiteral("flashcards.drawer.toolbar"));
         waitForCardRows();
         checkStep("a tile's cards");
+        stepToTheNextTile();
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.shelf"));
@@ -1186,6 +1309,113 @@ public:
         waitUntilGone(QStringLiteral("flashcards.list.deleteConfirm"));
         click(QStringLiteral("flashcards.browse.select"));
         waitFor(QStringLiteral("flashcards.browse.filter"));
+        letTheListUndoRunOut();
+    }
+
+    // The drawer steps to the shelf's next tile, and its sheet's title names that tile.
+    void stepToTheNextTile()
+    {
+        const QString first = textOf(QStringLiteral("flashcards.drawer.title"));
+        EXPECT_EQ(textOf(QStringLiteral("peekSheet.title")), first);
+        click(QStringLiteral("flashcards.drawer.next"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("flashcards.drawer.title")) != first; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("peekSheet.title")) == textOf(QStringLiteral("flashcards.drawer.title"));
+        })) << textOf(QStringLiteral("peekSheet.title")).toStdString();
+        checkStep("the drawer's next tile");
+    }
+
+    // Cards set aside from the list: the undo toast says what happened and offers Undo, which works
+    // while the toast shows; left alone, the toast goes when its six seconds on the clock are up.
+    // (The demo keeps no card states, so the cards stay as they were.)
+    void letTheListUndoRunOut()
+    {
+        const auto suspendAll = [&] {
+            click(QStringLiteral("flashcards.list.selectAll"));
+            click(QStringLiteral("flashcards.browse.suspend"));
+            auto* toast = waitFor(QStringLiteral("flashcards.list.undoToast"));
+            ASSERT_NE(toast, nullptr);
+            QStringList texts;
+            for (const ThemedText* text : toast->findChildren<ThemedText*>())
+                texts << text->text();
+            EXPECT_TRUE(texts.contains(QStringLiteral("2 cards suspended"))) << texts.join(" | ").toStdString();
+            EXPECT_NE(waitFor(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast offers Undo";
+        };
+        click(QStringLiteral("flashcards.browse.select"));
+        suspendAll();
+        checkStep("the list's undo toast");
+        click(QStringLiteral("flashcards.reviewer.setAsideUndo"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
+
+        const auto toastWaits = [&] { return clock->requestedSleeps().count(std::chrono::seconds(6)); };
+        const qsizetype waits = toastWaits();
+        suspendAll();
+        ASSERT_TRUE(processEventsUntil([&] { return toastWaits() > waits; })) << "the toast's wait";
+        clock->advance(std::chrono::seconds(5));
+        settled(std::chrono::milliseconds(50));
+        EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "Undo is there for six seconds";
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast"))) << "the toast outlives its undo";
+        checkStep("the list's undo toast run out");
+        click(QStringLiteral("flashcards.browse.select"));
+        waitFor(QStringLiteral("flashcards.browse.filter"));
+    }
+
+    // From the flashcards place again: on the board a clean label's tick takes the click, and the
+    // made card's masks hide their labels (the web engine's mask fill, or the text face without
+    // it); undoing the make leaves nothing made.
+    void keepTheOcclusionAnswersHidden()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        waitFor(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.start"));
+        reveal(QStringLiteral("occlusion.keepAll"));
+        const QString tick = waitForNameStartingWith(QStringLiteral("occlusion.ask."));
+        for (const bool ticked : {false, true}) {
+            click(tick);
+            auto* shownTick = waitFor<SorvelButton>(tick);
+            ASSERT_NE(shownTick, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] { return shown<SorvelButton>(tick) && shown<SorvelButton>(tick)->isChecked() == ticked; }))
+                << "the tick follows the click";
+        }
+        checkStep("a clean label ticked and unticked");
+        click(QStringLiteral("occlusion.keepAll"));
+        while (shown(QStringLiteral("occlusion.leftToCheck")))
+            press(Qt::Key_1);
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        auto* sample = waitFor(QStringLiteral("occlusion.done.sample"));
+        ASSERT_NE(sample, nullptr);
+        auto* card = sample->findChild<CardHTMLView*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty()); }));
+        if (card->surface()) {
+            std::optional<QString> fill;
+            ASSERT_TRUE(processEventsUntil([&] {
+                card->surface()->runScript(QStringLiteral("getComputedStyle(document.querySelector('.occlusion-target')).backgroundColor"),
+                                           [&](const QVariant& value) { fill = value.toString(); });
+                processEventsUntil([&] { return fill.has_value(); }, std::chrono::milliseconds(500));
+                return fill && !fill->isEmpty();
+            }));
+            EXPECT_TRUE(fill->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << fill->toStdString();
+        } else {
+            for (const char* label : {"Parietal", "Frontal", "Mandible"})
+                EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
+        }
+        checkStep("a made occlusion card");
+        click(QStringLiteral("occlusion.undoMake"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")) == "No cards made"; }));
+        EXPECT_EQ(shown(QStringLiteral("occlusion.done.sample")), nullptr);
+        checkStep("an occlusion make undone");
+        click(QStringLiteral("occlusion.done"));
+        // The covers are no longer made, so leaving asks first.
+        waitFor(QStringLiteral("occlusion.leave.discard"));
+        checkStep("leaving with the covers unmade");
+        click(QStringLiteral("occlusion.leave.discard"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
     }
 
     // From the flashcards place: a new card written through "Add cards" and saved.
@@ -1326,7 +1556,9 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
-        EXPECT_NE(waitFor(QStringLiteral("upload.choose")), nullptr) << "a new subject opens on its upload screen";
+        // The demo answers every subject with its one file, so the new subject lists it rather than
+        // opening on its upload screen as an empty one does.
+        EXPECT_NE(waitFor(QStringLiteral("documents.file.open.demo-file-hash")), nullptr);
         checkStep("the new subject");
     }
 
@@ -1381,6 +1613,7 @@ public:
         checkStep("My copy in the viewer");
         click(QStringLiteral("pdfViewer.tool.search"));
         type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("readable"));
+        checkStep("the PDF search sheet");
         press(Qt::Key_Return);
         click(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")));
         waitUntilGone(QStringLiteral("pdfViewer.search"));
@@ -1545,6 +1778,85 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // ---- links, the chat's own controls and the settings' sentences, as a learner meets them ----
+
+    // A chat link while the subject's plan shows (the path already holds that very link) opens the
+    // chat again; it names the subject, takes the keyboard, keeps its menu in the window and dates
+    // its conversations to the minute.
+    void followAChatLinkFromThePlan()
+    {
+        const QUrl link(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat"));
+        environment->handleIncomingURL(link);
+        waitFor(QStringLiteral("chat.screen"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+        environment->handleIncomingURL(link);
+        waitFor(QStringLiteral("chat.screen"));
+        auto* chip = root->findChild<SubjectChatScopeChip*>();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return chip->title() == QStringLiteral("Biology 101"); }))
+            << chip->title().toStdString();
+        QWidget* composer = waitFor(QStringLiteral("chat.composer"));
+        ASSERT_NE(composer, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return composer->hasFocus();
+        })) << "the opened chat takes the keyboard";
+        checkStep("the chat of a link from the plan");
+
+        click(QStringLiteral("chat.plus"));
+        auto* menu = waitFor<QMenu>(QStringLiteral("chat.plus.menu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_LE(menu->geometry().bottom(), root->mapToGlobal(QPoint(0, root->height())).y()) << "inside the window";
+        checkStep("the chat's plus menu", {QStringLiteral("chat.plus.menu")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.plus.menu"));
+
+        click(QStringLiteral("chat.history"));
+        waitFor(QStringLiteral("chat.history.demo-conv-1"));
+        const QString time = textOf(QStringLiteral("chat.history.time"));
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")).match(time).hasMatch()) << time.toStdString();
+        checkStep("the conversations of the chat", {QStringLiteral("chat.history.sheet")});
+        click(QStringLiteral("chat.history.close"));
+        waitUntilGone(QStringLiteral("chat.history.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // A link to the subject's documents lists them; only an empty subject opens on its upload screen.
+    void followADocumentsLink()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=documents")));
+        waitFor(QStringLiteral("documents.file.open.demo-file-hash"));
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(shown(QStringLiteral("upload.choose")), nullptr);
+        checkStep("the documents of a link");
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The account page has its title, and a sentence that a button far down the page leads to
+    // comes into view.
+    void readASettingsSentenceFromFarDown()
+    {
+        click(QStringLiteral("you.tab"));
+        waitFor(QStringLiteral("app.settings"));
+        EXPECT_EQ(textOf(QStringLiteral("app.settings.title")), QStringLiteral("Account Settings"));
+        click(QStringLiteral("settings.twoFactor.enable"));
+        QWidget* error = waitFor(QStringLiteral("settings.error"));
+        auto* scroll = waitFor<QScrollArea>(QStringLiteral("settings.scroll"));
+        ASSERT_TRUE(error && scroll);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return scroll->viewport()->rect().contains(QRect(error->mapTo(scroll->viewport(), QPoint(0, 0)), error->size()));
+        })) << "the sentence is in view";
+        checkStep("a settings sentence from far down");
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+    }
+
+    // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
+    void walkEveryScreen();
+
     void signOut()
     {
         session->reportsSignOut = true;
@@ -1572,16 +1884,11 @@ protected:
     }
 
     using Step = void (DemoOnboardingTour::*)();
-    // The steps in order; the walk stops at the first that fails fatally.
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
-    {
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            (this->*step)();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // The two ways through onboarding, step by step.
+    void walkWithoutAPdf();
+    void walkWithAPdf();
 
 public:
     void enterOnboarding()
@@ -1622,6 +1929,31 @@ public:
         EXPECT_EQ(waitFor<QAbstractButton>(QStringLiteral("onboarding.continue"))->text(), QStringLiteral("Set up Biology"));
     }
 
+    // The wheel over the goal's inline calendar scrolls the step and leaves the calendar's month.
+    void turnTheWheelOverTheGoalCalendar()
+    {
+        reveal(QStringLiteral("onboarding.goalDate.calendar"));
+        auto* calendar = waitFor<QCalendarWidget>(QStringLiteral("onboarding.goalDate.calendar"));
+        ASSERT_NE(calendar, nullptr);
+        QScrollArea* step = nullptr;
+        for (QWidget* up = calendar->parentWidget(); up && !step; up = up->parentWidget())
+            step = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(step, nullptr);
+        const int month = calendar->monthShown();
+        const int scrolled = step->verticalScrollBar()->value();
+        QWidget* days = calendar->findChild<QAbstractItemView*>()->viewport();
+        const QPointF at = days->rect().center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, days->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(days, &wheel);
+        }
+        settled();
+        EXPECT_EQ(calendar->monthShown(), month);
+        EXPECT_NE(step->verticalScrollBar()->value(), scrolled) << "the step scrolled";
+        checkStep("the wheel over the goal calendar");
+    }
+
     // The demo has no push reminders: the day shows as e-mails at the default hour, and the
     // primary button alone finishes onboarding.
     void meetTheReminders()
@@ -1654,6 +1986,24 @@ public:
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
         checkStep("the preparation panel");
+    }
+
+    // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
+    void prepareFourPdfs()
+    {
+        QList<QUrl> files;
+        for (int chapter = 1; chapter <= 4; ++chapter) {
+            const QString pdf = picked.filePath(QStringLiteral("chapter-%1.pdf").arg(chapter));
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n%" + QByteArray::number(chapter) + "\n");
+            file.close();
+            files << QUrl::fromLocalFile(pdf);
+        }
+        chooser->files = files;
+        tap(QStringLiteral("onboarding.materials.choose"));
+        waitFor(QStringLiteral("onboarding.materials.panel"));
+        checkStep("four PDFs in the preparation panel");
     }
 
     void readTheReadingsStep()
@@ -1709,15 +2059,26 @@ public:
 
 TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
 {
+    walkWithoutAPdf();
+}
+
+TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+{
+    walkWithAPdf();
+}
+
+void DemoOnboardingTour::walkWithoutAPdf()
+{
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
+        {"the wheel over the goal calendar", &DemoOnboardingTour::turnTheWheelOverTheGoalCalendar},
         {"the reminders step", &DemoOnboardingTour::meetTheReminders},
         {"the main window", &DemoOnboardingTour::finishOnboarding},
     });
 }
 
-TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+void DemoOnboardingTour::walkWithAPdf()
 {
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
@@ -1728,7 +2089,21 @@ TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMai
     });
 }
 
+TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
+{
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"four PDFs", &DemoOnboardingTour::prepareFourPdfs},
+        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
+    });
+}
+
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
+{
+    walkEveryScreen();
+}
+
+void DemoTour::walkEveryScreen()
 {
     using Step = void (DemoTour::*)();
     const std::pair<const char*, Step> steps[] = {
@@ -1736,8 +2111,10 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
+        {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
         {"chat settings", &DemoTour::visitChatSettings},
         {"an unknown subject", &DemoTour::meetAnUnknownSubject},
         {"Biology 101", &DemoTour::openBiology},
@@ -1752,6 +2129,8 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
+        {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},
@@ -1765,4 +2144,361 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         if (HasFatalFailure())
             return;
     }
+}
+
+namespace {
+
+// Documents as a learner meets them with real PDFs: taken in Qt's own file dialog, the list keeping
+// its place while they prepare, the page kept across the PDF and My copy, a word found on a page, a
+// note the demo does not keep, and the sidebar opening the file again after a selection went to the
+// chat.
+class DemoDocumentsTour : public DemoTour {
+protected:
+    using Step = void (DemoDocumentsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // A PDF of text pages, with a figure on every other page when asked.
+    QString writePdf(const QString& name, int pages, bool figures)
+    {
+        const QString path = picked.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(60, 80, QStringLiteral("Chapter %1, page %2").arg(page / 10 + 1).arg(page + 1));
+            for (int line = 0; line < 30; ++line)
+                painter.drawText(60, 120 + line * 18, QStringLiteral("Cells divide by mitosis; membranes keep them apart."));
+            if (figures && page % 2 == 0)
+                painter.fillRect(QRect(100, 700, 200, 100), Qt::darkCyan);
+        }
+        return path;
+    }
+
+    QStringList preparedFileNames()
+    {
+        QStringList names;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (ThemedText* name : window->findChildren<ThemedText*>(QStringLiteral("preparation.fileName")))
+                if (name->isVisible())
+                    names << name->text();
+        names.sort();
+        return names;
+    }
+
+    PdfReaderView* waitForThePdf()
+    {
+        PdfReaderView* reader = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && reader->pageCount() == DemoUploadsRepository::demoPdfPageCount;
+        })) << "the viewer shows the demo PDF";
+        return reader;
+    }
+
+    void switchTo(int segment)
+    {
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        ASSERT_NE(mode, nullptr);
+        clickOn(mode->segments()[segment], mode->segments()[segment]->rect().center());
+        // A jump in My copy settles on the clock.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        clock->advance(std::chrono::seconds(1));
+        settled(std::chrono::milliseconds(50));
+    }
+
+public:
+    void chooseTwoPdfsInQtsOwnDialog()
+    {
+        UploadFileChooser::setShared(nullptr);
+        const QString figures = writePdf(QStringLiteral("Cell biology - figures (2nd ed).pdf"), 20, true);
+        const QString text = writePdf(QStringLiteral("Long-text-180.pdf"), 180, false);
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        click(QStringLiteral("upload.choose"));
+        ASSERT_TRUE(takeFilesInOpenDialog({figures, text})) << "Qt's own dialog takes the two PDFs";
+        EXPECT_TRUE(processEventsUntil([&] {
+            return preparedFileNames() == QStringList{"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"};
+        })) << preparedFileNames().join(", ").toStdString();
+        checkStep("two PDFs from Qt's own file dialog");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // Scrolled to the notes at the bottom, the list stays there through the preparation's polls,
+    // with the same row under the pointer.
+    void keepTheListsPlaceWhileTheyPrepare()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        const auto poll = [this] {
+            clock->advance(std::chrono::seconds(2));
+            settled(std::chrono::milliseconds(100));
+        };
+        poll(); // the preparation card has its rows
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settled();
+        const int place = bar->value();
+        ASSERT_GT(place, 0) << "the uploads make the list scroll";
+        const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() - 60);
+        const QPointer<QWidget> under = list->viewport()->childAt(pointer);
+        ASSERT_TRUE(under);
+        for (int step = 0; step < 3; ++step) {
+            poll();
+            EXPECT_EQ(bar->value(), place) << "poll " << step;
+            EXPECT_EQ(list->viewport()->childAt(pointer), under.data()) << "poll " << step;
+        }
+        checkStep("the documents list while files prepare");
+        bar->setValue(0);
+        settled();
+    }
+
+    // At page 58 of the PDF, My copy shows page 58, and the PDF is on page 58 again after it.
+    void keepThePageAcrossPdfAndMyCopy()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        PdfReaderView* reader = waitForThePdf();
+        ASSERT_NE(reader, nullptr);
+        reader->showPage(57);
+        switchTo(1);
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return copy->lastObservedPageNumber() == 58; }))
+            << copy->lastObservedPageNumber().value_or(-1);
+        checkStep("My copy at the PDF's page");
+        switchTo(0);
+        EXPECT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 57; })) << reader->currentPageIndex();
+        checkStep("the PDF back at its page");
+    }
+
+    // "cells" is on every page of My copy; a hit moves My copy to its page (from page 58).
+    void findAWordOnAPage()
+    {
+        switchTo(1);
+        click(QStringLiteral("pdfViewer.tool.search"));
+        type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("cells"));
+        press(Qt::Key_Return);
+        click(QStringLiteral("pdfViewer.search.hit.3:0"));
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        clock->advance(std::chrono::seconds(1));
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        // Page 3's card at the top of My copy (short pages: the one under the middle is the current).
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* card = copy->pageView(3);
+            return card && card->isVisible() &&
+                   std::abs(card->mapTo(copy->scrollArea()->viewport(), QPoint(0, 0)).y()) <= 16;
+        }));
+        checkStep("a word found on page 3 of My copy");
+        switchTo(0);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // The demo keeps no note: Save says so instead of "Saved", and the list still holds only the
+    // demo's own note.
+    void writeANoteTheDemoDoesNotKeep()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settled();
+        click(QStringLiteral("documents.notes.new"));
+        waitFor(QStringLiteral("documents.editor"));
+        type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
+        click(QStringLiteral("documents.editor.save"));
+        EXPECT_EQ(textOf(QStringLiteral("documents.editor.error")), QStringLiteral("This feature is not configured in this build."));
+        EXPECT_EQ(shown(QStringLiteral("documents.editor.saved")), nullptr) << "nothing claims the note was saved";
+        checkStep("a note the demo does not keep");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.document.doc-1"));
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QStringLiteral("documents.document.doc-1"));
+    }
+
+    // Opened from the sidebar, a selection made into flashcards goes to the chat; back from it, the
+    // sidebar opens the file again.
+    void openTheFileAgainFromTheSidebar()
+    {
+        const auto openFromTheSidebar = [this] {
+            QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
+            ASSERT_NE(file, nullptr);
+            auto* title = file->findChild<SorvelButton*>(QStringLiteral("library.title"));
+            ASSERT_NE(title, nullptr);
+            clickOn(title, title->rect().center());
+        };
+        QWidget* biology = waitFor(QStringLiteral("library.row.subject:demo-set-1"));
+        ASSERT_NE(biology, nullptr);
+        if (!shown(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"))) {
+            auto* open = biology->findChild<SorvelButton*>(QStringLiteral("library.toggle"));
+            ASSERT_NE(open, nullptr);
+            clickOn(open, open->rect().center());
+        }
+        openFromTheSidebar();
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.flashcards"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        waitFor(QStringLiteral("chat.composer"));
+        checkStep("flashcards from a selection in the chat");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        openFromTheSidebar();
+        EXPECT_NE(waitForThePdf(), nullptr) << "the sidebar opens the file again";
+        checkStep("the file opened again from the sidebar");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSidebar)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"two PDFs from Qt's own dialog", &DemoDocumentsTour::chooseTwoPdfsInQtsOwnDialog},
+        {"the list's place", &DemoDocumentsTour::keepTheListsPlaceWhileTheyPrepare},
+        {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
+        {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
+        {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
+        {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
+    });
+}
+
+namespace {
+
+// The demo walk read back from the screen: after every step, once its transitions have ended on the
+// theme clock, what was painted to the window (not a fresh paint of it) must show every
+// design-system button's label and every sheet and overlay on a background of its own, in light, in
+// dark, and with the appearance switched while the screen is open.
+template <class Tour>
+class PaintedTour : public Tour {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(new ApplicationStyle); // as the program does at start
+        ThemeEnvironment::shared().setClock(motionClock);
+        // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
+        QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
+        pace.start(16);
+        Tour::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Tour::TearDown();
+        pace.stop();
+        ThemeEnvironment::shared().setClock(nullptr);
+        AppearanceSetting::shared().setAppearance(previousAppearance);
+        QApplication::setStyle(previousStyle);
+    }
+
+    // The window made again in `appearance`, so the walk starts in it rather than switching to it.
+    void startIn(Theme::Appearance appearance)
+    {
+        this->root.reset();
+        AppearanceSetting::shared().setAppearance(appearance);
+        this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
+        this->root->resize(1360, 860);
+        this->root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
+    }
+
+    void checkPainting() override
+    {
+        lookAtThePaint("as the step left it");
+        if (!switchingAtEveryStep)
+            return;
+        const Theme::Appearance shown = AppearanceSetting::shared().appearance();
+        const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+        AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
+        lookAtThePaint(dark ? "switched to light" : "switched to dark");
+        AppearanceSetting::shared().setAppearance(shown);
+        lookAtThePaint("switched back");
+    }
+
+    // Runs every transition to its end on the theme clock and lets the windows paint.
+    void endTransitions()
+    {
+        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
+            motionClock->advance(std::chrono::seconds(3));
+            MotionTimeline::tickAll();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tour::settled(std::chrono::milliseconds(20));
+    }
+
+    void lookAtThePaint(const char* when)
+    {
+        SCOPED_TRACE(when);
+        pace.stop();
+        endTransitions();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || qobject_cast<QMenu*>(window))
+                continue;
+            const auto painted = [&] {
+                const QImage shown = paintedWindow(window);
+                return std::pair{blankButtons(window, shown), unreadableTexts(window, shown)};
+            };
+            auto [blank, unreadable] = painted();
+            // A busy machine may not have painted what a step's last answer brought: what is still
+            // blank a moment later stays blank until something repaints it.
+            if (!blank.isEmpty() || !unreadable.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                std::tie(blank, unreadable) = painted();
+            }
+            EXPECT_EQ(blank, QStringList{}) << "blank buttons";
+            EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
+            EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
+            EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
+        }
+        pace.start(16);
+    }
+
+    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
+    QTimer pace;
+    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
+    QString previousStyle = QApplication::style()->name();
+    bool switchingAtEveryStep = false;
+};
+
+class DemoTourPixels : public PaintedTour<DemoTour> {};
+class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
+
+} // namespace
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkWithAPdf();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::dark);
+    switchingAtEveryStep = true;
+    walkWithoutAPdf();
 }

@@ -7,6 +7,7 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
@@ -255,6 +256,21 @@ TEST_F(FlashcardsTabSheetsTest, TheTutorialWaitsForTheShelfAndGoesForGoodOnceAck
     tab = open(std::nullopt);
     QTest::qWait(50);
     EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
+}
+
+TEST_F(FlashcardsTabSheetsTest, TheDrawerSheetIsTitledByTheTileItShows)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.shelf.tile.browse"));
+    auto* list = waitFor<FlashcardListView>(QStringLiteral("flashcards.drawer"));
+    ASSERT_NE(list, nullptr);
+    const FlashcardFileDrawer& drawer = *list->inputs().drawer;
+    ASSERT_EQ(drawer.tiles.size(), 2);
+    auto* title = waitFor<ThemedText>(QStringLiteral("peekSheet.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), drawer.initialTile.name);
+    list->selectDrawerTile(drawer.tiles.last());
+    EXPECT_TRUE(processEventsUntil([&] { return title->text() == drawer.tiles.last().name; })) << title->text().toStdString();
 }
 
 TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)

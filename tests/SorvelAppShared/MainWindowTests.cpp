@@ -12,6 +12,8 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
@@ -153,7 +155,9 @@ TEST_F(MainWindowTest, IdsFromLinksStayInsideTheirPreferenceKeys)
     auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
     ASSERT_NE(workspace, nullptr);
     EXPECT_EQ(workspace->viewModel()->setId(), QStringLiteral("../../escape"));
-    EXPECT_EQ(workspace->viewModel()->payload()->fileHash, QStringLiteral("../x"));
+    // A file hash names files on the device, so one that could leave its folder is not taken.
+    EXPECT_EQ(workspace->viewModel()->payload()->fileHash, std::nullopt);
+    EXPECT_EQ(workspace->viewModel()->payload()->planTaskId, QStringLiteral("a/b"));
     click(workspace, "subject.tab.quizzes");
     EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.tab.demo.../../escape")}), QStringLiteral("quizzes"));
     // The preferences are one file; no id became a path of its own.
@@ -477,4 +481,52 @@ TEST_F(MainWindowTest, MovesAreOnForTheSessionOnlyWhenTheLibraryOffersThem)
         main.reset();
         environment.reset();
     }
+}
+
+// A link to the subject already on show, or the menu's row of it, takes the workspace to the
+// link's place even when the path would not change.
+TEST_F(MainWindowTest, ALinkToTheSubjectOnShowTakesItsWorkspaceThere)
+{
+    AppMainView& view = openMain();
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->showsAssistant(); }));
+    click(workspace, "subject.tab.home");
+    ASSERT_EQ(workspace->selectedTab(), SubjectTab::home);
+
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    EXPECT_EQ(view.currentScreen(), workspace) << "the same workspace";
+    EXPECT_TRUE(workspace->showsAssistant()) << "the chat opens again";
+    EXPECT_EQ(workspace->selectedTab(), SubjectTab::documents);
+
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    EXPECT_EQ(path(), QList<Route>{subject("demo-set-1")});
+    auto* again = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(again, nullptr);
+    click(again, "subject.tab.quizzes");
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    EXPECT_EQ(view.currentScreen(), again);
+    EXPECT_EQ(again->selectedTab(), SubjectTab::home) << "the subject's row leads to its plan";
+    EXPECT_FALSE(again->showsAssistant());
+}
+
+// The chat opened by a link names its subject once the workspace knows it, and takes the keyboard.
+TEST_F(MainWindowTest, TheChatOfALinkNamesItsSubjectAndFocusesItsComposer)
+{
+    AppMainView& view = openMain();
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    SubjectChatScreen* screen = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (screen = workspace->findChild<SubjectChatScreen*>()) && screen->hasStarted(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return screen->scopeChip()->title() == QStringLiteral("Biology 101"); }))
+        << screen->scopeChip()->title().toStdString();
+    auto* composer = screen->findChild<QWidget*>("chat.composer");
+    ASSERT_NE(composer, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::milliseconds(100));
+        return composer->hasFocus();
+    }));
 }

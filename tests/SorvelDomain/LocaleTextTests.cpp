@@ -32,5 +32,24 @@ TEST(LocaleTextDay, EachLocaleAndSkeletonKeepsItsOwnPattern)
     EXPECT_EQ(LocaleText::day(QDate(), QStringLiteral("MMM d"), QLocale(QStringLiteral("en_US"))), QString());
 }
 
+// The "C" locale (a session without a language) counts in English, one month and two months alike.
+TEST(LocaleTextRelativeDay, TheCLocaleCountsInEnglish)
+{
+    const QDate today(2026, 3, 10);
+    const struct {
+        QDate day;
+        const char* text;
+    } cases[] = {
+        {today.addMonths(1), "in 1 month"},
+        {today.addMonths(2), "in 2 months"},
+        {today.addDays(1), "in 1 day"},
+        {today.addYears(-1), "1 year ago"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LocaleText::relativeDay(c.day, today, QLocale::c()), QString::fromLatin1(c.text));
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -1,3 +1,4 @@
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Log.h"
 
 #include <QStringList>
@@ -9,14 +10,16 @@ using namespace sorvel;
 namespace {
 
 QStringList gCaptured;
+QList<QByteArray> gCategories;
 std::mutex gCapturedMutex;
 
 void capture(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
-    if (QByteArray(context.category) != "app.sorvel.desktop.app")
+    if (!QByteArrayView(context.category ? context.category : "").startsWith("app.sorvel.desktop.app"))
         return;
     std::lock_guard lock(gCapturedMutex);
     gCaptured.append(message);
+    gCategories.append(context.category);
 }
 
 class LogTest : public ::testing::Test {
@@ -24,6 +27,7 @@ protected:
     void SetUp() override
     {
         gCaptured.clear();
+        gCategories.clear();
         previous_ = qInstallMessageHandler(capture);
         Log::setVerbose(false);
     }
@@ -79,4 +83,28 @@ TEST_F(LogTest, AttributesAreRedactedUnlessVerbose)
     EXPECT_EQ(gCaptured[0], QStringLiteral("planner.watch.refetch.failed setId=<private>"));
     EXPECT_EQ(gCaptured[1], QStringLiteral("account.bootstrap.started"));
     EXPECT_EQ(gCaptured[2], QStringLiteral("planner.watch.refetch.failed setId=s-1"));
+}
+
+// A module's events go to its own category, so the logging rules can switch one module on.
+TEST_F(LogTest, EachModuleWritesToACategoryOfItsOwn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/work/app/src/SorvelData/Rest/HttpTransport.cpp", "app.sorvel.desktop.app.data"},
+        {"../../src/SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.cpp", "app.sorvel.desktop.app.featurequizzes"},
+        {"src/SorvelDomain/Foundation/BestEffort.h", "app.sorvel.desktop.app.domain"},
+        {"/work/app/tests/SorvelData/JournalTests.cpp", "app.sorvel.desktop.app"},
+        {"/work/app/mysrc/SorvelData/Other.cpp", "app.sorvel.desktop.app"},
+        {"/work/app/src/SorvelData", "app.sorvel.desktop.app"},
+        {"", "app.sorvel.desktop.app"},
+    };
+    for (const auto& [file, category] : cases)
+        EXPECT_EQ(Log::categoryName(file), QByteArray(category)) << file;
+
+    // A failure that a module's own code logs arrives under that module's name; the test's own under the root.
+    bestEffort("log.test.step", [] { throw std::runtime_error("refused"); });
+    Log::info(QStringLiteral("log.test.direct"));
+    std::lock_guard lock(gCapturedMutex);
+    ASSERT_EQ(gCategories.size(), 2);
+    EXPECT_EQ(gCategories[0], "app.sorvel.desktop.app.domain");
+    EXPECT_EQ(gCategories[1], "app.sorvel.desktop.app");
 }

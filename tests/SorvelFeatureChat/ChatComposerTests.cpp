@@ -8,10 +8,13 @@
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QBuffer>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -106,6 +109,27 @@ TEST(ComposerPlusMenu, ListsExactlyItsActionsInOrder)
     EXPECT_EQ(second, 1);
 }
 
+// At the foot of its window the menu opens upwards, inside the window.
+TEST(ComposerPlusMenu, OpensUpwardsRatherThanPastTheWindowsFoot)
+{
+    const auto some = [] {};
+    QWidget window;
+    window.setGeometry(0, 0, 480, 320);
+    auto* column = new QVBoxLayout(&window);
+    column->addStretch(1);
+    auto* plus = new ChatComposerPlusMenu({.isEnabled = true, .canAddImage = true, .onAddContext = some, .onAddImage = some, .onUploadFile = some});
+    column->addWidget(plus, 0, Qt::AlignLeft);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(plus->button(), Qt::LeftButton, {}, plus->button()->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return plus->menu()->isVisible(); }));
+    const QRect menu = plus->menu()->geometry();
+    const int windowBottom = window.mapToGlobal(QPoint(0, window.height())).y();
+    EXPECT_LE(menu.bottom(), windowBottom);
+    EXPECT_LE(menu.bottom(), plus->button()->mapToGlobal(QPoint(0, 0)).y()) << "above the button";
+    plus->menu()->close();
+}
+
 TEST(AttachmentChip, TextsByKind)
 {
     const QList<std::pair<ChatAttachment, QString>> table{
@@ -152,6 +176,28 @@ TEST(PhotoSources, ReadsEachPickedItemInOrder)
     EXPECT_EQ(reading.selections[1].contentType, "image/jpeg");
     EXPECT_EQ(reading.errors,
               (QStringList{"Use a PNG, JPEG, WebP, or GIF image.", "The selected image could not be read."}));
+}
+
+TEST(PhotoSources, PhotosTakenInQtsOwnFileDialogAreRead)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("Cell - membrane (1).png"));
+    const QString second = folder.filePath(QStringLiteral("mitosis.jpg"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(first, "PNG") && image.save(second, "JPEG"));
+    QWidget parent;
+    parent.show();
+    std::optional<QList<ChatPhotoItem>> picked;
+    ChatPhotoSources::fileDialogChooser()(&parent, 4, [&](QList<ChatPhotoItem> items) { picked = std::move(items); });
+    ASSERT_TRUE(takeFilesInOpenDialog({first, second}));
+    ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }));
+    const auto reading = ChatPhotoSources::read(*picked);
+    EXPECT_TRUE(reading.errors.isEmpty()) << reading.errors.join(" | ").toStdString();
+    ASSERT_EQ(reading.selections.size(), 2);
+    QStringList types{reading.selections[0].contentType, reading.selections[1].contentType};
+    types.sort();
+    EXPECT_EQ(types, QStringList({"image/jpeg", "image/png"}));
 }
 
 // A composer bar over the fake chat, with a chooser the test answers.
@@ -273,6 +319,27 @@ TEST_F(ComposerBarScreen, PhotosGoToTheChatWhichKeepsWhatFits)
     ASSERT_TRUE(processEventsUntil([&] { return model->screenState().attachments.size() == 6 && !model->photos().isUploadingImages(); }));
     EXPECT_EQ(model->photos().imageUploadError(), "You can attach up to 6 images per message.");
     EXPECT_FALSE(bar->composer()->plusMenu()->inputs().canAddImage);
+}
+
+// A photo that could not be added leaves its sentence until the learner sends: the sentence is
+// about that attempt, not about the messages after it.
+TEST_F(ComposerBarScreen, APhotosSentenceGoesWithTheNextSend)
+{
+    repository->onUpload = [](const QByteArray&, const QString&) -> ChatImageUpload {
+        throw SorvelError::notConfigured(QStringLiteral("Chat image upload"));
+    };
+    show();
+    bar->openPhotoPicker();
+    choose({item(encoded("PNG"))});
+    ASSERT_TRUE(processEventsUntil([&] { return model->photos().imageUploadError().has_value(); }));
+    model->photos().setImageSelectionError(QStringLiteral("That file is not an image."));
+    model->setComposerText(QStringLiteral("What is osmosis?"));
+    bool done = false;
+    model->submit([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    EXPECT_FALSE(model->screenState().errorMessage.has_value());
+    EXPECT_EQ(model->photos().imageUploadError(), std::nullopt);
+    EXPECT_EQ(model->photos().imageSelectionError(), std::nullopt);
 }
 
 TEST_F(ComposerBarScreen, APastedImageIsAddedAsPng)

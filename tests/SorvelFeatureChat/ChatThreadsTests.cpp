@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
@@ -188,6 +189,31 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     auto* fresh = view->top()->findChild<ChatView*>();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+}
+
+// A conversation's time reads as a date and a time of day, without seconds, in both lists.
+TEST_F(ThreadsFixture, AConversationsTimeIsItsDateAndMinute)
+{
+    ChatThread dated = thread("t1", std::nullopt, "Exam prep");
+    dated.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 7), QTimeZone::utc());
+    script({dated});
+    script({dated});
+    view.reset(ChatThreadsView::inNavigationStack({.dependencies = dependencies(), .setId = "s1",
+                                                  .services = {clock, random, preferences, false, nullptr}}));
+    view->show();
+    SubjectChatHistory history({.dependencies = dependencies(), .scope = ChatScope::subject("s1", "Biology")});
+    history.show();
+    for (QWidget* list : {static_cast<QWidget*>(view.get()), static_cast<QWidget*>(&history)}) {
+        ThemedText* time = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (ThemedText* text : list->findChildren<ThemedText*>())
+                if (text->objectName().endsWith(QLatin1String(".time")))
+                    time = text;
+            return time != nullptr;
+        }));
+        EXPECT_TRUE(time->text().contains(QLatin1String("2026"))) << time->text().toStdString();
+        EXPECT_FALSE(time->text().contains(QLatin1String(":07"))) << time->text().toStdString();
+    }
 }
 
 TEST_F(ThreadsFixture, AnUploadFromTheChatRunsOnceAfterItsPop)

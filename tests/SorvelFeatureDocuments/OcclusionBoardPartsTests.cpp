@@ -252,6 +252,10 @@ TEST(OcclusionRail, TheHeaderTellsWhatWasMadeAndHowFarReadingHasCome)
     }
     EXPECT_EQ(OcclusionRailView::madeText(7, OcclusionProduct::quiz), QStringLiteral("7 questions made"));
     EXPECT_EQ(OcclusionRailView::madeText(7, OcclusionProduct::flashcards), QStringLiteral("7 cards made"));
+    // One is singular.
+    EXPECT_EQ(OcclusionRailView::madeText(1, OcclusionProduct::flashcards), QStringLiteral("1 card made"));
+    EXPECT_EQ(OcclusionRailView::progressText(OcclusionReviewSession({at(0, Phase::Kind::review)}), now),
+              QStringLiteral("1 figure read"));
 }
 
 TEST(OcclusionMakeBar, TheStatusLineAndButtonFollowTheFigureAndTheChoices)
@@ -265,6 +269,7 @@ TEST(OcclusionMakeBar, TheStatusLineAndButtonFollowTheFigureAndTheChoices)
     failed.commit = Commit::failed(QStringLiteral("No connection."));
     OcclusionReviewFigure failedSame = sameAnswer;
     failedSame.commit = Commit::failed(QStringLiteral("No connection."));
+    OcclusionReviewFigure one = reviewed({covered("a", "Aorta")});
     OcclusionReviewFigure made = two;
     made.made = receipt(2);
     OcclusionReviewFigure saving = two;
@@ -289,15 +294,17 @@ TEST(OcclusionMakeBar, TheStatusLineAndButtonFollowTheFigureAndTheChoices)
         {"the same as cards", sameAnswer, OcclusionProduct::flashcards, Status::none, QString(), QStringLiteral("Make 2 cards"),
          true, false},
         {"two answers and one label unchecked", two, OcclusionProduct::flashcards, Status::unchecked,
-         QStringLiteral("1 unchecked labels stay visible on the cards."), QStringLiteral("Make 2 cards"), true, true},
+         QStringLiteral("1 unchecked label stays visible on the cards."), QStringLiteral("Make 2 cards"), true, true},
+        {"one card is singular", one, OcclusionProduct::flashcards, Status::none, QString(), QStringLiteral("Make 1 card"),
+         true, false},
         {"a failure beats everything", failedSame, OcclusionProduct::quiz, Status::failure, QStringLiteral("No connection."),
          QStringLiteral("Retry"), false, false},
         {"a failed make can be retried", failed, OcclusionProduct::flashcards, Status::failure,
          QStringLiteral("No connection."), QStringLiteral("Retry"), true, true},
         {"made before", made, OcclusionProduct::flashcards, Status::unchecked,
-         QStringLiteral("1 unchecked labels stay visible on the cards."), QStringLiteral("Update 2 cards"), true, true},
+         QStringLiteral("1 unchecked label stays visible on the cards."), QStringLiteral("Update 2 cards"), true, true},
         {"saving", saving, OcclusionProduct::flashcards, Status::unchecked,
-         QStringLiteral("1 unchecked labels stay visible on the cards."), QString(), false, true},
+         QStringLiteral("1 unchecked label stays visible on the cards."), QString(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,20 +407,20 @@ TEST(OcclusionDoneSummary, TitlesRowsAndButtonsFollowWhatWasMade)
          OcclusionProduct::quiz, all, QStringLiteral("7 questions in 2 quizzes"),
          QStringLiteral("From 2 figures. Tap a figure to change its cards."), {"Open Quizzes", "Done"}, std::nullopt},
         {"one quiz", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1")))}, OcclusionProduct::quiz, all,
-         QStringLiteral("3 questions in 1 quizzes"), QStringLiteral("From 1 figures. Tap a figure to change its cards."),
+         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Tap a figure to change its cards."),
          {"Open quiz", "Done"}, QStringLiteral("q1")},
         {"a quiz and cards", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1"))), figure(1, Phase::Kind::review, receipt(4))},
          OcclusionProduct::flashcards, all, QStringLiteral("7 cards made"),
          QStringLiteral("From 2 figures. Tap a figure to change its cards."), {"Open quiz", "Done"}, QStringLiteral("q1")},
         {"cards", {figure(0, Phase::Kind::review, receipt(4))}, OcclusionProduct::flashcards, all, QStringLiteral("4 cards made"),
-         QStringLiteral("From 1 figures. Tap a figure to change its cards."), {"Study flashcards", "Open Flashcards", "Done"},
+         QStringLiteral("From 1 figure. Tap a figure to change its cards."), {"Study flashcards", "Open Flashcards", "Done"},
          std::nullopt},
         {"made with nothing while another saves", {figure(0, Phase::Kind::review, receipt(0)), saving},
          OcclusionProduct::flashcards, all, QStringLiteral("Saving…"),
-         QStringLiteral("From 1 figures. Tap a figure to change its cards. Still saving the last one."),
+         QStringLiteral("From 1 figure. Tap a figure to change its cards. Still saving the last one."),
          {"Study flashcards", "Open Flashcards", "Done"}, std::nullopt},
         {"a quiz without a way to open it", {figure(0, Phase::Kind::review, receipt(3, QStringLiteral("q1")))}, OcclusionProduct::quiz, noQuiz,
-         QStringLiteral("3 questions in 1 quizzes"), QStringLiteral("From 1 figures. Tap a figure to change its cards."),
+         QStringLiteral("3 questions in 1 quiz"), QStringLiteral("From 1 figure. Tap a figure to change its cards."),
          {"Done"}, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -260,7 +260,7 @@ TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRe
     settle();
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(processEventsUntil([&] { return model->toast().has_value(); }));
-    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.toast"))->text(), QStringLiteral("1 cards made from Heart"));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.toast"))->text(), QStringLiteral("1 card made from Heart"));
     ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; })) << "the only figure: on to the summary";
     click(QStringLiteral("occlusion.undoMake"));
     ASSERT_TRUE(processEventsUntil([&] { return !figure().made; }));

@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +57,26 @@ protected:
     }
 
     void click(const QString& name) { clickIn(flow.get(), name); }
+
+    // A click the window places: it reaches whatever lies under the point, as the learner's does.
+    void clickThroughWindow(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        auto* scroll = findScroll(widget);
+        if (scroll)
+            scroll->ensureWidgetVisible(widget);
+        settle();
+        QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, widget->mapTo(flow.get(), widget->rect().center()));
+        settle();
+    }
+
+    static QScrollArea* findScroll(QWidget* widget)
+    {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                return area;
+        return nullptr;
+    }
 
     // Lets the reading of one figure take its 2.5 seconds (with the run's clock ticking).
     void readOneFigure()
@@ -139,6 +161,48 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     click(QStringLiteral("occlusion.leave.discard"));
     ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
+}
+
+// Checking labels by pointer in the stacked layout: a clean row and its tick take their clicks, and
+// the card's buttons stay under the pointer from one label to the next.
+TEST_F(OcclusionDemoRun, TheCleanRowsTakeClicksAndTheCardButtonsStayUnderThePointer)
+{
+    flow->resize(620, 700);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.cleanStep")), nullptr);
+    const OcclusionReviewFigure figure = *model->currentFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->figureImage(figure).has_value(); })) << "the figure's picture";
+    const QString second = figure.cleanLabels().at(1).id;
+
+    clickThroughWindow(shown(QStringLiteral("occlusion.ask.") + second));
+    EXPECT_TRUE(model->board().asking.contains(second)) << "the tick unticks the label";
+    EXPECT_EQ(model->board().peek, second);
+    const QString third = figure.cleanLabels().at(2).id;
+    clickThroughWindow(shown(QStringLiteral("occlusion.cleanRow.") + third));
+    EXPECT_EQ(model->board().peek, third) << "the row shows its label up close";
+
+    click(QStringLiteral("occlusion.keepAll"));
+    auto* leave = waitFor(QStringLiteral("occlusion.leave"));
+    ASSERT_NE(leave, nullptr);
+    // Scrolled to the end of the column, as the learner does to reach the buttons.
+    QScrollArea* column = findScroll(leave);
+    ASSERT_NE(column, nullptr);
+    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+    settle();
+    for (int decided = 0; decided < 3; ++decided) {
+        leave = shown(QStringLiteral("occlusion.leave"));
+        ASSERT_NE(leave, nullptr);
+        const QPoint before = leave->mapTo(flow.get(), leave->rect().center());
+        const QString current = model->currentFigure()->currentLabel()->id;
+        QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, before);
+        settle();
+        ASSERT_NE(model->currentFigure()->currentLabel()->id, current) << "the click decided the label";
+        leave = shown(QStringLiteral("occlusion.leave"));
+        ASSERT_NE(leave, nullptr);
+        EXPECT_EQ(leave->mapTo(flow.get(), leave->rect().center()), before) << "after decision " << decided + 1;
+    }
 }
 
 } // namespace

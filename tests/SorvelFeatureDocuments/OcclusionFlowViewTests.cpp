@@ -145,7 +145,7 @@ TEST_F(OcclusionFlowViewTest, TheSearchFindsFiguresByPageAndCaptionWordsAndPicks
     EXPECT_EQ(model->picked().size(), 1);
     auto* start = shown<QAbstractButton>(QStringLiteral("occlusion.start"));
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->text(), QStringLiteral("Start with 1 figures"));
+    EXPECT_EQ(start->text(), QStringLiteral("Start with 1 figure"));
 }
 
 TEST_F(OcclusionFlowViewTest, ALostPdfOffersAReuploadThatRunsAfterTheScreenWent)

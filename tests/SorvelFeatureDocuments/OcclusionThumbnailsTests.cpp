@@ -1,5 +1,7 @@
 // The figure pictures of the pick screen: the drawing size and crop arithmetic, and the real PDF
 // engine over a PDF written here, with the cache, the signed URL and the download.
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPdfThumbnails.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
@@ -65,7 +67,7 @@ class OcclusionThumbnailsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Three 600 x 800 point pages, each filled with a colour of its own.
+        // Three 600 x 800 point pages, each filled with a colour of its own, then a blank one.
         QPdfWriter writer(directory.filePath(QStringLiteral("figure.pdf")));
         writer.setPageSize(QPageSize(QSizeF(600, 800), QPageSize::Point));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -76,6 +78,7 @@ protected:
                 writer.newPage();
             painter.fillRect(QRect(0, 0, 600, 800), colour);
         }
+        writer.newPage();
         painter.end();
         fixture = directory.filePath(QStringLiteral("figure.pdf"));
     }
@@ -118,9 +121,11 @@ TEST_F(OcclusionThumbnailsTest, TenRowsShareOneDownloadAndGetTheirRegionsCutFrom
     for (int i = 0; i < 9; ++i)
         candidates.append(onPage(i % 3, {100.0 + i, 200, 400.0 + i, 500}));
     candidates.append(onPage(7, {100, 200, 400, 500})); // past the last page
+    candidates.append(onPage(3, {100, 200, 400, 500})); // nothing drawn there
     for (qsizetype i = 0; i < candidates.size(); ++i)
         pictures->load(candidates[i], QString::number(i));
-    ASSERT_TRUE(processEventsUntil([&] { return pictures->images().size() == 9; }));
+    ASSERT_TRUE(processEventsUntil([&] { return pictures->images().size() == 10; }));
+    EXPECT_EQ(pictures->images().value(QStringLiteral("10")).pixel(240, 240), qRgb(255, 255, 255)) << "the paper is white";
     const QImage first = pictures->images().value(QStringLiteral("0"));
     EXPECT_EQ(first.size(), QSize(480, 480));
     EXPECT_EQ(QColor(first.pixel(240, 240)), QColor(Qt::red));
@@ -151,6 +156,37 @@ TEST_F(OcclusionThumbnailsTest, AFailedDownloadIsLoggedOnceAndNotTriedAgain)
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(pictures->images().isEmpty());
     EXPECT_EQ(log.of(QStringLiteral("occlusion.thumbnails.pdf-unavailable")).size(), 1);
+}
+
+// The demo session's PDF shows the figures its image occlusion finds: the pick screen's pictures
+// are drawings, not blank paper.
+TEST(OcclusionDemoThumbnails, TheDemoPdfShowsItsFiguresWhereTheIndexPlacesThem)
+{
+    QTemporaryDir directory;
+    auto clock = std::make_shared<ManualClock>();
+    OcclusionPdfThumbnails pictures({.uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, directory.path()),
+                                     .setId = QStringLiteral("demo-set-1"),
+                                     .fileHash = QStringLiteral("demo-file-hash"),
+                                     .cacheDirectory = directory.filePath(QStringLiteral("cache")),
+                                     .clock = clock,
+                                     .pixelRatio = 1});
+    QList<OcclusionFigureCandidate> figures;
+    for (const OcclusionFiguresPage& page : DemoImageOcclusionRepository(clock).fetchFigureIndex({}, {}).pages)
+        for (const OcclusionFigureCandidate& candidate : page.candidates)
+            if (candidate.kind == QLatin1String("image"))
+                figures.append(candidate);
+    ASSERT_EQ(figures.size(), 3);
+    for (qsizetype i = 0; i < figures.size(); ++i)
+        pictures.load(figures[i], QString::number(i));
+    ASSERT_TRUE(processEventsUntil([&] { return pictures.images().size() == 3; }, std::chrono::seconds(20)));
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        const QImage picture = pictures.images().value(QString::number(i));
+        qsizetype ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) == 255 && qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_GT(ink, 200) << "page " << figures[i].pageIndex + 1 << " shows nothing of its figure";
+    }
 }
 
 } // namespace

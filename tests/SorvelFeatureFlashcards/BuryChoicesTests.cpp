@@ -151,8 +151,10 @@ TEST(BuryChoices, TheToastExpiresOnTheClockAndAnEqualRecordKeepsItsWait)
     showRecord(first); // equal: the wait goes on
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(held, first);
+    EXPECT_TRUE(toast.isVisible());
     clock->advance(std::chrono::seconds(2));
     EXPECT_TRUE(processEventsUntil([&] { return !held; })) << "six seconds from the first showing";
+    EXPECT_FALSE(toast.isVisible()) << "the toast goes with its undo";
 
     showRecord(first);
     ASSERT_TRUE(clock->waitForSleepers(1));

@@ -4,6 +4,8 @@
 #include "UrlCatcher.h"
 
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
@@ -14,11 +16,14 @@
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
@@ -51,7 +56,8 @@ QString filledTemplate(const QString& card, const QString& motion, ColorScheme s
     page.replace("{{marker 0.1}}", rgba(A::marker().opacity(0.1), ColorScheme::light));
     page.replace("{{markerText}}", rgba(A::markerText(), ColorScheme::light));
     page.replace("{{marker}}", rgba(A::marker(), ColorScheme::light));
-    page.replace("{{maskFill}}", rgba(A::maskFill(), ColorScheme::light));
+    // The mask fill's colour, opaque.
+    page.replace("{{maskFill solid}}", rgba(A::maskFill(), ColorScheme::light).replace(",0.9)", ",1.0)"));
     page.replace("{{maskStroke}}", rgba(A::maskStroke(), ColorScheme::light));
     page.replace("{{fontFaces}}", Theme::Typography::webFontFaceCSS());
     page.replace("{{motion}}", motion);
@@ -240,6 +246,56 @@ TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
         EXPECT_EQ(evaluate("Array.from(document.images).every(i => i.naturalWidth === 0)"), true) << "an image loaded";
         EXPECT_EQ(catcher.opened, QList<QUrl>{});
     }
+}
+
+TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
+{
+    QImage figure(280, 200, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.1}, .label = QStringLiteral("Parietal")},
+                                          {.id = QStringLiteral("m2"), .box = {0.5, 0.1, 0.3, 0.1}, .label = QStringLiteral("Frontal")}};
+    show(OcclusionCardHTML::render({.hash = QString(64, u'a'), .width = 280, .height = 200},
+                                   QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), masks,
+                                   QStringLiteral("m1"), OcclusionMode::hideAllGuessOne, false));
+    for (const char* mask : {"m1", "m2"}) {
+        SCOPED_TRACE(mask);
+        const QString style = QStringLiteral("getComputedStyle(document.querySelector('[data-occlusion-mask=%1]'))").arg(mask);
+        const QString fill = evaluate(style + QStringLiteral(".backgroundColor")).toString();
+        EXPECT_TRUE(fill.startsWith(QLatin1String("rgb("))) << "a fill the label reads through: " << fill.toStdString();
+        EXPECT_EQ(evaluate(style + QStringLiteral(".color")).toString(), QStringLiteral("rgba(0, 0, 0, 0)"));
+    }
+}
+
+TEST_F(CardEngineTest, OnlyMediaTheAppHadSignedIsFetched)
+{
+    // Every address the page fetches over https reaches this listener as a connection (whose
+    // handshake then fails, which is no matter here).
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            ++connections;
+            socket->deleteLater();
+        }
+    });
+    const QString base = QStringLiteral("https://127.0.0.1:%1/").arg(listener.serverPort());
+
+    // Imported or generated HTML may carry tracking pixels and beacons: none is fetched.
+    show("<p>x</p><img src=\"" + base + "pixel.gif?u=1\"><video src=\"" + base + "beacon.mp4\"></video>" +
+         "<audio src=\"" + base + "media/images/cell.png\"></audio>");
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    EXPECT_EQ(connections, 0) << "an address the app never signed was fetched";
+
+    // The subject's own image, signed for us, is.
+    const QString signedImage = base + "media/images/cell.png?X-Goog-Signature=ab%2Fc";
+    SignedMediaAddresses::shared().remember(QUrl(signedImage));
+    show("<p>y</p><img src=\"" + signedImage + "\">");
+    EXPECT_TRUE(processEventsUntil([&] { return connections > 0; }, std::chrono::seconds(10)))
+        << "the app's own image was not fetched";
 }
 
 TEST_F(CardEngineTest, AClickedWebLinkOpensOnceInTheBrowser)

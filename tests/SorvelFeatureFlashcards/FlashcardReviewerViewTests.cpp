@@ -13,8 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QScopeGuard>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -127,6 +128,58 @@ FlashcardReviewerEnvironment testEnvironment(const std::shared_ptr<ManualClock>&
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
 
+// Space after Space: each action leaves the keyboard on the control the next one needs, and the
+// rating's undo toast floats over the card without moving it.
+TEST(FlashcardReviewerViewTest, TheKeyboardStaysOnTheNextStepAndTheUndoToastFloats)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
+                                 card("two", scheduled("two", 2, noon.addSecs(-60)))};
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Sidebar"), &window); // the start of the window's chain
+    layout->addWidget(before);
+    auto* view = new FlashcardReviewerView(inputs, {.title = "Cells", .environment = testEnvironment(clock)}, &window);
+    layout->addWidget(view, 1);
+    window.resize(640, 720);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FlashcardReviewerViewModel& model = *view->viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+    auto* start = view->findChild<QWidget*>("flashcards.reviewer.start");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Space);
+
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto cardFace = [&] { return view->findChild<QWidget*>("flashcards.reviewer.cardFace")->geometry(); };
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(pumpUntil([&] {
+            return model.phase() == FlashcardReviewPhase::reviewing && model.currentIndex() == index && !model.isHydrating();
+        }));
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.showAnswer"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.good"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.ratings().pendingUndo().has_value() && !model.isHydrating(); }));
+        QCoreApplication::processEvents();
+        auto* toast = view->findChild<QWidget*>("flashcards.reviewer.ratingUndoToast");
+        ASSERT_TRUE(toast && toast->isVisible());
+        const QRect face = cardFace();
+        clock->advance(std::chrono::milliseconds(2200));
+        ASSERT_TRUE(pumpUntil([&] { return !model.ratings().pendingUndo(); }));
+        QCoreApplication::processEvents();
+        if (index == 0)
+            EXPECT_EQ(cardFace(), face) << "the toast moved the card";
+    }
+}
+
 TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
 {
     auto clock = std::make_shared<ManualClock>(noon);
@@ -193,11 +246,12 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
     auto* bar = view.findChild<QWidget*>("flashcards.reviewer.ratingBar");
     ASSERT_TRUE(bar->isVisible());
-    auto* barOpacity = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    auto* barOpacity = qobject_cast<MotionEffect*>(bar->graphicsEffect());
+    ASSERT_NE(barOpacity, nullptr);
     EXPECT_EQ(barOpacity->opacity(), 0);
     EXPECT_FALSE(view.findChildren<QWidget*>("motion.leaving").isEmpty()) << "Show Answer fades out";
     step(std::chrono::milliseconds(200));
-    EXPECT_EQ(barOpacity->opacity(), 1);
+    EXPECT_FALSE(bar->graphicsEffect()) << "the bar rests, drawn straight into the window";
 
     // The undo toast comes in from the bottom edge; the summary's seal and counts wait for the clock.
     view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
@@ -212,7 +266,9 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text();
     };
-    auto* seal = qobject_cast<MotionEffect*>(view.findChild<QWidget*>("flashcards.reviewer.seal")->graphicsEffect());
+    QWidget* sealView = view.findChild<QWidget*>("flashcards.reviewer.seal");
+    auto* seal = qobject_cast<MotionEffect*>(sealView->graphicsEffect());
+    ASSERT_NE(seal, nullptr);
     EXPECT_EQ(reviewed(), "0");
     EXPECT_DOUBLE_EQ(seal->scale(), 0.85);
     step(std::chrono::milliseconds(150));
@@ -221,7 +277,7 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     EXPECT_EQ(reviewed(), "1");
     EXPECT_FALSE(toast->graphicsEffect()) << "the toast rests after 0.2 s";
     step(std::chrono::milliseconds(400));
-    EXPECT_DOUBLE_EQ(seal->scale(), 1);
+    EXPECT_FALSE(sealView->graphicsEffect()) << "the seal rests at its size, with no effect left";
 
     // When the undo window ends the toast is gone at once and its picture leaves on the clock.
     ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));

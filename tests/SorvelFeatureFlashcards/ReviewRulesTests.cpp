@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
@@ -125,6 +126,32 @@ TEST(ReviewCardHTML, WithoutTheEngineTheFaceKeepsHeadingsAndParagraphsOnTheirOwn
               QStringLiteral("What is a cell?\nThe basic unit of life."));
     EXPECT_EQ(CardHTMLView::textWithoutEngine(QStringLiteral("<p>Loss of<br/>electrons &amp; <b>OIL</b> RIG</p>")),
               QStringLiteral("Loss of\nelectrons &amp;  OIL  RIG"));
+}
+
+TEST(ReviewCardHTML, WithoutTheEngineTheFaceKeepsCoveredWhatThePageCovers)
+{
+    const OcclusionFigure figure{.hash = QString(64, u'a'), .width = 1400, .height = 1000, .source = {}, .caption = QStringLiteral("Skull")};
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.1, 0.05}, .label = QStringLiteral("Parietal")},
+                                          {.id = QStringLiteral("m2"), .box = {0.3, 0.1, 0.1, 0.05}, .label = QStringLiteral("Frontal")},
+                                          {.id = QStringLiteral("m3"), .box = {0.5, 0.1, 0.1, 0.05}, .label = QStringLiteral("Nasal")}};
+    const auto occlusion = [&](OcclusionMode mode, bool answer) {
+        return OcclusionCardHTML::render(figure, std::nullopt, masks, QStringLiteral("m1"), mode, answer);
+    };
+    const struct {
+        const char* name;
+        QString html;
+        QString text;
+    } cases[] = {
+        {"a cloze's front", "<p>The <span data-blank=\"\" data-reveal=\"false\">mitochondrion</span> makes ATP.</p>",
+         "The  [\u2026]  makes ATP."},
+        {"a cloze's back", "<p>The <span data-blank=\"\" data-reveal=\"true\"><b>mitochondrion</b></span> makes ATP.</p>",
+         "The   mitochondrion   makes ATP."},
+        {"hide one, front", occlusion(OcclusionMode::hideOneGuessOne, false), "Skull   [\u2026]"},
+        {"hide one, back", occlusion(OcclusionMode::hideOneGuessOne, true), "Skull   Parietal"},
+        {"hide all, front", occlusion(OcclusionMode::hideAllGuessOne, false), "Skull   [\u2026]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CardHTMLView::textWithoutEngine(c.html), c.text) << c.name;
 }
 
 TEST(SetAsideToastText, OneCardIsSingular)

@@ -20,6 +20,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -198,6 +203,35 @@ TEST_F(OnboardingControls, WithoutAnExamTheSheetStartsTomorrowAndWritesOnlyOnDon
     settle();
     EXPECT_NE(shown(QStringLiteral("onboarding.goalDate")), nullptr) << "a date ahead shows inline";
     EXPECT_EQ(shown(QStringLiteral("onboarding.goalDate.choose")), nullptr);
+}
+
+// On a scrolling step the wheel over the inline calendar scrolls the step and leaves its month.
+TEST_F(OnboardingControls, TheWheelOverTheInlineCalendarScrollsTheStep)
+{
+    OnboardingGoalDateView::setGoalDate(context(), clock->now().toUTC().date().addDays(40));
+    auto* page = new QScrollArea;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addSpacing(600);
+    auto* view = new OnboardingGoalDateView(context(), QStringLiteral("When is your exam?"));
+    column->addWidget(view);
+    column->addSpacing(900);
+    page->setWidget(content);
+    page->setWidgetResizable(true);
+    show(page, QSize(600, 700));
+    auto* calendar = shown<QCalendarWidget>(QStringLiteral("onboarding.goalDate.calendar"));
+    ASSERT_NE(calendar, nullptr);
+    page->ensureWidgetVisible(calendar);
+    settle();
+    const int scrolled = page->verticalScrollBar()->value();
+    const int month = calendar->monthShown();
+    QWidget* days = calendar->findChild<QAbstractItemView*>()->viewport();
+    const QPointF at = days->rect().center();
+    QWheelEvent wheel(at, days->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(days, &wheel);
+    settle();
+    EXPECT_EQ(calendar->monthShown(), month) << "the months stay";
+    EXPECT_GT(page->verticalScrollBar()->value(), scrolled) << "the step scrolls down";
 }
 
 TEST_F(OnboardingControls, WithoutMaterialsTheExamDateSuggestsWhenReadingsFinish)

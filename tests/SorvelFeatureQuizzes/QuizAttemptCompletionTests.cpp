@@ -865,4 +865,33 @@ TEST_F(QuizAttemptObjectives, LeavingTheScreenStopsThePollingQuietly)
     EXPECT_TRUE(log.of(QStringLiteral("quiz.completion.objectives.read_failed")).isEmpty());
 }
 
+TEST_F(QuizAttemptCompletion, AGradeStillOnItsWayIsWaitedForAndCountsInTheOneScore)
+{
+    std::promise<void> graded;
+    repository->grades = {{LongAnswerGrade{.score = 3.5, .maxScore = 5.0}, graded.get_future().share()}};
+    start(quizOf({single(QStringLiteral("q1")), attemptSamples::longAnswer(QStringLiteral("q2"))}), {}, QuizReviewMode::quiz);
+    QuizAttemptAnswerRecord essay{.questionId = QStringLiteral("q2"),
+                                  .userAnswer = QuizAttemptUserAnswer::text(QStringLiteral("Two cells, then four."))};
+    QuizAttemptAnswerRecord choice{.questionId = QStringLiteral("q1"), .userAnswer = QuizAttemptUserAnswer::text("A")};
+    repository->attempts = {{acknowledged({choice, essay})}};
+    answer(QStringLiteral("A"));
+    model->answers().goToNextQuestion();
+    model->setLongAnswerText(QStringLiteral("Two cells, then four."));
+    bool submitted = false;
+    model->answers().submitAnswer(QuizAnswerConfidence::sure, [&submitted] { submitted = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return submitted && model->state().phase == Phase::completed; }));
+    settle();
+    // The server holds every answer, but the grade the results count is not here yet.
+    EXPECT_TRUE(model->state().completionPendingSync);
+    EXPECT_TRUE(savedProgressKept());
+
+    graded.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->state().completionPendingSync; }));
+    settle();
+    EXPECT_DOUBLE_EQ(*model->state().scorePct, 85.0);
+    EXPECT_EQ(model->answers().partialCount(), 1);
+    EXPECT_FALSE(savedProgressKept());
+    model.reset();
+}
+
 } // namespace

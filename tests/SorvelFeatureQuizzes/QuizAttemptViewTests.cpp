@@ -26,6 +26,8 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "support/LogCapture.h"
+#include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -549,6 +551,44 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     EXPECT_EQ(model().answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
     EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2")) << "the attempt moved on";
     EXPECT_FALSE(progress->snapshots.isEmpty());
+    // Back on the question, its answer is the photo, not a missing one.
+    model().answers().goToPreviousQuestion();
+    auto* submitted = find<ThemedText>(QStringLiteral("quiz.longAnswer.submitted"));
+    ASSERT_NE(submitted, nullptr);
+    EXPECT_EQ(submitted->text(), QStringLiteral("Answered with a photo."));
+}
+
+TEST_F(QuizAttemptScreen, AnImageTakenInQtsOwnFileDialogBecomesTheAnswerAndAnotherFileIsRefused)
+{
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("answer - page (2).png"));
+    QImage drawn(20, 10, QImage::Format_RGB32);
+    drawn.fill(Qt::darkGreen);
+    ASSERT_TRUE(drawn.save(photo, "PNG"));
+    const QString notAnImage = folder.filePath(QStringLiteral("notes.png"));
+    QFile text(notAnImage);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not an image") > 0);
+    text.close();
+    open(quizOf({longAnswer(QStringLiteral("q1"))}),
+         {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto* choose = sheet->findChild<QAbstractButton*>(QStringLiteral("quiz.photoAnswer.choose"));
+    ASSERT_NE(choose, nullptr);
+
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(takeFilesInOpenDialog({notAnImage}));
+    auto* error = sheet->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
+    ASSERT_TRUE(waitUntil([&] { return error->isVisibleTo(sheet); }));
+    EXPECT_EQ(error->text(), QStringLiteral("This file is not an image this app can read."));
+    EXPECT_TRUE(sheet->image().isNull());
+
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(takeFilesInOpenDialog({photo}));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->image().isNull(); }));
+    EXPECT_EQ(sheet->image().size(), QSize(20, 10));
+    EXPECT_TRUE(sheet->sendButton()->isEnabled());
 }
 
 TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
@@ -1122,6 +1162,7 @@ protected:
 
 TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
 {
+    LogCapture log;
     openDemo();
     EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.setup.title"))->text(), QStringLiteral("Demo Quiz"));
     click(QStringLiteral("quiz.setup.start"));
@@ -1159,6 +1200,11 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
     click(QStringLiteral("quiz.footer.sure"));
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    // Every position written on the way was taken, and so was the completion.
+    EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.attempt.cursor.sync.failed")), QStringList{});
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
+    EXPECT_TRUE(model().state().didPersistCompletion);
+    EXPECT_FALSE(model().state().planCompletionError);
     click(QStringLiteral("quiz.completed.home"));
     EXPECT_EQ(dismissed, 1);
 }
@@ -1186,6 +1232,50 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
     space();
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     EXPECT_EQ(model().state().answeredIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuizAttemptCompletionScreen, TheNextStepsAreClippedToTheirRoundedOutline)
+{
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    QWidget* restart = find(QStringLiteral("quiz.completed.restart"));
+    ASSERT_NE(restart, nullptr);
+    QWidget* group = restart->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return group->height() > 40; }));
+    const QImage picture = group->grab().toImage();
+    const QColor corner = picture.pixelColor(1, picture.height() - 2);
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() - 3);
+    EXPECT_EQ(corner.rgb(), Colors::background().current().rgb()) << "the corner is outside the outline";
+    EXPECT_EQ(middle.rgb(), Colors::surface().current().rgb()) << "the row fills inside it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuizAttemptScreen, AClosedSheetGivesTheKeyboardBackToTheScreen)
+{
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    view->activateWindow();
+    QWidget* ask = find(QStringLiteral("quiz.header.askAI"));
+    ASSERT_NE(ask, nullptr);
+    ask->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == ask; }));
+    QTest::keyClick(ask, Qt::Key_Space);
+    ASSERT_NE(view->helpDraftSheet(), nullptr);
+    auto* sheet = view->helpDraftSheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
+    EXPECT_EQ(QApplication::focusWidget(), ask) << "the control that opened it";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -124,4 +125,23 @@ TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(repository->statusCallsSoFar().size(), 2);
     EXPECT_EQ(clock->sleeperCount(), 0);
+}
+
+TEST_F(QuizListScreen, ARowShowsItsTitleAndSubtitleAndOpensFromAnywhereOnIt)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("q1");
+    quiz.name = QStringLiteral("Cells");
+    quiz.questionCount = 12;
+    show({quiz});
+    QWidget* title = named("quiz.list.title.q1");
+    ASSERT_NE(title, nullptr);
+    auto* row = view->findChild<QAbstractButton*>("quiz.list.q1");
+    ASSERT_TRUE(processEventsUntil([&] { return row->width() > 0; }));
+    // The row spans its card, and its texts are drawn whole inside it.
+    EXPECT_GT(row->width(), view->width() / 2);
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    EXPECT_GE(row->visibleRegion().boundingRect().width(), title->sizeHint().width());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
+    EXPECT_EQ(opened, QStringList{"q1"});
 }

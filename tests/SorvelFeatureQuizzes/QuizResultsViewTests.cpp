@@ -1,6 +1,7 @@
 #include "QuizzesFakes.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizOptionNote.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
@@ -230,4 +231,20 @@ TEST(QuizResultsFigures, ALateAnswerForAnOldFigureIsDropped)
 
     QuizResultsFigure withoutHash({.imageId = "plain"}, repository, "set-1", {});
     EXPECT_TRUE(withoutHash.isUnavailable());
+}
+
+TEST(QuizResultsObjectivesPanelView, TheHeaderShowsItsTitleAndSummaryAcrossThePanel)
+{
+    QuizResultsObjectivesPanel panel({.loading = true});
+    panel.resize(500, 200);
+    panel.show();
+    auto* header = panel.findChild<QAbstractButton*>("quiz.results.learningObjectives");
+    auto* summary = panel.findChild<ThemedText*>("quiz.results.learningObjectives.summary");
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return header->width() > 0; }));
+    EXPECT_EQ(summary->text(), "Updating mastery");
+    EXPECT_GT(header->width(), 400);
+    EXPECT_GE(summary->width(), summary->sizeHint().width());
+    EXPECT_GT(summary->visibleRegion().boundingRect().height(), 0);
 }

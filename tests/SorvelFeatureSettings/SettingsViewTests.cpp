@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -302,4 +303,33 @@ TEST_F(SettingsViewTest, AFlippedSwitchSavesAtOnceAndTheNameSavesTrimmed)
     QTest::keyClicks(name, "L");
     click(view.get(), "settings.saveProfile");
     ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updateProfile name=Ada  L"); }));
+}
+
+// The sentences stand at the top of the column; an action far below it brings them into view.
+TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenIsScrolledIntoView)
+{
+    const struct {
+        const char* button;
+        const char* callout;
+    } cases[] = {{"settings.twoFactor.enable", "settings.error"}, {"settings.passwordReset", "settings.status"}};
+    for (const auto& [button, callout] : cases) {
+        SCOPED_TRACE(button);
+        auto view = std::make_unique<SettingsView>(dependencies(true), support, true, [] {});
+        view->resize(800, 600);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        settle();
+        auto* scroll = find<QScrollArea>(view.get(), "settings.scroll");
+        QWidget* target = find(view.get(), QString::fromLatin1(button));
+        scroll->ensureWidgetVisible(target);
+        settle();
+        ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the button is below the first screen";
+        click(view.get(), QString::fromLatin1(button));
+        QWidget* sentence = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (sentence = view->findChild<QWidget*>(callout)) != nullptr; }));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QRect shown(sentence->mapTo(scroll->viewport(), QPoint(0, 0)), sentence->size());
+            return scroll->viewport()->rect().contains(shown);
+        })) << "the sentence is on screen";
+    }
 }

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -109,6 +110,23 @@ TEST_F(NewSubjectSheetTest, ReturnCreatesOnlyWhenTheFormAllowsIt)
     EXPECT_TRUE(sheet->isVisible()) << "the host closes the sheet";
     sheet->didDisappear();
     EXPECT_TRUE(model.name().isEmpty()) << "handed over";
+}
+
+// The picker shows the earliest day before any choice; that day is chosen by clicking it in the
+// calendar, though the picker's date stays the same.
+TEST_F(NewSubjectSheetTest, TheDayShownFirstCanBeChosen)
+{
+    typeName("Biology");
+    auto* picker = find<QDateEdit>("newSubject.examDate");
+    const QDate earliest = picker->date();
+    ASSERT_EQ(earliest, QDate(2026, 3, 11));
+    ASSERT_FALSE(model.examDate().has_value());
+    QCalendarWidget* calendar = picker->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    emit calendar->clicked(earliest);
+    EXPECT_EQ(model.examDate(), earliest.startOfDay(berlin));
+    EXPECT_TRUE(find<SorvelButton>("newSubject.create")->isEnabled());
+    EXPECT_EQ(text("newSubject.examFooter"), QString::fromUtf16(u"\u2248 in 1 day \u00B7 you can change it anytime"));
 }
 
 TEST_F(NewSubjectSheetTest, TheReviewStartAndTheCorpusAppearWhenTheyApply)

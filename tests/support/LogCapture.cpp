@@ -52,7 +52,7 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 {
     std::lock_guard lock(gMutex);
     gEverything.append(message);
-    if (QByteArray(context.category) != "app.sorvel.desktop.app")
+    if (!QByteArrayView(context.category ? context.category : "").startsWith("app.sorvel.desktop.app"))
         return;
     gLines.append(parse(message, type == QtCriticalMsg));
 }

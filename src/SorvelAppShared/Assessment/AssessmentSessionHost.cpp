@@ -49,6 +49,27 @@ AssessmentSessionHost::AssessmentSessionHost(QuizFeatureDependencies dependencie
         },
         this);
 
+    bar_ = new QWidget;
+    auto* bar = new QHBoxLayout(bar_);
+    bar->setContentsMargins(8, 8, 8, 0);
+    bar->addWidget(exitButton());
+    bar->addStretch(1);
+    body_ = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar_);
+    layout->addWidget(body_, 1);
+
+    connect(state_, &AssessmentSessionState::changed, this, &AssessmentSessionHost::render);
+    render();
+}
+
+AssessmentSessionHost::~AssessmentSessionHost() = default;
+
+SorvelButton* AssessmentSessionHost::exitButton()
+{
     // The desktop's way back: it abandons a launch in flight as "Back to Home" does.
     auto* exit = new SorvelButton(QCoreApplication::translate("Assessment", "Leave quiz"), SorvelGhostButtonStyle{});
     exit->setObjectName(QStringLiteral("assessment.exit"));
@@ -61,23 +82,8 @@ AssessmentSessionHost::AssessmentSessionHost(QuizFeatureDependencies dependencie
             actions_.onLeave();
         }
     });
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 0);
-    bar->addWidget(exit);
-    bar->addStretch(1);
-    body_ = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(body_, 1);
-
-    connect(state_, &AssessmentSessionState::changed, this, &AssessmentSessionHost::render);
-    render();
+    return exit;
 }
-
-AssessmentSessionHost::~AssessmentSessionHost() = default;
 
 QuizAttemptView* AssessmentSessionHost::attemptView() const { return attempt_.data(); }
 
@@ -131,6 +137,7 @@ void AssessmentSessionHost::render()
         attempt_->deleteLater();
         attempt_.clear();
         shownQuiz_.reset();
+        bar_->show();
     }
     PlannedQuizPreparationView::Fields fields{
         .message = state_->message(),
@@ -205,7 +212,10 @@ void AssessmentSessionHost::showAttempt(const OpenQuiz& quiz)
         .onBackHome = leaveQuiz,
         .dismiss = leaveQuiz,
         .imageSource = {.fetcher = environment_.fetcher},
+        .toolbarLeading = exitButton(),
     };
+    // The attempt's toolbar row holds the way back: one row of chrome, not two.
+    bar_->hide();
     attempt_ = new QuizAttemptView(std::move(inputs));
     body_->layout()->addWidget(attempt_);
 }

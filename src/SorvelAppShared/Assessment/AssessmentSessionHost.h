@@ -16,6 +16,7 @@ class AssessmentSessionState;
 class PlannedQuizPreparationView;
 class QuizAttemptView;
 class QuizSupportSheets;
+class SorvelButton;
 class UrlFetching;
 
 // Opens one quiz of a subject from a launch request and hosts its attempt screen. While no quiz is
@@ -76,6 +77,8 @@ protected:
 
 private:
     void render();
+    // "Leave quiz"; the host's row has one, and each attempt screen's toolbar its own.
+    SorvelButton* exitButton();
     void showAttempt(const OpenQuiz& quiz);
     void leave();
 
@@ -88,6 +91,7 @@ private:
     Environment environment_;
     AssessmentSessionState* state_;
     QuizSupportSheets* sheets_;
+    QWidget* bar_;
     QWidget* body_;
     QPointer<QuizAttemptView> attempt_;
     std::optional<OpenQuiz> shownQuiz_;

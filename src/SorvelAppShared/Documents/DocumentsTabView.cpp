@@ -7,12 +7,14 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
@@ -96,6 +98,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
     });
     // What the home opens (its reader, a document) goes on this place's stack.
     connect(model, &DocumentsHomeModel::changed, this, &DocumentsTabView::sync);
+    connect(model, &DocumentsHomeModel::changed, this, &DocumentsTabView::uploadIfEmpty);
 
     chats_ = ChatThreadsView::inNavigationStack({
         .dependencies = chatDependencies_,
@@ -116,10 +119,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
     row->addWidget(home_, 55);
     auto* divider = new QFrame;
     divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette lines = divider->palette();
-    lines.setColor(QPalette::Window, Theme::Colors::border().current());
-    divider->setPalette(lines);
+    fillWithThemeColor(divider, Theme::Colors::border());
     row->addWidget(divider);
     row->addWidget(chats_, 45);
 
@@ -247,6 +247,7 @@ void DocumentsTabView::resetNavigation()
     openPdfPageIndex_.reset();
     clearChat();
     chatAfterPop_.reset();
+    uploadsWhenEmpty_ = false;
     openDocumentId_.reset();
     openStudyGuidesFileHash_.reset();
     showStudyGuidesList_ = false;
@@ -258,6 +259,17 @@ void DocumentsTabView::resetNavigation()
     home->setOpenPdf(std::nullopt);
     sync();
     syncGenerationSheet();
+}
+
+void DocumentsTabView::uploadIfEmpty()
+{
+    DocumentsHomeModel* home = homeModel();
+    if (!uploadsWhenEmpty_ || home->files()->isLoading() || !home->files()->hasListedFiles())
+        return;
+    uploadsWhenEmpty_ = false;
+    // Not over something the learner opened meanwhile.
+    if (home->showsAddMaterials() && stack_->currentWidget() == split_)
+        showUpload();
 }
 
 void DocumentsTabView::flushAfterPop()
@@ -274,9 +286,11 @@ void DocumentsTabView::applyDeepLink()
     if (didApplyDeepLink_ || !isVisible())
         return;
     didApplyDeepLink_ = true;
-    // A new subject opens here with an empty payload: straight to its upload screen.
+    // An empty payload (a new subject's, a link naming only the place) lands on the upload screen
+    // only when the subject has nothing to list yet; that is known once its files have been read.
     if (isEmptyPayload(payload_)) {
-        showUpload();
+        uploadsWhenEmpty_ = true;
+        uploadIfEmpty();
         return;
     }
     const QPointer<DocumentsTabView> self(this);

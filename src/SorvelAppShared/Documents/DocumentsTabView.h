@@ -116,6 +116,7 @@ private:
     void closeReader();
     void clearChat();
     void resetNavigation();
+    void uploadIfEmpty();
     void flushAfterPop();
 
     void sync();
@@ -154,6 +155,8 @@ private:
     bool showStudyGuideGeneration_ = false;
     bool didApplyDeepLink_ = false;
     bool uploadAfterPop_ = false;
+    // An empty payload waits for the first listing of the files to decide on the upload screen.
+    bool uploadsWhenEmpty_ = false;
 };
 
 } // namespace sorvel

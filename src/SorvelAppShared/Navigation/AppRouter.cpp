@@ -17,7 +17,12 @@ void AppRouter::setPath(QList<Route> path)
 void AppRouter::showSubject(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
 {
     setSelectedMainTab(AppMainTab::study);
-    setPath({Route(Route::Subject{setId, tab, payload})});
+    const Route route(Route::Subject{setId, tab, payload});
+    if (path_.size() == 1 && path_.first() == route) {
+        emit subjectAskedAgain(route);
+        return;
+    }
+    setPath({route});
 }
 
 void AppRouter::push(const Route& route)

@@ -24,7 +24,9 @@ public:
     const QList<Route>& path() const { return path_; }
     void setPath(QList<Route> path);
 
-    // Selects the study tab and makes the subject the only screen above the dashboard.
+    // Selects the study tab and makes the subject the only screen above the dashboard. When that
+    // subject is the only screen already, the path stays and subjectAskedAgain() tells the window,
+    // so a link or a menu choice still takes the shown workspace to its tab.
     void showSubject(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
     // Puts one screen on top; any route but the dashboard also selects the study tab.
     void push(const Route& route);
@@ -39,6 +41,7 @@ public:
 
 signals:
     void changed();
+    void subjectAskedAgain(const Route& route);
 
 private:
     AppMainTab selectedMainTab_ = AppMainTab::study;

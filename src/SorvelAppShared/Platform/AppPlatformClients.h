@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Platform/ClientAppMetadata.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDomain/Repositories/AccountRepository.h"
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"

@@ -10,7 +10,9 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
@@ -36,6 +38,7 @@
 namespace sorvel {
 
 namespace C = Theme::Colors;
+namespace T = Theme::Typography;
 
 namespace {
 
@@ -129,6 +132,7 @@ void AppMainView::build()
     AppRouter& router = environment_->router();
     seenPath_ = router.path();
     connect(&router, &AppRouter::changed, this, &AppMainView::routerChanged);
+    connect(&router, &AppRouter::subjectAskedAgain, this, &AppMainView::subjectAskedAgain);
     NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notification) {
         const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notification);
         if (change && change->touchesSubjects())
@@ -194,10 +198,21 @@ void AppMainView::perform(const AppNavigationAction& action)
         setShowingSettings(false);
         router.showSubject(action.subjectId, SubjectTab::home, std::nullopt);
         break;
-    case AppNavigationAction::Kind::file:
+    case AppNavigationAction::Kind::file: {
         setShowingSettings(false);
+        // The same file asked for again, its reader closed meanwhile (a hand-off to the chat, Back):
+        // the path does not change and the shown workspace would take the same payload as applied
+        // already, so the workspace it names is made anew and opens the file.
+        const QList<Route> requested{Route(Route::Subject{action.subjectId, SubjectTab::documents, action.payload})};
+        if (router.path() == requested) {
+            router.setSelectedMainTab(AppMainTab::study);
+            reopensTop_ = true;
+            reconcile();
+            break;
+        }
         router.showSubject(action.subjectId, SubjectTab::documents, action.payload);
         break;
+    }
     case AppNavigationAction::Kind::dashboard:
         setShowingSettings(false);
         router.returnToRoot();
@@ -228,12 +243,24 @@ void AppMainView::routerChanged()
     reconcile();
 }
 
+void AppMainView::subjectAskedAgain(const Route& route)
+{
+    setShowingSettings(false);
+    // The workspace on show was made for this very route but may have moved to another place since.
+    const auto* subject = route.as<Route::Subject>();
+    auto* workspace = screens_.isEmpty() ? nullptr : qobject_cast<SubjectReviewView*>(screens_.last().widget);
+    if (subject && workspace)
+        workspace->selectTab(subject->tab, subject->payload);
+}
+
 void AppMainView::reconcile()
 {
     const QList<Route>& path = environment_->router().path();
     qsizetype keep = 0;
     while (keep < screens_.size() && keep < path.size() && sameIdentity(screens_.at(keep).route, path.at(keep)))
         ++keep;
+    if (std::exchange(reopensTop_, false) && keep == path.size() && keep > 0)
+        --keep;
     for (qsizetype index = keep; index < screens_.size(); ++index) {
         stack_->removeWidget(screens_.at(index).widget);
         screens_.at(index).widget->deleteLater();
@@ -448,7 +475,22 @@ void AppMainView::setShowingSettings(bool showing)
                 if (phase == ScenePhase::active)
                     settings->applicationBecameActive();
             });
-        settingsPage_ = centred(settings, 900);
+        // The screen sets no title of its own; the window names it, above the column.
+        auto* titled = new QWidget;
+        auto* column = new QVBoxLayout(titled);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* title = new ThemedText(localized("Account Settings"),
+                                     [] { return T::font(T::TextStyle::title2, T::Design::default_, T::Weight::bold); },
+                                     C::textPrimary(), titled);
+        title->setObjectName(QStringLiteral("app.settings.title"));
+        title->setWrap(false);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setContentsMargins(24, 16, 24, 0);
+        titleRow->addWidget(title);
+        column->addLayout(titleRow);
+        column->addWidget(settings, 1);
+        settingsPage_ = centred(titled, 900);
         settingsPage_->setObjectName(QStringLiteral("app.settings"));
         detail_->addWidget(settingsPage_);
         detail_->setCurrentWidget(settingsPage_);

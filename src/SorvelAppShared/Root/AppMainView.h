@@ -72,6 +72,7 @@ private:
     };
 
     void build();
+    void subjectAskedAgain(const Route& route);
     void routerChanged();
     void reconcile();
     QWidget* makeScreen(const Route& route);
@@ -97,6 +98,8 @@ private:
     QList<Screen> screens_;
     QWidget* settingsPage_ = nullptr;
     QList<Route> seenPath_;
+    // Set for the next reconcile: the path's last screen is made again though it is shown.
+    bool reopensTop_ = false;
 
     bool showingSettings_ = false;
     qint64 subjectsRevision_ = 0;

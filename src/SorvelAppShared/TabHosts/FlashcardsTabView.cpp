@@ -642,7 +642,9 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
-        return peek(drawerTile_->name, list, QSize(560, 480));
+        SorvelPeekSheet* sheet = peek(drawerTile_->name, list, QSize(560, 480));
+        connect(list, &QWidget::windowTitleChanged, sheet, &SorvelPeekSheet::setTitle);
+        return sheet;
     }
     case Sheet::newCard: {
         FlashcardDetailInputs detail{model_->dependencies(), model_->setId(), std::nullopt, [self](const Flashcard&) {

@@ -39,6 +39,12 @@ SubjectChatHost::~SubjectChatHost()
     }
 }
 
+void SubjectChatHost::subjectNameChanged(const QString& name)
+{
+    inputs_.context.subjectName = name;
+    screen_->setSubjectName(name);
+}
+
 void SubjectChatHost::showUpload()
 {
     if (showingUpload() || !inputs_.uploadViewModel)

@@ -4,6 +4,7 @@
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +18,9 @@ class UploadViewModel;
 // The tutor chat of a subject with its own way to add a file: "Upload a file" in the chat opens
 // the subject's upload screen in a sheet over it (whatever upload action the bundle carried is
 // dropped). Starting the quick quiz offered there closes the sheet and, once it has gone, leaves the
-// chat for the quizzes place at that quiz. Everything else of the chat goes through the context.
-class SubjectChatHost : public QWidget {
+// chat for the quizzes place at that quiz. Everything else of the chat goes through the context;
+// the subject's name follows the workspace's.
+class SubjectChatHost : public QWidget, public SubjectNameFollower {
     Q_OBJECT
 public:
     struct Inputs {
@@ -36,6 +38,8 @@ public:
     bool showingUpload() const { return !sheet_.isNull() && sheet_->isVisible(); }
     QWidget* uploadSheet() const { return sheet_.data(); }
     const SubjectChatSheetExit& sheetExit() const { return sheetExit_; }
+
+    void subjectNameChanged(const QString& name) override;
 
     void showUpload();
     // The upload screen's quick quiz: remembered as the leave (replacing one not yet taken), then

@@ -5,9 +5,9 @@
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelStorage/ContentDigest.h"
 #include "SorvelStorage/PosixFiles.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QUrl>
@@ -149,7 +149,7 @@ ContentAddressedUpload::FileDigest ContentAddressedUpload::contentHash(const QSt
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw PosixError::fromErrno(QStringLiteral("open"), filePath);
-    QCryptographicHash hasher(QCryptographicHash::Sha256);
+    Sha256Stream hasher;
     QByteArray buffer(chunk, Qt::Uninitialized);
     qint64 size = 0;
     for (;;) {

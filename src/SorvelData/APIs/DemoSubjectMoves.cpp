@@ -187,8 +187,10 @@ AnyCodable::Object DemoSubjectMoves::payload(const QString& id, const Move& move
         const auto* cardIds = std::get_if<SubjectMoveSelector::CardIds>(&selector.value);
         // A selection by file or without a source file stands for the demo deck's two cards.
         const qsizetype count = cardIds ? cardIds->ids.size() : 2;
+        // One card is "1 card".
         title = copy(QStringLiteral("chat.action.move.cardsTitle"),
-                     QStringLiteral("Move %1 cards from ").arg(count) + source + QStringLiteral(" to ") + target);
+                     (count == 1 ? QStringLiteral("Move 1 card from ") : QStringLiteral("Move %1 cards from ").arg(count)) +
+                         source + QStringLiteral(" to ") + target);
     }
 
     Object card{

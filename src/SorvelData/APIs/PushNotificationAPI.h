@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Platform/ClientAppMetadata.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelDomain/Account/NotificationPreferences.h"
 

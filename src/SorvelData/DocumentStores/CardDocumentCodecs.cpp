@@ -1,6 +1,6 @@
 #include "SorvelData/DocumentStores/CardDocumentCodecs.h"
 
-#include "SorvelData/Caches/DataSectionHTML.h"
+#include "SorvelData/DocumentStores/DataSectionHTML.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 #include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
 

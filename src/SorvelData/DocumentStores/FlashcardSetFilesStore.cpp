@@ -3,7 +3,7 @@
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 #include "SorvelData/DocumentStores/DocumentStoreSupport.h"
-#include "SorvelData/Plan/SetDocumentPlanFields.h"
+#include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Text.h"
 

@@ -428,6 +428,8 @@ PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnap
 
 // ---- the port ----
 
+QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString&) { return {}; }
+
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString& setId, bool)
 {
     return snapshotFor(setId);

@@ -85,6 +85,8 @@ public:
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
     static CoverageUnitsResponse demoCoverageUnits();
 
+    // Nothing done today.
+    QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
     Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,

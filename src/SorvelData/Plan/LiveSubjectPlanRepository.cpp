@@ -4,7 +4,7 @@
 #include "SorvelData/APIs/PlanSchedulesAPI.h"
 #include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Plan/SetDocumentPlanFields.h"
+#include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/AccountAPI.h"
-#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Platform/ClientAppMetadata.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Account/AccountLanguageList.h"
 #include "SorvelDomain/Foundation/Clock.h"

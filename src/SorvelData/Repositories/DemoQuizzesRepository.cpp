@@ -168,6 +168,7 @@ DemoQuizzesRepository::submitLongAnswer(const QString& setId, const QString& qui
     record.modelAnswer = modelAnswer;
     record.scoreCount = scoreCount;
     record.rubric = rubric;
+    record.grading = gradeLongAnswer(questionText, answerText, scoreCount, modelAnswer, rubric);
     return applyAnswer(setId, quizId, authority, givenCursor(cursor), record);
 }
 
@@ -202,13 +203,14 @@ QuizAttemptCursorWriteOutcome DemoQuizzesRepository::writeCursor(const QString& 
     std::lock_guard lock(mutex_);
     QuizAttemptRecord record = currentAttemptLocked(key, setId, quizId, command.authority);
     if (record.lastCommandId != command.commandId) {
-        if (record.revision != command.baseRevision)
+        if (command.baseRevision != record.revision.value_or(0) && command.baseRevision != cursorRevisions_.value(key, 0))
             throw SorvelError::validation(
                 QCoreApplication::translate("Quiz", "Demo quiz revision changed. Refresh the attempt."));
-        record.revision = command.baseRevision + 1;
+        record.revision = record.revision.value_or(0) + 1;
         record.lastCommandId = command.commandId;
         record.cursor = command.requestCursor();
         attempts_.insert(key, record);
+        cursorRevisions_.insert(key, *record.revision);
     }
     return QuizAttemptCursorWriteOutcome(QuizAttemptCursorWriteState::written, record, record.revision.value_or(0),
                                          record.attemptResetEpoch.value_or(0), std::nullopt);
@@ -230,6 +232,7 @@ QuizAttemptResetResult DemoQuizzesRepository::resetAttempt(const QString& setId,
     record.cursor = {};
     attempts_.insert(key, record);
     answers_.insert(key, {});
+    cursorRevisions_.remove(key);
     const QuizAttemptResetResult result(record, {}, epoch, std::nullopt);
     resets_.insert(resetKey, result);
     return result;

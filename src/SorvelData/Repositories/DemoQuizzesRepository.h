@@ -12,9 +12,14 @@ namespace sorvel {
 // The quizzes of the demo session: one fixed quiz for every subject, with attempts, answers and
 // resets kept in memory under a small model of the server's rules. Every write names the
 // attempt's authority (reset epoch and progress-reset generation) and is refused when it is
-// stale; a cursor write must be based on the current revision; a repeated cursor command or reset
-// command is answered again without being applied twice. A refused write changes nothing. Each
-// call runs whole under one lock; nothing survives the object.
+// stale; a cursor write must be based on the current revision or on the one the attempt's last
+// cursor write (or reset) answered; a repeated cursor command or reset command is answered again without being applied
+// twice. A refused write changes nothing. Each call runs whole under one lock; nothing survives
+// the object.
+//
+// Answers raise the revision too, but the attempt screen hands them to this repository without a
+// durable layer that would tell its cursor writes of the new revision: a cursor write stale only
+// by answers is taken, or every position write after the first answer would be refused.
 class DemoQuizzesRepository final : public QuizzesRepository {
 public:
     explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
@@ -27,13 +32,15 @@ public:
     // Never fails and never creates an attempt; the generation is not looked at.
     QuizAttemptReadResult readAttempt(const QString& setId, const QString& quizId,
                                       const QuizAttemptAuthorityContext& authority) override;
-    // Stored as graded, without a grade.
+    // Stored as graded, without a grade (the screen grades choices itself).
     std::optional<QuizAttemptAnswerSubmitResult> submitAnswer(const QString& setId, const QString& quizId,
                                                               const QString& questionId,
                                                               const QuizAttemptUserAnswer& answer,
                                                               const QuizAttemptAuthorityContext& authority,
                                                               const QuizAnswerTelemetry& telemetry,
                                                               const QuizAttemptCursor& cursor) override;
+    // Stored as graded with the grade `gradeLongAnswer` gives, so an attempt read back shows the
+    // grade the screen was shown.
     std::optional<QuizAttemptAnswerSubmitResult>
     submitLongAnswer(const QString& setId, const QString& quizId, const QString& questionId,
                      const QString& questionText, const QString& answerText, std::optional<qint64> scoreCount,
@@ -73,6 +80,8 @@ private:
     QHash<QString, QuizAttemptRecord> attempts_;
     QHash<QString, QList<QuizAttemptAnswerRecord>> answers_;
     QHash<QString, QuizAttemptResetResult> resets_;
+    // The revision the last cursor write or reset of each attempt answered; 0 when none did.
+    QHash<QString, qint64> cursorRevisions_;
 };
 
 } // namespace sorvel

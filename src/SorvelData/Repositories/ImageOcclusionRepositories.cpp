@@ -180,7 +180,7 @@ OcclusionFigureIndex DemoImageOcclusionRepository::fetchFigureIndex(const QStrin
         for (const DemoFigure& figure : figures()) {
             if (figure.pageIndex == page)
                 entry.candidates.append({.pageIndex = page,
-                                         .regionPt = {60, 140, 552, 492},
+                                         .regionPt = figureRegion,
                                          .pagePt = letter,
                                          .kind = QStringLiteral("image"),
                                          .caption = figure.caption,
@@ -320,6 +320,60 @@ QByteArray DemoImageOcclusionRepository::renderFigure(const DemoFigure& figure)
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         throw SorvelError::unknown(QStringLiteral("demo figure encode"));
     return png;
+}
+
+
+QByteArray DemoImageOcclusionRepository::figurePageContent(const DemoFigure& figure, double pageHeight)
+{
+    // The figure's 1400 x 1000 drawing, scaled into the region (PDF space grows upwards).
+    const OcclusionRegionPt& region = figureRegion;
+    const double scale = (region.x1 - region.x0) / 1400.0;
+    const auto x = [&](double fx) { return region.x0 + fx * scale; };
+    const auto y = [&](double fy) { return pageHeight - (region.y0 + fy * scale); };
+    const auto number = [](double value) { return QByteArray::number(value, 'f', 2); };
+    const auto point = [&](double fx, double fy) { return number(x(fx)) + ' ' + number(y(fy)); };
+    // An ellipse in four Bezier quarters.
+    const auto ellipse = [&](double left, double top, double width, double height) {
+        constexpr double k = 0.5523;
+        const double cx = left + width / 2;
+        const double cy = top + height / 2;
+        const double rx = width / 2;
+        const double ry = height / 2;
+        return point(cx + rx, cy) + " m " + point(cx + rx, cy - k * ry) + ' ' + point(cx + k * rx, cy - ry) + ' ' +
+               point(cx, cy - ry) + " c " + point(cx - k * rx, cy - ry) + ' ' + point(cx - rx, cy - k * ry) + ' ' +
+               point(cx - rx, cy) + " c " + point(cx - rx, cy + k * ry) + ' ' + point(cx - k * rx, cy + ry) + ' ' +
+               point(cx, cy + ry) + " c " + point(cx + k * rx, cy + ry) + ' ' + point(cx + rx, cy + k * ry) + ' ' +
+               point(cx + rx, cy) + " c S\n";
+    };
+    const auto escaped = [](const QString& text) {
+        QByteArray out;
+        for (const char c : text.toLatin1()) {
+            if (c == '(' || c == ')' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    };
+
+    QByteArray content = "q 0.98 0.97 0.94 rg " + number(x(0)) + ' ' + number(y(1000)) + ' ' + number(1400 * scale) + ' ' +
+                         number(1000 * scale) + " re f\n0.35 0.33 0.30 RG 1.1 w\n";
+    const bool labelled = !figure.keep.isEmpty();
+    if (labelled)
+        content += ellipse(330, 220, 740, 520) + ellipse(560, 440, 180, 140);
+    QByteArray text;
+    for (const QList<Label>* labels : {&figure.keep, &figure.review, &figure.dropped}) {
+        for (const Label& entry : *labels) {
+            const double left = entry.box.x * 1400;
+            const double top = entry.box.y * 1000;
+            const double cx = left + entry.box.w * 700;
+            const double cy = top + entry.box.h * 500;
+            if (labelled && entry.reason != QLatin1String("Not a diagram label"))
+                content += "0.55 w " + point(cx, cy) + " m " + point((cx + 700) / 2, (cy + 480) / 2) + " l S\n";
+            text += "1 0 0 1 " + point(left + 6, top + 0.72 * entry.box.h * 1000) + " Tm (" + escaped(entry.text) + ") Tj\n";
+        }
+    }
+    content += "0.2 0.18 0.16 rg BT /F1 " + number(34 * scale) + " Tf\n" + text + "ET Q\n";
+    return content;
 }
 
 } // namespace sorvel

@@ -61,6 +61,8 @@ public:
     };
 
     static constexpr qint64 pageCount = 12;
+    // Where each figure sits on its US Letter page, in points from the top-left corner.
+    static constexpr OcclusionRegionPt figureRegion{60, 140, 552, 492};
     static constexpr std::chrono::milliseconds proposalDelay{2500};
 
     explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock);
@@ -85,6 +87,9 @@ public:
     static qint64 itemCount(const OcclusionCreateRequest& request);
     // The PNG of a demo figure, 1400 x 1000 pixels.
     static QByteArray renderFigure(const DemoFigure& figure);
+    // The same drawing as PDF page operators over `figureRegion` of a page `pageHeight` points
+    // high, its labels in the font resource /F1.
+    static QByteArray figurePageContent(const DemoFigure& figure, double pageHeight);
 
 private:
     std::shared_ptr<Clock> clock_;

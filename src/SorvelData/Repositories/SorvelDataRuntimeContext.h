@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Platform/ClientAppMetadata.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Core/BuildConfig.h"

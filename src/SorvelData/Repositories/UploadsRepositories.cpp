@@ -6,6 +6,7 @@
 #include "SorvelData/Rest/HttpDownload.h"
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/AtomicFileWriter.h"
@@ -329,17 +330,15 @@ UploadedPdf DemoUploadsRepository::uploadPdf(const QString&, const QString& file
 {
     if (onProgress)
         onProgress(1, 1);
-    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), uploadFileName(fileURL)};
+    // The demo lists one file record for every subject; it stands for every PDF sent, so a screen
+    // that waits for the record of what it sent finds it (onboarding's batch can go on).
+    return {QStringLiteral("demo-file-hash"), uploadFileName(fileURL)};
 }
 
 UploadedPdf DemoUploadsRepository::uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString&,
                                                        const UploadProgressHandler& onProgress)
 {
-    // The demo subject's one file record stands for what onboarding sends, so the batch finds a
-    // prepared record and the learner can go on to the next step.
-    UploadedPdf uploaded = uploadPdf(setId, fileURL, onProgress);
-    uploaded.fileHash = QStringLiteral("demo-file-hash");
-    return uploaded;
+    return uploadPdf(setId, fileURL, onProgress);
 }
 
 UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)
@@ -380,10 +379,17 @@ std::optional<OcrBundle> DemoUploadsRepository::cachedOcrBundle(const QString&, 
 
 OcrBundle DemoUploadsRepository::fetchOcrBundle(const QString&, const QString&)
 {
-    OcrPage page{.index = 0,
-                 .markdown = QStringLiteral("# Demo copy\n\nThis is readable text in My copy."),
-                 .images = {}};
-    return {.document = OcrDocument{.pages = {page}},
+    // My copy is the text of the demo PDF, page for page, so a page read in one is found in the other.
+    QList<OcrPage> pages;
+    pages.reserve(demoPdfPageCount);
+    for (int index = 0; index < demoPdfPageCount; ++index)
+        pages.append(OcrPage{.index = index,
+                             .markdown = QStringLiteral("# Demo copy\n\nPage %1 of %2\n\nThis is readable text in My copy. %3")
+                                             .arg(index + 1)
+                                             .arg(demoPdfPageCount)
+                                             .arg(QString::fromLatin1(demoPageSentence)),
+                             .images = {}});
+    return {.document = OcrDocument{.pages = pages},
             .imageUrls = {},
             .expiresAt = clock_->now().toMSecsSinceEpoch() + 3'600'000,
             .storagePath = std::nullopt,
@@ -414,9 +420,13 @@ QByteArray demoPdfBytes(int pageCount)
         bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                   "/Contents " +
                       QByteArray::number(5 + 2 * page) + " 0 R >>";
-        const QByteArray content = "BT /F1 18 Tf 72 720 Td (Demo PDF) Tj 0 -28 Td /F1 12 Tf (Page " + number + " of " +
-                                   QByteArray::number(pageCount) +
-                                   ") Tj 0 -20 Td (Cells are the basic units of life; this page is sample reading.) Tj ET";
+        QByteArray content = "BT /F1 18 Tf 72 720 Td (Demo PDF) Tj 0 -28 Td /F1 12 Tf (Page " + number + " of " +
+                             QByteArray::number(pageCount) + ") Tj 0 -20 Td (" + DemoUploadsRepository::demoPageSentence +
+                             ") Tj ET";
+        // The pages the demo's image occlusion finds figures on show them.
+        for (const DemoImageOcclusionRepository::DemoFigure& figure : DemoImageOcclusionRepository::figures())
+            if (figure.pageIndex == page)
+                content += "\n" + DemoImageOcclusionRepository::figurePageContent(figure, 792);
         bodies << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
     }
     QByteArray out = "%PDF-1.4\n";

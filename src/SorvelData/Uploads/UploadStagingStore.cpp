@@ -3,9 +3,9 @@
 #include "SorvelData/APIs/ChatImageAssetsAPI.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/ContentDigest.h"
 #include "SorvelStorage/PosixFiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -229,7 +229,7 @@ StagedUploadSource UploadStagingStore::stage(const QString& source, const QStrin
     if (out.fd < 0)
         throw UploadStagingFailure(UploadStagingError::insufficientStorage);
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256Stream hash;
     QByteArray chunk(qsizetype(chunkBytes_), Qt::Uninitialized);
     qint64 total = 0;
     {

@@ -12,6 +12,7 @@ class QScrollArea;
 namespace sorvel {
 
 class SorvelButton;
+class ThemedText;
 
 // The one way sheets are shown: a window-modal panel over the window's content (a scrim takes
 // every click outside it), bottom-anchored and centred, removed when dismissed. It keeps `margin`
@@ -86,6 +87,8 @@ public:
     // The sheet's height inside a window of `available` height.
     int heightFor(int available) const;
 
+    // For content whose subject changes while the sheet is up.
+    void setTitle(const QString& title);
     SorvelButton* closeButton() const { return close_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* footerBar() const { return footerBar_; }
@@ -101,6 +104,7 @@ protected:
 private:
     std::optional<Binding<Detent>> binding_;
     Detent own_ = Detent::medium;
+    ThemedText* title_ = nullptr;
     SorvelButton* close_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* footerBar_ = nullptr;

@@ -55,7 +55,7 @@ double wholeDaysBetween(FSRSInstant earlier, FSRSInstant later)
 {
     const double difference =
         double(later.time_since_epoch().count()) - double(earlier.time_since_epoch().count());
-    return std::floor(difference / millisecondsPerDay);
+    return floorOf(difference / millisecondsPerDay);
 }
 
 int gradeNumber(Grade grade) { return int(grade) + 1; }
@@ -82,18 +82,21 @@ double roundToEightDecimals(double value)
     return value < 0 ? -rounded : rounded;
 }
 
+
 FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
     : parameters_(parameters),
       intervalModifier_(roundToEightDecimals(
           (std::pow(parameters.requestRetention, 1 / parameters.decay) - 1) / parameters.factor)),
-      recallBase_(std::exp(parameters.w[8]))
+      recallBase_(std::exp(parameters.w[8])),
+      longestInterval_(roundHalfUp(parameters.maximumInterval))
 {
 }
 
 double FSRSScheduler::nextInterval(double stability) const
 {
-    const double days = std::min(std::max(1.0, roundHalfUp(stability * intervalModifier_)), parameters_.maximumInterval);
-    return roundHalfUp(days);
+    const double days = std::max(1.0, roundHalfUp(stability * intervalModifier_));
+    // A whole number of days is its own rounding; only the longest interval may need it.
+    return parameters_.maximumInterval < days ? longestInterval_ : days;
 }
 
 double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
@@ -141,16 +144,17 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
     next.lastReview = now;
     next.reps += 1;
 
-    Result result;
-    for (int g = 0; g < 4; ++g) {
-        Outcome& outcome = result.outcomes[std::size_t(g)];
-        outcome.card = next;
-        outcome.log = {.rating = Grade(g),
-                       .status = before,
-                       .elapsedDays = next.elapsedDays,
-                       .scheduledDays = card.scheduledDays,
-                       .review = now};
-    }
+    // Each outcome is made whole in place: a default-made result would first be cleared and then
+    // overwritten, which cost more than the arithmetic of most grades.
+    const auto outcome = [&](Grade grade) {
+        return Outcome{.card = next,
+                       .log = {.rating = grade,
+                               .status = before,
+                               .elapsedDays = next.elapsedDays,
+                               .scheduledDays = card.scheduledDays,
+                               .review = now}};
+    };
+    Result result{{outcome(Grade::again), outcome(Grade::hard), outcome(Grade::good), outcome(Grade::easy)}};
     Card& again = result.outcomes[0].card;
     Card& hard = result.outcomes[1].card;
     Card& good = result.outcomes[2].card;

@@ -102,6 +102,7 @@ private:
     FSRSParameters parameters_;
     double intervalModifier_;
     double recallBase_; // e^w8, the same for every review
+    double longestInterval_; // the maximum interval in whole days
 };
 
 // The number as it reads when written with 8 decimals, halves away from zero on the exact value

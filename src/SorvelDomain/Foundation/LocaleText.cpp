@@ -24,6 +24,10 @@ namespace {
 
 icu::Locale icuLocale(const QLocale& locale)
 {
+    // Qt's "C" locale (no language set in the environment) writes English; ICU knows no "C" and
+    // would fall back to its root data, which has no English plurals ("in 1 months").
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
     return icu::Locale(locale.name().toUtf8().constData());
 }
 

@@ -1,13 +1,50 @@
 #include "SorvelDomain/Foundation/Log.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace sorvel {
 
 namespace {
 
-Q_LOGGING_CATEGORY(sorvelAppLog, "app.sorvel.desktop.app")
+constexpr char rootCategory[] = "app.sorvel.desktop.app";
+
+// One category object per name for the life of the process (a category keeps a pointer to its
+// name), and the category of each source file already seen, by the file name's own pointer.
+class Categories {
+public:
+    const QLoggingCategory& of(const char* file)
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto known = byFile_.constFind(file); known != byFile_.cend())
+            return *known.value();
+        std::unique_ptr<Named>& named = byName_[Log::categoryName(file).toStdString()];
+        if (!named)
+            named = std::make_unique<Named>(Log::categoryName(file));
+        byFile_.insert(file, &named->category);
+        return named->category;
+    }
+
+private:
+    struct Named {
+        explicit Named(QByteArray text) : name(std::move(text)), category(name.constData()) {}
+        const QByteArray name;
+        const QLoggingCategory category;
+    };
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Named>> byName_;
+    QHash<const char*, const QLoggingCategory*> byFile_;
+};
+
+Categories& categories()
+{
+    static Categories* const shared = new Categories; // never destroyed: events may come from exit handlers
+    return *shared;
+}
 
 std::atomic<bool> gVerbose{false};
 
@@ -72,13 +109,33 @@ QString Log::formatRedacted(const Attributes& attributes)
     return parts.join(u' ');
 }
 
-void Log::info(const QString& event, const Attributes& attributes) { write(event, attributes, Level::info); }
-
-void Log::error(const QString& event, const Attributes& attributes) { write(event, attributes, Level::error); }
-
-void Log::write(const QString& event, const Attributes& attributes, Level level)
+QByteArray Log::categoryName(const char* sourceFile)
 {
-    const QLoggingCategory& category = sorvelAppLog();
+    const QByteArrayView file(sourceFile ? sourceFile : "");
+    constexpr QByteArrayView marker("src/Sorvel");
+    const qsizetype at = file.lastIndexOf(marker);
+    if (at < 0 || (at > 0 && file[at - 1] != '/'))
+        return rootCategory;
+    const QByteArrayView rest = file.sliced(at + marker.size());
+    const qsizetype slash = rest.indexOf('/');
+    if (slash <= 0)
+        return rootCategory;
+    return QByteArray(rootCategory) + '.' + rest.first(slash).toByteArray().toLower();
+}
+
+void Log::info(const QString& event, const Attributes& attributes, Where where)
+{
+    write(event, attributes, Level::info, where);
+}
+
+void Log::error(const QString& event, const Attributes& attributes, Where where)
+{
+    write(event, attributes, Level::error, where);
+}
+
+void Log::write(const QString& event, const Attributes& attributes, Level level, Where where)
+{
+    const QLoggingCategory& category = categories().of(where.file_name());
     const bool enabled = level == Level::error ? category.isCriticalEnabled() : category.isInfoEnabled();
     if (!enabled)
         return;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <limits>
 
 namespace sorvel {
 
@@ -75,14 +77,15 @@ bool OcclusionLeaveSummary::hasUnmade() const
 
 QString OcclusionLeaveSummary::prompt(OcclusionProduct product) const
 {
-    const QString figures = QString::number(unmadeFigureIds.size());
-    if (product == OcclusionProduct::quiz)
-        return QCoreApplication::translate("Occlusion", "Make %n questions from %1 figures before leaving?", nullptr,
-                                           int(unmadeCount))
-            .arg(figures);
-    return QCoreApplication::translate("Occlusion", "Make %n cards from %1 figures before leaving?", nullptr,
-                                       int(unmadeCount))
-        .arg(figures);
+    // Each count picks its own plural; without a translation English says "1 card", "1 figure".
+    const auto counted = [](const char* one, const char* other, qint64 count) {
+        const int n = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+        return QCoreApplication::translate("Occlusion", n == 1 ? one : other, nullptr, n);
+    };
+    const QString made = product == OcclusionProduct::quiz ? counted("%n question", "%n questions", unmadeCount)
+                                                           : counted("%n card", "%n cards", unmadeCount);
+    return QCoreApplication::translate("Occlusion", "Make %1 from %2 before leaving?")
+        .arg(made, counted("%n figure", "%n figures", unmadeFigureIds.size()));
 }
 
 } // namespace sorvel

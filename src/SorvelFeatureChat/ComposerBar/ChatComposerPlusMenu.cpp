@@ -33,10 +33,21 @@ ChatComposerPlusMenu::ChatComposerPlusMenu(Inputs inputs, QWidget* parent) : QWi
     layout->addWidget(button_);
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("chat.plus.menu"));
-    connect(button_, &QAbstractButton::clicked, this, [this] {
-        menu_->popup(button_->mapToGlobal(QPoint(0, button_->height())));
-    });
+    connect(button_, &QAbstractButton::clicked, this, [this] { menu_->popup(menuPosition()); });
     rebuild();
+}
+
+// The composer sits at the foot of its window, so the menu opens upwards when it would run past the
+// window's bottom edge below the button.
+QPoint ChatComposerPlusMenu::menuPosition() const
+{
+    const int height = menu_->sizeHint().height();
+    const QPoint below = button_->mapToGlobal(QPoint(0, button_->height()));
+    const QWidget* window = button_->window();
+    const int windowBottom = window->mapToGlobal(QPoint(0, window->height())).y();
+    if (below.y() + height <= windowBottom)
+        return below;
+    return button_->mapToGlobal(QPoint(0, -height));
 }
 
 void ChatComposerPlusMenu::setInputs(Inputs inputs)

@@ -38,6 +38,7 @@ public:
     SorvelButton* button() const { return button_; }
 
 private:
+    QPoint menuPosition() const;
     void rebuild();
 
     Inputs inputs_;

@@ -142,9 +142,11 @@ void SubjectChatHistory::render()
             preview->setMaximumLines(1);
             lines->addWidget(preview);
         }
-        if (thread.updatedAt)
-            lines->addWidget(chatText(QLocale().toString(thread.updatedAt->toLocalTime(), QLocale::ShortFormat),
-                                      TextStyle::caption, Weight::regular, Colors::textSecondary()));
+        if (thread.updatedAt) {
+            auto* time = chatText(chatConversationTime(*thread.updatedAt), TextStyle::caption, Weight::regular, Colors::textSecondary());
+            time->setObjectName(QStringLiteral("chat.history.time"));
+            lines->addWidget(time);
+        }
         auto* openButton = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
                                             chatRowLook([] { return Colors::surface(); }, QMarginsF(0, 0, 0, 0), 0, 0));
         openButton->setContent(label);

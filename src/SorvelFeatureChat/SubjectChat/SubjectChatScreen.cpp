@@ -4,10 +4,12 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
@@ -72,10 +74,7 @@ SubjectChatScreen::SubjectChatScreen(Inputs inputs, QWidget* parent)
         auto* divider = new QFrame(this);
         divider->setFixedHeight(1);
         divider->setObjectName(QStringLiteral("chat.panel.divider"));
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::border().current());
-        divider->setPalette(palette);
+        fillWithThemeColor(divider, Theme::Colors::border());
         column->addWidget(divider);
     }
     auto* area = new QWidget(this);
@@ -153,6 +152,23 @@ void SubjectChatScreen::refreshControls()
 {
     if (chip_)
         chip_->refresh();
+}
+
+void SubjectChatScreen::setSubjectName(const QString& name)
+{
+    if (inputs_.context.subjectName == name)
+        return;
+    inputs_.context.subjectName = name;
+    const auto renamed = [this, &name](ChatScope& scope) {
+        if (auto* subject = std::get_if<ChatScope::Subject>(&scope.value); subject && subject->setId == inputs_.context.setId)
+            subject->name = name;
+        else if (auto* file = std::get_if<ChatScope::File>(&scope.value); file && file->setId == inputs_.context.setId)
+            file->subjectName = name;
+    };
+    renamed(scope_);
+    if (thread_)
+        renamed(thread_->scope);
+    refreshControls();
 }
 
 SubjectChatHistory* SubjectChatScreen::history() const
@@ -494,7 +510,11 @@ void SubjectChatScreen::start()
 void SubjectChatScreen::resumeOrOpen()
 {
     if (const auto resume = resumeFromSession(*session_, subjectScope())) {
-        openThread(resume->thread, resume->pick, resume->draft);
+        // A screen built again because the learner opened the chat again takes the keyboard as
+        // the first one did.
+        SubjectChatThread thread = resume->thread;
+        thread.focusesComposer = inputs_.context.opening.focusesComposer;
+        openThread(thread, resume->pick, resume->draft);
         loadCapabilities();
         return;
     }
@@ -557,12 +577,9 @@ void SubjectChatScreen::dropStaleStoredConversation(const QString& storedId, con
         },
         [this, next](const std::exception_ptr& error) {
             // Offline or refused: the remembered conversation stays.
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
+            inspectError(error, [](const std::exception& failure) {
                 FeatureLog::info(QStringLiteral("chat.subject.listFailed"), FeatureLog::errorFields(failure));
-            } catch (...) {
-            }
+            });
             next();
         }));
 }

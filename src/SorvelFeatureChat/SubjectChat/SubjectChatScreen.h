@@ -68,6 +68,9 @@ public:
     QDialog* historySheet() const { return historySheet_; }
     SubjectChatHistory* history() const;
 
+    // The subject's name as the chip and the subject scope show it; the conversation stays.
+    void setSubjectName(const QString& name);
+
     // Every change of conversation goes through here: the chat and its view model are made anew.
     void openThread(const SubjectChatThread& thread, const QList<ChatAttachment>& pick, const std::optional<QString>& draft);
     // A chat without a conversation in the current scope, keeping a pinned file of the subject.

@@ -173,9 +173,11 @@ void ChatThreadsView::fill()
             preview->setObjectName(QStringLiteral("chat.threads.preview"));
             column->addWidget(preview);
         }
-        if (thread.updatedAt)
-            column->addWidget(chatText(QLocale().toString(thread.updatedAt->toLocalTime(), QLocale::ShortFormat),
-                                       TextStyle::caption, Weight::regular, Colors::textSecondary()));
+        if (thread.updatedAt) {
+            auto* time = chatText(chatConversationTime(*thread.updatedAt), TextStyle::caption, Weight::regular, Colors::textSecondary());
+            time->setObjectName(QStringLiteral("chat.threads.time"));
+            column->addWidget(time);
+        }
         auto* open = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
                                       chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
                                                   [] { return std::optional(Colors::border()); }));

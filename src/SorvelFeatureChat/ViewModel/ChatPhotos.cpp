@@ -32,6 +32,15 @@ void ChatPhotos::setImageSelectionError(const std::optional<QString>& error)
     emit changed();
 }
 
+void ChatPhotos::clearSentences()
+{
+    if (!imageUploadError_ && !imageSelectionError_)
+        return;
+    imageUploadError_.reset();
+    imageSelectionError_.reset();
+    emit changed();
+}
+
 bool ChatPhotos::canAttachMoreImages() const
 {
     return imageCount(context_.state.attachments) < ChatImageSelection::maximumImagesPerMessage;

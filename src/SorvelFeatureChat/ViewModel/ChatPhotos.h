@@ -27,6 +27,8 @@ public:
     const std::optional<QString>& imageUploadError() const { return imageUploadError_; }
     const std::optional<QString>& imageSelectionError() const { return imageSelectionError_; }
     void setImageSelectionError(const std::optional<QString>& error);
+    // Drops both sentences; a send does it as it starts.
+    void clearSentences();
     const QHash<QString, QUrl>& imageURLByHash() const { return imageURLByHash_; }
     bool canAttachMoreImages() const;
     void addImages(const QList<ChatImageSelection>& selections, std::function<void()> done = {});

@@ -278,6 +278,8 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
     }
     state_.isSending = true;
     state_.errorMessage.reset();
+    // A sentence about photos of an earlier attempt says nothing of this message.
+    photos_->clearSentences();
     publish();
     ensureConversation([=, this](const std::optional<QString>& threadId) {
         if (!threadId) {

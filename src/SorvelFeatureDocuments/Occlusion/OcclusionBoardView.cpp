@@ -69,7 +69,8 @@ QString OcclusionBoardView::madeBadgeText(const OcclusionReviewFigure& figure)
     if (figure.edited)
         return text("edited");
     const int count = int(figure.made->count);
-    return figure.made->quizId ? text("%n questions made", count) : text("%n cards made", count);
+    return figure.made->quizId ? counted("%n question made", "%n questions made", count)
+                                : counted("%n card made", "%n cards made", count);
 }
 
 void OcclusionBoardView::resizeEvent(QResizeEvent* event)

@@ -29,7 +29,7 @@ using Status = OcclusionDoneView::Summary::Row::Status;
 
 QString made(const OcclusionSaveReceipt& receipt)
 {
-    return receipt.quizId ? text("%n questions", int(receipt.count)) : text("%n cards", int(receipt.count));
+    return receipt.quizId ? counted("%n question", "%n questions", receipt.count) : counted("%n card", "%n cards", receipt.count);
 }
 
 } // namespace
@@ -89,9 +89,10 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
         summary.rows.append(row);
     }
     if (total > 0 && quizIds.size() == madeFigures)
-        summary.title = text("%1 questions in %2 quizzes").arg(total).arg(quizIds.size());
+        summary.title = text("%1 in %2").arg(counted("%n question", "%n questions", total),
+                                             counted("%n quiz", "%n quizzes", quizIds.size()));
     else if (total > 0)
-        summary.title = text("%n cards made", int(total));
+        summary.title = counted("%n card made", "%n cards made", total);
     else if (anySaving)
         summary.title = text("Saving…");
     else if (product == OcclusionProduct::quiz)
@@ -99,8 +100,10 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
     else
         summary.title = text("No cards made");
     summary.subtitle = anySaving
-                           ? text("From %n figures. Tap a figure to change its cards. Still saving the last one.", madeFigures)
-                           : text("From %n figures. Tap a figure to change its cards.", madeFigures);
+                           ? counted("From %n figure. Tap a figure to change its cards. Still saving the last one.",
+                                     "From %n figures. Tap a figure to change its cards. Still saving the last one.", madeFigures)
+                           : counted("From %n figure. Tap a figure to change its cards.",
+                                     "From %n figures. Tap a figure to change its cards.", madeFigures);
     if (!quizIds.isEmpty() && actions.onOpenQuiz) {
         summary.buttons << (quizIds.size() == 1 ? text("Open quiz") : text("Open Quizzes"));
         if (quizIds.size() == 1)

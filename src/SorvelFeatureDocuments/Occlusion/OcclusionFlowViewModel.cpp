@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -787,9 +788,11 @@ void OcclusionFlowViewModel::finishMake(const QString& figureId, const Occlusion
     const qint64 count = receipt.count;
     QString text;
     if (earlier)
-        text = receipt.quizId ? occlusionText("Updated: %n questions", int(count)) : occlusionText("Updated: %n cards", int(count));
+        text = receipt.quizId ? countedText("Occlusion", "Updated: %n question", "Updated: %n questions", count)
+                              : countedText("Occlusion", "Updated: %n card", "Updated: %n cards", count);
     else
-        text = (receipt.quizId ? occlusionText("%n questions made from %1", int(count)) : occlusionText("%n cards made from %1", int(count)))
+        text = (receipt.quizId ? countedText("Occlusion", "%n question made from %1", "%n questions made from %1", count)
+                               : countedText("Occlusion", "%n card made from %1", "%n cards made from %1", count))
                    .arg(title);
     OcclusionToast toast = newToast(text, figureId);
     toast.receipt = receipt;

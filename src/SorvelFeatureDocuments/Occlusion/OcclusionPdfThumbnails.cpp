@@ -7,6 +7,7 @@
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 
+#include <QPainter>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,13 @@ QImage OcclusionPdfThumbnails::render(PdfPageRenderer& renderer, const Occlusion
     const QRect crop = cropRect(candidate, page.size());
     if (crop.isEmpty())
         return {};
-    return page.copy(crop);
+    // On the page's white paper: the engine leaves what the page does not paint transparent.
+    QImage paper(crop.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(QPoint(0, 0), page, crop);
+    painter.end();
+    return paper;
 }
 
 std::unique_ptr<PdfPageRenderer> OcclusionPdfThumbnails::openStoredPdf(const Inputs& inputs, ReadingMedia* media)

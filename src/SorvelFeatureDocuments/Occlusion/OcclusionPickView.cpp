@@ -148,9 +148,11 @@ void OcclusionPickView::renderState()
     const auto& state = model->indexState();
     const bool noStoredPdf = state.kind == IndexKind::noStoredPdf;
     header_->setVisible(!noStoredPdf);
-    header_->setText(text("%1 · %n figures found. Each figure is read on its own, about %2 s, one after another. You "
-                          "start deciding as soon as the first one is read.",
-                          int(model->candidates().size()))
+    header_->setText(counted("%1 · %n figure found. It is read on its own, in about %2 s. You start deciding as soon as "
+                             "it is read.",
+                             "%1 · %n figures found. Each figure is read on its own, about %2 s, one after another. You "
+                             "start deciding as soon as the first one is read.",
+                             model->candidates().size())
                          .arg(model->fileName())
                          .arg(OcclusionQueueRules::secondsPerFigure));
     searchArea_->setVisible(state.kind == IndexKind::loaded && !model->candidates().isEmpty());
@@ -278,12 +280,12 @@ void OcclusionPickView::renderBar()
         warning->setObjectName(QStringLiteral("occlusion.pickNotice"));
         layout->addWidget(warning);
     }
-    auto* summary = label(picked > 0 ? text("%n figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
+    auto* summary = label(picked > 0 ? counted("%n figure picked · %1", "%n figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
                                      : text("Pick the figures you want cards for."),
                           TextStyle::caption, Theme::Colors::textSecondary());
     summary->setObjectName(QStringLiteral("occlusion.pickSummary"));
     layout->addWidget(summary);
-    auto* start = button(picked > 0 ? text("Start with %n figures", picked) : text("Pick figures to start"),
+    auto* start = button(picked > 0 ? counted("Start with %n figure", "Start with %n figures", picked) : text("Pick figures to start"),
                          SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); });
     start->setEnabled(picked > 0);
     layout->addWidget(start);

@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -17,6 +18,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace sorvel {
 
@@ -90,6 +94,26 @@ private:
     qreal drag_ = 0;
 };
 
+// A clean-step row, on the accent tint when it is the selected one. It only paints: the tick and
+// the label inside take their own clicks.
+class RowSurface final : public QWidget {
+public:
+    explicit RowSurface(bool selected) : selected_(selected) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!selected_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 10), Theme::Colors::accentTint().current());
+    }
+
+private:
+    bool selected_;
+};
+
 QWidget* headerRow(QWidget* leading, QWidget* trailing)
 {
     auto* header = new QWidget;
@@ -148,7 +172,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         selected = clean.first();
 
     auto* layout = column(this, 10);
-    auto* count = label(text("%n labels read cleanly", int(clean.size())), TextStyle::headline,
+    auto* count = label(counted("%n label read cleanly", "%n labels read cleanly", clean.size()), TextStyle::headline,
                         Theme::Colors::textPrimary(), Weight::semibold);
     count->setObjectName(QStringLiteral("occlusion.cleanCount"));
     layout->addWidget(headerRow(count, label(text("step 1 of 2"), TextStyle::caption, Theme::Colors::textSecondary())));
@@ -160,7 +184,8 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     auto* rowLayout = column(rows, 4);
     for (const OcclusionLabel& cleanLabel : clean) {
         const bool ticked = !board.asking.contains(cleanLabel.id);
-        auto* content = new QWidget;
+        const bool isSelected = selected && selected->id == cleanLabel.id;
+        auto* content = new RowSurface(isSelected);
         auto* line = row(content, 4);
         line->setContentsMargins(0, 0, 8, 0);
         line->addWidget(tickButton(cleanLabel, ticked, [viewModel, id = cleanLabel.id] { viewModel->toggleAsk(id); }));
@@ -178,19 +203,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
             viewModel->changeBoard([id](OcclusionBoardState& state) { state.peek = id; });
         });
         line->addWidget(name, 1);
-        const bool isSelected = selected && selected->id == cleanLabel.id;
-        auto* rowSurface = new SorvelButton(QString(), [isSelected](const SorvelButton&) {
-            ButtonLook look;
-            look.setsFont = false;
-            look.fullWidth = true;
-            look.shape = SorvelShape::roundedRect(10);
-            if (isSelected)
-                look.fill = Theme::Colors::accentTint();
-            return look;
-        });
-        rowSurface->setContent(content);
-        rowSurface->setFocusPolicy(Qt::NoFocus);
-        rowLayout->addWidget(rowSurface);
+        rowLayout->addWidget(content);
     }
     layout->addWidget(rows);
     auto* keep = button(keepTitle(clean.size(), unticked), SorvelPrimaryButtonStyle{},
@@ -247,6 +260,12 @@ void OcclusionQueuePanel::render()
         figure_ = *figure;
     const OcclusionBoardState& board = viewModel_->board();
     const bool hadFocus = hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()));
+    // Where the card's buttons are in the scrolling column, before the next label's card comes.
+    std::optional<int> anchor;
+    QScrollArea* column = enclosingColumn();
+    if (column && content_ == Content::card && actions_ && actions_->isVisible())
+        anchor = actions_->mapTo(column->viewport(), QPoint()).y();
+    actions_ = nullptr;
     content_ = contentFor(figure_, board);
     field_ = nullptr;
     QWidget* inner = nullptr;
@@ -275,11 +294,34 @@ void OcclusionQueuePanel::render()
     if (!field_)
         editorId_.clear();
     replace(layout_, shown_, inner ? sorvelSurface(inner, 16) : nullptr);
+    keepActionsInPlace(anchor);
     if (field_) {
         field_->setFocus(Qt::OtherFocusReason);
     } else if (hadFocus || !QApplication::focusWidget()) {
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+QScrollArea* OcclusionQueuePanel::enclosingColumn() const
+{
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    return nullptr;
+}
+
+void OcclusionQueuePanel::keepActionsInPlace(std::optional<int> anchor)
+{
+    QScrollArea* column = enclosingColumn();
+    if (!anchor || !column || content_ != Content::card || !actions_)
+        return;
+    // The next label's card differs above its buttons (a note, join buttons): the column scrolls
+    // by as much, so a second click lands on the same button. The new card is laid out first.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int moved = actions_->mapTo(column->viewport(), QPoint()).y() - *anchor;
+    if (moved != 0)
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->value() + moved);
 }
 
 QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
@@ -380,9 +422,20 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
     for (QWidget* action : {static_cast<QWidget*>(leave), static_cast<QWidget*>(fix), static_cast<QWidget*>(cover)})
         actionLayout->addWidget(action, 1);
     layout->addWidget(actions);
-    if (compact_ && board.swipeHint)
-        layout->addWidget(label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
-                                Theme::Colors::textSecondary()));
+    actions_ = actions;
+    if (compact_) {
+        auto* hint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
+                           Theme::Colors::textSecondary());
+        hint->setObjectName(QStringLiteral("occlusion.swipeHint"));
+        // Gone after the first decision, the line keeps its room: a column scrolled to its end
+        // would otherwise move the buttons from under the pointer.
+        QSizePolicy keepsRoom = hint->sizePolicy();
+        keepsRoom.setRetainSizeWhenHidden(true);
+        hint->setSizePolicy(keepsRoom);
+        if (!board.swipeHint)
+            hint->hide();
+        layout->addWidget(hint);
+    }
     return card;
 }
 
@@ -506,8 +559,10 @@ QWidget* OcclusionQueuePanel::nothingLeft()
     title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
     layout->addWidget(title);
     const int covered = int(figure_.coveredLabels().size());
-    layout->addWidget(label(compact_ ? text("%n labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
-                                     : text("%n labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
+    layout->addWidget(label(compact_ ? counted("%n label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
+                                               "%n labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
+                                     : counted("%n label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
+                                               "%n labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
     return note;
 }

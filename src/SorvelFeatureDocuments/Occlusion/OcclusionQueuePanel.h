@@ -5,9 +5,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QBoxLayout;
 class QLineEdit;
+class QScrollArea;
 
 namespace sorvel {
 
@@ -65,6 +67,9 @@ private:
     void submitAnswer();
     // Escape: the open editor's or block's cancel; false when there is none.
     bool cancel();
+    QScrollArea* enclosingColumn() const;
+    // Scrolls the column so the card's buttons stand where they stood at `anchor`.
+    void keepActionsInPlace(std::optional<int> anchor);
 
     OcclusionFlowViewModel* viewModel_;
     OcclusionReviewFigure figure_;
@@ -75,6 +80,8 @@ private:
     QPointer<QLineEdit> field_;
     QBoxLayout* layout_ = nullptr;
     QPointer<QWidget> shown_;
+    // The current card's Leave visible / Fix / Cover row.
+    QPointer<QWidget> actions_;
 };
 
 } // namespace sorvel

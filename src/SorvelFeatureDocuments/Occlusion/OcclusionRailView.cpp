@@ -111,7 +111,8 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
 
 QString OcclusionRailView::madeText(qint64 count, OcclusionProduct product)
 {
-    return product == OcclusionProduct::quiz ? text("%n questions made", int(count)) : text("%n cards made", int(count));
+    return product == OcclusionProduct::quiz ? counted("%n question made", "%n questions made", count)
+                                             : counted("%n card made", "%n cards made", count);
 }
 
 QString OcclusionRailView::progressText(const OcclusionReviewSession& session, const QDateTime& now)
@@ -131,8 +132,8 @@ QString OcclusionRailView::progressText(const OcclusionReviewSession& session, c
             ++stopped;
     }
     if (stopped > 0)
-        return text("%n figures not read", stopped);
-    return text("All %n figures read", int(listed.size()));
+        return counted("%n figure not read", "%n figures not read", stopped);
+    return counted("%n figure read", "All %n figures read", listed.size());
 }
 
 void OcclusionRailView::refreshHeader()

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -15,6 +16,11 @@ namespace sorvel::OcclusionViews {
 QString text(const char* source, int n)
 {
     return QCoreApplication::translate("Occlusion", source, nullptr, n);
+}
+
+QString counted(const char* one, const char* other, qint64 count)
+{
+    return countedText("Occlusion", one, other, count);
 }
 
 QString pageText(qint64 pageIndex)

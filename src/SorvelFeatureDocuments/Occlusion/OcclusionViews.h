@@ -21,6 +21,8 @@ namespace OcclusionViews {
 
 // A text of the occlusion screens; `n` fills "%n".
 QString text(const char* source, int n = -1);
+// A text around a count: `one` for a single one (English), `other` ("%n" for the count) else.
+QString counted(const char* one, const char* other, qint64 count);
 // "p. 3" for the page at index 2.
 QString pageText(qint64 pageIndex);
 

@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -73,14 +74,24 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     enterWithMotion(toast_, toastMotion());
     onExpire_ = std::move(onExpire);
     wait_ = runTask(
-        this, [clock = clock_] { clock->sleep(expiry); },
-        [this] {
-            wait_ = {};
-            if (auto expire = std::exchange(onExpire_, {}))
-                expire();
-        },
-        [](std::exception_ptr) {});
+        this, [clock = clock_] { clock->sleep(expiry); }, [this] { expire(); },
+        [this](const std::exception_ptr& error) {
+            // A clock that cannot wait ends the offer now rather than never.
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& failure) {
+                FeatureLog::warn(QStringLiteral("flashcards.undoToast.waitFailed"), FeatureLog::errorFields(failure));
+            }
+            expire();
+        });
     QWidget::show();
+}
+
+void FlashcardBrowseUndoToast::expire()
+{
+    // The toast ends with its undo: an Undo on screen always works.
+    wait_ = {};
+    dismiss();
 }
 
 void FlashcardBrowseUndoToast::endWait()

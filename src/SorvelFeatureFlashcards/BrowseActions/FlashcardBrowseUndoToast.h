@@ -14,9 +14,9 @@ namespace sorvel {
 class SorvelToast;
 
 // The toast after cards were set aside: what happened, an Undo (except after an unsuspension),
-// and an expiry six seconds (on the clock) after it shows a record. The expiry also runs when the
-// wait ends early because the toast goes away or shows another record; it is the one held when the
-// wait began. Showing an equal record again keeps the running wait.
+// and an expiry six seconds (on the clock) after it shows a record, when the toast goes too. The
+// expiry also runs when the wait ends early because the toast goes away or shows another record; it
+// is the one held when the wait began. Showing an equal record again keeps the running wait.
 class FlashcardBrowseUndoToast : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,8 @@ public:
 
 private:
     void endWait();
+    // The wait is over: the toast goes and its expiry runs.
+    void expire();
 
     std::shared_ptr<Clock> clock_;
     SorvelToast* toast_ = nullptr;

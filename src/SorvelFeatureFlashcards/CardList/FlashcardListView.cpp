@@ -287,6 +287,8 @@ void FlashcardListView::rebuild()
         bar->addWidget(create);
     }
     top_->addWidget(topBar_);
+    // A host's title follows the tile the drawer shows.
+    setWindowTitle(tile ? tile->name : flashcardsText("All Cards"));
     search_->setPlaceholderText(tile ? FlashcardFileDrawer::searchPrompt(*tile) : flashcardsText("Search"));
     if (search_->text() != model_->searchText())
         search_->setText(model_->searchText());
@@ -678,7 +680,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
         connect(share, &QAction::triggered, this, &FlashcardListView::shareDeck);
     }
     const QList<FlashcardListItem> visible = model_->visibleItems();
-    QAction* exportAction = menu->addAction(flashcardsText("Export %n cards to Anki", int(visible.size())));
+    QAction* exportAction = menu->addAction(flashcardsCounted("Export %n card to Anki", "Export %n cards to Anki", visible.size()));
     exportAction->setObjectName(QStringLiteral("flashcards.list.export"));
     exportAction->setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.down")));
     exportAction->setEnabled(!model_->isExporting() && !visible.isEmpty());
@@ -691,7 +693,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
             menu->addSeparator();
             const std::shared_ptr<MoveTracker> tracker = inputs_.moveTracker;
             if (entries.cards) {
-                QAction* move = menu->addAction(flashcardsText("Move %n cards to…", int(visible.size())));
+                QAction* move = menu->addAction(flashcardsCounted("Move %n card to…", "Move %n cards to…", visible.size()));
                 move->setObjectName(QStringLiteral("flashcards.list.moveCards"));
                 move->setIcon(IconProvider::icon(QStringLiteral("rectangle.portrait.and.arrow.right")));
                 connect(move, &QAction::triggered, this, [tracker, request = *entries.cards] { tracker->presentMoveSheet(request); });

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
+#include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 #include "SorvelMarkdown/Html/MathHTMLRenderer.h"
 #include "SorvelMarkdown/Math/MathSegment.h"
@@ -16,12 +17,72 @@
 
 namespace sorvel {
 
+namespace {
+
+// What the page would cover stays covered here: a blank not revealed becomes a gap, and an
+// image-occlusion mask that is not asked for is left out (it names a label of a figure this face
+// cannot show). An image gives its alternative text.
+QString coveredBlanks(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9:-]*)\\b([^>]*)>"));
+    static const QRegularExpression blank(QStringLiteral("\\bdata-blank\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto hasClass = [](const QString& attributes, QLatin1String name) {
+        return FlashcardBlankHTML::attributeValue(QStringLiteral("class"), attributes)
+            .value_or(QString())
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+            .contains(name);
+    };
+    QString out;
+    qsizetype copied = 0;
+    auto tags = tag.globalMatch(html);
+    while (tags.hasNext()) {
+        const QRegularExpressionMatch start = tags.next();
+        const QString name = start.captured(2).toLower();
+        const QString attributes = start.captured(3);
+        if (start.captured(1).isEmpty() && name == QLatin1String("img")) {
+            out += html.mid(copied, start.capturedStart() - copied);
+            const QString alt = FlashcardBlankHTML::attributeValue(QStringLiteral("alt"), attributes).value_or(QString());
+            out += QLatin1Char(' ') + alt + QLatin1Char(' ');
+            copied = start.capturedEnd();
+            continue;
+        }
+        if (!start.captured(1).isEmpty() || attributes.endsWith(QLatin1Char('/')) || !blank.match(attributes).hasMatch())
+            continue;
+        // The blank's content runs to its own end tag.
+        qsizetype contentEnd = html.size();
+        qsizetype end = html.size();
+        for (int depth = 1; tags.hasNext();) {
+            const QRegularExpressionMatch inner = tags.next();
+            if (inner.captured(2).toLower() != name || inner.captured(3).endsWith(QLatin1Char('/')))
+                continue;
+            depth += inner.captured(1).isEmpty() ? 1 : -1;
+            if (depth == 0) {
+                contentEnd = inner.capturedStart();
+                end = inner.capturedEnd();
+                break;
+            }
+        }
+        out += html.mid(copied, start.capturedStart() - copied);
+        copied = end;
+        const bool revealed = FlashcardBlankHTML::attributeValue(QStringLiteral("data-reveal"), attributes) ==
+                              QLatin1String("true");
+        const bool mask = hasClass(attributes, QLatin1String("occlusion-mask"));
+        if (mask && !hasClass(attributes, QLatin1String("occlusion-target")))
+            continue;
+        out += revealed ? QLatin1Char(' ') + html.mid(start.capturedEnd(), contentEnd - start.capturedEnd()) + QLatin1Char(' ')
+                        : QStringLiteral(" [\u2026] ");
+    }
+    return out + html.mid(copied);
+}
+
+} // namespace
+
 QString CardHTMLView::textWithoutEngine(const QString& html)
 {
     static const QRegularExpression blockEnd(QStringLiteral("(</(h[1-6]|p|div|li|section)>|<br\\s*/?>)"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
-    QString lines = html;
+    QString lines = coveredBlanks(html);
     lines.replace(blockEnd, QStringLiteral("\\1\n"));
     return HtmlStripper::strip(lines).replace(lineBreak, QStringLiteral("\n"));
 }

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QColor>
 #include <QStringList>
 #include <utility>
 
@@ -127,7 +128,7 @@ constexpr char16_t pageTemplate[] = uR"page(<!doctype html>
       .occlusion [data-blank].occlusion-mask {
         position: absolute; display: block; box-sizing: border-box; margin: 0; padding: 0;
         font-size: 0; line-height: 0; color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important;
-        background: {{maskFill}} !important; background-image: none !important; -webkit-backdrop-filter: blur(12px) saturate(0.5); backdrop-filter: blur(12px) saturate(0.5);
+        background: {{maskFill solid}} !important; background-image: none !important; -webkit-backdrop-filter: blur(12px) saturate(0.5); backdrop-filter: blur(12px) saturate(0.5);
         border: 1px solid {{maskStroke}}; border-radius: 4px; box-shadow: inset 0 1px 0 {{markerText 0.7}};
       }
       .occlusion [data-blank].occlusion-mask.occlusion-target { border: 2px solid {{marker}}; box-shadow: 0 0 0 3px {{marker 0.18}}, inset 0 1px 0 {{markerText 0.7}}; }
@@ -161,6 +162,13 @@ QString color(const ThemeColor& token, ColorScheme scheme)
     return Theme::WebPalette::rgba(token, scheme);
 }
 
+// The token's colour with nothing showing through.
+QString solid(const ThemeColor& token, ColorScheme scheme)
+{
+    const ThemeColor::Components c = Theme::Colors::resolvedComponents(token, scheme);
+    return color(ThemeColor::fromHex(QColor::fromRgbF(c.red, c.green, c.blue).rgb() & 0xFFFFFF), scheme);
+}
+
 } // namespace
 
 QString CardPage::loadKey(const QString& html, bool reduceMotion)
@@ -189,7 +197,9 @@ QString CardPage::pageText(const QString& body, bool reduceMotion, ColorScheme s
         {u"{{surfaceMuted dark}}", color(C::surfaceMuted(), dark)},
         {u"{{accentText dark}}", color(C::accentText(), dark)},
         {u"{{accentTint dark}}", color(C::accentTint(), dark)},
-        {u"{{maskFill}}", color(A::maskFill(), light)},
+        // A mask hides its label by its fill alone: an engine drawing without the GPU skips the
+        // backdrop blur, and the label would read through a translucent fill.
+        {u"{{maskFill solid}}", solid(A::maskFill(), light)},
         {u"{{maskStroke}}", color(A::maskStroke(), light)},
         {u"{{markerText 0.7}}", color(A::markerText().opacity(0.7), light)},
         {u"{{marker 0.18}}", color(A::marker().opacity(0.18), light)},

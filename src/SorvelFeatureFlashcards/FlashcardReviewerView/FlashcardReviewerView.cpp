@@ -16,11 +16,13 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -181,8 +183,11 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     main_->addWidget(caughtUp_);
     frame->addWidget(main_, 1);
 
-    // Bottom overlay.
-    overlay_ = new QVBoxLayout();
+    // Bottom overlay: over the frame, so a toast coming or going moves nothing under it.
+    overlayBox_ = new QWidget(this);
+    overlayBox_->setObjectName(QStringLiteral("flashcards.reviewer.overlay"));
+    overlay_ = new QVBoxLayout(overlayBox_);
+    overlay_->setContentsMargins(0, 0, 0, 0);
     overlay_->setSpacing(8);
     setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock, this);
     overlay_->addWidget(setAsideToast_);
@@ -190,7 +195,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     saving_->setObjectName(QStringLiteral("flashcards.reviewer.saving"));
     saving_->setFixedHeight(72);
     overlay_->addWidget(saving_);
-    frame->addLayout(overlay_);
+    overlayBox_->installEventFilter(this);
 
     connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
     connect(&model_->planTask(), &FlashcardReviewPlanTask::changed, this, [this] { refresh(); });
@@ -211,6 +216,12 @@ FlashcardReviewerView::~FlashcardReviewerView() = default;
 void FlashcardReviewerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Opened by a control that went with the screen it sat on: the keyboard comes here.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* focused = window()->focusWidget();
+        if (!focused || !focused->isVisible())
+            returnFocus();
+    });
     if (didAppear_)
         return;
     didAppear_ = true;
@@ -229,8 +240,57 @@ void FlashcardReviewerView::hideEvent(QHideEvent* event)
     model_->commitQueuedRating(true);
 }
 
+void FlashcardReviewerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+bool FlashcardReviewerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == overlayBox_ && event->type() == QEvent::LayoutRequest)
+        placeOverlay();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FlashcardReviewerView::placeOverlay()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const QRect frame = rect().marginsRemoved(margins);
+    const int height = overlay_->sizeHint().height();
+    overlayBox_->setGeometry(frame.left(), frame.bottom() + 1 - height, frame.width(), height);
+    overlayBox_->raise();
+}
+
+void FlashcardReviewerView::returnFocus()
+{
+    const QWidget* focused = window()->focusWidget();
+    if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
+        return;
+    if (main_->currentWidget() == card_) {
+        card_->focusNextStep();
+        return;
+    }
+    QWidget* page = main_->currentWidget();
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
+}
+
 void FlashcardReviewerView::refresh()
 {
+    // The window's own focus, whether or not the window is active now; a focus nobody visible holds
+    // comes here too.
+    const QWidget* focused = window()->focusWidget();
+    const bool focusHere = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
+    const auto keepFocus = qScopeGuard([this, focusHere] {
+        if (focusHere && isVisible())
+            returnFocus();
+    });
     const FlashcardReviewPhase phase = model_->phase();
     const bool reviewing = phase == FlashcardReviewPhase::reviewing;
     if (shownPhase_ && *shownPhase_ != phase && !reviewing)
@@ -323,6 +383,7 @@ void FlashcardReviewerView::refreshOverlay()
         }
     }
     saving_->setVisible(!pending && model_->ratings().isCommittingRating());
+    placeOverlay();
 }
 
 void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)
@@ -362,16 +423,20 @@ void FlashcardReviewerView::openCardActions()
     FlashcardSuspendPresets presets;
     presets.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); };
     presets.onPickDate = [this, clock = environment.clock, zone] {
-        FlashcardSuspendDateSheet::present(
+        QDialog* sheet = FlashcardSuspendDateSheet::present(
             this, {.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
                    .clock = clock,
                    .zone = zone,
                    .startingDay = std::nullopt,
                    .dismiss = {}});
+        if (sheet)
+            connect(sheet, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
     };
     presets.addTo(bury, environment.clock->now(), zone);
     QAction* suspend = menu->addAction(flashcardsText("Suspend"));
     connect(suspend, &QAction::triggered, this, [this] { setAside(FlashcardStateChange::bury()); });
+    // A chosen entry acts first (queued); then the keyboard comes back to the card.
+    connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
     menu->popup(cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));
 }
 
@@ -389,6 +454,7 @@ void FlashcardReviewerView::confirmEnd()
     endConfirm_->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
     connect(end, &QPushButton::clicked, this, [this] { model_->loadSession(); });
     connect(endConfirm_, &QObject::destroyed, this, [this] { endConfirm_ = nullptr; });
+    connect(endConfirm_, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
     endConfirm_->open();
 }
 

@@ -69,9 +69,16 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    // The bottom overlay floats over the frame's lower edge, as tall as what it shows.
+    void placeOverlay();
+    // Brings the keyboard back to the page shown (on a card, to what its next step needs) when it
+    // left the screen: a control that went, or a menu or sheet that closed.
+    void returnFocus();
     void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);
@@ -105,6 +112,7 @@ private:
     ReviewCardPanel* card_ = nullptr;
     ReviewSummaryPanel* summary_ = nullptr;
     ReviewCaughtUpPanel* caughtUp_ = nullptr;
+    QWidget* overlayBox_ = nullptr;
     QVBoxLayout* overlay_ = nullptr;
     FlashcardBrowseUndoToast* setAsideToast_ = nullptr;
     QWidget* undoToast_ = nullptr;

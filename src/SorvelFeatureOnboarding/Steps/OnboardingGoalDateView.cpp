@@ -7,7 +7,9 @@
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -29,6 +31,29 @@ QCalendarWidget* makeCalendar(const QString& title)
     calendar->setGridVisible(false);
     return calendar;
 }
+
+// The inline calendar lies on a scrolling step: the wheel over its days scrolls the step, as it
+// does over the rest of the page, rather than turning its months under the pointer. Months turn
+// by its arrows and keys.
+class WheelScrollsThePage final : public QObject {
+public:
+    explicit WheelScrollsThePage(QCalendarWidget* calendar) : QObject(calendar), calendar_(calendar) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        for (QWidget* ancestor = calendar_->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto* page = qobject_cast<QAbstractScrollArea*>(ancestor)) {
+                QCoreApplication::sendEvent(page->viewport(), event);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QCalendarWidget* calendar_;
+};
 } // namespace
 
 OnboardingGoalDateView::OnboardingGoalDateView(OnboardingStepContext context, const QString& title, QWidget* parent)
@@ -42,6 +67,8 @@ OnboardingGoalDateView::OnboardingGoalDateView(OnboardingStepContext context, co
 
     calendar_ = makeCalendar(title_);
     calendar_->setObjectName(QStringLiteral("onboarding.goalDate.calendar"));
+    if (auto* days = calendar_->findChild<QAbstractItemView*>())
+        days->viewport()->installEventFilter(new WheelScrollsThePage(calendar_));
     connect(calendar_, &QCalendarWidget::selectionChanged, this,
             [this] { setGoalDate(context_, calendar_->selectedDate()); });
     inline_ = sorvelPanel(calendar_, 10);

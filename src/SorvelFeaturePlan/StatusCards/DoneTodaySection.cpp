@@ -44,6 +44,8 @@ void loadFlow(const QPointer<DoneTodaySection>& section, const std::shared_ptr<S
     } catch (const CancellationError&) {
         throw;
     } catch (...) {
+        // The row says so and offers "Try again"; the log says why.
+        detail::logBestEffortFailure("plan.doneToday.load", std::current_exception());
         onModel(section, [&](DoneTodaySection& s) { applyItems(s, std::nullopt); });
         return;
     }

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
@@ -118,20 +119,40 @@ private:
     QuizOptionVisualState state_;
 };
 
-// The outline around the rows of the next steps.
+// The rounded outline around the rows of the next steps, with the rows clipped to it: drawn over
+// them, it paints the page's background outside the rounded rectangle (the rows fill edge to edge,
+// so their square corners would otherwise show past the outline).
 class RowGroup : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit RowGroup(QWidget* parent = nullptr) : QWidget(parent), frame_(new Frame(this)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void resizeEvent(QResizeEvent* event) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.strokePath(shape, QPen(Colors::border().current(), 1));
+        QWidget::resizeEvent(event);
+        frame_->setGeometry(rect());
+        frame_->raise();
     }
+
+private:
+    class Frame : public QWidget {
+    public:
+        explicit Frame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+            QPainterPath outside;
+            outside.addRect(QRectF(rect()));
+            painter.fillPath(outside.subtracted(shape), Colors::background().current());
+            painter.strokePath(shape, QPen(Colors::border().current(), 1));
+        }
+    };
+    Frame* frame_;
 };
 
 } // namespace
@@ -327,10 +348,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
     const auto divider = [] {
         auto* line = new QWidget;
         line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Colors::border().current());
-        line->setPalette(palette);
+        fillWithThemeColor(line, Colors::border());
         return line;
     };
     const auto target = model_->completion().completionHandoffReference(nextTask_);

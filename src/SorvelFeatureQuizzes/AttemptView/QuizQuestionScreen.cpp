@@ -255,8 +255,9 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         if (key.revealed) {
             add(area, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
             const std::optional<QString> submitted = model_->answers().savedLongAnswer(question.id());
+            const bool byPhoto = model_->state().imageAnswerQuestionIds.contains(question.id());
             auto* answer = new ThemedText(
-                submitted.value_or(text("No answer submitted.")),
+                submitted ? *submitted : byPhoto ? text("Answered with a photo.") : text("No answer submitted."),
                 [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
             answer->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
             add(area, QuizViews::filledPanel(answer, Colors::background(), 14, 16));

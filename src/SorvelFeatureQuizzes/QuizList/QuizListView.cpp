@@ -266,15 +266,10 @@ QWidget* QuizListView::quizRow(const Quiz& quiz)
     if (!subtitle.startable)
         labelColumn->layout()->addWidget(
             label(text("Open the source document to try another import."), TextStyle::caption, Colors::textSecondary()));
-    labelColumn->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* rowButton = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    SorvelButton* rowButton = QuizViews::pressedRow(labelColumn);
     rowButton->setObjectName(QStringLiteral("quiz.list.") + quiz.id);
     rowButton->setAccessibleName(title);
     rowButton->setEnabled(subtitle.startable);
-    auto* overlay = new QVBoxLayout(rowButton);
-    overlay->setContentsMargins(0, 0, 0, 0);
-    overlay->addWidget(labelColumn);
-    rowButton->setMinimumHeight(labelColumn->sizeHint().height());
     connect(rowButton, &QAbstractButton::clicked, this, [this, quiz] { open(quiz); });
     body->layout()->addWidget(rowButton);
 

@@ -149,14 +149,8 @@ void QuizResultsObjectivesPanel::render()
     const QList<SubjectLoOverview::Objective> rows = objectiveRows(inputs_.objectives);
     const QString summaryLine = summary();
 
-    auto* header = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
-    header->setObjectName(QStringLiteral("quiz.results.learningObjectives"));
-    header->setAccessibleName(text("Learning Objectives"));
-    header->setAccessibleDescription(summaryLine);
-    header->setCheckable(true);
-    header->setChecked(expanded_);
-    header->setMinimumHeight(44);
-    auto* headerColumn = new QVBoxLayout(header);
+    auto* headerContent = new QWidget;
+    auto* headerColumn = new QVBoxLayout(headerContent);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
@@ -176,9 +170,13 @@ void QuizResultsObjectivesPanel::render()
     auto* summaryView = label(summaryLine, TextStyle::caption, Colors::textSecondary());
     summaryView->setObjectName(QStringLiteral("quiz.results.learningObjectives.summary"));
     headerColumn->addWidget(summaryView);
-    for (QWidget* child : header->findChildren<QWidget*>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    header->setMinimumHeight(std::max(44, headerColumn->sizeHint().height()));
+    headerContent->setMinimumHeight(44);
+    SorvelButton* header = QuizViews::pressedRow(headerContent);
+    header->setObjectName(QStringLiteral("quiz.results.learningObjectives"));
+    header->setAccessibleName(text("Learning Objectives"));
+    header->setAccessibleDescription(summaryLine);
+    header->setCheckable(true);
+    header->setChecked(expanded_);
     connect(header, &QAbstractButton::clicked, this, [this] {
         // Deferred: the header is rebuilt by the toggle.
         QMetaObject::invokeMethod(this, &QuizResultsObjectivesPanel::toggleExpanded, Qt::QueuedConnection);

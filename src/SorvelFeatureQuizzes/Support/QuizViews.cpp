@@ -1,10 +1,12 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLayout>
@@ -93,6 +95,17 @@ QWidget* stack(int spacing)
 
 QVBoxLayout* stackOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
+SorvelButton* pressedRow(QWidget* content)
+{
+    auto* row = new SorvelButton(QString(), [](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelPressedRowButtonStyle{}, button);
+        look.fullWidth = true;
+        return look;
+    });
+    row->setContent(content);
+    return row;
+}
+
 QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int padding)
 {
     return new FilledPanel(content, fill, radius, padding);
@@ -119,6 +132,18 @@ QDialog* openSheet(QWidget* parent, const QString& objectName, const QString& ti
     });
     QDialog* dialog = makeSorvelSheet(parent, objectName, title, made);
     *holder = dialog;
+    // Closed, the sheet hands the keyboard back to the window it came from and the control that had
+    // it: without a window manager that does it, the window's shortcuts would wait for a click.
+    const QPointer<QWidget> opener = parent ? parent->window() : nullptr;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (opener)
+        QObject::connect(dialog, &QDialog::finished, opener, [opener, focused] {
+            if (!opener || !opener->isVisible())
+                return;
+            opener->activateWindow();
+            if (focused && focused->window() == opener && focused->isVisible())
+                focused->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
     dialog->resize(size);
     dialog->open();
     return dialog;

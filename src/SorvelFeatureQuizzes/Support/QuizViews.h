@@ -14,6 +14,7 @@ class QWidget;
 
 namespace sorvel {
 
+class SorvelButton;
 class ThemeColor;
 class ThemedText;
 
@@ -38,6 +39,10 @@ void clear(QLayout* layout);
 // layout of a widget made so.
 QWidget* stack(int spacing);
 QVBoxLayout* stackOf(QWidget* widget);
+
+// A pressed row as wide as its column, whose label is `content` (which takes no clicks itself).
+// A row button sized by its own empty title would be as narrow as nothing and hide its content.
+SorvelButton* pressedRow(QWidget* content);
 
 // `content` padded by `padding` on a rounded rectangle of `radius` filled with `fill`.
 QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int padding);

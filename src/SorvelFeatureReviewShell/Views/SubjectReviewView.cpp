@@ -189,6 +189,8 @@ void SubjectReviewView::refresh()
 void SubjectReviewView::refreshHeader()
 {
     title_->setText(viewModel_->subjectTitle());
+    if (auto* follower = dynamic_cast<SubjectNameFollower*>(content_))
+        follower->subjectNameChanged(viewModel_->subjectTitle());
     const SubjectTab selected = selectedTab();
     for (const auto& [tab, button] : placeButtons_) {
         button->setChecked(tab == selected);
@@ -325,8 +327,9 @@ QWidget* SubjectReviewView::makeContent()
         if (macShowsAssistant_ && tabFactories_.makeChat) {
             // One opening while the workspace lasts, so a chat hidden and shown again goes on; a new
             // payload (an excerpt, a conversation) asks for a new one.
+            // The learner asked for the chat, so its composer takes the keyboard.
             if (!chat_.panel || (payload && chat_.panel->payload != payload))
-                chat_.panel = SubjectChatOpening(std::nullopt, payload);
+                chat_.panel = SubjectChatOpening(std::nullopt, payload, /*focusesComposer=*/true);
             return tabFactories_.makeChat(SubjectChatContext{
                 .setId = setId,
                 .subjectName = viewModel_->subjectTitle(),

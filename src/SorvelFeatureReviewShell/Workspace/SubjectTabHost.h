@@ -18,4 +18,14 @@ public:
     virtual void apply(const SubjectQuizzesTabContext&) {}
 };
 
+// A place's content that shows the subject's name and follows it when it changes (the workspace
+// learns the name after the content was made, and a rename changes it). Nothing else of the
+// content's context changes this way.
+class SubjectNameFollower {
+public:
+    virtual ~SubjectNameFollower() = default;
+
+    virtual void subjectNameChanged(const QString& name) = 0;
+};
+
 } // namespace sorvel

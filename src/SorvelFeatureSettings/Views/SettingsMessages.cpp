@@ -1,7 +1,10 @@
 #include "SorvelFeatureSettings/Views/SettingsMessages.h"
 
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/Task.h"
 
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -34,6 +37,23 @@ void SettingsMessages::show(const std::optional<QString>& status, const std::opt
     if (error)
         add(*error, SorvelCalloutTone::critical, ".error");
     setVisible(status || error);
+    if (status || error)
+        revealOnceLaidOut();
+}
+
+// The callouts stand at the top of a long scrolling screen, while the button that led to them is
+// often far below: the screen scrolls up to them, once the new callouts have their size.
+void SettingsMessages::revealOnceLaidOut()
+{
+    postCall(this, [self = QPointer<SettingsMessages>(this)] {
+        if (!self || !self->isVisible())
+            return;
+        for (QWidget* ancestor = self->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
+                scroll->ensureWidgetVisible(self, 0, 0);
+                return;
+            }
+    });
 }
 
 } // namespace sorvel

@@ -9,7 +9,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 // The two sentences of a settings model at the top of its screen: the success callout above the
-// critical one, each only while its text is present, shown as the model wrote them.
+// critical one, each only while its text is present, shown as the model wrote them. A new sentence
+// is scrolled into view in the scroll area that holds the callouts.
 class SettingsMessages : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
     void show(const std::optional<QString>& status, const std::optional<QString>& error);
 
 private:
+    void revealOnceLaidOut();
+
     QString prefix_;
     QVBoxLayout* column_;
     std::optional<QString> shownStatus_;

@@ -18,6 +18,7 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -55,6 +56,9 @@ protected:
     DocumentsTabView& open(std::optional<SubjectTabPayload> payload = std::nullopt)
     {
         const auto scope = environment->sessionScope();
+        SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+        if (setFiles)
+            dependencies.documentsDependencies.setFilesRepository = setFiles;
         SubjectDocumentsTabContext context{
             .setId = demoSet,
             .payload = std::move(payload),
@@ -64,7 +68,7 @@ protected:
         };
         tab = std::make_unique<DocumentsTabView>(DocumentsTabInputs{
             .context = context,
-            .dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies(),
+            .dependencies = dependencies,
             .uploadViewModel = scope->uploadSessions().viewModelForSet(demoSet),
             .clock = clock,
             .random = std::make_shared<SeededRandom>(7),
@@ -103,6 +107,8 @@ protected:
         return widget;
     }
 
+    // In place of the demo's files when set.
+    std::shared_ptr<MockSetFilesRepository> setFiles;
     PendingGenerationsStore pending{nullptr, clock};
     QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
     std::unique_ptr<DocumentsTabView> tab;
@@ -279,7 +285,7 @@ TEST_F(DocumentsTabTest, ANewSubTabPopsEverythingWithoutReapplyingThePayload)
     EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr) << "the payload is not applied again";
 }
 
-TEST_F(DocumentsTabTest, PayloadsOpenTheGuidesADocumentOrTheUploadScreen)
+TEST_F(DocumentsTabTest, PayloadsOpenTheGuidesOrADocument)
 {
     const struct {
         const char* name;
@@ -288,7 +294,6 @@ TEST_F(DocumentsTabTest, PayloadsOpenTheGuidesADocumentOrTheUploadScreen)
     } cases[] = {
         {"the guides", payload([](SubjectTabPayload& p) { p.open = SubjectOpenTarget::studyGuides; }), "studyGuides"},
         {"a document", payload([](SubjectTabPayload& p) { p.documentId = "doc-1"; }), "documents.editor"},
-        {"a new subject", SubjectTabPayload{}, "upload.choose"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +305,22 @@ TEST_F(DocumentsTabTest, PayloadsOpenTheGuidesADocumentOrTheUploadScreen)
         }));
         tab.reset();
     }
+}
+
+// A payload naming nothing (a new subject's, or a link to the place alone) opens the upload screen
+// only for a subject with nothing to list: a subject with files shows them.
+TEST_F(DocumentsTabTest, AnEmptyPayloadUploadsOnlyIntoAnEmptySubject)
+{
+    open(SubjectTabPayload{});
+    EXPECT_TRUE(processEventsUntil([&] { return fileRowShown(); })) << "the demo file is listed";
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(shownWidget(QStringLiteral("upload.choose")), nullptr);
+    EXPECT_EQ(tab->currentScreen()->objectName(), QStringLiteral("documents.split"));
+    tab.reset();
+
+    setFiles = std::make_shared<MockSetFilesRepository>();
+    open(SubjectTabPayload{});
+    EXPECT_NE(waitShown(QStringLiteral("upload.choose")), nullptr) << "nothing to list yet";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "SorvelData/Caches/AssetHydrationService.h"
-#include "SorvelData/Caches/DataSectionHTML.h"
+#include "SorvelData/DocumentStores/DataSectionHTML.h"
 #include "SorvelData/DocumentStores/DocumentStoreSupport.h"
 #include "StoreTestSupport.h"
 #include "../Caches/SigningServer.h"

@@ -1,6 +1,6 @@
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
-#include "SorvelData/Plan/SetDocumentPlanFields.h"
+#include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
 #include "StoreTestSupport.h"
 
 #include <cmath>

@@ -78,6 +78,9 @@ TEST_F(DemoPlan, StartsCompletionsAndArtifactsAnswerFromFixturesAndChangeNothing
     EXPECT_EQ(demo.fetchPlan("s")->tasks[2].status.value, PlanTaskStatusCase::todo);
     EXPECT_FALSE(demo.finalizeTaskAttemptWithReceipt("s", "task-2", "a", {})->completionReceipt);
 
+    // Nothing was finished today: the plan home's "Done today" stays away instead of failing.
+    EXPECT_EQ(demo.fetchDoneToday("s"), QList<DoneTodayItem>{});
+
     EXPECT_EQ(demo.fetchQuizArtifact("s", "x").artifactId, "x:quiz:demo");
     EXPECT_EQ(demo.prepareQuizArtifact("s", "x", "launch", true).requestedTaskId, "x");
     const PlanTaskArtifactResponse narration = demo.fetchNarrationArtifact("s", "");

@@ -118,6 +118,38 @@ TEST_F(DemoQuizzesRepositoryTest, CursorWritesAreBasedOnTheCurrentRevisionAndRep
     EXPECT_EQ(cursor("c2", 1, {0, std::nullopt}).currentRevision, 2);
 }
 
+TEST_F(DemoQuizzesRepositoryTest, AnswersBetweenCursorWritesDoNotMakeTheNextWriteStale)
+{
+    // The screen learns the revision from its cursor writes only; answers raise it meanwhile.
+    EXPECT_EQ(cursor("c1", 0, {0, std::nullopt}).currentRevision, 1);
+    EXPECT_EQ(answer("q1", {0, std::nullopt})->attempt->revision, 2);
+    const QuizAttemptCursorWriteOutcome next = cursor("c2", 1, {0, std::nullopt});
+    EXPECT_EQ(next.currentRevision, 3);
+    EXPECT_EQ(next.attempt.cursor.baseRevision, 1);
+    // A write behind another cursor write is still refused; one based on the current revision (as
+    // a completion that read the attempt first sends it) is taken.
+    EXPECT_EQ(failure([&] { cursor("c3", 1, {0, std::nullopt}); }), revisionChanged);
+    answer("q2", {0, std::nullopt});
+    EXPECT_EQ(failure([&] { cursor("c4", 2, {0, std::nullopt}); }), revisionChanged);
+    EXPECT_EQ(cursor("c4", 4, {0, std::nullopt}).currentRevision, 5);
+
+    // After a reset the next write is based on 0 again.
+    demo.resetAttempt("s", "q", {{0, std::nullopt}, "r1", QuizAttemptRestartReason::userRetake});
+    EXPECT_EQ(cursor("c5", 0, {1, std::nullopt}).currentRevision, 1);
+}
+
+TEST_F(DemoQuizzesRepositoryTest, ALongAnswerIsReadBackWithItsGrade)
+{
+    const auto stored = demo.submitLongAnswer("s", "q", "q2", "Explain.", "Two and four cells.", 5, std::nullopt,
+                                              std::nullopt, {0, std::nullopt}, {0, std::nullopt, 0}, {});
+    const LongAnswerGrade grade = demo.gradeLongAnswer("Explain.", "Two and four cells.", 5, std::nullopt, std::nullopt);
+    EXPECT_EQ(stored->answer.grading, grade);
+    const QuizAttemptReadResult read = demo.readAttempt("s", "q", {0, std::nullopt});
+    ASSERT_EQ(read.answers.size(), 1);
+    EXPECT_EQ(read.answers[0].status, QuizAttemptAnswerStatus::graded);
+    EXPECT_EQ(read.answers[0].grading, grade);
+}
+
 TEST_F(DemoQuizzesRepositoryTest, ResetsStartANewEpochOnce)
 {
     answer("q1", {2, std::nullopt});

@@ -323,10 +323,16 @@ TEST(DemoUploads, AnswersEverythingLocally)
     const auto uploaded = demo.uploadPdf("s", "/any/notes.txt", [&](qint64 a, qint64 b) { progress.append({a, b}); });
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{1, 1}}));
     EXPECT_EQ(uploaded.fileName, "notes.txt");
-    EXPECT_EQ(uploaded.fileHash.size(), 36);
-    EXPECT_EQ(uploaded.fileHash, uploaded.fileHash.toLower());
+    // Every PDF sent is the demo's one listed file, so what waits for its record finds it.
+    EXPECT_EQ(uploaded.fileHash, "demo-file-hash");
+    EXPECT_EQ(demo.uploadOnboardingPdf("s", "/any/b.pdf", "r1", {}).fileHash, "demo-file-hash");
     EXPECT_EQ(demo.fetchPdfURL("s", "h").url, "https://example.com/demo.pdf");
-    EXPECT_EQ(demo.fetchOcrBundle("s", "h").document.pages.value(0).markdown, "# Demo copy\n\nThis is readable text in My copy.");
+    // My copy has the demo PDF's pages.
+    const QList<OcrPage> pages = demo.fetchOcrBundle("s", "h").document.pages;
+    ASSERT_EQ(pages.size(), DemoUploadsRepository::demoPdfPageCount);
+    EXPECT_EQ(pages.value(57).index, 57);
+    EXPECT_EQ(pages.value(57).markdown, "# Demo copy\n\nPage 58 of 72\n\nThis is readable text in My copy. Cells are the basic "
+                                        "units of life; this page is sample reading.");
     EXPECT_FALSE(demo.cachedOcrBundle("s", "h"));
     EXPECT_EQ(demo.fetchOutlines("s", "h").value(0).id, "ch1");
     const auto error = expectThrow<SorvelError>([&] { demo.importAnki("s", "/deck.apkg", {}); });

@@ -57,7 +57,7 @@ std::vector<History> randomHistories(int count, std::uint64_t seed)
         const qint64 kind = uniform(0, 99);
         if (kind >= 70) {
             history.parameters.requestRetention = kind < 85 ? 0.8 : 0.95;
-            history.parameters.maximumInterval = kind < 85 ? 3650 : 100;
+            history.parameters.maximumInterval = kind < 85 ? 3650 : kind < 95 ? 100 : 30.5;
         }
         const qint64 start = uniform(1420070400000, 1893456000000); // 2015 to 2030
         if (uniform(0, 99) < 60) {

@@ -214,6 +214,11 @@ TEST(OcclusionLeaveSummary, CountsAndPrompt)
     EXPECT_TRUE(summary.hasUnmade());
     EXPECT_EQ(summary.prompt(OcclusionProduct::flashcards), "Make 7 cards from 2 figures before leaving?");
     EXPECT_EQ(summary.prompt(OcclusionProduct::quiz), "Make 7 questions from 2 figures before leaving?");
+    // One of each is singular.
+    EXPECT_EQ((OcclusionLeaveSummary{{"a"}, 1, 0, {}}.prompt(OcclusionProduct::flashcards)),
+              "Make 1 card from 1 figure before leaving?");
+    EXPECT_EQ((OcclusionLeaveSummary{{"a"}, 9, 0, {}}.prompt(OcclusionProduct::quiz)),
+              "Make 9 questions from 1 figure before leaving?");
     EXPECT_FALSE(OcclusionLeaveSummary{}.hasUnmade());
 
     OcclusionReviewSession session({reviewed("ready", heart()), reviewed("saving", heart()), reviewed("failed", heart()),

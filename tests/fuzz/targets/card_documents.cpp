@@ -5,7 +5,7 @@
 // and the HTML readers only ever cut or mark up what they are given.
 #include "FuzzSupport.h"
 
-#include "SorvelData/Caches/DataSectionHTML.h"
+#include "SorvelData/DocumentStores/DataSectionHTML.h"
 #include "SorvelData/DocumentDatabase/FirestoreWire.h"
 #include "SorvelData/DocumentStores/CardDocumentCodecs.h"
 #include "SorvelData/DocumentStores/FSRSDocumentFields.h"

@@ -13,7 +13,7 @@
 #include "SorvelData/DocumentStores/SavedExhibitsStore.h"
 #include "SorvelData/DocumentStores/StudyActivityStore.h"
 #include "SorvelData/DocumentStores/UserStateListener.h"
-#include "SorvelData/Plan/SetDocumentPlanFields.h"
+#include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
 
 #include <algorithm>
 #include <cmath>

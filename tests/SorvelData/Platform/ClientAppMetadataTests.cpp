@@ -1,4 +1,4 @@
-#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Platform/ClientAppMetadata.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "SorvelData/Caches/DataSectionHTML.h"
+#include "SorvelData/DocumentStores/DataSectionHTML.h"
 
 #include "SorvelDomain/Foundation/Text.h"
 

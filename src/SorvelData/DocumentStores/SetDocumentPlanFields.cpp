@@ -1,4 +1,4 @@
-#include "SorvelData/Plan/SetDocumentPlanFields.h"
+#include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
 
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 #include "SorvelDomain/Foundation/Text.h"
