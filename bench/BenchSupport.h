@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -83,6 +84,20 @@ struct Interleaved {
     std::vector<double> baseline;
 };
 
+// Runs the two sides of one round, baseline first in even rounds and ours first in odd ones, so
+// the machine's drift falls on both alike.
+template <class Ours, class Baseline>
+void inRoundOrder(int round, Ours&& ours, Baseline&& baseline)
+{
+    if (round % 2) {
+        ours();
+        baseline();
+    } else {
+        baseline();
+        ours();
+    }
+}
+
 // Processor time of `repeats` calls of `ours` against as many of `baseline`, over `rounds` rounds
 // whose order alternates (the machine's state drifts; both sides see the same drift).
 template <class Ours, class Baseline>
@@ -104,13 +119,7 @@ Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& base
                 baseline();
             baselineTime += threadCpuMicroseconds() - start;
         };
-        if (round % 2) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
+        inRoundOrder(round, runOurs, runBaseline);
         out.ratios.push_back(oursTime / baselineTime);
         out.ours.push_back(oursTime / repeats);
         out.baseline.push_back(baselineTime / repeats);
@@ -128,13 +137,7 @@ auto alternating(int rounds, Ours&& ours, Baseline&& baseline)
     for (int round = 0; round < rounds; ++round) {
         Result mine{};
         Result theirs{};
-        if (round % 2) {
-            mine = ours();
-            theirs = baseline();
-        } else {
-            theirs = baseline();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = baseline(); });
         out.emplace_back(mine, theirs);
     }
     return out;
@@ -146,6 +149,110 @@ inline void printInterleaved(const char* label, const Interleaved& result)
     const Spread s = spread(result.ratios);
     std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
                 bench::median(result.ours), bench::median(result.baseline));
+}
+
+// ---- the common form: wall and processor time of interleaved pairs ----
+
+// Processor time of the whole process (user and kernel, every thread) in milliseconds, so work a
+// screen hands to its worker threads counts.
+inline double processCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Processor time of the calling thread in milliseconds: for a client whose peer runs on threads of
+// the same process (a loopback server), whose time is not the client's.
+inline double threadCpuMilliseconds() { return threadCpuMicroseconds() / 1e3; }
+
+inline double wallMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one call cost, in milliseconds.
+struct Cost {
+    double wall = 0;
+    double processor = 0;
+};
+
+// Reads the processor time counted (the whole process's unless told otherwise), in milliseconds.
+using ProcessorClock = double (*)();
+
+// The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
+// the clocks have stopped, so taking it down is not counted.
+template <class Work>
+Cost costOf(Work&& work, int repeats = 1, ProcessorClock processorMilliseconds = processCpuMilliseconds)
+{
+    using Result = decltype(work());
+    const double wall = wallMilliseconds();
+    const double processor = processorMilliseconds();
+    Cost out;
+    if constexpr (std::is_void_v<Result>) {
+        for (int i = 0; i < repeats; ++i)
+            work();
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    } else {
+        std::vector<Result> kept;
+        kept.reserve(size_t(repeats));
+        for (int i = 0; i < repeats; ++i)
+            kept.push_back(work());
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    }
+    return {out.wall / repeats, out.processor / repeats};
+}
+
+// (ours, baseline) per round, each the cost of one call averaged over `repeats`; the side that goes
+// first alternates, since the machine's state drifts.
+struct CostPairs {
+    std::vector<std::pair<Cost, Cost>> rounds;
+};
+
+template <class Ours, class Baseline>
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline,
+                           ProcessorClock processorMilliseconds = processCpuMilliseconds)
+{
+    CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        Cost mine, theirs;
+        inRoundOrder(
+            round, [&] { mine = costOf(ours, repeats, processorMilliseconds); },
+            [&] { theirs = costOf(baseline, repeats, processorMilliseconds); });
+        out.rounds.emplace_back(mine, theirs);
+    }
+    return out;
+}
+
+// Two lines, "<label>, wall" and "<label>, processor": min / median / max of the per-round ratios
+// ours / baseline, then the median milliseconds of one call on each side. Every benchmark of a
+// screen or a build beside its baseline prints this form, so one script reads them all.
+inline void printCosts(const char* label, const CostPairs& pairs)
+{
+    for (const bool wall : {true, false}) {
+        std::vector<double> ratios, ours, baseline;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            const double a = wall ? mine.wall : mine.processor;
+            const double b = wall ? theirs.wall : theirs.processor;
+            ratios.push_back(a / b);
+            ours.push_back(a);
+            baseline.push_back(b);
+        }
+        const Spread s = spread(ratios);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+        std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.3f / %.3f ms)\n", name, s.min, s.median, s.max, median(ours),
+                    median(baseline));
+    }
+}
+
+inline void printCostsHeader(int rounds, int repeats)
+{
+    std::printf("%-58s %6s / %6s / %6s   (one call, median: ours / baseline)\n", "ratio ours / baseline", "min", "median",
+                "max");
+    std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
@@ -163,13 +270,7 @@ void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLab
     std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
     for (int round = 0; round < rounds; ++round) {
         TwoPhases mine, theirs;
-        if (round % 2) {
-            mine = ours();
-            theirs = bare();
-        } else {
-            theirs = bare();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = bare(); });
         firstRatios.push_back(mine.first / theirs.first);
         secondRatios.push_back(mine.second / theirs.second);
         oursFirst.push_back(mine.first);
