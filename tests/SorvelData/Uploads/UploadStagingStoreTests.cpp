@@ -3,6 +3,7 @@
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "SorvelStorage/PosixFiles.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace sorvel;
 
@@ -150,9 +148,12 @@ TEST(UploadStagingStore, UnreadableEmptyAndOddlyNamedSources)
     EXPECT_EQ(failureOf([&] { store.stage(empty, "u", f.uploadId); }), UploadStagingError::sourceUnreadable);
     EXPECT_TRUE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/empty.pdf"));
     // A folder is no file to send.
-    EXPECT_THROW(store.stage(f.dir.path() + "/picked", "u", f.uploadId), Error);
-    EXPECT_THROW(store.stage(f.dir.path() + "/picked/..", "u", f.uploadId), Error);
-    EXPECT_TRUE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/upload.pdf"));
+    EXPECT_EQ(failureOf([&] { store.stage(f.dir.path() + "/picked", "u", f.uploadId); }),
+              UploadStagingError::sourceUnreadable);
+    EXPECT_EQ(failureOf([&] { store.stage(f.dir.path() + "/picked/..", "u", f.uploadId); }),
+              UploadStagingError::sourceUnreadable);
+    // A copy that failed leaves no file that could pass for it.
+    EXPECT_FALSE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/upload.pdf"));
 }
 
 TEST(UploadStagingStore, PartsAreCutFromTheCopy)
@@ -200,25 +201,17 @@ TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
     const StagedUploadSource staged = f.store().stage(source, "u", f.uploadId);
     const DurableUploadRecord record = f.recordFor(staged, 3'000'000);
 
-    // No file of this process may grow past 2,000,000 bytes while the writes run: a full volume, in effect.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
-    const auto restore = qScopeGuard([&] {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previousSignal);
-    });
-    rlimit limited = previous;
-    limited.rlim_cur = 2'000'000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // No file of this process may grow past 2,000,000 bytes while the writes run.
+    const sorvel::testing::FileSizeLimit fullVolume(2'000'000);
 
     struct Case {
         const char* name;
         std::function<void()> call;
     };
+    const QUuid copies[] = {QUuid::createUuid(), QUuid::createUuid()};
     const Case cases[] = {
-        {"the copy, written beside the hash", [&] { f.store(1'048'576).stage(source, "u", QUuid::createUuid()); }},
-        {"the copy, in small chunks", [&] { f.store(4096).stage(source, "u", QUuid::createUuid()); }},
+        {"the copy, written beside the hash", [&] { f.store(1'048'576).stage(source, "u", copies[0]); }},
+        {"the copy, in small chunks", [&] { f.store(4096).stage(source, "u", copies[1]); }},
         {"a part", [&] { f.store().stagePart(0, record); }},
     };
     for (const Case& c : cases) {
@@ -233,6 +226,9 @@ TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
     }
     const QString parts = QFileInfo(f.journal->partURL(record, 0)).path();
     EXPECT_TRUE(QDir(parts).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Nor does a failed copy leave half a file under the picked file's name.
+    for (const QUuid& id : copies)
+        EXPECT_TRUE(QDir(f.journal->sourceURL("u", id)).entryList(QDir::Files | QDir::Hidden).isEmpty()) << id.toString().toStdString();
 }
 
 TEST(UploadStagingStore, BatchesFitTheStagingWindow)
