@@ -7,7 +7,6 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
 
 #include <QSet>
 #include <algorithm>
@@ -162,11 +161,14 @@ void PlanHomeBuild::loadBuildFilesFlow(const FlowContext& context, const PlanHom
     }
     checkCancellation();
     const bool objectivesMoved = onPart(context, [metadata](PlanHomeBuild& build) {
-        const auto before = planObjectivesFingerprint(build.buildMetadata_);
+        const auto fingerprint = [](const std::optional<SubjectBuildMetadata>& read) {
+            return PlanBuildSteps::objectivesFingerprint(read ? read->buildStatus : std::nullopt);
+        };
+        const auto before = fingerprint(build.buildMetadata_);
         if (metadata)
             setPublished(build, build.buildMetadata_, metadata);
         return build.home_.objectivesAwaitingOverview()
-            || planObjectivesFingerprint(build.buildMetadata_) != before;
+            || fingerprint(build.buildMetadata_) != before;
     });
     if (objectivesMoved)
         flows.refreshObjectives(true);

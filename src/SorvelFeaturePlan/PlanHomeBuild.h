@@ -6,7 +6,7 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Task.h"
-#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
+#include "SorvelFeaturePlan/TaskList/PlanRowNarrationStatus.h"
 
 #include <QHash>
 #include <QObject>

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
 #include <QCoreApplication>
@@ -275,7 +276,8 @@ bool PlanHomeObjectives::objectivesAwaitingOverview() const
 {
     if (!loOverview_ || loOverview_->loCount != 0)
         return false;
-    const auto fingerprint = planObjectivesFingerprint(home_.buildMetadata());
+    const std::optional<SubjectBuildMetadata>& metadata = home_.buildMetadata();
+    const auto fingerprint = PlanBuildSteps::objectivesFingerprint(metadata ? metadata->buildStatus : std::nullopt);
     if (!fingerprint)
         return false;
     return std::any_of(fingerprint->cbegin(), fingerprint->cend(),

@@ -2,8 +2,8 @@
 
 #include "SorvelDomain/Progress/MasteryRecords.h"
 #include "SorvelDomain/Quiz/Quiz.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
 
 #include <QDateTime>
 #include <QList>

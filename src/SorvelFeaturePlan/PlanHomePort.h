@@ -5,10 +5,10 @@
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>
 #include <QList>

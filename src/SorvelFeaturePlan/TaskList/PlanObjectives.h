@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SorvelDomain/Progress/MasteryRecords.h"
-#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 
 #include <QMap>
 #include <QString>
@@ -43,20 +42,5 @@ struct PlanTaskObjectivesState {
     bool hasPanel() const { return value != Case::loading; }
     bool operator==(const PlanTaskObjectivesState&) const = default;
 };
-
-// The objectives facet's inflight states by source key; none when any level is missing. The build
-// part compares it across a metadata read, the objectives part reads it to see published objectives.
-using PlanObjectivesFingerprint = std::optional<QMap<QString, std::optional<QString>>>;
-
-inline PlanObjectivesFingerprint planObjectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata)
-{
-    if (!metadata || !metadata->buildStatus || !metadata->buildStatus->objectives || !metadata->buildStatus->objectives->inflight)
-        return std::nullopt;
-    QMap<QString, std::optional<QString>> states;
-    const auto& inflight = *metadata->buildStatus->objectives->inflight;
-    for (auto it = inflight.cbegin(); it != inflight.cend(); ++it)
-        states.insert(it.key(), it.value().state);
-    return states;
-}
 
 } // namespace sorvel
