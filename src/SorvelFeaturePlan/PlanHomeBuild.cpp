@@ -7,6 +7,7 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanReadPresentation.h"
 
 #include <QSet>
 #include <algorithm>

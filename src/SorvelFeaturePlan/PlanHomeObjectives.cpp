@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
 #include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"

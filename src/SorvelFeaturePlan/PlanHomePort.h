@@ -2,16 +2,13 @@
 
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelDomain/Quiz/Quiz.h"
-#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePlatform.h"
-#include "SorvelFeaturePlan/PlanReadPresentation.h"
-#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -21,6 +18,14 @@
 namespace sorvel {
 
 class QuizzesRepository;
+enum class PlanBuildStage;
+struct PlanReadPresentation;
+struct Quiz;
+struct SetFile;
+struct SubjectBuildMetadata;
+struct UploadIngestProgress;
+template <class Part>
+struct PlanHomeFlowContext;
 
 // Flows of other parts that a part's flow runs within its own. They are made on the GUI thread and
 // run on the worker pool, each holding its own part weakly like any flow.
@@ -70,6 +75,7 @@ public:
     // Runs `flow` on the worker pool as a task of the model, cancelled when the model goes.
     virtual TaskHandle spawn(std::function<void()> flow) = 0;
     virtual PlanHomeFlows flows() = 0;
+    // The context of a flow of `part` (PlanHomeFlowContext.h).
     template <class Part>
     PlanHomeFlowContext<Part> flowContext(Part* part) const
     {
@@ -93,7 +99,8 @@ public:
     // ---- the build part ----
     virtual PlanBuildStage buildStage() const = 0;
     virtual const std::optional<QList<SetFile>>& buildFiles() const = 0;
-    virtual const PlanBuildSteps::IngestMap& buildIngest() const = 0;
+    // Ingest progress by file hash of the files still being read.
+    virtual const QMap<QString, UploadIngestProgress>& buildIngest() const = 0;
     virtual const std::optional<SubjectBuildMetadata>& buildMetadata() const = 0;
     virtual void loadBuildFiles() = 0;
     virtual void advanceBuildClock() = 0;

@@ -7,6 +7,7 @@
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
 #include "SorvelFeaturePlan/PlanProjectionKey.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomeNarration.h"
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
@@ -100,7 +101,7 @@ void PlanHomeViewModel::clearReadingTask() { tasks_->clearReadingTask(); }
 
 PlanBuildStage PlanHomeViewModel::buildStage() const { return build_->buildStage(); }
 const std::optional<QList<SetFile>>& PlanHomeViewModel::buildFiles() const { return build_->buildFiles(); }
-const PlanBuildSteps::IngestMap& PlanHomeViewModel::buildIngest() const { return build_->buildIngest(); }
+const QMap<QString, UploadIngestProgress>& PlanHomeViewModel::buildIngest() const { return build_->buildIngest(); }
 const std::optional<SubjectBuildMetadata>& PlanHomeViewModel::buildMetadata() const { return build_->buildMetadata(); }
 void PlanHomeViewModel::loadBuildFiles() { build_->loadBuildFiles(); }
 void PlanHomeViewModel::advanceBuildClock() { build_->advanceBuildClock(); }

@@ -128,7 +128,7 @@ private:
     void clearReadingTask() override;
     PlanBuildStage buildStage() const override;
     const std::optional<QList<SetFile>>& buildFiles() const override;
-    const PlanBuildSteps::IngestMap& buildIngest() const override;
+    const QMap<QString, UploadIngestProgress>& buildIngest() const override;
     const std::optional<SubjectBuildMetadata>& buildMetadata() const override;
     void loadBuildFiles() override;
     void advanceBuildClock() override;
