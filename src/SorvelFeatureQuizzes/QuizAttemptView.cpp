@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
@@ -76,10 +77,7 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     model_ = new QuizAttemptViewModel(inputs_.model, this);
     setObjectName(QuizAttemptLooks::screenName(model_->planTaskId()));
     setWindowTitle(QString());
-    setAutoFillBackground(true);
-    QPalette fill = palette();
-    fill.setColor(QPalette::Window, Colors::background().current());
-    setPalette(fill);
+    fillWithThemeColor(this, Colors::background());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,24 +5,30 @@
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
@@ -30,6 +36,7 @@
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,10 +46,13 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -87,6 +97,18 @@ private:
     static inline QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
 };
+
+// The steps of a tour in order; the walk stops at the first that fails fatally.
+template <class Tour>
+void walkTheSteps(Tour& tour, std::initializer_list<std::pair<const char*, void (Tour::*)()>> steps)
+{
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        (tour.*step)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
 // The file dialog's stand-in: it answers the files it is given.
 class PickedFiles : public UploadFileChooser {
@@ -279,6 +301,7 @@ protected:
     {
         SCOPED_TRACE(step);
         settled();
+        checkPainting();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
@@ -308,6 +331,9 @@ protected:
     }
 
     AppMainView* mainView() const { return root->findChild<AppMainView*>(); }
+
+    // What a walk checks of the painted screen at every step besides the above (DemoTourPixels).
+    virtual void checkPainting() {}
 
 public:
     // ---- the steps ----
@@ -421,6 +447,20 @@ public:
         waitUntilGone(QStringLiteral("reader.content"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard.bar"));
+    }
+
+    // A subject card's Delete asks on a sheet of its own, over the dashboard; Cancel keeps it.
+    void askToDeleteASubject()
+    {
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        checkStep("the delete sheet of a subject");
+        click(QStringLiteral("dashboard.cancelDelete.demo-set-1"));
+        waitUntilGone(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
     }
 
     void visitAccountSettings()
@@ -1573,6 +1613,7 @@ public:
         checkStep("My copy in the viewer");
         click(QStringLiteral("pdfViewer.tool.search"));
         type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("readable"));
+        checkStep("the PDF search sheet");
         press(Qt::Key_Return);
         click(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")));
         waitUntilGone(QStringLiteral("pdfViewer.search"));
@@ -1813,6 +1854,9 @@ public:
         waitFor(QStringLiteral("dashboard"));
     }
 
+    // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
+    void walkEveryScreen();
+
     void signOut()
     {
         session->reportsSignOut = true;
@@ -1840,16 +1884,11 @@ protected:
     }
 
     using Step = void (DemoOnboardingTour::*)();
-    // The steps in order; the walk stops at the first that fails fatally.
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
-    {
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            (this->*step)();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // The two ways through onboarding, step by step.
+    void walkWithoutAPdf();
+    void walkWithAPdf();
 
 public:
     void enterOnboarding()
@@ -2020,6 +2059,16 @@ public:
 
 TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
 {
+    walkWithoutAPdf();
+}
+
+TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+{
+    walkWithAPdf();
+}
+
+void DemoOnboardingTour::walkWithoutAPdf()
+{
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
@@ -2029,7 +2078,7 @@ TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
     });
 }
 
-TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+void DemoOnboardingTour::walkWithAPdf()
 {
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
@@ -2051,12 +2100,18 @@ TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
+    walkEveryScreen();
+}
+
+void DemoTour::walkEveryScreen()
+{
     using Step = void (DemoTour::*)();
     const std::pair<const char*, Step> steps[] = {
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
@@ -2091,3 +2146,359 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
     }
 }
 
+namespace {
+
+// Documents as a learner meets them with real PDFs: taken in Qt's own file dialog, the list keeping
+// its place while they prepare, the page kept across the PDF and My copy, a word found on a page, a
+// note the demo does not keep, and the sidebar opening the file again after a selection went to the
+// chat.
+class DemoDocumentsTour : public DemoTour {
+protected:
+    using Step = void (DemoDocumentsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // A PDF of text pages, with a figure on every other page when asked.
+    QString writePdf(const QString& name, int pages, bool figures)
+    {
+        const QString path = picked.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(60, 80, QStringLiteral("Chapter %1, page %2").arg(page / 10 + 1).arg(page + 1));
+            for (int line = 0; line < 30; ++line)
+                painter.drawText(60, 120 + line * 18, QStringLiteral("Cells divide by mitosis; membranes keep them apart."));
+            if (figures && page % 2 == 0)
+                painter.fillRect(QRect(100, 700, 200, 100), Qt::darkCyan);
+        }
+        return path;
+    }
+
+    QStringList preparedFileNames()
+    {
+        QStringList names;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (ThemedText* name : window->findChildren<ThemedText*>(QStringLiteral("preparation.fileName")))
+                if (name->isVisible())
+                    names << name->text();
+        names.sort();
+        return names;
+    }
+
+    PdfReaderView* waitForThePdf()
+    {
+        PdfReaderView* reader = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && reader->pageCount() == DemoUploadsRepository::demoPdfPageCount;
+        })) << "the viewer shows the demo PDF";
+        return reader;
+    }
+
+    void switchTo(int segment)
+    {
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        ASSERT_NE(mode, nullptr);
+        clickOn(mode->segments()[segment], mode->segments()[segment]->rect().center());
+        // A jump in My copy settles on the clock.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        clock->advance(std::chrono::seconds(1));
+        settled(std::chrono::milliseconds(50));
+    }
+
+public:
+    void chooseTwoPdfsInQtsOwnDialog()
+    {
+        UploadFileChooser::setShared(nullptr);
+        const QString figures = writePdf(QStringLiteral("Cell biology - figures (2nd ed).pdf"), 20, true);
+        const QString text = writePdf(QStringLiteral("Long-text-180.pdf"), 180, false);
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        click(QStringLiteral("upload.choose"));
+        ASSERT_TRUE(takeFilesInOpenDialog({figures, text})) << "Qt's own dialog takes the two PDFs";
+        EXPECT_TRUE(processEventsUntil([&] {
+            return preparedFileNames() == QStringList{"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"};
+        })) << preparedFileNames().join(", ").toStdString();
+        checkStep("two PDFs from Qt's own file dialog");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // Scrolled to the notes at the bottom, the list stays there through the preparation's polls,
+    // with the same row under the pointer.
+    void keepTheListsPlaceWhileTheyPrepare()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        const auto poll = [this] {
+            clock->advance(std::chrono::seconds(2));
+            settled(std::chrono::milliseconds(100));
+        };
+        poll(); // the preparation card has its rows
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settled();
+        const int place = bar->value();
+        ASSERT_GT(place, 0) << "the uploads make the list scroll";
+        const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() - 60);
+        const QPointer<QWidget> under = list->viewport()->childAt(pointer);
+        ASSERT_TRUE(under);
+        for (int step = 0; step < 3; ++step) {
+            poll();
+            EXPECT_EQ(bar->value(), place) << "poll " << step;
+            EXPECT_EQ(list->viewport()->childAt(pointer), under.data()) << "poll " << step;
+        }
+        checkStep("the documents list while files prepare");
+        bar->setValue(0);
+        settled();
+    }
+
+    // At page 58 of the PDF, My copy shows page 58, and the PDF is on page 58 again after it.
+    void keepThePageAcrossPdfAndMyCopy()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        PdfReaderView* reader = waitForThePdf();
+        ASSERT_NE(reader, nullptr);
+        reader->showPage(57);
+        switchTo(1);
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return copy->lastObservedPageNumber() == 58; }))
+            << copy->lastObservedPageNumber().value_or(-1);
+        checkStep("My copy at the PDF's page");
+        switchTo(0);
+        EXPECT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 57; })) << reader->currentPageIndex();
+        checkStep("the PDF back at its page");
+    }
+
+    // "cells" is on every page of My copy; a hit moves My copy to its page (from page 58).
+    void findAWordOnAPage()
+    {
+        switchTo(1);
+        click(QStringLiteral("pdfViewer.tool.search"));
+        type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("cells"));
+        press(Qt::Key_Return);
+        click(QStringLiteral("pdfViewer.search.hit.3:0"));
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        clock->advance(std::chrono::seconds(1));
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        // Page 3's card at the top of My copy (short pages: the one under the middle is the current).
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* card = copy->pageView(3);
+            return card && card->isVisible() &&
+                   std::abs(card->mapTo(copy->scrollArea()->viewport(), QPoint(0, 0)).y()) <= 16;
+        }));
+        checkStep("a word found on page 3 of My copy");
+        switchTo(0);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // The demo keeps no note: Save says so instead of "Saved", and the list still holds only the
+    // demo's own note.
+    void writeANoteTheDemoDoesNotKeep()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settled();
+        click(QStringLiteral("documents.notes.new"));
+        waitFor(QStringLiteral("documents.editor"));
+        type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
+        click(QStringLiteral("documents.editor.save"));
+        EXPECT_EQ(textOf(QStringLiteral("documents.editor.error")), QStringLiteral("This feature is not configured in this build."));
+        EXPECT_EQ(shown(QStringLiteral("documents.editor.saved")), nullptr) << "nothing claims the note was saved";
+        checkStep("a note the demo does not keep");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.document.doc-1"));
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QStringLiteral("documents.document.doc-1"));
+    }
+
+    // Opened from the sidebar, a selection made into flashcards goes to the chat; back from it, the
+    // sidebar opens the file again.
+    void openTheFileAgainFromTheSidebar()
+    {
+        const auto openFromTheSidebar = [this] {
+            QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
+            ASSERT_NE(file, nullptr);
+            auto* title = file->findChild<SorvelButton*>(QStringLiteral("library.title"));
+            ASSERT_NE(title, nullptr);
+            clickOn(title, title->rect().center());
+        };
+        QWidget* biology = waitFor(QStringLiteral("library.row.subject:demo-set-1"));
+        ASSERT_NE(biology, nullptr);
+        if (!shown(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"))) {
+            auto* open = biology->findChild<SorvelButton*>(QStringLiteral("library.toggle"));
+            ASSERT_NE(open, nullptr);
+            clickOn(open, open->rect().center());
+        }
+        openFromTheSidebar();
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.flashcards"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        waitFor(QStringLiteral("chat.composer"));
+        checkStep("flashcards from a selection in the chat");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        openFromTheSidebar();
+        EXPECT_NE(waitForThePdf(), nullptr) << "the sidebar opens the file again";
+        checkStep("the file opened again from the sidebar");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSidebar)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"two PDFs from Qt's own dialog", &DemoDocumentsTour::chooseTwoPdfsInQtsOwnDialog},
+        {"the list's place", &DemoDocumentsTour::keepTheListsPlaceWhileTheyPrepare},
+        {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
+        {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
+        {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
+        {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
+    });
+}
+
+namespace {
+
+// The demo walk read back from the screen: after every step, once its transitions have ended on the
+// theme clock, what was painted to the window (not a fresh paint of it) must show every
+// design-system button's label and every sheet and overlay on a background of its own, in light, in
+// dark, and with the appearance switched while the screen is open.
+template <class Tour>
+class PaintedTour : public Tour {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(new ApplicationStyle); // as the program does at start
+        ThemeEnvironment::shared().setClock(motionClock);
+        // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
+        QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
+        pace.start(16);
+        Tour::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Tour::TearDown();
+        pace.stop();
+        ThemeEnvironment::shared().setClock(nullptr);
+        AppearanceSetting::shared().setAppearance(previousAppearance);
+        QApplication::setStyle(previousStyle);
+    }
+
+    // The window made again in `appearance`, so the walk starts in it rather than switching to it.
+    void startIn(Theme::Appearance appearance)
+    {
+        this->root.reset();
+        AppearanceSetting::shared().setAppearance(appearance);
+        this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
+        this->root->resize(1360, 860);
+        this->root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
+    }
+
+    void checkPainting() override
+    {
+        lookAtThePaint("as the step left it");
+        if (!switchingAtEveryStep)
+            return;
+        const Theme::Appearance shown = AppearanceSetting::shared().appearance();
+        const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+        AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
+        lookAtThePaint(dark ? "switched to light" : "switched to dark");
+        AppearanceSetting::shared().setAppearance(shown);
+        lookAtThePaint("switched back");
+    }
+
+    // Runs every transition to its end on the theme clock and lets the windows paint.
+    void endTransitions()
+    {
+        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
+            motionClock->advance(std::chrono::seconds(3));
+            MotionTimeline::tickAll();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tour::settled(std::chrono::milliseconds(20));
+    }
+
+    void lookAtThePaint(const char* when)
+    {
+        SCOPED_TRACE(when);
+        pace.stop();
+        endTransitions();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || qobject_cast<QMenu*>(window))
+                continue;
+            const auto painted = [&] {
+                const QImage shown = paintedWindow(window);
+                return std::pair{blankButtons(window, shown), unreadableTexts(window, shown)};
+            };
+            auto [blank, unreadable] = painted();
+            // A busy machine may not have painted what a step's last answer brought: what is still
+            // blank a moment later stays blank until something repaints it.
+            if (!blank.isEmpty() || !unreadable.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                std::tie(blank, unreadable) = painted();
+            }
+            EXPECT_EQ(blank, QStringList{}) << "blank buttons";
+            EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
+            EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
+            EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
+        }
+        pace.start(16);
+    }
+
+    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
+    QTimer pace;
+    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
+    QString previousStyle = QApplication::style()->name();
+    bool switchingAtEveryStep = false;
+};
+
+class DemoTourPixels : public PaintedTour<DemoTour> {};
+class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
+
+} // namespace
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkWithAPdf();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::dark);
+    switchingAtEveryStep = true;
+    walkWithoutAPdf();
+}

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
@@ -465,7 +465,8 @@ TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)
     EXPECT_FALSE(parts->doneButton()->isEnabled());
     EXPECT_FALSE(content->findChild<SorvelButton*>("coverage.done")->isEnabled());
     EXPECT_TRUE(parts->findChild<ThemedText*>("coverage.result.keepOne"));
-    auto* dimmed = static_cast<QGraphicsOpacityEffect*>(parts->findChild<QWidget*>("coverage.result")->graphicsEffect());
+    auto* dimmed = qobject_cast<MotionEffect*>(parts->findChild<QWidget*>("coverage.result")->graphicsEffect());
+    ASSERT_NE(dimmed, nullptr);
     EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.5) << "the preview is not the one asked for now";
 
     // One back on, then a save that fails on this page.
@@ -500,9 +501,10 @@ TEST_F(CoverageTest, CardButtonsOpacityAndOnboarding)
     CoverageCard* plain = f.card({readyOf(), requestOf(1.0)}, false, false);
     EXPECT_FALSE(plain->findChild<SorvelButton*>("coverage.card.dismiss"));
     EXPECT_EQ(plain->findChild<SorvelButton*>("coverage.card.action")->accessibleName(), "Change daily study time");
+    // At full strength the texts draw with no effect at all.
     const auto opacity = [](CoverageCard* card) {
-        return static_cast<QGraphicsOpacityEffect*>(card->findChild<ThemedText*>("coverage.card.title")->parentWidget()->graphicsEffect())
-            ->opacity();
+        auto* dim = qobject_cast<MotionEffect*>(card->findChild<ThemedText*>("coverage.card.title")->parentWidget()->graphicsEffect());
+        return dim ? dim->opacity() : 1.0;
     };
     EXPECT_DOUBLE_EQ(opacity(plain), 1.0);
     CoverageCard::Inputs newer;

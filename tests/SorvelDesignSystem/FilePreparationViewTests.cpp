@@ -199,6 +199,24 @@ TEST_F(FilePreparationViewTest, TheListFormShowsEveryFileAndItsSteps)
     EXPECT_DOUBLE_EQ(row->displayedFraction(), 0.08);
 }
 
+// A redraw of the same files (every poll of the preparation) never leaves the card short for a
+// moment: the column scrolling around it would lose its place each time.
+TEST_F(FilePreparationViewTest, ARedrawKeepsTheCardsHeightAtEveryMoment)
+{
+    const QList<SorvelFilePreparationFile> files{reading(1), reading(2), reading(3), reading(4)};
+    auto card = show({.files = files, .bookMap = SorvelBookMapActions{.addsToExistingPlan = true}});
+    settle();
+    const int height = card->sizeHint().height();
+    const int rowHeight = card->row(uuid(2))->sizeHint().height();
+    ASSERT_GT(height, 4 * rowHeight - 1);
+    card->setFiles(files, std::nullopt, SorvelBookMapActions{.addsToExistingPlan = true});
+    // Measured before the event loop runs again, as a layout request of the column may.
+    EXPECT_EQ(card->row(uuid(2))->sizeHint().height(), rowHeight);
+    EXPECT_EQ(card->sizeHint().height(), height);
+    settle();
+    EXPECT_EQ(card->sizeHint().height(), height);
+}
+
 TEST_F(FilePreparationViewTest, AFirstLookSwitchesToTheBookMapAndOpensTheReader)
 {
     SorvelBookMapActions actions{.addsToExistingPlan = true,

@@ -275,6 +275,11 @@ class Block : public QWidget {
 public:
     explicit Block(int height) : height_(height) {}
     QSize sizeHint() const override { return {10, height_}; }
+    void setHeight(int height)
+    {
+        height_ = height;
+        updateGeometry();
+    }
 
 private:
     int height_;
@@ -357,6 +362,49 @@ TEST_F(ListTest, ALazyListKeepsTheRowsItScrolledPastWithinHalfAViewport)
     EXPECT_EQ(made, 0) << "scrolling back makes nothing again";
     bar->setValue(at + 2000);
     EXPECT_EQ(list.rowWidget("row.499"), nullptr) << "rows far behind are dropped";
+}
+
+// A refresh that rebuilds the header (an upload card redrawn every two seconds) or adds rows above
+// must not move what the learner scrolled to: the row at the top stays, and so does the one under
+// the pointer.
+TEST_F(ListTest, ALazyListKeepsItsPlaceWhileItsHeaderShrinksForAMomentAndRowsComeAbove)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    auto* header = new Block(600);
+    list.setHeader(header);
+    list.show();
+    QList<QString> keys;
+    for (int i = 0; i < 10; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    const auto rows = [](qsizetype) -> QWidget* { return new Block(100); };
+    list.setRows(keys, rows);
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    const std::optional<QString> top = list.topKey();
+    ASSERT_TRUE(top);
+    QWidget* pointed = list.viewport()->childAt(200, 300);
+    ASSERT_NE(pointed, nullptr);
+
+    header->setHeight(50);
+    list.relayout();
+    EXPECT_EQ(list.topKey(), top) << "while the header is short the same row stays at the top";
+    header->setHeight(600);
+    list.relayout();
+    EXPECT_EQ(bar->value(), bottom);
+    EXPECT_EQ(list.viewport()->childAt(200, 300), pointed);
+
+    // A row comes in above: the rows on screen stay where they are.
+    keys.prepend(QStringLiteral("row.new"));
+    list.setRows(keys, rows, [](QWidget*, qsizetype) { return true; });
+    EXPECT_EQ(list.topKey(), top);
+    EXPECT_EQ(list.viewport()->childAt(200, 300), pointed);
+
+    // Scrolling moves the place that is kept.
+    bar->setValue(0);
+    list.relayout();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 } // namespace

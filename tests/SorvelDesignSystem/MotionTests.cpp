@@ -1,10 +1,16 @@
 #include "DesignSystemTesting.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace sorvel {
@@ -232,6 +238,122 @@ TEST_F(MotionTest, AHeightIsHeldAlongTheCurveAndReleasedOnArrival)
     ThemeEnvironment::shared().setReduceMotion(false);
     EXPECT_EQ(arrived, 11) << "at once under reduce motion";
     EXPECT_EQ(box.maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+// What the window shows in `area` of `widget`, as it was last painted to the screen.
+QImage shownOnScreen(QWidget* widget, QRect area)
+{
+    QWidget* window = widget->window();
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    return screen.copy(QRect(widget->mapTo(window, area.topLeft()), area.size()));
+}
+
+// How many pixels of a picture stand well apart from its most common colour.
+int standingOut(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb common = std::max_element(counts.cbegin(), counts.cend()).key();
+    int apart = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QRgb c = it.key();
+        if (std::abs(qRed(c) - qRed(common)) + std::abs(qGreen(c) - qGreen(common)) + std::abs(qBlue(c) - qBlue(common)) > 96)
+            apart += it.value();
+    }
+    return apart;
+}
+
+// Every way a widget moves ends with the widget painted in the window, as a repaint of it alone
+// would draw it, and no effect left on it. The panel carries a button with a shadow (an effect of
+// its own, inside the transition's), and the panel is grabbed on the way, as a leaving picture of
+// it would be.
+TEST_F(MotionTest, EveryTransitionEndsPaintedAndWithoutAnEffect)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* panel)> start;
+    };
+    const Case cases[] = {
+        {"a fade in", [](QWidget* panel) { enterWithMotion(panel, {.curve = Theme::Motion::quick()}); }},
+        {"in from the bottom edge",
+         [](QWidget* panel) { enterWithMotion(panel, {.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom}); }},
+        {"grown from its centre",
+         [](QWidget* panel) { enterWithMotion(panel, {.curve = Theme::Motion::present(), .fromScale = 0.95}); }},
+        {"a fade on a timeline",
+         [](QWidget* panel) {
+             auto* fade = new MotionTimeline(0, panel);
+             QObject::connect(fade, &MotionTimeline::valueChanged, panel, [panel](double v) { setDrawnLook(panel, v); });
+             setDrawnLook(panel, 0);
+             fade->animateTo(1, Theme::Motion::brief());
+         }},
+        {"a spring in size",
+         [](QWidget* panel) {
+             auto* spring = new MotionTimeline(0, panel);
+             QObject::connect(spring, &MotionTimeline::valueChanged, panel,
+                              [panel](double v) { setDrawnLook(panel, 1, 0.85 + 0.15 * v); });
+             setDrawnLook(panel, 1, 0.85);
+             spring->animateTo(1, Theme::Motion::sealSpring());
+         }},
+        {"a sibling leaving over it",
+         [](QWidget* panel) {
+             auto* over = new QWidget(panel->parentWidget());
+             over->setGeometry(panel->geometry());
+             over->setAutoFillBackground(true);
+             over->show();
+             leaveWithMotion(over, {.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom});
+         }},
+        {"a height that opens",
+         [](QWidget* panel) { animateHeight(panel, 0, panel->height(), Theme::Motion::standard()); }},
+        {"a glide into place",
+         [](QWidget* panel) {
+             const QPoint rest = panel->pos();
+             panel->move(rest + QPoint(0, 120));
+             (new WidgetGlide(panel))->glideTo(rest, Theme::Motion::present());
+         }},
+    };
+    for (const bool reduce : {false, true})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(reduce ? "under reduce motion" : "in motion");
+        ThemeEnvironment::shared().setReduceMotion(reduce);
+        const LogCapture messages;
+        QWidget window;
+        window.resize(360, 400);
+        // Far from the window's corner: a picture of the button taken inside the panel's picture and
+        // drawn again at the window's paint lands well away from the button.
+        auto* panel = new QWidget(&window);
+        panel->setGeometry(20, 140, 320, 120);
+        auto* column = new QVBoxLayout(panel);
+        auto* button = new SorvelButton(QStringLiteral("Show Answer"), SorvelPrimaryButtonStyle{}, panel);
+        column->addWidget(button);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        c.start(panel);
+        if (reduce) {
+            // Nothing starts: the panel is at its rest at once, drawn by no effect.
+            EXPECT_FALSE(panel->graphicsEffect());
+            EXPECT_TRUE(window.findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty());
+            EXPECT_FALSE(MotionTimeline::anyRunning());
+        }
+        for (int frame = 0; frame < 12; ++frame) {
+            step(std::chrono::milliseconds(40));
+            QCoreApplication::processEvents();
+            (void)panel->grab();
+        }
+        step(std::chrono::seconds(2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        EXPECT_FALSE(panel->graphicsEffect());
+        EXPECT_TRUE(window.findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty());
+        EXPECT_EQ(panel->geometry(), QRect(20, 140, 320, 120));
+        EXPECT_GE(standingOut(shownOnScreen(button, button->rect().adjusted(16, 12, -16, -12))), 3)
+            << "the button's label is on screen";
+        EXPECT_EQ(messages.everything(), QStringList{}) << "no painter warnings";
+    }
 }
 
 } // namespace

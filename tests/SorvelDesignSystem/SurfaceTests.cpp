@@ -6,8 +6,12 @@
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Elevation.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -96,6 +100,58 @@ TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)
     EXPECT_EQ(tight->layout()->contentsMargins(), QMargins());
     EXPECT_NE(tight->graphicsEffect(), nullptr);
     delete surface;
+}
+
+// What records where on its device it was painted.
+class DeviceProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPoint paintedAt;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintedAt = painter.deviceTransform().map(QPoint(0, 0));
+        painter.fillRect(rect(), Qt::black);
+    }
+};
+
+// A panel's shadow is Qt's drop shadow of it, and the content above it paints straight onto the
+// window: Qt's own drop shadow renders everything under it into a fresh picture at every paint,
+// where a web view (the card preview) draws nothing and a button's shadow is an effect inside an
+// effect.
+TEST_F(SurfaceTest, APanelsShadowLetsItsContentPaintStraightOntoTheWindow)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* probe = new DeviceProbe;
+    probe->setFixedSize(100, 40);
+    SorvelPanelModifier* panel = sorvelPanel(probe, 16);
+    panel->setParent(&window);
+    panel->setGeometry(60, 40, 132, 72);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    EXPECT_EQ(probe->paintedAt, probe->mapTo(&window, QPoint())) << "painted into the window, not a picture of the effect's";
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+
+    // The same panel under Qt's drop shadow of the same values.
+    QWidget reference;
+    reference.resize(300, 200);
+    auto* plain = new SorvelPanelModifier(new DeviceProbe, 16);
+    plain->setParent(&reference);
+    plain->setGeometry(60, 40, 132, 72);
+    auto* qtShadow = new QGraphicsDropShadowEffect(plain);
+    qtShadow->setBlurRadius(Theme::Elevation::low().radius);
+    qtShadow->setOffset(Theme::Elevation::low().x, Theme::Elevation::low().y);
+    qtShadow->setColor(Theme::Elevation::low().color.current());
+    plain->setGraphicsEffect(qtShadow);
+    const QImage expected = render(reference, reference.palette().color(QPalette::Window));
+    for (const QPoint below : {QPoint(126, 40 + 72 + 1), QPoint(126, 40 + 72 + 3), QPoint(60 + 132 + 1, 80)})
+        EXPECT_TRUE(near(shown.pixelColor(below), expected.pixelColor(below), 4))
+            << below.x() << "," << below.y() << " " << shown.pixelColor(below).name().toStdString() << " "
+            << expected.pixelColor(below).name().toStdString();
 }
 
 TEST_F(SurfaceTest, ChromeBarBackgroundFadesTowardsTheContentAndPassesClicks)

@@ -8,6 +8,8 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -17,6 +19,8 @@
 #include <QStyleOption>
 #include <QToolButton>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace sorvel {
@@ -231,6 +235,56 @@ TEST_F(DesignSystemTest, TheApplicationStyleDrawsTheOverflowChevronsAsItsBaseSty
                                                     QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, extension)));
     }
     QApplication::setStyle(previous);
+}
+
+// The stock widgets that still show take the tokens in light and dark: a checked box is filled in
+// the accent, a scroll bar's thumb stands out of its track, a plain line edit is a filled field, a
+// dialog in a window of its own draws its edge, a dialog's default button is the accent.
+TEST_F(DesignSystemTest, TheApplicationStyleDrawsStockWidgetsInTheTokens)
+{
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(previous); });
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == Theme::ColorScheme::dark ? "dark" : "light");
+        setScheme(scheme);
+        QApplication::setPalette(Theme::palette(scheme));
+        namespace C = Theme::Colors;
+
+        QCheckBox box(QStringLiteral("Daily reminders"));
+        box.setChecked(true);
+        box.adjustSize();
+        QStyleOptionButton indicator;
+        indicator.initFrom(&box);
+        const QRect mark = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &indicator, &box);
+        EXPECT_EQ(mark.size(), QSize(18, 18));
+        EXPECT_COLOR_NEAR(render(box).pixelColor(mark.center().x(), mark.top() + 3), C::tint().current());
+
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 1000);
+        bar.setPageStep(200);
+        bar.resize(bar.sizeHint().width(), 300);
+        EXPECT_EQ(bar.width(), 12);
+        const QImage shownBar = render(bar, C::background().current());
+        const QColor thumb = shownBar.pixelColor(6, 20);
+        const QColor track = shownBar.pixelColor(6, 280);
+        EXPECT_GT(std::abs(thumb.lightness() - track.lightness()), 40) << "the thumb stands out of the track";
+
+        QLineEdit search;
+        search.resize(200, search.sizeHint().height());
+        EXPECT_COLOR_NEAR(render(search).pixelColor(100, 3), C::surfaceMuted().current());
+
+        QDialog dialog;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        ok->move(40, 40);
+        dialog.resize(200, 120);
+        dialog.show();
+        const QImage shownDialog = dialog.grab().toImage();
+        EXPECT_COLOR_NEAR(shownDialog.pixelColor(100, 0), C::borderStrong().current());
+        EXPECT_COLOR_NEAR(shownDialog.pixelColor(180, 100), C::background().current());
+        EXPECT_COLOR_NEAR(shownDialog.pixelColor(ok->geometry().left() + 4, ok->geometry().center().y()), C::tint().current());
+    }
 }
 
 TEST(ElevationTest, ShadowsAndGradientsFollowTheAppearance)

@@ -8,9 +8,11 @@
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QBuffer>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -174,6 +176,28 @@ TEST(PhotoSources, ReadsEachPickedItemInOrder)
     EXPECT_EQ(reading.selections[1].contentType, "image/jpeg");
     EXPECT_EQ(reading.errors,
               (QStringList{"Use a PNG, JPEG, WebP, or GIF image.", "The selected image could not be read."}));
+}
+
+TEST(PhotoSources, PhotosTakenInQtsOwnFileDialogAreRead)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("Cell - membrane (1).png"));
+    const QString second = folder.filePath(QStringLiteral("mitosis.jpg"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(first, "PNG") && image.save(second, "JPEG"));
+    QWidget parent;
+    parent.show();
+    std::optional<QList<ChatPhotoItem>> picked;
+    ChatPhotoSources::fileDialogChooser()(&parent, 4, [&](QList<ChatPhotoItem> items) { picked = std::move(items); });
+    ASSERT_TRUE(takeFilesInOpenDialog({first, second}));
+    ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }));
+    const auto reading = ChatPhotoSources::read(*picked);
+    EXPECT_TRUE(reading.errors.isEmpty()) << reading.errors.join(" | ").toStdString();
+    ASSERT_EQ(reading.selections.size(), 2);
+    QStringList types{reading.selections[0].contentType, reading.selections[1].contentType};
+    types.sort();
+    EXPECT_EQ(types, QStringList({"image/jpeg", "image/png"}));
 }
 
 // A composer bar over the fake chat, with a chooser the test answers.

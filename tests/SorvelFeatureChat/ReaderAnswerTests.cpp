@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "support/LogCapture.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 using namespace sorvel;
@@ -423,6 +424,31 @@ TEST_F(ReaderAnswerFixture, CompactShowsTheLatestQuestionAndTheCapsuleCountsQues
     EXPECT_EQ(thread->capsule()->accessibleName(), QStringLiteral("Show answers, 3 so far"));
     thread->capsule()->click();
     EXPECT_EQ(session->presentation(), Presentation::compact);
+}
+
+// The compact card is as tall as the latest question and its answer (up to half the reader): the
+// answer shows without dragging the card up.
+TEST_F(ReaderAnswerFixture, TheCompactCardGrowsToShowTheLatestAnswer)
+{
+    const QString answer = QStringList(4, QStringLiteral("Cells divide by mitosis, and each daughter cell gets a copy."))
+                               .join(QLatin1Char(' '));
+    repository->onList = [answer] {
+        return QList<ChatMessage>{message("u1", ChatRole::user, "Teach me this step by step."),
+                                  message("a1", ChatRole::assistant, answer)};
+    };
+    session->setConversationId(QStringLiteral("c1"));
+    session->setPresentation(Presentation::compact);
+    show();
+    ReaderAnswerThread* thread = waitForThread();
+    ASSERT_TRUE(processEventsUntil([&] { return thread->row(QStringLiteral("a1")) != nullptr; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    auto* scroll = thread->findChild<QScrollArea*>(QStringLiteral("reader.answer.scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget* row = thread->row(QStringLiteral("a1"));
+    EXPECT_LE(thread->card()->height(), ReaderAnswerCardFrame::compactMaximumHeight(host.height()));
+    EXPECT_GT(scroll->viewport()->height(), 120) << "more than a line or two of the question";
+    const int rowBottom = row->mapTo(scroll->viewport(), QPoint(0, row->height())).y();
+    EXPECT_LE(rowBottom, scroll->viewport()->height()) << "the answer's end is in view without scrolling";
 }
 
 TEST_F(ReaderAnswerFixture, ACitationWithoutAViewerClosesTheOpenPage)

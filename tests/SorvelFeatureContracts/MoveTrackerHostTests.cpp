@@ -113,6 +113,22 @@ TEST_F(MoveTrackerHostTest, HostsRegisterAsTheyShowAndTheLastOneShowsTheSheetAnd
     EXPECT_TRUE(processEventsUntil([&] { return noticeOn(a.get()) == nullptr && noticeOn(b.get()) == nullptr; }));
 }
 
+TEST_F(MoveTrackerHostTest, TheNoticeStaysOverABottomBarTheViewMakesAfterIt)
+{
+    auto a = host("A");
+    library->queueReads({[] { return moveCard("n", "failed", 2); }});
+    tracker->track(moveCard("n", "applying"), std::nullopt);
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(std::chrono::seconds(2));
+    QWidget* notice = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (notice = noticeOn(a.get())) != nullptr; }));
+    // The view builds its bottom bar again, over the area the notice rests on.
+    auto* bar = new QWidget(a.get());
+    bar->setGeometry(0, a->height() - 80, a->width(), 80);
+    bar->show();
+    EXPECT_EQ(a->childAt(notice->geometry().center()), notice) << "its Undo within reach";
+}
+
 TEST_F(MoveTrackerHostTest, ClosingTheDialogDismissesTheSheet)
 {
     auto a = host("A");

@@ -348,3 +348,41 @@ TEST_F(PdfViewerScreenTest, OpensAtTheInitialPage)
     EXPECT_EQ(view->pdfReader()->currentPageIndex(), 4);
     EXPECT_EQ(view->model().currentPageNumber(), 5);
 }
+
+TEST_F(PdfViewerScreenTest, ThePageStaysAcrossPdfAndMyCopy)
+{
+    cacheCopy(72);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    // Pages of text as tall as a page of a book, each taller than the view.
+    QStringList pages;
+    for (int page = 1; page <= 72; ++page)
+        pages << QStringLiteral("# Page %1\n\n").arg(page) +
+                     QStringList(40, QStringLiteral("Cells are the basic units of life.")).join(QStringLiteral("\n\n"));
+    ON_CALL(*uploads, fetchOcrBundle(_, _)).WillByDefault(Return(bundleWithPages(pages)));
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 72; }));
+    view->pdfReader()->showPage(57);
+    ASSERT_EQ(view->model().currentPageNumber(), 58);
+    const auto modeButton = [&](int index) { return view->modeControl()->findChildren<QAbstractButton*>()[index]; };
+    // A jump in My copy settles on the clock.
+    const auto settleJumps = [&] {
+        processEventsUntil([&] { return clock->sleeperCount() > 0; }, 300ms);
+        clock->advance(1s);
+        processEventsUntil([] { return false; }, 100ms);
+    };
+
+    QTest::mouseClick(modeButton(1), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
+    EXPECT_EQ(view->model().currentPageNumber(), 58) << "My copy opens at the page, not at its top";
+    settleJumps();
+    EXPECT_EQ(view->ocrReader()->lastObservedPageNumber(), 58);
+    EXPECT_EQ(view->model().currentPageNumber(), 58);
+
+    // To the PDF, My copy and the PDF again at once: My copy's jump ends out of view and moves nothing.
+    for (const int mode : {0, 1, 0})
+        QTest::mouseClick(modeButton(mode), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return view->pdfReader()->isVisible(); }));
+    settleJumps();
+    EXPECT_EQ(view->pdfReader()->currentPageIndex(), 57);
+    EXPECT_EQ(view->model().currentPageNumber(), 58);
+}

@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -247,11 +246,12 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
     auto* bar = view.findChild<QWidget*>("flashcards.reviewer.ratingBar");
     ASSERT_TRUE(bar->isVisible());
-    auto* barOpacity = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    auto* barOpacity = qobject_cast<MotionEffect*>(bar->graphicsEffect());
+    ASSERT_NE(barOpacity, nullptr);
     EXPECT_EQ(barOpacity->opacity(), 0);
     EXPECT_FALSE(view.findChildren<QWidget*>("motion.leaving").isEmpty()) << "Show Answer fades out";
     step(std::chrono::milliseconds(200));
-    EXPECT_EQ(barOpacity->opacity(), 1);
+    EXPECT_FALSE(bar->graphicsEffect()) << "the bar rests, drawn straight into the window";
 
     // The undo toast comes in from the bottom edge; the summary's seal and counts wait for the clock.
     view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
@@ -266,7 +266,9 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text();
     };
-    auto* seal = qobject_cast<MotionEffect*>(view.findChild<QWidget*>("flashcards.reviewer.seal")->graphicsEffect());
+    QWidget* sealView = view.findChild<QWidget*>("flashcards.reviewer.seal");
+    auto* seal = qobject_cast<MotionEffect*>(sealView->graphicsEffect());
+    ASSERT_NE(seal, nullptr);
     EXPECT_EQ(reviewed(), "0");
     EXPECT_DOUBLE_EQ(seal->scale(), 0.85);
     step(std::chrono::milliseconds(150));
@@ -275,7 +277,7 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     EXPECT_EQ(reviewed(), "1");
     EXPECT_FALSE(toast->graphicsEffect()) << "the toast rests after 0.2 s";
     step(std::chrono::milliseconds(400));
-    EXPECT_DOUBLE_EQ(seal->scale(), 1);
+    EXPECT_FALSE(sealView->graphicsEffect()) << "the seal rests at its size, with no effect left";
 
     // When the undo window ends the toast is gone at once and its picture leaves on the clock.
     ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));

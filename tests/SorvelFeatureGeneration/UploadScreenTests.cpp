@@ -17,6 +17,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -384,6 +385,41 @@ TEST_F(UploadScreenTest, TwoChosenPdfsAreSentWithTheirBytesShownAndCanBeCancelle
     QTest::keyClick(retry, Qt::Key_Space);
     ASSERT_TRUE(processEventsUntil([&] { return !model->hasFailedItems() && !model->isUploading(); }));
     EXPECT_TRUE(processEventsUntil([&] { return shown(*window, "upload.retryFailed") == nullptr; }));
+}
+
+TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)
+{
+    // Qt's own dialog reports the choice only through filesSelected and accepted.
+    UploadFileChooser::setShared(nullptr);
+    std::mutex sentMutex;
+    QStringList sent;
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _))
+        .WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler&) {
+            std::lock_guard lock(sentMutex);
+            sent << QFileInfo(path).fileName();
+            return UploadedPdf{.fileHash = hashOf(char('a' + sent.size())), .fileName = QFileInfo(path).fileName()};
+        }));
+    const auto sentNames = [&] {
+        std::lock_guard lock(sentMutex);
+        QStringList names = sent;
+        names.sort();
+        return names;
+    };
+    open();
+    const QUrl figures = kit.pick("Cell biology - figures (2nd ed).pdf");
+    const QUrl text = kit.pick("Long-text-180.pdf");
+
+    click(shown(*window, "upload.choose"));
+    ASSERT_TRUE(takeFilesInOpenDialog({figures.toLocalFile(), text.toLocalFile()}));
+    ASSERT_TRUE(processEventsUntil([&] { return model->items().size() == 2 && !model->isUploading(); }));
+    EXPECT_EQ(sentNames(), QStringList({"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"}));
+
+    // A cancelled dialog adds nothing. The tile comes back once the screen has drawn the finished run.
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "upload.choose")->isEnabled(); }));
+    click(shown(*window, "upload.choose"));
+    ASSERT_TRUE(cancelOpenDialog());
+    settle();
+    EXPECT_EQ(model->items().size(), 2);
 }
 
 TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)

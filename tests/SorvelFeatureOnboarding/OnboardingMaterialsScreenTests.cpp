@@ -4,6 +4,7 @@
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QLineEdit>
 
@@ -64,6 +65,22 @@ TEST_F(OnboardingMaterialsScreen, ATooLargePickIsNamedOnOneLineAndTheOthersAreSe
     EXPECT_EQ(line->text(), QStringLiteral("Atlas.pdf: choose a PDF no larger than 500 MB."));
     EXPECT_NE(shown(QStringLiteral("onboarding.materials.panel")), nullptr);
     EXPECT_EQ(transferButtons(), QStringList{}) << "every file is sent: nothing to cancel or retry";
+}
+
+TEST_F(OnboardingMaterialsScreen, PdfsTakenInQtsOwnFileDialogAreSent)
+{
+    UploadFileChooser::setShared(nullptr);
+    OnboardingContainerView* view = host();
+    const QString figures = makePdf(QStringLiteral("Cell biology - figures (2nd ed).pdf"));
+    const QString text = makePdf(QStringLiteral("Long-text-180.pdf"));
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.choose")));
+    ASSERT_TRUE(takeFilesInOpenDialog({figures, text}));
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        QStringList names = batchNames(*view);
+        names.sort();
+        return names == QStringList{"Cell biology - figures (2nd ed).pdf sent", "Long-text-180.pdf sent"};
+    })) << batchNames(*view).join(", ").toStdString();
 }
 
 TEST_F(OnboardingMaterialsScreen, ACancelledTransferOffersRetryUploadWhichSendsTheFile)

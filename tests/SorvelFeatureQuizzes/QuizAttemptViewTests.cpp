@@ -27,6 +27,7 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/LogCapture.h"
+#include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -555,6 +556,39 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     auto* submitted = find<ThemedText>(QStringLiteral("quiz.longAnswer.submitted"));
     ASSERT_NE(submitted, nullptr);
     EXPECT_EQ(submitted->text(), QStringLiteral("Answered with a photo."));
+}
+
+TEST_F(QuizAttemptScreen, AnImageTakenInQtsOwnFileDialogBecomesTheAnswerAndAnotherFileIsRefused)
+{
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("answer - page (2).png"));
+    QImage drawn(20, 10, QImage::Format_RGB32);
+    drawn.fill(Qt::darkGreen);
+    ASSERT_TRUE(drawn.save(photo, "PNG"));
+    const QString notAnImage = folder.filePath(QStringLiteral("notes.png"));
+    QFile text(notAnImage);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not an image") > 0);
+    text.close();
+    open(quizOf({longAnswer(QStringLiteral("q1"))}),
+         {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto* choose = sheet->findChild<QAbstractButton*>(QStringLiteral("quiz.photoAnswer.choose"));
+    ASSERT_NE(choose, nullptr);
+
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(takeFilesInOpenDialog({notAnImage}));
+    auto* error = sheet->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
+    ASSERT_TRUE(waitUntil([&] { return error->isVisibleTo(sheet); }));
+    EXPECT_EQ(error->text(), QStringLiteral("This file is not an image this app can read."));
+    EXPECT_TRUE(sheet->image().isNull());
+
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(takeFilesInOpenDialog({photo}));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->image().isNull(); }));
+    EXPECT_EQ(sheet->image().size(), QSize(20, 10));
+    EXPECT_TRUE(sheet->sendButton()->isEnabled());
 }
 
 TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)

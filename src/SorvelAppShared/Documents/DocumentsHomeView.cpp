@@ -339,8 +339,11 @@ QWidget* DocumentsHomeView::makeRow(qsizetype index)
     }
     const auto& document = std::get<DocumentItem>(item);
     for (const SetDocumentListItem& listed : model_->documents()->documents())
-        if (listed.id == document.documentId)
+        if (listed.id == document.documentId) {
+            drawnDocuments_.insert(listed.id, listed);
             return documentRow(listed, document.guide);
+        }
+    drawnDocuments_.remove(document.documentId);
     return new QWidget;
 }
 
@@ -396,11 +399,23 @@ QString DocumentsHomeView::fileRowLook(const SetFile& file) const
 
 bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
 {
-    // Only file rows are kept; the few other rows are cheap to make again.
-    const auto* item = std::get_if<FileItem>(&items_.at(index));
+    // A row that would be drawn the same is kept, so a refresh never swaps the row under the
+    // pointer for another one between a press and its release.
+    const Item& shown = items_.at(index);
+    if (const auto* document = std::get_if<DocumentItem>(&shown)) {
+        const auto drawn = drawnDocuments_.constFind(document->documentId);
+        for (const SetDocumentListItem& listed : model_->documents()->documents())
+            if (listed.id == document->documentId)
+                return drawn != drawnDocuments_.cend() && *drawn == listed;
+        return false;
+    }
+    // The loading line, the section titles and the notes show only what their keys name.
+    const auto* item = std::get_if<FileItem>(&shown);
+    if (!item)
+        return true;
     bool known = false;
     const qsizetype was = row->property(fileIndexProperty).toLongLong(&known);
-    if (!item || !known || was < 0 || was >= previous.size())
+    if (!known || was < 0 || was >= previous.size())
         return false;
     const SetFile& file = shownFiles_.at(item->index);
     if (!(previous.at(was) == file) || row->property(fileLookProperty).toString() != fileRowLook(file))

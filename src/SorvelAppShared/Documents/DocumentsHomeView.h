@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +26,6 @@ class PendingGenerationsStore;
 class PreferencesStore;
 class SorvelSheetHost;
 class UploadPreparationCard;
-struct SetDocumentListItem;
 struct SetFile;
 
 // A subject's documents home, drawn from its model: the error line, the header (or the
@@ -121,6 +122,8 @@ private:
     DocumentsScheduleUndoToast* toast_ = nullptr;
     QList<Item> items_;
     QList<SetFile> shownFiles_;
+    // The documents as their rows were made, by id.
+    QHash<QString, SetDocumentListItem> drawnDocuments_;
     std::optional<HeaderKey> shownHeader_;
     bool renderQueued_ = false;
     QPointer<SorvelSheetHost> sheetHost_;

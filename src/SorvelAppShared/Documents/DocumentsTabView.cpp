@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
@@ -118,10 +119,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
     row->addWidget(home_, 55);
     auto* divider = new QFrame;
     divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette lines = divider->palette();
-    lines.setColor(QPalette::Window, Theme::Colors::border().current());
-    divider->setPalette(lines);
+    fillWithThemeColor(divider, Theme::Colors::border());
     row->addWidget(divider);
     row->addWidget(chats_, 45);
 

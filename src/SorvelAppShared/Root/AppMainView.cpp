@@ -198,10 +198,21 @@ void AppMainView::perform(const AppNavigationAction& action)
         setShowingSettings(false);
         router.showSubject(action.subjectId, SubjectTab::home, std::nullopt);
         break;
-    case AppNavigationAction::Kind::file:
+    case AppNavigationAction::Kind::file: {
         setShowingSettings(false);
+        // The same file asked for again, its reader closed meanwhile (a hand-off to the chat, Back):
+        // the path does not change and the shown workspace would take the same payload as applied
+        // already, so the workspace it names is made anew and opens the file.
+        const QList<Route> requested{Route(Route::Subject{action.subjectId, SubjectTab::documents, action.payload})};
+        if (router.path() == requested) {
+            router.setSelectedMainTab(AppMainTab::study);
+            reopensTop_ = true;
+            reconcile();
+            break;
+        }
         router.showSubject(action.subjectId, SubjectTab::documents, action.payload);
         break;
+    }
     case AppNavigationAction::Kind::dashboard:
         setShowingSettings(false);
         router.returnToRoot();
@@ -248,6 +259,8 @@ void AppMainView::reconcile()
     qsizetype keep = 0;
     while (keep < screens_.size() && keep < path.size() && sameIdentity(screens_.at(keep).route, path.at(keep)))
         ++keep;
+    if (std::exchange(reopensTop_, false) && keep == path.size() && keep > 0)
+        --keep;
     for (qsizetype index = keep; index < screens_.size(); ++index) {
         stack_->removeWidget(screens_.at(index).widget);
         screens_.at(index).widget->deleteLater();

@@ -98,6 +98,8 @@ private:
     QList<Screen> screens_;
     QWidget* settingsPage_ = nullptr;
     QList<Route> seenPath_;
+    // Set for the next reconcile: the path's last screen is made again though it is shown.
+    bool reopensTop_ = false;
 
     bool showingSettings_ = false;
     qint64 subjectsRevision_ = 0;

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/FileStore.h"
 
 #include <QFileInfo>
@@ -19,7 +20,7 @@ QString describe(const std::exception& error)
 
 QString lastErrorText(const std::exception& error)
 {
-    return describe(error).left(500);
+    return text::prefixGraphemes(describe(error), 500);
 }
 
 bool moveAside(const FileStore& files, const QString& path, const Clock& clock, const QString& event,

@@ -13,7 +13,8 @@ namespace quiz_journal {
 
 // The error's own description (its message for our errors).
 QString describe(const std::exception& error);
-// The first 500 characters of the error's description, as a record keeps it.
+// The first 500 characters (as the learner sees them: a character is never cut in half) of the
+// error's description, as a record keeps it.
 QString lastErrorText(const std::exception& error);
 
 // Moves a journal file that cannot be read aside as "<file>.unreadable-<UTC time>" (numbered when

@@ -284,41 +284,23 @@ SetDocument DemoDocumentsRepository::fetchDocument(const QString&, const QString
     return demoDocument(documentId);
 }
 
-// The demo keeps nothing, but answers a save with what was sent, as the server would read it back,
-// so a note written in the demo stays the learner's text.
-namespace {
-
-template <class Input>
-SetDocument demoSaved(SetDocument document, const Input& input)
+// The demo keeps no document: a save or a delete is refused rather than answered as done, so no
+// screen says "Saved" of a note that is gone once the list is read again.
+SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
 {
-    if (input.title)
-        document.title = input.title;
-    if (input.tags)
-        document.tags = input.tags;
-    if (input.docJSON) {
-        document.docJSON = input.docJSON;
-        document.docHtml.reset();
-    }
-    return document;
+    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
 }
 
-} // namespace
-
-SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput& input)
+SetDocument DemoDocumentsRepository::updateDocument(const QString&, const QString&, const UpdateSetDocumentInput&)
 {
-    SetDocument created = demoDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    created.title.reset();
-    created.tags.reset();
-    return demoSaved(created, input);
+    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
 }
 
-SetDocument DemoDocumentsRepository::updateDocument(const QString&, const QString& documentId,
-                                                    const UpdateSetDocumentInput& input)
+void DemoDocumentsRepository::deleteDocument(const QString&, const QString&)
 {
-    return demoSaved(demoDocument(documentId), input);
+    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
 }
 
-void DemoDocumentsRepository::deleteDocument(const QString&, const QString&) {}
 void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&) {}
 QSet<QString> DemoDocumentsRepository::fetchExcludedFileHashes(const QString&) { return {}; }
 void DemoDocumentsRepository::applyDetectedFileRole(const QString&, const QString&) {}

@@ -75,7 +75,8 @@ private:
 };
 
 // The demo session's one document, "Lecture Notes"; file roles and plan changes stay as the demo
-// plan has them.
+// plan has them. It keeps nothing: writing or deleting a document is not configured
+// ("flashcard-set/documents").
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
     // The clock dates the demo document.

@@ -1,5 +1,7 @@
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 
+#include "SorvelData/Repositories/UploadsRepositories.h"
+
 namespace sorvel {
 
 LiveFlashcardSetsRepository::LiveFlashcardSetsRepository(FlashcardSetsStore store, FlashcardSetsAPI api)
@@ -65,7 +67,7 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
     file.hash = QStringLiteral("demo-file-hash");
     file.fileName = QStringLiteral("Demo.pdf");
     file.contentType = QStringLiteral("application/pdf");
-    file.pageCount = 12;
+    file.pageCount = DemoUploadsRepository::demoPdfPageCount;
     biology.libraryFiles = QList<LibraryFileEntry>{file};
 
     FlashcardSet chemistry = subject(QStringLiteral("demo-set-2"), QStringLiteral("Organic Chem"), 18);

@@ -1,6 +1,7 @@
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 
 #include <QJsonObject>
 
@@ -81,7 +82,7 @@ QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString
     pdf.kind = QStringLiteral("pdf");
     pdf.contentType = QStringLiteral("application/pdf");
     pdf.mimeType = QStringLiteral("application/pdf");
-    pdf.pageCount = 12;
+    pdf.pageCount = DemoUploadsRepository::demoPdfPageCount;
     QList<SetFile> files{pdf};
 
     if (arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {

@@ -379,10 +379,17 @@ std::optional<OcrBundle> DemoUploadsRepository::cachedOcrBundle(const QString&, 
 
 OcrBundle DemoUploadsRepository::fetchOcrBundle(const QString&, const QString&)
 {
-    OcrPage page{.index = 0,
-                 .markdown = QStringLiteral("# Demo copy\n\nThis is readable text in My copy."),
-                 .images = {}};
-    return {.document = OcrDocument{.pages = {page}},
+    // My copy is the text of the demo PDF, page for page, so a page read in one is found in the other.
+    QList<OcrPage> pages;
+    pages.reserve(demoPdfPageCount);
+    for (int index = 0; index < demoPdfPageCount; ++index)
+        pages.append(OcrPage{.index = index,
+                             .markdown = QStringLiteral("# Demo copy\n\nPage %1 of %2\n\nThis is readable text in My copy. %3")
+                                             .arg(index + 1)
+                                             .arg(demoPdfPageCount)
+                                             .arg(QString::fromLatin1(demoPageSentence)),
+                             .images = {}});
+    return {.document = OcrDocument{.pages = pages},
             .imageUrls = {},
             .expiresAt = clock_->now().toMSecsSinceEpoch() + 3'600'000,
             .storagePath = std::nullopt,
@@ -414,8 +421,8 @@ QByteArray demoPdfBytes(int pageCount)
                   "/Contents " +
                       QByteArray::number(5 + 2 * page) + " 0 R >>";
         QByteArray content = "BT /F1 18 Tf 72 720 Td (Demo PDF) Tj 0 -28 Td /F1 12 Tf (Page " + number + " of " +
-                             QByteArray::number(pageCount) +
-                             ") Tj 0 -20 Td (Cells are the basic units of life; this page is sample reading.) Tj ET";
+                             QByteArray::number(pageCount) + ") Tj 0 -20 Td (" + DemoUploadsRepository::demoPageSentence +
+                             ") Tj ET";
         // The pages the demo's image occlusion finds figures on show them.
         for (const DemoImageOcclusionRepository::DemoFigure& figure : DemoImageOcclusionRepository::figures())
             if (figure.pageIndex == page)

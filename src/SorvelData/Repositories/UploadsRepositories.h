@@ -71,8 +71,10 @@ private:
 class DemoUploadsRepository final : public UploadsRepository {
 public:
     static inline const QString demoPdfURL = QStringLiteral("https://example.com/demo.pdf");
-    // Every page the demo plan names.
+    // Every page the demo plan names; the demo files and My copy have as many.
     static constexpr int demoPdfPageCount = 72;
+    // On every page of the demo PDF and of its My copy.
+    static constexpr const char* demoPageSentence = "Cells are the basic units of life; this page is sample reading.";
 
     // The clock dates the demo chapters.
     explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath());

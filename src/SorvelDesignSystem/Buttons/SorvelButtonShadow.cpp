@@ -5,12 +5,8 @@
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
-#include <QBackingStore>
 #include <QCache>
 #include <QDataStream>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QIODevice>
 #include <QPainter>
 #include <cmath>
@@ -39,37 +35,6 @@ QCache<QByteArray, QImage>& keptPictures()
 {
     static QCache<QByteArray, QImage> kept(4 * 1024); // in kilobytes
     return kept;
-}
-
-// Qt's own drop shadow of the shape, cast far enough to the side that it can be read without the
-// shape over it: the blur does not depend on where the picture falls.
-QImage castShadow(const QImage& shape, const Theme::Elevation::Shadow& shadow)
-{
-    const qreal ratio = shape.devicePixelRatio();
-    const QSizeF size = shape.deviceIndependentSize();
-    const qreal radius = shadow.radius;
-    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2); // whole, even device pixels at 1x and 2x
-    QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
-    auto* effect = new QGraphicsDropShadowEffect;
-    effect->setBlurRadius(radius);
-    effect->setOffset(shadow.x + aside, shadow.y);
-    effect->setColor(shadow.color.current());
-    item->setGraphicsEffect(effect);
-    // The shape must be on the picture too: Qt blurs only what falls on the device.
-    const QRectF falls = QRectF(QPointF(shadow.x - radius, shadow.y - radius), size + QSizeF(2 * radius, 2 * radius));
-    const QRectF whole = QRectF(QPointF(), size).united(falls.translated(aside, 0));
-    QImage picture((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        scene.render(&painter, QRectF(QPointF(), whole.size()), whole, Qt::IgnoreAspectRatio);
-    }
-    const QPointF from = (falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio;
-    QImage cast = picture.copy(QRect(from.toPoint(), (falls.size() * ratio).toSize()));
-    cast.setDevicePixelRatio(ratio);
-    return cast;
 }
 
 } // namespace
@@ -109,7 +74,7 @@ QImage SorvelButtonShadow::pictureFor(const ButtonLook& look, qreal devicePixelR
     const QImage shape = button_->plate(look, devicePixelRatio);
     if (shape.isNull())
         return {};
-    auto* picture = new QImage(castShadow(shape, *look.shadow));
+    auto* picture = new QImage(Theme::Elevation::castShadow(shape, *look.shadow));
     const QImage copy = *picture;
     keptPictures().insert(key, picture, std::max<qsizetype>(1, picture->sizeInBytes() / 1024));
     return copy;
@@ -130,19 +95,16 @@ void SorvelButtonShadow::draw(QPainter* painter)
         painter->drawImage(QPointF(look.shadow->x - look.shadow->radius, look.shadow->y - look.shadow->radius), picture);
         painter->restore();
     }
-    // Qt draws a widget straight into the painter only while it paints the window; a grab or a
-    // render into a picture of one's own takes the button's picture first.
-    QBackingStore* store = button_->window()->backingStore();
-    if (store && device == store->paintDevice()) {
+    // Qt draws a widget straight into the painter only while it paints the window. Into any other
+    // picture (a grab, the picture of an enclosing effect) the button is drawn on a picture of its
+    // own first, made here: the effect source's picture would be kept, and drawn in place of the
+    // button, where it lay in that other picture, the next time the window paints it.
+    if (paintsStraightIntoWindow(*button_, *painter)) {
         drawSource(painter);
         return;
     }
-    QPoint at;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, NoPad);
-    const QTransform transform = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
-    painter->drawPixmap(at, source);
-    painter->setWorldTransform(transform);
+    if (const QPixmap own = device ? effectPicture(*button_, device->devicePixelRatioF()) : QPixmap(); !own.isNull())
+        painter->drawPixmap(QPointF(), own);
 }
 
 } // namespace sorvel

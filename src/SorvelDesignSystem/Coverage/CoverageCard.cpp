@@ -1,7 +1,9 @@
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -13,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -57,9 +58,7 @@ CoverageCard::CoverageCard(Inputs inputs, QWidget* parent) : QWidget(parent), in
     detail->setObjectName(QStringLiteral("coverage.card.detail"));
     textColumn->addWidget(detail);
     // Half strength while the host waits for a preview of what it asks now.
-    auto* dim = new QGraphicsOpacityEffect(texts);
-    dim->setOpacity(inputs_.loaded.request == inputs_.request ? 1.0 : 0.5);
-    texts->setGraphicsEffect(dim);
+    setDrawnLook(texts, inputs_.loaded.request == inputs_.request ? 1.0 : 0.5);
     top->addWidget(texts, 1);
     if (inputs_.onDismiss) {
         auto* dismiss = new SorvelButton(QString(), [](const SorvelButton&) {

@@ -1,14 +1,15 @@
 #include "SorvelDesignSystem/Coverage/CoverageResultView.h"
 
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -36,7 +37,6 @@ CoverageResultView::CoverageResultView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("coverage.result"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
 }
 
 void CoverageResultView::setState(State state)
@@ -93,7 +93,7 @@ void CoverageResultView::setState(State state)
         column->addWidget(line(*verdict.detail, "coverage.result.detail", &T::footnote, C::textSecondary(), content_));
     }
     column_->addWidget(content_);
-    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(state.current ? 1.0 : 0.5);
+    setDrawnLook(this, state.current ? 1.0 : 0.5);
 }
 
 CoverageSaveFailure::CoverageSaveFailure(QWidget* parent) : QWidget(parent)

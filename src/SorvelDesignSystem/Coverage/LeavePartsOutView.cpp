@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCheckBox>
@@ -215,10 +216,7 @@ void LeavePartsOutView::render()
                 const bool out = leftOut(part);
                 auto* divider = new QWidget(section);
                 divider->setFixedHeight(1);
-                divider->setAutoFillBackground(true);
-                QPalette palette = divider->palette();
-                palette.setColor(QPalette::Window, C::border().current());
-                divider->setPalette(palette);
+                fillWithThemeColor(divider, C::border());
                 rows->addWidget(divider);
                 auto* toggle = new QCheckBox;
                 auto* row = new PartRow(toggle, section);

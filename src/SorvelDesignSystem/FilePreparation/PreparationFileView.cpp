@@ -234,6 +234,9 @@ void PreparationFileView::renderNow()
         stack->addWidget(toggle, 0, Qt::AlignLeft);
     }
     body_->addWidget(dynamic_);
+    // A layout shows a widget added to it only at the next turn of the event loop; until then the
+    // row would measure without its content, and a scrolling column around it would lose its place.
+    dynamic_->show();
 }
 
 void PreparationFileView::renderCollapsed(QVBoxLayout* into)
@@ -404,10 +407,7 @@ QWidget* PreparationFileView::stepCard(const MaterialPreparationStep& step)
     const MaterialPreparationStatus& status = in_.file.status;
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("preparation.card.") + toRaw(step.kind).toLower());
-    card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, C::surfaceMuted().current());
-    card->setPalette(palette);
+    fillWithThemeColor(card, C::surfaceMuted());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);

@@ -108,17 +108,21 @@ void SorvelFilePreparationCard::render()
         }
         delete item;
     }
-    if (batch) {
-        auto* line = S::label(summary(in_.files), S::TextStyle::footnote, S::Weight::semibold, C::textSecondary(),
-                              QStringLiteral("preparation.summary"));
-        listLayout_->addWidget(line);
-    }
+    // New pieces are shown at once, so the card never measures without them (see PreparationFileView).
+    const auto add = [this](QWidget* widget) {
+        listLayout_->addWidget(widget);
+        widget->show();
+    };
+    if (batch)
+        add(S::label(summary(in_.files), S::TextStyle::footnote, S::Weight::semibold, C::textSecondary(),
+                     QStringLiteral("preparation.summary")));
     for (const SorvelFilePreparationFile& file : std::as_const(in_.files)) {
-        if (batch) {
-            listLayout_->addWidget(S::divider());
-        }
-        listLayout_->addWidget(rows_.value(file.id));
+        if (batch)
+            add(S::divider());
+        add(rows_.value(file.id));
     }
+    // Laid out now rather than at the next turn: the panel around the list measures it right away.
+    listLayout_->activate();
 }
 
 } // namespace sorvel

@@ -94,6 +94,9 @@ void SorvelLazyRowList::relayout()
         const int total = y + padding;
         verticalScrollBar()->setPageStep(viewHeight);
         verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
+        // The place scrolled to follows its row as rows and the header change height; a header
+        // that is short for a moment cuts the range only until it is whole again.
+        verticalScrollBar()->setValue(anchoredValue());
         const int scroll = verticalScrollBar()->value();
         // Rows are made for the viewport and a thin band around it, so the first paint pays for
         // little more than what it shows; rows already made stay up to half a viewport away, so
@@ -192,6 +195,24 @@ void SorvelLazyRowList::showScrollBarNow()
     laying = false;
 }
 
+int SorvelLazyRowList::anchoredValue() const
+{
+    if (anchorKey_) {
+        const qsizetype index = keys_.indexOf(*anchorKey_);
+        if (index >= 0)
+            return rowTop(index) + anchorOffset_;
+    }
+    return anchorOffset_;
+}
+
+void SorvelLazyRowList::rememberAnchor()
+{
+    const int scroll = verticalScrollBar()->value();
+    const std::optional<QString> top = topKey();
+    anchorKey_ = top;
+    anchorOffset_ = top ? scroll - rowTop(keys_.indexOf(*top)) : scroll;
+}
+
 std::optional<QString> SorvelLazyRowList::topKey() const
 {
     if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1)
@@ -206,11 +227,10 @@ std::optional<QString> SorvelLazyRowList::topKey() const
 
 void SorvelLazyRowList::scrollToKey(const QString& key)
 {
-    const qsizetype index = keys_.indexOf(key);
-    if (index < 0)
+    if (!keys_.contains(key))
         return;
-    relayout();
-    verticalScrollBar()->setValue(rowTop(index));
+    anchorKey_ = key;
+    anchorOffset_ = 0;
     relayout();
 }
 
@@ -229,7 +249,13 @@ void SorvelLazyRowList::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void SorvelLazyRowList::scrollContentsBy(int, int) { relayout(); }
+void SorvelLazyRowList::scrollContentsBy(int, int)
+{
+    // A scroll of the learner's (not one of the layout's own) moves the place that is kept.
+    if (!laying_)
+        rememberAnchor();
+    relayout();
+}
 
 bool SorvelLazyRowList::viewportEvent(QEvent* event)
 {

@@ -13,7 +13,9 @@ namespace sorvel {
 // A scrolling column of widget rows keyed by text, with a header above them. Only the rows near the
 // viewport exist as widgets: they are made on demand and dropped once scrolled far away, so a list
 // of thousands of rows costs no more than a screenful. Heights of rows not yet made are estimated
-// from those that were. The key of the row at the top is the scroll anchor.
+// from those that were. The key of the row at the top is the scroll anchor: the place scrolled to
+// stays with that row while rows come and go, heights are learnt and the header changes height,
+// until the learner scrolls again.
 class SorvelLazyRowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ protected:
 
 private:
     int rowTop(qsizetype index) const;
+    // Where the anchor row stands now, plus the offset scrolled into it (from the top when none).
+    int anchoredValue() const;
+    void rememberAnchor();
     int measure(QWidget* widget, int width) const;
     void reportTop();
     void showScrollBarNow();
@@ -63,6 +68,8 @@ private:
     qsizetype liveBegin_ = 0;
     qsizetype liveEnd_ = 0;
     std::optional<QString> reportedTop_;
+    std::optional<QString> anchorKey_;
+    int anchorOffset_ = 0;
     bool laying_ = false;
 };
 

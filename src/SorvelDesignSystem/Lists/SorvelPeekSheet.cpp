@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -71,6 +72,12 @@ protected:
     }
 };
 
+// A sheet's shape: rounded at the top, running past the bottom edge it rests on.
+QPainterPath sheetSurface(const QRect& sheet)
+{
+    return continuousRoundedRect(QRectF(sheet).adjusted(0, 0, 0, 20), Theme::Radius::r14);
+}
+
 } // namespace
 
 SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss)
@@ -133,6 +140,7 @@ void SorvelSheetHost::relayout()
     height = std::min(room.height(), std::max(height, sheet_->minimumHeight()));
     const int width = std::min(room.width(), std::max(sheet_->minimumWidth(), maximumWidth));
     sheet_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    update();
 }
 
 void SorvelSheetHost::dismiss()
@@ -159,9 +167,11 @@ bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
 void SorvelSheetHost::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor scrim = C::black().current();
-    scrim.setAlphaF(0.2);
-    painter.fillRect(rect(), scrim);
+    painter.fillRect(rect(), SorvelScrim::color());
+    // Every sheet rests on a surface of its own, whether or not its content paints one, so its
+    // text never lies over the page under the scrim.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(sheetSurface(sheet_->geometry()), C::surface().current());
 }
 
 bool SorvelSheetHost::focusNextPrevChild(bool next)
@@ -299,8 +309,7 @@ void SorvelPeekSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), Theme::Radius::r14);
-    painter.fillPath(shape, C::surface().current());
+    painter.fillPath(sheetSurface(rect()), C::surface().current());
 }
 
 } // namespace sorvel

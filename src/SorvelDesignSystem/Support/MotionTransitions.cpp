@@ -71,20 +71,45 @@ private:
 
 } // namespace
 
-MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
+MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent), widget_(qobject_cast<QWidget*>(parent)) {}
 
 void MotionEffect::setProgress(const MotionTransition& transition, double progress, double distance)
 {
     const double away = 1 - progress;
-    opacity_ = std::clamp(transition.fromOpacity + (1 - transition.fromOpacity) * progress, 0.0, 1.0);
+    QPointF offset;
     switch (transition.edge) {
-    case MotionEdge::none: offset_ = {}; break;
-    case MotionEdge::top: offset_ = QPointF(0, -away * distance); break;
-    case MotionEdge::bottom: offset_ = QPointF(0, away * distance); break;
+    case MotionEdge::none: break;
+    case MotionEdge::top: offset = QPointF(0, -away * distance); break;
+    case MotionEdge::bottom: offset = QPointF(0, away * distance); break;
     }
-    scale_ = transition.fromScale + (1 - transition.fromScale) * progress;
+    setLook(transition.fromOpacity + (1 - transition.fromOpacity) * progress, offset,
+            transition.fromScale + (1 - transition.fromScale) * progress);
+}
+
+void MotionEffect::setLook(double opacity, QPointF offset, double scale)
+{
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    offset_ = offset;
+    scale_ = scale;
     updateBoundingRect();
     update();
+}
+
+void setDrawnLook(QWidget* widget, double opacity, double scale)
+{
+    auto* effect = qobject_cast<MotionEffect*>(widget->graphicsEffect());
+    if (opacity >= 1 && scale == 1) {
+        if (effect)
+            widget->setGraphicsEffect(nullptr); // deletes it
+        return;
+    }
+    if (!effect) {
+        if (widget->graphicsEffect())
+            return;
+        effect = new MotionEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setLook(opacity, {}, scale);
 }
 
 QRectF MotionEffect::boundingRectFor(const QRectF& rect) const
@@ -96,19 +121,19 @@ QRectF MotionEffect::boundingRectFor(const QRectF& rect) const
 
 void MotionEffect::draw(QPainter* painter)
 {
-    if (opacity_ >= 1 && offset_.isNull() && scale_ == 1) {
-        drawSource(painter);
+    // Drawn from a picture even at rest: straight into the window, the widget's own effects (a
+    // button's shadow) would be effects inside an effect, which Qt cannot paint.
+    const QPaintDevice* device = painter->device();
+    if (!widget_ || !device || opacity_ <= 0)
         return;
-    }
-    QPoint origin;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
-    if (pixmap.isNull())
+    const QPixmap picture = effectPicture(*widget_, device->devicePixelRatioF());
+    if (picture.isNull())
         return;
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(offset_);
-    scaleAboutCentre(*painter, QRectF(origin, pixmap.deviceIndependentSize()), scale_);
-    painter->drawPixmap(origin, pixmap);
+    scaleAboutCentre(*painter, QRectF(QPointF(), picture.deviceIndependentSize()), scale_);
+    painter->drawPixmap(QPointF(), picture);
     painter->restore();
 }
 

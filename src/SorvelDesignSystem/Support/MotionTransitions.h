@@ -21,7 +21,9 @@ struct MotionTransition {
     double fromOpacity = 0;
 };
 
-// Draws its widget at an opacity, moved by an offset and scaled about its centre.
+// Draws its widget (the parent it is made with) at an opacity, moved by an offset and scaled about
+// its centre, always from a picture of its own (never Qt's kept source picture, which a later
+// paint would draw again stale).
 class MotionEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -32,16 +34,24 @@ public:
     double scale() const { return scale_; }
     // The look at `progress` of a transition (0: away, 1: at rest), `distance` from its edge.
     void setProgress(const MotionTransition& transition, double progress, double distance);
+    void setLook(double opacity, QPointF offset, double scale);
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
 
 private:
+    QWidget* widget_ = nullptr;
     double opacity_ = 1;
     QPointF offset_;
     double scale_ = 1;
 };
+
+// Draws `widget` at `opacity` and scaled by `scale` about its centre through a MotionEffect of its
+// own while it is away from its rest; at rest (both 1) the effect goes, so the widget paints straight
+// into the window again and the effects inside it (a button's shadow) are not effects inside an
+// effect. A widget that draws another effect of its own (a shadow) is drawn as it is.
+void setDrawnLook(QWidget* widget, double opacity, double scale = 1);
 
 // `item` comes in: it is visible at once and drawn from away to its rest. Nothing moves under
 // reduce motion, nor for an item that draws an effect of its own (a shadow).

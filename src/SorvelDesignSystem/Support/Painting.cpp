@@ -1,13 +1,17 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 
+#include <QBackingStore>
 #include <QCache>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +59,31 @@ QPen outlinePen(const QColor& color, qreal width)
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     return pen;
+}
+
+QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
+{
+    // A widget with no area (a row folded to no height) has nothing to draw; rendering it into an
+    // empty picture only warns.
+    if (widget.size().isEmpty())
+        return {};
+    QPixmap picture(widget.size() * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    // While its effect draws, the widget renders without it, as the effect source's picture does.
+    widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter)
+{
+    QBackingStore* store = widget.window()->backingStore();
+    if (!store || painter.device() != store->paintDevice())
+        return false;
+    for (const QWidget* inside : widget.findChildren<QWidget*>())
+        if (inside->graphicsEffect() && inside->graphicsEffect()->isEnabled())
+            return false;
+    return true;
 }
 
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale)

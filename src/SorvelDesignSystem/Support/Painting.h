@@ -10,6 +10,8 @@
 #include <functional>
 
 class QPainter;
+class QPixmap;
+class QWidget;
 
 namespace sorvel {
 
@@ -23,6 +25,18 @@ QPen outlinePen(const QColor& color, qreal width = 1.0);
 
 // Paints `content` about the rectangle's centre at `scale` (the pressed look), leaving layout alone.
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale);
+
+// `widget` and its children on a transparent picture of its own, at `devicePixelRatio` (none for a
+// widget without area): what an
+// effect draws of its widget. Qt's own source picture (QGraphicsEffect::sourcePixmap) is kept and
+// drawn again by the next drawSource, where the widget lay in that picture, so our effects draw
+// this one instead.
+QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio);
+
+// Whether an effect on `widget` may let it paint straight into the window it paints (drawSource):
+// only while nothing inside it draws an effect of its own, which Qt would begin a second painter on
+// the window for ("A paint device can only be painted by one painter at a time").
+bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter);
 
 // Text laid out the way the controls need: wrapped or on one line, at most some lines (the last
 // one elided), shrinking to a minimum scale before it is cut, with optional letter tracking.

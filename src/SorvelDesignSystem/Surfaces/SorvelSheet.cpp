@@ -16,7 +16,8 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Inside the edge the application style draws around a dialog's window.
+    layout->setContentsMargins(1, 1, 1, 1);
     if (content)
         layout->addWidget(content);
     return sheet;

@@ -1,9 +1,16 @@
 #include "SorvelDesignSystem/Theme/Elevation.h"
 
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
+#include <QDataStream>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QIODevice>
+#include <QPainter>
 #include <QWidget>
+#include <cmath>
 
 namespace sorvel::Theme {
 
@@ -21,6 +28,37 @@ const Shadow& low() { static const Shadow s{shadowInk().opacity(0.08), 6, 0, 2};
 const Shadow& medium() { static const Shadow s{shadowInk().opacity(0.12), 16, 0, 6}; return s; }
 const Shadow& high() { static const Shadow s{shadowInk().opacity(0.18), 32, 0, 12}; return s; }
 const Shadow& accentGlow() { static const Shadow s{Colors::tint().opacity(0.25), 18, 0, 8}; return s; }
+
+// Cast far enough to the side that it can be read without the shape over it: the blur does not
+// depend on where the picture falls.
+QImage castShadow(const QImage& shape, const Shadow& shadow)
+{
+    const qreal ratio = shape.devicePixelRatio();
+    const QSizeF size = shape.deviceIndependentSize();
+    const qreal radius = shadow.radius;
+    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2); // whole, even device pixels at 1x and 2x
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(radius);
+    effect->setOffset(shadow.x + aside, shadow.y);
+    effect->setColor(shadow.color.current());
+    item->setGraphicsEffect(effect);
+    // The shape must be on the picture too: Qt blurs only what falls on the device.
+    const QRectF falls = QRectF(QPointF(shadow.x - radius, shadow.y - radius), size + QSizeF(2 * radius, 2 * radius));
+    const QRectF whole = QRectF(QPointF(), size).united(falls.translated(aside, 0));
+    QImage picture((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(QPointF(), whole.size()), whole, Qt::IgnoreAspectRatio);
+    }
+    const QPointF from = (falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio;
+    QImage cast = picture.copy(QRect(from.toPoint(), (falls.size() * ratio).toSize()));
+    cast.setDevicePixelRatio(ratio);
+    return cast;
+}
 } // namespace Elevation
 
 namespace Gradients {
@@ -70,7 +108,7 @@ const Gradient& brand()
 namespace sorvel {
 
 ThemedShadowEffect::ThemedShadowEffect(const Theme::Elevation::Shadow& shadow, QObject* parent)
-    : QGraphicsDropShadowEffect(parent), shadow_(shadow)
+    : QGraphicsDropShadowEffect(parent), shadow_(shadow), widget_(qobject_cast<QWidget*>(parent))
 {
     refresh();
     connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, this, &ThemedShadowEffect::refresh);
@@ -87,6 +125,40 @@ void ThemedShadowEffect::refresh()
     setBlurRadius(shadow_.radius);
     setOffset(shadow_.x, shadow_.y);
     setColor(shadow_.color.current());
+}
+
+void ThemedShadowEffect::draw(QPainter* painter)
+{
+    const QPaintDevice* device = painter->device();
+    if (!widget_ || widget_->graphicsEffect() != this) {
+        QGraphicsDropShadowEffect::draw(painter);
+        return;
+    }
+    if (!device || widget_->size().isEmpty())
+        return;
+    const qreal ratio = device->devicePixelRatioF();
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << widget_->size() << ratio << shadow_.color.current().rgba() << shadow_.radius << shadow_.x << shadow_.y
+            << int(ThemeEnvironment::shared().colorScheme());
+    }
+    if (key != castKey_) {
+        // The silhouette is the widget's picture as it is now; a new size or look casts it again.
+        const QPixmap silhouette = effectPicture(*widget_, ratio);
+        cast_ = silhouette.isNull() ? QImage() : Theme::Elevation::castShadow(silhouette.toImage(), shadow_);
+        castKey_ = key;
+    }
+    if (!cast_.isNull())
+        painter->drawImage(QPointF(shadow_.x - shadow_.radius, shadow_.y - shadow_.radius), cast_);
+    // As the button's shadow does: straight into the window while Qt paints it, from a picture of
+    // its own into any other (a grab, an enclosing effect's picture).
+    if (paintsStraightIntoWindow(*widget_, *painter)) {
+        drawSource(painter);
+        return;
+    }
+    if (const QPixmap own = effectPicture(*widget_, ratio); !own.isNull())
+        painter->drawPixmap(QPointF(), own);
 }
 
 ThemedShadowEffect* sorvelShadow(QWidget* widget, const Theme::Elevation::Shadow& shadow)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QLinearGradient>
 #include <QList>
 #include <optional>
@@ -24,6 +25,10 @@ const Shadow& low();
 const Shadow& medium();
 const Shadow& high();
 const Shadow& accentGlow();
+
+// Qt's drop shadow of what `shape` paints (a picture at its device pixel ratio), alone: its top-left
+// corner lies at the shadow's offset less its blur radius from the shape's.
+QImage castShadow(const QImage& shape, const Shadow& shadow);
 } // namespace Elevation
 
 namespace Gradients {
@@ -48,6 +53,11 @@ const Gradient& brand();
 namespace sorvel {
 
 // The drop shadow of a theme token on a widget and its children; its colour follows the appearance.
+// Made for a widget (its parent), it casts the shadow of the widget's picture once per size, pixel
+// ratio and look, and lets the widget and its children paint straight onto the window above it, as
+// a button's shadow does: Qt's drop shadow renders everything under it into a fresh picture at
+// every paint, where a web view draws nothing and the effects inside it are effects inside an
+// effect.
 class ThemedShadowEffect : public QGraphicsDropShadowEffect {
     Q_OBJECT
 public:
@@ -55,9 +65,15 @@ public:
     void setShadow(const Theme::Elevation::Shadow& shadow);
     const Theme::Elevation::Shadow& shadow() const { return shadow_; }
 
+protected:
+    void draw(QPainter* painter) override;
+
 private:
     void refresh();
     Theme::Elevation::Shadow shadow_;
+    QWidget* widget_ = nullptr;
+    QByteArray castKey_;
+    QImage cast_;
 };
 
 // Applies a shadow token to a widget (no clipping, no padding); nothing removes the effect.

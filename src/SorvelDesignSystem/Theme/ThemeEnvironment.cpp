@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDesignSystem/Theme/ThemePalette.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -116,6 +117,16 @@ void onThemeChange(QWidget* context, std::function<void()> apply)
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
         apply();
         context->update();
+    });
+}
+
+void fillWithThemeColor(QWidget* widget, const ThemeColor& color, QPalette::ColorRole role)
+{
+    widget->setAutoFillBackground(true);
+    onThemeChange(widget, [widget, color, role] {
+        QPalette palette = widget->palette();
+        palette.setColor(role, color.current());
+        widget->setPalette(palette);
     });
 }
 

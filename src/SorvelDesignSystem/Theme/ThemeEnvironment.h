@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 
 #include <QObject>
+#include <QPalette>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@ class QWidget;
 namespace sorvel {
 
 class Clock;
+class ThemeColor;
 
 // The user's text size. The five accessibility sizes switch several controls from rows to stacks
 // and drop their decorative parts.
@@ -88,5 +90,9 @@ private:
 
 // Calls `apply` now and after every change of the theme environment, while `context` lives.
 void onThemeChange(QWidget* context, std::function<void()> apply);
+
+// Fills `widget`'s background with `color` (its palette's `role`), again after every change of
+// appearance: a colour resolved once stays in the scheme it was read in.
+void fillWithThemeColor(QWidget* widget, const ThemeColor& color, QPalette::ColorRole role = QPalette::Window);
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelDomain/Core/UploadProcessingRefusal.h"
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,14 +22,9 @@ bool isUploadProcessingRefusal(const std::exception& error)
 
 bool isUploadProcessingRefusal(const std::exception_ptr& error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return isUploadProcessingRefusal(caught);
-    } catch (...) {
-    }
-    return false;
+    bool refusal = false;
+    inspectError(error, [&refusal](const std::exception& caught) { refusal = isUploadProcessingRefusal(caught); });
+    return refusal;
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 
+#include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -91,13 +92,12 @@ ChatPhotoChooser ChatPhotoSources::fileDialogChooser()
     return [](QWidget* parent, int, std::function<void(QList<ChatPhotoItem>)> done) {
         auto* dialog = new QFileDialog(parent, chatTr("Add a photo"));
         dialog->setObjectName(QStringLiteral("chat.photoPicker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setNameFilter(chatTr("Images (*.png *.jpg *.jpeg *.webp *.gif *.heic *.tif *.tiff *.bmp)"));
-        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& paths) {
+        openFileDialog(dialog, [done](const QList<QUrl>& files) {
             QList<ChatPhotoItem> items;
-            for (const QString& path : paths) {
-                items.append(ChatPhotoItem{[path] {
+            for (const QUrl& picked : files) {
+                items.append(ChatPhotoItem{[path = picked.toLocalFile()] {
                     QFile file(path);
                     if (!file.open(QIODevice::ReadOnly))
                         return QByteArray();
@@ -107,7 +107,6 @@ ChatPhotoChooser ChatPhotoSources::fileDialogChooser()
             }
             done(items);
         });
-        dialog->open();
     };
 }
 

@@ -36,6 +36,38 @@ constexpr int capsuleMaximumWidth = 340;
 
 bool isImage(const ChatAttachment& attachment) { return std::holds_alternative<ChatAttachment::Image>(attachment.value); }
 
+// The answers' scroll area measures as tall as what it holds, so the compact card is as tall as the
+// latest question and its answers; the card's cap (half the reader) decides where scrolling starts.
+class FittedScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::heightForWidth(width);
+        const int inner = std::max(0, width - 2 * frameWidth());
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+        return height + 2 * frameWidth();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = QScrollArea::sizeHint();
+        return {hint.width(), heightForWidth(width() > 0 ? width() : hint.width())};
+    }
+
+protected:
+    // What it holds grew or shrank (a row came, an answer streamed in): so does its own measure.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 qsizetype ReaderAnswerThread::askedCount(const QList<ChatMessage>& messages)
@@ -87,7 +119,7 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    scroll_ = new QScrollArea(content);
+    scroll_ = new FittedScrollArea(content);
     scroll_->setObjectName(QStringLiteral("reader.answer.scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -131,6 +163,8 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
     composerRow->addWidget(composer_);
     column->addLayout(composerRow);
     frame_ = new ReaderAnswerCardFrame(*inputs_.session, false, content, this);
+    // The compact card is as tall as its content: placed again whenever that changes.
+    frame_->installEventFilter(this);
 
     // The answers capsule.
     capsule_ = new SorvelButton(QString(), [](const SorvelButton&) {
@@ -264,6 +298,13 @@ void ReaderAnswerThread::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeParts();
+}
+
+bool ReaderAnswerThread::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_ && event->type() == QEvent::LayoutRequest && !frame_->isHidden())
+        placeParts();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReaderAnswerThread::refresh()

@@ -4,10 +4,12 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
@@ -72,10 +74,7 @@ SubjectChatScreen::SubjectChatScreen(Inputs inputs, QWidget* parent)
         auto* divider = new QFrame(this);
         divider->setFixedHeight(1);
         divider->setObjectName(QStringLiteral("chat.panel.divider"));
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::border().current());
-        divider->setPalette(palette);
+        fillWithThemeColor(divider, Theme::Colors::border());
         column->addWidget(divider);
     }
     auto* area = new QWidget(this);
@@ -578,12 +577,9 @@ void SubjectChatScreen::dropStaleStoredConversation(const QString& storedId, con
         },
         [this, next](const std::exception_ptr& error) {
             // Offline or refused: the remembered conversation stays.
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
+            inspectError(error, [](const std::exception& failure) {
                 FeatureLog::info(QStringLiteral("chat.subject.listFailed"), FeatureLog::errorFields(failure));
-            } catch (...) {
-            }
+            });
             next();
         }));
 }

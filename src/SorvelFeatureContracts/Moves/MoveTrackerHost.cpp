@@ -51,6 +51,12 @@ protected:
             case QEvent::Resize:
                 placeNotice();
                 break;
+            case QEvent::ChildAdded:
+                // The view makes parts after the notice came (a bottom bar made again), which
+                // Qt stacks over it: the notice stays on top, its Undo within reach.
+                if (noticeView_ && static_cast<QChildEvent*>(event)->child() != noticeView_.data())
+                    noticeView_->raise();
+                break;
             default:
                 break;
             }
@@ -83,7 +89,8 @@ private:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
         auto* layout = new QVBoxLayout(dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
+        // Inside the edge the application style draws around a dialog's window.
+        layout->setContentsMargins(1, 1, 1, 1);
         QWidget* content = tracker_->sheetContent() ? tracker_->sheetContent()(*tracker_, item->request) : nullptr;
         layout->addWidget(content ? content : new QWidget(dialog));
         connect(dialog, &QDialog::finished, this, [this, dialog] {

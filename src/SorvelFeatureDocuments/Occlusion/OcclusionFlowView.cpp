@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h"
@@ -17,7 +18,6 @@
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
 
 namespace sorvel {
 
@@ -27,21 +27,6 @@ using namespace OcclusionViews;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using Stage = OcclusionFlowViewModel::Stage;
-
-// Dims the screen under the leave question and takes every click outside it.
-class Scrim final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor scrim = Theme::Colors::black().current();
-        scrim.setAlphaF(0.2);
-        painter.fillRect(rect(), scrim);
-    }
-};
 
 } // namespace
 
@@ -244,7 +229,7 @@ void OcclusionFlowView::renderConfirmation()
     keepGoing->setRole(SorvelButton::Role::cancel);
     layout->addWidget(keepGoing);
 
-    confirmation_ = new Scrim(this);
+    confirmation_ = new SorvelScrim(this);
     confirmation_->setObjectName(QStringLiteral("occlusion.leave"));
     auto* centre = new QVBoxLayout(confirmation_);
     centre->addStretch(1);

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
@@ -45,10 +46,7 @@ QWidget* boundaryLabel(const QString& title, const QString& name)
     const auto bar = [] {
         auto* line = new QWidget;
         line->setFixedHeight(2);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::textPrimary().current());
-        line->setPalette(palette);
+        fillWithThemeColor(line, Theme::Colors::textPrimary());
         return line;
     };
     row->addWidget(bar(), 1);
@@ -124,9 +122,11 @@ void OcrReaderView::setContent(Content content)
     content_ = std::move(content);
     if (structure) {
         rebuild();
-        // New pages open at the page asked for, without animation.
+        // New pages open at the page asked for, without animation; the top of the column they
+        // stand at for a moment is reported only when no page is asked for.
         lastObserved_.reset();
-        scrollToTarget(targetPageNumber_, false);
+        if (!scrollToTarget(targetPageNumber_, false))
+            handlePagePositions();
         return;
     }
     updatePages();
@@ -178,7 +178,6 @@ void OcrReaderView::rebuild()
     updating_ = false;
     const int top = scroll_->verticalScrollBar()->value();
     realizeAround(top, top + scroll_->viewport()->height());
-    handlePagePositions();
 }
 
 int OcrReaderView::cardTop(const Row& row) const
@@ -208,6 +207,9 @@ void OcrReaderView::layoutRows()
         height = scroll_->viewport()->height();
     }
     column_->resize(width, std::max(height, scroll_->viewport()->height()));
+    // A column resized out of view tells the scroll area only once it is shown, after the first
+    // jump would have been cut short: the range follows the column now.
+    scroll_->verticalScrollBar()->setRange(0, std::max(0, column_->height() - scroll_->viewport()->height()));
 }
 
 OcrPageView* OcrReaderView::realize(Row& row)
@@ -419,23 +421,31 @@ void OcrReaderView::setTargetPageNumber(std::optional<qint64> pageNumber)
     scrollToTarget(pageNumber, true);
 }
 
-void OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animated)
+bool OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animated)
 {
     if (!pageNumber || !sceneActive_)
-        return;
+        return false;
     const auto target = OcrReadingPositions::resolvedScrollTarget(*pageNumber, shown_, content_.numbering);
     if (!target)
-        return;
+        return false;
     if (lastObserved_ == target) {
         reevaluatePositions();
-        return;
+        return true;
     }
     ++programmaticGeneration_;
     suppressed_ = true;
     anchorPage_.reset();
     anchorY_.reset();
+    jumpTarget_ = *target;
+    placeAtTop(*target);
+    endProgrammaticScrollAfterDelay(animated);
+    return true;
+}
+
+void OcrReaderView::placeAtTop(qint64 pageNumber)
+{
     for (auto& row : rows_) {
-        if (row->number != *target)
+        if (row->number != pageNumber)
             continue;
         realize(*row);
         updating_ = true;
@@ -449,9 +459,8 @@ void OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animat
         scroll_->verticalScrollBar()->setValue(cardTop(*row));
         updating_ = false;
         handlePagePositions();
-        break;
+        return;
     }
-    endProgrammaticScrollAfterDelay(animated);
 }
 
 void OcrReaderView::endProgrammaticScrollAfterDelay(bool animated)
@@ -525,6 +534,12 @@ bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
             updating_ = true;
             layoutRows();
             updating_ = false;
+            // A jump made before the reader had its size (given its pages while out of view)
+            // still ends at its page.
+            if (suppressed_ && jumpTarget_) {
+                placeAtTop(*jumpTarget_);
+                break;
+            }
             const int top = scroll_->verticalScrollBar()->value();
             realizeAround(top, top + scroll_->viewport()->height());
             handlePagePositions();

@@ -103,7 +103,10 @@ private:
     void publishObservedPage();
     void reportVisiblePage();
     void reevaluatePositions();
-    void scrollToTarget(std::optional<qint64> pageNumber, bool animated);
+    // False when there was nothing to scroll to (no page asked for, none shown, out of view).
+    bool scrollToTarget(std::optional<qint64> pageNumber, bool animated);
+    // Brings that page's card to the top of the view.
+    void placeAtTop(qint64 pageNumber);
     void endProgrammaticScrollAfterDelay(bool animated);
     void userTookOver();
     QList<qint64> trackedNumbers() const;
@@ -118,6 +121,8 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     QList<qsizetype> shown_;
     std::optional<qint64> targetPageNumber_;
+    // The page of the last jump, resolved to a shown page.
+    std::optional<qint64> jumpTarget_;
     std::optional<qint64> lastObserved_;
     std::optional<qint64> lastPublishedObserved_;
     std::optional<qint64> lastReported_;

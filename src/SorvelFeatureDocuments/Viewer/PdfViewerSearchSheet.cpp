@@ -70,6 +70,9 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     rowsLayout_->setSpacing(10);
     rowsLayout_->addStretch(1);
     scroll->setWidget(rows_);
+    // The hits lie on the sheet's surface, under the search bar, not on a page of their own.
+    scroll->viewport()->setAutoFillBackground(false);
+    rows_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& query) { model_.setSearchQuery(query); });

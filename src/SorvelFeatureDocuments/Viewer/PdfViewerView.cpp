@@ -92,7 +92,7 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
     stack_->setContentsMargins(0, 0, 0, 0);
     pdfReader_ = new PdfReaderView(
         {.onDocumentLoaded = [this](const QString& path, qint64 count) { model_->updatePageCount(path, count); },
-         .onVisiblePageChanged = [this](qint64 page) { reportPage(page); },
+         .onVisiblePageChanged = [this](qint64 page) { reportPage(PdfViewerContentMode::pdf, page); },
          .onSelectionChanged =
              [this](const std::optional<PdfSelectionExcerpt>& excerpt) {
                  // In the PDF a file being prepared or that failed offers no excerpt actions.
@@ -103,7 +103,7 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
     ocrReader_ = new OcrReaderView(content_);
     ocrReader_->setServices({.clock = input_.services.clock, .images = input_.services.images});
     ocrReader_->setCallbacks({
-        .onVisiblePageChanged = [this](qint64 page) { reportPage(page); },
+        .onVisiblePageChanged = [this](qint64 page) { reportPage(PdfViewerContentMode::ocr, page); },
         .onSelectionChanged =
             [this](const std::optional<PdfSelectionExcerpt>& excerpt) {
                 if (input_.onExcerptHandoff)
@@ -231,12 +231,13 @@ void PdfViewerView::refreshContent()
             .searchQuery = model_->searchQuery(),
             .savedExhibits = model_->savedExhibitsContext(),
         };
-        ocrReader_->setContent(std::move(shown));
+        // The page asked for first, so new pages open at it rather than at the top.
         if (model_->targetPageRevision() != appliedTargetRevision_) {
             appliedTargetRevision_ = model_->targetPageRevision();
             const auto index = model_->targetPageIndex();
             ocrReader_->setTargetPageNumber(index ? std::optional(*index + 1) : std::nullopt);
         }
+        ocrReader_->setContent(std::move(shown));
     } else if (model_->isOcrLoading()) {
         key = QStringLiteral("ocr.loading");
     } else if (model_->ocrErrorMessage()) {
@@ -338,9 +339,11 @@ void PdfViewerView::placeOverlays()
     }
 }
 
-void PdfViewerView::reportPage(qint64 page)
+void PdfViewerView::reportPage(PdfViewerContentMode reader, qint64 page)
 {
-    if (page >= 1)
+    // Both readers live on while the other one shows; a page only the hidden one reached (a late
+    // end of its jump, a layout of a reader out of view) is not where the learner is.
+    if (page >= 1 && reader == model_->contentMode())
         model_->setCurrentPageNumber(page);
 }
 

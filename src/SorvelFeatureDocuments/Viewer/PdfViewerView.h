@@ -86,7 +86,7 @@ private:
     void placeOverlays();
     void showState(QWidget* view);
     void handOffExcerpt(PdfExcerptIntent intent);
-    void reportPage(qint64 page);
+    void reportPage(PdfViewerContentMode reader, qint64 page);
     void setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection);
     void watchFileState();
     void watchNotice();

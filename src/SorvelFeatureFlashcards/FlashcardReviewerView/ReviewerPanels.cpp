@@ -15,7 +15,6 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -166,8 +165,6 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     card_->setObjectName(QStringLiteral("flashcards.reviewer.card"));
     connect(card_, &CardHTMLView::clicked, this, [this] { reveal(); });
     faceLayout->addWidget(card_, 1);
-    faceOpacity_ = new QGraphicsOpacityEffect(face_);
-    face_->setGraphicsEffect(faceOpacity_);
     face_->installEventFilter(this);
     layout->addWidget(face_, 1);
 
@@ -181,8 +178,6 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     ratingLayout_ = new QGridLayout(ratingBar_);
     ratingLayout_->setContentsMargins(0, 0, 0, 0);
     ratingLayout_->setSpacing(10);
-    barOpacity_ = new QGraphicsOpacityEffect(ratingBar_);
-    ratingBar_->setGraphicsEffect(barOpacity_);
     for (const FlashcardReviewRatingOption& option : FlashcardReviewerView::ratingOptions()) {
         auto* button = new SorvelButton(QString(), SorvelGradeButtonStyle{option.tint, option.fg}, ratingBar_);
         button->setObjectName(QStringLiteral("flashcards.reviewer.rate.") + toRaw(option.rating));
@@ -212,7 +207,7 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     layout->addWidget(ratingBar_);
 
     faceFade_ = new MotionTimeline(1, this);
-    connect(faceFade_, &MotionTimeline::valueChanged, faceOpacity_, &QGraphicsOpacityEffect::setOpacity);
+    connect(faceFade_, &MotionTimeline::valueChanged, face_, [this](double opacity) { setDrawnLook(face_, opacity); });
     barReveal_ = new MotionTimeline(1, this);
     barDim_ = new MotionTimeline(1, this);
     connect(barReveal_, &MotionTimeline::valueChanged, this, [this] { applyBarOpacity(); });
@@ -221,7 +216,7 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     refresh();
 }
 
-void ReviewCardPanel::applyBarOpacity() { barOpacity_->setOpacity(barDim_->value() * barReveal_->value()); }
+void ReviewCardPanel::applyBarOpacity() { setDrawnLook(ratingBar_, barDim_->value() * barReveal_->value()); }
 
 void ReviewCardPanel::layOutRatingBar(bool twoRows)
 {
@@ -393,13 +388,11 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
                                 Theme::Colors::success(), this);
     seal->setObjectName(QStringLiteral("flashcards.reviewer.seal"));
     layout->addWidget(seal, 0, Qt::AlignHCenter);
-    sealScale_ = new MotionEffect(seal);
-    seal->setGraphicsEffect(sealScale_);
     sealSpring_ = new MotionTimeline(0, this);
-    connect(sealSpring_, &MotionTimeline::valueChanged, this, [this](double progress) {
-        sealScale_->setProgress({.fromScale = 0.85, .fromOpacity = 1}, progress, 0);
+    connect(sealSpring_, &MotionTimeline::valueChanged, seal, [seal](double progress) {
+        setDrawnLook(seal, 1, 0.85 + 0.15 * progress);
     });
-    sealScale_->setProgress({.fromScale = 0.85, .fromOpacity = 1}, 0, 0);
+    setDrawnLook(seal, 1, 0.85);
     countUp_ = new MotionTimeline(0, this);
     connect(countUp_, &MotionTimeline::valueChanged, this, [this] { showCounts(); });
     auto* title = new ThemedText(flashcardsText("Review complete"), flashcardsFont(TextStyle::title2, Weight::bold),

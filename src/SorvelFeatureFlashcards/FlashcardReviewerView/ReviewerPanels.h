@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QGridLayout;
 class QVBoxLayout;
 
@@ -17,7 +16,6 @@ namespace sorvel {
 
 class CardHTMLView;
 class FlashcardReviewerViewModel;
-class MotionEffect;
 class MotionTimeline;
 class SorvelButton;
 class SorvelLoadingView;
@@ -74,12 +72,10 @@ private:
     FlashcardReviewerViewModel* model_;
     QWidget* face_ = nullptr;
     CardHTMLView* card_ = nullptr;
-    QGraphicsOpacityEffect* faceOpacity_ = nullptr;
     SorvelLoadingView* hydrating_ = nullptr;
     SorvelButton* showAnswer_ = nullptr;
     QWidget* ratingBar_ = nullptr;
     QGridLayout* ratingLayout_ = nullptr;
-    QGraphicsOpacityEffect* barOpacity_ = nullptr;
     QList<SorvelButton*> ratingButtons_;
     QList<ThemedText*> intervalTexts_;
     bool advancing_ = false;
@@ -116,7 +112,6 @@ private:
     QWidget* tiles_ = nullptr;
     QWidget* buttons_ = nullptr;
     QString shownKey_;
-    MotionEffect* sealScale_ = nullptr;
     MotionTimeline* sealSpring_ = nullptr;
     MotionTimeline* countUp_ = nullptr;
     // The count texts and the values they roll up to.

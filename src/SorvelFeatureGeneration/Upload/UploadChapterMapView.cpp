@@ -184,10 +184,7 @@ void UploadChapterMapView::render()
     }
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("upload.chapterMap.card"));
-    content_->setAutoFillBackground(true);
-    QPalette palette = content_->palette();
-    palette.setColor(QPalette::Window, C::surfaceMuted().current());
-    content_->setPalette(palette);
+    fillWithThemeColor(content_, C::surfaceMuted());
     auto* card = new QVBoxLayout(content_);
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
 
+#include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,11 @@ public:
         const bool deck = accepts == UploadSourceKind::ankiDeck;
         auto* dialog = new QFileDialog(parent, deck ? QCoreApplication::translate("Upload", "Choose Anki decks")
                                                     : QCoreApplication::translate("Upload", "Choose PDFs"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setNameFilter(deck ? QCoreApplication::translate("Upload", "Anki decks (*.apkg)")
                                    : QCoreApplication::translate("Upload", "PDF files (*.pdf)"));
         dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        QObject::connect(dialog, &QFileDialog::urlsSelected, dialog, [chosen = std::move(chosen)](const QList<QUrl>& urls) {
-            if (!urls.isEmpty())
-                chosen(urls);
-        });
-        dialog->open();
+        openFileDialog(dialog, std::move(chosen));
     }
 };
 

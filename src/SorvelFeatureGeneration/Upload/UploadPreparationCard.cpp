@@ -196,6 +196,9 @@ void UploadPreparationCard::render()
         column->addWidget(error);
     }
     layout_->addWidget(footer_);
+    // Shown at once: added to a shown layout it would wait for the next turn and the card would
+    // measure short meanwhile.
+    footer_->show();
 }
 
 QWidget* UploadPreparationCard::fileActions(const SorvelFilePreparationFile& file)

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -27,14 +28,12 @@ constexpr qint64 overdueRefreshDelaySeconds = 60;
 // simply not available.
 QString documentFailureMessage(const std::exception_ptr& error, const QString& unavailable)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SorvelError& failure) {
-        if (failure.errorCase() == SorvelError::Case::notConfigured)
-            return unavailable;
-    } catch (...) {
-    }
-    return FeatureLog::userMessage(error);
+    bool notConfigured = false;
+    inspectError(error, [&notConfigured](const std::exception& e) {
+        const auto* failure = dynamic_cast<const SorvelError*>(&e);
+        notConfigured = failure && failure->errorCase() == SorvelError::Case::notConfigured;
+    });
+    return notConfigured ? unavailable : FeatureLog::userMessage(error);
 }
 
 struct PdfAnswer {

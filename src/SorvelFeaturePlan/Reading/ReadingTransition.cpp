@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -61,7 +62,8 @@ bool ReadingTransition::eventFilter(QObject* watched, QEvent* event)
 
 void ReadingTransition::enter()
 {
-    if (!armed_)
+    // Under reduce motion the item is at its rest at once, drawn by no effect.
+    if (!armed_ || ThemeEnvironment::shared().reduceMotion())
         return;
     if (!item_->graphicsEffect()) {
         effect_ = new MotionEffect(item_);

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QEvent>
@@ -72,10 +73,7 @@ PlanSettingsChoiceList::PlanSettingsChoiceList(QList<Choice> choices, Binding<in
         if (index > 0) {
             auto* divider = new QFrame(this);
             divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, Theme::Colors::border().current());
-            divider->setPalette(palette);
+            fillWithThemeColor(divider, Theme::Colors::border());
             column->addWidget(divider);
         }
         auto* content = new QWidget;

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
@@ -25,12 +26,126 @@ QList<qint64> mergedPages(QList<qint64> a, const QList<qint64>& b)
 
 } // namespace
 
-QuizAttemptAnswers::QuizAttemptAnswers(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptAnswers::QuizAttemptAnswers(const QuizAttemptContext& context, QuizAttemptAnswerSheet& sheet)
+    : QuizAttemptPart(context), sheet_(sheet)
+{
+}
 
 QuizAttemptAnswers::~QuizAttemptAnswers()
 {
     for (const auto& task : std::as_const(gradingTasks_))
         task.cancel();
+}
+
+void QuizAttemptAnswers::setSelectedOptions(const QSet<QString>& options)
+{
+    if (sheet_.selectedOptions == options)
+        return;
+    sheet_.selectedOptions = options;
+    draftChanged();
+}
+
+void QuizAttemptAnswers::setLongAnswerText(const QString& text)
+{
+    if (sheet_.longAnswerText == text)
+        return;
+    sheet_.longAnswerText = text;
+    draftChanged();
+}
+
+void QuizAttemptAnswers::loadDraft()
+{
+    // Both fields change before the draft hook runs once: run per field, it would store the text
+    // of the question being left under the new question's id.
+    const auto& current = state_.currentQuestionId;
+    QSet<QString> selected = current ? sheet_.selectedByQuestionId.value(*current) : QSet<QString>();
+    QString text = current ? sheet_.longAnswerByQuestionId.value(*current) : QString();
+    if (selected == sheet_.selectedOptions && text == sheet_.longAnswerText)
+        return;
+    sheet_.selectedOptions = std::move(selected);
+    sheet_.longAnswerText = std::move(text);
+    draftChanged();
+}
+
+void QuizAttemptAnswers::draftChanged()
+{
+    model_.clocks().touchActivity(nowMs());
+    storeDraft();
+    model_.persistProgress();
+    notify();
+}
+
+void QuizAttemptAnswers::storeDraft()
+{
+    const auto& current = state_.currentQuestionId;
+    if (!current)
+        return;
+    sheet_.selectedByQuestionId.insert(*current, sheet_.selectedOptions);
+    // A blank field keeps the answer stored before; a typed answer replaces a photo answer.
+    if (!text::trimmed(sheet_.longAnswerText).isEmpty()) {
+        sheet_.longAnswerByQuestionId.insert(*current, sheet_.longAnswerText);
+        sheet_.imageAnswerQuestionIds.remove(*current);
+    }
+}
+
+void QuizAttemptAnswers::clearSheet()
+{
+    sheet_.selectedByQuestionId.clear();
+    sheet_.eliminatedByQuestionId.clear();
+    sheet_.longAnswerByQuestionId.clear();
+    sheet_.gradeByQuestionId.clear();
+    sheet_.confidenceByQuestionId.clear();
+    sheet_.elapsedMsByQuestionId.clear();
+    sheet_.hintsUsedByQuestionId.clear();
+    sheet_.imageAnswerQuestionIds.clear();
+    sheet_.skippedQuestionIds.clear();
+    sheet_.hintRevealedQuestionIds.clear();
+}
+
+void QuizAttemptAnswers::restoreSheet(const QuizProgressSnapshot& snapshot)
+{
+    sheet_.selectedByQuestionId.clear();
+    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend();
+         ++it)
+        sheet_.selectedByQuestionId.insert(it.key(), QSet<QString>(it.value().cbegin(), it.value().cend()));
+    sheet_.eliminatedByQuestionId.clear();
+    for (auto it = snapshot.eliminatedOptionsByQuestionId.cbegin(); it != snapshot.eliminatedOptionsByQuestionId.cend();
+         ++it) {
+        QSet<QString> eliminated(it.value().cbegin(), it.value().cend());
+        const QList<QString> selected = snapshot.selectedOptionsByQuestionId.value(it.key());
+        for (const auto& option : selected)
+            eliminated.remove(option);
+        sheet_.eliminatedByQuestionId.insert(it.key(), eliminated);
+    }
+    sheet_.longAnswerByQuestionId = snapshot.longAnswerByQuestionId;
+    sheet_.gradeByQuestionId = snapshot.gradeByQuestionId;
+    sheet_.confidenceByQuestionId = snapshot.confidenceByQuestionId;
+    sheet_.elapsedMsByQuestionId = snapshot.elapsedMsByQuestionId;
+    sheet_.hintsUsedByQuestionId = snapshot.hintsUsedByQuestionId;
+    sheet_.skippedQuestionIds = QSet<QString>(snapshot.skippedQuestionIds.cbegin(), snapshot.skippedQuestionIds.cend());
+    sheet_.hintRevealedQuestionIds =
+        QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
+}
+
+void QuizAttemptAnswers::setAnswerInFlight(bool inFlight) { sheet_.isAnswerInFlight = inFlight; }
+
+void QuizAttemptAnswers::acceptPhotoAnswer(const QString& id, const std::optional<LongAnswerGrade>& grade)
+{
+    sheet_.isAnswerInFlight = false;
+    sheet_.imageAnswerQuestionIds.insert(id);
+    // A photo replaces a typed answer of the question.
+    sheet_.longAnswerByQuestionId.remove(id);
+    sheet_.longAnswerText.clear();
+    if (grade)
+        sheet_.gradeByQuestionId.insert(id, *grade);
+}
+
+void QuizAttemptAnswers::adoptServerAnswers(QSet<QString> imageAnswers, QSet<QString> grading,
+                                            QMap<QString, QString> errors)
+{
+    sheet_.imageAnswerQuestionIds = std::move(imageAnswers);
+    isGradingQuestionIds_ = std::move(grading);
+    gradingErrorByQuestionId_ = std::move(errors);
 }
 
 void QuizAttemptAnswers::stopGrading(bool errors)
@@ -77,11 +192,11 @@ QList<QString> QuizAttemptAnswers::shuffledOptions(const QuizQuestion& question)
 QuizOptionVisualState QuizAttemptAnswers::optionVisualState(const QString& option, const QuizQuestion& question) const
 {
     const QString& id = question.id();
-    const QSet<QString> selected = state_.selectedByQuestionId.contains(id) ? state_.selectedByQuestionId.value(id)
-                                                                            : state_.selectedOptions;
+    const QSet<QString> selected = sheet_.selectedByQuestionId.contains(id) ? sheet_.selectedByQuestionId.value(id)
+                                                                            : sheet_.selectedOptions;
     const bool chosen = selected.contains(option);
     if (!model_.navigation().isAnswerLocked(id)) {
-        if (state_.eliminatedByQuestionId.value(id).contains(option))
+        if (sheet_.eliminatedByQuestionId.value(id).contains(option))
             return QuizOptionVisualState::eliminated;
         return chosen ? QuizOptionVisualState::selected : QuizOptionVisualState::normal;
     }
@@ -119,61 +234,61 @@ std::optional<QuizOptionNote> QuizAttemptAnswers::optionNote(const QString& opti
 void QuizAttemptAnswers::restoreEliminatedOption(const QString& option)
 {
     const QString& id = *state_.currentQuestionId;
-    if (auto found = state_.eliminatedByQuestionId.find(id); found != state_.eliminatedByQuestionId.end())
+    if (auto found = sheet_.eliminatedByQuestionId.find(id); found != sheet_.eliminatedByQuestionId.end())
         found->remove(option);
 }
 
 void QuizAttemptAnswers::selectOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId
+    if (sheet_.isAnswerInFlight || !state_.currentQuestionId
         || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
-    model_.setSelectedOptions({option});
+    setSelectedOptions({option});
     notify();
 }
 
 void QuizAttemptAnswers::toggleOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId
+    if (sheet_.isAnswerInFlight || !state_.currentQuestionId
         || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
-    QSet<QString> selected = state_.selectedOptions;
+    QSet<QString> selected = sheet_.selectedOptions;
     if (!selected.remove(option))
         selected.insert(option);
-    model_.setSelectedOptions(selected);
+    setSelectedOptions(selected);
     notify();
 }
 
 void QuizAttemptAnswers::toggleOptionElimination(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId
+    if (sheet_.isAnswerInFlight || !state_.currentQuestionId
         || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     model_.clocks().touchActivity(nowMs());
     const QString id = *state_.currentQuestionId;
-    QSet<QString> eliminated = state_.eliminatedByQuestionId.value(id);
+    QSet<QString> eliminated = sheet_.eliminatedByQuestionId.value(id);
     if (!eliminated.remove(option)) {
         eliminated.insert(option);
-        QSet<QString> selected = state_.selectedOptions;
+        QSet<QString> selected = sheet_.selectedOptions;
         selected.remove(option);
-        model_.setSelectedOptions(selected);
+        setSelectedOptions(selected);
     }
-    state_.eliminatedByQuestionId.insert(id, eliminated);
-    model_.navigation().loadDraft();
+    sheet_.eliminatedByQuestionId.insert(id, eliminated);
+    loadDraft();
     model_.persistProgress();
     notify();
 }
 
 void QuizAttemptAnswers::recordAnswerTelemetry(const QString& id, QuizAnswerConfidence confidence, qint64 now)
 {
-    qint64 elapsed = state_.elapsedMsByQuestionId.value(id, 0);
+    qint64 elapsed = sheet_.elapsedMsByQuestionId.value(id, 0);
     if (const auto timed = model_.clocks().stopQuestionTime(id, now))
         elapsed = *timed;
-    state_.confidenceByQuestionId.insert(id, confidence);
-    state_.elapsedMsByQuestionId.insert(id, std::max<qint64>(0, elapsed));
-    state_.hintsUsedByQuestionId.insert(id, state_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
+    sheet_.confidenceByQuestionId.insert(id, confidence);
+    sheet_.elapsedMsByQuestionId.insert(id, std::max<qint64>(0, elapsed));
+    sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
 }
 
 QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QString& id)
@@ -195,7 +310,7 @@ QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QSt
 void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done)
 {
     const auto current = state_.currentQuestionId ? model_.question(*state_.currentQuestionId) : std::nullopt;
-    if (state_.isAnswerInFlight || !current || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer) {
+    if (sheet_.isAnswerInFlight || !current || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer) {
         if (done)
             done();
         return;
@@ -203,13 +318,13 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     const QString id = current->id();
     const qint64 now = nowMs();
     model_.clocks().touchActivity(now);
-    model_.navigation().storeDraft();
+    storeDraft();
     recordAnswerTelemetry(id, confidence, now);
     // What counts is what was submitted: the draft is taken before the save suspends.
     const SubmittedDraft draft{
-        .questionId = id, .selected = state_.selectedOptions, .longAnswer = state_.longAnswerText};
+        .questionId = id, .selected = sheet_.selectedOptions, .longAnswer = sheet_.longAnswerText};
     DurableSave save = prepareDurableSave(id);
-    state_.isAnswerInFlight = true;
+    sheet_.isAnswerInFlight = true;
     notify();
     spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
         bool saved = true;
@@ -232,10 +347,10 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
 
 void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 {
-    state_.isAnswerInFlight = false;
+    sheet_.isAnswerInFlight = false;
     if (!saved) {
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "Your answer could not be saved on this device. Try submitting it again.");
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "Your answer could not be saved on this device. Try submitting it again."));
         notify();
         return;
     }
@@ -256,14 +371,14 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
         notify();
         return;
     }
-    state_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
+    sheet_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
     model_.navigation().markAnswered(draft.questionId);
     if (state_.selectedMode == QuizReviewMode::test) {
         model_.navigation().advance();
     } else {
-        model_.rebuildQueue();
-        model_.setShowingAnswer(true);
-        model_.navigation().loadDraft();
+        model_.navigation().rebuildQueue();
+        model_.navigation().setShowingAnswer(true);
+        loadDraft();
         model_.persistProgress();
     }
     notify();
@@ -271,19 +386,19 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 
 void QuizAttemptAnswers::skipQuestion()
 {
-    if (state_.isAnswerInFlight || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer ||
+    if (sheet_.isAnswerInFlight || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer ||
         !model_.resolveNextQuestion())
         return;
     model_.clocks().touchActivity(nowMs());
     if (state_.currentQuestionId)
-        state_.skippedQuestionIds.insert(*state_.currentQuestionId);
+        sheet_.skippedQuestionIds.insert(*state_.currentQuestionId);
     model_.navigation().advance();
     notify();
 }
 
 void QuizAttemptAnswers::goToNextQuestion()
 {
-    if (state_.isAnswerInFlight)
+    if (sheet_.isAnswerInFlight)
         return;
     if (state_.phase == QuizAttemptPhase::reviewingAnswers) {
         model_.navigation().moveReviewIndex(1);
@@ -296,7 +411,7 @@ void QuizAttemptAnswers::goToNextQuestion()
 
 void QuizAttemptAnswers::goToPreviousQuestion()
 {
-    if (state_.isAnswerInFlight)
+    if (sheet_.isAnswerInFlight)
         return;
     if (state_.phase == QuizAttemptPhase::reviewingAnswers) {
         model_.navigation().moveReviewIndex(-1);
@@ -309,31 +424,29 @@ void QuizAttemptAnswers::goToPreviousQuestion()
 
 void QuizAttemptAnswers::startAnswerReview(const std::optional<QString>& questionId)
 {
-    if (state_.isAnswerInFlight || state_.answeredIds.isEmpty())
+    if (sheet_.isAnswerInFlight || state_.answeredIds.isEmpty())
         return;
     model_.clocks().touchActivity(nowMs());
     model_.clocks().pauseTiming();
     model_.setPhase(QuizAttemptPhase::reviewingAnswers);
     const qsizetype found = questionId ? state_.answeredIds.indexOf(*questionId) : -1;
     const qsizetype index = found < 0 ? 0 : found;
-    state_.reviewIndex = index;
-    model_.setCurrentQuestionId(state_.answeredIds.at(index));
-    model_.setShowingAnswer(true);
-    model_.navigation().loadDraft();
+    model_.navigation().reviewAt(index);
+    loadDraft();
     model_.persistProgress();
     notify();
 }
 
 std::optional<QString> QuizAttemptAnswers::savedLongAnswer(const QString& id) const
 {
-    const auto found = state_.longAnswerByQuestionId.constFind(id);
-    return found == state_.longAnswerByQuestionId.cend() ? std::nullopt : std::optional<QString>(*found);
+    const auto found = sheet_.longAnswerByQuestionId.constFind(id);
+    return found == sheet_.longAnswerByQuestionId.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 std::optional<LongAnswerGrade> QuizAttemptAnswers::savedGrade(const QString& id) const
 {
-    const auto found = state_.gradeByQuestionId.constFind(id);
-    return found == state_.gradeByQuestionId.cend() ? std::nullopt : std::optional<LongAnswerGrade>(*found);
+    const auto found = sheet_.gradeByQuestionId.constFind(id);
+    return found == sheet_.gradeByQuestionId.cend() ? std::nullopt : std::optional<LongAnswerGrade>(*found);
 }
 
 QuizQuestionOutcome QuizAttemptAnswers::questionOutcome(const QString& id) const
@@ -347,7 +460,7 @@ QuizQuestionOutcome QuizAttemptAnswers::questionOutcome(const QString& id) const
             return QuizQuestionOutcome::pending;
         if (grade)
             return quizQuestionOutcome(*found, *grade).first;
-        if (state_.imageAnswerQuestionIds.contains(id) || state_.longAnswerByQuestionId.contains(id))
+        if (sheet_.imageAnswerQuestionIds.contains(id) || sheet_.longAnswerByQuestionId.contains(id))
             return QuizQuestionOutcome::pending;
         return QuizQuestionOutcome::unanswered;
     }
@@ -465,14 +578,13 @@ void QuizAttemptAnswers::startGrading(const QuizQuestion& question, const QStrin
 
 void QuizAttemptAnswers::applyLongAnswerGrade(const QString& id, const LongAnswerGrade& grade)
 {
-    state_.gradeByQuestionId.insert(id, grade);
+    sheet_.gradeByQuestionId.insert(id, grade);
     isGradingQuestionIds_.remove(id);
     gradingTasks_.remove(id);
     model_.persistProgress();
     if (state_.phase == QuizAttemptPhase::completed) {
         // One attempt, one score: the results already shown count the grade that came after them.
-        state_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
-        model_.navigation().resumeCompletionIfNeeded();
+        model_.completion().takeLateGrade();
     }
     notify();
 }

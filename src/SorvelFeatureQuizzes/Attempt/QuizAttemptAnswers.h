@@ -20,19 +20,37 @@
 namespace sorvel {
 
 class QuizzesRepository;
+struct QuizAttemptAnswerSheet;
+struct QuizProgressSnapshot;
 
 // Answering the current question: the option intents, the submit with its durable save, skipping,
 // moving and the answer review, the outcomes the screen shows, the source pages of a question, and
 // the long answers' grading. Submit returns at once; `done` runs when the submit has had its effect
 // (or stopped). While one is in flight, the intents that move, review or change options do nothing.
+// Keeps the answer sheet and the current question's draft (QuizAttemptAnswerSheet).
 class QuizAttemptAnswers : public QuizAttemptPart {
     Q_OBJECT
 public:
-    explicit QuizAttemptAnswers(const QuizAttemptContext& context);
+    QuizAttemptAnswers(const QuizAttemptContext& context, QuizAttemptAnswerSheet& sheet);
     ~QuizAttemptAnswers() override;
 
     const QSet<QString>& isGradingQuestionIds() const { return isGradingQuestionIds_; }
     const QMap<QString, QString>& gradingErrorByQuestionId() const { return gradingErrorByQuestionId_; }
+
+    // The current question's draft; a different value touches activity, stores the draft and saves.
+    void setSelectedOptions(const QSet<QString>& options);
+    void setLongAnswerText(const QString& text);
+    // The current question's stored answer becomes the draft, or the draft is stored under it.
+    void loadDraft();
+    void storeDraft();
+    // A new attempt: nothing chosen, written, graded or measured.
+    void clearSheet();
+    // The answers of a saved attempt; an option both chosen and struck out stays chosen.
+    void restoreSheet(const QuizProgressSnapshot& snapshot);
+    // A photo sent elsewhere holds back the answer intents until it ended.
+    void setAnswerInFlight(bool inFlight);
+    // The photo answer of `questionId` replaces its typed answer, with the grade it returned.
+    void acceptPhotoAnswer(const QString& questionId, const std::optional<LongAnswerGrade>& grade);
 
     QList<QString> shuffledOptions(const QuizQuestion& question) const;
     QuizOptionVisualState optionVisualState(const QString& option, const QuizQuestion& question) const;
@@ -61,12 +79,9 @@ public:
     void startGrading(const QuizQuestion& question, const QString& answer);
     void applyLongAnswerGrade(const QString& questionId, const LongAnswerGrade& grade);
     void applyLongAnswerGradingError(const QString& questionId, const std::exception_ptr& error);
-    // The server's attempt adopted: the questions it still grades and its grading failures.
-    void adoptGrading(QSet<QString> grading, QMap<QString, QString> errors)
-    {
-        isGradingQuestionIds_ = std::move(grading);
-        gradingErrorByQuestionId_ = std::move(errors);
-    }
+    // The server's attempt adopted: the questions answered by photo, those it still grades and its
+    // grading failures.
+    void adoptServerAnswers(QSet<QString> imageAnswers, QSet<QString> grading, QMap<QString, QString> errors);
     // Cancels every grading under way and forgets the grading errors too when `errors`.
     void stopGrading(bool errors);
 
@@ -90,7 +105,10 @@ private:
     DurableSave prepareDurableSave(const QString& questionId);
     void finishSubmit(const SubmittedDraft& draft, bool saved);
     void restoreEliminatedOption(const QString& option);
+    // A changed draft touches activity, is stored under the current question and saved.
+    void draftChanged();
 
+    QuizAttemptAnswerSheet& sheet_;
     QSet<QString> isGradingQuestionIds_{};
     QMap<QString, QString> gradingErrorByQuestionId_{};
     QHash<QString, TaskHandle> gradingTasks_;

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Quiz/QuizProgressSnapshot.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
@@ -22,7 +23,10 @@ qint64 stretchEnd(qint64 started, const std::optional<qint64>& lastActivity, qin
 
 } // namespace
 
-QuizAttemptClocks::QuizAttemptClocks(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptClocks::QuizAttemptClocks(const QuizAttemptContext& context, QuizAttemptTiming& timing)
+    : QuizAttemptPart(context), timing_(timing)
+{
+}
 
 QuizAttemptClocks::~QuizAttemptClocks() { timerTask_.cancel(); }
 
@@ -54,6 +58,48 @@ void QuizAttemptClocks::reset()
     questionTimingQuestionId_.reset();
     questionTimingAccumulatedMs_ = 0;
     questionTimingStartedAtMs_.reset();
+    timing_.activeDurationMs = 0;
+    timing_.activeTimingStartedAtMs.reset();
+    timing_.activeLastActivityAtMs.reset();
+}
+
+void QuizAttemptClocks::startAttempt(qint64 now)
+{
+    timing_.startedAtMs = now;
+    timing_.activeDurationMs = 0;
+    timing_.activeTimingStartedAtMs = now;
+    timing_.activeLastActivityAtMs = now;
+}
+
+void QuizAttemptClocks::markStarted(qint64 now) { timing_.startedAtMs = now; }
+
+void QuizAttemptClocks::markStartedIfUnset(qint64 now)
+{
+    if (timing_.startedAtMs == 0)
+        timing_.startedAtMs = now;
+}
+
+void QuizAttemptClocks::restoreTiming(const QuizProgressSnapshot& snapshot, qint64 now)
+{
+    timing_.startedAtMs = snapshot.startedAt >= 1 ? snapshot.startedAt : now;
+    timing_.activeDurationMs = std::max<qint64>(0, snapshot.durationMs.value_or(snapshot.activeDurationMs.value_or(0)));
+    const bool reviewing = snapshot.phase == QStringLiteral("reviewing");
+    timing_.activeTimingStartedAtMs = reviewing ? std::optional<qint64>(now) : std::nullopt;
+    timing_.activeLastActivityAtMs = timing_.activeTimingStartedAtMs;
+}
+
+void QuizAttemptClocks::startActiveTime(qint64 now)
+{
+    if (!timing_.activeTimingStartedAtMs) {
+        timing_.activeTimingStartedAtMs = now;
+        timing_.activeLastActivityAtMs = now;
+    }
+}
+
+void QuizAttemptClocks::stopActiveTime(qint64 now)
+{
+    accumulateActiveTime(now);
+    timing_.activeTimingStartedAtMs.reset();
 }
 
 void QuizAttemptClocks::startTimer()
@@ -96,7 +142,7 @@ void QuizAttemptClocks::updateTimerRemaining()
         timerRemainingSeconds_.reset();
         return;
     }
-    const qint64 elapsed = std::max<qint64>(0, nowMs() - state_.startedAtMs) / 1000;
+    const qint64 elapsed = std::max<qint64>(0, nowMs() - timing_.startedAtMs) / 1000;
     timerRemainingSeconds_ = std::max<qint64>(0, state_.selectedTimerDurationMinutes * 60 - elapsed);
 }
 
@@ -106,25 +152,22 @@ void QuizAttemptClocks::handleTimeUp()
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.queueIds.clear();
-    model_.setShowingAnswer(true);
-    model_.navigation().finishAttempt();
+    model_.navigation().endAttempt();
 }
 
 void QuizAttemptClocks::touchActivity(qint64 now)
 {
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
-    if (state_.activeTimingStartedAtMs)
+    if (timing_.activeTimingStartedAtMs)
         accumulateActiveTime(now);
-    state_.activeTimingStartedAtMs = now;
-    state_.activeLastActivityAtMs = now;
+    timing_.activeTimingStartedAtMs = now;
+    timing_.activeLastActivityAtMs = now;
 }
 
 void QuizAttemptClocks::accumulateActiveTime(qint64 now)
 {
-    auto& started = state_.activeTimingStartedAtMs;
+    auto& started = timing_.activeTimingStartedAtMs;
     if (state_.phase != QuizAttemptPhase::reviewing || !started)
         return;
     if (now < *started) {
@@ -132,8 +175,9 @@ void QuizAttemptClocks::accumulateActiveTime(qint64 now)
         started = now;
         return;
     }
-    const qint64 last = state_.activeLastActivityAtMs.value_or(*started);
-    state_.activeDurationMs += std::max<qint64>(0, stretchEnd(*started, state_.activeLastActivityAtMs, now) - *started);
+    const qint64 last = timing_.activeLastActivityAtMs.value_or(*started);
+    timing_.activeDurationMs
+        += std::max<qint64>(0, stretchEnd(*started, timing_.activeLastActivityAtMs, now) - *started);
     if (now - last <= idleAfterMs)
         started = now;
     else
@@ -142,12 +186,12 @@ void QuizAttemptClocks::accumulateActiveTime(qint64 now)
 
 std::optional<qint64> QuizAttemptClocks::activeDuration(qint64 now) const
 {
-    if (state_.startedAtMs < 1)
+    if (timing_.startedAtMs < 1)
         return std::nullopt;
-    qint64 duration = std::max<qint64>(0, state_.activeDurationMs);
-    const auto& started = state_.activeTimingStartedAtMs;
+    qint64 duration = std::max<qint64>(0, timing_.activeDurationMs);
+    const auto& started = timing_.activeTimingStartedAtMs;
     if (state_.phase == QuizAttemptPhase::reviewing && started && now >= *started)
-        duration += std::max<qint64>(0, stretchEnd(*started, state_.activeLastActivityAtMs, now) - *started);
+        duration += std::max<qint64>(0, stretchEnd(*started, timing_.activeLastActivityAtMs, now) - *started);
     return duration;
 }
 
@@ -158,9 +202,8 @@ void QuizAttemptClocks::pauseTiming()
         questionTimingAccumulatedMs_ += std::max<qint64>(0, now - *started);
         questionTimingStartedAtMs_.reset();
     }
-    if (state_.activeTimingStartedAtMs) {
-        accumulateActiveTime(now);
-        state_.activeTimingStartedAtMs.reset();
+    if (timing_.activeTimingStartedAtMs) {
+        stopActiveTime(now);
         model_.persistProgress();
     }
     notify();
@@ -170,10 +213,8 @@ void QuizAttemptClocks::resumeTiming()
 {
     const qint64 now = nowMs();
     startQuestionTimingIfNeeded(now);
-    if (state_.phase == QuizAttemptPhase::reviewing && !state_.activeTimingStartedAtMs) {
-        state_.activeTimingStartedAtMs = now;
-        state_.activeLastActivityAtMs = now;
-    }
+    if (state_.phase == QuizAttemptPhase::reviewing)
+        startActiveTime(now);
     notify();
 }
 

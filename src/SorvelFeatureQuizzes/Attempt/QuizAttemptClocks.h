@@ -7,12 +7,16 @@
 
 namespace sorvel {
 
+struct QuizAttemptTiming;
+struct QuizProgressSnapshot;
+
 // The attempt's clocks: the test mode's countdown, the active time (a stretch counts until five
-// minutes after the last activity) and the current question's own time.
+// minutes after the last activity) and the current question's own time. Keeps the attempt's start
+// and active time (QuizAttemptTiming).
 class QuizAttemptClocks : public QuizAttemptPart {
     Q_OBJECT
 public:
-    explicit QuizAttemptClocks(const QuizAttemptContext& context);
+    QuizAttemptClocks(const QuizAttemptContext& context, QuizAttemptTiming& timing);
     ~QuizAttemptClocks() override;
 
     const std::optional<qint64>& timerRemainingSeconds() const { return timerRemainingSeconds_; }
@@ -24,8 +28,19 @@ public:
     void stopTimer();
     void updateTimerRemaining();
     void handleTimeUp();
+    // A start: the attempt counts from `nowMs`, its active time from nothing and running.
+    void startAttempt(qint64 nowMs);
+    // The attempt counts from `nowMs`; markStartedIfUnset only when it had no start yet.
+    void markStarted(qint64 nowMs);
+    void markStartedIfUnset(qint64 nowMs);
+    // The start and active time of a saved attempt; a stretch runs from `nowMs` when it was reviewing.
+    void restoreTiming(const QuizProgressSnapshot& snapshot, qint64 nowMs);
     void touchActivity(qint64 nowMs);
     void accumulateActiveTime(qint64 nowMs);
+    // A stretch of active time runs from `nowMs` unless one runs already.
+    void startActiveTime(qint64 nowMs);
+    // The running stretch is counted and stops.
+    void stopActiveTime(qint64 nowMs);
     std::optional<qint64> activeDuration(qint64 nowMs) const;
     void pauseTiming();
     void resumeTiming();
@@ -36,12 +51,13 @@ public:
     // The time spent on `questionId` when it is the question being timed, its running stretch
     // counted and stopped; none for another question.
     std::optional<qint64> stopQuestionTime(const QString& questionId, qint64 nowMs);
-    // A reset attempt: no countdown, no question timed.
+    // A reset attempt: no countdown, no question timed, no active time.
     void reset();
 
 private:
     void timerTick();
 
+    QuizAttemptTiming& timing_;
     std::optional<qint64> timerRemainingSeconds_{};
     std::optional<QString> questionTimingQuestionId_{};
     qint64 questionTimingAccumulatedMs_ = 0;

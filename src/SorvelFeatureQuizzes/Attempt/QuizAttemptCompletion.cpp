@@ -5,6 +5,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
@@ -19,6 +20,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
@@ -56,20 +58,55 @@ struct QuizAttemptCompletion::CompletionRun {
     bool wasPersisted = false;
 };
 
-QuizAttemptCompletion::QuizAttemptCompletion(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptCompletion::QuizAttemptCompletion(const QuizAttemptContext& context, QuizAttemptCompletionRecord& record)
+    : QuizAttemptPart(context), record_(record)
+{
+}
 
 QuizAttemptCompletion::~QuizAttemptCompletion() = default;
 
 void QuizAttemptCompletion::beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment)
 {
+    record_ = {};
     didCompletePlanTask_ = false;
     planAttemptAttachment_ = attachment;
     confirmedCompletionReceipt_.reset();
 }
 
+void QuizAttemptCompletion::setOutcome(double scorePct, std::optional<qint64> durationMs)
+{
+    record_.scorePct = scorePct;
+    record_.durationMs = durationMs;
+}
+
+void QuizAttemptCompletion::restoreDuration(std::optional<qint64> durationMs) { record_.durationMs = durationMs; }
+
+void QuizAttemptCompletion::takeLateGrade()
+{
+    record_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
+    if (!isRecordingCompletion_)
+        recordCompletion();
+}
+
+void QuizAttemptCompletion::adoptRecordedCompletion(std::optional<QuizCompletionSeal> seal)
+{
+    record_.didPersistCompletion = true;
+    record_.completionPendingSync = inputs_.planTaskId.has_value();
+    record_.completionSeal = std::move(seal);
+}
+
+void QuizAttemptCompletion::refuse(const QString& message)
+{
+    record_.planCompletionError = message;
+    record_.didPersistCompletion = false;
+    didCompletePlanTask_ = false;
+}
+
+void QuizAttemptCompletion::clearPlanCompletionError() { record_.planCompletionError.reset(); }
+
 void QuizAttemptCompletion::loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done)
 {
-    if (inputs_.planTaskId || !state_.didPersistCompletion || !inputs_.planDependencies ||
+    if (inputs_.planTaskId || !record_.didPersistCompletion || !inputs_.planDependencies ||
         !inputs_.planDependencies->subjectPlanRepository) {
         done(std::nullopt);
         return;
@@ -107,7 +144,7 @@ QuizAttemptCompletion::completionHandoffReference(const std::optional<SubjectPla
 {
     if (const auto& receipt = confirmedCompletionReceipt_)
         return HandoffReference{receipt->id, receipt->progressResetGeneration};
-    if (!inputs_.planTaskId && state_.didPersistCompletion && nextTask)
+    if (!inputs_.planTaskId && record_.didPersistCompletion && nextTask)
         return HandoffReference{inputs_.quizId + QLatin1Char(':') + state_.sessionId,
                                 nextTask->observedProgressResetGeneration};
     return std::nullopt;
@@ -172,7 +209,7 @@ QuizAttemptCompletion::makePlannedCompletion(qint64 now, std::optional<qint64> d
         return std::nullopt;
     if (!inputs_.planDependencies)
         throw SorvelError::notConfigured(QStringLiteral("Planner completion"));
-    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(model_.navigation().ensureSessionId());
+    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(model_.session().ensureSessionId());
     const auto& context = inputs_.plannedQuizContext;
     FinalizePlanTaskAttemptInput input;
     input.completedAt = internetTime(now);
@@ -248,38 +285,37 @@ bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& 
 
 void QuizAttemptCompletion::recordCompletion()
 {
-    if ((state_.didPersistCompletion && !state_.completionPendingSync) || isRecordingCompletion_ ||
+    if ((record_.didPersistCompletion && !record_.completionPendingSync) || isRecordingCompletion_ ||
         state_.phase != QuizAttemptPhase::completed)
         return;
     auto run = std::make_shared<CompletionRun>();
-    run->wasPersisted = state_.didPersistCompletion;
+    run->wasPersisted = record_.didPersistCompletion;
     isRecordingCompletion_ = true;
     run->nowMs = nowMs();
-    if (state_.durationMs) {
-        run->durationMs = state_.durationMs;
+    if (record_.durationMs) {
+        run->durationMs = record_.durationMs;
     } else {
-        model_.clocks().accumulateActiveTime(run->nowMs);
-        state_.activeTimingStartedAtMs.reset();
+        model_.clocks().stopActiveTime(run->nowMs);
         run->durationMs = model_.clocks().activeDuration(run->nowMs);
     }
     if (run->durationMs)
         run->averageMs = averageMsPerQuestion(*run->durationMs);
     run->scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
-    state_.scorePct = run->scorePct;
-    state_.durationMs = run->durationMs;
+    record_.scorePct = run->scorePct;
+    record_.durationMs = run->durationMs;
 
     run->submitted = model_.integrity().plannerAnsweredIds();
     if (const auto refusal = model_.integrity().plannerRefusal(run->submitted)) {
         model_.integrity().refusePlannerCompletion(*refusal, run->submitted);
-        state_.didPersistCompletion = false;
+        record_.didPersistCompletion = false;
         isRecordingCompletion_ = false;
         notify();
         return;
     }
     // The completion carries its own cursor: a position write still waiting must not follow it.
-    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+    model_.cursorSync().dropQueuedWrites();
     model_.saveProgressLocally();
-    run->finishKey = QStringLiteral("ios-finish:") + model_.navigation().ensureSessionId() + QLatin1Char(':') +
+    run->finishKey = QStringLiteral("ios-finish:") + model_.session().ensureSessionId() + QLatin1Char(':') +
                      QString::number(state_.currentAttemptResetEpoch.value_or(0));
     try {
         run->planned = makePlannedCompletion(run->nowMs, run->durationMs, run->submitted, run->scorePct);
@@ -287,9 +323,9 @@ void QuizAttemptCompletion::recordCompletion()
         completionRecordingFailed(run, std::current_exception());
         return;
     }
-    if (state_.didPersistCompletion) {
-        state_.completionPendingSync = true;
-        state_.planCompletionError.reset();
+    if (record_.didPersistCompletion) {
+        record_.completionPendingSync = true;
+        record_.planCompletionError.reset();
         notify();
         confirmCompletion(run);
         return;
@@ -303,7 +339,7 @@ void QuizAttemptCompletion::recordCompletion()
     // A position write still on its way would land after the completion and put the server's
     // attempt back to "reviewing" (its base revision is raised to the completion's): the
     // completion is recorded only once every such write has ended.
-    model_.cursorSync().queue().whenWritesEnded([this, run, command,
+    model_.cursorSync().whenWritesEnded([this, run, command,
                                                  submissions
                                                  = QuizAttemptProgress::submissions(model_, run->submitted)] {
         tasks_.add(runTask(
@@ -313,9 +349,9 @@ void QuizAttemptCompletion::recordCompletion()
                 repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
             },
             [this, run] {
-                state_.didPersistCompletion = true;
-                state_.completionPendingSync = true;
-                state_.planCompletionError.reset();
+                record_.didPersistCompletion = true;
+                record_.completionPendingSync = true;
+                record_.planCompletionError.reset();
                 notify();
                 confirmCompletion(run);
             },
@@ -328,10 +364,10 @@ void QuizAttemptCompletion::completionRecordingFailed(const std::shared_ptr<Comp
 {
     model_.cursorSync().handleAttemptConflict(error, [this, run, error](bool handled) {
         if (handled) {
-            state_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
+            record_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
         } else {
             const QString message = say("We couldn't save your answers. Keep this open and try again.");
-            state_.planCompletionError = message;
+            record_.planCompletionError = message;
             ClientFailureReport::report(QStringLiteral("quiz-complete.save"), route, error, message, inputs_.setId,
                                         inputs_.planTaskId, inputs_.quizId, std::nullopt, run->finishKey);
         }
@@ -344,7 +380,7 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
 {
     if (run->planned) {
         finalizePlannedCompletion(*run->planned, [this, run] {
-            if (didCompletePlanTask_ || state_.completionPendingSync) {
+            if (didCompletePlanTask_ || record_.completionPendingSync) {
                 finishCompletion(run);
             } else {
                 isRecordingCompletion_ = false;
@@ -361,12 +397,12 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
         },
         [this, run](const QuizAttemptReadResult& read) {
             if (completionAcknowledged(read, run->submitted)) {
-                state_.completionSeal = read.attempt->completionSeal;
-                state_.completionPendingSync = false;
+                record_.completionSeal = read.attempt->completionSeal;
+                record_.completionPendingSync = false;
                 if (isWarmupQuiz())
                     FeatureLog::info(QStringLiteral("quiz.warmup.credit.accepted"),
                                      QuizAttemptLogFields::of(model_, {{QStringLiteral("sealId"),
-                                                   state_.completionSeal ? state_.completionSeal->id : nilText}}));
+                                                   record_.completionSeal ? record_.completionSeal->id : nilText}}));
             }
             model_.credit().startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
             finishCompletion(run);
@@ -381,7 +417,7 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
 void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun>& run)
 {
     const auto tail = [this] {
-        if (!state_.completionPendingSync)
+        if (!record_.completionPendingSync)
             inputs_.dependencies.progressRepository->clearPlanTaskProgress(
                 inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
         isRecordingCompletion_ = false;
@@ -403,7 +439,7 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
     if (run->averageMs)
         meta.insert(QStringLiteral("avgMsPerQuestion"), QString::number(*run->averageMs));
     const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':')
-                                       + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId()
+                                       + inputs_.quizId + QLatin1Char(':') + model_.session().ensureSessionId()
                                        + QLatin1Char(':')
                                        + QString::number(state_.currentAttemptResetEpoch.value_or(0)),
                                    .at = run->nowMs,
@@ -435,18 +471,13 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
     };
     const auto fail = [this, planned, fields](const std::exception_ptr& error) {
         didCompletePlanTask_ = false;
-        state_.completionPendingSync = true;
+        record_.completionPendingSync = true;
         Fields logged = fields();
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            logged.insert(FeatureLog::errorFields(e));
-        } catch (...) {
-        }
+        inspectError(error, [&logged](const std::exception& e) { logged.insert(FeatureLog::errorFields(e)); });
         FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
         const QString message
             = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
-        state_.planCompletionError = message;
+        record_.planCompletionError = message;
         ClientFailureReport::report(QStringLiteral("quiz-complete.finalize"), route, error, message, inputs_.setId,
                                     planned.taskId, inputs_.quizId, std::nullopt, planned.attemptId);
     };
@@ -460,18 +491,18 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
                 fail(std::make_exception_ptr(SorvelError::validation(say("Completion has no server acknowledgment."))));
             } else if (result->progressResetInvalidated.value_or(false)) {
                 didCompletePlanTask_ = false;
-                state_.completionPendingSync = false;
-                state_.planCompletionError
+                record_.completionPendingSync = false;
+                record_.planCompletionError
                     = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
             } else if (result->completionReceipt) {
-                state_.completionPendingSync = false;
+                record_.completionPendingSync = false;
                 confirmedCompletionReceipt_ = result->completionReceipt;
                 Fields logged = fields();
                 logged.insert(QStringLiteral("receiptId"), result->completionReceipt->id);
                 FeatureLog::info(QStringLiteral("quiz.attempt.finalize.ok"), logged);
             } else {
                 didCompletePlanTask_ = false;
-                state_.completionPendingSync = true;
+                record_.completionPendingSync = true;
             }
             notify();
             done();

@@ -14,10 +14,13 @@
 
 namespace sorvel {
 
+struct QuizAttemptCompletionRecord;
+
 // The completion run: records the finished attempt durably, has it confirmed by the plan's finalize
 // or a read-back, reports the study activity, posts the ad-hoc credit and clears the saved progress.
 // Never fails; a second run only confirms again. Also the completion screen's tab and the next plan
-// task it offers.
+// task it offers. Keeps the attempt's score and time and its completion's state
+// (QuizAttemptCompletionRecord).
 class QuizAttemptCompletion : public QuizAttemptPart {
     Q_OBJECT
 public:
@@ -27,7 +30,7 @@ public:
         bool operator==(const HandoffReference&) const = default;
     };
 
-    explicit QuizAttemptCompletion(const QuizAttemptContext& context);
+    QuizAttemptCompletion(const QuizAttemptContext& context, QuizAttemptCompletionRecord& record);
     ~QuizAttemptCompletion() override;
 
     bool isRecordingCompletion() const { return isRecordingCompletion_; }
@@ -41,12 +44,24 @@ public:
     // The completion screen's tab; kept through the answer review.
     void setCompletionTab(QuizCompletionTab tab);
 
-    // A new attempt: nothing recorded or confirmed yet, tied to `attachment` (the plan's, or none).
+    // A new attempt: no score, nothing recorded or confirmed yet, tied to `attachment` (the plan's,
+    // or none).
     void beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment);
     // A reset attempt opens on the summary.
     void resetTab() { completionTab_ = QuizCompletionTab::summary; }
-    // A refused completion: the plan task is not completed.
-    void forgetPlanTaskCompletion() { didCompletePlanTask_ = false; }
+    // The finished attempt's one score and measured time.
+    void setOutcome(double scorePct, std::optional<qint64> durationMs);
+    // The measured time a saved attempt brought back.
+    void restoreDuration(std::optional<qint64> durationMs);
+    // A grade that came in once the attempt completed: the one score counts it, and the completion
+    // is recorded with it unless a run is under way.
+    void takeLateGrade();
+    // The server holds this attempt's completion, sealed by `seal` when it is this session's; a
+    // planned one still waits for the plan's confirm.
+    void adoptRecordedCompletion(std::optional<QuizCompletionSeal> seal);
+    // The planner refused the completion with `message`: nothing is recorded, the task not completed.
+    void refuse(const QString& message);
+    void clearPlanCompletionError();
 
     void recordCompletion();
     qint64 averageMsPerQuestion(qint64 durationMs) const;
@@ -70,6 +85,7 @@ private:
     void finishCompletion(const std::shared_ptr<CompletionRun>& run);
     void finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned, std::function<void()> done);
 
+    QuizAttemptCompletionRecord& record_;
     bool isRecordingCompletion_ = false;
     bool didCompletePlanTask_ = false;
     std::optional<PlanTaskAttemptAttachment> planAttemptAttachment_{};

@@ -6,6 +6,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
@@ -29,7 +30,7 @@ void QuizAttemptCredit::startAdHocCredit(qint64 now, std::optional<qint64> durat
     if (adHocCreditTask_.isValid() || !inputs_.planDependencies)
         return;
     const QString activityId
-        = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId();
+        = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + model_.session().ensureSessionId();
     const bool planned = inputs_.planTaskId || inputs_.plannedQuizContext;
     const std::optional<QString> fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
     const auto report

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
@@ -18,17 +19,6 @@ namespace sorvel {
 namespace {
 
 const QString nilText = QStringLiteral("nil");
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorDescription(e);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The elapsed times added up, each held to ten minutes: one forgotten question must not make the
 // attempt hours long.
@@ -49,9 +39,11 @@ QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, cons
 
 } // namespace
 
-QuizAttemptCursorSync::QuizAttemptCursorSync(const QuizAttemptContext& context)
-    : QuizAttemptPart(context), cursorQueue_(inputs_.random)
+QuizAttemptCursorSync::QuizAttemptCursorSync(const QuizAttemptContext& context, QuizAttemptServerMark& server)
+    : QuizAttemptPart(context), server_(server), cursorQueue_(inputs_.random)
 {
+    if (const auto& planned = inputs_.plannedQuizContext; planned && planned->attachment)
+        server_.currentAttemptResetEpoch = planned->attachment->attemptResetEpoch;
 }
 
 QuizAttemptCursorSync::~QuizAttemptCursorSync() = default;
@@ -121,8 +113,8 @@ void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
         return;
     const QuizAttemptCursor cursor = remoteCursor(snapshot);
     cursorQueue_.enqueue(cursor, QuizAttemptCursorRecords::signature(cursor), QStringLiteral("cursor"),
-                         QStringLiteral("ios_") + model_.navigation().ensureSessionId(),
-                         authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
+                         QStringLiteral("ios_") + model_.session().ensureSessionId(),
+                         authorityOf(server_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
                          cursorSyncOperations(true));
 }
 
@@ -152,7 +144,7 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
             model->logCursorSyncFailure(error);
         else
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"),
-                             {{QStringLiteral("error"), errorText(error)},
+                             {{QStringLiteral("error"), errorDescription(error)},
                               {QStringLiteral("setId"), setId},
                               {QStringLiteral("quizId"), quizId},
                               {QStringLiteral("revision"), nilText}});
@@ -163,7 +155,7 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
 void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp)
 {
     setCurrentAttemptRevision(outcome.currentRevision);
-    state_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
+    server_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
     if (outcome.state == QuizAttemptCursorWriteState::canonicalAdopted) {
         adoptCanonicalAttempt(outcome.attempt, outcome.attemptResetEpoch);
         if (followUp)
@@ -177,18 +169,12 @@ void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutc
 
 void QuizAttemptCursorSync::logCursorSyncFailure(const std::exception_ptr& error) const
 {
-    Fields fields;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        fields = FeatureLog::errorFields(e);
-    } catch (...) {
-        fields.insert(QStringLiteral("error"), errorText(error));
-    }
+    Fields fields{{QStringLiteral("error"), errorDescription(error)}};
+    inspectError(error, [&fields](const std::exception& e) { fields = FeatureLog::errorFields(e); });
     fields.insert(QStringLiteral("setId"), inputs_.setId);
     fields.insert(QStringLiteral("quizId"), inputs_.quizId);
-    fields.insert(QStringLiteral("revision"), state_.currentAttemptRevision
-                                                  ? QString::number(*state_.currentAttemptRevision)
+    fields.insert(QStringLiteral("revision"), server_.currentAttemptRevision
+                                                  ? QString::number(*server_.currentAttemptRevision)
                                                   : nilText);
     FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"), fields);
 }
@@ -206,8 +192,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
             !serverEpoch || *serverEpoch != attachment.attemptResetEpoch)
             return std::nullopt;
     }
-    if (serverEpoch)
-        state_.currentAttemptResetEpoch = serverEpoch;
+    takeResetEpoch(serverEpoch);
     if (!attempt)
         return std::nullopt;
     setCurrentAttemptRevision(attempt->revision.value_or(0));
@@ -246,7 +231,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         elapsed = local->elapsedMsByQuestionId;
         hints = local->hintsUsedByQuestionId;
     }
-    state_.imageAnswerQuestionIds.clear();
+    QSet<QString> imageAnswers;
     QSet<QString> grading;
     QMap<QString, QString> gradingErrors;
 
@@ -257,12 +242,12 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
             continue;
         if (found->isLongAnswer()) {
             if (record.answerSource.imageSource()) {
-                state_.imageAnswerQuestionIds.insert(id);
+                imageAnswers.insert(id);
             } else {
                 const QString answer = record.userAnswer.displayText();
                 if (!text::trimmed(answer).isEmpty()) {
                     longAnswers.insert(id, answer);
-                    state_.imageAnswerQuestionIds.remove(id);
+                    imageAnswers.remove(id);
                 }
             }
             if (record.grading)
@@ -285,7 +270,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         if (record.hintsUsed)
             hints.insert(id, std::max<qint64>(0, *record.hintsUsed));
     }
-    model_.answers().adoptGrading(grading, gradingErrors);
+    model_.answers().adoptServerAnswers(imageAnswers, grading, gradingErrors);
 
     QList<QString> localOnly;
     if (sameSession && *phase != QuizAttemptPhase::completed)
@@ -396,7 +381,7 @@ void QuizAttemptCursorSync::adoptCanonicalAttempt(const QuizAttemptRecord& attem
 void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
 {
     const QuizAttemptAuthorityContext authority =
-        authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
+        authorityOf(server_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
     const auto finish = [done] {
         if (done)
             done();
@@ -407,10 +392,8 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
          authority] { return repository->readAttempt(setId, quizId, authority); },
         [this, finish](const QuizAttemptReadResult& read) {
             const qint64 now = nowMs();
-            if (read.attemptResetEpoch)
-                state_.currentAttemptResetEpoch = read.attemptResetEpoch;
-            else if (read.attempt && read.attempt->attemptResetEpoch)
-                state_.currentAttemptResetEpoch = read.attempt->attemptResetEpoch;
+            takeResetEpoch(read.attemptResetEpoch ? read.attemptResetEpoch
+                                                  : read.attempt ? read.attempt->attemptResetEpoch : std::nullopt);
             const auto canonical = canonicalProgressSnapshot(read, now, model_.restore().loadLocalProgress());
             if (canonical) {
                 model_.restore().restoreAttemptState(canonical->snapshot, now);
@@ -426,7 +409,7 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
         },
         [this, finish](const std::exception_ptr& error) {
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed"),
-                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorText(error)}}));
+                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)}}));
             finish();
         }));
 }
@@ -434,21 +417,15 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
 void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done)
 {
     std::optional<QuizAttemptConflict> conflict;
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuizAttemptConflictProviding& providing) {
-        conflict = providing.quizAttemptConflict();
-    } catch (const std::exception& e) {
+    inspectError(error, [&conflict](const std::exception& e) {
         if (const auto* providing = dynamic_cast<const QuizAttemptConflictProviding*>(&e))
             conflict = providing->quizAttemptConflict();
-    } catch (...) {
-    }
+    });
     if (!conflict) {
         done(false);
         return;
     }
-    if (conflict->attemptResetEpoch)
-        state_.currentAttemptResetEpoch = conflict->attemptResetEpoch;
+    takeResetEpoch(conflict->attemptResetEpoch);
     const qint64 revision =
         conflict->currentRevision.value_or(conflict->attempt ? conflict->attempt->revision.value_or(0) : 0);
     setCurrentAttemptRevision(revision);
@@ -460,9 +437,9 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
     }
     if (conflict->state == QuizAttemptConflictState::restartRequired) {
         model_.session().resetAttemptState(
-            conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version.");
+            conflict->attemptResetEpoch.value_or(server_.currentAttemptResetEpoch.value_or(0)));
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version."));
     }
     notify();
     done(true);
@@ -470,8 +447,28 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
 
 void QuizAttemptCursorSync::setCurrentAttemptRevision(std::optional<qint64> revision)
 {
-    state_.currentAttemptRevision = revision;
+    server_.currentAttemptRevision = revision;
     cursorQueue_.noteRevision(revision);
+}
+
+void QuizAttemptCursorSync::takeResetEpoch(std::optional<qint64> epoch)
+{
+    if (epoch)
+        server_.currentAttemptResetEpoch = epoch;
+}
+
+void QuizAttemptCursorSync::restartAt(qint64 epoch)
+{
+    setCurrentAttemptRevision(0);
+    server_.currentAttemptResetEpoch = epoch;
+    cursorQueue_.reset(0);
+}
+
+void QuizAttemptCursorSync::dropQueuedWrites() { cursorQueue_.reset(server_.currentAttemptRevision); }
+
+void QuizAttemptCursorSync::whenWritesEnded(std::function<void()> next)
+{
+    cursorQueue_.whenWritesEnded(std::move(next));
 }
 
 } // namespace sorvel

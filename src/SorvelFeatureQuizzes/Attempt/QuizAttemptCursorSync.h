@@ -12,8 +12,11 @@
 
 namespace sorvel {
 
+struct QuizAttemptServerMark;
+
 // The cursor sync: the saved snapshot's cursor goes to the server through the queue; a server that
-// kept its own attempt is adopted, then read again.
+// kept its own attempt is adopted, then read again. Keeps the server attempt's revision and reset
+// epoch (QuizAttemptServerMark).
 class QuizAttemptCursorSync : public QuizAttemptPart {
     Q_OBJECT
 public:
@@ -23,13 +26,20 @@ public:
         bool shouldReplayLocalIntent = false;
     };
 
-    explicit QuizAttemptCursorSync(const QuizAttemptContext& context);
+    QuizAttemptCursorSync(const QuizAttemptContext& context, QuizAttemptServerMark& server);
     ~QuizAttemptCursorSync() override;
 
     const QuizAttemptCursorSyncQueue& remoteCursorSyncQueue() const { return cursorQueue_; }
-    QuizAttemptCursorSyncQueue& queue() { return cursorQueue_; }
 
     void setCurrentAttemptRevision(std::optional<qint64> revision);
+    // A reset epoch the server gave replaces ours; none keeps it.
+    void takeResetEpoch(std::optional<qint64> epoch);
+    // A fresh attempt at `epoch`: no revision seen yet, no cursor write waiting.
+    void restartAt(qint64 epoch);
+    // The cursor writes waiting are dropped: what comes next carries its own cursor.
+    void dropQueuedWrites();
+    // Runs `next` once every cursor write under way has ended.
+    void whenWritesEnded(std::function<void()> next);
     void syncCursor(const QuizProgressSnapshot& snapshot);
     QuizAttemptCursor remoteCursor(const QuizProgressSnapshot& snapshot) const;
     // The server's attempt as a progress snapshot, with this session's local work kept. Takes the
@@ -52,6 +62,7 @@ private:
     void didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp);
     void logCursorSyncFailure(const std::exception_ptr& error) const;
 
+    QuizAttemptServerMark& server_;
     QuizAttemptCursorSyncQueue cursorQueue_;
 };
 

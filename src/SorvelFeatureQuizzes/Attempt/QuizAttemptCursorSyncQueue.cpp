@@ -12,17 +12,6 @@ namespace sorvel {
 
 namespace {
 std::exception_ptr cancelled() { return std::make_exception_ptr(CancellationError()); }
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 } // namespace
 
 QuizAttemptCursorSyncQueue::QuizAttemptCursorSyncQueue(std::shared_ptr<RandomSource> random)
@@ -196,7 +185,7 @@ void QuizAttemptCursorSyncQueue::finishWrite(const std::shared_ptr<DrainRun>& ru
                 pending_->baseRevision = outcome->revision;
             }
         }
-    } else if (!isCancellation(result.second) && request.operations.didFail) {
+    } else if (!isError<CancellationError>(result.second) && request.operations.didFail) {
         request.operations.didFail(result.second);
     }
     resume(dropped, {std::nullopt, cancelled()});

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
@@ -15,13 +16,9 @@ QString say(const char* text) { return QCoreApplication::translate("Quizzes", te
 
 std::optional<qint64> statusOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return AdHocQuizCreditPoster::httpStatus(e);
-    } catch (...) {
-        return std::nullopt;
-    }
+    std::optional<qint64> status;
+    inspectError(error, [&status](const std::exception& e) { status = AdHocQuizCreditPoster::httpStatus(e); });
+    return status;
 }
 
 } // namespace
@@ -101,10 +98,8 @@ void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)
         },
         [this, done](const QuizImportRequestStatus& status) {
             if (status.status == QLatin1String("ready")) {
-                if (status.quiz) {
-                    state_.quiz = status.quiz;
-                    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
-                }
+                if (status.quiz)
+                    model_.setQuiz(*status.quiz);
                 clearImportRetry();
                 importRetryError_.reset();
             } else if (status.status == QLatin1String("failed")) {
@@ -131,9 +126,7 @@ void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)
 void QuizAttemptImport::clearImportRetry()
 {
     importRetryRequestId_.reset();
-    if (state_.quiz)
-        state_.quiz->importRetryRequestId.reset();
-    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+    model_.forgetQuizImportRetry();
     notify();
 }
 
@@ -151,15 +144,14 @@ void QuizAttemptImport::generateSuggestedAnswer(const QString& questionId, std::
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
          questionId] { return repository->generateSuggestedAnswer(setId, quizId, questionId); },
         [this, done](const Quiz& quiz) {
-            state_.quiz = quiz;
-            state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+            model_.setQuiz(quiz);
             isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)
                 done();
         },
         [this, done](const std::exception_ptr& error) {
-            state_.errorMessage = FeatureLog::userMessage(error);
+            model_.setError(FeatureLog::userMessage(error));
             isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
@@ -108,36 +109,29 @@ void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusa
                                                    const QList<QString>& answeredIds)
 {
     using Kind = PlannerCompletionRefusal::Kind;
-    state_.planCompletionError = plannerValidationText(refusal);
-    state_.didPersistCompletion = false;
-    model_.completion().forgetPlanTaskCompletion();
-    model_.setShowingAnswer(true);
-    if (refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered) {
-        if (const auto target = firstMissingQuestionId(answeredIds)) {
-            model_.setPhase(QuizAttemptPhase::reviewing);
-            if (!state_.activeTimingStartedAtMs) {
-                const qint64 now = nowMs();
-                state_.activeTimingStartedAtMs = now;
-                state_.activeLastActivityAtMs = now;
-            }
-            model_.setCurrentQuestionId(*target);
-            state_.reviewIndex.reset();
-            model_.setShowingAnswer(false);
-            model_.rebuildQueue();
-            model_.navigation().loadDraft();
-            model_.persistProgress();
-            notify();
-            return;
-        }
-        state_.planCompletionError = QCoreApplication::translate(
-            "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
-                       "requirement. Skip this task in the plan.");
+    // Unanswered questions take the learner back to the first one; with none left to answer, the
+    // question list no longer fits the plan.
+    const bool unanswered
+        = refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered;
+    const std::optional<QString> target = unanswered ? firstMissingQuestionId(answeredIds) : std::nullopt;
+    model_.completion().refuse(
+        unanswered && !target
+            ? QCoreApplication::translate(
+                  "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
+                             "requirement. Skip this task in the plan.")
+            : plannerValidationText(refusal));
+    model_.navigation().setShowingAnswer(true);
+    if (target) {
+        model_.setPhase(QuizAttemptPhase::reviewing);
+        model_.clocks().startActiveTime(nowMs());
+        model_.navigation().reopenAt(*target);
+        model_.answers().loadDraft();
+        model_.persistProgress();
+        notify();
+        return;
     }
     model_.setPhase(QuizAttemptPhase::completed);
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.reviewIndex.reset();
-    state_.queueIds.clear();
-    model_.setShowingAnswer(true);
+    model_.navigation().closeRun();
     model_.persistProgress();
     notify();
 }
@@ -186,10 +180,9 @@ bool QuizAttemptIntegrity::validateQuestionIds()
              {QStringLiteral("questionCount"), QString::number(questions.size())},
              {QStringLiteral("duplicateIds"), QuizAttemptLogFields::idList(repeated, 8)},
              {QStringLiteral("blankOrTrimmedMismatchCount"), QString::number(mismatches)}}));
-    state_.errorMessage
-        = QCoreApplication::translate(
-              "Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ")
-        + model_.recoveryHint();
+    model_.setError(QCoreApplication::translate(
+                        "Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ")
+                    + model_.recoveryHint());
     clearQuestionRun();
     notify();
     return false;
@@ -197,13 +190,8 @@ bool QuizAttemptIntegrity::validateQuestionIds()
 
 void QuizAttemptIntegrity::clearQuestionRun()
 {
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.orderedQuestionIds.clear();
-    state_.queueIds.clear();
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
-    state_.planCompletionError.reset();
+    model_.navigation().clearRun();
+    model_.completion().clearPlanCompletionError();
     model_.answers().stopGrading(false);
     notify();
 }
@@ -267,7 +255,7 @@ bool QuizAttemptIntegrity::validatePlannedQuiz()
 
 bool QuizAttemptIntegrity::rejectPlannedQuiz(const QString& reason, const QString& message, const Fields& extra)
 {
-    state_.errorMessage = message;
+    model_.setError(message);
     Fields fields = QuizAttemptLogFields::plannedQuiz(model_);
     fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("message"), message);

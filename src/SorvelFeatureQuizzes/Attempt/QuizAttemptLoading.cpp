@@ -23,7 +23,6 @@ QString flag(bool value) { return value ? QStringLiteral("true") : QStringLitera
 
 // A quiz can arrive before its generated questions: three re-reads, 5 s in all, then it is refused.
 constexpr std::array<std::chrono::nanoseconds, 3> pendingQuestionWaits{500ms, 1500ms, 3000ms};
-constexpr qint64 largestImportPracticeCount = 20;
 
 } // namespace
 
@@ -37,7 +36,7 @@ void QuizAttemptLoading::load(std::function<void()> done)
     autoStartTask_ = {};
     model_.setPhase(QuizAttemptPhase::loading);
     isLoading_ = true;
-    state_.errorMessage.reset();
+    model_.setError(std::nullopt);
     const bool hasOpenedBefore = inputs_.dependencies.progressRepository->hasOpenedQuiz(inputs_.setId, inputs_.quizId);
     FeatureLog::info(QStringLiteral("quiz.attempt.load.start"),
                      QuizAttemptLogFields::of(
@@ -145,15 +144,14 @@ QuizAttemptPrefetch QuizAttemptLoading::prefetchAttempt(const PrefetchOperation&
 
 void QuizAttemptLoading::takeQuiz(const Quiz& quiz)
 {
-    state_.quiz = quiz;
-    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+    model_.setQuiz(quiz);
     notify();
 }
 
 void QuizAttemptLoading::failLoad(const std::exception_ptr& error)
 {
     const QString message = FeatureLog::userMessage(error);
-    state_.errorMessage = message;
+    model_.setError(message);
     model_.setPhase(QuizAttemptPhase::error);
     FeatureLog::error(QStringLiteral("quiz.attempt.load.failed"),
                       QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)},
@@ -175,23 +173,25 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     };
 
     if (quiz.generationError) {
-        state_.errorMessage = *quiz.generationError;
+        model_.setError(*quiz.generationError);
         model_.integrity().clearQuestionRun();
         model_.setPhase(QuizAttemptPhase::error);
         return LoadGate::stop;
     }
     const qsizetype playable = model_.orderedQuestions().size();
     if (playable == 0 && model_.questionsWithoutSourceAnswer().isEmpty()) {
-        state_.errorMessage = isAwaitingQuestions()
-            ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
-            : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint();
+        model_.setError(isAwaitingQuestions()
+                            ? QCoreApplication::translate(
+                                  "Quizzes", "This quiz's questions are still loading. Try again in a moment.")
+                            : QCoreApplication::translate("Quizzes", "This quiz has no questions. ")
+                                  + model_.recoveryHint());
         model_.integrity().clearQuestionRun();
         return blocked(QStringLiteral("empty_questions"));
     }
     if (!model_.integrity().validateQuestionIds())
         return blocked(QStringLiteral("invalid_question_ids"));
     if (model_.isImportedQuiz())
-        state_.importPracticeCount = playable == 0 ? 1 : std::min<qint64>(playable, largestImportPracticeCount);
+        model_.session().offerImportPractice(playable);
     if (!model_.integrity().validatePlannedQuiz())
         return blocked(QStringLiteral("planned_identity_invalid"));
     FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.start"), QuizAttemptLogFields::of(model_));

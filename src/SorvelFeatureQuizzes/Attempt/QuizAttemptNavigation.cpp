@@ -2,58 +2,209 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
 
-QuizAttemptNavigation::QuizAttemptNavigation(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptNavigation::QuizAttemptNavigation(const QuizAttemptContext& context, QuizAttemptPosition& position)
+    : QuizAttemptPart(context), position_(position)
+{
+}
 
 QuizAttemptNavigation::~QuizAttemptNavigation() = default;
 
-QString QuizAttemptNavigation::ensureSessionId()
+void QuizAttemptNavigation::setCurrentQuestionId(const std::optional<QString>& id)
 {
-    if (text::trimmed(state_.sessionId).isEmpty())
-        state_.sessionId = QString::number(state_.startedAtMs >= 1 ? state_.startedAtMs : nowMs());
-    return state_.sessionId;
+    const std::optional<QString> old = std::exchange(position_.currentQuestionId, id);
+    if (old != id)
+        model_.clocks().switchQuestionTiming(id, nowMs());
 }
 
-void QuizAttemptNavigation::loadDraft()
+void QuizAttemptNavigation::setShowingAnswer(bool showing)
 {
-    // Both fields change before the draft hook runs once: run per field, it would store the text
-    // of the question being left under the new question's id.
-    const auto& current = state_.currentQuestionId;
-    QSet<QString> selected = current ? state_.selectedByQuestionId.value(*current) : QSet<QString>();
-    QString text = current ? state_.longAnswerByQuestionId.value(*current) : QString();
-    if (selected == state_.selectedOptions && text == state_.longAnswerText)
+    if (std::exchange(position_.showingAnswer, showing) == showing)
         return;
-    state_.selectedOptions = std::move(selected);
-    state_.longAnswerText = std::move(text);
-    model_.clocks().touchActivity(nowMs());
-    storeDraft();
-    model_.persistProgress();
-    notify();
-}
-
-void QuizAttemptNavigation::storeDraft()
-{
-    const auto& current = state_.currentQuestionId;
-    if (!current)
-        return;
-    state_.selectedByQuestionId.insert(*current, state_.selectedOptions);
-    // A blank field keeps the answer stored before; a typed answer replaces a photo answer.
-    if (!text::trimmed(state_.longAnswerText).isEmpty()) {
-        state_.longAnswerByQuestionId.insert(*current, state_.longAnswerText);
-        state_.imageAnswerQuestionIds.remove(*current);
+    const qint64 now = nowMs();
+    if (showing) {
+        model_.clocks().stopQuestionTiming(now);
+    } else {
+        model_.clocks().startQuestionTimingIfNeeded(now);
     }
 }
 
+void QuizAttemptNavigation::rebuildQueue()
+{
+    const auto index = model_.currentOrderIndex();
+    position_.queueIds = index ? model_.questionOrderIds().mid(*index + 1) : QList<QString>();
+}
+
+void QuizAttemptNavigation::beginRun(const QList<QString>& order)
+{
+    position_.orderedQuestionIds = order;
+    setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.first()));
+    position_.queueIds = order.mid(1);
+    position_.answeredIds.clear();
+    position_.reviewIndex.reset();
+    setShowingAnswer(false);
+}
+
+void QuizAttemptNavigation::clearPosition()
+{
+    setCurrentQuestionId(std::nullopt);
+    position_.queueIds.clear();
+    position_.answeredIds.clear();
+    position_.reviewIndex.reset();
+    setShowingAnswer(false);
+}
+
+void QuizAttemptNavigation::clearRun()
+{
+    position_.orderedQuestionIds.clear();
+    clearPosition();
+}
+
+void QuizAttemptNavigation::reopenAt(const QString& id)
+{
+    setCurrentQuestionId(id);
+    position_.reviewIndex.reset();
+    setShowingAnswer(false);
+    rebuildQueue();
+}
+
+void QuizAttemptNavigation::reviewAt(qint64 index)
+{
+    position_.reviewIndex = index;
+    setCurrentQuestionId(position_.answeredIds.at(index));
+    setShowingAnswer(true);
+}
+
+void QuizAttemptNavigation::closeRun()
+{
+    position_.reviewIndex.reset();
+    setCurrentQuestionId(std::nullopt);
+    position_.queueIds.clear();
+    setShowingAnswer(true);
+}
+
+void QuizAttemptNavigation::endAttempt()
+{
+    setCurrentQuestionId(std::nullopt);
+    position_.queueIds.clear();
+    setShowingAnswer(true);
+    finishAttempt();
+}
+
+void QuizAttemptNavigation::restoreOrder(const QuizProgressSnapshot& snapshot)
+{
+    position_.orderedQuestionIds = restoredQuestionOrder(snapshot);
+}
+
+void QuizAttemptNavigation::restoreLegacyPosition(const QList<QString>& order, qint64 reachedIndex)
+{
+    const qint64 reached = std::min<qint64>(order.size() - 1, reachedIndex);
+    setCurrentQuestionId(order.isEmpty() ? std::nullopt
+                                         : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
+    position_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
+    rebuildQueue();
+    setShowingAnswer(position_.currentQuestionId && state_.gradeByQuestionId.contains(*position_.currentQuestionId));
+}
+
+void QuizAttemptNavigation::restorePosition(const QuizProgressSnapshot& snapshot, QuizAttemptPhase phase)
+{
+    const auto known = [this](const QList<QString>& ids) {
+        QList<QString> kept;
+        for (const auto& id : ids)
+            if (model_.question(id))
+                kept.append(id);
+        return kept;
+    };
+    position_.queueIds = known(snapshot.queueIds);
+    position_.answeredIds = known(snapshot.answeredIds);
+    setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
+    setShowingAnswer(snapshot.showingAnswer);
+    position_.reviewIndex = snapshot.reviewIndex;
+    if (!position_.currentQuestionId && phase == QuizAttemptPhase::reviewing) {
+        const QList<QString> order = model_.questionOrderIds();
+        std::optional<QString> first;
+        for (const auto& id : order)
+            if (!position_.answeredIds.contains(id)) {
+                first = id;
+                break;
+            }
+        if (!first && !order.isEmpty())
+            first = order.first();
+        setCurrentQuestionId(first);
+    }
+    if (phase == QuizAttemptPhase::reviewingAnswers) {
+        const auto& answered = position_.answeredIds;
+        auto& reviewIndex = position_.reviewIndex;
+        if (position_.currentQuestionId) {
+            if (!reviewIndex) {
+                const qsizetype found = answered.indexOf(*position_.currentQuestionId);
+                reviewIndex = found < 0 ? std::nullopt : std::optional<qint64>(found);
+            }
+        } else {
+            const bool valid = reviewIndex && *reviewIndex >= 0 && *reviewIndex < answered.size();
+            if (!valid)
+                reviewIndex = 0;
+            setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*reviewIndex))
+                                 : answered.isEmpty() ? std::nullopt
+                                                      : std::optional<QString>(answered.first()));
+        }
+    }
+    if (phase == QuizAttemptPhase::reviewing && position_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
+        rebuildQueue();
+}
+
+QList<QString> QuizAttemptNavigation::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
+{
+    QList<QString> order;
+    QSet<QString> added;
+    const auto append = [&](const QString& raw) {
+        const QString id = text::trimmed(raw);
+        if (!added.contains(id) && model_.question(id)) {
+            added.insert(id);
+            order.append(id);
+        }
+    };
+    for (const auto& id : snapshot.questionOrderIds)
+        append(id);
+    for (const auto& id : snapshot.answeredIds)
+        append(id);
+    if (snapshot.currentQuestionId)
+        append(*snapshot.currentQuestionId);
+    for (const auto& id : snapshot.queueIds)
+        append(id);
+    const QList<QuizQuestion> questions = model_.orderedQuestions();
+    if (!order.isEmpty()) {
+        if (!model_.isImportedQuiz())
+            for (const auto& question : questions)
+                append(question.id());
+        return order;
+    }
+    for (const auto& question : questions)
+        order.append(question.id());
+    if (snapshot.shuffleQuestions)
+        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
+    return order;
+}
+
+std::optional<QString> QuizAttemptNavigation::knownQuestionId(const std::optional<QString>& id) const
+{
+    return id && model_.question(*id) ? id : std::nullopt;
+}
+
+
 void QuizAttemptNavigation::markAnswered(const QString& id)
 {
-    if (!state_.answeredIds.contains(id))
-        state_.answeredIds.append(id);
+    if (!position_.answeredIds.contains(id))
+        position_.answeredIds.append(id);
 }
 
 bool QuizAttemptNavigation::isAnswerLocked(const std::optional<QString>& id) const
@@ -64,12 +215,12 @@ bool QuizAttemptNavigation::isAnswerLocked(const std::optional<QString>& id) con
         return true;
     if (state_.selectedMode == QuizReviewMode::test)
         return false;
-    return state_.showingAnswer && id == state_.currentQuestionId;
+    return position_.showingAnswer && id == position_.currentQuestionId;
 }
 
 bool QuizAttemptNavigation::shouldShowAnswer(const QString& id) const
 {
-    return state_.selectedMode == QuizReviewMode::quiz && state_.answeredIds.contains(id);
+    return state_.selectedMode == QuizReviewMode::quiz && position_.answeredIds.contains(id);
 }
 
 void QuizAttemptNavigation::advance()
@@ -77,18 +228,15 @@ void QuizAttemptNavigation::advance()
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
     const std::optional<QString> next = model_.resolveNextQuestion();
-    storeDraft();
+    model_.answers().storeDraft();
     if (!next) {
-        model_.setCurrentQuestionId(std::nullopt);
-        state_.queueIds.clear();
-        model_.setShowingAnswer(true);
-        finishAttempt();
+        endAttempt();
         return;
     }
-    model_.setCurrentQuestionId(next);
-    model_.rebuildQueue();
-    model_.setShowingAnswer(shouldShowAnswer(*next));
-    loadDraft();
+    setCurrentQuestionId(next);
+    rebuildQueue();
+    setShowingAnswer(shouldShowAnswer(*next));
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
@@ -102,25 +250,22 @@ void QuizAttemptNavigation::moveInOrder(qint64 step)
     const qint64 target = *index + step;
     if (target < 0 || target >= order.size())
         return;
-    storeDraft();
+    model_.answers().storeDraft();
     const QString id = order.at(target);
-    model_.setCurrentQuestionId(id);
-    model_.rebuildQueue();
-    model_.setShowingAnswer(shouldShowAnswer(id));
-    loadDraft();
+    setCurrentQuestionId(id);
+    rebuildQueue();
+    setShowingAnswer(shouldShowAnswer(id));
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
 
 void QuizAttemptNavigation::moveReviewIndex(qint64 step)
 {
-    if (state_.phase != QuizAttemptPhase::reviewingAnswers || state_.answeredIds.isEmpty())
+    if (state_.phase != QuizAttemptPhase::reviewingAnswers || position_.answeredIds.isEmpty())
         return;
-    const qint64 index = std::clamp<qint64>(state_.reviewIndex.value_or(0) + step, 0, state_.answeredIds.size() - 1);
-    state_.reviewIndex = index;
-    model_.setCurrentQuestionId(state_.answeredIds.at(index));
-    model_.setShowingAnswer(true);
-    loadDraft();
+    reviewAt(std::clamp<qint64>(position_.reviewIndex.value_or(0) + step, 0, position_.answeredIds.size() - 1));
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
@@ -133,22 +278,21 @@ std::optional<QuizQuestion::LongAnswer> QuizAttemptNavigation::openPhotoAnswer(c
     const auto found = model_.question(id);
     if (!found || !found->longAnswer())
         return std::nullopt;
-    if (state_.orderedQuestionIds.isEmpty())
+    if (position_.orderedQuestionIds.isEmpty())
         for (const auto& each : model_.orderedQuestions())
-            state_.orderedQuestionIds.append(each.id());
-    ensureSessionId();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = nowMs();
-    model_.setCurrentQuestionId(id);
+            position_.orderedQuestionIds.append(each.id());
+    model_.session().ensureSessionId();
+    model_.clocks().markStartedIfUnset(nowMs());
+    setCurrentQuestionId(id);
     QList<QString> queue;
     for (const auto& each : model_.questionOrderIds())
-        if (each != id && !state_.answeredIds.contains(each))
+        if (each != id && !position_.answeredIds.contains(each))
             queue.append(each);
-    state_.queueIds = queue;
+    position_.queueIds = queue;
     model_.setPhase(QuizAttemptPhase::reviewing);
-    model_.setShowingAnswer(false);
+    setShowingAnswer(false);
     model_.clocks().startQuestionTimingIfNeeded(nowMs());
-    loadDraft();
+    model_.answers().loadDraft();
     model_.saveProgressLocally();
     notify();
     return *found->longAnswer();
@@ -158,17 +302,18 @@ void QuizAttemptNavigation::finishAttempt()
 {
     model_.clocks().stopTimer();
     const qint64 now = nowMs();
-    model_.clocks().accumulateActiveTime(now);
-    state_.activeTimingStartedAtMs.reset();
-    state_.durationMs = model_.clocks().activeDuration(now);
+    model_.clocks().stopActiveTime(now);
+    const std::optional<qint64> durationMs = model_.clocks().activeDuration(now);
     QHash<QString, LongAnswerGrade> grades;
     for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
         grades.insert(it.key(), it.value());
     const QList<double> fractions = quizQuestionScoreFractions(model_.orderedQuestions(), grades).fractions;
-    state_.scorePct = fractions.isEmpty()
-                          ? 0.0
-                          : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100;
-    model_.setShowingAnswer(true);
+    model_.completion().setOutcome(
+        fractions.isEmpty()
+            ? 0.0
+            : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100,
+        durationMs);
+    setShowingAnswer(true);
     if (inputs_.planTaskId) {
         const QList<QString> ids = model_.integrity().plannerAnsweredIds();
         if (const auto refusal = model_.integrity().plannerRefusal(ids)) {
@@ -177,10 +322,7 @@ void QuizAttemptNavigation::finishAttempt()
         }
     }
     model_.setPhase(QuizAttemptPhase::completed);
-    state_.reviewIndex.reset();
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.queueIds.clear();
-    model_.setShowingAnswer(true);
+    closeRun();
     model_.saveProgressLocally();
     notify();
     model_.completion().recordCompletion();
@@ -196,16 +338,15 @@ void QuizAttemptNavigation::finishReview()
             model_.integrity().refusePlannerCompletion(*refusal, ids);
             return;
         }
-        state_.planCompletionError.reset();
+        model_.completion().clearPlanCompletionError();
         model_.setPhase(QuizAttemptPhase::completed);
-        state_.reviewIndex.reset();
-        model_.setCurrentQuestionId(std::nullopt);
-        state_.queueIds.clear();
+        closeRun();
     } else {
+        // Outside the plan the question last reviewed stays current.
         model_.setPhase(QuizAttemptPhase::completed);
-        state_.reviewIndex.reset();
+        position_.reviewIndex.reset();
+        setShowingAnswer(true);
     }
-    model_.setShowingAnswer(true);
     model_.saveProgressLocally();
     notify();
     model_.completion().recordCompletion();

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
@@ -109,12 +110,8 @@ TaskHandle QuizAttemptObjectives::pollCompletionObjectives()
                         Fields fields{{QStringLiteral("setId"), setId},
                                       {QStringLiteral("quizId"), quizId},
                                       {QStringLiteral("failures"), QString::number(failures)}};
-                        try {
-                            std::rethrow_exception(failure);
-                        } catch (const std::exception& e) {
-                            fields.insert(FeatureLog::errorFields(e));
-                        } catch (...) {
-                        }
+                        inspectError(failure,
+                                     [&fields](const std::exception& e) { fields.insert(FeatureLog::errorFields(e)); });
                         FeatureLog::error(QStringLiteral("quiz.completion.objectives.read_failed"), fields);
                         if (record.run != run)
                             return std::nullopt;

@@ -5,7 +5,7 @@
 namespace sorvel {
 
 QuizAttemptPart::QuizAttemptPart(const QuizAttemptContext& context)
-    : QObject(&context.model), model_(context.model), inputs_(context.inputs), state_(context.state),
+    : QObject(&context.model), model_(context.model), inputs_(context.inputs), state_(context.model.state()),
       tasks_(context.tasks)
 {
 }

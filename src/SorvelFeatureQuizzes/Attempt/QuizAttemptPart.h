@@ -12,17 +12,17 @@ struct QuizAttemptInputs;
 struct QuizAttemptState;
 
 // What the parts of one attempt's model share: the model (its readings and the other parts'
-// doors), its inputs, the attempt's record and the bag of tasks that end with the model.
+// actions), its inputs and the bag of tasks that end with the model.
 struct QuizAttemptContext {
     QuizAttemptViewModel& model;
     const QuizAttemptInputs& inputs;
-    QuizAttemptState& state;
     TaskBag& tasks;
 };
 
 // One part of the attempt's model: a child of the model on the GUI thread, deleted before the
-// members it reaches. changed() follows every change of its own state or of the record it made;
-// the model passes it on.
+// members it reaches. It reads the whole attempt record (`state_`) and writes only the record
+// it keeps, handed to its constructor; the others it changes through their parts' actions.
+// changed() follows every change of its own state or of its record; the model passes it on.
 class QuizAttemptPart : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ protected:
 
     QuizAttemptViewModel& model_;
     const QuizAttemptInputs& inputs_;
-    QuizAttemptState& state_;
+    const QuizAttemptState& state_;
     TaskBag& tasks_;
 };
 

@@ -1,9 +1,11 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
@@ -47,7 +49,7 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
     isSubmittingPhotoAnswer_ = true;
     photoAnswerProgress_ = 0;
     photoAnswerError_.reset();
-    state_.isAnswerInFlight = true;
+    model_.answers().setAnswerInFlight(true);
     notify();
     const QPointer<QuizAttemptPhotoAnswer> model(this);
     tasks_.add(runTask(
@@ -73,15 +75,9 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
         },
         [this, id, done](const std::optional<QuizAttemptAnswerSubmitResult>& result) {
             isSubmittingPhotoAnswer_ = false;
-            state_.isAnswerInFlight = false;
             photoAnswerProgress_ = 1;
-            state_.imageAnswerQuestionIds.insert(id);
-            // A photo replaces a typed answer of the question.
-            state_.longAnswerByQuestionId.remove(id);
-            state_.longAnswerText.clear();
+            model_.answers().acceptPhotoAnswer(id, result ? result->answer.grading : std::nullopt);
             model_.navigation().markAnswered(id);
-            if (result && result->answer.grading)
-                state_.gradeByQuestionId.insert(id, *result->answer.grading);
             FeatureLog::info(QStringLiteral("quiz.attempt.photo_answer.submitted"),
                              QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}}));
             model_.saveProgressLocally();
@@ -92,18 +88,13 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
         },
         [this, id, done](const std::exception_ptr& error) {
             isSubmittingPhotoAnswer_ = false;
-            state_.isAnswerInFlight = false;
+            model_.answers().setAnswerInFlight(false);
             const QString message = text::trimmed(FeatureLog::userMessage(error));
             photoAnswerError_ = message.isEmpty()
                 ? QCoreApplication::translate("Quizzes", "Your photo answer could not be sent. Try again.")
                 : message;
             Fields fields = QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}});
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                fields.insert(FeatureLog::errorFields(e));
-            } catch (...) {
-            }
+            inspectError(error, [&fields](const std::exception& e) { fields.insert(FeatureLog::errorFields(e)); });
             FeatureLog::warn(QStringLiteral("quiz.attempt.photo_answer.failed"), fields);
             notify();
             if (done)

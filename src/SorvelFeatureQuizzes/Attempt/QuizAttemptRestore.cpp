@@ -3,12 +3,13 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
@@ -55,7 +56,7 @@ QuizAttemptRestore::ResumePlan QuizAttemptRestore::beginResume(std::optional<Qui
     ResumePlan plan{.nowMs = nowMs()};
     if (model_.orderedQuestions().isEmpty()) {
         model_.setPhase(QuizAttemptPhase::preparation);
-        state_.startedAtMs = plan.nowMs;
+        model_.clocks().markStarted(plan.nowMs);
         plan.settled = true;
         return plan;
     }
@@ -89,10 +90,8 @@ void QuizAttemptRestore::finishResume(const ResumePlan& plan)
             if (state_.phase != QuizAttemptPhase::completed)
                 model_.cursorSync().syncCursor(saved);
         } else if (state_.phase == QuizAttemptPhase::completed) {
-            state_.didPersistCompletion = true;
-            state_.completionPendingSync = inputs_.planTaskId.has_value();
-            state_.completionSeal =
-                recovery->completionSeal ? matchingCompletionSeal(*recovery->completionSeal) : std::nullopt;
+            model_.completion().adoptRecordedCompletion(
+                recovery->completionSeal ? matchingCompletionSeal(*recovery->completionSeal) : std::nullopt);
             if (state_.completionPendingSync)
                 progress->saveProgress(saved);
             else
@@ -129,9 +128,8 @@ void QuizAttemptRestore::finishResume(const ResumePlan& plan)
 void QuizAttemptRestore::startFresh(qint64 now)
 {
     model_.setPhase(QuizAttemptPhase::preparation);
-    state_.startedAtMs = now;
-    const auto& context = inputs_.plannedQuizContext;
-    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId : QString::number(now);
+    model_.clocks().markStarted(now);
+    model_.session().nameFreshSession(now);
     notify();
 }
 
@@ -152,8 +150,7 @@ QuizAttemptRestore::remoteProgressRecovery(qint64 now, const std::optional<QuizP
             serverEpoch != attachment.attemptResetEpoch)
             return std::nullopt;
     }
-    if (serverEpoch)
-        state_.currentAttemptResetEpoch = serverEpoch;
+    model_.cursorSync().takeResetEpoch(serverEpoch);
     if (!attempt) {
         const qint64 latest = read->attemptResetEpoch.value_or(0);
         if (local && (local->attemptResetEpoch ? *local->attemptResetEpoch < latest : latest >= 1))
@@ -201,59 +198,24 @@ bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, c
 
 void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
 {
-    state_.startedAtMs = snapshot.startedAt >= 1 ? snapshot.startedAt : now;
-    state_.activeDurationMs = std::max<qint64>(0, snapshot.durationMs.value_or(snapshot.activeDurationMs.value_or(0)));
-    const bool reviewing = snapshot.phase == QStringLiteral("reviewing");
-    state_.activeTimingStartedAtMs = reviewing ? std::optional<qint64>(now) : std::nullopt;
-    state_.activeLastActivityAtMs = state_.activeTimingStartedAtMs;
-    state_.durationMs = snapshot.durationMs;
-    state_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
-    state_.selectedMode = model_.session().allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
-    state_.shuffleQuestions = snapshot.shuffleQuestions;
-    state_.shuffleAnswers = snapshot.shuffleAnswers;
-    state_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
+    model_.clocks().restoreTiming(snapshot, now);
+    model_.completion().restoreDuration(snapshot.durationMs);
+    model_.session().restoreSetup(snapshot);
 
-    state_.selectedByQuestionId.clear();
-    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend();
-         ++it)
-        state_.selectedByQuestionId.insert(it.key(), QSet<QString>(it.value().cbegin(), it.value().cend()));
-    state_.eliminatedByQuestionId.clear();
-    for (auto it = snapshot.eliminatedOptionsByQuestionId.cbegin(); it != snapshot.eliminatedOptionsByQuestionId.cend();
-         ++it) {
-        QSet<QString> eliminated(it.value().cbegin(), it.value().cend());
-        const QList<QString> selected = snapshot.selectedOptionsByQuestionId.value(it.key());
-        for (const auto& option : selected)
-            eliminated.remove(option);
-        state_.eliminatedByQuestionId.insert(it.key(), eliminated);
-    }
-    state_.longAnswerByQuestionId = snapshot.longAnswerByQuestionId;
-    state_.gradeByQuestionId = snapshot.gradeByQuestionId;
-    state_.confidenceByQuestionId = snapshot.confidenceByQuestionId;
-    state_.elapsedMsByQuestionId = snapshot.elapsedMsByQuestionId;
-    state_.hintsUsedByQuestionId = snapshot.hintsUsedByQuestionId;
-    state_.skippedQuestionIds = QSet<QString>(snapshot.skippedQuestionIds.cbegin(), snapshot.skippedQuestionIds.cend());
-    state_.hintRevealedQuestionIds =
-        QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
+    model_.answers().restoreSheet(snapshot);
 
-    if (snapshot.attemptResetEpoch)
-        state_.currentAttemptResetEpoch = snapshot.attemptResetEpoch;
+    model_.cursorSync().takeResetEpoch(snapshot.attemptResetEpoch);
     model_.cursorSync().setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
                                                             : state_.currentAttemptRevision);
-    state_.orderedQuestionIds = restoredQuestionOrder(snapshot);
+    model_.navigation().restoreOrder(snapshot);
 
     const std::optional<QuizAttemptPhase> phase = fromRaw<QuizAttemptPhase>(snapshot.phase);
     if (snapshot.v < 2 || !phase) {
         // A snapshot of an older format knows only how far the learner got.
         const QList<QString> order = model_.questionOrderIds();
-        const qint64 reached = std::min<qint64>(order.size() - 1, snapshot.index);
         model_.setPhase(QuizAttemptPhase::reviewing);
-        model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt
-                                                    : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
-        state_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
-        model_.rebuildQueue();
-        model_.setShowingAnswer(state_.currentQuestionId
-                                && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
-        model_.navigation().loadDraft();
+        model_.navigation().restoreLegacyPosition(order, snapshot.index);
+        model_.answers().loadDraft();
         model_.clocks().startTimer();
         model_.persistProgress();
         notify();
@@ -261,100 +223,22 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     }
 
     model_.setPhase(*phase);
-    const auto known = [this](const QList<QString>& ids) {
-        QList<QString> kept;
-        for (const auto& id : ids)
-            if (model_.question(id))
-                kept.append(id);
-        return kept;
-    };
-    state_.queueIds = known(snapshot.queueIds);
-    state_.answeredIds = known(snapshot.answeredIds);
-    model_.setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
-    model_.setShowingAnswer(snapshot.showingAnswer);
-    state_.reviewIndex = snapshot.reviewIndex;
+    model_.navigation().restorePosition(snapshot, *phase);
     if (*phase == QuizAttemptPhase::completed) {
         const QList<QuizQuestion> questions = model_.orderedQuestions();
         QHash<QString, LongAnswerGrade> grades;
         for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
             grades.insert(it.key(), it.value());
         const QList<double> fractions = quizQuestionScoreFractions(questions, grades).fractions;
-        state_.scorePct = fractions.isEmpty()
-                              ? 0.0
-                              : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size();
-        state_.durationMs = snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now);
+        model_.completion().setOutcome(
+            fractions.isEmpty()
+                ? 0.0
+                : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size(),
+            snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now));
     }
-    if (!state_.currentQuestionId && *phase == QuizAttemptPhase::reviewing) {
-        const QList<QString> order = model_.questionOrderIds();
-        std::optional<QString> first;
-        for (const auto& id : order)
-            if (!state_.answeredIds.contains(id)) {
-                first = id;
-                break;
-            }
-        if (!first && !order.isEmpty())
-            first = order.first();
-        model_.setCurrentQuestionId(first);
-    }
-    if (*phase == QuizAttemptPhase::reviewingAnswers) {
-        const auto& answered = state_.answeredIds;
-        if (state_.currentQuestionId) {
-            if (!state_.reviewIndex) {
-                const qsizetype position = answered.indexOf(*state_.currentQuestionId);
-                state_.reviewIndex = position < 0 ? std::nullopt : std::optional<qint64>(position);
-            }
-        } else {
-            const bool valid = state_.reviewIndex && *state_.reviewIndex >= 0 && *state_.reviewIndex < answered.size();
-            if (!valid)
-                state_.reviewIndex = 0;
-            model_.setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*state_.reviewIndex))
-                                 : answered.isEmpty() ? std::nullopt
-                                                      : std::optional<QString>(answered.first()));
-        }
-    }
-    if (*phase == QuizAttemptPhase::reviewing && state_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
-        model_.rebuildQueue();
-    model_.navigation().loadDraft();
+    model_.answers().loadDraft();
     model_.clocks().startTimer();
     notify();
-}
-
-QList<QString> QuizAttemptRestore::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
-{
-    QList<QString> order;
-    QSet<QString> added;
-    const auto append = [&](const QString& raw) {
-        const QString id = text::trimmed(raw);
-        if (!added.contains(id) && model_.question(id)) {
-            added.insert(id);
-            order.append(id);
-        }
-    };
-    for (const auto& id : snapshot.questionOrderIds)
-        append(id);
-    for (const auto& id : snapshot.answeredIds)
-        append(id);
-    if (snapshot.currentQuestionId)
-        append(*snapshot.currentQuestionId);
-    for (const auto& id : snapshot.queueIds)
-        append(id);
-    const QList<QuizQuestion> questions = model_.orderedQuestions();
-    if (!order.isEmpty()) {
-        if (!model_.isImportedQuiz())
-            for (const auto& question : questions)
-                append(question.id());
-        return order;
-    }
-    for (const auto& question : questions)
-        order.append(question.id());
-    if (snapshot.shuffleQuestions)
-        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
-    return order;
-}
-
-std::optional<QString> QuizAttemptRestore::knownQuestionId(const std::optional<QString>& id) const
-{
-    return id && model_.question(*id) ? id : std::nullopt;
 }
 
 QuizProgressSnapshot QuizAttemptRestore::snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const

@@ -31,8 +31,6 @@ public:
 
     std::optional<QuizProgressSnapshot> loadLocalProgress();
     void restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 nowMs);
-    QList<QString> restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const;
-    std::optional<QString> knownQuestionId(const std::optional<QString>& id) const;
     QuizProgressSnapshot snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const;
     std::optional<QuizCompletionSeal> matchingCompletionSeal(const QuizCompletionSeal& seal) const;
     bool localIntentDiffers(const QuizProgressSnapshot& local, const QuizAttemptReadResult& read) const;

@@ -1,7 +1,9 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -28,37 +30,40 @@ QString noRestartsText() { return QCoreApplication::translate("Quizzes", "No res
 
 std::optional<QuizAttemptRestartLimit> restartLimitOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuizAttemptRestartLimitProviding& limited) {
-        return limited.restartLimitRemaining();
-    } catch (const std::exception& e) {
+    std::optional<QuizAttemptRestartLimit> limit;
+    inspectError(error, [&limit](const std::exception& e) {
         if (const auto* limited = dynamic_cast<const QuizAttemptRestartLimitProviding*>(&e))
-            return limited->restartLimitRemaining();
-    } catch (...) {
-    }
-    return std::nullopt;
+            limit = limited->restartLimitRemaining();
+    });
+    return limit;
 }
 
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+constexpr qint64 largestImportPracticeCount = 20;
+
 } // namespace
 
-QuizAttemptSession::QuizAttemptSession(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptSession::QuizAttemptSession(const QuizAttemptContext& context, QuizAttemptSetup& setup)
+    : QuizAttemptPart(context), setup_(setup)
+{
+    if (const auto& planned = inputs_.plannedQuizContext; planned && planned->attachment)
+        setup_.sessionId = planned->attachment->attemptSessionId;
+}
 
 QuizAttemptSession::~QuizAttemptSession() { restartTask_.cancel(); }
 
 void QuizAttemptSession::restart()
 {
     if (inputs_.planTaskId) {
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "Open the next study occurrence from the plan. A planned attempt cannot be reset here.");
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "Open the next study occurrence from the plan. A planned attempt cannot be reset here."));
         notify();
         return;
     }
     if (isRestarting_ || restartsRemaining_ == 0) {
         if (restartsRemaining_ == 0) {
-            state_.errorMessage = noRestartsText();
+            model_.setError(noRestartsText());
             notify();
         }
         return;
@@ -72,7 +77,7 @@ void QuizAttemptSession::restart()
     command.resetCommandId = QStringLiteral("ios_reset_") + randomUuidText(*inputs_.random).toLower();
     command.restartReason = QuizAttemptRestartReason::userRetake;
     isRestarting_ = true;
-    state_.errorMessage.reset();
+    model_.setError(std::nullopt);
     notify();
     restartTask_ = runTask(
         this,
@@ -90,17 +95,12 @@ void QuizAttemptSession::restart()
             restartTask_ = {};
             if (const auto limit = restartLimitOf(error)) {
                 restartsRemaining_ = limit->restartsRemaining;
-                state_.errorMessage = noRestartsText();
+                model_.setError(noRestartsText());
                 FeatureLog::warn(QStringLiteral("quiz.attempt.restart.limit"), QuizAttemptLogFields::progress(model_));
             } else {
-                state_.errorMessage = FeatureLog::userMessage(error);
+                model_.setError(FeatureLog::userMessage(error));
                 QString description;
-                try {
-                    std::rethrow_exception(error);
-                } catch (const std::exception& e) {
-                    description = errorDescription(e);
-                } catch (...) {
-                }
+                inspectError(error, [&description](const std::exception& e) { description = errorDescription(e); });
                 FeatureLog::error(QStringLiteral("quiz.attempt.restart.failed"),
                                   QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), description}}));
             }
@@ -117,49 +117,24 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     model_.loading().stopAutoStart();
     model_.clocks().stopTimer();
     model_.clocks().reset();
-    state_.selectedMode = QuizReviewMode::quiz;
-    state_.selectedTimerDurationMinutes = 30;
-    state_.shuffleQuestions = false;
-    state_.shuffleAnswers = true;
+    setup_.selectedMode = QuizReviewMode::quiz;
+    setup_.selectedTimerDurationMinutes = 30;
+    setup_.shuffleQuestions = false;
+    setup_.shuffleAnswers = true;
     model_.setPhase(QuizAttemptPhase::preparation);
     model_.completion().resetTab();
 
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.queueIds.clear();
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
-    model_.setSelectedOptions({});
-    model_.setLongAnswerText(QString());
+    model_.navigation().clearPosition();
+    model_.answers().setSelectedOptions({});
+    model_.answers().setLongAnswerText(QString());
 
-    state_.selectedByQuestionId.clear();
-    state_.eliminatedByQuestionId.clear();
-    state_.longAnswerByQuestionId.clear();
-    state_.gradeByQuestionId.clear();
-    state_.imageAnswerQuestionIds.clear();
-    state_.skippedQuestionIds.clear();
-    state_.hintRevealedQuestionIds.clear();
-    state_.confidenceByQuestionId.clear();
-    state_.elapsedMsByQuestionId.clear();
-    state_.hintsUsedByQuestionId.clear();
+    model_.answers().clearSheet();
 
-    state_.scorePct.reset();
-    state_.durationMs.reset();
-    state_.activeDurationMs = 0;
-    state_.activeTimingStartedAtMs.reset();
-    state_.activeLastActivityAtMs.reset();
-
-    state_.planCompletionError.reset();
-    state_.didPersistCompletion = false;
-    state_.completionPendingSync = false;
-    state_.completionSeal.reset();
     // Released, not cancelled: a credit post under way runs to its end.
     model_.credit().release();
 
-    model_.cursorSync().setCurrentAttemptRevision(0);
-    state_.currentAttemptResetEpoch = attemptResetEpoch;
+    model_.cursorSync().restartAt(attemptResetEpoch);
     model_.completion().beginAttempt(std::nullopt);
-    model_.cursorSync().queue().reset(0);
 
     model_.photoAnswer().stopRefresh();
     model_.answers().stopGrading(true);
@@ -169,6 +144,60 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     isRestarting_ = false;
     restartTask_ = {};
     notify();
+}
+
+template <class T>
+void QuizAttemptSession::changeOption(T QuizAttemptSetup::*option, T value)
+{
+    setup_.*option = value;
+    notify();
+}
+
+void QuizAttemptSession::setSelectedMode(QuizReviewMode mode) { changeOption(&QuizAttemptSetup::selectedMode, mode); }
+
+void QuizAttemptSession::setShuffleQuestions(bool shuffle)
+{
+    changeOption(&QuizAttemptSetup::shuffleQuestions, shuffle);
+}
+
+void QuizAttemptSession::setShuffleAnswers(bool shuffle) { changeOption(&QuizAttemptSetup::shuffleAnswers, shuffle); }
+
+void QuizAttemptSession::setSelectedTimerDurationMinutes(qint64 minutes)
+{
+    changeOption(&QuizAttemptSetup::selectedTimerDurationMinutes, minutes);
+}
+
+void QuizAttemptSession::setImportPracticeCount(qint64 count)
+{
+    changeOption(&QuizAttemptSetup::importPracticeCount, count);
+}
+
+void QuizAttemptSession::offerImportPractice(qint64 playable)
+{
+    setup_.importPracticeCount = playable == 0 ? 1 : std::min<qint64>(playable, largestImportPracticeCount);
+}
+
+QString QuizAttemptSession::ensureSessionId()
+{
+    if (text::trimmed(setup_.sessionId).isEmpty())
+        setup_.sessionId = QString::number(state_.startedAtMs >= 1 ? state_.startedAtMs : nowMs());
+    return setup_.sessionId;
+}
+
+void QuizAttemptSession::nameFreshSession(qint64 startedAtMs)
+{
+    const auto& context = inputs_.plannedQuizContext;
+    setup_.sessionId
+        = context && context->attachment ? context->attachment->attemptSessionId : QString::number(startedAtMs);
+}
+
+void QuizAttemptSession::restoreSetup(const QuizProgressSnapshot& snapshot)
+{
+    setup_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
+    setup_.selectedMode = allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
+    setup_.shuffleQuestions = snapshot.shuffleQuestions;
+    setup_.shuffleAnswers = snapshot.shuffleAnswers;
+    setup_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
 }
 
 bool QuizAttemptSession::keepsAnswerOrder() const
@@ -194,9 +223,9 @@ void QuizAttemptSession::start()
     FeatureLog::info(
         QStringLiteral("quiz.attempt.start.requested"),
         QuizAttemptLogFields::progress(model_,
-                                       {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                        {QStringLiteral("shuffleQuestions"), flag(state_.shuffleQuestions)},
-                                        {QStringLiteral("shuffleAnswers"), flag(state_.shuffleAnswers)}}));
+                                       {{QStringLiteral("selectedMode"), toRaw(setup_.selectedMode)},
+                                        {QStringLiteral("shuffleQuestions"), flag(setup_.shuffleQuestions)},
+                                        {QStringLiteral("shuffleAnswers"), flag(setup_.shuffleAnswers)}}));
     const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (questions.isEmpty()) {
         FeatureLog::warn(
@@ -214,71 +243,46 @@ void QuizAttemptSession::start()
     model_.loading().stopAutoStart();
 
     const qint64 now = nowMs();
-    state_.startedAtMs = now;
-    state_.activeDurationMs = 0;
-    state_.activeTimingStartedAtMs = now;
-    state_.activeLastActivityAtMs = now;
+    model_.clocks().startAttempt(now);
     const auto& context = inputs_.plannedQuizContext;
-    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
+    setup_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
                                                       : randomUuidText(*inputs_.random);
     QList<QString> order;
     for (const auto& question : questions)
         order.append(question.id());
-    if (state_.shuffleQuestions)
-        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
+    if (setup_.shuffleQuestions)
+        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(setup_.sessionId));
     if (model_.isImportedQuiz())
-        order = order.mid(0, std::max<qint64>(1, state_.importPracticeCount));
-    state_.orderedQuestionIds = order;
+        order = order.mid(0, std::max<qint64>(1, setup_.importPracticeCount));
     if (keepsAnswerOrder())
-        state_.shuffleAnswers = false;
+        setup_.shuffleAnswers = false;
     if (!allowsTestMode())
-        state_.selectedMode = QuizReviewMode::quiz;
+        setup_.selectedMode = QuizReviewMode::quiz;
 
-    model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.first()));
-    state_.queueIds = order.mid(1);
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
+    model_.navigation().beginRun(order);
 
-    state_.selectedByQuestionId.clear();
-    state_.eliminatedByQuestionId.clear();
-    state_.longAnswerByQuestionId.clear();
-    state_.gradeByQuestionId.clear();
-    state_.confidenceByQuestionId.clear();
-    state_.elapsedMsByQuestionId.clear();
-    state_.hintsUsedByQuestionId.clear();
-    state_.imageAnswerQuestionIds.clear();
-    state_.skippedQuestionIds.clear();
-    state_.hintRevealedQuestionIds.clear();
+    model_.answers().clearSheet();
 
-    state_.scorePct.reset();
-    state_.durationMs.reset();
-    state_.planCompletionError.reset();
-    state_.completionSeal.reset();
-    state_.didPersistCompletion = false;
-    state_.completionPendingSync = false;
     // A credit post already under way keeps running; the new attempt only lets go of it.
     model_.credit().release();
 
-    if (!context) {
-        state_.currentAttemptRevision = 0;
-        model_.cursorSync().queue().noteRevision(0);
-    }
+    if (!context)
+        model_.cursorSync().setCurrentAttemptRevision(0);
     model_.completion().beginAttempt(context ? context->attachment : std::nullopt);
-    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+    model_.cursorSync().dropQueuedWrites();
 
     model_.photoAnswer().stopRefresh();
     model_.answers().stopGrading(true);
 
     model_.setPhase(QuizAttemptPhase::reviewing);
     model_.clocks().switchQuestionTiming(state_.currentQuestionId, now);
-    model_.navigation().loadDraft();
+    model_.answers().loadDraft();
     model_.clocks().startTimer();
     model_.persistProgress();
     FeatureLog::info(QStringLiteral("quiz.attempt.start.entered_review"),
                      QuizAttemptLogFields::progress(model_,
-                                                    {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                                     {QStringLiteral("sessionId"), state_.sessionId}}));
+                                                    {{QStringLiteral("selectedMode"), toRaw(setup_.selectedMode)},
+                                                     {QStringLiteral("sessionId"), setup_.sessionId}}));
     notify();
 }
 
@@ -293,10 +297,10 @@ void QuizAttemptSession::decideAutoStart(bool openDirectlyBecausePreviouslyOpene
                 model_,
                 {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
                  {QStringLiteral("openDirectlyBecausePreviouslyOpened"), flag(openDirectlyBecausePreviouslyOpened)}}));
-        state_.selectedMode = QuizReviewMode::quiz;
-        state_.shuffleQuestions = false;
-        state_.shuffleAnswers = true;
-        state_.selectedTimerDurationMinutes = 30;
+        setup_.selectedMode = QuizReviewMode::quiz;
+        setup_.shuffleQuestions = false;
+        setup_.shuffleAnswers = true;
+        setup_.selectedTimerDurationMinutes = 30;
         start();
         return;
     }

@@ -36,11 +36,11 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString>& value)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
 }
 
-// Makes a part of `model` whose changed() the model passes on.
-template <class Part>
-Part* makePart(QuizAttemptViewModel& model, const QuizAttemptContext& context)
+// Makes a part of `model` whose changed() the model passes on; `owned` is the record it keeps.
+template <class Part, class... Owned>
+Part* makePart(QuizAttemptViewModel& model, const QuizAttemptContext& context, Owned&... owned)
 {
-    auto* part = new Part(context);
+    auto* part = new Part(context, owned...);
     QObject::connect(part, &QuizAttemptPart::changed, &model, &QuizAttemptViewModel::changed);
     return part;
 }
@@ -69,25 +69,28 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
             inputs_.sessionProgressResetGeneration = context->observedProgressResetGeneration;
         attachment = context->attachment;
     }
-    if (attachment) {
-        state_.currentAttemptResetEpoch = attachment->attemptResetEpoch;
-        state_.sessionId = attachment->attemptSessionId;
-    }
 
-    const QuizAttemptContext context{*this, inputs_, state_, *tasks_};
+    // Each record of the attempt has one writer: the part it is handed to.
+    QuizAttemptSetup& setup = state_;
+    QuizAttemptAnswerSheet& sheet = state_;
+    QuizAttemptTiming& timing = state_;
+    QuizAttemptCompletionRecord& completionRecord = state_;
+    QuizAttemptPosition& position = state_;
+    QuizAttemptServerMark& serverMark = state_;
+    const QuizAttemptContext context{*this, inputs_, *tasks_};
     loading_ = makePart<QuizAttemptLoading>(*this, context);
     integrity_ = makePart<QuizAttemptIntegrity>(*this, context);
     restore_ = makePart<QuizAttemptRestore>(*this, context);
-    session_ = makePart<QuizAttemptSession>(*this, context);
-    answers_ = makePart<QuizAttemptAnswers>(*this, context);
-    navigation_ = makePart<QuizAttemptNavigation>(*this, context);
+    session_ = makePart<QuizAttemptSession>(*this, context, setup);
+    answers_ = makePart<QuizAttemptAnswers>(*this, context, sheet);
+    navigation_ = makePart<QuizAttemptNavigation>(*this, context, position);
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
-    clocks_ = makePart<QuizAttemptClocks>(*this, context);
-    completion_ = makePart<QuizAttemptCompletion>(*this, context);
+    clocks_ = makePart<QuizAttemptClocks>(*this, context, timing);
+    completion_ = makePart<QuizAttemptCompletion>(*this, context, completionRecord);
     credit_ = makePart<QuizAttemptCredit>(*this, context);
     objectives_ = makePart<QuizAttemptObjectives>(*this, context);
-    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context);
+    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context, serverMark);
     imports_ = makePart<QuizAttemptImport>(*this, context);
     loading_->takePreloaded(std::move(preloadedQuiz), std::move(preloadedAttempt));
     completion_->beginAttempt(attachment);
@@ -121,8 +124,7 @@ std::optional<QuizProgressSnapshot> QuizAttemptViewModel::saveSnapshot()
     if (QuizAttemptProgress::savesNothing(*this))
         return std::nullopt;
     const qint64 now = nowMilliseconds();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = now;
+    clocks().markStartedIfUnset(now);
     clocks().accumulateActiveTime(now);
     QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(*this, now);
     inputs_.dependencies.progressRepository->saveProgress(snapshot);
@@ -177,76 +179,37 @@ void QuizAttemptViewModel::setPhase(QuizAttemptPhase phase)
     emit changed();
 }
 
-void QuizAttemptViewModel::setCurrentQuestionId(const std::optional<QString>& id)
+void QuizAttemptViewModel::setError(std::optional<QString> message) { state_.errorMessage = std::move(message); }
+
+void QuizAttemptViewModel::setQuiz(const Quiz& quiz)
 {
-    const std::optional<QString> old = std::exchange(state_.currentQuestionId, id);
-    if (old != id)
-        clocks().switchQuestionTiming(id, nowMilliseconds());
+    state_.quiz = quiz;
+    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
 }
 
-void QuizAttemptViewModel::setShowingAnswer(bool showing)
+void QuizAttemptViewModel::forgetQuizImportRetry()
 {
-    if (std::exchange(state_.showingAnswer, showing) == showing)
-        return;
-    const qint64 now = nowMilliseconds();
-    if (showing) {
-        clocks().stopQuestionTiming(now);
-    } else {
-        clocks().startQuestionTimingIfNeeded(now);
-    }
+    if (state_.quiz)
+        state_.quiz->importRetryRequestId.reset();
+    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
 }
 
-void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode)
-{
-    state_.selectedMode = mode;
-    emit changed();
-}
+void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode) { session_->setSelectedMode(mode); }
 
-void QuizAttemptViewModel::setShuffleQuestions(bool shuffle)
-{
-    state_.shuffleQuestions = shuffle;
-    emit changed();
-}
+void QuizAttemptViewModel::setShuffleQuestions(bool shuffle) { session_->setShuffleQuestions(shuffle); }
 
-void QuizAttemptViewModel::setShuffleAnswers(bool shuffle)
-{
-    state_.shuffleAnswers = shuffle;
-    emit changed();
-}
+void QuizAttemptViewModel::setShuffleAnswers(bool shuffle) { session_->setShuffleAnswers(shuffle); }
 
 void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes)
 {
-    state_.selectedTimerDurationMinutes = minutes;
-    emit changed();
+    session_->setSelectedTimerDurationMinutes(minutes);
 }
 
-void QuizAttemptViewModel::setImportPracticeCount(qint64 count)
-{
-    state_.importPracticeCount = count;
-    emit changed();
-}
+void QuizAttemptViewModel::setImportPracticeCount(qint64 count) { session_->setImportPracticeCount(count); }
 
-void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options)
-{
-    if (state_.selectedOptions == options)
-        return;
-    state_.selectedOptions = options;
-    clocks().touchActivity(nowMilliseconds());
-    navigation().storeDraft();
-    persistProgress();
-    emit changed();
-}
+void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options) { answers_->setSelectedOptions(options); }
 
-void QuizAttemptViewModel::setLongAnswerText(const QString& text)
-{
-    if (state_.longAnswerText == text)
-        return;
-    state_.longAnswerText = text;
-    clocks().touchActivity(nowMilliseconds());
-    navigation().storeDraft();
-    persistProgress();
-    emit changed();
-}
+void QuizAttemptViewModel::setLongAnswerText(const QString& text) { answers_->setLongAnswerText(text); }
 
 qint64 QuizAttemptViewModel::displayQuestionNumber() const
 {
@@ -383,12 +346,6 @@ std::optional<QString> QuizAttemptViewModel::resolveNextQuestion() const
         if (id != current && !state_.answeredIds.contains(id))
             return id;
     return std::nullopt;
-}
-
-void QuizAttemptViewModel::rebuildQueue()
-{
-    const auto index = currentOrderIndex();
-    state_.queueIds = index ? questionOrderIds().mid(*index + 1) : QList<QString>();
 }
 
 } // namespace sorvel

@@ -30,32 +30,24 @@ class QuizAttemptPhotoAnswer;
 class QuizAttemptRestore;
 class QuizAttemptSession;
 
-// The record of one attempt: the quiz, the start options, the cursor, the answers and the measured
-// time, what the progress snapshot saves and a restore brings back. Plain members of the view model,
-// read through QuizAttemptViewModel::state() and shared with its parts; every change is followed
-// by changed().
-struct QuizAttemptState {
-    QuizAttemptPhase phase = QuizAttemptPhase::loading;
-    std::optional<QString> errorMessage{};
-    std::optional<Quiz> quiz{};
-    // Questions that repeat another word for word; left out of the attempt.
-    QSet<QString> verbatimRepeatIds{};
+// The record of one attempt is made of one record per part that writes it: each is handed to its
+// part alone, everyone reads the whole through QuizAttemptViewModel::state(), and a field changes
+// only through its part's actions.
+
+// The start options of the preparation screen and the attempt's session (`session()`).
+struct QuizAttemptSetup {
     QuizReviewMode selectedMode = QuizReviewMode::quiz;
     qint64 importPracticeCount = 20;
     bool shuffleQuestions = false;
     bool shuffleAnswers = true;
     qint64 selectedTimerDurationMinutes = 30;
-    std::optional<QString> currentQuestionId{};
-    QList<QString> queueIds{};
-    QList<QString> answeredIds{};
-    bool showingAnswer = false;
-    std::optional<qint64> reviewIndex{};
-    std::optional<double> scorePct{};
-    std::optional<qint64> durationMs{};
-    std::optional<QString> planCompletionError{};
-    bool completionPendingSync = false;
-    std::optional<QuizCompletionSeal> completionSeal{};
-    bool didPersistCompletion = false;
+    // Seeds the shuffles and names the cursor's client session.
+    QString sessionId{};
+};
+
+// The answer sheet: what was chosen, written, graded and measured per question, and the current
+// question's draft (`answers()`).
+struct QuizAttemptAnswerSheet {
     // A submit is between its durable save and its effect: intents that would move, review or
     // change options do nothing meanwhile, and the screen disables them.
     bool isAnswerInFlight = false;
@@ -63,17 +55,6 @@ struct QuizAttemptState {
     // The current question's draft.
     QSet<QString> selectedOptions{};
     QString longAnswerText{};
-    // Milliseconds since 1970.
-    qint64 startedAtMs = 0;
-    qint64 activeDurationMs = 0;
-    std::optional<qint64> activeTimingStartedAtMs{};
-    std::optional<qint64> activeLastActivityAtMs{};
-    // Seeds the shuffles and names the cursor's client session.
-    QString sessionId{};
-    // The attempt's question order, fixed at the start.
-    QList<QString> orderedQuestionIds{};
-    std::optional<qint64> currentAttemptRevision{};
-    std::optional<qint64> currentAttemptResetEpoch{};
     QMap<QString, QSet<QString>> selectedByQuestionId{};
     QMap<QString, QSet<QString>> eliminatedByQuestionId{};
     QMap<QString, QString> longAnswerByQuestionId{};
@@ -83,6 +64,58 @@ struct QuizAttemptState {
     QMap<QString, QuizAnswerConfidence> confidenceByQuestionId{};
     QMap<QString, qint64> elapsedMsByQuestionId{};
     QMap<QString, qint64> hintsUsedByQuestionId{};
+};
+
+// The attempt's measured time, in milliseconds since 1970 (`clocks()`).
+struct QuizAttemptTiming {
+    qint64 startedAtMs = 0;
+    qint64 activeDurationMs = 0;
+    std::optional<qint64> activeTimingStartedAtMs{};
+    std::optional<qint64> activeLastActivityAtMs{};
+};
+
+// The finished attempt: its score and time, and whether its completion is recorded and confirmed
+// (`completion()`).
+struct QuizAttemptCompletionRecord {
+    std::optional<double> scorePct{};
+    std::optional<qint64> durationMs{};
+    std::optional<QString> planCompletionError{};
+    bool completionPendingSync = false;
+    std::optional<QuizCompletionSeal> completionSeal{};
+    bool didPersistCompletion = false;
+};
+
+// Where the learner is: the question order fixed at the start, the current question, the queue,
+// the answered questions and the answer review (`navigation()`).
+struct QuizAttemptPosition {
+    std::optional<QString> currentQuestionId{};
+    QList<QString> queueIds{};
+    QList<QString> answeredIds{};
+    bool showingAnswer = false;
+    std::optional<qint64> reviewIndex{};
+    QList<QString> orderedQuestionIds{};
+};
+
+// Where the server's attempt stands: the revision this device saw last and the reset epoch
+// (`cursorSync()`).
+struct QuizAttemptServerMark {
+    std::optional<qint64> currentAttemptRevision{};
+    std::optional<qint64> currentAttemptResetEpoch{};
+};
+
+// The record of one attempt: what the progress snapshot saves and a restore brings back. The model
+// itself keeps the phase, the quiz and the error; every change is followed by changed().
+struct QuizAttemptState : QuizAttemptSetup,
+                          QuizAttemptAnswerSheet,
+                          QuizAttemptTiming,
+                          QuizAttemptCompletionRecord,
+                          QuizAttemptPosition,
+                          QuizAttemptServerMark {
+    QuizAttemptPhase phase = QuizAttemptPhase::loading;
+    std::optional<QString> errorMessage{};
+    std::optional<Quiz> quiz{};
+    // Questions that repeat another word for word; left out of the attempt.
+    QSet<QString> verbatimRepeatIds{};
     QSet<QString> loggedLaunchMilestones{};
 };
 
@@ -92,14 +125,17 @@ struct QuizAttemptState {
 // a seeded question order. A QObject on the GUI thread; blocking calls run on the worker pool and
 // every wait sleeps on the injected clock.
 //
-// A thin owner of the attempt's record (state()) and of the parts that act on it, each a child with
-// its own state and changed(), which the model passes on: loading and the auto-start (`loading()`),
-// the integrity checks and the planner's gate (`integrity()`), resuming saved or server progress
-// (`restore()`), starting and restarting (`session()`), answering and grading (`answers()`), drafts and
-// moving on (`navigation()`), figures (`figures()`), photo answers (`photoAnswer()`), the timer and
-// the active time (`clocks()`), the completion run (`completion()`) with its ad-hoc credit
-// (`credit()`) and learning objectives (`objectives()`), the cursor sync (`cursorSync()`) and the
-// imported questions' page retry (`imports()`). The parts reach each other only through the model.
+// A thin owner of the attempt's record (state()), of which it writes the phase, the quiz and the
+// error itself, and of the parts that act on it, each a child with its own state and changed(),
+// which the model passes on: loading and the auto-start (`loading()`), the integrity checks and the
+// planner's gate (`integrity()`), resuming saved or server progress (`restore()`), starting and
+// restarting with the start options (`session()`), answering, drafts and grading (`answers()`),
+// the position and moving on (`navigation()`), figures (`figures()`), photo answers
+// (`photoAnswer()`), the timer and the active time (`clocks()`), the completion run
+// (`completion()`) with its ad-hoc credit (`credit()`) and learning objectives (`objectives()`), the
+// cursor sync and the server's revision (`cursorSync()`) and the imported questions' page retry
+// (`imports()`). The parts reach each other only through the model, reading the record and calling
+// each other's public actions.
 class QuizAttemptViewModel : public QObject {
     Q_OBJECT
 public:
@@ -136,13 +172,13 @@ public:
     QuizAttemptCursorSync& cursorSync() const { return *cursorSync_; }
     QuizAttemptImport& imports() const { return *imports_; }
 
-    // The start options of the preparation screen.
+    // The screen's start options (kept by the session) and the current question's draft (kept by
+    // the answers; a different value touches activity, stores the draft and saves).
     void setSelectedMode(QuizReviewMode mode);
     void setShuffleQuestions(bool shuffle);
     void setShuffleAnswers(bool shuffle);
     void setSelectedTimerDurationMinutes(qint64 minutes);
     void setImportPracticeCount(qint64 count);
-    // The current question's draft; a different value touches activity, stores the draft and saves.
     void setSelectedOptions(const QSet<QString>& options);
     void setLongAnswerText(const QString& text);
 
@@ -159,7 +195,6 @@ public:
     // word, an imported quiz's started run only.
     QList<QuizQuestion> orderedQuestions() const;
     QList<QuizQuestion> playableQuestions() const;
-    QSet<QString> computeVerbatimRepeatIds() const;
     bool isImportedQuiz() const;
     QList<QuizQuestion> questionsWithoutSourceAnswer() const;
     QString recoveryHint() const;
@@ -171,13 +206,16 @@ public:
     QList<QString> questionOrderIds() const;
     std::optional<qint64> currentOrderIndex() const;
     std::optional<QString> resolveNextQuestion() const;
-    void rebuildQueue();
 
-    // The record's moves the parts share: the phase (which logs the question-ready milestone), the
-    // current question and the answer's display (which switch the question's timing).
+    // The phase; entering the questions logs the question-ready milestone.
     void setPhase(QuizAttemptPhase phase);
-    void setCurrentQuestionId(const std::optional<QString>& id);
-    void setShowingAnswer(bool showing);
+    // The learner's sentence of what went wrong, or none; the caller's change follows.
+    void setError(std::optional<QString> message);
+    // A quiz read (or re-read, or changed by an import) becomes the attempt's quiz, its verbatim
+    // repeats worked out again; the caller's change follows.
+    void setQuiz(const Quiz& quiz);
+    // The quiz's import retry is over.
+    void forgetQuizImportRetry();
     // Saves the progress snapshot on the device; persistProgress also sends its cursor.
     void saveProgressLocally();
     void persistProgress();
@@ -189,6 +227,7 @@ signals:
     void changed();
 
 private:
+    QSet<QString> computeVerbatimRepeatIds() const;
     // Saves the snapshot on the device unless there is nothing to save; the snapshot saved.
     std::optional<QuizProgressSnapshot> saveSnapshot();
 
@@ -197,7 +236,7 @@ private:
     // Every task of the model and its parts; cancelled before the parts go.
     std::unique_ptr<TaskBag> tasks_;
 
-    // Owned parts, made after the state they reach and deleted before it.
+    // Owned parts, made after the record they keep and read and deleted before it.
     QuizAttemptLoading* loading_ = nullptr;
     QuizAttemptIntegrity* integrity_ = nullptr;
     QuizAttemptRestore* restore_ = nullptr;

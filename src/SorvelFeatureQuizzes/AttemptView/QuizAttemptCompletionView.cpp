@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
@@ -347,10 +348,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
     const auto divider = [] {
         auto* line = new QWidget;
         line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Colors::border().current());
-        line->setPalette(palette);
+        fillWithThemeColor(line, Colors::border());
         return line;
     };
     const auto target = model_->completion().completionHandoffReference(nextTask_);

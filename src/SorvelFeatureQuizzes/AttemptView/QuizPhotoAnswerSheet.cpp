@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -121,10 +122,18 @@ bool QuizPhotoAnswerSheet::pasteImage()
 
 void QuizPhotoAnswerSheet::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, text("Choose an image of your answer"), QString(),
-                                                      text("Images (*.png *.jpg *.jpeg *.heic *.webp *.bmp *.gif)"));
-    if (path.isEmpty())
-        return;
+    auto* dialog = new QFileDialog(this, text("Choose an image of your answer"), QString(),
+                                   text("Images (*.png *.jpg *.jpeg *.heic *.webp *.bmp *.gif)"));
+    dialog->setObjectName(QStringLiteral("quiz.photoAnswer.picker"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    openFileDialog(dialog, [self = QPointer(this)](const QList<QUrl>& files) {
+        if (self)
+            self->imageChosen(files.first().toLocalFile());
+    });
+}
+
+void QuizPhotoAnswerSheet::imageChosen(const QString& path)
+{
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage image = reader.read();

@@ -48,7 +48,9 @@ public:
     static QString writeJpeg(const QImage& image, const QString& folder, RandomSource& random);
 
 private:
+    // Opens the file dialog; the image arrives in imageChosen once the learner took one.
     void chooseFile();
+    void imageChosen(const QString& path);
 
     Inputs inputs_;
     QPointer<QuizAttemptViewModel> model_;

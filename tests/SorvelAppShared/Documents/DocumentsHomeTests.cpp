@@ -616,6 +616,14 @@ TEST_F(DocumentsHomeModelTest, ARowOutlivesARefreshThatChangesNothingAndIsRedraw
     ASSERT_TRUE(processEventsUntil([&] { return done; }));
     view.renderNow();
     EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.file.a")), first.data()) << "nothing changed, the row stays";
+    QWidget* notes = testing::shownWidget(QStringLiteral("documents.section.notes"));
+    ASSERT_NE(notes, nullptr);
+    const QPointer<QWidget> notesTitle(notes);
+    done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    view.renderNow();
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.section.notes")), notesTitle.data()) << "so does a section's title";
 
     const auto says = [](QWidget* widget, const QString& text) {
         for (auto* line : widget->findChildren<ThemedText*>())

@@ -2,6 +2,7 @@
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
 
@@ -128,7 +129,7 @@ TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreKeptForTheSes
     EXPECT_EQ(sets[0].libraryFolderId, "demo-folder");
     ASSERT_TRUE(sets[0].libraryFiles);
     EXPECT_EQ(sets[0].libraryFiles->first().fileName, "Demo.pdf");
-    EXPECT_EQ(sets[0].libraryFiles->first().pageCount, 12);
+    EXPECT_EQ(sets[0].libraryFiles->first().pageCount, DemoUploadsRepository::demoPdfPageCount) << "the demo PDF's";
     EXPECT_EQ(sets[0].libraryFiles->first().uploadDate, std::nullopt);
     EXPECT_EQ(sets[1].libraryFolderId, std::nullopt);
     EXPECT_EQ(sets[2].name, "History: WW2");
@@ -171,7 +172,7 @@ TEST_F(DemoStudyRepositoriesTest, DemoFilesFollowTheLaunchArguments)
     EXPECT_EQ(files[0].fileName, "Demo.pdf");
     EXPECT_EQ(files[0].kind, "pdf");
     EXPECT_EQ(files[0].mimeType, "application/pdf");
-    EXPECT_EQ(files[0].pageCount, 12);
+    EXPECT_EQ(files[0].pageCount, DemoUploadsRepository::demoPdfPageCount) << "the demo PDF's";
     EXPECT_EQ(files[0].uploadDate, clock->now());
     EXPECT_EQ(files[0].storagePath, std::nullopt);
 

@@ -211,10 +211,8 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
     EXPECT_EQ(list[0].id, "doc-1");
     EXPECT_EQ(list[0].title, "Lecture Notes");
     EXPECT_EQ(list[0].tags, QList<QString>{"bio"});
-    const SetDocument created = demo.createDocument("s1", CreateSetDocumentInput());
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(created.id).hasMatch());
-    EXPECT_EQ(created.docHtml, "<h2>Lecture Notes</h2><p>Demo content.</p>");
     EXPECT_EQ(demo.fetchDocument("s1", "x").id, "x");
+    EXPECT_EQ(demo.fetchDocument("s1", "x").docHtml, "<h2>Lecture Notes</h2><p>Demo content.</p>");
     EXPECT_TRUE(demo.fileSchedules("s1").isEmpty());
     EXPECT_EQ(demo.editSource("s1", "h1", SetFileSourceEdit::required(true)), std::nullopt);
     const auto notConfigured = [](const std::function<void()>& call) {
@@ -225,17 +223,19 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
     EXPECT_EQ(notConfigured([&] { demo.undoAddAllToPlan("s1", {}); }), "plan/structure");
 }
 
-TEST(DemoDocumentsRepository, AnswersASaveWithWhatWasSent)
+// The demo keeps nothing: a save or a delete it answered as done would be gone at the next read.
+TEST(DemoDocumentsRepository, RefusesToWriteOrDeleteADocument)
 {
     DemoDocumentsRepository demo(Clock::system());
-    const QString body = R"({"content":[],"type":"doc"})";
-    const SetDocument created = demo.createDocument("s1", {.title = "Mine", .docJSON = body, .tags = QList<QString>{}});
-    EXPECT_EQ(created.title, "Mine");
-    EXPECT_EQ(created.docJSON, body);
-    EXPECT_EQ(created.docHtml, std::nullopt);
-    const SetDocument renamed = demo.updateDocument("s1", "doc-1", {.title = "Renamed"});
-    EXPECT_EQ(renamed.title, "Renamed");
-    EXPECT_EQ(renamed.docHtml, "<h2>Lecture Notes</h2><p>Demo content.</p>");
+    const auto refused = [](const std::function<void()>& call) {
+        const SorvelError error = expectThrow<SorvelError>(call);
+        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+        return error.text();
+    };
+    EXPECT_EQ(refused([&] { demo.createDocument("s1", {.title = "Mine"}); }), "flashcard-set/documents");
+    EXPECT_EQ(refused([&] { demo.updateDocument("s1", "doc-1", {.title = "Renamed"}); }), "flashcard-set/documents");
+    EXPECT_EQ(refused([&] { demo.deleteDocument("s1", "doc-1"); }), "flashcard-set/documents");
+    EXPECT_EQ(demo.listDocuments("s1").value(0).title, "Lecture Notes");
 }
 
 } // namespace

@@ -327,7 +327,12 @@ TEST(DemoUploads, AnswersEverythingLocally)
     EXPECT_EQ(uploaded.fileHash, "demo-file-hash");
     EXPECT_EQ(demo.uploadOnboardingPdf("s", "/any/b.pdf", "r1", {}).fileHash, "demo-file-hash");
     EXPECT_EQ(demo.fetchPdfURL("s", "h").url, "https://example.com/demo.pdf");
-    EXPECT_EQ(demo.fetchOcrBundle("s", "h").document.pages.value(0).markdown, "# Demo copy\n\nThis is readable text in My copy.");
+    // My copy has the demo PDF's pages.
+    const QList<OcrPage> pages = demo.fetchOcrBundle("s", "h").document.pages;
+    ASSERT_EQ(pages.size(), DemoUploadsRepository::demoPdfPageCount);
+    EXPECT_EQ(pages.value(57).index, 57);
+    EXPECT_EQ(pages.value(57).markdown, "# Demo copy\n\nPage 58 of 72\n\nThis is readable text in My copy. Cells are the basic "
+                                        "units of life; this page is sample reading.");
     EXPECT_FALSE(demo.cachedOcrBundle("s", "h"));
     EXPECT_EQ(demo.fetchOutlines("s", "h").value(0).id, "ch1");
     const auto error = expectThrow<SorvelError>([&] { demo.importAnki("s", "/deck.apkg", {}); });

@@ -1,0 +1,299 @@
+#include "SorvelAppShared/PaintedScreen.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+namespace sorvel::testing {
+
+namespace {
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+QString described(const QWidget* widget)
+{
+    const QString name = widget->objectName().isEmpty() ? QStringLiteral("(unnamed)") : widget->objectName();
+    QString text = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + name;
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        text += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+    for (const QWidget* up = widget->parentWidget(); up && up != widget->window(); up = up->parentWidget())
+        if (!up->objectName().isEmpty())
+            return text + QStringLiteral(" in ") + up->objectName();
+    return text;
+}
+
+// Whether what the window finds under `point` (its coordinates) is `widget` or inside it.
+bool uncovered(const QWidget* window, const QWidget* widget, QPoint point)
+{
+    QWidget* hit = window->childAt(point);
+    return hit == widget || (hit && widget->isAncestorOf(hit));
+}
+
+// Whether the learner sees all of `area` (in the widget's coordinates) of `widget`: inside every
+// ancestor and under nothing else at a grid of points.
+bool seenWhole(const QWidget* window, const QWidget* widget, const QRect& area)
+{
+    if (area.isEmpty() || !QRegion(area).subtracted(widget->visibleRegion()).isEmpty())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const QPoint at(area.left() + (area.width() - 1) * i / 2, area.top() + (area.height() - 1) * j / 2);
+            if (!uncovered(window, widget, widget->mapTo(window, at)))
+                return false;
+        }
+    return true;
+}
+
+// The part of a button its label is drawn in.
+QRect labelArea(const SorvelButton* button)
+{
+    if (button->content())
+        return button->content()->geometry();
+    if (button->text().isEmpty() && button->symbol().isEmpty())
+        return {};
+    const ButtonLook look = button->look();
+    return QRectF(button->rect()).marginsRemoved(look.padding).toAlignedRect().intersected(button->rect());
+}
+
+// How many pixels of `area` stand apart from its most common colour by more than `contrast` (the
+// sum of the channels' differences): a label's glyphs do, a flat pill has none.
+int standingOut(const QImage& image, const QRect& area, int contrast)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    int apart = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (distance(it.key(), common) > contrast)
+            apart += it.value();
+    return apart;
+}
+
+// The widgets drawn over others: what sheet hosts show, and widgets their parent does not lay out
+// that cover a sibling drawn before them.
+QList<QWidget*> overlaysOf(QWidget* window)
+{
+    QList<QWidget*> overlays;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->window() != window || widget->isWindow()
+            || widget->testAttribute(Qt::WA_TransparentForMouseEvents) || qobject_cast<SorvelButton*>(widget))
+            continue;
+        QWidget* parent = widget->parentWidget();
+        if (auto* host = qobject_cast<SorvelSheetHost*>(parent); host && host->sheet() == widget) {
+            overlays << widget;
+            continue;
+        }
+        // A scrim shows the page dimmed on purpose; the alert panels lying on it must not.
+        if (qobject_cast<SorvelScrim*>(widget))
+            continue;
+        if (qobject_cast<SorvelScrim*>(parent)) {
+            overlays << widget;
+            continue;
+        }
+        if (qobject_cast<SorvelSheetHost*>(widget) || (parent->layout() && parent->layout()->indexOf(widget) >= 0))
+            continue;
+        const QObjectList& siblings = parent->children();
+        const qsizetype self = siblings.indexOf(widget);
+        bool covers = false;
+        for (qsizetype i = 0; i < self && !covers; ++i) {
+            auto* below = qobject_cast<QWidget*>(siblings[i]);
+            covers = below && below->isVisible() && !below->isWindow() && below->geometry().intersects(widget->geometry());
+        }
+        if (covers)
+            overlays << widget;
+    }
+    return overlays;
+}
+
+// The points of an overlay's rectangle that lie inside any rounded shape of a radius up to 24:
+// the rectangle less its corners, less a pixel of antialiased edge.
+bool insideShape(const QRect& rect, QPoint point)
+{
+    const int r = std::min({24, rect.height() / 2, rect.width() / 2});
+    const QRect across = rect.adjusted(r, 2, -r, -2);
+    const QRect down = rect.adjusted(2, r, -2, -r);
+    return across.contains(point) || down.contains(point);
+}
+
+SorvelSheetHost* hostOf(QWidget* sheet)
+{
+    auto* host = qobject_cast<SorvelSheetHost*>(sheet->parentWidget());
+    return host && host->sheet() == sheet ? host : nullptr;
+}
+
+// Marks what lies under an overlay; a background that covers it hides it. A sheet's host draws
+// the sheet's surface, so the mark goes under the host.
+class Marker : public QWidget {
+public:
+    explicit Marker(QWidget* overlay) : Marker(overlay, hostOf(overlay)) {}
+
+private:
+    Marker(QWidget* overlay, QWidget* host) : QWidget((host ? host : overlay)->parentWidget())
+    {
+        QWidget* above = host ? host : overlay;
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoFillBackground(true);
+        QPalette marker = palette();
+        marker.setColor(QPalette::Window, QColor(255, 0, 255));
+        setPalette(marker);
+        setGeometry(QRect(overlay->mapTo(parentWidget(), QPoint()), overlay->size()));
+        stackUnder(above);
+        show();
+    }
+};
+
+} // namespace
+
+QImage paintedWindow(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen || !window->windowHandle())
+        return {};
+    return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QStringList blankButtons(QWidget* window, const QImage& shown)
+{
+    QStringList blank;
+    for (SorvelButton* button : window->findChildren<SorvelButton*>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        const QRect label = labelArea(button);
+        if (!seenWhole(window, button, label))
+            continue;
+        const QRect onScreen(button->mapTo(window, label.topLeft()), label.size());
+        // A disabled button is drawn at half opacity, its label's contrast with it.
+        if (standingOut(shown, onScreen, button->isEnabled() ? 96 : 48) < 3)
+            blank << described(button);
+    }
+    return blank;
+}
+
+QStringList unreadableTexts(QWidget* window, const QImage& shown)
+{
+    QStringList unreadable;
+    for (ThemedText* text : window->findChildren<ThemedText*>()) {
+        if (!text->isVisible() || text->window() != window || text->text().trimmed().isEmpty())
+            continue;
+        // The first line, where the text starts (an elided or short text leaves the rest empty).
+        const int line = std::min(text->height(), QFontMetrics(text->block().font).height());
+        const QRect area(0, 0, text->width(), line);
+        if (!seenWhole(window, text, area))
+            continue;
+        if (standingOut(shown, QRect(text->mapTo(window, QPoint()), area.size()), 60) < 3)
+            unreadable << described(text) + QStringLiteral(" \"") + text->text().left(40) + QLatin1Char('"');
+    }
+    return unreadable;
+}
+
+QStringList seeThroughOverlays(QWidget* window)
+{
+    struct Checked {
+        QPointer<QWidget> overlay;
+        QList<QPoint> points; // window coordinates the overlay is seen at
+    };
+    std::vector<Checked> checked;
+    for (QWidget* overlay : overlaysOf(window)) {
+        QList<QPoint> points;
+        const QRect rect = overlay->rect();
+        const QRegion seen = overlay->visibleRegion();
+        for (int y = rect.top(); y <= rect.bottom(); y += 3)
+            for (int x = rect.left(); x <= rect.right(); x += 3) {
+                const QPoint point(x, y);
+                if (insideShape(rect, point) && seen.contains(point) && uncovered(window, overlay, overlay->mapTo(window, point)))
+                    points << overlay->mapTo(window, point);
+            }
+        if (points.size() >= 16)
+            checked.push_back({overlay, points});
+    }
+    if (checked.empty())
+        return {};
+    window->repaint();
+    const QImage before = paintedWindow(window);
+    QStringList seeThrough;
+    // One at a time: a marker under one overlay may lie over another.
+    for (const Checked& each : checked) {
+        if (!each.overlay)
+            continue;
+        QImage marked;
+        {
+            const Marker marker(each.overlay);
+            window->repaint();
+            marked = paintedWindow(window);
+        }
+        int through = 0;
+        for (const QPoint& point : each.points) {
+            const QRgb a = before.pixel(point);
+            const QRgb b = marked.pixel(point);
+            // Towards the marker's magenta: more red and blue, less green.
+            if ((qRed(b) - qRed(a)) + (qBlue(b) - qBlue(a)) - 2 * (qGreen(b) - qGreen(a)) > 24)
+                ++through;
+        }
+        // A shaped overlay (a card resting at the bottom of its area, a round bubble) lets some of
+        // its rectangle through; one without a background lets most of it through.
+        if (through * 4 > each.points.size())
+            seeThrough << QStringLiteral("%1 (%2 of %3 points show the page)")
+                              .arg(described(each.overlay))
+                              .arg(through)
+                              .arg(each.points.size());
+    }
+    window->repaint();
+    return seeThrough;
+}
+
+QStringList framelessOverPage(QWidget* window, QWidget* page)
+{
+    if (window == page || !window->isWindow() || !qobject_cast<QDialog*>(window))
+        return {};
+    const QImage shown = paintedWindow(window);
+    const QImage under = paintedWindow(page);
+    if (shown.isNull() || under.isNull())
+        return {};
+    // Each pixel just inside the window's edge beside the page's pixel just outside it.
+    int alike = 0;
+    int compared = 0;
+    const QRect edge = window->rect();
+    const auto compare = [&](QPoint inside, QPoint outside) {
+        const QPoint onPage = page->mapFromGlobal(window->mapToGlobal(outside));
+        if (!under.rect().contains(onPage) || !shown.rect().contains(inside))
+            return;
+        ++compared;
+        if (distance(shown.pixel(inside), under.pixel(onPage)) < 12)
+            ++alike;
+    };
+    for (int x = edge.left() + 24; x < edge.right() - 24; x += 4) {
+        compare({x, edge.top()}, {x, edge.top() - 1});
+        compare({x, edge.bottom()}, {x, edge.bottom() + 1});
+    }
+    for (int y = edge.top() + 24; y < edge.bottom() - 24; y += 4) {
+        compare({edge.left(), y}, {edge.left() - 1, y});
+        compare({edge.right(), y}, {edge.right() + 1, y});
+    }
+    if (compared == 0 || alike * 4 < compared)
+        return {};
+    return {QStringLiteral("%1 (%2 of %3 edge points match the page)").arg(described(window)).arg(alike).arg(compared)};
+}
+
+} // namespace sorvel::testing
