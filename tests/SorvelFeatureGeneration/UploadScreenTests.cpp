@@ -411,7 +411,8 @@ TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)
 
     click(shown(*window, "upload.choose"));
     ASSERT_TRUE(takeFilesInOpenDialog({figures.toLocalFile(), text.toLocalFile()}));
-    ASSERT_TRUE(processEventsUntil([&] { return model->items().size() == 2 && !model->isUploading(); }));
+    // Both items are listed a step before their run starts: wait for the run's outcome.
+    ASSERT_TRUE(processEventsUntil([&] { return model->countUploadedItems() == 2 && !model->isUploading(); }));
     EXPECT_EQ(sentNames(), QStringList({"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"}));
 
     // A cancelled dialog adds nothing. The tile comes back once the screen has drawn the finished run.
