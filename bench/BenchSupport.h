@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -146,6 +147,106 @@ inline void printInterleaved(const char* label, const Interleaved& result)
     const Spread s = spread(result.ratios);
     std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
                 bench::median(result.ours), bench::median(result.baseline));
+}
+
+// ---- the common form: wall and processor time of interleaved pairs ----
+
+// Processor time of the whole process (user and kernel, every thread) in milliseconds, so work a
+// screen hands to its worker threads counts.
+inline double processCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+inline double wallMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one call cost, in milliseconds.
+struct Cost {
+    double wall = 0;
+    double processor = 0;
+};
+
+// The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
+// the clocks have stopped, so taking it down is not counted.
+template <class Work>
+Cost costOf(Work&& work, int repeats = 1)
+{
+    using Result = decltype(work());
+    const double wall = wallMilliseconds();
+    const double processor = processCpuMilliseconds();
+    Cost out;
+    if constexpr (std::is_void_v<Result>) {
+        for (int i = 0; i < repeats; ++i)
+            work();
+        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+    } else {
+        std::vector<Result> kept;
+        kept.reserve(size_t(repeats));
+        for (int i = 0; i < repeats; ++i)
+            kept.push_back(work());
+        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+    }
+    return {out.wall / repeats, out.processor / repeats};
+}
+
+// (ours, baseline) per round, each the cost of one call averaged over `repeats`; the side that goes
+// first alternates, since the machine's state drifts.
+struct CostPairs {
+    std::vector<std::pair<Cost, Cost>> rounds;
+};
+
+template <class Ours, class Baseline>
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+{
+    CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        Cost mine, theirs;
+        if (round % 2) {
+            mine = costOf(ours, repeats);
+            theirs = costOf(baseline, repeats);
+        } else {
+            theirs = costOf(baseline, repeats);
+            mine = costOf(ours, repeats);
+        }
+        out.rounds.emplace_back(mine, theirs);
+    }
+    return out;
+}
+
+// Two lines, "<label>, wall" and "<label>, processor": min / median / max of the per-round ratios
+// ours / baseline, then the median milliseconds of one call on each side. Every benchmark of a
+// screen or a build beside its baseline prints this form, so one script reads them all.
+inline void printCosts(const char* label, const CostPairs& pairs)
+{
+    for (const bool wall : {true, false}) {
+        std::vector<double> ratios, ours, baseline;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            const double a = wall ? mine.wall : mine.processor;
+            const double b = wall ? theirs.wall : theirs.processor;
+            ratios.push_back(a / b);
+            ours.push_back(a);
+            baseline.push_back(b);
+        }
+        const Spread s = spread(ratios);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+        std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.3f / %.3f ms)\n", name, s.min, s.median, s.max, median(ours),
+                    median(baseline));
+    }
+}
+
+inline void printCostsHeader(int rounds, int repeats)
+{
+    std::printf("%-58s %6s / %6s / %6s   (one call, median: ours / baseline)\n", "ratio ours / baseline", "min", "median",
+                "max");
+    std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
