@@ -6,10 +6,10 @@
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace sorvel {
@@ -52,8 +52,12 @@ OnboardingMaterialFile OnboardingMaterialFiles::stageCopy(const QString& path, c
     if (!QDir().mkpath(folder))
         throw Error(say("Sorvel could not make room for %1. Check the free space and try again.").arg(fileName));
     const QString destination = OnboardingStagingFolder::child(folder, fileName);
-    if (!QFile::copy(path, destination))
+    try {
+        AtomicFileWriter(destination).copyIn(path);
+    } catch (const Error& error) {
+        FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
         throw Error(say("Sorvel could not copy %1. Try again.").arg(fileName));
+    }
     return OnboardingMaterialFile{
         .id = id, .fileName = fileName, .localURL = QUrl::fromLocalFile(destination), .byteCount = QFileInfo(destination).size()};
 }
