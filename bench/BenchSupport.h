@@ -84,6 +84,20 @@ struct Interleaved {
     std::vector<double> baseline;
 };
 
+// Runs the two sides of one round, baseline first in even rounds and ours first in odd ones, so
+// the machine's drift falls on both alike.
+template <class Ours, class Baseline>
+void inRoundOrder(int round, Ours&& ours, Baseline&& baseline)
+{
+    if (round % 2) {
+        ours();
+        baseline();
+    } else {
+        baseline();
+        ours();
+    }
+}
+
 // Processor time of `repeats` calls of `ours` against as many of `baseline`, over `rounds` rounds
 // whose order alternates (the machine's state drifts; both sides see the same drift).
 template <class Ours, class Baseline>
@@ -105,13 +119,7 @@ Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& base
                 baseline();
             baselineTime += threadCpuMicroseconds() - start;
         };
-        if (round % 2) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
+        inRoundOrder(round, runOurs, runBaseline);
         out.ratios.push_back(oursTime / baselineTime);
         out.ours.push_back(oursTime / repeats);
         out.baseline.push_back(baselineTime / repeats);
@@ -129,13 +137,7 @@ auto alternating(int rounds, Ours&& ours, Baseline&& baseline)
     for (int round = 0; round < rounds; ++round) {
         Result mine{};
         Result theirs{};
-        if (round % 2) {
-            mine = ours();
-            theirs = baseline();
-        } else {
-            theirs = baseline();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = baseline(); });
         out.emplace_back(mine, theirs);
     }
     return out;
@@ -160,6 +162,10 @@ inline double processCpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// Processor time of the calling thread in milliseconds: for a client whose peer runs on threads of
+// the same process (a loopback server), whose time is not the client's.
+inline double threadCpuMilliseconds() { return threadCpuMicroseconds() / 1e3; }
+
 inline double wallMilliseconds()
 {
     timespec now{};
@@ -173,25 +179,28 @@ struct Cost {
     double processor = 0;
 };
 
+// Reads the processor time counted (the whole process's unless told otherwise), in milliseconds.
+using ProcessorClock = double (*)();
+
 // The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
 // the clocks have stopped, so taking it down is not counted.
 template <class Work>
-Cost costOf(Work&& work, int repeats = 1)
+Cost costOf(Work&& work, int repeats = 1, ProcessorClock processorMilliseconds = processCpuMilliseconds)
 {
     using Result = decltype(work());
     const double wall = wallMilliseconds();
-    const double processor = processCpuMilliseconds();
+    const double processor = processorMilliseconds();
     Cost out;
     if constexpr (std::is_void_v<Result>) {
         for (int i = 0; i < repeats; ++i)
             work();
-        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
     } else {
         std::vector<Result> kept;
         kept.reserve(size_t(repeats));
         for (int i = 0; i < repeats; ++i)
             kept.push_back(work());
-        out = {wallMilliseconds() - wall, processCpuMilliseconds() - processor};
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
     }
     return {out.wall / repeats, out.processor / repeats};
 }
@@ -203,18 +212,15 @@ struct CostPairs {
 };
 
 template <class Ours, class Baseline>
-CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline,
+                           ProcessorClock processorMilliseconds = processCpuMilliseconds)
 {
     CostPairs out;
     for (int round = 0; round < rounds; ++round) {
         Cost mine, theirs;
-        if (round % 2) {
-            mine = costOf(ours, repeats);
-            theirs = costOf(baseline, repeats);
-        } else {
-            theirs = costOf(baseline, repeats);
-            mine = costOf(ours, repeats);
-        }
+        inRoundOrder(
+            round, [&] { mine = costOf(ours, repeats, processorMilliseconds); },
+            [&] { theirs = costOf(baseline, repeats, processorMilliseconds); });
         out.rounds.emplace_back(mine, theirs);
     }
     return out;
@@ -264,13 +270,7 @@ void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLab
     std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
     for (int round = 0; round < rounds; ++round) {
         TwoPhases mine, theirs;
-        if (round % 2) {
-            mine = ours();
-            theirs = bare();
-        } else {
-            theirs = bare();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = bare(); });
         firstRatios.push_back(mine.first / theirs.first);
         secondRatios.push_back(mine.second / theirs.second);
         oursFirst.push_back(mine.first);

@@ -864,9 +864,11 @@ public:
         EXPECT_TRUE(textOf(QStringLiteral("chat.message.quote.selection")).contains(QStringLiteral("basic units")));
         QWidget* chat = shown(QStringLiteral("chat.subject"));
         ASSERT_NE(chat, nullptr);
-        for (const ThemedText* text : chat->findChildren<ThemedText*>())
-            if (text->isVisible())
+        for (const ThemedText* text : chat->findChildren<ThemedText*>()) {
+            if (text->isVisible()) {
                 EXPECT_FALSE(text->text().contains(QStringLiteral("[["))) << text->text().toStdString();
+            }
+        }
         checkStep("a sent excerpt");
     }
 

@@ -191,7 +191,7 @@ void ChatMessageRow::addBody()
     if (m.role == ChatRole::assistant) {
         MarkdownTheme theme = MarkdownTheme::fromTokens();
         theme.openLink = [this](const QUrl& url) { host_.openLink(url); };
-        markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary().current(), theme);
+        markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
         markdown_->setObjectName(QStringLiteral("chat.message.text"));
         items_->addWidget(markdown_);
         return;

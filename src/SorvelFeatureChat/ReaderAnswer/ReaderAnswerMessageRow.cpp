@@ -166,7 +166,7 @@ void ReaderAnswerMessageRow::addAnswer(const ChatMessage& message)
             if (onLink)
                 onLink(url);
         };
-        auto* text = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary().current(), theme);
+        auto* text = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
         text->setObjectName(QStringLiteral("reader.answer.text"));
         layout_->addWidget(text);
     }
