@@ -4,24 +4,24 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanProjectionKey.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 namespace sorvel {
 
 namespace {
 
-using ProjectionKey = PlanHomeViewModel::ProjectionKey;
-
 // The current projection of the shown plan, none without one.
-std::optional<ProjectionKey> shownProjection(const PlanHomeViewModel& model)
+std::optional<PlanProjectionKey> shownProjection(const PlanHomePort& home)
 {
-    return model.snapshot() ? std::optional(ProjectionKey::of(*model.snapshot())) : std::nullopt;
+    return home.snapshot() ? std::optional(PlanProjectionKey::of(*home.snapshot())) : std::nullopt;
 }
 
-// Re-reads the plan after each delay until its projection moved past `baseline`.
-void rereadUntilMoved(const PlanHomeFlowContext& context, const std::vector<std::chrono::nanoseconds>& delays,
-                      const std::optional<ProjectionKey>& baseline)
+// Re-reads the plan after each delay until its projection moved past `baseline`. `home` is reached
+// only in steps, while the context's part lives.
+void rereadUntilMoved(const PlanHomeFlowContext<QObject>& context, PlanHomePort* home,
+                      const std::vector<std::chrono::nanoseconds>& delays, const std::optional<PlanProjectionKey>& baseline)
 {
     for (const std::chrono::nanoseconds delay : delays) {
         context.clock->sleep(delay);
@@ -32,10 +32,10 @@ void rereadUntilMoved(const PlanHomeFlowContext& context, const std::vector<std:
         } catch (...) {
             checkCancellation();
         }
-        const std::optional<ProjectionKey> shown = onModel(context.model, [plan](PlanHomeViewModel& model) {
+        const std::optional<PlanProjectionKey> shown = onPart(context, [home, plan](QObject&) {
             if (plan)
-                model.applySnapshot(plan, false);
-            return shownProjection(model);
+                home->applySnapshot(plan, false);
+            return shownProjection(*home);
         });
         if (!shown)
             continue;
@@ -46,24 +46,23 @@ void rereadUntilMoved(const PlanHomeFlowContext& context, const std::vector<std:
 
 } // namespace
 
-PlanDailyTimeFollowUp::PlanDailyTimeFollowUp(PlanHomeViewModel& owner) : owner_(owner) {}
+PlanDailyTimeFollowUp::PlanDailyTimeFollowUp(PlanHomePort& home, QObject& part) : home_(home), part_(part) {}
 
 PlanDailyTimeFollowUp::~PlanDailyTimeFollowUp() { task_.cancel(); }
 
 void PlanDailyTimeFollowUp::start()
 {
-    const std::optional<ProjectionKey> baseline = shownProjection(owner_);
+    const std::optional<PlanProjectionKey> baseline = shownProjection(home_);
     task_.cancel();
-    task_ = owner_.spawn([context = owner_.flowContext(), delays = delays_, baseline] {
-        recomputeOtherSubjects(context);
-        rereadUntilMoved(context, delays, baseline);
+    task_ = home_.spawn([context = home_.flowContext(&part_), home = &home_, delays = delays_, baseline] {
+        recomputeOtherSubjects(context, home);
+        rereadUntilMoved(context, home, delays, baseline);
     });
 }
 
-void PlanDailyTimeFollowUp::recomputeOtherSubjects(const PlanHomeFlowContext& context)
+void PlanDailyTimeFollowUp::recomputeOtherSubjects(const FlowContext& context, PlanHomePort* home)
 {
-    const auto subjects =
-        onModel(context.model, [](PlanHomeViewModel& model) { return model.dependencies().flashcardSetsRepository; });
+    const auto subjects = onPart(context, [home](QObject&) { return home->dependencies().flashcardSetsRepository; });
     if (!subjects)
         return;
     QList<FlashcardSet> sets;
@@ -76,8 +75,8 @@ void PlanDailyTimeFollowUp::recomputeOtherSubjects(const PlanHomeFlowContext& co
     for (const FlashcardSet& set : sets) {
         if (set.id == context.setId || !set.learningPlanConfig)
             continue;
-        onModel(context.model, [id = set.id](PlanHomeViewModel& model) {
-            const PlanFeatureDependencies& dependencies = model.dependencies();
+        onPart(context, [home, id = set.id](QObject&) {
+            const PlanFeatureDependencies& dependencies = home->dependencies();
             if (dependencies.preferences)
                 removeCachedPlanSnapshot(*dependencies.preferences, id, dependencies.userId);
         });

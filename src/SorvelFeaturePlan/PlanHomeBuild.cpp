@@ -6,9 +6,8 @@
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeObjectives.h"
-#include "SorvelFeaturePlan/PlanHomeReads.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanReadPresentation.h"
 
 #include <QSet>
 #include <algorithm>
@@ -34,42 +33,44 @@ bool isBuildGeneration(const QString& type)
 
 } // namespace
 
-PlanHomeBuild::PlanHomeBuild(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner)
+PlanHomeBuild::PlanHomeBuild(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home)
 {
-    buildClock_ = owner_.platform_.clock->now();
+    buildClock_ = home_.platform().clock->now();
     restoreBuildStart();
 }
 
 PlanHomeBuild::~PlanHomeBuild() = default;
 
-PlanHomeBuild& PlanHomeBuild::of(PlanHomeViewModel& model) { return model.build(); }
-
-bool PlanHomeBuild::hasPlanTasks() const { return owner_.snapshot_ && !owner_.snapshot_->tasks.isEmpty(); }
+bool PlanHomeBuild::hasPlanTasks() const
+{
+    const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot();
+    return shown && !shown->tasks.isEmpty();
+}
 
 QString PlanHomeBuild::buildStartKey() const
 {
-    return QStringLiteral("plan.buildStart.") + owner_.dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.' + owner_.setId_;
+    return QStringLiteral("plan.buildStart.") + home_.dependencies().userId.value_or(QStringLiteral("anonymous")) + u'.' + home_.setId();
 }
 
 void PlanHomeBuild::restoreBuildStart()
 {
-    if (!owner_.dependencies_.preferences)
+    if (!home_.dependencies().preferences)
         return;
-    const auto seconds = owner_.dependencies_.preferences->number(PreferenceKey{buildStartKey()});
-    const double now = double(owner_.platform_.clock->now().toMSecsSinceEpoch()) / 1000.0;
+    const auto seconds = home_.dependencies().preferences->number(PreferenceKey{buildStartKey()});
+    const double now = double(home_.platform().clock->now().toMSecsSinceEpoch()) / 1000.0;
     if (seconds && *seconds > 0 && *seconds <= now)
         buildStartedAt_ = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), QTimeZone::utc());
 }
 
 void PlanHomeBuild::clearBuildStart()
 {
-    if (owner_.dependencies_.preferences)
-        owner_.dependencies_.preferences->remove(PreferenceKey{buildStartKey()});
+    if (home_.dependencies().preferences)
+        home_.dependencies().preferences->remove(PreferenceKey{buildStartKey()});
     buildStartedAt_.reset();
     sawActiveIngest_ = false;
 }
 
-void PlanHomeBuild::advanceBuildClock() { updateBuildClock(owner_.platform_.clock->now()); }
+void PlanHomeBuild::advanceBuildClock() { updateBuildClock(home_.platform().clock->now()); }
 
 void PlanHomeBuild::updateBuildClock(const QDateTime& now)
 {
@@ -85,28 +86,28 @@ void PlanHomeBuild::updateBuildClock(const QDateTime& now)
             candidate = generation.startedAt;
     if (!buildStartedAt_ || candidate < *buildStartedAt_)
         buildStartedAt_ = candidate;
-    if (owner_.dependencies_.preferences)
-        owner_.dependencies_.preferences->setNumber(PreferenceKey{buildStartKey()}, double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0);
+    if (home_.dependencies().preferences)
+        home_.dependencies().preferences->setNumber(PreferenceKey{buildStartKey()}, double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0);
 }
 
 void PlanHomeBuild::loadBuildFiles()
 {
-    owner_.spawn([context = owner_.flowContext()] { loadBuildFilesFlow(context); });
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows()] { loadBuildFilesFlow(context, flows); });
 }
 
-void PlanHomeBuild::loadBuildFilesFlow(const PlanHomeFlowContext& context)
+void PlanHomeBuild::loadBuildFilesFlow(const FlowContext& context, const PlanHomeFlows& flows)
 {
     struct Repositories {
         std::shared_ptr<SetFilesRepository> files;
         std::shared_ptr<DocumentsRepository> documents;
         std::shared_ptr<QuizzesRepository> quizzes;
     };
-    const Repositories taken = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
-        if (build.buildFilesLoading_ || !build.owner_.dependencies_.setFilesRepository)
+    const Repositories taken = onPart(context, [](PlanHomeBuild& build) {
+        if (build.buildFilesLoading_ || !build.home_.dependencies().setFilesRepository)
             return Repositories{};
         build.buildFilesLoading_ = true;
-        return Repositories{build.owner_.dependencies_.setFilesRepository, build.owner_.dependencies_.documentsRepository,
-                            build.owner_.dependencies_.quizzesRepository};
+        return Repositories{build.home_.dependencies().setFilesRepository, build.home_.dependencies().documentsRepository,
+                            build.home_.dependencies().quizzesRepository};
     });
     const auto& files = taken.files;
     const auto& documents = taken.documents;
@@ -114,9 +115,9 @@ void PlanHomeBuild::loadBuildFilesFlow(const PlanHomeFlowContext& context)
         return;
     // The run ends on every path, a cancelled one included, so the next run is not locked out.
     struct EndOfRun {
-        QPointer<PlanHomeViewModel> model;
-        ~EndOfRun() { postToModel(model, [](PlanHomeViewModel& m) { PlanHomeBuild::of(m).buildFilesLoading_ = false; }); }
-    } endOfRun{context.model};
+        QPointer<PlanHomeBuild> part;
+        ~EndOfRun() { postToModel(part, [](PlanHomeBuild& build) { build.buildFilesLoading_ = false; }); }
+    } endOfRun{context.part};
 
     ChildTask<std::optional<QList<SetFile>>> fileRead([files, setId = context.setId]() -> std::optional<QList<SetFile>> {
         try {
@@ -149,45 +150,48 @@ void PlanHomeBuild::loadBuildFilesFlow(const PlanHomeFlowContext& context)
     const std::optional<QList<Quiz>> quizList = quizRead.get();
 
     if (fileList) {
-        const auto [hasPlan, fallback] = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+        const auto [hasPlan, fallback] = onPart(context, [](PlanHomeBuild& build) {
             return std::make_pair(build.hasPlanTasks(), build.buildIngest_);
         });
         const IngestMap ingest = hasPlan ? IngestMap() : loadIngestProgress(context, files, *fileList, fallback);
         checkCancellation();
-        onPart<PlanHomeBuild>(context, [fileList, ingest](PlanHomeBuild& build) {
+        onPart(context, [fileList, ingest](PlanHomeBuild& build) {
             setPublished(build, build.buildFiles_, fileList);
             setPublished(build, build.buildIngest_, ingest);
         });
     }
     checkCancellation();
-    const bool objectivesMoved = onPart<PlanHomeBuild>(context, [metadata](PlanHomeBuild& build) {
-        const auto before = PlanHomeObjectives::objectivesFingerprint(build.buildMetadata_);
+    const bool objectivesMoved = onPart(context, [metadata](PlanHomeBuild& build) {
+        const auto fingerprint = [](const std::optional<SubjectBuildMetadata>& read) {
+            return PlanBuildSteps::objectivesFingerprint(read ? read->buildStatus : std::nullopt);
+        };
+        const auto before = fingerprint(build.buildMetadata_);
         if (metadata)
             setPublished(build, build.buildMetadata_, metadata);
-        return build.owner_.objectives_->objectivesAwaitingOverview()
-            || PlanHomeObjectives::objectivesFingerprint(build.buildMetadata_) != before;
+        return build.home_.objectivesAwaitingOverview()
+            || fingerprint(build.buildMetadata_) != before;
     });
     if (objectivesMoved)
-        PlanHomeObjectives::refreshObjectivesFlow(context, true);
-    const bool readSchedules = onPart<PlanHomeBuild>(context, [hasDocuments = bool(documents)](PlanHomeBuild& build) {
+        flows.refreshObjectives(true);
+    const bool readSchedules = onPart(context, [hasDocuments = bool(documents)](PlanHomeBuild& build) {
         return hasDocuments && !build.hasPlanTasks() && !build.isBuildActive();
     });
     if (readSchedules) {
         try {
             const QMap<QString, SetFileSchedule> schedules = documents->fileSchedules(context.setId);
-            onPart<PlanHomeBuild>(context, [schedules](PlanHomeBuild& build) { build.setBuildSchedules(schedules); });
+            onPart(context, [schedules](PlanHomeBuild& build) { build.setBuildSchedules(schedules); });
         } catch (...) {
             checkCancellation();
         }
     }
-    PlanHomeObjectives::warmupPass(context, taken.quizzes, quizList);
-    onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
-        build.updateBuildClock(build.owner_.platform_.clock->now());
-        build.owner_.objectives_->refreshWarmupCredit();
+    flows.warmupPass(taken.quizzes, quizList);
+    onPart(context, [](PlanHomeBuild& build) {
+        build.updateBuildClock(build.home_.platform().clock->now());
+        build.home_.refreshWarmupCredit();
     });
 }
 
-PlanHomeBuild::IngestMap PlanHomeBuild::loadIngestProgress(const PlanHomeFlowContext& context,
+PlanHomeBuild::IngestMap PlanHomeBuild::loadIngestProgress(const FlowContext& context,
                                                            const std::shared_ptr<SetFilesRepository>& repository,
                                                            const QList<SetFile>& files, const IngestMap& fallback)
 {
@@ -220,22 +224,22 @@ void PlanHomeBuild::setBuildSchedules(std::optional<QMap<QString, SetFileSchedul
 
 TaskHandle PlanHomeBuild::runBuildClock()
 {
-    return owner_.spawn([context = owner_.flowContext()] {
+    return home_.spawn([context = home_.flowContext(this), flows = home_.flows()] {
         const auto deadline = context.clock->uptime() + std::chrono::nanoseconds(buildClockSpan);
         for (;;) {
             checkCancellation();
             if (context.clock->uptime() >= deadline)
                 return;
-            loadBuildFilesFlow(context);
+            loadBuildFilesFlow(context, flows);
             checkCancellation();
-            const bool goOn = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+            const bool goOn = onPart(context, [](PlanHomeBuild& build) {
                 if (build.hasPlanTasks()) {
                     const auto& status = build.buildMetadata_ ? build.buildMetadata_->buildStatus : std::nullopt;
                     return (status && status->objectives && status->objectives->hasActiveInflight())
-                        || build.owner_.objectives_->objectivesAwaitingOverview();
+                        || build.home_.objectivesAwaitingOverview();
                 }
                 return !(build.buildStage() == PlanBuildStage::waitingForMaterial && build.buildFiles_
-                         && !build.owner_.reads_->isLoading());
+                         && !build.home_.isLoading());
             });
             if (!goOn)
                 return;
@@ -264,10 +268,10 @@ SetFileIngestSummary PlanHomeBuild::studyCounts() const
 QList<ProcessingGeneration> PlanHomeBuild::processingGenerations() const
 {
     QList<ProcessingGeneration> running;
-    if (!owner_.dependencies_.processingGenerationsProvider)
+    if (!home_.dependencies().processingGenerationsProvider)
         return running;
-    for (const ProcessingGeneration& generation : owner_.dependencies_.processingGenerationsProvider()) {
-        if (generation.flashcardSetId != owner_.setId_ || !isBuildGeneration(generation.generationType))
+    for (const ProcessingGeneration& generation : home_.dependencies().processingGenerationsProvider()) {
+        if (generation.flashcardSetId != home_.setId() || !isBuildGeneration(generation.generationType))
             continue;
         const bool stillRunning = generation.overallTotal && *generation.overallTotal > 0
             ? generation.overallDone.value_or(0) < *generation.overallTotal
@@ -285,7 +289,7 @@ bool PlanHomeBuild::isBuildStatusLive() const
 
 bool PlanHomeBuild::isBuildActive() const
 {
-    return !processingGenerations().isEmpty() || studyCounts().processing > 0 || owner_.reads_->planStillConverging()
+    return !processingGenerations().isEmpty() || studyCounts().processing > 0 || home_.planStillConverging()
         || isBuildStatusLive();
 }
 
@@ -298,7 +302,6 @@ double PlanHomeBuild::buildElapsedSeconds() const
 
 PlanBuildStage PlanHomeBuild::buildStage() const
 {
-    const PlanHomeReads& reads = *owner_.reads_;
     if (hasPlanTasks())
         return PlanBuildStage::ready;
     const bool hasStudyFiles = buildFiles_.has_value();
@@ -306,16 +309,16 @@ PlanBuildStage PlanHomeBuild::buildStage() const
     const bool active = !processingGenerations().isEmpty() || counts.processing > 0;
     const bool live = isBuildStatusLive();
     const bool slow = buildElapsedSeconds() >= stallSeconds;
-    const bool failedRead = reads.planReadPresentation().value == PlanReadPresentation::Case::persistentError;
+    const bool failedRead = home_.planReadPresentation().value == PlanReadPresentation::Case::persistentError;
 
     if (hasStudyFiles && counts.total > 0 && counts.failed == counts.total && !active)
         return PlanBuildStage::stalled;
     if (hasStudyFiles && counts.total == 0 && !active)
         return PlanBuildStage::waitingForMaterial;
-    if (reads.planNotConfigured() && !active)
+    if (home_.planNotConfigured() && !active)
         return PlanBuildStage::waitingForMaterial;
-    if (active || reads.planStillConverging())
-        return failedRead && !live && !reads.planStillConverging() && slow ? PlanBuildStage::stalled : PlanBuildStage::building;
+    if (active || home_.planStillConverging())
+        return failedRead && !live && !home_.planStillConverging() && slow ? PlanBuildStage::stalled : PlanBuildStage::building;
     if (!live && sawActiveIngest_ && slow)
         return PlanBuildStage::stalled;
     if (failedRead && slow)
@@ -386,7 +389,7 @@ bool PlanHomeBuild::canStartPlanBuild() const
 {
     const auto files = studyBuildFiles();
     return buildStage() == PlanBuildStage::waitingForMaterial && files && SetFileIngestSummary::summarize(*files).ready > 0
-        && !owner_.reads_->planNotConfigured() && !owner_.reads_->planStillConverging();
+        && !home_.planNotConfigured() && !home_.planStillConverging();
 }
 
 } // namespace sorvel

@@ -6,7 +6,7 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,8 +18,10 @@
 
 namespace sorvel {
 
-class PlanHomeViewModel;
+class PlanHomePort;
 class SetFilesRepository;
+struct PlanHomeFlows;
+template <class Part>
 struct PlanHomeFlowContext;
 
 // What the build screen reads while a subject has no usable plan: the subject's files with the
@@ -27,18 +29,18 @@ struct PlanHomeFlowContext;
 // values computed from them on every read (stage, steps, elapsed time, notes). The build start is
 // kept per user and subject across launches and dropped when a plan with tasks arrives.
 //
-// Owned by the plan home's model, whose tasks its flows are (they end with the model). Lives on the
-// GUI thread; changed() follows every change of its published values.
+// Owned by the plan home's model, whose tasks its flows are (they end with the model); it reaches the
+// model and the other parts through the model's port. Lives on the GUI thread; changed() follows
+// every change of its published values.
 class PlanHomeBuild : public QObject {
     Q_OBJECT
 public:
     using IngestMap = PlanBuildSteps::IngestMap;
 
-    explicit PlanHomeBuild(PlanHomeViewModel& owner);
-    ~PlanHomeBuild() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeBuild>;
 
-    // The build part of `model`.
-    static PlanHomeBuild& of(PlanHomeViewModel& model);
+    PlanHomeBuild(PlanHomePort& home, QObject* parent);
+    ~PlanHomeBuild() override;
 
     const std::optional<QList<SetFile>>& buildFiles() const { return buildFiles_; }
     const std::optional<SubjectBuildMetadata>& buildMetadata() const { return buildMetadata_; }
@@ -95,11 +97,11 @@ private:
     SetFileIngestSummary studyCounts() const;
     bool isBuildStatusLive() const;
     bool hasPlanTasks() const;
-    static void loadBuildFilesFlow(const PlanHomeFlowContext& context);
-    static IngestMap loadIngestProgress(const PlanHomeFlowContext& context, const std::shared_ptr<SetFilesRepository>& repository,
+    static void loadBuildFilesFlow(const FlowContext& context, const PlanHomeFlows& flows);
+    static IngestMap loadIngestProgress(const FlowContext& context, const std::shared_ptr<SetFilesRepository>& repository,
                                         const QList<SetFile>& files, const IngestMap& fallback);
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     std::optional<QList<SetFile>> buildFiles_{};
     std::optional<SubjectBuildMetadata> buildMetadata_{};
     IngestMap buildIngest_{};

@@ -11,27 +11,26 @@
 namespace sorvel {
 
 class Clock;
-class PlanHomeViewModel;
 class RandomSource;
 class SubjectPlanRepository;
 
-// What a flow of the plan home's model or one of its parts needs on the worker pool besides the
-// model, which it reaches only through onModel (or onPart).
+// What a flow of the plan home's model or one of its parts needs on the worker pool besides its
+// part, which it reaches only through onPart (or postToModel).
+template <class Part>
 struct PlanHomeFlowContext {
-    QPointer<PlanHomeViewModel> model;
+    QPointer<Part> part;
     std::shared_ptr<SubjectPlanRepository> repository;
     QString setId;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
 };
 
-// Runs one step of a flow with the model's part on the GUI thread (see onModel); `Part::of` names
-// the part of a model.
+// Runs one step of a flow with its part on the GUI thread (see onModel): only while the part lives,
+// that is while the model that owns it does.
 template <class Part, class Step>
-auto onPart(const PlanHomeFlowContext& context, Step step)
+auto onPart(const PlanHomeFlowContext<Part>& context, Step step)
 {
-    return onModel(context.model,
-                   [step = std::move(step)](PlanHomeViewModel& model) mutable { return step(Part::of(model)); });
+    return onModel(context.part, std::move(step));
 }
 
 // Sets a published value of a part (or the model) and tells changed() when it differs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Enum.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 #include <optional>
 
 // What the plan home's task launches and its start-next share: the failure reports' route, the reset
-// notice, and the values their log lines and results are made of.
+// notice, the request ids, and the values their log lines and results are made of.
 namespace sorvel::planlaunch {
 
 inline const QString route = QStringLiteral("PlanHomeView");
@@ -19,6 +20,9 @@ inline QString resetReopenMessage()
 {
     return QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
 }
+
+// A new request id: the prefix and a fresh UUID in lower case.
+inline QString newRequestId(RandomSource& random, const QString& prefix) { return prefix + randomUuidText(random).toLower(); }
 
 // The case name, or unknown("raw") for a value outside the vocabulary.
 template <class E>

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -26,15 +26,13 @@ bool isPending(const PlanTaskArtifactResponse& response)
 
 } // namespace
 
-PlanHomeNarration::PlanHomeNarration(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeNarration::PlanHomeNarration(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 PlanHomeNarration::~PlanHomeNarration()
 {
     for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
         preparation.cancel();
 }
-
-PlanHomeNarration& PlanHomeNarration::of(PlanHomeViewModel& model) { return model.narration(); }
 
 void PlanHomeNarration::setNarrationStatus(const QString& taskId, PlanRowNarrationStatus status)
 {
@@ -54,12 +52,12 @@ void PlanHomeNarration::prepareNarration(const SubjectPlanTask& task)
     const bool wasFailed = narrationStatusByTaskId_.value(task.id, PlanRowNarrationStatus::idle) == PlanRowNarrationStatus::failed;
     setNarrationStatus(task.id, PlanRowNarrationStatus::preparing);
     // Held weakly like every task of the model: closing the screen ends the polling and its toasts.
-    narrationPreparationTasks_.insert(task.id, owner_.spawn([context = owner_.flowContext(), taskId = task.id, wasFailed] {
+    narrationPreparationTasks_.insert(task.id, home_.spawn([context = home_.flowContext(this), taskId = task.id, wasFailed] {
         runNarrationPreparation(context, taskId, wasFailed);
     }));
 }
 
-void PlanHomeNarration::runNarrationPreparation(const PlanHomeFlowContext& context, const QString& taskId, bool wasFailed)
+void PlanHomeNarration::runNarrationPreparation(const FlowContext& context, const QString& taskId, bool wasFailed)
 {
     bool ready = false;
     try {
@@ -70,14 +68,14 @@ void PlanHomeNarration::runNarrationPreparation(const PlanHomeFlowContext& conte
         checkCancellation();
     }
     // One step, so that the status and the end of the preparation are seen together.
-    onPart<PlanHomeNarration>(context, [taskId, ready](PlanHomeNarration& narration) {
+    onPart(context, [taskId, ready](PlanHomeNarration& narration) {
         narration.setNarrationStatus(taskId, ready ? PlanRowNarrationStatus::ready : PlanRowNarrationStatus::failed);
-        narration.owner_.showToast(ready ? planTr("Narration ready.") : planTr("Couldn't generate narration."));
+        narration.home_.showToast(ready ? planTr("Narration ready.") : planTr("Couldn't generate narration."));
         narration.narrationPreparationTasks_.remove(taskId);
     });
 }
 
-bool PlanHomeNarration::pollNarration(const PlanHomeFlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first)
+bool PlanHomeNarration::pollNarration(const FlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first)
 {
     PlanTaskArtifactResponse response = first;
     for (int polls = 0;; ++polls) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Task.h"
-#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
+#include "SorvelFeaturePlan/TaskList/PlanRowNarrationStatus.h"
 
 #include <QHash>
 #include <QObject>
@@ -9,7 +9,8 @@
 
 namespace sorvel {
 
-class PlanHomeViewModel;
+class PlanHomePort;
+template <class Part>
 struct PlanHomeFlowContext;
 struct PlanTaskArtifactResponse;
 struct SubjectPlanTask;
@@ -24,11 +25,10 @@ class PlanHomeNarration : public QObject {
 public:
     using Statuses = QHash<QString, PlanRowNarrationStatus>;
 
-    explicit PlanHomeNarration(PlanHomeViewModel& owner);
-    ~PlanHomeNarration() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeNarration>;
 
-    // The narration part of `model`.
-    static PlanHomeNarration& of(PlanHomeViewModel& model);
+    PlanHomeNarration(PlanHomePort& home, QObject* parent);
+    ~PlanHomeNarration() override;
 
     // Entries stay for the life of the model.
     const Statuses& narrationStatusByTaskId() const { return narrationStatusByTaskId_; }
@@ -43,11 +43,11 @@ signals:
 
 private:
     void setNarrationStatus(const QString& taskId, PlanRowNarrationStatus status);
-    static void runNarrationPreparation(const PlanHomeFlowContext& context, const QString& taskId, bool wasFailed);
+    static void runNarrationPreparation(const FlowContext& context, const QString& taskId, bool wasFailed);
     // True once the narration is ready; false when it failed or the reads ran out.
-    static bool pollNarration(const PlanHomeFlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first);
+    static bool pollNarration(const FlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first);
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     Statuses narrationStatusByTaskId_{};
     QHash<QString, TaskHandle> narrationPreparationTasks_{};
 };

@@ -4,9 +4,10 @@
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
-#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
 #include <QCoreApplication>
@@ -54,28 +55,26 @@ std::optional<PageSpan> firstPageSpan(const SubjectPlanTask& task)
 
 } // namespace
 
-PlanHomeObjectives::PlanHomeObjectives(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeObjectives::PlanHomeObjectives(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 PlanHomeObjectives::~PlanHomeObjectives() = default;
 
-PlanHomeObjectives& PlanHomeObjectives::of(PlanHomeViewModel& model) { return model.objectives(); }
-
 QString PlanHomeObjectives::warmupCreditDismissedKey() const
 {
-    return QStringLiteral("warmupCreditDismissed.") + owner_.dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.'
-        + owner_.setId_;
+    return QStringLiteral("warmupCreditDismissed.") + home_.dependencies().userId.value_or(QStringLiteral("anonymous")) + u'.'
+        + home_.setId();
 }
 
 bool PlanHomeObjectives::warmupCreditDismissed() const
 {
-    const auto& preferences = owner_.dependencies_.preferences;
+    const auto& preferences = home_.dependencies().preferences;
     return preferences && preferences->boolValue(PreferenceKey{warmupCreditDismissedKey()});
 }
 
 void PlanHomeObjectives::dismissWarmupCredit()
 {
-    if (owner_.dependencies_.preferences)
-        owner_.dependencies_.preferences->setBool(PreferenceKey{warmupCreditDismissedKey()}, true);
+    if (home_.dependencies().preferences)
+        home_.dependencies().preferences->setBool(PreferenceKey{warmupCreditDismissedKey()}, true);
     setPublished(*this, warmupCreditText_, std::nullopt);
 }
 
@@ -87,7 +86,7 @@ QString PlanHomeObjectives::warmupCreditMessage(qint64 objectiveCount)
                   int(std::min<qint64>(objectiveCount, std::numeric_limits<int>::max())));
 }
 
-void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
+void PlanHomeObjectives::warmupPass(const FlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
                                     const std::optional<QList<Quiz>>& listed)
 {
     QList<Quiz> offered;
@@ -96,7 +95,7 @@ void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const st
         if (!isWarmupQuiz(quiz.id))
             continue;
         const QString id = quiz.id;
-        if (onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) { return objectives.warmupDoneIds_.contains(id); }))
+        if (onPart(context, [id](PlanHomeObjectives& objectives) { return objectives.warmupDoneIds_.contains(id); }))
             continue;
         std::optional<QuizAttemptReadResult> read;
         if (quizzes) {
@@ -107,11 +106,11 @@ void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const st
             }
         }
         if (read && isFinished(*read)) {
-            onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) { objectives.warmupDoneIds_.insert(id); });
+            onPart(context, [id](PlanHomeObjectives& objectives) { objectives.warmupDoneIds_.insert(id); });
             continue;
         }
         if (read && (read->attempt || !read->answers.isEmpty())) {
-            onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) {
+            onPart(context, [id](PlanHomeObjectives& objectives) {
                 if (objectives.warmupOpenedIds_.contains(id))
                     return;
                 objectives.warmupOpenedIds_.insert(id);
@@ -121,20 +120,21 @@ void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const st
         offered.append(quiz);
     }
     checkCancellation();
-    onPart<PlanHomeObjectives>(context, [offered](PlanHomeObjectives& objectives) {
+    onPart(context, [offered](PlanHomeObjectives& objectives) {
         setPublished(objectives, objectives.warmupQuizzes_, offered);
     });
 }
 
 QList<Quiz> PlanHomeObjectives::buildWarmupQuizzes() const
 {
-    const PlanHomeBuild& build = *owner_.build_;
-    if (!build.buildFiles())
+    const std::optional<QList<SetFile>>& files = home_.buildFiles();
+    if (!files)
         return warmupQuizzes_;
+    const PlanBuildSteps::IngestMap& ingests = home_.buildIngest();
     QSet<QString> excluded;
-    for (const SetFile& file : *build.buildFiles()) {
-        const auto entry = build.buildIngest().constFind(file.id);
-        const auto ingest = entry == build.buildIngest().cend() ? std::nullopt : std::optional(*entry);
+    for (const SetFile& file : *files) {
+        const auto entry = ingests.constFind(file.id);
+        const auto ingest = entry == ingests.cend() ? std::nullopt : std::optional(*entry);
         if (!file.isStudySource() || PlanBuildSteps::fileState(file, ingest) == PlanBuildSteps::FileState::failed)
             excluded.insert(file.id);
     }
@@ -147,10 +147,10 @@ QList<Quiz> PlanHomeObjectives::buildWarmupQuizzes() const
 
 void PlanHomeObjectives::refreshWarmupCredit()
 {
-    owner_.spawn([context = owner_.flowContext()] { refreshWarmupCreditFlow(context); });
+    home_.spawn([context = home_.flowContext(this)] { refreshWarmupCreditFlow(context); });
 }
 
-void PlanHomeObjectives::refreshWarmupCreditFlow(const PlanHomeFlowContext& context)
+void PlanHomeObjectives::refreshWarmupCreditFlow(const FlowContext& context)
 {
     struct Start {
         QuizAttemptAuthorityContext authority{};
@@ -158,12 +158,13 @@ void PlanHomeObjectives::refreshWarmupCreditFlow(const PlanHomeFlowContext& cont
         std::shared_ptr<QuizzesRepository> quizzes{};
         std::shared_ptr<MasteryRepository> mastery{};
     };
-    const std::optional<Start> start = onPart<PlanHomeObjectives>(context, [](PlanHomeObjectives& objectives) -> std::optional<Start> {
-        if (!objectives.owner_.snapshot_ || objectives.warmupCreditText_ || objectives.warmupCreditDismissed())
+    const std::optional<Start> start = onPart(context, [](PlanHomeObjectives& objectives) -> std::optional<Start> {
+        const std::optional<SubjectPlanSnapshot>& shown = objectives.home_.snapshot();
+        if (!shown || objectives.warmupCreditText_ || objectives.warmupCreditDismissed())
             return std::nullopt;
-        const PlanFeatureDependencies& dependencies = objectives.owner_.dependencies_;
+        const PlanFeatureDependencies& dependencies = objectives.home_.dependencies();
         Start begun{.quizzes = dependencies.quizzesRepository, .mastery = dependencies.masteryRepository};
-        if (const auto generation = objectives.owner_.snapshot_->progressResetGeneration)
+        if (const auto generation = shown->progressResetGeneration)
             begun.authority.observedProgressResetGeneration = std::max<qint64>(*generation, 0);
         begun.candidates = objectives.warmupDoneIds_;
         for (const Quiz& quiz : objectives.warmupQuizzes_)
@@ -200,24 +201,12 @@ void PlanHomeObjectives::refreshWarmupCreditFlow(const PlanHomeFlowContext& cont
     if (!anyFinished)
         return;
     const qint64 count = objectives.size();
-    onPart<PlanHomeObjectives>(context, [count](PlanHomeObjectives& objectives) {
+    onPart(context, [count](PlanHomeObjectives& objectives) {
         if (objectives.warmupCreditDismissed())
             return;
         setPublished(objectives, objectives.warmupCreditText_, std::optional<QString>(warmupCreditMessage(count)));
     });
 }
-
-PlanHomeObjectives::ObjectivesFingerprint PlanHomeObjectives::objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata)
-{
-    if (!metadata || !metadata->buildStatus || !metadata->buildStatus->objectives || !metadata->buildStatus->objectives->inflight)
-        return std::nullopt;
-    QMap<QString, std::optional<QString>> states;
-    const auto& inflight = *metadata->buildStatus->objectives->inflight;
-    for (auto it = inflight.cbegin(); it != inflight.cend(); ++it)
-        states.insert(it.key(), it.value().state);
-    return states;
-}
-
 
 std::optional<QString> PlanHomeObjectives::taskSpanKey(const SubjectPlanTask& task)
 {
@@ -229,28 +218,28 @@ std::optional<QString> PlanHomeObjectives::taskSpanKey(const SubjectPlanTask& ta
 
 void PlanHomeObjectives::refreshObjectives(bool force)
 {
-    owner_.spawn([context = owner_.flowContext(), force] { refreshObjectivesFlow(context, force); });
+    home_.spawn([context = home_.flowContext(this), force] { refreshObjectivesFlow(context, force); });
 }
 
-void PlanHomeObjectives::refreshObjectivesFlow(const PlanHomeFlowContext& context, bool force)
+void PlanHomeObjectives::refreshObjectivesFlow(const FlowContext& context, bool force)
 {
     struct Start {
         QList<QString> keys;
         std::shared_ptr<MasteryRepository> mastery;
     };
-    const auto start = onPart<PlanHomeObjectives>(context, [force](PlanHomeObjectives& objectives) -> std::optional<Start> {
-        const QDateTime now = objectives.owner_.platform_.clock->now();
+    const auto start = onPart(context, [force](PlanHomeObjectives& objectives) -> std::optional<Start> {
+        const QDateTime now = objectives.home_.platform().clock->now();
         if (!force && objectives.objectivesRefreshedAt_
             && objectives.objectivesRefreshedAt_->msecsTo(now) < std::chrono::milliseconds(objectivesSpacing).count())
             return std::nullopt;
         objectives.objectivesRefreshedAt_ = now;
         QSet<QString> unique;
-        for (const SubjectPlanTask& task : objectives.owner_.todoTasks())
+        for (const SubjectPlanTask& task : objectives.home_.todoTasks())
             if (const auto key = taskSpanKey(task))
                 unique.insert(*key);
         QList<QString> keys(unique.cbegin(), unique.cend());
         std::sort(keys.begin(), keys.end());
-        return Start{keys.mid(0, spanKeyLimit), objectives.owner_.dependencies_.masteryRepository};
+        return Start{keys.mid(0, spanKeyLimit), objectives.home_.dependencies().masteryRepository};
     });
     if (!start || !start->mastery)
         return;
@@ -274,7 +263,7 @@ void PlanHomeObjectives::refreshObjectivesFlow(const PlanHomeFlowContext& contex
     const std::optional<SubjectLoOverview> overview = overviewRead.get();
     const std::optional<SpanObjectives> spans = spansRead.get();
     checkCancellation();
-    onPart<PlanHomeObjectives>(context, [overview, spans](PlanHomeObjectives& objectives) {
+    onPart(context, [overview, spans](PlanHomeObjectives& objectives) {
         if (overview)
             setPublished(objectives, objectives.loOverview_, overview);
         if (spans)
@@ -288,7 +277,8 @@ bool PlanHomeObjectives::objectivesAwaitingOverview() const
 {
     if (!loOverview_ || loOverview_->loCount != 0)
         return false;
-    const auto fingerprint = objectivesFingerprint(owner_.build_->buildMetadata());
+    const std::optional<SubjectBuildMetadata>& metadata = home_.buildMetadata();
+    const auto fingerprint = PlanBuildSteps::objectivesFingerprint(metadata ? metadata->buildStatus : std::nullopt);
     if (!fingerprint)
         return false;
     return std::any_of(fingerprint->cbegin(), fingerprint->cend(),
@@ -298,16 +288,15 @@ bool PlanHomeObjectives::objectivesAwaitingOverview() const
 LearningObjectivesCardModel PlanHomeObjectives::learningObjectivesCard() const
 {
     QList<LearningObjectivesCardModel::TaskSpan> spans;
-    for (const SubjectPlanTask& task : owner_.todoTasks())
+    for (const SubjectPlanTask& task : home_.todoTasks())
         if (const auto span = firstPageSpan(task))
             spans.append({span->fileHash, span->first, span->last});
-    const PlanHomeBuild& build = *owner_.build_;
     QMap<QString, QString> fileNames;
-    for (const SetFile& file : build.buildFiles().value_or(QList<SetFile>()))
+    for (const SetFile& file : home_.buildFiles().value_or(QList<SetFile>()))
         fileNames.insert(file.id, file.fileName);
     std::optional<SubjectBuildStatus::Facet> facet;
-    if (build.buildMetadata() && build.buildMetadata()->buildStatus)
-        facet = build.buildMetadata()->buildStatus->objectives;
+    if (const std::optional<SubjectBuildMetadata>& metadata = home_.buildMetadata(); metadata && metadata->buildStatus)
+        facet = metadata->buildStatus->objectives;
     return LearningObjectivesCardModel::build(facet, loOverview_, spans, fileNames);
 }
 

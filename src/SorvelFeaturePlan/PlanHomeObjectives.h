@@ -2,9 +2,8 @@
 
 #include "SorvelDomain/Progress/MasteryRecords.h"
 #include "SorvelDomain/Quiz/Quiz.h"
-#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,25 +16,26 @@
 
 namespace sorvel {
 
-class PlanHomeViewModel;
+class PlanHomePort;
 class QuizzesRepository;
-struct PlanHomeFlowContext;
 struct SubjectPlanTask;
+template <class Part>
+struct PlanHomeFlowContext;
 
 // The plan home's warm-up quizzes and learning objectives: the warm-up quizzes still offered (each
 // attempt read once until it is finished), the quick quiz credit note with its dismissal kept per
 // user and subject, the objective overview and the objectives of today's open tasks' page spans.
 //
-// Owned by the plan home's model, whose tasks its flows are (they end with the model). Lives on the
-// GUI thread; changed() follows every change of its published values.
+// Owned by the plan home's model, whose tasks its flows are (they end with the model); it reaches the
+// model and the build part through the model's port. Lives on the GUI thread; changed() follows
+// every change of its published values.
 class PlanHomeObjectives : public QObject {
     Q_OBJECT
 public:
-    explicit PlanHomeObjectives(PlanHomeViewModel& owner);
-    ~PlanHomeObjectives() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeObjectives>;
 
-    // The objectives part of `model`.
-    static PlanHomeObjectives& of(PlanHomeViewModel& model);
+    PlanHomeObjectives(PlanHomePort& home, QObject* parent);
+    ~PlanHomeObjectives() override;
 
     // ---- warm-up quizzes ----
     const std::optional<QString>& warmupCreditText() const { return warmupCreditText_; }
@@ -58,7 +58,7 @@ public:
     // The text of the quick quiz credit note.
     static QString warmupCreditMessage(qint64 objectiveCount);
     // The warm-up pass of a build-files load over the subject's listed quizzes.
-    static void warmupPass(const PlanHomeFlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
+    static void warmupPass(const FlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
                            const std::optional<QList<Quiz>>& listed);
 
     // ---- learning objectives ----
@@ -68,15 +68,12 @@ public:
     // Reads the objective overview and the objectives of today's open tasks' page spans; an
     // unforced refresh within 30 s of the last one does nothing.
     void refreshObjectives(bool force);
-    static void refreshObjectivesFlow(const PlanHomeFlowContext& context, bool force);
+    static void refreshObjectivesFlow(const FlowContext& context, bool force);
     // Objectives were published but the overview does not hold them yet.
     bool objectivesAwaitingOverview() const;
     // The learning-objectives card of the subject: the build's objectives facet, the overview, the
     // page spans of today's open tasks and the build files' names.
     LearningObjectivesCardModel learningObjectivesCard() const;
-    // The objectives facet's inflight states by source key; none when any level is missing.
-    using ObjectivesFingerprint = std::optional<QMap<QString, std::optional<QString>>>;
-    static ObjectivesFingerprint objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata);
     // The key of the task's first page span with a file; none without one.
     static std::optional<QString> taskSpanKey(const SubjectPlanTask& task);
     static std::optional<PlanTaskObjectivesState> objectivesState(const SubjectPlanTask& task,
@@ -89,10 +86,10 @@ signals:
     void changed();
 
 private:
-    static void refreshWarmupCreditFlow(const PlanHomeFlowContext& context);
+    static void refreshWarmupCreditFlow(const FlowContext& context);
     bool warmupCreditDismissed() const;
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     std::optional<QString> warmupCreditText_{};
     QList<Quiz> warmupQuizzes_{};
     QSet<QString> warmupOpenedIds_{};

@@ -4,12 +4,10 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeObjectives.h"
-#include "SorvelFeaturePlan/PlanHomeSettings.h"
-#include "SorvelFeaturePlan/PlanHomeTasks.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanProjectionKey.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -70,7 +68,7 @@ bool isReadError(const std::exception_ptr& error, SubjectPlanReadError::Case whi
 
 } // namespace
 
-PlanHomeReads::PlanHomeReads(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeReads::PlanHomeReads(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 PlanHomeReads::~PlanHomeReads()
 {
@@ -78,8 +76,6 @@ PlanHomeReads::~PlanHomeReads()
     planLoadingRetryTask_.cancel();
     planRecoveryTask_.cancel();
 }
-
-PlanHomeReads& PlanHomeReads::of(PlanHomeViewModel& model) { return model.reads(); }
 
 void PlanHomeReads::setPlanReadPresentation(PlanReadPresentation presentation)
 {
@@ -99,8 +95,8 @@ void PlanHomeReads::snapshotArrived(bool isBuilding)
 std::optional<SubjectPlanSnapshot> PlanHomeReads::steadySnapshot() const
 {
     const bool steady = planReadPresentation_ == PlanReadPresentation::idle() && !errorMessage_ && !planStillConverging_
-        && !planNotConfigured_ && !owner_.tasks().hasWritesInFlight();
-    return steady ? owner_.snapshot() : std::nullopt;
+        && !planNotConfigured_ && !home_.hasWritesInFlight();
+    return steady ? home_.snapshot() : std::nullopt;
 }
 
 qint64 PlanHomeReads::beginPlanRead(bool wasEmpty)
@@ -113,10 +109,10 @@ qint64 PlanHomeReads::beginPlanRead(bool wasEmpty)
     setPublished(*this, showLoadingRetry_, false);
     setPlanReadPresentation(PlanReadPresentation::refreshing());
     if (wasEmpty) {
-        planLoadingRetryTask_ = owner_.spawn([context = owner_.flowContext(), generation] {
+        planLoadingRetryTask_ = home_.spawn([context = home_.flowContext(this), generation] {
             context.clock->sleep(loadingRetryReveal);
-            onPart<PlanHomeReads>(context, [generation](PlanHomeReads& reads) {
-                if (reads.planReadGeneration_ == generation && !reads.owner_.snapshot_ && reads.isLoading_)
+            onPart(context, [generation](PlanHomeReads& reads) {
+                if (reads.planReadGeneration_ == generation && !reads.home_.snapshot() && reads.isLoading_)
                     setPublished(reads, reads.showLoadingRetry_, true);
             });
         });
@@ -137,28 +133,29 @@ void PlanHomeReads::finishPlanRead(qint64 generation)
 
 void PlanHomeReads::applyReadResult(const PlanSnapshotReadResult& result)
 {
-    if (result.progressResetGeneration && owner_.snapshot_ && owner_.snapshot_->progressResetGeneration
-        && *result.progressResetGeneration < *owner_.snapshot_->progressResetGeneration)
+    const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot();
+    if (result.progressResetGeneration && shown && shown->progressResetGeneration
+        && *result.progressResetGeneration < *shown->progressResetGeneration)
         return;
     const bool building = result.availability == PlanReadAvailability::building;
-    const bool firstArrival = !owner_.snapshot_ && result.snapshot;
+    const bool firstArrival = !shown && result.snapshot;
     setPublished(*this, planNotConfigured_, result.availability == PlanReadAvailability::setupRequired);
     setPublished(*this, planStillConverging_, building);
     if (result.snapshot) {
-        owner_.applySnapshot(result.snapshot, building);
+        home_.applySnapshot(result.snapshot, building);
     } else if (building) {
-        const qint64 shown = owner_.snapshot_ ? owner_.snapshot_->progressResetGeneration.value_or(0) : 0;
-        if (result.progressResetGeneration.value_or(0) > shown)
-            owner_.clearShownPlan();
+        const qint64 shownGeneration = shown ? shown->progressResetGeneration.value_or(0) : 0;
+        if (result.progressResetGeneration.value_or(0) > shownGeneration)
+            home_.clearShownPlan();
     } else {
-        owner_.clearShownPlan();
+        home_.clearShownPlan();
     }
-    if (firstArrival && owner_.snapshot_)
-        owner_.objectives_->refreshWarmupCredit();
+    if (firstArrival && home_.snapshot())
+        home_.refreshWarmupCredit();
     if (result.availability) {
         setPlanReadPresentation(PlanReadPresentation::unavailable(*result.availability));
         setPublished(*this, errorMessage_, std::optional<QString>());
-        owner_.build_->advanceBuildClock();
+        home_.advanceBuildClock();
         if (!building)
             liveProjectionTask_.cancel();
     }
@@ -169,12 +166,12 @@ void PlanHomeReads::scheduleBuildingRecovery(std::optional<qint64> nextPollAfter
     if (!planReadPresentation_.isUnavailable(PlanReadAvailability::building))
         return;
     planRecoveryTask_.cancel();
-    planRecoveryTask_ = owner_.spawn([context = owner_.flowContext(), hint = nextPollAfterMilliseconds]() mutable {
+    planRecoveryTask_ = home_.spawn([context = home_.flowContext(this), hint = nextPollAfterMilliseconds]() mutable {
         for (;;) {
             const auto wait = hint ? std::chrono::milliseconds(std::clamp(*hint, buildingPollMinimumMs, buildingPollMaximumMs))
                                    : std::chrono::milliseconds(buildingPollDefault);
             context.clock->sleep(wait);
-            const bool stillBuilding = onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) {
+            const bool stillBuilding = onPart(context, [](PlanHomeReads& reads) {
                 return reads.planReadPresentation_.isUnavailable(PlanReadAvailability::building);
             });
             if (!stillBuilding)
@@ -184,13 +181,13 @@ void PlanHomeReads::scheduleBuildingRecovery(std::optional<qint64> nextPollAfter
                 result = readPlan(context.repository, context.setId, false);
             } catch (...) {
                 const auto error = std::current_exception();
-                onPart<PlanHomeReads>(context, [error](PlanHomeReads& reads) {
+                onPart(context, [error](PlanHomeReads& reads) {
                     reads.handleReadFailure(error, reads.planReadGeneration_);
                 });
                 return;
             }
             checkCancellation();
-            onPart<PlanHomeReads>(context, [result](PlanHomeReads& reads) { reads.applyReadResult(result); });
+            onPart(context, [result](PlanHomeReads& reads) { reads.applyReadResult(result); });
             if (result.availability != PlanReadAvailability::building)
                 return;
             hint = result.nextPollAfterMilliseconds;
@@ -209,10 +206,10 @@ void PlanHomeReads::handleReadFailure(const std::exception_ptr& error, qint64 ge
         return;
     setPublished(*this, planNotConfigured_, isReadError(error, SubjectPlanReadError::Case::notConfigured));
     setPublished(*this, planStillConverging_, isReadError(error, SubjectPlanReadError::Case::refreshing));
-    owner_.build_->advanceBuildClock();
+    home_.advanceBuildClock();
     setPlanReadPresentation(PlanReadPresentation::persistentError());
     std::optional<QString> message;
-    if (!owner_.snapshot_ && !planNotConfigured_)
+    if (!home_.snapshot() && !planNotConfigured_)
         message = planTr("We couldn't load your study plan.");
     setPublished(*this, errorMessage_, message);
     if (!planNotConfigured_)
@@ -222,17 +219,17 @@ void PlanHomeReads::handleReadFailure(const std::exception_ptr& error, qint64 ge
 void PlanHomeReads::startPlanRecovery()
 {
     planRecoveryTask_.cancel();
-    planRecoveryTask_ = owner_.spawn([context = owner_.flowContext()] {
+    planRecoveryTask_ = home_.spawn([context = home_.flowContext(this)] {
         for (int attempt = 0; attempt < recoveryAttempts; ++attempt) {
             context.clock->sleep(recoveryInterval);
-            const bool failing = onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) {
+            const bool failing = onPart(context, [](PlanHomeReads& reads) {
                 return reads.planReadPresentation_ == PlanReadPresentation::persistentError();
             });
             if (!failing)
                 return;
             try {
                 const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, false);
-                onPart<PlanHomeReads>(context, [result](PlanHomeReads& reads) {
+                onPart(context, [result](PlanHomeReads& reads) {
                     reads.setPlanReadPresentation(PlanReadPresentation::idle());
                     reads.applyReadResult(result);
                     reads.scheduleBuildingRecovery(result.nextPollAfterMilliseconds);
@@ -242,7 +239,7 @@ void PlanHomeReads::startPlanRecovery()
             } catch (...) {
                 const auto error = std::current_exception();
                 checkCancellation();
-                const bool finished = onPart<PlanHomeReads>(context, [error](PlanHomeReads& reads) {
+                const bool finished = onPart(context, [error](PlanHomeReads& reads) {
                     const bool notConfigured = isReadError(error, SubjectPlanReadError::Case::notConfigured);
                     setPublished(reads, reads.planNotConfigured_, notConfigured);
                     setPublished(reads, reads.planStillConverging_, isReadError(error, SubjectPlanReadError::Case::refreshing));
@@ -259,38 +256,38 @@ void PlanHomeReads::startPlanRecovery()
 
 qint64 PlanHomeReads::startLoadPlan()
 {
-    const qint64 generation = beginPlanRead(!owner_.snapshot_);
+    const qint64 generation = beginPlanRead(!home_.snapshot());
     startLiveProjection();
-    owner_.build_->loadBuildFiles();
+    home_.loadBuildFiles();
     return generation;
 }
 
-void PlanHomeReads::loadPlanFlow(const PlanHomeFlowContext& context, qint64 generation, bool stampForeground)
+void PlanHomeReads::loadPlanFlow(const FlowContext& context, qint64 generation, bool stampForeground)
 {
     try {
         const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, false);
-        onPart<PlanHomeReads>(context, [generation, result, stampForeground](PlanHomeReads& reads) {
+        onPart(context, [generation, result, stampForeground](PlanHomeReads& reads) {
             if (generation != reads.planReadGeneration_)
                 return;
             if (stampForeground)
-                reads.lastForegroundRefreshAt_ = reads.owner_.platform_.clock->now();
+                reads.lastForegroundRefreshAt_ = reads.home_.platform().clock->now();
             reads.finishPlanRead(generation);
             reads.applyReadResult(result);
             reads.scheduleBuildingRecovery(result.nextPollAfterMilliseconds);
         });
     } catch (...) {
         const auto error = std::current_exception();
-        onPart<PlanHomeReads>(context, [error, generation](PlanHomeReads& reads) { reads.handleReadFailure(error, generation); });
+        onPart(context, [error, generation](PlanHomeReads& reads) { reads.handleReadFailure(error, generation); });
     }
 }
 
 void PlanHomeReads::loadPlan()
 {
     const qint64 generation = startLoadPlan();
-    owner_.spawn([context = owner_.flowContext(), generation] { loadPlanFlow(context, generation); });
+    home_.spawn([context = home_.flowContext(this), generation] { loadPlanFlow(context, generation); });
 }
 
-void PlanHomeReads::refetchFlow(const PlanHomeFlowContext& context)
+void PlanHomeReads::refetchFlow(const FlowContext& context)
 {
     std::optional<SubjectPlanSnapshot> snapshot;
     try {
@@ -300,15 +297,15 @@ void PlanHomeReads::refetchFlow(const PlanHomeFlowContext& context)
         return;
     }
     if (snapshot)
-        onModel(context.model, [snapshot](PlanHomeViewModel& model) { model.applySnapshot(snapshot, false); });
+        onPart(context, [snapshot](PlanHomeReads& reads) { reads.home_.applySnapshot(snapshot, false); });
 }
 
 void PlanHomeReads::refetchSnapshot(std::function<void()> done)
 {
-    owner_.spawn([context = owner_.flowContext(), done = std::move(done)] {
+    home_.spawn([context = home_.flowContext(this), done = std::move(done)] {
         refetchFlow(context);
         if (done)
-            onPart<PlanHomeReads>(context, [&done](PlanHomeReads&) { done(); });
+            onPart(context, [&done](PlanHomeReads&) { done(); });
     });
 }
 
@@ -316,46 +313,46 @@ void PlanHomeReads::refreshOnForeground()
 {
     if (isLoading_)
         return;
-    if (!owner_.snapshot_ || owner_.build_->buildStage() == PlanBuildStage::building) {
+    if (!home_.snapshot() || home_.buildStage() == PlanBuildStage::building) {
         const qint64 generation = startLoadPlan();
-        owner_.spawn([context = owner_.flowContext(), generation] {
+        home_.spawn([context = home_.flowContext(this), generation] {
             loadPlanFlow(context, generation);
-            onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) { reads.lastForegroundRefreshAt_ = reads.owner_.platform_.clock->now(); });
+            onPart(context, [](PlanHomeReads& reads) { reads.lastForegroundRefreshAt_ = reads.home_.platform().clock->now(); });
         });
         return;
     }
     if (lastForegroundRefreshAt_
-        && lastForegroundRefreshAt_->msecsTo(owner_.platform_.clock->now()) < std::chrono::milliseconds(foregroundRefreshSpacing).count())
+        && lastForegroundRefreshAt_->msecsTo(home_.platform().clock->now()) < std::chrono::milliseconds(foregroundRefreshSpacing).count())
         return;
     const qint64 generation = beginPlanRead(false);
     startLiveProjection();
-    owner_.spawn([context = owner_.flowContext(), generation] { loadPlanFlow(context, generation, true); });
+    home_.spawn([context = home_.flowContext(this), generation] { loadPlanFlow(context, generation, true); });
 }
 
 void PlanHomeReads::runPlanAction(PlanAction action)
 {
     setPublished(*this, this->*action.pending, true);
-    owner_.settings_->setPlanSettingsError(std::nullopt);
-    owner_.spawn([context = owner_.flowContext(), action] {
+    home_.setPlanSettingsError(std::nullopt);
+    home_.spawn([context = home_.flowContext(this), action] {
         std::optional<SubjectPlanSnapshot> plan;
         try {
             plan = action.call(*context.repository, context.setId);
         } catch (...) {
             checkCancellation();
-            onPart<PlanHomeReads>(context, [action](PlanHomeReads& reads) {
-                reads.owner_.settings_->setPlanSettingsError(action.failureText);
+            onPart(context, [action](PlanHomeReads& reads) {
+                reads.home_.setPlanSettingsError(action.failureText);
                 setPublished(reads, reads.*action.pending, false);
             });
             return;
         }
-        onPart<PlanHomeReads>(context, [plan, action](PlanHomeReads& reads) {
+        onPart(context, [plan, action](PlanHomeReads& reads) {
             if (plan)
-                reads.owner_.applySnapshot(plan, false);
+                reads.home_.applySnapshot(plan, false);
             else if (action.clearsWithoutPlan)
-                reads.owner_.clearShownPlan();
+                reads.home_.clearShownPlan();
         });
         refetchFlow(context);
-        onPart<PlanHomeReads>(context, [action](PlanHomeReads& reads) {
+        onPart(context, [action](PlanHomeReads& reads) {
             reads.pulse(action.succeeded);
             setPublished(reads, reads.*action.pending, false);
         });
@@ -364,8 +361,8 @@ void PlanHomeReads::runPlanAction(PlanAction action)
 
 void PlanHomeReads::recomputePlan()
 {
-    if (owner_.build_->buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_
-        || owner_.settings_->scheduleUpdatePending())
+    if (home_.buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_
+        || home_.scheduleUpdatePending())
         return;
     runPlanAction({
         .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.recomputePlan(setId); },
@@ -378,7 +375,7 @@ void PlanHomeReads::recomputePlan()
 
 void PlanHomeReads::resetProgress()
 {
-    if (recomputePending_ || resetProgressPending_ || owner_.settings_->scheduleUpdatePending())
+    if (recomputePending_ || resetProgressPending_ || home_.scheduleUpdatePending())
         return;
     runPlanAction({
         .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.resetProgress(setId); },
@@ -392,9 +389,9 @@ void PlanHomeReads::resetProgress()
 void PlanHomeReads::pulse(bool PlanHomeReads::*flag)
 {
     setPublished(*this, this->*flag, true);
-    owner_.spawn([context = owner_.flowContext(), flag] {
-        context.clock->sleep(PlanHomeViewModel::successFlash);
-        onPart<PlanHomeReads>(context, [flag](PlanHomeReads& reads) { setPublished(reads, reads.*flag, false); });
+    home_.spawn([context = home_.flowContext(this), flag] {
+        context.clock->sleep(PlanHomePort::successFlash);
+        onPart(context, [flag](PlanHomeReads& reads) { setPublished(reads, reads.*flag, false); });
     });
 }
 
@@ -403,11 +400,11 @@ void PlanHomeReads::startLiveProjection()
     if (liveProjectionPaused_)
         return;
     liveProjectionTask_.cancel();
-    Channel<SubjectPlanSnapshot> stream = owner_.dependencies_.subjectPlanRepository->watchPlan(owner_.setId_);
-    liveProjectionTask_ = owner_.spawn([context = owner_.flowContext(), stream] { projectionFlow(context, stream); });
+    Channel<SubjectPlanSnapshot> stream = home_.dependencies().subjectPlanRepository->watchPlan(home_.setId());
+    liveProjectionTask_ = home_.spawn([context = home_.flowContext(this), stream] { projectionFlow(context, stream); });
 }
 
-void PlanHomeReads::projectionFlow(const PlanHomeFlowContext& context, Channel<SubjectPlanSnapshot> stream)
+void PlanHomeReads::projectionFlow(const FlowContext& context, Channel<SubjectPlanSnapshot> stream)
 {
     StreamResubscribeBackoff backoff;
     auto opened = context.clock->uptime();
@@ -415,19 +412,19 @@ void PlanHomeReads::projectionFlow(const PlanHomeFlowContext& context, Channel<S
         while (const std::optional<SubjectPlanSnapshot> incoming = stream.next()) {
             checkCancellation();
             const std::optional<SubjectPlanSnapshot> shown =
-                onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) { return reads.steadySnapshot(); });
+                onPart(context, [](PlanHomeReads& reads) { return reads.steadySnapshot(); });
             bool unchanged = false;
             if (shown) {
                 // Compared here, off the GUI thread: equal but for the times means nothing to show.
-                SubjectPlanSnapshot candidate = PlanHomeViewModel::stampResetGeneration(*incoming);
+                SubjectPlanSnapshot candidate = stampResetGeneration(*incoming);
                 candidate.asOf = shown->asOf;
                 candidate.serverGeneratedAt = shown->serverGeneratedAt;
                 unchanged = candidate == *shown;
             }
-            onPart<PlanHomeReads>(context, [incoming, shown, unchanged](PlanHomeReads& reads) {
+            onPart(context, [incoming, shown, unchanged](PlanHomeReads& reads) {
                 if (unchanged && reads.steadySnapshot() == shown)
                     return;
-                reads.owner_.applySnapshot(incoming, false);
+                reads.home_.applySnapshot(incoming, false);
             });
         }
         checkCancellation();
@@ -443,15 +440,15 @@ void PlanHomeReads::resumeLiveProjection()
 {
     if (liveProjectionPaused_ || cachedPlanResumePending_ || liveProjectionRunning())
         return;
-    if (owner_.dependencies_.subjectPlanRepository->planReadIsCurrent(owner_.setId_)) {
+    if (home_.dependencies().subjectPlanRepository->planReadIsCurrent(home_.setId())) {
         startLiveProjection();
         return;
     }
     cachedPlanResumePending_ = true;
-    owner_.spawn([context = owner_.flowContext(), generation = planReadGeneration_] {
+    home_.spawn([context = home_.flowContext(this), generation = planReadGeneration_] {
         try {
             const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, true);
-            onPart<PlanHomeReads>(context, [generation, result](PlanHomeReads& reads) {
+            onPart(context, [generation, result](PlanHomeReads& reads) {
                 if (generation == reads.planReadGeneration_) {
                     reads.startLiveProjection();
                     reads.applyReadResult(result);
@@ -461,7 +458,7 @@ void PlanHomeReads::resumeLiveProjection()
             });
         } catch (...) {
             const auto error = std::current_exception();
-            onPart<PlanHomeReads>(context, [error, generation](PlanHomeReads& reads) {
+            onPart(context, [error, generation](PlanHomeReads& reads) {
                 if (!isCancellation(error)) {
                     reads.startLiveProjection();
                     reads.handleReadFailure(error, generation);

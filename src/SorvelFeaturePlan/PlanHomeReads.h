@@ -14,8 +14,9 @@
 
 namespace sorvel {
 
-class PlanHomeViewModel;
+class PlanHomePort;
 class SubjectPlanRepository;
+template <class Part>
 struct PlanHomeFlowContext;
 
 // The plan home's reads: the screen's loads with their generations (only the newest changes the
@@ -24,16 +25,15 @@ struct PlanHomeFlowContext;
 // projection of the plan watch.
 //
 // Owned by the plan home's model, whose plan it reads into through applySnapshot and whose tasks its
-// flows are (they end with the model). Lives on the GUI thread; changed() follows every change of
-// its published values.
+// flows are (they end with the model); it reaches the model and the other parts through the
+// model's port. Lives on the GUI thread; changed() follows every change of its published values.
 class PlanHomeReads : public QObject {
     Q_OBJECT
 public:
-    explicit PlanHomeReads(PlanHomeViewModel& owner);
-    ~PlanHomeReads() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeReads>;
 
-    // The reads part of `model`.
-    static PlanHomeReads& of(PlanHomeViewModel& model);
+    PlanHomeReads(PlanHomePort& home, QObject* parent);
+    ~PlanHomeReads() override;
 
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
@@ -62,17 +62,17 @@ public:
     // True stops the projection until the flag is cleared and resumeLiveProjection is called.
     void setLiveProjectionPaused(bool paused);
 
+    // The model tells it that a snapshot reached the screen: the read state is settled (a
+    // "building" one keeps the poll).
+    void snapshotArrived(bool isBuilding);
+
     // A quiet read of the hydrated plan, applied when it brings one; a failed read is dropped.
-    static void refetchFlow(const PlanHomeFlowContext& context);
+    static void refetchFlow(const FlowContext& context);
 
 signals:
     void changed();
 
 private:
-    friend class PlanHomeViewModel;
-
-    // A snapshot reached the screen: the read state is settled (a "building" one keeps the poll).
-    void snapshotArrived(bool isBuilding);
     // The shown plan while nothing about it is in doubt (no read state, no write in flight).
     std::optional<SubjectPlanSnapshot> steadySnapshot() const;
     void setPlanReadPresentation(PlanReadPresentation presentation);
@@ -95,10 +95,10 @@ private:
     void pulse(bool PlanHomeReads::*flag);
     qint64 startLoadPlan();
     // `stampForeground` records a successful read as the last foreground refresh.
-    static void loadPlanFlow(const PlanHomeFlowContext& context, qint64 generation, bool stampForeground = false);
-    static void projectionFlow(const PlanHomeFlowContext& context, Channel<SubjectPlanSnapshot> stream);
+    static void loadPlanFlow(const FlowContext& context, qint64 generation, bool stampForeground = false);
+    static void projectionFlow(const FlowContext& context, Channel<SubjectPlanSnapshot> stream);
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_{};
     PlanReadPresentation planReadPresentation_{};

@@ -7,8 +7,7 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanDailyTimeFollowUp.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
-#include "SorvelFeaturePlan/PlanHomeReads.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QCoreApplication>
@@ -34,14 +33,12 @@ std::optional<qint64> httpStatusOf(const std::exception_ptr& error)
 
 } // namespace
 
-PlanHomeSettings::PlanHomeSettings(PlanHomeViewModel& owner)
-    : QObject(&owner), owner_(owner), dailyTimeFollowUp_(std::make_unique<PlanDailyTimeFollowUp>(owner))
+PlanHomeSettings::PlanHomeSettings(PlanHomePort& home, QObject* parent)
+    : QObject(parent), home_(home), dailyTimeFollowUp_(std::make_unique<PlanDailyTimeFollowUp>(home, *this))
 {
 }
 
 PlanHomeSettings::~PlanHomeSettings() = default;
-
-PlanHomeSettings& PlanHomeSettings::of(PlanHomeViewModel& model) { return model.settings(); }
 
 CoveragePreviewRequest PlanHomeSettings::withStudyBudgetHours(CoveragePreviewRequest request) const
 {
@@ -52,15 +49,15 @@ CoveragePreviewRequest PlanHomeSettings::withStudyBudgetHours(CoveragePreviewReq
 void PlanHomeSettings::pulseSaved()
 {
     assign(scheduleUpdateJustSucceeded_, true);
-    owner_.spawn([context = owner_.flowContext()] {
-        context.clock->sleep(PlanHomeViewModel::successFlash);
-        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& part) { part.assign(part.scheduleUpdateJustSucceeded_, false); });
+    home_.spawn([context = home_.flowContext(this)] {
+        context.clock->sleep(PlanHomePort::successFlash);
+        onPart(context, [](PlanHomeSettings& part) { part.assign(part.scheduleUpdateJustSucceeded_, false); });
     });
 }
 
 bool PlanHomeSettings::beginSettingsWrite(bool guardPlanActions)
 {
-    if (scheduleUpdatePending_ || (guardPlanActions && (owner_.reads().recomputePending() || owner_.reads().resetProgressPending())))
+    if (scheduleUpdatePending_ || (guardPlanActions && (home_.recomputePending() || home_.resetProgressPending())))
         return false;
     assign(scheduleUpdatePending_, true);
     setPlanSettingsError(std::nullopt);
@@ -80,14 +77,14 @@ void PlanHomeSettings::loadPlanSettings()
         return;
     assign(learningPlanSettingsLoadPending_, true);
     setPlanSettingsError(std::nullopt);
-    owner_.spawn([context = owner_.flowContext()] {
+    home_.spawn([context = home_.flowContext(this)] {
         std::optional<LearningPlanSettingsSnapshot> settings;
         try {
             settings = context.repository->fetchLearningPlanSettings(context.setId);
         } catch (...) {
             checkCancellation();
         }
-        onPart<PlanHomeSettings>(context, [settings](PlanHomeSettings& model) {
+        onPart(context, [settings](PlanHomeSettings& model) {
             if (settings) {
                 model.assign(model.learningPlanSettings_, settings);
                 model.assign(model.learningPlanSettingsConflictDetected_, false);
@@ -101,16 +98,16 @@ void PlanHomeSettings::loadPlanSettings()
 
 void PlanHomeSettings::loadStudyBudget(std::function<void()> done)
 {
-    owner_.spawn([context = owner_.flowContext(), done = std::move(done)] {
+    home_.spawn([context = home_.flowContext(this), done = std::move(done)] {
         loadStudyBudgetFlow(context);
         if (done)
-            onPart<PlanHomeSettings>(context, [&done](PlanHomeSettings&) { done(); });
+            onPart(context, [&done](PlanHomeSettings&) { done(); });
     });
 }
 
-void PlanHomeSettings::loadStudyBudgetFlow(const PlanHomeFlowContext& context)
+void PlanHomeSettings::loadStudyBudgetFlow(const FlowContext& context)
 {
-    const auto onboarding = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().onboardingRepository; });
+    const auto onboarding = onPart(context, [](PlanHomeSettings& model) { return model.home_.dependencies().onboardingRepository; });
     if (!onboarding)
         return;
     std::optional<qint64> minutes;
@@ -120,14 +117,14 @@ void PlanHomeSettings::loadStudyBudgetFlow(const PlanHomeFlowContext& context)
         checkCancellation();
     }
     if (minutes)
-        onPart<PlanHomeSettings>(context, [minutes](PlanHomeSettings& model) {
+        onPart(context, [minutes](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, minutes);
         });
 }
 
 std::optional<QString> PlanHomeSettings::coveragePreviewExamDate() const
 {
-    const std::optional<SubjectPlanSnapshot>& snapshot = owner_.snapshot();
+    const std::optional<SubjectPlanSnapshot>& snapshot = home_.snapshot();
     if (!snapshot || !snapshot->milestones || snapshot->milestones->activePhase.value != SubjectPlanPhaseCase::coverage)
         return std::nullopt;
     if (!learningPlanSettings_ || !learningPlanSettings_->learningPlanConfig)
@@ -143,13 +140,13 @@ std::optional<QString> PlanHomeSettings::coveragePreviewExamDate() const
 void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done)
 {
     const bool hasDates = config && (config->targetDate || config->reviewStartDate || config->examDate);
-    const auto& onboardingRepository = owner_.dependencies().onboardingRepository;
+    const auto& onboardingRepository = home_.dependencies().onboardingRepository;
     if (hasDates || !onboardingRepository) {
         if (done)
             done(std::nullopt, std::nullopt, nullptr);
         return;
     }
-    owner_.spawn([context = owner_.flowContext(), onboarding = onboardingRepository, done] {
+    home_.spawn([context = home_.flowContext(this), onboarding = onboardingRepository, done] {
         std::optional<OnboardingResponse> response;
         std::exception_ptr failure;
         try {
@@ -158,12 +155,12 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
             checkCancellation();
             failure = std::current_exception();
         }
-        onPart<PlanHomeSettings>(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
+        onPart(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
             std::optional<QString> examDate;
             std::optional<QString> reviewStartDate;
             const auto answers = response ? response->answers : std::nullopt;
             if (answers && answers->firstUploadedSetId == setId) {
-                const QString today = PlannerStudyDay::dayKey(model.owner_.platform_.clock->now(), model.owner_.platform_.deviceTimeZone());
+                const QString today = PlannerStudyDay::dayKey(model.home_.platform().clock->now(), model.home_.platform().deviceTimeZone());
                 for (const OnboardingExam& exam : answers->upcomingExams)
                     if (exam.examDate > today && (!examDate || exam.examDate < *examDate))
                         examDate = exam.examDate;
@@ -179,18 +176,18 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
 
 void PlanHomeSettings::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
 {
-    owner_.spawn([context = owner_.flowContext(), update, preserveTodayTasks, done] {
-        const bool saved = savePlanSettingsFlow(context, update, preserveTodayTasks);
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), update, preserveTodayTasks, done] {
+        const bool saved = savePlanSettingsFlow(context, flows, update, preserveTodayTasks);
         if (done)
-            onPart<PlanHomeSettings>(context, [done, saved](PlanHomeSettings&) { done(saved); });
+            onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
     });
 }
 
-bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
-                                             bool preserveTodayTasks)
+bool PlanHomeSettings::savePlanSettingsFlow(const FlowContext& context, const PlanHomeFlows& flows,
+                                             const LearningPlanConfigUpdate& update, bool preserveTodayTasks)
 {
-    const auto started = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
-        if (model.scheduleUpdatePending_ || model.owner_.reads().recomputePending() || model.owner_.reads().resetProgressPending())
+    const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
+        if (model.scheduleUpdatePending_ || model.home_.recomputePending() || model.home_.resetProgressPending())
             return std::nullopt;
         if (!model.learningPlanSettings_) {
             model.setPlanSettingsError(planTr("Reload the latest plan settings before saving."));
@@ -208,7 +205,7 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
     qint64 revision = started->plannerInputRevision;
     bool retryLeft = true;
     const auto finish = [&context](std::optional<QString> error, bool conflict) {
-        onPart<PlanHomeSettings>(context, [error, conflict](PlanHomeSettings& model) {
+        onPart(context, [error, conflict](PlanHomeSettings& model) {
             if (conflict)
                 model.assign(model.learningPlanSettingsConflictDetected_, true);
             if (error)
@@ -219,19 +216,19 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
     for (;;) {
         try {
             const LearningPlanSettingsSnapshot reply = context.repository->updateLearningPlanSettings(context.setId, revision, update);
-            onPart<PlanHomeSettings>(context, [reply](PlanHomeSettings& model) {
+            onPart(context, [reply](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(reply));
             });
             if (changesHours)
                 loadStudyBudgetFlow(context);
-            const bool refreshed = refreshAfterSettingsSave(context, preserveTodayTasks);
+            const bool refreshed = refreshAfterSettingsSave(context, flows, preserveTodayTasks);
             if (changesHours)
-                onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
+                onPart(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
             finish(std::nullopt, false);
             return refreshed;
         } catch (const LearningPlanSettingsConflict& conflict) {
             const LearningPlanSettingsSnapshot current = conflict.current();
-            onPart<PlanHomeSettings>(context, [current](PlanHomeSettings& model) {
+            onPart(context, [current](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(current));
             });
             const LearningPlanConfigUpdate server = LearningPlanConfigUpdate::fromConfig(current.learningPlanConfig);
@@ -242,7 +239,7 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
                 && current.learningPlanConfig->reviewWeekday == update.reviewWeekday)
                 merged.reviewWeekday = {};
             if (merged == server) {
-                const bool refreshed = refreshAfterSettingsSave(context, preserveTodayTasks);
+                const bool refreshed = refreshAfterSettingsSave(context, flows, preserveTodayTasks);
                 finish(std::nullopt, false);
                 return refreshed;
             }
@@ -263,42 +260,43 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
     }
 }
 
-bool PlanHomeSettings::refreshAfterSettingsSave(const PlanHomeFlowContext& context, bool preserveTodayTasks)
+bool PlanHomeSettings::refreshAfterSettingsSave(const FlowContext& context, const PlanHomeFlows& flows,
+                                                 bool preserveTodayTasks)
 {
     std::optional<SubjectPlanSnapshot> plan;
     try {
         plan = context.repository->recompute(context.setId, true, preserveTodayTasks);
     } catch (...) {
         checkCancellation();
-        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
+        onPart(context, [](PlanHomeSettings& model) {
             model.setPlanSettingsError(planTr("Settings saved, but the plan couldn't refresh. Try recomputing."));
         });
         return false;
     }
     if (plan)
-        onPart<PlanHomeSettings>(context, [plan](PlanHomeSettings& model) { model.owner_.applySnapshot(plan, false); });
-    PlanHomeReads::refetchFlow(context);
-    onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
+        onPart(context, [plan](PlanHomeSettings& model) { model.home_.applySnapshot(plan, false); });
+    flows.refetch();
+    onPart(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
     return true;
 }
 
 void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done)
 {
-    owner_.spawn([context = owner_.flowContext(), minutesPerDay, refreshPlan, done] {
-        const auto onboarding = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), minutesPerDay, refreshPlan, done] {
+        const auto onboarding = onPart(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
             if (!model.beginSettingsWrite(true))
                 return std::nullopt;
             model.assign(model.scheduleUpdateJustSucceeded_, false);
-            return model.owner_.dependencies().onboardingRepository;
+            return model.home_.dependencies().onboardingRepository;
         });
         const auto report = [&context, &done](bool saved) {
             if (done)
-                onPart<PlanHomeSettings>(context, [done, saved](PlanHomeSettings&) { done(saved); });
+                onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
         };
         if (!onboarding)
             return report(false);
         if (!*onboarding) {
-            onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
+            onPart(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
             return report(false);
         }
         qint64 stored = 0;
@@ -306,17 +304,17 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
             stored = (*onboarding)->saveStudyBudget(minutesPerDay);
         } catch (...) {
             checkCancellation();
-            onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
+            onPart(context, [](PlanHomeSettings& model) {
                 model.setPlanSettingsError(saveFailedText());
                 model.endSettingsWrite();
             });
             return report(false);
         }
-        onPart<PlanHomeSettings>(context, [stored](PlanHomeSettings& model) {
+        onPart(context, [stored](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, std::optional(stored));
         });
-        const bool refreshed = !refreshPlan || refreshAfterSettingsSave(context, true);
-        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
+        const bool refreshed = !refreshPlan || refreshAfterSettingsSave(context, flows, true);
+        onPart(context, [](PlanHomeSettings& model) {
             model.scheduleDailyTimeFollowUp();
             model.endSettingsWrite();
         });
@@ -326,15 +324,15 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
 
 void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 {
-    owner_.spawn([context = owner_.flowContext(), count, done] {
-        const auto started = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
+    home_.spawn([context = home_.flowContext(this), count, done] {
+        const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
             if (model.scheduleUpdatePending_ || !model.learningPlanSettings_)
                 return std::nullopt;
             model.beginSettingsWrite(false);
             return model.learningPlanSettings_;
         });
         const auto finish = [&context, &done](bool saved, std::optional<QString> error) {
-            onPart<PlanHomeSettings>(context, [saved, error, done](PlanHomeSettings& model) {
+            onPart(context, [saved, error, done](PlanHomeSettings& model) {
                 if (error)
                     model.setPlanSettingsError(error);
                 model.endSettingsWrite();
@@ -344,7 +342,7 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
         };
         if (!started) {
             if (done)
-                onPart<PlanHomeSettings>(context, [done](PlanHomeSettings&) { done(false); });
+                onPart(context, [done](PlanHomeSettings&) { done(false); });
             return;
         }
         const std::optional<qint64> startingCount = started->targetNewCardsPerDay;
@@ -353,13 +351,13 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
         for (;;) {
             try {
                 const LearningPlanSettingsSnapshot reply = context.repository->updateTargetNewCardsPerDay(context.setId, revision, count);
-                onPart<PlanHomeSettings>(context, [reply](PlanHomeSettings& model) {
+                onPart(context, [reply](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(reply));
                 });
                 return finish(true, std::nullopt);
             } catch (const LearningPlanSettingsConflict& conflict) {
                 const LearningPlanSettingsSnapshot current = conflict.current();
-                onPart<PlanHomeSettings>(context, [current](PlanHomeSettings& model) {
+                onPart(context, [current](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(current));
                 });
                 if (current.targetNewCardsPerDay == count)
@@ -381,14 +379,15 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 void PlanHomeSettings::saveDailyStudyTime(std::optional<double> hours,
                                            const std::optional<QList<OnboardingPageRange>>& excludedParts, FailureTextDone done)
 {
-    owner_.spawn([context = owner_.flowContext(), hours, excludedParts, done] {
-        const std::optional<QString> failure = saveDailyStudyTimeFlow(context, hours, excludedParts);
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), hours, excludedParts, done] {
+        const std::optional<QString> failure = saveDailyStudyTimeFlow(context, flows, hours, excludedParts);
         if (done)
-            onPart<PlanHomeSettings>(context, [done, failure](PlanHomeSettings&) { done(failure); });
+            onPart(context, [done, failure](PlanHomeSettings&) { done(failure); });
     });
 }
 
-std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFlowContext& context, std::optional<double> hours,
+std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const FlowContext& context, const PlanHomeFlows& flows,
+                                                                 std::optional<double> hours,
                                                                  const std::optional<QList<OnboardingPageRange>>& excludedParts)
 {
     struct Known {
@@ -396,19 +395,19 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
         std::optional<LearningPlanConfig> config;
         std::shared_ptr<OnboardingRepository> onboarding;
     };
-    const Known known = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
+    const Known known = onPart(context, [](PlanHomeSettings& model) {
         return Known{model.studyBudgetMinutes_,
                      model.learningPlanSettings_ ? model.learningPlanSettings_->learningPlanConfig : std::nullopt,
-                     model.owner_.dependencies().onboardingRepository};
+                     model.home_.dependencies().onboardingRepository};
     });
     // Compared with the account's budget, not with the subject's settings.
     const bool hoursChanged = hours ? !known.budget || *hours != double(*known.budget) / 60.0 : known.budget.has_value();
     if (hoursChanged) {
         LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(known.config);
         update.targetStudyHoursPerDay = hours;
-        if (!savePlanSettingsFlow(context, update, true)) {
+        if (!savePlanSettingsFlow(context, flows, update, true)) {
             // A conflict may already carry the hours asked for.
-            const bool heldAnyway = onPart<PlanHomeSettings>(context, [hours](PlanHomeSettings& model) {
+            const bool heldAnyway = onPart(context, [hours](PlanHomeSettings& model) {
                 const auto& settings = model.learningPlanSettings_;
                 return settings && settings->learningPlanConfig && settings->learningPlanConfig->targetStudyHoursPerDay == hours;
             });
@@ -428,7 +427,7 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
             return planTr("Your parts were not saved. Try again.");
         }
     }
-    PlanHomeReads::refetchFlow(context);
+    flows.refetch();
     return std::nullopt;
 }
 

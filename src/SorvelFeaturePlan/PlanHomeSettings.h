@@ -15,7 +15,9 @@
 namespace sorvel {
 
 class PlanDailyTimeFollowUp;
-class PlanHomeViewModel;
+class PlanHomePort;
+struct PlanHomeFlows;
+template <class Part>
 struct PlanHomeFlowContext;
 
 // The plan home's settings part: the subject's plan settings, the account's study budget, new cards
@@ -25,7 +27,8 @@ struct PlanHomeFlowContext;
 // plan is re-read until the server has republished it.
 //
 // Owned by the plan home's model, whose plan it refreshes and whose tasks its flows are (they end
-// with the model). Lives on the GUI thread; changed() follows every change of its published values.
+// with the model); it reaches the model and the reads part through the model's port. Lives on the
+// GUI thread; changed() follows every change of its published values.
 class PlanHomeSettings : public QObject {
     Q_OBJECT
 public:
@@ -38,11 +41,10 @@ public:
                                                    const std::optional<QString>& reviewStartDate,
                                                    const std::exception_ptr& failure)>;
 
-    explicit PlanHomeSettings(PlanHomeViewModel& owner);
-    ~PlanHomeSettings() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeSettings>;
 
-    // The settings part of `model`.
-    static PlanHomeSettings& of(PlanHomeViewModel& model);
+    PlanHomeSettings(PlanHomePort& home, QObject* parent);
+    ~PlanHomeSettings() override;
 
     const std::optional<LearningPlanSettingsSnapshot>& learningPlanSettings() const { return learningPlanSettings_; }
     bool learningPlanSettingsLoadPending() const { return learningPlanSettingsLoadPending_; }
@@ -95,14 +97,15 @@ private:
     bool beginSettingsWrite(bool guardPlanActions);
     void endSettingsWrite();
     void pulseSaved();
-    static void loadStudyBudgetFlow(const PlanHomeFlowContext& context);
-    static bool savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
-                                     bool preserveTodayTasks);
-    static bool refreshAfterSettingsSave(const PlanHomeFlowContext& context, bool preserveTodayTasks);
-    static std::optional<QString> saveDailyStudyTimeFlow(const PlanHomeFlowContext& context, std::optional<double> hours,
+    static void loadStudyBudgetFlow(const FlowContext& context);
+    static bool savePlanSettingsFlow(const FlowContext& context, const PlanHomeFlows& flows,
+                                     const LearningPlanConfigUpdate& update, bool preserveTodayTasks);
+    static bool refreshAfterSettingsSave(const FlowContext& context, const PlanHomeFlows& flows, bool preserveTodayTasks);
+    static std::optional<QString> saveDailyStudyTimeFlow(const FlowContext& context, const PlanHomeFlows& flows,
+                                                         std::optional<double> hours,
                                                          const std::optional<QList<OnboardingPageRange>>& excludedParts);
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};
     bool learningPlanSettingsLoadPending_ = false;
     bool learningPlanSettingsConflictDetected_ = false;

@@ -7,9 +7,8 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
 #include "SorvelFeaturePlan/PlanHomeLaunchLog.h"
-#include "SorvelFeaturePlan/PlanHomeTasks.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -24,28 +23,21 @@ QString planTr(const char* text) { return QCoreApplication::translate("Plan", te
 
 } // namespace
 
-PlanHomeSuccessor::PlanHomeSuccessor(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeSuccessor::PlanHomeSuccessor(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 PlanHomeSuccessor::~PlanHomeSuccessor() { successorRetryTask_.cancel(); }
 
-PlanHomeSuccessor& PlanHomeSuccessor::of(PlanHomeViewModel& model) { return model.successor(); }
-
-QString PlanHomeSuccessor::newRequestId(const PlanHomeFlowContext& context, const QString& prefix)
-{
-    return prefix + randomUuidText(*context.random).toLower();
-}
-
-StartNextPlanTaskInput PlanHomeSuccessor::newStartNextInput(const PlanHomeFlowContext& context, const QString& prefix,
+StartNextPlanTaskInput PlanHomeSuccessor::newStartNextInput(const FlowContext& context, const QString& prefix,
                                                             const QString& clientSource)
 {
     StartNextPlanTaskInput input;
     input.clientStartedAt = formatInternetDateTime(context.clock->now());
     input.clientSource = clientSource;
-    input.clientRequestId = newRequestId(context, prefix);
+    input.clientRequestId = planlaunch::newRequestId(*context.random, prefix);
     return input;
 }
 
-std::optional<SubjectPlanTask> PlanHomeSuccessor::startNextTaskFlow(const PlanHomeFlowContext& context, const QString& clientSource)
+std::optional<SubjectPlanTask> PlanHomeSuccessor::startNextTaskFlow(const FlowContext& context, const QString& clientSource)
 {
     const StartNextPlanTaskInput input = newStartNextInput(context, QStringLiteral("ios-plan-start-next-"), clientSource);
     std::optional<PlanTaskStartResult> result;
@@ -54,36 +46,36 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::startNextTaskFlow(const PlanHo
     } catch (...) {
         const auto error = std::current_exception();
         checkCancellation();
-        onPart<PlanHomeSuccessor>(context, [error, clientSource](PlanHomeSuccessor& successor) {
+        onPart(context, [error, clientSource](PlanHomeSuccessor& successor) {
             FeatureLog::Fields fields = planlaunch::errorFieldsOf(error);
-            fields.insert(QStringLiteral("setId"), successor.owner_.setId_);
+            fields.insert(QStringLiteral("setId"), successor.home_.setId());
             fields.insert(QStringLiteral("clientSource"), clientSource);
             FeatureLog::error(QStringLiteral("plan.home.start_next.failed"), fields);
             const QString message = planTr("Couldn't start the next task.");
-            successor.owner_.showToast(message);
-            ClientFailureReport::report(QStringLiteral("plan-home.open-task"), planlaunch::route, error, message, successor.owner_.setId_,
+            successor.home_.showToast(message);
+            ClientFailureReport::report(QStringLiteral("plan-home.open-task"), planlaunch::route, error, message, successor.home_.setId(),
                                         std::nullopt, std::nullopt, QMap<QString, QString>{{QStringLiteral("clientSource"), clientSource}});
         });
         return std::nullopt;
     }
-    return onPart<PlanHomeSuccessor>(context, [result, input](PlanHomeSuccessor& successor) { return successor.acceptStartNext(result, input); });
+    return onPart(context, [result, input](PlanHomeSuccessor& successor) { return successor.acceptStartNext(result, input); });
 }
 
 std::optional<SubjectPlanTask> PlanHomeSuccessor::acceptStartNext(const std::optional<PlanTaskStartResult>& result,
                                                                   const StartNextPlanTaskInput& input)
 {
     if (result)
-        owner_.applySnapshot(result->snapshot, false);
+        home_.applySnapshot(result->snapshot, false);
     const std::optional<SubjectPlanTask> toOpen = result ? result->taskToOpen() : std::nullopt;
     FeatureLog::info(QStringLiteral("plan.home.start_next.result"),
-                     {{QStringLiteral("setId"), owner_.setId_},
+                     {{QStringLiteral("setId"), home_.setId()},
                       {QStringLiteral("clientSource"), input.clientSource.value_or(QString())},
                       {QStringLiteral("launchState"),
                        result && result->launchState ? planlaunch::caseName(*result->launchState) : QStringLiteral("nil")},
                       {QStringLiteral("taskId"), toOpen ? toOpen->id : QStringLiteral("nil")},
                       {QStringLiteral("taskIdSpace"), planTaskIdShape(toOpen ? std::optional(toOpen->id) : std::nullopt)}});
     if (const auto task = applySuccessorStart(result, input, true)) {
-        owner_.showToast(planTr("Your plan advanced. Opening the current next task."));
+        home_.showToast(planTr("Your plan advanced. Opening the current next task."));
         return task;
     }
     // A reported reset keeps its own notice: the learner must reopen from the refreshed plan.
@@ -92,25 +84,25 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::acceptStartNext(const std::opt
     const auto state = result && result->launchState ? std::optional(result->launchState->value) : std::nullopt;
     if (state == PlanTaskLaunchStateCase::queued || state == PlanTaskLaunchStateCase::preparing
         || state == PlanTaskLaunchStateCase::requires_artifact)
-        owner_.showToast(planTr("Your next quiz is preparing. We'll keep checking."));
+        home_.showToast(planTr("Your next quiz is preparing. We'll keep checking."));
     else if (state == PlanTaskLaunchStateCase::start_failed)
-        owner_.showToast(planTr("Your plan advanced, but the next task couldn't start. Return to the plan."));
+        home_.showToast(planTr("Your plan advanced, but the next task couldn't start. Return to the plan."));
     else
-        owner_.showToast(owner_.tasks_->noTaskMessage());
+        home_.showToast(home_.noTaskMessage());
     return std::nullopt;
 }
 
 void PlanHomeSuccessor::startNextTask(const QString& clientSource)
 {
-    owner_.spawn([context = owner_.flowContext(), clientSource] {
+    home_.spawn([context = home_.flowContext(this), clientSource] {
         if (const auto task = startNextTaskFlow(context, clientSource))
-            onPart<PlanHomeTasks>(context, [task](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*task, std::nullopt); });
+            onPart(context, [task](PlanHomeSuccessor& successor) { successor.home_.handleTaskLaunchOutcome(*task, std::nullopt); });
     });
 }
 
 void PlanHomeSuccessor::continueAfterReading()
 {
-    owner_.tasks_->clearReadingTask();
+    home_.clearReadingTask();
     startNextTask(QStringLiteral("iosPdfReadingHandoff"));
 }
 
@@ -128,7 +120,7 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::applySuccessorStart(const std:
     if (result->progressResetInvalidated == true) {
         setState(std::nullopt);
         pendingStartNextInput_.reset();
-        owner_.showToast(planlaunch::resetReopenMessage());
+        home_.showToast(planlaunch::resetReopenMessage());
         return std::nullopt;
     }
     const auto state = result->launchState ? result->launchState->value : PlanTaskLaunchStateCase::started;
@@ -141,7 +133,7 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::applySuccessorStart(const std:
         opened->observedProgressResetGeneration =
             planlaunch::firstPresent({result->snapshot ? result->snapshot->progressResetGeneration : std::nullopt,
                           result->plan ? result->plan->progressResetGeneration : std::nullopt,
-                          owner_.snapshot_ ? owner_.snapshot_->progressResetGeneration : std::nullopt});
+                          home_.snapshot() ? home_.snapshot()->progressResetGeneration : std::nullopt});
         setState(PlanTaskOpeningState::ready(*opened));
         pendingStartNextInput_.reset();
         // Dropped, not cancelled: a retry task that runs finds the ready state and ends.
@@ -173,7 +165,7 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::waitForSuccessor(const PlanTas
         return std::nullopt;
     }
     PlannerLaunchContinuation continuation;
-    continuation.setId = owner_.setId_;
+    continuation.setId = home_.setId();
     if (result.completionReceipt)
         continuation.completionReceiptId = result.completionReceipt->id;
     else if (result.handoffReceipt)
@@ -183,7 +175,7 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::waitForSuccessor(const PlanTas
     continuation.observedProgressResetGeneration =
         planlaunch::firstPresent({result.completionReceipt ? result.completionReceipt->progressResetGeneration : std::nullopt,
                       result.snapshot ? result.snapshot->progressResetGeneration : std::nullopt,
-                      owner_.snapshot_ ? owner_.snapshot_->progressResetGeneration : std::nullopt});
+                      home_.snapshot() ? home_.snapshot()->progressResetGeneration : std::nullopt});
     pendingStartNextInput_ = input;
     const bool queued = result.launchState && result.launchState->value == PlanTaskLaunchStateCase::queued;
     setPublished(*this, successorLaunchState_, std::optional(queued ? PlanTaskOpeningState::queued(continuation) : PlanTaskOpeningState::preparing(continuation)));
@@ -192,21 +184,21 @@ std::optional<SubjectPlanTask> PlanHomeSuccessor::waitForSuccessor(const PlanTas
     return std::nullopt;
 }
 
-void PlanHomeSuccessor::startSuccessorRetryTask(std::function<void(const PlanHomeFlowContext&)> body)
+void PlanHomeSuccessor::startSuccessorRetryTask(std::function<void(const FlowContext&)> body)
 {
     successorRetryTask_.cancel();
-    successorRetryTask_ = owner_.spawn([context = owner_.flowContext(), body] { body(context); });
+    successorRetryTask_ = home_.spawn([context = home_.flowContext(this), body] { body(context); });
 }
 
-void PlanHomeSuccessor::runSuccessorRetries(const PlanHomeFlowContext& context)
+void PlanHomeSuccessor::runSuccessorRetries(const FlowContext& context)
 {
     static constexpr std::chrono::seconds waits[] = {1s, 2s, 4s, 8s};
     context.clock->sleep(waits[0]);
     for (int attempt = 1;; ++attempt) {
-        const bool pending = onPart<PlanHomeSuccessor>(context, [](PlanHomeSuccessor& successor) { return successor.pendingStartNextInput_.has_value(); });
+        const bool pending = onPart(context, [](PlanHomeSuccessor& successor) { return successor.pendingStartNextInput_.has_value(); });
         if (pending)
             startNextAfterQuiz(context, false);
-        const bool settled = onPart<PlanHomeSuccessor>(context, [](PlanHomeSuccessor& successor) {
+        const bool settled = onPart(context, [](PlanHomeSuccessor& successor) {
             const auto& state = successor.successorLaunchState_;
             return state && (std::holds_alternative<PlanTaskOpeningState::Ready>(state->value)
                              || std::holds_alternative<PlanTaskOpeningState::None>(state->value));
@@ -217,9 +209,9 @@ void PlanHomeSuccessor::runSuccessorRetries(const PlanHomeFlowContext& context)
     }
 }
 
-void PlanHomeSuccessor::startNextAfterQuiz(const PlanHomeFlowContext& context, bool scheduleRetry)
+void PlanHomeSuccessor::startNextAfterQuiz(const FlowContext& context, bool scheduleRetry)
 {
-    const auto input = onPart<PlanHomeSuccessor>(context, [](PlanHomeSuccessor& successor) { return successor.pendingStartNextInput_; });
+    const auto input = onPart(context, [](PlanHomeSuccessor& successor) { return successor.pendingStartNextInput_; });
     if (!input)
         return;
     std::optional<PlanTaskStartResult> result;
@@ -228,23 +220,23 @@ void PlanHomeSuccessor::startNextAfterQuiz(const PlanHomeFlowContext& context, b
     } catch (...) {
         const auto error = std::current_exception();
         checkCancellation();
-        onPart<PlanHomeSuccessor>(context, [error, input](PlanHomeSuccessor& successor) { successor.successorSendFailed(error, *input); });
+        onPart(context, [error, input](PlanHomeSuccessor& successor) { successor.successorSendFailed(error, *input); });
         return;
     }
-    const auto task = onPart<PlanHomeSuccessor>(context, [result, input, scheduleRetry](PlanHomeSuccessor& successor) {
+    const auto task = onPart(context, [result, input, scheduleRetry](PlanHomeSuccessor& successor) {
         if (result)
-            successor.owner_.applySnapshot(result->snapshot, false);
+            successor.home_.applySnapshot(result->snapshot, false);
         return successor.applySuccessorStart(result, *input, scheduleRetry);
     });
     if (task)
-        onPart<PlanHomeTasks>(context, [task](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*task, std::nullopt); });
+        onPart(context, [task](PlanHomeSuccessor& successor) { successor.home_.handleTaskLaunchOutcome(*task, std::nullopt); });
 }
 
 void PlanHomeSuccessor::successorSendFailed(const std::exception_ptr& error, const StartNextPlanTaskInput& input)
 {
     setPublished(*this, successorLaunchState_, std::optional(PlanTaskOpeningState::failed(FeatureLog::userMessage(error))));
     const QString message = planTr("The next task could not start yet. Try again.");
-    owner_.showToast(message);
+    home_.showToast(message);
     const QString feature = input.clientSource == QStringLiteral("iosQuizCompletionNavigation")
         ? QStringLiteral("quiz-complete.open-next-task")
         : QStringLiteral("plan-home.open-next-task");
@@ -253,32 +245,33 @@ void PlanHomeSuccessor::successorSendFailed(const std::exception_ptr& error, con
         extra.insert(QStringLiteral("clientSource"), *input.clientSource);
     if (input.clientRequestId)
         extra.insert(QStringLiteral("clientRequestId"), *input.clientRequestId);
-    ClientFailureReport::report(feature, planlaunch::route, error, message, owner_.setId_, std::nullopt, std::nullopt, extra,
+    ClientFailureReport::report(feature, planlaunch::route, error, message, home_.setId(), std::nullopt, std::nullopt, extra,
                                 input.clientRequestId);
 }
 
 void PlanHomeSuccessor::retrySuccessorLaunch()
 {
-    startSuccessorRetryTask([](const PlanHomeFlowContext& context) { startNextAfterQuiz(context, true); });
+    startSuccessorRetryTask([](const FlowContext& context) { startNextAfterQuiz(context, true); });
 }
 
 void PlanHomeSuccessor::openNextTaskAfterReset(const StartNextPlanTaskInput& input,
                                                std::optional<qint64> observedProgressResetGeneration)
 {
-    if (observedProgressResetGeneration && owner_.snapshot_ && owner_.snapshot_->progressResetGeneration
-        && *owner_.snapshot_->progressResetGeneration != *observedProgressResetGeneration) {
-        owner_.showToast(planTr("Your plan was reset. Open the next task from the current plan."));
+    const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot();
+    if (observedProgressResetGeneration && shown && shown->progressResetGeneration
+        && *shown->progressResetGeneration != *observedProgressResetGeneration) {
+        home_.showToast(planTr("Your plan was reset. Open the next task from the current plan."));
         return;
     }
     pendingStartNextInput_ = input;
     retrySuccessorLaunch();
 }
 
-void PlanHomeSuccessor::startSuccessorFlow(const PlanHomeFlowContext& context)
+void PlanHomeSuccessor::startSuccessorFlow(const FlowContext& context)
 {
     const StartNextPlanTaskInput successor =
         newStartNextInput(context, QStringLiteral("ios-successor-"), QStringLiteral("iosPlanHomeSuccessor"));
-    onPart<PlanHomeSuccessor>(context, [successor](PlanHomeSuccessor& part) { part.pendingStartNextInput_ = successor; });
+    onPart(context, [successor](PlanHomeSuccessor& part) { part.pendingStartNextInput_ = successor; });
     startNextAfterQuiz(context, true);
 }
 

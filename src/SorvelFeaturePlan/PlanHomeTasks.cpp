@@ -10,10 +10,9 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanProjectionKey.h"
 #include "SorvelFeaturePlan/PlanHomeLaunchLog.h"
-#include "SorvelFeaturePlan/PlanHomeReads.h"
-#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -43,11 +42,9 @@ bool opensReader(const SubjectPlanTask& task)
 
 } // namespace
 
-PlanHomeTasks::PlanHomeTasks(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeTasks::PlanHomeTasks(PlanHomePort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 PlanHomeTasks::~PlanHomeTasks() = default;
-
-PlanHomeTasks& PlanHomeTasks::of(PlanHomeViewModel& model) { return model.tasks(); }
 
 bool PlanHomeTasks::hasWritesInFlight() const
 {
@@ -67,7 +64,8 @@ void PlanHomeTasks::layPendingWritesOver(SubjectPlanSnapshot& snapshot) const
 
 QString PlanHomeTasks::noTaskMessage() const
 {
-    if (owner_.snapshot_ && owner_.snapshot_->today.budgetPaused) {
+    const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot();
+    if (shown && shown->today.budgetPaused) {
         if (budgetPausedSubjects_)
             return planTr("Today your study time goes to %1.").arg(*budgetPausedSubjects_);
         return planTr("Today your study time goes to your other subjects.");
@@ -77,16 +75,16 @@ QString PlanHomeTasks::noTaskMessage() const
 
 void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const std::optional<QDateTime>& tappedAt)
 {
-    if (owner_.snapshot_) {
-        const qint64 current = owner_.snapshot_->progressResetGeneration.value_or(0);
+    if (const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot()) {
+        const qint64 current = shown->progressResetGeneration.value_or(0);
         const qint64 observed = task.observedProgressResetGeneration.value_or(0);
         if (current != observed) {
             FeatureLog::warn(QStringLiteral("plan.home.launch.reset_generation_mismatch"),
-                             {{QStringLiteral("setId"), owner_.setId_},
+                             {{QStringLiteral("setId"), home_.setId()},
                               {QStringLiteral("taskId"), task.id},
                               {QStringLiteral("taskGeneration"), QString::number(observed)},
                               {QStringLiteral("currentGeneration"), QString::number(current)}});
-            owner_.showToast(planlaunch::resetReopenMessage());
+            home_.showToast(planlaunch::resetReopenMessage());
             return;
         }
     }
@@ -101,26 +99,26 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
     if (launcher && launcher->page)
         page = std::max<qint64>(1, *launcher->page + 1);
     if (kind == QStringLiteral("generate_quiz")) {
-        owner_.showToast(planTr("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
-        if (owner_.onOpenTab_)
-            owner_.onOpenTab_({.destination = kind,
-                               .fileHash = fileHash,
-                               .page = page,
-                               .planTaskId = task.id,
-                               .observedProgressResetGeneration = task.observedProgressResetGeneration,
-                               .planLaunch = PlanQuizLaunchRequest{task, tappedAt}});
+        home_.showToast(planTr("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
+        if (const PlanHomeOpenTab& openTab = home_.onOpenTab())
+            openTab({.destination = kind,
+                     .fileHash = fileHash,
+                     .page = page,
+                     .planTaskId = task.id,
+                     .observedProgressResetGeneration = task.observedProgressResetGeneration,
+                     .planLaunch = PlanQuizLaunchRequest{task, tappedAt}});
         return;
     }
     if (!launcher) {
-        owner_.showToast(planTr("Your plan advanced \u2014 open the next task from the plan list."));
+        home_.showToast(planTr("Your plan advanced \u2014 open the next task from the plan list."));
         return;
     }
-    if (owner_.onOpenTab_)
-        owner_.onOpenTab_({.destination = kind,
-                           .fileHash = fileHash,
-                           .page = page,
-                           .planTaskId = task.id,
-                           .observedProgressResetGeneration = task.observedProgressResetGeneration});
+    if (const PlanHomeOpenTab& openTab = home_.onOpenTab())
+        openTab({.destination = kind,
+                 .fileHash = fileHash,
+                 .page = page,
+                 .planTaskId = task.id,
+                 .observedProgressResetGeneration = task.observedProgressResetGeneration});
 }
 
 void PlanHomeTasks::clearReadingTask()
@@ -130,20 +128,20 @@ void PlanHomeTasks::clearReadingTask()
 
 void PlanHomeTasks::loadBudgetPausedSubjects()
 {
-    const auto& snapshot = owner_.snapshot_;
-    const auto& repository = owner_.dependencies_.flashcardSetsRepository;
+    const auto& snapshot = home_.snapshot();
+    const auto& repository = home_.dependencies().flashcardSetsRepository;
     if (!snapshot || !snapshot->today.budgetPaused || !repository) {
         setPublished(*this, budgetPausedSubjects_, std::nullopt);
         return;
     }
-    owner_.spawn([context = owner_.flowContext(), ids = snapshot->today.budgetPaused->forSubjectIds, repository] {
+    home_.spawn([context = home_.flowContext(this), ids = snapshot->today.budgetPaused->forSubjectIds, repository] {
         std::optional<QList<FlashcardSet>> subjects;
         try {
             subjects = repository->fetchFlashcardSets();
         } catch (...) {
             checkCancellation();
         }
-        onPart<PlanHomeTasks>(context, [ids, subjects](PlanHomeTasks& tasks) {
+        onPart(context, [ids, subjects](PlanHomeTasks& tasks) {
             QStringList names;
             if (subjects) {
                 for (const QString& id : ids) {
@@ -191,21 +189,22 @@ void PlanHomeTasks::launchTask(const QString& taskId, const std::optional<Subjec
     std::optional<SubjectPlanTask> candidate;
     if (task && task->status.value == PlanTaskStatusCase::todo) {
         candidate = task;
-    } else if (owner_.snapshot_) {
-        for (const SubjectPlanTask& shown : owner_.snapshot_->tasks) {
+    } else if (const std::optional<SubjectPlanSnapshot>& plan = home_.snapshot()) {
+        for (const SubjectPlanTask& shown : plan->tasks) {
             if (shown.matchesTaskId(taskId) && shown.status.value == PlanTaskStatusCase::todo) {
                 candidate = shown;
                 break;
             }
         }
     }
-    owner_.spawn([context = owner_.flowContext(), taskId, candidate, observedProgressResetGeneration, tappedAt, launchKey] {
-        launchFlow(context, taskId, candidate, observedProgressResetGeneration, tappedAt);
-        onPart<PlanHomeTasks>(context, [launchKey](PlanHomeTasks& tasks) { tasks.launchingTaskIds_.remove(launchKey); });
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), taskId, candidate, observedProgressResetGeneration,
+                 tappedAt, launchKey] {
+        launchFlow(context, flows, taskId, candidate, observedProgressResetGeneration, tappedAt);
+        onPart(context, [launchKey](PlanHomeTasks& tasks) { tasks.launchingTaskIds_.remove(launchKey); });
     });
 }
 
-void PlanHomeTasks::launchFlow(const PlanHomeFlowContext& context, const QString& taskId,
+void PlanHomeTasks::launchFlow(const FlowContext& context, const PlanHomeFlows& flows, const QString& taskId,
                                std::optional<SubjectPlanTask> candidate,
                                std::optional<qint64> observedProgressResetGeneration,
                                const std::optional<QDateTime>& tappedAt)
@@ -216,9 +215,9 @@ void PlanHomeTasks::launchFlow(const PlanHomeFlowContext& context, const QString
     } catch (...) {
         const auto error = std::current_exception();
         checkCancellation();
-        onPart<PlanHomeTasks>(context, [error, taskId](PlanHomeTasks& tasks) {
+        onPart(context, [error, taskId](PlanHomeTasks& tasks) {
             FeatureLog::Fields fields = planlaunch::errorFieldsOf(error);
-            fields.insert(QStringLiteral("setId"), tasks.owner_.setId_);
+            fields.insert(QStringLiteral("setId"), tasks.home_.setId());
             fields.insert(QStringLiteral("tappedTaskId"), taskId);
             FeatureLog::warn(QStringLiteral("plan.home.launch.refresh_failed"), fields);
         });
@@ -226,7 +225,7 @@ void PlanHomeTasks::launchFlow(const PlanHomeFlowContext& context, const QString
     std::optional<SubjectPlanTask> chosen = candidate;
     if (refreshed && refreshed->snapshot) {
         const auto [outcome, found] =
-            onPart<PlanHomeTasks>(context, [snapshot = *refreshed->snapshot, taskId](PlanHomeTasks& tasks) {
+            onPart(context, [snapshot = *refreshed->snapshot, taskId](PlanHomeTasks& tasks) {
                 std::optional<SubjectPlanTask> refreshedTask;
                 const RefreshedTask outcome = tasks.takeRefreshedPlan(taskId, snapshot, refreshedTask);
                 return std::make_pair(outcome, refreshedTask);
@@ -234,23 +233,21 @@ void PlanHomeTasks::launchFlow(const PlanHomeFlowContext& context, const QString
         if (outcome != RefreshedTask::todo) {
             const QString source = outcome == RefreshedTask::advanced ? QStringLiteral("iosPlanHomeAdvancedTask")
                                                                       : QStringLiteral("iosPlanHomeMissingTask");
-            if (const auto next = PlanHomeSuccessor::startNextTaskFlow(context, source))
-                onPart<PlanHomeTasks>(context, [next](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*next, std::nullopt); });
+            if (const auto next = flows.startNextTask(source))
+                onPart(context, [next](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*next, std::nullopt); });
             return;
         }
         chosen = found;
     }
     if (!chosen) {
-        onPart<PlanHomeTasks>(context, [](PlanHomeTasks& tasks) { tasks.owner_.showToast(tasks.noTaskMessage()); });
+        onPart(context, [](PlanHomeTasks& tasks) { tasks.home_.showToast(tasks.noTaskMessage()); });
     } else {
         if (observedProgressResetGeneration)
             chosen->observedProgressResetGeneration = observedProgressResetGeneration;
         if (isQuizLike(*chosen)) {
-            onPart<PlanHomeTasks>(context,
-                                  [chosen, tappedAt](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*chosen, tappedAt); });
+            onPart(context, [chosen, tappedAt](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*chosen, tappedAt); });
         } else if (const auto started = startTaskOnServer(context, *chosen)) {
-            onPart<PlanHomeTasks>(context,
-                                  [started, tappedAt](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*started, tappedAt); });
+            onPart(context, [started, tappedAt](PlanHomeTasks& tasks) { tasks.handleTaskLaunchOutcome(*started, tappedAt); });
         }
     }
 }
@@ -259,9 +256,10 @@ PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& tas
                                                               const SubjectPlanSnapshot& refreshed,
                                                               std::optional<SubjectPlanTask>& candidate)
 {
-    owner_.applySnapshot(refreshed, false);
-    if (owner_.snapshot_) {
-        for (const SubjectPlanTask& task : owner_.snapshot_->tasks) {
+    home_.applySnapshot(refreshed, false);
+    const std::optional<SubjectPlanSnapshot>& plan = home_.snapshot();
+    if (plan) {
+        for (const SubjectPlanTask& task : plan->tasks) {
             if (!task.matchesTaskId(taskId))
                 continue;
             if (task.status.value == PlanTaskStatusCase::todo) {
@@ -269,7 +267,7 @@ PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& tas
                 return RefreshedTask::todo;
             }
             FeatureLog::info(QStringLiteral("plan.home.launch.advanced"),
-                             {{QStringLiteral("setId"), owner_.setId_},
+                             {{QStringLiteral("setId"), home_.setId()},
                               {QStringLiteral("tappedTaskId"), taskId},
                               {QStringLiteral("tappedTaskIdSpace"), planTaskIdShape(taskId)},
                               {QStringLiteral("refreshedStatus"), planlaunch::caseName(task.status)}});
@@ -278,7 +276,7 @@ PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& tas
     }
     QStringList shapes;
     bool looseMatch = false;
-    const QList<SubjectPlanTask> shown = owner_.snapshot_ ? owner_.snapshot_->tasks : QList<SubjectPlanTask>();
+    const QList<SubjectPlanTask> shown = plan ? plan->tasks : QList<SubjectPlanTask>();
     for (const SubjectPlanTask& task : shown) {
         const QString shape = planTaskIdShape(task.id);
         if (!shapes.contains(shape))
@@ -287,7 +285,7 @@ PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& tas
     }
     shapes.sort();
     FeatureLog::warn(QStringLiteral("plan.home.launch.missing_task"),
-                     {{QStringLiteral("setId"), owner_.setId_},
+                     {{QStringLiteral("setId"), home_.setId()},
                       {QStringLiteral("tappedTaskId"), taskId},
                       {QStringLiteral("tappedTaskIdSpace"), planTaskIdShape(taskId)},
                       {QStringLiteral("snapshotTaskCount"), QString::number(shown.size())},
@@ -296,12 +294,12 @@ PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& tas
     return RefreshedTask::missing;
 }
 
-std::optional<SubjectPlanTask> PlanHomeTasks::startTaskOnServer(const PlanHomeFlowContext& context, const SubjectPlanTask& task)
+std::optional<SubjectPlanTask> PlanHomeTasks::startTaskOnServer(const FlowContext& context, const SubjectPlanTask& task)
 {
     StartPlanTaskInput input;
     input.clientStartedAt = formatInternetDateTime(context.clock->now());
     input.clientSource = QStringLiteral("iosPlanHomeTaskLaunch");
-    input.clientRequestId = PlanHomeSuccessor::newRequestId(context, QStringLiteral("ios-plan-task-start-"));
+    input.clientRequestId = planlaunch::newRequestId(*context.random, QStringLiteral("ios-plan-task-start-"));
     input.observedProgressResetGeneration = task.observedProgressResetGeneration;
     std::optional<PlanTaskStartResult> result;
     try {
@@ -309,42 +307,42 @@ std::optional<SubjectPlanTask> PlanHomeTasks::startTaskOnServer(const PlanHomeFl
     } catch (...) {
         const auto error = std::current_exception();
         checkCancellation();
-        onPart<PlanHomeTasks>(context, [error, taskId = task.id](PlanHomeTasks& tasks) {
+        onPart(context, [error, taskId = task.id](PlanHomeTasks& tasks) {
             const QString message = FeatureLog::userMessage(error);
-            tasks.owner_.showToast(message);
-            ClientFailureReport::report(QStringLiteral("plan-home.open-task"), planlaunch::route, error, message, tasks.owner_.setId_, taskId);
+            tasks.home_.showToast(message);
+            ClientFailureReport::report(QStringLiteral("plan-home.open-task"), planlaunch::route, error, message, tasks.home_.setId(), taskId);
         });
         return std::nullopt;
     }
-    return onPart<PlanHomeTasks>(context, [task, started = result.value_or(PlanTaskStartResult{})](PlanHomeTasks& tasks) {
+    return onPart(context, [task, started = result.value_or(PlanTaskStartResult{})](PlanHomeTasks& tasks) {
         return tasks.acceptTaskStart(task, started);
     });
 }
 
 std::optional<SubjectPlanTask> PlanHomeTasks::acceptTaskStart(const SubjectPlanTask& task, const PlanTaskStartResult& result)
 {
-    owner_.applySnapshot(result.snapshot, false);
+    home_.applySnapshot(result.snapshot, false);
     const auto state = result.launchState ? result.launchState->value : PlanTaskLaunchStateCase::started;
     switch (state) {
     case PlanTaskLaunchStateCase::started: break;
     case PlanTaskLaunchStateCase::queued:
     case PlanTaskLaunchStateCase::preparing:
     case PlanTaskLaunchStateCase::requires_artifact:
-        owner_.showToast(planTr("This task is still preparing. Try it again in a moment."));
+        home_.showToast(planTr("This task is still preparing. Try it again in a moment."));
         return std::nullopt;
     case PlanTaskLaunchStateCase::start_failed:
         if (result.startError && result.startError->message)
-            owner_.showToast(*result.startError->message);
+            home_.showToast(*result.startError->message);
         else
-            owner_.showToast(planTr("This task couldn't start."));
+            home_.showToast(planTr("This task couldn't start."));
         return std::nullopt;
     default:
-        owner_.showToast(planTr("This task is no longer current. Refresh the plan and try again."));
+        home_.showToast(planTr("This task is no longer current. Refresh the plan and try again."));
         return std::nullopt;
     }
     std::optional<SubjectPlanTask> opened = result.task ? result.task : result.nextTask;
     if (!opened || !opened->matchesTaskId(task.id)) {
-        owner_.showToast(planTr("The server couldn't confirm this exact task."));
+        home_.showToast(planTr("The server couldn't confirm this exact task."));
         return std::nullopt;
     }
     opened->observedProgressResetGeneration =
@@ -359,19 +357,20 @@ void PlanHomeTasks::writeOptimistically(const SubjectPlanTask& task, bool isSkip
     const QString& id = task.id;
     completingTaskIds_.insert(id);
     emit changed();
-    if (owner_.snapshot_)
-        preCompletionSnapshotsByTaskId_.insert(id, *owner_.snapshot_);
+    const std::optional<SubjectPlanSnapshot>& shown = home_.snapshot();
+    if (shown)
+        preCompletionSnapshotsByTaskId_.insert(id, *shown);
     else
         preCompletionSnapshotsByTaskId_.remove(id);
     const qint64 generation =
-        task.observedProgressResetGeneration.value_or(owner_.snapshot_ ? owner_.snapshot_->progressResetGeneration.value_or(0) : 0);
-    const QDateTime now = owner_.platform_.clock->now();
+        task.observedProgressResetGeneration.value_or(shown ? shown->progressResetGeneration.value_or(0) : 0);
+    const QDateTime now = home_.platform().clock->now();
     if (isSkip)
         pendingOptimisticSkippedTaskGenerations_.insert(id, generation);
     else
         pendingOptimisticCompletedTaskGenerations_.insert(id, {generation, now});
-    if (owner_.snapshot_)
-        owner_.setSnapshot(isSkip ? owner_.snapshot_->applyingLocalSkip(id) : owner_.snapshot_->applyingLocalCompletion(id, now));
+    if (shown)
+        home_.setSnapshot(isSkip ? shown->applyingLocalSkip(id) : shown->applyingLocalCompletion(id, now));
 }
 
 void PlanHomeTasks::finishWrite(const QString& taskId)
@@ -386,17 +385,17 @@ bool PlanHomeTasks::acceptCompletion(const QString& taskId, const std::optional<
     pendingOptimisticCompletedTaskGenerations_.remove(taskId);
     if (result && result->progressResetInvalidated == true) {
         if (result->snapshot)
-            owner_.applySnapshot(result->snapshot, false);
+            home_.applySnapshot(result->snapshot, false);
         else
-            owner_.clearShownPlan();
-        owner_.showToast(planlaunch::resetReopenMessage());
+            home_.clearShownPlan();
+        home_.showToast(planlaunch::resetReopenMessage());
         return false;
     }
     if (result && result->completionReceipt) {
-        owner_.applySnapshot(result->snapshot, false);
+        home_.applySnapshot(result->snapshot, false);
         return true;
     }
-    owner_.showToast(planTr("Saved \u2014 syncing when you're online."));
+    home_.showToast(planTr("Saved \u2014 syncing when you're online."));
     return false;
 }
 
@@ -405,14 +404,14 @@ void PlanHomeTasks::acceptSkip(const QString& taskId, const std::optional<PlanTa
     pendingOptimisticSkippedTaskGenerations_.remove(taskId);
     if (result && result->progressResetInvalidated == true) {
         if (result->snapshot)
-            owner_.applySnapshot(result->snapshot, false);
+            home_.applySnapshot(result->snapshot, false);
         else
-            owner_.clearShownPlan();
-        owner_.showToast(planTr("Your plan was reset. The old task was not changed."));
+            home_.clearShownPlan();
+        home_.showToast(planTr("Your plan was reset. The old task was not changed."));
         return;
     }
     if (result)
-        owner_.applySnapshot(result->snapshot, false);
+        home_.applySnapshot(result->snapshot, false);
 }
 
 void PlanHomeTasks::sendOptimisticWrite(const SubjectPlanTask& task, bool isSkip)
@@ -421,35 +420,35 @@ void PlanHomeTasks::sendOptimisticWrite(const SubjectPlanTask& task, bool isSkip
     CompletePlanTaskInput input;
     input.status = isSkip ? QStringLiteral("skipped") : QStringLiteral("done");
     input.observedProgressResetGeneration = task.observedProgressResetGeneration;
-    owner_.spawn([context = owner_.flowContext(), taskId = task.id, input, isSkip] {
+    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), taskId = task.id, input, isSkip] {
         std::optional<PlanTaskCompletionResult> result;
         try {
             result = context.repository->completeTaskWithReceipt(context.setId, taskId, input);
         } catch (...) {
             checkCancellation();
-            onPart<PlanHomeTasks>(context, [taskId, isSkip](PlanHomeTasks& tasks) {
+            onPart(context, [taskId, isSkip](PlanHomeTasks& tasks) {
                 if (isSkip)
                     tasks.pendingOptimisticSkippedTaskGenerations_.remove(taskId);
                 else
                     tasks.pendingOptimisticCompletedTaskGenerations_.remove(taskId);
                 tasks.rollbackOptimisticChange(taskId, isSkip);
             });
-            PlanHomeReads::refetchFlow(context);
-            onPart<PlanHomeTasks>(context, [taskId](PlanHomeTasks& tasks) {
-                tasks.owner_.showToast(planTr("Couldn't save \u2014 try again."));
+            flows.refetch();
+            onPart(context, [taskId](PlanHomeTasks& tasks) {
+                tasks.home_.showToast(planTr("Couldn't save \u2014 try again."));
                 tasks.finishWrite(taskId);
             });
             return;
         }
-        const bool startSuccessor = onPart<PlanHomeTasks>(context, [taskId, result, isSkip](PlanHomeTasks& tasks) {
+        const bool startSuccessor = onPart(context, [taskId, result, isSkip](PlanHomeTasks& tasks) {
             if (!isSkip)
                 return tasks.acceptCompletion(taskId, result);
             tasks.acceptSkip(taskId, result);
             return false;
         });
         if (startSuccessor)
-            PlanHomeSuccessor::startSuccessorFlow(context);
-        onPart<PlanHomeTasks>(context, [taskId](PlanHomeTasks& tasks) { tasks.finishWrite(taskId); });
+            flows.startSuccessor();
+        onPart(context, [taskId](PlanHomeTasks& tasks) { tasks.finishWrite(taskId); });
     });
 }
 
@@ -458,7 +457,7 @@ void PlanHomeTasks::completeTask(const SubjectPlanTask& task)
     if (completingTaskIds_.contains(task.id))
         return;
     if (!task.isReadingOrReflection()) {
-        owner_.showToast(planTr("Complete this task in its study flow."));
+        home_.showToast(planTr("Complete this task in its study flow."));
         return;
     }
     sendOptimisticWrite(task, false);
@@ -473,14 +472,13 @@ void PlanHomeTasks::skipTask(const SubjectPlanTask& task)
 void PlanHomeTasks::rollbackOptimisticChange(const QString& taskId, bool wasSkip)
 {
     const auto kept = preCompletionSnapshotsByTaskId_.constFind(taskId);
-    const auto& shown = owner_.snapshot_;
+    const auto& shown = home_.snapshot();
     if (kept == preCompletionSnapshotsByTaskId_.cend() || !shown)
         return;
     if (shown->progressResetGeneration.value_or(0) != kept->progressResetGeneration.value_or(0))
         return;
-    using ProjectionKey = PlanHomeViewModel::ProjectionKey;
-    if (ProjectionKey::of(*shown) == ProjectionKey::of(*kept)) {
-        owner_.setSnapshot(*kept);
+    if (PlanProjectionKey::of(*shown) == PlanProjectionKey::of(*kept)) {
+        home_.setSnapshot(*kept);
         return;
     }
     SubjectPlanSnapshot reverted = *shown;
@@ -488,7 +486,7 @@ void PlanHomeTasks::rollbackOptimisticChange(const QString& taskId, bool wasSkip
         reverted.revertLocalSkip(taskId);
     else
         reverted.revertLocalCompletion(taskId);
-    owner_.setSnapshot(std::move(reverted));
+    home_.setSnapshot(std::move(reverted));
 }
 
 } // namespace sorvel

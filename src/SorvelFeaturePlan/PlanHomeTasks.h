@@ -12,9 +12,11 @@
 
 namespace sorvel {
 
-class PlanHomeViewModel;
-struct PlanHomeFlowContext;
+class PlanHomePort;
+struct PlanHomeFlows;
 struct PlanTaskStartResult;
+template <class Part>
+struct PlanHomeFlowContext;
 
 // The plan home's task actions: the open step (a reading opens over the plan, other tasks open
 // their tab), the launch of a tapped task (one per task id at a time, checked against a fresh plan
@@ -22,7 +24,8 @@ struct PlanTaskStartResult;
 // the subjects today's study time goes to.
 //
 // Owned by the plan home's model, whose plan it changes and whose tasks its flows are (they end with
-// the model). Lives on the GUI thread; changed() follows every change of its published values.
+// the model); it reaches the model and the other parts through the model's port. Lives on the GUI
+// thread; changed() follows every change of its published values.
 class PlanHomeTasks : public QObject {
     Q_OBJECT
 public:
@@ -33,11 +36,10 @@ public:
         QDateTime completedAt{};
     };
 
-    explicit PlanHomeTasks(PlanHomeViewModel& owner);
-    ~PlanHomeTasks() override;
+    using FlowContext = PlanHomeFlowContext<PlanHomeTasks>;
 
-    // The tasks part of `model`.
-    static PlanHomeTasks& of(PlanHomeViewModel& model);
+    PlanHomeTasks(PlanHomePort& home, QObject* parent);
+    ~PlanHomeTasks() override;
 
     // The reading task open over the plan.
     const std::optional<SubjectPlanTask>& readingTask() const { return readingTask_; }
@@ -82,10 +84,10 @@ private:
 
     RefreshedTask takeRefreshedPlan(const QString& taskId, const SubjectPlanSnapshot& refreshed,
                                     std::optional<SubjectPlanTask>& candidate);
-    static void launchFlow(const PlanHomeFlowContext& context, const QString& taskId,
+    static void launchFlow(const FlowContext& context, const PlanHomeFlows& flows, const QString& taskId,
                            std::optional<SubjectPlanTask> candidate, std::optional<qint64> observedProgressResetGeneration,
                            const std::optional<QDateTime>& tappedAt);
-    static std::optional<SubjectPlanTask> startTaskOnServer(const PlanHomeFlowContext& context, const SubjectPlanTask& task);
+    static std::optional<SubjectPlanTask> startTaskOnServer(const FlowContext& context, const SubjectPlanTask& task);
     std::optional<SubjectPlanTask> acceptTaskStart(const SubjectPlanTask& task, const PlanTaskStartResult& result);
     void writeOptimistically(const SubjectPlanTask& task, bool isSkip);
     void sendOptimisticWrite(const SubjectPlanTask& task, bool isSkip);
@@ -93,7 +95,7 @@ private:
     bool acceptCompletion(const QString& taskId, const std::optional<PlanTaskCompletionResult>& result);
     void acceptSkip(const QString& taskId, const std::optional<PlanTaskCompletionResult>& result);
 
-    PlanHomeViewModel& owner_;
+    PlanHomePort& home_;
     std::optional<SubjectPlanTask> readingTask_{};
     QSet<QString> completingTaskIds_{};
     std::optional<QString> budgetPausedSubjects_{};

@@ -14,7 +14,6 @@
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QCoreApplication>
-#include <limits>
 
 namespace sorvel {
 
@@ -23,7 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto toastLifetime = 4s;
-constexpr qint64 smallest = std::numeric_limits<qint64>::min();
 
 // A "yyyy-MM-dd" shape: ten characters, hyphens at 4 and 7, anything numeric elsewhere.
 bool isPlanDay(const QString& text)
@@ -42,49 +40,13 @@ QString planTr(const char* text) { return QCoreApplication::translate("Plan", te
 
 } // namespace
 
-PlanHomeViewModel::ProjectionKey PlanHomeViewModel::ProjectionKey::of(const SubjectPlanSnapshot& snapshot)
-{
-    return {
-        .progressResetGeneration = snapshot.progressResetGeneration.value_or(0),
-        .inputsRevision = snapshot.inputsRevision.value_or(smallest),
-        .date = snapshot.date,
-        .projectionRevision = snapshot.projectionRevision.value_or(smallest),
-        .artifactRevision = snapshot.artifactRevision.value_or(smallest),
-        .coverageRevision = snapshot.coverageRevision.value_or(smallest),
-        .planRevision = snapshot.planRevision.value_or(smallest),
-        .serverGeneratedAtMs = PlannerTimestampParser::parse(snapshot.serverGeneratedAt).value_or(smallest),
-        .asOfMs = PlannerTimestampParser::parse(snapshot.asOf).value_or(smallest),
-    };
-}
-
-std::strong_ordering PlanHomeViewModel::ProjectionKey::operator<=>(const ProjectionKey& other) const
-{
-    if (auto c = progressResetGeneration <=> other.progressResetGeneration; c != 0)
-        return c;
-    if (auto c = inputsRevision <=> other.inputsRevision; c != 0)
-        return c;
-    if (const int c = QString::compare(date, other.date, Qt::CaseSensitive); c != 0)
-        return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
-    if (auto c = projectionRevision <=> other.projectionRevision; c != 0)
-        return c;
-    if (auto c = artifactRevision <=> other.artifactRevision; c != 0)
-        return c;
-    if (auto c = coverageRevision <=> other.coverageRevision; c != 0)
-        return c;
-    if (auto c = planRevision <=> other.planRevision; c != 0)
-        return c;
-    if (auto c = serverGeneratedAtMs <=> other.serverGeneratedAtMs; c != 0)
-        return c;
-    return asOfMs <=> other.asOfMs;
-}
-
 PlanHomeViewModel::PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab,
                                      Platform platform, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)),
-      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform)), reads_(new PlanHomeReads(*this)),
-      tasks_(new PlanHomeTasks(*this)), successor_(new PlanHomeSuccessor(*this)), build_(new PlanHomeBuild(*this)),
-      objectives_(new PlanHomeObjectives(*this)), narration_(new PlanHomeNarration(*this)),
-      settings_(new PlanHomeSettings(*this))
+      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform)), reads_(new PlanHomeReads(*this, this)),
+      tasks_(new PlanHomeTasks(*this, this)), successor_(new PlanHomeSuccessor(*this, this)),
+      build_(new PlanHomeBuild(*this, this)), objectives_(new PlanHomeObjectives(*this, this)),
+      narration_(new PlanHomeNarration(*this, this)), settings_(new PlanHomeSettings(*this, this))
 {
     if (!dependencies_.preferences)
         return;
@@ -102,13 +64,53 @@ PlanHomeViewModel::~PlanHomeViewModel()
     taskBag_.cancelAll();
 }
 
-PlanHomeFlowContext PlanHomeViewModel::flowContext()
+TaskHandle PlanHomeViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, taskBag_, std::move(flow)); }
+
+PlanHomeFlows PlanHomeViewModel::flows()
 {
-    return {QPointer<PlanHomeViewModel>(this), dependencies_.subjectPlanRepository, setId_, platform_.clock,
-            platform_.random};
+    return {
+        .refetch = [context = flowContext(reads_)] { PlanHomeReads::refetchFlow(context); },
+        .startNextTask = [context = flowContext(successor_)](const QString& clientSource) {
+            return PlanHomeSuccessor::startNextTaskFlow(context, clientSource);
+        },
+        .startSuccessor = [context = flowContext(successor_)] { PlanHomeSuccessor::startSuccessorFlow(context); },
+        .refreshObjectives = [context = flowContext(objectives_)](bool force) {
+            PlanHomeObjectives::refreshObjectivesFlow(context, force);
+        },
+        .warmupPass = [context = flowContext(objectives_)](const std::shared_ptr<QuizzesRepository>& quizzes,
+                                                           const std::optional<QList<Quiz>>& listed) {
+            PlanHomeObjectives::warmupPass(context, quizzes, listed);
+        },
+    };
 }
 
-TaskHandle PlanHomeViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, taskBag_, std::move(flow)); }
+bool PlanHomeViewModel::isLoading() const { return reads_->isLoading(); }
+const PlanReadPresentation& PlanHomeViewModel::planReadPresentation() const { return reads_->planReadPresentation(); }
+bool PlanHomeViewModel::planStillConverging() const { return reads_->planStillConverging(); }
+bool PlanHomeViewModel::planNotConfigured() const { return reads_->planNotConfigured(); }
+bool PlanHomeViewModel::recomputePending() const { return reads_->recomputePending(); }
+bool PlanHomeViewModel::resetProgressPending() const { return reads_->resetProgressPending(); }
+
+bool PlanHomeViewModel::hasWritesInFlight() const { return tasks_->hasWritesInFlight(); }
+QString PlanHomeViewModel::noTaskMessage() const { return tasks_->noTaskMessage(); }
+void PlanHomeViewModel::handleTaskLaunchOutcome(const SubjectPlanTask& task, const std::optional<QDateTime>& tappedAt)
+{
+    tasks_->handleTaskLaunchOutcome(task, tappedAt);
+}
+void PlanHomeViewModel::clearReadingTask() { tasks_->clearReadingTask(); }
+
+PlanBuildStage PlanHomeViewModel::buildStage() const { return build_->buildStage(); }
+const std::optional<QList<SetFile>>& PlanHomeViewModel::buildFiles() const { return build_->buildFiles(); }
+const QMap<QString, UploadIngestProgress>& PlanHomeViewModel::buildIngest() const { return build_->buildIngest(); }
+const std::optional<SubjectBuildMetadata>& PlanHomeViewModel::buildMetadata() const { return build_->buildMetadata(); }
+void PlanHomeViewModel::loadBuildFiles() { build_->loadBuildFiles(); }
+void PlanHomeViewModel::advanceBuildClock() { build_->advanceBuildClock(); }
+
+bool PlanHomeViewModel::objectivesAwaitingOverview() const { return objectives_->objectivesAwaitingOverview(); }
+void PlanHomeViewModel::refreshWarmupCredit() { objectives_->refreshWarmupCredit(); }
+
+bool PlanHomeViewModel::scheduleUpdatePending() const { return settings_->scheduleUpdatePending(); }
+void PlanHomeViewModel::setPlanSettingsError(std::optional<QString> text) { settings_->setPlanSettingsError(std::move(text)); }
 
 std::optional<QTimeZone> PlanHomeViewModel::zoneNamed(const QString& identifier) const
 {
@@ -173,9 +175,9 @@ void PlanHomeViewModel::showToast(const QString& text)
 {
     setPublished(*this, excerptToast_, text);
     excerptToastDismissTask_.cancel();
-    excerptToastDismissTask_ = spawn([context = flowContext()] {
+    excerptToastDismissTask_ = spawn([context = flowContext(this)] {
         context.clock->sleep(toastLifetime);
-        onModel(context.model, [](PlanHomeViewModel& model) { setPublished(model, model.excerptToast_, std::nullopt); });
+        onPart(context, [](PlanHomeViewModel& model) { setPublished(model, model.excerptToast_, std::nullopt); });
     });
 }
 
@@ -210,13 +212,6 @@ QString PlanHomeViewModel::excerptToastText(const PdfExcerptHandoff& handoff, bo
         return copied ? planTr("Quiz prompt copied \u2014 Chat is ready") : planTr("Chat is ready to make a quiz");
     }
     return {};
-}
-
-SubjectPlanSnapshot PlanHomeViewModel::stampResetGeneration(SubjectPlanSnapshot snapshot)
-{
-    for (SubjectPlanTask& task : snapshot.tasks)
-        task.observedProgressResetGeneration = snapshot.progressResetGeneration;
-    return snapshot;
 }
 
 void PlanHomeViewModel::setSnapshot(std::optional<SubjectPlanSnapshot> snapshot)

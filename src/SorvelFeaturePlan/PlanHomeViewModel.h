@@ -5,13 +5,13 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeaturePlan/PlanHomePlatform.h"
+#include "SorvelFeaturePlan/PlanHomePort.h"
+#include "SorvelFeaturePlan/PlanProjectionKey.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
-#include <chrono>
-#include <compare>
 #include <functional>
 #include <optional>
 
@@ -25,14 +25,14 @@ class PlanHomeSettings;
 class PlanHomeSuccessor;
 class PlanHomeTasks;
 struct PdfExcerptHandoff;
-struct PlanHomeFlowContext;
 
 // The state behind the plan home of one subject: the plan on screen and the toast over it, and the
 // parts that keep the plan current and act on it, each with its own state and changed() signal:
 // reads and the live watch (`reads()`), opening, completing and skipping tasks (`tasks()`),
 // start-next and the successor of a completion (`successor()`), build progress (`build()`),
 // warm-ups and learning objectives (`objectives()`), narration (`narration()`) and the settings
-// (`settings()`).
+// (`settings()`). The parts reach the model and each other only through the `PlanHomePort` the model
+// implements for them.
 //
 // Lives on the GUI thread; changed() follows every change of the plan, the toast or the dismissed
 // notices. Work that waits (repository calls, the injected clock's sleeps, the live stream) runs on
@@ -40,39 +40,19 @@ struct PlanHomeFlowContext;
 // thread and only while the model lives, and destruction cancels all of them. Operations that reach
 // the server never throw: they report through the published values and the toast. Texts from the
 // server (start errors) are shown as plain text, never as rich text.
-class PlanHomeViewModel : public QObject {
+class PlanHomeViewModel : public QObject, private PlanHomePort {
     Q_OBJECT
 public:
     using OpenTab = PlanHomeOpenTab;
     using Platform = PlanHomePlatform;
-
-    // The position of a snapshot in the server's projection history, compared field by field in
-    // this order; a missing revision or time is the smallest value, a missing reset generation 0.
-    struct ProjectionKey {
-        qint64 progressResetGeneration = 0;
-        qint64 inputsRevision = 0;
-        QString date{};
-        qint64 projectionRevision = 0;
-        qint64 artifactRevision = 0;
-        qint64 coverageRevision = 0;
-        qint64 planRevision = 0;
-        qint64 serverGeneratedAtMs = 0;
-        qint64 asOfMs = 0;
-
-        static ProjectionKey of(const SubjectPlanSnapshot& snapshot);
-        std::strong_ordering operator<=>(const ProjectionKey& other) const;
-        bool operator==(const ProjectionKey&) const = default;
-    };
+    using ProjectionKey = PlanProjectionKey;
 
     PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab,
                       Platform platform, QObject* parent = nullptr);
     ~PlanHomeViewModel() override;
 
-    // How long a success flag (recompute, reset, settings saved) stays up.
-    static constexpr std::chrono::milliseconds successFlash{1200};
-
     // ---- published state ----
-    const std::optional<SubjectPlanSnapshot>& snapshot() const { return snapshot_; }
+    const std::optional<SubjectPlanSnapshot>& snapshot() const override { return snapshot_; }
     // Plain text.
     const std::optional<QString>& excerptToast() const { return excerptToast_; }
     const QSet<QString>& dismissedPlanNoticeIds() const { return dismissedPlanNoticeIds_; }
@@ -94,17 +74,17 @@ public:
     const PlanHomeSettings& settings() const { return *settings_; }
 
     // ---- fixed state ----
-    const PlanFeatureDependencies& dependencies() const { return dependencies_; }
-    const QString& setId() const { return setId_; }
+    const PlanFeatureDependencies& dependencies() const override { return dependencies_; }
+    const QString& setId() const override { return setId_; }
     // The host's way to other tabs of the subject; empty when it gave none.
-    const OpenTab& onOpenTab() const { return onOpenTab_; }
+    const OpenTab& onOpenTab() const override { return onOpenTab_; }
 
     // ---- derived values ----
     // The exam date of the shown plan when it has passed: the next assessment date (when present,
     // also when malformed), else the milestones' exam date, as a "yyyy-MM-dd" day before the plan's.
     std::optional<QString> passedExamDate() const;
     bool isDoneForToday() const;
-    QList<SubjectPlanTask> todoTasks() const;
+    QList<SubjectPlanTask> todoTasks() const override;
     // The first task to do after the one matching `task` (by identity, either way round).
     std::optional<SubjectPlanTask> nextTodoTask(const SubjectPlanTask& task) const;
     // Hides a plan notice for the life of the model.
@@ -112,7 +92,7 @@ public:
 
     // ---- the toast ----
     // Shows the text for about 4 s; a newer text restarts the period.
-    void showToast(const QString& text);
+    void showToast(const QString& text) override;
 
     // ---- excerpt hand-off ----
     // Closes the reader, copies the prompt and opens the chat with it as a draft; without a
@@ -121,32 +101,42 @@ public:
     static QString excerptToastText(const PdfExcerptHandoff& handoff, bool copied);
 
     // ---- snapshots ----
-    // Every task carries the snapshot's reset generation (none when it has none).
-    static SubjectPlanSnapshot stampResetGeneration(SubjectPlanSnapshot snapshot);
     // The one door through which snapshots reach the screen: drops one older than the shown plan,
     // caches it, lays the completions and skips in flight of its reset generation over it.
     // `isBuilding` only for a snapshot that came with a "building" read.
-    void applySnapshot(const std::optional<SubjectPlanSnapshot>& snapshot, bool isBuilding);
+    void applySnapshot(const std::optional<SubjectPlanSnapshot>& snapshot, bool isBuilding) override;
 
 signals:
     void changed();
 
 private:
-    friend class PlanDailyTimeFollowUp;
-    friend class PlanHomeBuild;
-    friend class PlanHomeNarration;
-    friend class PlanHomeObjectives;
-    friend class PlanHomeReads;
-    friend class PlanHomeSettings;
-    friend class PlanHomeSuccessor;
-    friend class PlanHomeTasks;
+    // ---- the port of the parts (PlanHomePort.h) ----
+    const Platform& platform() const override { return platform_; }
+    void setSnapshot(std::optional<SubjectPlanSnapshot> snapshot) override;
+    void clearShownPlan() override;
+    TaskHandle spawn(std::function<void()> flow) override;
+    PlanHomeFlows flows() override;
+    bool isLoading() const override;
+    const PlanReadPresentation& planReadPresentation() const override;
+    bool planStillConverging() const override;
+    bool planNotConfigured() const override;
+    bool recomputePending() const override;
+    bool resetProgressPending() const override;
+    bool hasWritesInFlight() const override;
+    QString noTaskMessage() const override;
+    void handleTaskLaunchOutcome(const SubjectPlanTask& task, const std::optional<QDateTime>& tappedAt) override;
+    void clearReadingTask() override;
+    PlanBuildStage buildStage() const override;
+    const std::optional<QList<SetFile>>& buildFiles() const override;
+    const QMap<QString, UploadIngestProgress>& buildIngest() const override;
+    const std::optional<SubjectBuildMetadata>& buildMetadata() const override;
+    void loadBuildFiles() override;
+    void advanceBuildClock() override;
+    bool objectivesAwaitingOverview() const override;
+    void refreshWarmupCredit() override;
+    bool scheduleUpdatePending() const override;
+    void setPlanSettingsError(std::optional<QString> text) override;
 
-    PlanHomeFlowContext flowContext();
-    // Runs `flow` on the worker pool as a task of the model.
-    TaskHandle spawn(std::function<void()> flow);
-    void setSnapshot(std::optional<SubjectPlanSnapshot> snapshot);
-    // No plan on screen, none cached.
-    void clearShownPlan();
     std::optional<QTimeZone> zoneNamed(const QString& identifier) const;
 
     PlanFeatureDependencies dependencies_;

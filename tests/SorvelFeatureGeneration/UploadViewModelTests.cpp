@@ -6,7 +6,6 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
-#include "SorvelFeatureGeneration/Upload/UploadIntake.h"
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "support/TestSupport.h"
@@ -171,7 +170,7 @@ TEST_F(UploadModelTest, PausingAWaitingItemKeepsItPausedAcrossARestart)
 TEST_F(UploadModelTest, DurableHandOffTakesPdfsAndDecksAndLeavesTheRest)
 {
     model = kit.make(true);
-    UploadIntake::stageFiles(*model, {kit.pick("a.pdf"), kit.pick("b.apkg"), kit.pick("c.txt")});
+    model->stageFiles({kit.pick("a.pdf"), kit.pick("b.apkg"), kit.pick("c.txt")});
     ASSERT_TRUE(processEventsUntil([&] { return named("c.txt") && named("c.txt")->state == State::failed; }));
     const auto enqueued = kit.durable->enqueuedUploads();
     ASSERT_EQ(enqueued.size(), 2);

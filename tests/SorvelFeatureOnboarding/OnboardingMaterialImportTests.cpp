@@ -1,6 +1,6 @@
 #include "OnboardingFlowFixture.h"
 
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialImport.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -152,8 +152,8 @@ TEST_F(OnboardingUpload, ProgressAfterTheHashIsIgnored)
     const OnboardingMaterialFile unsent = stagedFile(QStringLiteral("a.pdf"));
     const OnboardingMaterialFile sent = stagedFile(QStringLiteral("b.pdf"), QStringLiteral("hb"));
     const auto model = withBatch({unsent, sent});
-    OnboardingMaterialImport::progressHandler(QPointer(model.get()), unsent.id)(5, 9);
-    OnboardingMaterialImport::progressHandler(QPointer(model.get()), sent.id)(5, 9);
+    model->materialProgressHandler(unsent.id)(5, 9);
+    model->materialProgressHandler(sent.id)(5, 9);
     QCoreApplication::processEvents();
     EXPECT_EQ(model->materialTelemetry().keys(), QList<QUuid>{unsent.id});
     EXPECT_EQ(model->materialTelemetry().value(unsent.id).sent, 5);
@@ -173,7 +173,7 @@ TEST_F(OnboardingUpload, TheDurableWaiterFollowsTheSnapshotsOfItsFile)
     const OnboardingMaterialFile file = stagedFile(QStringLiteral("a.pdf"));
     CallLog progress;
     auto wait = std::async(std::launch::async, [&] {
-        return OnboardingMaterialImport::awaitDurableUpload(*durable, QStringLiteral("set-1"), file, [&](qint64 sent, qint64 total) {
+        return OnboardingMaterialFiles::awaitDurableUpload(*durable, QStringLiteral("set-1"), file, [&](qint64 sent, qint64 total) {
             progress.add(QStringLiteral("%1/%2").arg(sent).arg(total));
         });
     });
@@ -192,7 +192,7 @@ TEST_F(OnboardingUpload, TheDurableWaiterFollowsTheSnapshotsOfItsFile)
     // Known already: reconciled, not queued again; a block without its reason says so.
     durable->publish({snapshot(file, DurableUploadPhase::queued)});
     auto blocked = std::async(std::launch::async, [&] {
-        return OnboardingMaterialImport::awaitDurableUpload(*durable, QStringLiteral("set-1"), file, {});
+        return OnboardingMaterialFiles::awaitDurableUpload(*durable, QStringLiteral("set-1"), file, {});
     });
     ASSERT_TRUE(processEventsUntil([&] { return durable->log.count(QStringLiteral("subscribe")) == 2; }));
     durable->publish({snapshot(file, DurableUploadPhase::blocked)});

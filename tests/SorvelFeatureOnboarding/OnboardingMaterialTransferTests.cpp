@@ -2,7 +2,6 @@
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialImport.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -198,7 +197,7 @@ TEST_F(OnboardingTransfer, RowsBytesAndRate)
     EXPECT_EQ(model->totalSentBytes(), 160);
     EXPECT_EQ(model->materialTransferRate(), std::nullopt); // no time has passed
     clock->advance(std::chrono::seconds(4));
-    OnboardingMaterialImport::progressHandler(QPointer(model.get()), unsent.id)(80, 100);
+    model->materialProgressHandler(unsent.id)(80, 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(model->materialTransferRate(), 20.0);
     gate.open();

@@ -3,7 +3,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/Focus/FocusPace.h"
-#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST(SectionMapDecorTest, NotesPreferTheSectionsOwnDoneByThenTheFileThenTheForec
 
     StudyFocuses focuses;
     focuses.sources = {StudyFocusSource{"src-a", QStringLiteral("a"), QStringLiteral("2026-03-20"), std::nullopt}};
-    const SectionMapDecor decor = SectionMapDecor::make(
+    const SectionMapDecor decor = makeSectionMapDecor(
         {fileOf("a", {own, fromFile, read, startedUnknown, bank}), fileOf("b", {forecastOnly})}, focuses, QTimeZone::utc());
     EXPECT_TRUE(decor.sectionNotes.value("own").startsWith("Done by ")) << decor.sectionNotes.value("own").toStdString();
     EXPECT_TRUE(decor.sectionNotes.value("file").startsWith("Finish by "));

@@ -1,6 +1,6 @@
 #include "BookMapFixtures.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
-#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
 
 #include <gtest/gtest.h>
 

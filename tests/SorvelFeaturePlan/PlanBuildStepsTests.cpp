@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>

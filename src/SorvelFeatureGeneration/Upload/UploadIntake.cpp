@@ -41,40 +41,42 @@ std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSour
     return text(format).arg(refused.join(QStringLiteral(", ")));
 }
 
-void UploadIntake::addFiles(UploadViewModel& model, const QList<QUrl>& urls, UploadSourceKind accepts)
+UploadIntake::UploadIntake(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
     if (const std::optional<QString> refused = refusal(urls, accepts)) {
-        model.setErrorMessage(refused);
+        home_.setError(refused);
+        home_.publish();
         return;
     }
-    stageFiles(model, urls);
+    stageFiles(urls);
 }
 
-void UploadIntake::stageFiles(UploadViewModel& model, const QList<QUrl>& urls)
+void UploadIntake::stageFiles(const QList<QUrl>& urls)
 {
-    if (model.isUploading_ || urls.isEmpty())
+    if (home_.isUploading() || urls.isEmpty())
         return;
-    model.warmupQuiz_.reset();
-    model.publish();
+    home_.dropOfferedWarmup();
+    home_.publish();
     Batch batch{.urls = urls, .ids = {}};
     for (qsizetype i = 0; i < urls.size(); ++i)
-        batch.ids.append(model.newId());
-    spawnFlow(&model, model.tasks_,
-              [guard = QPointer(&model), batch, durable = model.dependencies_.durableUploads, setId = model.setId_,
-               statePath = model.statePath_] {
-                  const Batch rest = handOffToDurableUploads(guard, batch, durable, setId);
-                  if (!rest.urls.isEmpty())
-                      stage(guard, rest, statePath);
-              });
+        batch.ids.append(home_.newId());
+    home_.spawn([part = QPointer(this), batch, durable = home_.dependencies().durableUploads, setId = home_.setId(),
+                 statePath = home_.statePath()] {
+        const Batch rest = handOffToDurableUploads(part, batch, durable, setId);
+        if (!rest.urls.isEmpty())
+            stage(part, rest, statePath);
+    });
 }
 
-UploadIntake::Batch UploadIntake::handOffToDurableUploads(const QPointer<UploadViewModel>& model, const Batch& batch,
+UploadIntake::Batch UploadIntake::handOffToDurableUploads(const QPointer<UploadIntake>& part, const Batch& batch,
                                                           const std::shared_ptr<DurableUploadCoordinating>& durable,
                                                           const QString& setId)
 {
     if (!durable)
         return batch;
-    onModel(model, [](UploadViewModel& m) { m.subscribeToDurableUploads(); });
+    onModel(part, [](UploadIntake& intake) { intake.home_.subscribeToDurableUploads(); });
     Batch rest;
     for (qsizetype i = 0; i < batch.urls.size(); ++i) {
         const QUrl& url = batch.urls[i];
@@ -97,13 +99,16 @@ UploadIntake::Batch UploadIntake::handOffToDurableUploads(const QPointer<UploadV
             throw;
         } catch (...) {
             const QString message = FeatureLog::userMessage(std::current_exception());
-            onModel(model, [message](UploadViewModel& m) { m.setErrorMessage(message); });
+            onModel(part, [message](UploadIntake& intake) {
+                intake.home_.setError(message);
+                intake.home_.publish();
+            });
         }
     }
     return rest;
 }
 
-void UploadIntake::stage(const QPointer<UploadViewModel>& model, const Batch& batch, const std::optional<QString>& statePath)
+void UploadIntake::stage(const QPointer<UploadIntake>& part, const Batch& batch, const std::optional<QString>& statePath)
 {
     for (qsizetype i = 0; i < batch.urls.size(); ++i) {
         const QString source = localPath(batch.urls[i]);
@@ -124,10 +129,10 @@ void UploadIntake::stage(const QPointer<UploadViewModel>& model, const Batch& ba
                 const QString message = FeatureLog::userMessage(
                     SorvelError::validation(text("%1 could not be added. Choose it again.").arg(QFileInfo(source).fileName())));
                 // What was staged before stays waiting, and saved, for the next run.
-                onModel(model, [message](UploadViewModel& m) {
-                    m.errorMessage_ = message;
-                    m.persistSession();
-                    m.publish();
+                onModel(part, [message](UploadIntake& intake) {
+                    intake.home_.setError(message);
+                    intake.home_.persistSession();
+                    intake.home_.publish();
                 });
                 return;
             }
@@ -135,16 +140,18 @@ void UploadIntake::stage(const QPointer<UploadViewModel>& model, const Batch& ba
         UploadItem item;
         item.url = QUrl::fromLocalFile(file);
         item.byteCount = std::max<qint64>(0, QFileInfo(file).size());
-        onModel(model, [item](UploadViewModel& m) mutable {
-            item.id = m.newId();
-            m.items_.append(item);
-            m.publish();
+        onModel(part, [item](UploadIntake& intake) mutable {
+            item.id = intake.home_.newId();
+            intake.home_.appendItem(item);
+            intake.home_.publish();
         });
     }
-    onModel(model, [](UploadViewModel& m) {
-        m.persistSession();
-        m.uploadWaitingItems();
+    onModel(part, [](UploadIntake& intake) {
+        intake.home_.persistSession();
+        intake.home_.uploadWaitingItems();
     });
 }
 
 } // namespace sorvel
+
+#include "moc_UploadIntake.cpp"

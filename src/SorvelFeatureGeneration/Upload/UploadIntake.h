@@ -1,24 +1,32 @@
 #pragma once
 
-#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelFeatureGeneration/Upload/UploadFlowPort.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 namespace sorvel {
 
+class DurableUploadCoordinating;
+
 // Files the learner picks, on their way into the upload list: the type check of the batch, the
 // hand-off of PDFs and decks to the durable coordinator, and the staged copies of the rest beside
 // the saved session, before the in-app run sends them.
-class UploadIntake {
+//
+// Owned by the upload model; it keeps no state of its own and adds its items through the model's port.
+class UploadIntake : public QObject {
+    Q_OBJECT
 public:
-    static void addFiles(UploadViewModel& model, const QList<QUrl>& urls, UploadSourceKind accepts);
+    UploadIntake(UploadFlowPort& home, QObject* parent);
+
+    void addFiles(const QList<QUrl>& urls, UploadSourceKind accepts);
     // "Not added: …" naming the refused files, or nothing when every file has the accepted type.
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
     // takes them, the rest are staged and sent from the app. Nothing while a run is on.
-    static void stageFiles(UploadViewModel& model, const QList<QUrl>& urls);
+    void stageFiles(const QList<QUrl>& urls);
 
 private:
     struct Batch {
@@ -28,9 +36,11 @@ private:
     };
     // On the worker pool: hands PDFs and decks over one at a time and answers the files left for
     // the in-app run, each with its id.
-    static Batch handOffToDurableUploads(const QPointer<UploadViewModel>& model, const Batch& batch,
+    static Batch handOffToDurableUploads(const QPointer<UploadIntake>& part, const Batch& batch,
                                          const std::shared_ptr<DurableUploadCoordinating>& durable, const QString& setId);
-    static void stage(const QPointer<UploadViewModel>& model, const Batch& batch, const std::optional<QString>& statePath);
+    static void stage(const QPointer<UploadIntake>& part, const Batch& batch, const std::optional<QString>& statePath);
+
+    UploadFlowPort& home_;
 };
 
 } // namespace sorvel

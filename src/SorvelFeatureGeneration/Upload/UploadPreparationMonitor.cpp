@@ -32,60 +32,81 @@ bool isWarmupQuizId(const QString& id) { return id.startsWith(QLatin1String("war
 
 } // namespace
 
-bool UploadPreparationMonitor::isPending(const UploadViewModel& model)
+UploadPreparationMonitor::UploadPreparationMonitor(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home)
 {
-    return std::any_of(model.items_.cbegin(), model.items_.cend(), [&](const UploadItem& item) {
+    server_.setId = home_.setId();
+    server_.generations = home_.dependencies().processingGenerationsProvider;
+}
+
+bool UploadPreparationMonitor::hasFirstLook() const
+{
+    const QList<UploadItem>& items = home_.items();
+    return std::any_of(items.cbegin(), items.cend(), [this](const UploadItem& item) { return server_.firstLook(item).has_value(); });
+}
+
+bool UploadPreparationMonitor::isPending() const
+{
+    const QList<UploadItem>& items = home_.items();
+    return std::any_of(items.cbegin(), items.cend(), [&](const UploadItem& item) {
         if (!item.fileHash)
             return false;
-        const MaterialPreparationStatus status = model.preparationStatus(item);
-        return status.stage != MaterialPreparationStatus::Stage::ready && !status.failed;
+        const MaterialPreparationStatus state = status(item);
+        return state.stage != MaterialPreparationStatus::Stage::ready && !state.failed;
     });
 }
 
-bool UploadPreparationMonitor::finish(UploadViewModel& model, quint64 generation)
+bool UploadPreparationMonitor::finish(quint64 generation)
 {
-    const bool pending = isPending(model);
-    if (!pending && model.monitorGeneration_ == generation)
-        model.monitorRunning_ = false;
+    const bool pending = isPending();
+    if (!pending && monitorGeneration_ == generation)
+        monitorRunning_ = false;
     return pending;
 }
 
-void UploadPreparationMonitor::start(UploadViewModel& model, quint64 generation)
+void UploadPreparationMonitor::startIfNeeded()
 {
-    Inputs in{.dependencies = model.dependencies_, .setId = model.setId_, .generation = generation};
-    spawnFlow(&model, model.tasks_, [guard = QPointer(&model), in, clock = model.services_.clock] {
+    if (monitorRunning_)
+        return;
+    monitorRunning_ = true;
+    start(++monitorGeneration_);
+}
+
+void UploadPreparationMonitor::start(quint64 generation)
+{
+    Inputs in{.dependencies = home_.dependencies(), .setId = home_.setId(), .generation = generation};
+    home_.spawn([part = QPointer(this), in, clock = home_.services().clock] {
         for (;;) {
-            const bool shown = onModel(guard, [generation = in.generation](UploadViewModel& m) {
-                if (m.shownSurfaces_ > 0)
+            const bool shown = onModel(part, [generation = in.generation](UploadPreparationMonitor& monitor) {
+                if (monitor.home_.shownSurfaces() > 0)
                     return true;
-                if (m.monitorGeneration_ == generation)
-                    m.monitorRunning_ = false;
+                if (monitor.monitorGeneration_ == generation)
+                    monitor.monitorRunning_ = false;
                 return false;
             });
-            if (!shown || !refresh(guard, in))
+            if (!shown || !refresh(part, in))
                 return;
             clock->sleep(interval);
         }
     });
 }
 
-bool UploadPreparationMonitor::refresh(const QPointer<UploadViewModel>& model, const Inputs& in)
+bool UploadPreparationMonitor::refresh(const QPointer<UploadPreparationMonitor>& part, const Inputs& in)
 {
     const auto& setFiles = in.dependencies.setFilesRepository;
     const QString& setId = in.setId;
     const quint64 generation = in.generation;
     if (!setFiles)
-        return onModel(model, [generation](UploadViewModel& m) {
-            if (m.monitorGeneration_ == generation)
-                m.monitorRunning_ = false;
+        return onModel(part, [generation](UploadPreparationMonitor& monitor) {
+            if (monitor.monitorGeneration_ == generation)
+                monitor.monitorRunning_ = false;
             return false;
         });
     const auto failed = [&](const std::exception_ptr& error) {
         const QString message = FeatureLog::userMessage(error);
-        return onModel(model, [message, generation](UploadViewModel& m) {
-            m.preparationError_ = message;
-            m.publish();
-            return finish(m, generation);
+        return onModel(part, [message, generation](UploadPreparationMonitor& monitor) {
+            monitor.preparationError_ = message;
+            monitor.home_.publish();
+            return monitor.finish(generation);
         });
     };
 
@@ -101,14 +122,15 @@ bool UploadPreparationMonitor::refresh(const QPointer<UploadViewModel>& model, c
     if (!attempt([&] { plans = in.dependencies.uploadsRepository->preparationPlans(setId); }, failure))
         return failed(failure);
 
-    const QSet<QString> hashes = onModel(model, [files, plans](UploadViewModel& m) {
-        m.server_.plans = plans;
-        m.items_ = UploadItemReconciliation::reconcileWithServer(m.items_, files, plans, m.dismissed_, m.isUploading_,
-                                                                 [&m] { return m.newId(); });
-        m.persistSession();
-        m.publish();
+    const QSet<QString> hashes = onModel(part, [files, plans](UploadPreparationMonitor& monitor) {
+        UploadFlowPort& home = monitor.home_;
+        monitor.server_.plans = plans;
+        home.setItems(UploadItemReconciliation::reconcileWithServer(home.items(), files, plans, home.dismissed(),
+                                                                    home.isUploading(), [&home] { return home.newId(); }));
+        home.persistSession();
+        home.publish();
         QSet<QString> hashes;
-        for (const UploadItem& item : std::as_const(m.items_)) {
+        for (const UploadItem& item : home.items()) {
             if (item.fileHash)
                 hashes.insert(*item.fileHash);
         }
@@ -127,12 +149,12 @@ bool UploadPreparationMonitor::refresh(const QPointer<UploadViewModel>& model, c
     if (!ingestRead)
         return failed(failure);
 
-    const bool asksPlan = onModel(model, [files, ingest](UploadViewModel& m) {
-        m.server_.files = files;
-        m.server_.ingest = ingest;
-        m.preparationError_.reset();
-        m.publish();
-        return m.hasFirstLook() && !m.planServed_;
+    const bool asksPlan = onModel(part, [files, ingest](UploadPreparationMonitor& monitor) {
+        monitor.server_.files = files;
+        monitor.server_.ingest = ingest;
+        monitor.preparationError_.reset();
+        monitor.home_.publish();
+        return monitor.hasFirstLook() && !monitor.planServed_;
     });
     if (asksPlan) {
         std::optional<SubjectBuildMetadata> metadata;
@@ -140,47 +162,47 @@ bool UploadPreparationMonitor::refresh(const QPointer<UploadViewModel>& model, c
             const bool served = metadata->buildStatus && metadata->buildStatus->plan &&
                                 metadata->buildStatus->plan->state == QLatin1String("served");
             if (served)
-                onModel(model, [](UploadViewModel& m) {
-                    m.planServed_ = true;
-                    m.publish();
+                onModel(part, [](UploadPreparationMonitor& monitor) {
+                    monitor.planServed_ = true;
+                    monitor.home_.publish();
                 });
         }
     }
-    searchWarmups(model, in, hashes);
-    return onModel(model, [generation](UploadViewModel& m) { return finish(m, generation); });
+    searchWarmups(part, in, hashes);
+    return onModel(part, [generation](UploadPreparationMonitor& monitor) { return monitor.finish(generation); });
 }
 
-QSet<QString> UploadPreparationMonitor::warmupCandidates(UploadViewModel& model, const QSet<QString>& itemHashes)
+QSet<QString> UploadPreparationMonitor::warmupCandidates(const QSet<QString>& itemHashes)
 {
     QSet<QString> excluded;
-    for (const UploadItem& item : std::as_const(model.items_)) {
-        const MaterialPreparationStatus status = model.preparationStatus(item);
-        if (item.fileHash && (!status.studySource || (status.failed && !status.fileReady)))
+    for (const UploadItem& item : home_.items()) {
+        const MaterialPreparationStatus state = status(item);
+        if (item.fileHash && (!state.studySource || (state.failed && !state.fileReady)))
             excluded.insert(*item.fileHash);
     }
-    const QMap<QString, Quiz> kept = model.warmupQuizzes_;
+    const QMap<QString, Quiz> kept = warmupQuizzes_;
     for (auto entry = kept.cbegin(); entry != kept.cend(); ++entry) {
         if (!excluded.contains(entry.key()))
             continue;
-        model.warmupQuizzes_.remove(entry.key());
-        if (model.warmupQuiz_ && model.warmupQuiz_->id == entry->id)
-            model.warmupQuiz_.reset();
+        warmupQuizzes_.remove(entry.key());
+        if (warmupQuiz_ && warmupQuiz_->id == entry->id)
+            warmupQuiz_.reset();
     }
     QSet<QString> candidates = itemHashes - excluded;
-    if (model.hasFirstLook()) {
+    if (hasFirstLook()) {
         for (auto hash = candidates.begin(); hash != candidates.end();)
-            hash = model.warmupQuizzes_.contains(*hash) ? candidates.erase(hash) : std::next(hash);
+            hash = warmupQuizzes_.contains(*hash) ? candidates.erase(hash) : std::next(hash);
         return candidates;
     }
-    return model.warmupQuiz_ ? QSet<QString>() : candidates;
+    return warmupQuiz_ ? QSet<QString>() : candidates;
 }
 
-void UploadPreparationMonitor::searchWarmups(const QPointer<UploadViewModel>& model, const Inputs& in,
+void UploadPreparationMonitor::searchWarmups(const QPointer<UploadPreparationMonitor>& part, const Inputs& in,
                                              const QSet<QString>& itemHashes)
 {
-    const QSet<QString> candidates = onModel(model, [itemHashes](UploadViewModel& m) {
-        const QSet<QString> found = warmupCandidates(m, itemHashes);
-        m.publish();
+    const QSet<QString> candidates = onModel(part, [itemHashes](UploadPreparationMonitor& monitor) {
+        const QSet<QString> found = monitor.warmupCandidates(itemHashes);
+        monitor.home_.publish();
         return found;
     });
     const auto& quizzes = in.dependencies.quizzesRepository;
@@ -193,8 +215,8 @@ void UploadPreparationMonitor::searchWarmups(const QPointer<UploadViewModel>& mo
     for (const Quiz& quiz : std::as_const(listed)) {
         if (!isWarmupQuizId(quiz.id) || !quiz.fileHash || !candidates.contains(*quiz.fileHash))
             continue;
-        const bool skip = onModel(model, [id = quiz.id, hash = *quiz.fileHash](UploadViewModel& m) {
-            return m.finishedWarmupIds_.contains(id) || m.warmupQuizzes_.contains(hash);
+        const bool skip = onModel(part, [id = quiz.id, hash = *quiz.fileHash](UploadPreparationMonitor& monitor) {
+            return monitor.finishedWarmupIds_.contains(id) || monitor.warmupQuizzes_.contains(hash);
         });
         if (skip)
             continue;
@@ -202,45 +224,90 @@ void UploadPreparationMonitor::searchWarmups(const QPointer<UploadViewModel>& mo
         if (!attempt([&] { full = quizzes->readQuiz(in.setId, quiz.id); }, failure) || !full.isReady())
             continue;
         const bool completed = quizzes->isAttemptCompleted(in.setId, quiz.id);
-        const bool enough = onModel(model, [completed, full, id = quiz.id, hash = *quiz.fileHash](UploadViewModel& m) {
-            if (completed) {
-                m.finishedWarmupIds_.insert(id);
-                return false;
-            }
-            m.warmupQuizzes_.insert(hash, full);
-            if (!m.warmupQuiz_)
-                m.warmupQuiz_ = full;
-            m.publish();
-            // Before any first look, one offered quiz is enough.
-            return !m.hasFirstLook();
-        });
+        const bool enough =
+            onModel(part, [completed, full, id = quiz.id, hash = *quiz.fileHash](UploadPreparationMonitor& monitor) {
+                if (completed) {
+                    monitor.finishedWarmupIds_.insert(id);
+                    return false;
+                }
+                monitor.warmupQuizzes_.insert(hash, full);
+                if (!monitor.warmupQuiz_)
+                    monitor.warmupQuiz_ = full;
+                monitor.home_.publish();
+                // Before any first look, one offered quiz is enough.
+                return !monitor.hasFirstLook();
+            });
         if (enough)
             return;
     }
 }
 
-void UploadPreparationMonitor::refreshFinishedWarmups(UploadViewModel& model)
+void UploadPreparationMonitor::refreshFinishedWarmups()
 {
-    const auto quizzes = model.dependencies_.quizzesRepository;
-    if (!quizzes || model.warmupQuizzes_.isEmpty())
+    const auto quizzes = home_.dependencies().quizzesRepository;
+    if (!quizzes || warmupQuizzes_.isEmpty())
         return;
-    spawnFlow(&model, model.tasks_, [guard = QPointer(&model), quizzes, setId = model.setId_, kept = model.warmupQuizzes_] {
+    home_.spawn([part = QPointer(this), quizzes, setId = home_.setId(), kept = warmupQuizzes_] {
         bool changed = false;
         for (auto entry = kept.cbegin(); entry != kept.cend(); ++entry) {
             if (!quizzes->isAttemptCompleted(setId, entry->id))
                 continue;
             changed = true;
-            onModel(guard, [key = entry.key(), id = entry->id](UploadViewModel& m) {
-                m.finishedWarmupIds_.insert(id);
-                m.warmupQuizzes_.remove(key);
-                if (m.warmupQuiz_ && m.warmupQuiz_->id == id)
-                    m.warmupQuiz_.reset();
-                m.publish();
+            onModel(part, [key = entry.key(), id = entry->id](UploadPreparationMonitor& monitor) {
+                monitor.finishedWarmupIds_.insert(id);
+                monitor.warmupQuizzes_.remove(key);
+                if (monitor.warmupQuiz_ && monitor.warmupQuiz_->id == id)
+                    monitor.warmupQuiz_.reset();
+                monitor.home_.publish();
             });
         }
         if (changed)
-            onModel(guard, [](UploadViewModel& m) { m.startMonitorIfNeeded(); });
+            onModel(part, [](UploadPreparationMonitor& monitor) { monitor.startIfNeeded(); });
     });
 }
 
+void UploadPreparationMonitor::retryIndexing(const QUuid& itemId)
+{
+    const UploadItem* found = home_.item(itemId);
+    if (server_.rebuilding.contains(itemId) || !found || !found->fileHash)
+        return;
+    server_.rebuilding.insert(itemId);
+    home_.publish();
+    home_.keep(runTask(
+        this,
+        [repository = home_.dependencies().uploadsRepository, setId = home_.setId(), hash = *found->fileHash,
+         requestId = found->requestId] { repository->retryPreparation(setId, hash, requestId, std::nullopt); },
+        [this, itemId] {
+            startIfNeeded();
+            server_.rebuilding.remove(itemId);
+            if (UploadItem* again = home_.item(itemId))
+                again->message.reset();
+            home_.publish();
+        },
+        [this, itemId](const std::exception_ptr& error) {
+            server_.rebuilding.remove(itemId);
+            if (UploadItem* again = home_.item(itemId))
+                again->message = FeatureLog::fileOpenMessage(error);
+            home_.publish();
+        }));
+}
+
+void UploadPreparationMonitor::retryTool(const QUuid& itemId, const QString& tool)
+{
+    const UploadItem* found = home_.item(itemId);
+    if (!found || !found->fileHash)
+        return;
+    home_.keep(runTask(
+        this,
+        [repository = home_.dependencies().uploadsRepository, setId = home_.setId(), hash = *found->fileHash,
+         requestId = found->requestId, tool] { repository->retryPreparation(setId, hash, requestId, tool); },
+        [this] { startIfNeeded(); },
+        [this](const std::exception_ptr& error) {
+            home_.setError(FeatureLog::fileOpenMessage(error));
+            home_.publish();
+        }));
+}
+
 } // namespace sorvel
+
+#include "moc_UploadPreparationMonitor.cpp"

@@ -4,30 +4,54 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureGeneration/Upload/UploadPreparationState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace sorvel {
 
-void UploadTransferRun::start(UploadViewModel& model)
+UploadTransferRun::UploadTransferRun(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+std::optional<double> UploadTransferRun::transferRate() const
 {
-    if (model.isUploading_)
+    if (!isUploading_)
+        return std::nullopt;
+    return UploadPreparationState::transferRate(home_.items(), transferStartedAt_, transferBaseline_);
+}
+
+bool UploadTransferRun::cancel(const QUuid& itemId)
+{
+    const auto token = transfers_.value(itemId);
+    if (!token)
+        return false;
+    token->cancel();
+    return true;
+}
+
+void UploadTransferRun::cancelAll()
+{
+    for (const auto& token : std::as_const(transfers_))
+        token->cancel();
+}
+
+void UploadTransferRun::start()
+{
+    if (isUploading_)
         return;
-    model.isUploading_ = true;
-    model.errorMessage_.reset();
-    model.uploadedFileHash_.reset();
-    model.uploadedFileName_.reset();
-    model.transferStartedAt_ = model.now();
-    model.transferBaseline_ = model.transferredBytes();
-    model.publish();
-    Inputs in{.dependencies = model.dependencies_, .setId = model.setId_, .clock = model.services_.clock};
-    spawnFlow(&model, model.tasks_, [guard = QPointer(&model), in] {
+    isUploading_ = true;
+    home_.setError(std::nullopt);
+    home_.setUploadedFile(std::nullopt, std::nullopt);
+    transferStartedAt_ = home_.now();
+    transferBaseline_ = UploadPreparationState::transferredBytes(home_.items());
+    home_.publish();
+    Inputs in{.dependencies = home_.dependencies(), .setId = home_.setId(), .clock = home_.services().clock};
+    home_.spawn([part = QPointer(this), in] {
         QSet<QUuid> attempted;
         for (;;) {
-            const QList<QUuid> ids = onModel(guard, [attempted](UploadViewModel& m) {
+            const QList<QUuid> ids = onModel(part, [attempted](UploadTransferRun& run) {
                 QList<QUuid> ids;
-                for (const UploadItem& item : std::as_const(m.items_)) {
+                for (const UploadItem& item : run.home_.items()) {
                     if (item.state == UploadItem::State::waiting && !item.uploadId && !attempted.contains(item.id))
                         ids.append(item.id);
                 }
@@ -37,13 +61,13 @@ void UploadTransferRun::start(UploadViewModel& model)
                 break;
             for (const QUuid& id : ids) {
                 attempted.insert(id);
-                send(guard, in, id);
+                send(part, in, id);
             }
         }
-        onModel(guard, [](UploadViewModel& m) {
-            m.isUploading_ = false;
-            m.startMonitorIfNeeded();
-            m.publish();
+        onModel(part, [](UploadTransferRun& run) {
+            run.isUploading_ = false;
+            run.home_.startMonitorIfNeeded();
+            run.home_.publish();
         });
     });
 }
@@ -59,17 +83,17 @@ UploadedPdf UploadTransferRun::uploadFile(UploadsRepository& repository, const Q
     throw SorvelError::validation(QCoreApplication::translate("Upload", "Choose a PDF or Anki deck (.apkg)."));
 }
 
-void UploadTransferRun::send(const QPointer<UploadViewModel>& model, const Inputs& in, const QUuid& itemId)
+void UploadTransferRun::send(const QPointer<UploadTransferRun>& part, const Inputs& in, const QUuid& itemId)
 {
     const auto token = CancellationToken::make();
-    const std::optional<QUrl> url = onModel(model, [itemId, token](UploadViewModel& m) -> std::optional<QUrl> {
-        UploadItem* item = m.item(itemId);
+    const std::optional<QUrl> url = onModel(part, [itemId, token](UploadTransferRun& run) -> std::optional<QUrl> {
+        UploadItem* item = run.home_.item(itemId);
         if (!item || item->state != UploadItem::State::waiting)
             return std::nullopt;
         item->state = UploadItem::State::uploading;
         item->transfer.reset();
-        m.transfers_.insert(itemId, token);
-        m.publish();
+        run.transfers_.insert(itemId, token);
+        run.home_.publish();
         return item->url;
     });
     if (!url)
@@ -79,14 +103,14 @@ void UploadTransferRun::send(const QPointer<UploadViewModel>& model, const Input
     CancellationToken::Registration link;
     if (const auto run = currentCancellationToken())
         link = run->onCancel([token] { token->cancel(); });
-    const auto progress = [model, itemId, clock = in.clock](qint64 sent, qint64 expected) {
+    const auto progress = [part, itemId, clock = in.clock](qint64 sent, qint64 expected) {
         const QDateTime at = clock->now();
-        postToModel(model, [itemId, sent, expected, at](UploadViewModel& m) {
-            UploadItem* item = m.item(itemId);
+        postToModel(part, [itemId, sent, expected, at](UploadTransferRun& run) {
+            UploadItem* item = run.home_.item(itemId);
             if (!item || item->state != UploadItem::State::uploading)
                 return;
             item->transfer = MaterialTransfer{.sent = sent, .expected = expected, .measuredAt = at};
-            m.publish();
+            run.home_.publish();
         });
     };
     std::optional<UploadedPdf> uploaded;
@@ -102,22 +126,22 @@ void UploadTransferRun::send(const QPointer<UploadViewModel>& model, const Input
     checkCancellation();
     if (!uploaded) {
         const QString message = FeatureLog::userMessage(failure);
-        onModel(model, [itemId, message](UploadViewModel& m) {
-            m.transfers_.remove(itemId);
-            UploadItem* item = m.item(itemId);
+        onModel(part, [itemId, message](UploadTransferRun& run) {
+            run.transfers_.remove(itemId);
+            UploadItem* item = run.home_.item(itemId);
             if (!item)
                 return;
             item->state = UploadItem::State::failed;
             item->message = message;
-            m.errorMessage_ = message;
-            m.persistSession();
-            m.publish();
+            run.home_.setError(message);
+            run.home_.persistSession();
+            run.home_.publish();
         });
         return;
     }
-    const bool present = onModel(model, [itemId](UploadViewModel& m) {
-        m.transfers_.remove(itemId);
-        return m.item(itemId) != nullptr;
+    const bool present = onModel(part, [itemId](UploadTransferRun& run) {
+        run.transfers_.remove(itemId);
+        return run.home_.item(itemId) != nullptr;
     });
     if (!present)
         return;
@@ -131,21 +155,22 @@ void UploadTransferRun::send(const QPointer<UploadViewModel>& model, const Input
             FeatureLog::warn(QStringLiteral("upload.pdf.local-cache.failed"), {{QStringLiteral("fileHash"), result.fileHash}});
         }
     }
-    onModel(model, [itemId, result](UploadViewModel& m) {
-        UploadItem* item = m.item(itemId);
+    onModel(part, [itemId, result](UploadTransferRun& run) {
+        UploadItem* item = run.home_.item(itemId);
         if (!item)
             return;
         item->state = UploadItem::State::succeeded;
         item->fileHash = result.fileHash;
         const UploadItem sent = *item;
-        m.persistSession();
-        m.startMonitorIfNeeded();
-        m.uploadedFileHash_ = result.fileHash;
-        m.uploadedFileName_ = result.fileName;
+        run.home_.persistSession();
+        run.home_.startMonitorIfNeeded();
+        run.home_.setUploadedFile(result.fileHash, result.fileName);
         // Sent and kept for the reader: the staged copy has done its work.
-        m.forgetStagedCopies({sent});
-        m.publish();
+        run.home_.forgetStagedCopies({sent});
+        run.home_.publish();
     });
 }
 
 } // namespace sorvel
+
+#include "moc_UploadTransferRun.cpp"

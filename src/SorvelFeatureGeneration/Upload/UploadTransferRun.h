@@ -1,11 +1,20 @@
 #pragma once
 
-#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelFeatureGeneration/Upload/UploadFlowPort.h"
 
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
 #include <QPointer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace sorvel {
 
+class CancellationToken;
+class Clock;
 struct UploadedPdf;
 class UploadsRepository;
 
@@ -13,10 +22,22 @@ class UploadsRepository;
 // transfer cancellable on its own (pausing it), with live progress, a local copy of each PDF for
 // the reader, and every outcome recorded on its item and saved. Files staged while the run goes on
 // are sent by it too.
-class UploadTransferRun {
+//
+// Owned by the upload model; it keeps whether a run is on, what the run started from (for the rate)
+// and the cancellation of each transfer, and records outcomes on the items through the model's port.
+class UploadTransferRun : public QObject {
+    Q_OBJECT
 public:
+    UploadTransferRun(UploadFlowPort& home, QObject* parent);
+
+    bool isUploading() const { return isUploading_; }
+    // Bytes per second since the run began; none while no run is on.
+    std::optional<double> transferRate() const;
     // Does nothing while a run is on.
-    static void start(UploadViewModel& model);
+    void start();
+    // Cancels the item's transfer when one runs; false when none does.
+    bool cancel(const QUuid& itemId);
+    void cancelAll();
     // The repository call for the file's kind; any other extension is refused.
     static UploadedPdf uploadFile(UploadsRepository& repository, const QString& setId, const QString& path,
                                   const std::function<void(qint64 sent, qint64 expected)>& onProgress);
@@ -27,7 +48,14 @@ private:
         QString setId;
         std::shared_ptr<Clock> clock;
     };
-    static void send(const QPointer<UploadViewModel>& model, const Inputs& in, const QUuid& itemId);
+    static void send(const QPointer<UploadTransferRun>& part, const Inputs& in, const QUuid& itemId);
+
+    UploadFlowPort& home_;
+    bool isUploading_ = false;
+    std::optional<QDateTime> transferStartedAt_;
+    qint64 transferBaseline_ = 0;
+    // The in-app transfers running, by item id: cancelling the token ends that transfer only.
+    QMap<QUuid, std::shared_ptr<CancellationToken>> transfers_;
 };
 
 } // namespace sorvel

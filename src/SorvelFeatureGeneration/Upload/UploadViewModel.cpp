@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -44,15 +45,16 @@ UploadViewModel::UploadViewModel(UploadFeatureDependencies dependencies, QString
       statePath_(std::move(statePath)),
       services_(std::move(services))
 {
-    server_.setId = setId_;
-    server_.generations = dependencies_.processingGenerationsProvider;
+    UploadFlowPort& port = *this;
+    intake_ = new UploadIntake(port, this);
+    transfer_ = new UploadTransferRun(port, this);
+    preparation_ = new UploadPreparationMonitor(port, this);
     restore();
 }
 
 UploadViewModel::~UploadViewModel()
 {
-    for (const auto& token : std::as_const(transfers_))
-        token->cancel();
+    transfer_->cancelAll();
     tasks_.cancelAll();
 }
 
@@ -75,7 +77,7 @@ void UploadViewModel::persistSession()
         UploadSavedSession::of(items_, dismissed_).write(*statePath_);
     } catch (...) {
         // Kept until the next good preparation read, which clears it; the next save tries again.
-        preparationError_ = text("Upload recovery could not be saved: %1").arg(errorDescription(std::current_exception()));
+        preparation_->setError(text("Upload recovery could not be saved: %1").arg(errorDescription(std::current_exception())));
         publish();
     }
 }
@@ -86,9 +88,31 @@ void UploadViewModel::setErrorMessage(std::optional<QString> message)
     publish();
 }
 
-QUuid UploadViewModel::newId() const { return QUuid::fromString(randomUuidText(*services_.random)); }
+void UploadViewModel::setUploadedFile(std::optional<QString> fileHash, std::optional<QString> fileName)
+{
+    uploadedFileHash_ = std::move(fileHash);
+    uploadedFileName_ = std::move(fileName);
+}
 
-QDateTime UploadViewModel::now() const { return services_.clock->now(); }
+TaskHandle UploadViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
+
+bool UploadViewModel::isUploading() const { return transfer_->isUploading(); }
+
+const UploadPreparationState& UploadViewModel::preparation() const { return preparation_->preparation(); }
+
+const std::optional<QString>& UploadViewModel::preparationError() const { return preparation_->error(); }
+
+const std::optional<Quiz>& UploadViewModel::warmupQuiz() const { return preparation_->warmupQuiz(); }
+
+const QMap<QString, Quiz>& UploadViewModel::warmupQuizzes() const { return preparation_->warmupQuizzes(); }
+
+const QSet<QString>& UploadViewModel::finishedWarmupIds() const { return preparation_->finishedWarmupIds(); }
+
+bool UploadViewModel::planServed() const { return preparation_->planServed(); }
+
+bool UploadViewModel::isMonitoring() const { return preparation_->isRunning(); }
+
+void UploadViewModel::dropOfferedWarmup() { preparation_->dropOfferedWarmup(); }
 
 UploadItem* UploadViewModel::item(const QUuid& itemId)
 {
@@ -98,20 +122,12 @@ UploadItem* UploadViewModel::item(const QUuid& itemId)
 
 MaterialPreparationStatus UploadViewModel::preparationStatus(const UploadItem& item) const
 {
-    return server_.status(item, now());
+    return preparation_->status(item);
 }
 
-bool UploadViewModel::hasFirstLook() const
-{
-    return std::any_of(items_.cbegin(), items_.cend(), [this](const UploadItem& item) { return firstLook(item).has_value(); });
-}
+bool UploadViewModel::hasFirstLook() const { return preparation_->hasFirstLook(); }
 
-std::optional<double> UploadViewModel::transferRate() const
-{
-    if (!isUploading_)
-        return std::nullopt;
-    return UploadPreparationState::transferRate(items_, transferStartedAt_, transferBaseline_);
-}
+std::optional<double> UploadViewModel::transferRate() const { return transfer_->transferRate(); }
 
 bool UploadViewModel::hasFailedItems() const
 {
@@ -137,9 +153,11 @@ int UploadViewModel::countReadyItems() const
     }));
 }
 
-void UploadViewModel::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts) { UploadIntake::addFiles(*this, urls, accepts); }
+void UploadViewModel::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts) { intake_->addFiles(urls, accepts); }
 
-void UploadViewModel::uploadWaitingItems() { UploadTransferRun::start(*this); }
+void UploadViewModel::stageFiles(const QList<QUrl>& urls) { intake_->stageFiles(urls); }
+
+void UploadViewModel::uploadWaitingItems() { transfer_->start(); }
 
 void UploadViewModel::surfaceDidAppear()
 {
@@ -158,15 +176,9 @@ void UploadViewModel::resumeMonitoring()
     refreshFinishedWarmups();
 }
 
-void UploadViewModel::startMonitorIfNeeded()
-{
-    if (monitorRunning_)
-        return;
-    monitorRunning_ = true;
-    UploadPreparationMonitor::start(*this, ++monitorGeneration_);
-}
+void UploadViewModel::startMonitorIfNeeded() { preparation_->startIfNeeded(); }
 
-void UploadViewModel::refreshFinishedWarmups() { UploadPreparationMonitor::refreshFinishedWarmups(*this); }
+void UploadViewModel::refreshFinishedWarmups() { preparation_->refreshFinishedWarmups(); }
 
 void UploadViewModel::subscribeToDurableUploads()
 {
@@ -223,10 +235,8 @@ void UploadViewModel::pauseTransfer(const QUuid& itemId)
                       [id = *found->uploadId](DurableUploadCoordinating& durable) { durable.cancelUpload(id); });
         return;
     }
-    if (const auto token = transfers_.value(itemId)) {
-        token->cancel();
+    if (transfer_->cancel(itemId))
         return;
-    }
     if (found->state != UploadItem::State::waiting)
         return;
     found->state = UploadItem::State::failed;
@@ -254,52 +264,13 @@ void UploadViewModel::retryDurableUpload(const QUuid& itemId)
                       [id = *found->uploadId](DurableUploadCoordinating& durable) { durable.retryUpload(id); });
 }
 
-void UploadViewModel::retryIndexing(const QUuid& itemId)
-{
-    const UploadItem* found = item(itemId);
-    if (server_.rebuilding.contains(itemId) || !found || !found->fileHash)
-        return;
-    server_.rebuilding.insert(itemId);
-    publish();
-    tasks_.add(runTask(
-        this,
-        [repository = dependencies_.uploadsRepository, setId = setId_, hash = *found->fileHash, requestId = found->requestId] {
-            repository->retryPreparation(setId, hash, requestId, std::nullopt);
-        },
-        [this, itemId] {
-            startMonitorIfNeeded();
-            server_.rebuilding.remove(itemId);
-            if (UploadItem* again = item(itemId))
-                again->message.reset();
-            publish();
-        },
-        [this, itemId](const std::exception_ptr& error) {
-            server_.rebuilding.remove(itemId);
-            if (UploadItem* again = item(itemId))
-                again->message = FeatureLog::fileOpenMessage(error);
-            publish();
-        }));
-}
+void UploadViewModel::retryIndexing(const QUuid& itemId) { preparation_->retryIndexing(itemId); }
 
-void UploadViewModel::retryTool(const QUuid& itemId, const QString& tool)
-{
-    const UploadItem* found = item(itemId);
-    if (!found || !found->fileHash)
-        return;
-    tasks_.add(runTask(
-        this,
-        [repository = dependencies_.uploadsRepository, setId = setId_, hash = *found->fileHash, requestId = found->requestId,
-         tool] { repository->retryPreparation(setId, hash, requestId, tool); },
-        [this] { startMonitorIfNeeded(); },
-        [this](const std::exception_ptr& error) {
-            errorMessage_ = FeatureLog::fileOpenMessage(error);
-            publish();
-        }));
-}
+void UploadViewModel::retryTool(const QUuid& itemId, const QString& tool) { preparation_->retryTool(itemId, tool); }
 
 void UploadViewModel::retryFailedFiles()
 {
-    if (isUploading_)
+    if (isUploading())
         return;
     for (UploadItem& item : items_) {
         if (item.state == UploadItem::State::failed && !item.uploadId) {
@@ -314,7 +285,7 @@ void UploadViewModel::retryFailedFiles()
 void UploadViewModel::dismissResult(const QUuid& itemId)
 {
     const UploadItem* found = item(itemId);
-    if (isUploading_ || !found)
+    if (isUploading() || !found)
         return;
     if (found->uploadId)
         onCoordinator(dependencies_.durableUploads, "upload.durable.remove",
@@ -352,7 +323,7 @@ void UploadViewModel::dismissReadyItems()
     forgetStagedCopies(ready);
     persistSession();
     if (items_.isEmpty())
-        warmupQuiz_.reset();
+        dropOfferedWarmup();
     publish();
 }
 

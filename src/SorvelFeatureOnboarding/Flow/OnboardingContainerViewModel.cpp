@@ -6,8 +6,8 @@
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingIdentityPoll.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialDecisions.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialImport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialStatus.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialTransfer.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingPreparation.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingServerRestore.h"
@@ -24,14 +24,24 @@ QString say(const char* text, int n = -1) { return QCoreApplication::translate("
 OnboardingContainerViewModel::OnboardingContainerViewModel(OnboardingFeatureDependencies dependencies, Completion onComplete,
                                                            OnboardingViewModelServices services, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)), onComplete_(std::move(onComplete)),
-      services_(std::move(services))
+      services_(std::move(services)), identityPoll_(new OnboardingIdentityPoll(*this, this)),
+      serverRestore_(new OnboardingServerRestore(*this, this)), import_(new OnboardingMaterialImport(*this, this)),
+      transfer_(new OnboardingMaterialTransfer(*this, this)), preparation_(new OnboardingPreparation(*this, this)),
+      decisions_(new OnboardingMaterialDecisions(*this, this)), submission_(new OnboardingSubmission(*this, this)),
+      status_(*this)
 {
+    // What the parts publish is the model's: one changed() for the screens.
+    connect(transfer_, &OnboardingMaterialTransfer::changed, this, &OnboardingContainerViewModel::changed);
+    connect(preparation_, &OnboardingPreparation::changed, this, &OnboardingContainerViewModel::changed);
+    connect(decisions_, &OnboardingMaterialDecisions::changed, this, &OnboardingContainerViewModel::changed);
+    connect(submission_, &OnboardingSubmission::changed, this, &OnboardingContainerViewModel::changed);
+
     std::optional<OnboardingDraft> loaded;
     if (dependencies_.draftRepository)
         loaded = dependencies_.draftRepository->loadDraft();
     if (!loaded) {
         draft_ = freshDraft();
-        resumesFromServer_ = true;
+        serverRestore_->expectResume();
         return;
     }
     OnboardingDraft copy = *loaded;
@@ -52,7 +62,7 @@ OnboardingContainerViewModel::OnboardingContainerViewModel(OnboardingFeatureDepe
         dependencies_.draftRepository->saveDraft(copy);
 }
 
-OnboardingContainerViewModel::~OnboardingContainerViewModel() { uploadIdentityTask_.cancel(); }
+OnboardingContainerViewModel::~OnboardingContainerViewModel() { identityPoll_->stop(); }
 
 OnboardingDraft OnboardingContainerViewModel::freshDraft()
 {
@@ -61,6 +71,95 @@ OnboardingDraft OnboardingContainerViewModel::freshDraft()
 }
 
 TaskHandle OnboardingContainerViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
+
+OnboardingFlows OnboardingContainerViewModel::flows()
+{
+    return {
+        .transferMaterials = [part = QPointer(transfer_)] { OnboardingMaterialTransfer::run(part); },
+        .refreshPreparation = [part = QPointer(preparation_)] { OnboardingPreparation::refreshFlow(part); },
+    };
+}
+
+void OnboardingContainerViewModel::editDraft(const std::function<void(OnboardingDraft& draft)>& edit) { edit(draft_); }
+
+void OnboardingContainerViewModel::showStep(Step step)
+{
+    const Step previous = currentStep_;
+    currentStep_ = step;
+    noteStepChange(previous);
+    emit changed();
+}
+
+void OnboardingContainerViewModel::handOver(const std::optional<OnboardingCompletionDestination>& destination)
+{
+    if (onComplete_)
+        onComplete_(destination);
+}
+
+bool OnboardingContainerViewModel::isSubmitting() const { return submission_->isSubmitting(); }
+const std::optional<QString>& OnboardingContainerViewModel::errorMessage() const { return submission_->errorMessage(); }
+const std::optional<QString>& OnboardingContainerViewModel::pushStatus() const { return submission_->pushStatus(); }
+const std::optional<OnboardingContainerViewModel::RemindersControl>& OnboardingContainerViewModel::remindersRunning() const
+{
+    return submission_->remindersRunning();
+}
+int OnboardingContainerViewModel::saveAttempt() const { return submission_->saveAttempt(); }
+bool OnboardingContainerViewModel::isSubmitted() const { return submission_->isSubmitted(); }
+bool OnboardingContainerViewModel::isHandedOff() const { return submission_->isHandedOff(); }
+
+bool OnboardingContainerViewModel::isUploadingMaterials() const { return transfer_->isUploadingMaterials(); }
+void OnboardingContainerViewModel::setUploadingMaterials(bool uploading) { transfer_->setUploadingMaterials(uploading); }
+const QMap<QUuid, QString>& OnboardingContainerViewModel::materialErrors() const { return transfer_->materialErrors(); }
+void OnboardingContainerViewModel::setMaterialError(const QUuid& id, const QString& message)
+{
+    transfer_->setMaterialError(id, message);
+}
+void OnboardingContainerViewModel::clearMaterialError(const QUuid& id) { transfer_->clearMaterialError(id); }
+const QMap<QUuid, MaterialTransfer>& OnboardingContainerViewModel::materialTelemetry() const
+{
+    return transfer_->materialTelemetry();
+}
+const QSet<QString>& OnboardingContainerViewModel::acceptedHashes() const { return transfer_->acceptedHashes(); }
+const std::optional<QDateTime>& OnboardingContainerViewModel::materialTransferStartedAt() const
+{
+    return transfer_->materialTransferStartedAt();
+}
+qint64 OnboardingContainerViewModel::materialTransferBaseline() const { return transfer_->materialTransferBaseline(); }
+
+OnboardingContainerViewModel::MaterialSession OnboardingContainerViewModel::materialSession() const
+{
+    return {.removing = decisions_->removing(),
+            .filesLoaded = preparation_->filesLoaded(),
+            .accepted = transfer_->acceptedHashes()};
+}
+
+const QList<SetFile>& OnboardingContainerViewModel::preparationFiles() const { return preparation_->preparationFiles(); }
+const QMap<QString, UploadIngestProgress>& OnboardingContainerViewModel::preparationIngest() const
+{
+    return preparation_->preparationIngest();
+}
+const std::optional<QString>& OnboardingContainerViewModel::preparationError() const { return preparation_->preparationError(); }
+bool OnboardingContainerViewModel::preparationFilesLoaded() const { return preparation_->filesLoaded(); }
+void OnboardingContainerViewModel::setPreparationError(std::optional<QString> message)
+{
+    preparation_->setPreparationError(std::move(message));
+}
+void OnboardingContainerViewModel::setPreparationFiles(QList<SetFile> files)
+{
+    preparation_->setPreparationFiles(std::move(files));
+}
+const std::optional<Quiz>& OnboardingContainerViewModel::warmupQuiz() const { return preparation_->warmupQuiz(); }
+const QMap<QString, Quiz>& OnboardingContainerViewModel::warmupQuizzes() const { return preparation_->warmupQuizzes(); }
+const QSet<QString>& OnboardingContainerViewModel::finishedWarmupIds() const { return preparation_->finishedWarmupIds(); }
+bool OnboardingContainerViewModel::planServed() const { return preparation_->planServed(); }
+
+const OnboardingContainerViewModel::QuestionBankChoices& OnboardingContainerViewModel::questionBankChoices() const
+{
+    return decisions_->questionBankChoices();
+}
+
+bool OnboardingContainerViewModel::uploadIdentityPollScheduled() const { return identityPoll_->isScheduled(); }
+void OnboardingContainerViewModel::stopUploadIdentityPoll() { identityPoll_->stop(); }
 
 void OnboardingContainerViewModel::setDraft(OnboardingDraft draft)
 {
@@ -286,10 +385,8 @@ void OnboardingContainerViewModel::enterNoMaterialsFlow()
 
 void OnboardingContainerViewModel::clearMaterialsError()
 {
-    if (currentStep_ != Step::materials || !errorMessage_)
-        return;
-    errorMessage_.reset();
-    emit changed();
+    if (currentStep_ == Step::materials)
+        submission_->clearError();
 }
 
 void OnboardingContainerViewModel::moveTo(Step step)
@@ -309,7 +406,7 @@ void OnboardingContainerViewModel::noteStepChange(Step previous)
 
 void OnboardingContainerViewModel::saveDraft()
 {
-    if (submitted_)
+    if (submission_->isSubmitted())
         return;
     draft_.flowVersion = OnboardingDraft::currentFlowVersion;
     // While files are listed on the materials step the saved step stays, so a restart resumes
@@ -326,34 +423,25 @@ bool OnboardingContainerViewModel::hasMaterialsInFlight() const
     return !draft_.materialBatch().isEmpty() && currentStep_ == Step::materials;
 }
 
-TaskHandle OnboardingContainerViewModel::resumeFromServerIfNeeded()
-{
-    return spawn([model = QPointer(this)] { OnboardingServerRestore::run(model); });
-}
+TaskHandle OnboardingContainerViewModel::resumeFromServerIfNeeded() { return serverRestore_->resumeIfNeeded(); }
 
-TaskHandle OnboardingContainerViewModel::submit()
-{
-    return spawn([model = QPointer(this)] { OnboardingSubmission::submit(model); });
-}
+TaskHandle OnboardingContainerViewModel::submit() { return submission_->submit(); }
 
-bool OnboardingContainerViewModel::reminderPermissionState() const
-{
-    return pushStatus_ == QLatin1String("authorized") || pushStatus_ == QLatin1String("provisional");
-}
+bool OnboardingContainerViewModel::reminderPermissionState() const { return submission_->reminderPermissionState(); }
 
 TaskHandle OnboardingContainerViewModel::handleReminders(RemindersControl control)
 {
-    return spawn([model = QPointer(this), control] { OnboardingSubmission::handleReminders(model, control); });
+    return submission_->handleReminders(control);
 }
 
 void OnboardingContainerViewModel::scheduleUploadIdentityPoll(std::chrono::nanoseconds interval, std::chrono::nanoseconds window)
 {
-    OnboardingIdentityPoll::schedule(*this, interval, window);
+    identityPoll_->schedule(interval, window);
 }
 
 bool OnboardingContainerViewModel::applyUploadIdentity(const UploadIdentity& identity, QSet<QString>& applied)
 {
-    return OnboardingIdentityPoll::apply(*this, identity, applied);
+    return identityPoll_->apply(identity, applied);
 }
 
 bool OnboardingContainerViewModel::isTransientIdentityError(const std::exception& error)
@@ -363,78 +451,58 @@ bool OnboardingContainerViewModel::isTransientIdentityError(const std::exception
 
 OnboardingContainerViewModel::PdfPartition OnboardingContainerViewModel::partitionPdfsBySize(const QStringList& paths)
 {
-    return OnboardingMaterialImport::partitionBySize(paths);
+    return OnboardingMaterialFiles::partitionBySize(paths);
 }
 
-TaskHandle OnboardingContainerViewModel::importPdfs(const QStringList& paths)
-{
-    return spawn([model = QPointer(this), paths] { OnboardingMaterialImport::importPdfs(model, paths); });
-}
+TaskHandle OnboardingContainerViewModel::importPdfs(const QStringList& paths) { return import_->importPdfs(paths); }
 
-TaskHandle OnboardingContainerViewModel::transferMaterials()
-{
-    return spawn([model = QPointer(this)] { OnboardingMaterialTransfer::run(model); });
-}
+TaskHandle OnboardingContainerViewModel::transferMaterials() { return transfer_->transferMaterials(); }
 
-void OnboardingContainerViewModel::cancelMaterialTransfer()
+void OnboardingContainerViewModel::cancelMaterialTransfer() { transfer_->cancelMaterialTransfer(); }
+
+UploadProgressHandler OnboardingContainerViewModel::materialProgressHandler(const QUuid& fileId)
 {
-    if (materialTransferTask_)
-        materialTransferTask_->cancel();
+    return transfer_->progressHandler(fileId);
 }
 
 TaskHandle OnboardingContainerViewModel::retryPreparation(const OnboardingMaterialFile& file)
 {
-    return spawn([model = QPointer(this), file] { OnboardingMaterialTransfer::retryPreparation(model, file); });
+    return transfer_->retryPreparation(file);
 }
 
 MaterialPreparationStatus OnboardingContainerViewModel::materialRowStatus(const OnboardingMaterialFile& file) const
 {
-    return OnboardingMaterialStatus::rowStatus(*this, file);
+    return status_.rowStatus(file);
 }
 
 bool OnboardingContainerViewModel::isRemovedFromSubject(const OnboardingMaterialFile& file) const
 {
-    return OnboardingMaterialStatus::isRemovedFromSubject(*this, file);
+    return status_.isRemovedFromSubject(file);
 }
 
-bool OnboardingContainerViewModel::hasFirstLook() const { return OnboardingMaterialStatus::hasFirstLook(*this); }
+bool OnboardingContainerViewModel::hasFirstLook() const { return status_.hasFirstLook(); }
 
-qint64 OnboardingContainerViewModel::totalSentBytes() const { return OnboardingMaterialStatus::totalSentBytes(*this); }
+qint64 OnboardingContainerViewModel::totalSentBytes() const { return status_.totalSentBytes(); }
 
-std::optional<double> OnboardingContainerViewModel::materialTransferRate() const
-{
-    return OnboardingMaterialStatus::transferRate(*this);
-}
+std::optional<double> OnboardingContainerViewModel::materialTransferRate() const { return status_.transferRate(); }
 
-TaskHandle OnboardingContainerViewModel::refreshPreparation()
-{
-    return spawn([model = QPointer(this)] { OnboardingPreparation::refresh(model); });
-}
+TaskHandle OnboardingContainerViewModel::refreshPreparation() { return preparation_->refresh(); }
 
-TaskHandle OnboardingContainerViewModel::sweepFinishedWarmups()
-{
-    return spawn([model = QPointer(this)] { OnboardingPreparation::sweepFinishedWarmups(model); });
-}
+TaskHandle OnboardingContainerViewModel::sweepFinishedWarmups() { return preparation_->sweepFinishedWarmups(); }
 
 std::optional<Quiz> OnboardingContainerViewModel::warmupQuizForFile(const OnboardingMaterialFile& file) const
 {
-    if (!file.fileHash || !warmupQuizzes_.contains(*file.fileHash))
-        return std::nullopt;
-    return warmupQuizzes_.value(*file.fileHash);
+    return preparation_->warmupQuizForFile(file);
 }
 
 QSet<QString> OnboardingContainerViewModel::hashesWithoutWarmup(const QSet<QString>& hashes) const
 {
-    QSet<QString> without;
-    for (const QString& hash : hashes)
-        if (!warmupQuizzes_.contains(hash))
-            without.insert(hash);
-    return without;
+    return preparation_->hashesWithoutWarmup(hashes);
 }
 
 OnboardingContainerViewModel::BatchDecisionStatus OnboardingContainerViewModel::batchDecisionStatus() const
 {
-    return OnboardingMaterialStatus::batchDecisionStatus(*this);
+    return status_.batchDecisionStatus();
 }
 
 void OnboardingContainerViewModel::syncMaterialPreparationComplete()
@@ -448,58 +516,53 @@ void OnboardingContainerViewModel::syncMaterialPreparationComplete()
     saveDraft();
 }
 
-std::optional<QString> OnboardingContainerViewModel::continueNote() const { return OnboardingMaterialStatus::continueNote(*this); }
+std::optional<QString> OnboardingContainerViewModel::continueNote() const { return status_.continueNote(); }
 
 std::optional<SetFileFirstLook> OnboardingContainerViewModel::firstLook(const OnboardingMaterialFile& file) const
 {
-    return OnboardingMaterialStatus::firstLook(*this, file);
+    return status_.firstLook(file);
 }
 
-TaskHandle OnboardingContainerViewModel::watchPreparation()
-{
-    return spawn([model = QPointer(this)] { OnboardingPreparation::watch(model); });
-}
+TaskHandle OnboardingContainerViewModel::watchPreparation() { return preparation_->watch(); }
 
-TaskHandle OnboardingContainerViewModel::removeMaterial(const QUuid& id)
-{
-    return spawn([model = QPointer(this), id] { OnboardingMaterialDecisions::removeMaterial(model, id); });
-}
+TaskHandle OnboardingContainerViewModel::removeMaterial(const QUuid& id) { return decisions_->removeMaterial(id); }
 
-void OnboardingContainerViewModel::removeFromBatch(const QUuid& id) { OnboardingMaterialDecisions::removeFromBatch(*this, id); }
+void OnboardingContainerViewModel::removeFromBatch(const QUuid& id) { decisions_->removeFromBatch(id); }
 
 std::optional<QString> OnboardingContainerViewModel::serverCopyToDelete(const std::optional<OnboardingMaterialFile>& file) const
 {
-    return OnboardingMaterialStatus::serverCopyToDelete(*this, file);
+    return status_.serverCopyToDelete(file);
 }
 
 std::optional<OnboardingContainerViewModel::PendingQuestionBankFile> OnboardingContainerViewModel::pendingQuestionBankFile() const
 {
-    return OnboardingMaterialStatus::pendingQuestionBankFile(*this);
+    return status_.pendingQuestionBankFile();
 }
 
 TaskHandle OnboardingContainerViewModel::chooseQuestionBank(SetFileQuestionBank::Mode mode, const QString& fileHash)
 {
-    return OnboardingMaterialDecisions::chooseQuestionBank(*this, mode, fileHash);
+    return decisions_->chooseQuestionBank(mode, fileHash);
 }
 
 std::optional<QString> OnboardingContainerViewModel::questionBankSaveError() const
 {
-    if (!questionBankChoices_.lost)
+    const std::optional<QString>& lost = decisions_->questionBankChoices().lost;
+    if (!lost)
         return std::nullopt;
     const auto pending = pendingQuestionBankFile();
-    if (!pending || pending->fileHash != *questionBankChoices_.lost)
+    if (!pending || pending->fileHash != *lost)
         return std::nullopt;
     return say("We could not save your choice. Try again.");
 }
 
 TaskHandle OnboardingContainerViewModel::markQuestionBankOfferSeen(const QString& fileHash)
 {
-    return spawn([model = QPointer(this), fileHash] { OnboardingMaterialDecisions::markQuestionBankOfferSeen(model, fileHash); });
+    return decisions_->markQuestionBankOfferSeen(fileHash);
 }
 
 TaskHandle OnboardingContainerViewModel::replaceMaterial(const QUuid& id, const QString& path)
 {
-    return spawn([model = QPointer(this), id, path] { OnboardingMaterialDecisions::replaceMaterial(model, id, path); });
+    return decisions_->replaceMaterial(id, path);
 }
 
 } // namespace sorvel

@@ -5,7 +5,7 @@
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingFlowPort.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingFlowSupport.h"
 
 #include <QMap>
@@ -13,7 +13,9 @@
 
 namespace sorvel {
 
-void OnboardingIdentityPoll::pollUploadIdentity(const QPointer<OnboardingContainerViewModel>& model,
+OnboardingIdentityPoll::OnboardingIdentityPoll(OnboardingFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+void OnboardingIdentityPoll::pollUploadIdentity(const QPointer<OnboardingIdentityPoll>& part,
                                                 const std::shared_ptr<OnboardingRepository>& repository,
                                                 const std::shared_ptr<Clock>& clock, const QString& setId,
                                                 std::chrono::nanoseconds end, std::chrono::nanoseconds interval)
@@ -25,13 +27,13 @@ void OnboardingIdentityPoll::pollUploadIdentity(const QPointer<OnboardingContain
         if (failure) {
             bool transient = false;
             inspectError(failure, [&](const std::exception& error) { transient = isTransient(error); });
-            if (!model || !transient)
+            if (!part || !transient)
                 return;
         } else {
-            const bool pending = onModel(model, [&](OnboardingContainerViewModel& m) {
-                if (m.draft().firstUploadedSetId() != setId)
+            const bool pending = onModel(part, [&](OnboardingIdentityPoll& poll) {
+                if (poll.home_.draft().firstUploadedSetId() != setId)
                     return false;
-                return m.applyUploadIdentity(identity, applied);
+                return poll.apply(identity, applied);
             });
             if (!pending)
                 return;
@@ -40,33 +42,30 @@ void OnboardingIdentityPoll::pollUploadIdentity(const QPointer<OnboardingContain
     }
 }
 
-void OnboardingIdentityPoll::schedule(OnboardingContainerViewModel& model, std::chrono::nanoseconds interval,
-                                      std::chrono::nanoseconds window)
+void OnboardingIdentityPoll::schedule(std::chrono::nanoseconds interval, std::chrono::nanoseconds window)
 {
-    model.uploadIdentityTask_.cancel();
-    model.uploadIdentityTask_ = TaskHandle();
-    const auto& setId = model.draft_.firstUploadedSetId();
-    const auto& batch = model.draft_.materialBatch();
+    uploadIdentityTask_.cancel();
+    uploadIdentityTask_ = TaskHandle();
+    const auto& setId = home_.draft().firstUploadedSetId();
+    const auto& batch = home_.draft().materialBatch();
     if (!setId || batch.isEmpty())
         return;
     // The poll waits until every file of the batch is on the server.
     if (std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; }))
         return;
-    const auto clock = model.services_.clock;
+    const auto clock = home_.services().clock;
     const auto end = clock->uptime() + window;
-    model.uploadIdentityTask_ =
-        model.spawn([guard = QPointer(&model), repository = model.dependencies_.onboardingRepository, clock,
-                     setId = *setId, end, interval] {
-            if (repository)
-                pollUploadIdentity(guard, repository, clock, setId, end, interval);
-        });
+    uploadIdentityTask_ = home_.spawn([part = QPointer(this), repository = home_.dependencies().onboardingRepository, clock,
+                                       setId = *setId, end, interval] {
+        if (repository)
+            pollUploadIdentity(part, repository, clock, setId, end, interval);
+    });
 }
 
-bool OnboardingIdentityPoll::apply(OnboardingContainerViewModel& model, const UploadIdentity& identity, QSet<QString>& applied)
+bool OnboardingIdentityPoll::apply(const UploadIdentity& identity, QSet<QString>& applied)
 {
-    OnboardingDraft& draft = model.draft_;
     QSet<QString> hashes;
-    for (const OnboardingMaterialFile& file : draft.materialBatch())
+    for (const OnboardingMaterialFile& file : home_.draft().materialBatch())
         if (file.fileHash)
             hashes.insert(*file.fileHash);
 
@@ -81,47 +80,50 @@ bool OnboardingIdentityPoll::apply(OnboardingContainerViewModel& model, const Up
     }
 
     if (!results.isEmpty()) {
-        QList<OnboardingMaterialFile> batch = draft.materialBatch();
-        for (OnboardingMaterialFile& file : batch) {
-            if (!file.fileHash || !results.contains(*file.fileHash))
-                continue;
-            const SyllabusExtractionItem& result = results[*file.fileHash];
-            file.extractedSubject = cleanedText(result.suggestedSubjectName);
-            if (!file.extractedSubject)
-                file.extractedSubject = cleanedText(result.courseName);
-            file.examName = cleanedText(result.examName);
-        }
-        draft.setMaterialBatch(batch);
-
-        const QDateTime now = model.now();
-        const QTimeZone& zone = model.services_.zone;
-        const QDateTime threshold = startOfTomorrow(now, zone);
-        QList<QDateTime> dates;
-        for (const SyllabusExtractionItem& result : results)
-            for (const AcademicDeadline& deadline : result.deadlines) {
-                if (deadline.kind != AcademicDeadlineKind::exam && deadline.kind != AcademicDeadlineKind::midterm)
+        const QDateTime now = home_.now();
+        const QTimeZone& zone = home_.services().zone;
+        home_.editDraft([&](OnboardingDraft& draft) {
+            QList<OnboardingMaterialFile> batch = draft.materialBatch();
+            for (OnboardingMaterialFile& file : batch) {
+                if (!file.fileHash || !results.contains(*file.fileHash))
                     continue;
-                const auto date = parseDateKey(deadline.date, zone);
-                if (date && *date >= threshold)
-                    dates.append(*date);
+                const SyllabusExtractionItem& result = results[*file.fileHash];
+                file.extractedSubject = cleanedText(result.suggestedSubjectName);
+                if (!file.extractedSubject)
+                    file.extractedSubject = cleanedText(result.courseName);
+                file.examName = cleanedText(result.examName);
             }
+            draft.setMaterialBatch(batch);
 
-        const bool focusHasFinishBy = draft.currentFocus && draft.currentFocus->focus() &&
-                                      draft.currentFocus->focus()->finishBy.has_value();
-        if (draft.lastStepIndex >= 2 || focusHasFinishBy)
-            draft.identityGoalDate.reset();
+            const QDateTime threshold = startOfTomorrow(now, zone);
+            QList<QDateTime> dates;
+            for (const SyllabusExtractionItem& result : results)
+                for (const AcademicDeadline& deadline : result.deadlines) {
+                    if (deadline.kind != AcademicDeadlineKind::exam && deadline.kind != AcademicDeadlineKind::midterm)
+                        continue;
+                    const auto date = parseDateKey(deadline.date, zone);
+                    if (date && *date >= threshold)
+                        dates.append(*date);
+                }
 
-        if (!dates.isEmpty()) {
-            const QString key = formatDateKey(*std::min_element(dates.begin(), dates.end()), zone);
-            const std::optional<QString> current = draft.primaryExamDate();
-            // Only a date a syllabus set may move, and only earlier.
-            const bool applies = !current || (draft.identityGoalDate && *draft.identityGoalDate == *current && key < *current);
-            if (applies) {
-                draft.syncPrimaryGoal(key, now, zone);
-                draft.identityGoalDate = key;
+            const bool focusHasFinishBy = draft.currentFocus && draft.currentFocus->focus() &&
+                                          draft.currentFocus->focus()->finishBy.has_value();
+            if (draft.lastStepIndex >= 2 || focusHasFinishBy)
+                draft.identityGoalDate.reset();
+
+            if (!dates.isEmpty()) {
+                const QString key = formatDateKey(*std::min_element(dates.begin(), dates.end()), zone);
+                const std::optional<QString> current = draft.primaryExamDate();
+                // Only a date a syllabus set may move, and only earlier.
+                const bool applies =
+                    !current || (draft.identityGoalDate && *draft.identityGoalDate == *current && key < *current);
+                if (applies) {
+                    draft.syncPrimaryGoal(key, now, zone);
+                    draft.identityGoalDate = key;
+                }
             }
-        }
-        model.saveDraft();
+        });
+        home_.saveDraft();
     }
 
     return std::any_of(identity.files.begin(), identity.files.end(), [&](const UploadIdentity::File& file) {

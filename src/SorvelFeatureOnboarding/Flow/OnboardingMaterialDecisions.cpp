@@ -9,8 +9,7 @@
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingFlowSupport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialImport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialTransfer.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
 
 #include <algorithm>
@@ -18,13 +17,11 @@
 
 namespace sorvel {
 
-using Model = OnboardingContainerViewModel;
-
 namespace {
 
-const OnboardingMaterialFile* entryOf(const Model& m, const QUuid& id)
+const OnboardingMaterialFile* entryOf(const OnboardingFlowPort& home, const QUuid& id)
 {
-    const auto& batch = m.draft().materialBatch();
+    const auto& batch = home.draft().materialBatch();
     const auto found = std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& file) { return file.id == id; });
     return found == batch.end() ? nullptr : &*found;
 }
@@ -39,79 +36,90 @@ QString preparationKey(const OnboardingMaterialFile& file)
     return file.id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void dismissPreparation(const Model& m, const OnboardingMaterialFile& file)
-{
-    const auto& setId = m.draft().firstUploadedSetId();
-    if (setId && m.dependencies().onDismissPreparation)
-        m.dependencies().onDismissPreparation(*setId, preparationKey(file));
-}
-
 } // namespace
 
-void OnboardingMaterialDecisions::removeMaterial(const QPointer<Model>& model, const QUuid& id)
+OnboardingMaterialDecisions::OnboardingMaterialDecisions(OnboardingFlowPort& home, QObject* parent)
+    : QObject(parent), home_(home)
 {
-    const auto serverCopy = onModel(model, [&](Model& m) -> std::optional<QString> {
-        if (m.isUploadingMaterials_ || m.materialSession_.removing.contains(id))
+}
+
+void OnboardingMaterialDecisions::dismissPreparation(const OnboardingMaterialFile& file) const
+{
+    const auto& setId = home_.draft().firstUploadedSetId();
+    if (setId && home_.dependencies().onDismissPreparation)
+        home_.dependencies().onDismissPreparation(*setId, preparationKey(file));
+}
+
+TaskHandle OnboardingMaterialDecisions::removeMaterial(const QUuid& id)
+{
+    return home_.spawn([part = Guard(this), id] { removeFlow(part, id); });
+}
+
+void OnboardingMaterialDecisions::removeFlow(const Guard& part, const QUuid& id)
+{
+    const auto serverCopy = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<QString> {
+        const OnboardingFlowPort& home = decisions.home_;
+        if (home.isUploadingMaterials() || decisions.removing_.contains(id))
             return std::nullopt;
-        const OnboardingMaterialFile* entry = entryOf(m, id);
-        const auto copy = m.serverCopyToDelete(entry ? std::optional(*entry) : std::nullopt);
+        const OnboardingMaterialFile* entry = entryOf(home, id);
+        const auto copy = home.serverCopyToDelete(entry ? std::optional(*entry) : std::nullopt);
         if (!copy) {
-            m.removeFromBatch(id);
+            decisions.removeFromBatch(id);
             return std::nullopt;
         }
-        m.materialSession_.removing.insert(id);
-        emit m.changed();
+        decisions.removing_.insert(id);
+        emit decisions.changed();
         return copy;
     });
     if (!serverCopy)
         return;
     std::optional<QString> message;
     try {
-        message = deleteServerCopy(model, *serverCopy);
-        onModel(model, [&](Model& m) {
-            m.materialSession_.removing.remove(id);
-            if (message) {
-                m.materialErrors_.insert(id, *message);
-                emit m.changed();
-            } else {
-                m.removeFromBatch(id);
-            }
+        message = deleteServerCopy(part, *serverCopy);
+        onModel(part, [&](OnboardingMaterialDecisions& decisions) {
+            decisions.removing_.remove(id);
+            emit decisions.changed();
+            if (message)
+                decisions.home_.setMaterialError(id, *message);
+            else
+                decisions.removeFromBatch(id);
         });
     } catch (const CancellationError&) {
-        postToModel(model, [id](Model& m) {
-            m.materialSession_.removing.remove(id);
-            emit m.changed();
+        postToModel(part, [id](OnboardingMaterialDecisions& decisions) {
+            decisions.removing_.remove(id);
+            emit decisions.changed();
         });
         throw;
     }
 }
 
-void OnboardingMaterialDecisions::removeFromBatch(Model& model, const QUuid& id)
+void OnboardingMaterialDecisions::removeFromBatch(const QUuid& id)
 {
-    if (const OnboardingMaterialFile* entry = entryOf(model, id))
-        dismissPreparation(model, *entry);
-    QList<OnboardingMaterialFile> batch = model.draft_.materialBatch();
+    if (const OnboardingMaterialFile* entry = entryOf(home_, id))
+        dismissPreparation(*entry);
+    QList<OnboardingMaterialFile> batch = home_.draft().materialBatch();
     batch.removeIf([&](const OnboardingMaterialFile& file) { return file.id == id; });
-    model.draft_.setMaterialBatch(batch);
-    model.scheduleUploadIdentityPoll(Model::pollInterval, Model::pollWindow);
-    model.clearMaterialsError();
-    model.materialErrors_.remove(id);
-    model.draft_.materialPreparationComplete = false;
-    model.syncMaterialPreparationComplete();
-    model.saveDraft();
+    home_.editDraft([&](OnboardingDraft& draft) { draft.setMaterialBatch(batch); });
+    home_.scheduleUploadIdentityPoll(OnboardingFlowPort::pollInterval, OnboardingFlowPort::pollWindow);
+    home_.clearMaterialsError();
+    home_.clearMaterialError(id);
+    home_.editDraft([](OnboardingDraft& draft) { draft.materialPreparationComplete = false; });
+    home_.syncMaterialPreparationComplete();
+    home_.saveDraft();
 }
 
-std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const QPointer<Model>& model, const QString& fileHash)
+std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const Guard& part, const QString& fileHash)
 {
     struct Target {
         QString setId;
         std::shared_ptr<DocumentsRepository> documents;
     };
-    const auto target = onModel(model, [](Model& m) -> std::optional<Target> {
-        const auto& setId = m.draft_.firstUploadedSetId();
-        if (!setId || !m.dependencies_.documentsRepository)
+    const auto target = onModel(part, [](OnboardingMaterialDecisions& decisions) -> std::optional<Target> {
+        const OnboardingFlowPort& home = decisions.home_;
+        const auto& setId = home.draft().firstUploadedSetId();
+        if (!setId || !home.dependencies().documentsRepository)
             return std::nullopt;
-        return Target{*setId, m.dependencies_.documentsRepository};
+        return Target{*setId, home.dependencies().documentsRepository};
     });
     if (!target)
         return std::nullopt;
@@ -128,18 +136,18 @@ std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const QPoin
     return FeatureLog::userMessage(failure);
 }
 
-TaskHandle OnboardingMaterialDecisions::chooseQuestionBank(Model& model, SetFileQuestionBank::Mode mode, const QString& fileHash)
+TaskHandle OnboardingMaterialDecisions::chooseQuestionBank(SetFileQuestionBank::Mode mode, const QString& fileHash)
 {
-    const auto& setId = model.draft_.firstUploadedSetId();
+    const auto& setId = home_.draft().firstUploadedSetId();
     if (!setId)
         return {};
     // A second tap does not send twice.
-    if (model.questionBankChoices_.answered.contains(fileHash))
+    if (questionBankChoices_.answered.contains(fileHash))
         return {};
-    model.questionBankChoices_.answered.insert(fileHash);
-    model.questionBankChoices_.lost.reset();
-    emit model.changed();
-    return model.spawn([guard = QPointer(&model), uploads = model.dependencies_.uploadsRepository, setId = *setId, fileHash, mode] {
+    questionBankChoices_.answered.insert(fileHash);
+    questionBankChoices_.lost.reset();
+    emit changed();
+    return home_.spawn([part = Guard(this), uploads = home_.dependencies().uploadsRepository, setId = *setId, fileHash, mode] {
         const std::exception_ptr failure = failureOf([&] {
             if (!uploads)
                 throw SorvelError::notConfigured(QStringLiteral("Uploads"));
@@ -148,10 +156,10 @@ TaskHandle OnboardingMaterialDecisions::chooseQuestionBank(Model& model, SetFile
         // A lost "generate" is offered again; a lost "verbatim" keeps the file's own questions anyway.
         if (!failure || mode != SetFileQuestionBank::Mode::generate)
             return;
-        onModel(guard, [&](Model& m) {
-            m.questionBankChoices_.answered.remove(fileHash);
-            m.questionBankChoices_.lost = fileHash;
-            emit m.changed();
+        onModel(part, [&](OnboardingMaterialDecisions& decisions) {
+            decisions.questionBankChoices_.answered.remove(fileHash);
+            decisions.questionBankChoices_.lost = fileHash;
+            emit decisions.changed();
         });
     });
 }
@@ -163,48 +171,60 @@ QString OnboardingMaterialDecisions::bankOfferMark(const QString& setId, const Q
     return QStringLiteral("bankOffer:%1:%2:%3").arg(setId, fileHash, QString::number(milliseconds));
 }
 
-void OnboardingMaterialDecisions::markQuestionBankOfferSeen(const QPointer<Model>& model, const QString& fileHash)
+TaskHandle OnboardingMaterialDecisions::markQuestionBankOfferSeen(const QString& fileHash)
+{
+    return home_.spawn([part = Guard(this), fileHash] { markOfferSeenFlow(part, fileHash); });
+}
+
+void OnboardingMaterialDecisions::markOfferSeenFlow(const Guard& part, const QString& fileHash)
 {
     struct Mark {
         QString key;
         std::shared_ptr<OnboardingRepository> repository;
     };
-    const auto mark = onModel(model, [&](Model& m) -> std::optional<Mark> {
-        const auto& setId = m.draft_.firstUploadedSetId();
+    const auto mark = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<Mark> {
+        const OnboardingFlowPort& home = decisions.home_;
+        const auto& setId = home.draft().firstUploadedSetId();
         if (!setId)
             return std::nullopt;
-        const auto record = std::find_if(m.preparationFiles_.begin(), m.preparationFiles_.end(),
-                                         [&](const SetFile& file) { return file.id == fileHash; });
-        if (record == m.preparationFiles_.end() || !record->uploadDate)
+        const QList<SetFile>& files = home.preparationFiles();
+        const auto record = std::find_if(files.begin(), files.end(), [&](const SetFile& file) { return file.id == fileHash; });
+        if (record == files.end() || !record->uploadDate)
             return std::nullopt;
         return Mark{bankOfferMark(*setId, fileHash, double(record->uploadDate->toMSecsSinceEpoch()) / 1000.0),
-                    m.dependencies_.onboardingRepository};
+                    home.dependencies().onboardingRepository};
     });
     if (mark && mark->repository)
         failureOf([&] { mark->repository->addGuideMarks({mark->key}); });
 }
 
-void OnboardingMaterialDecisions::replaceMaterial(const QPointer<Model>& model, const QUuid& id, const QString& path)
+TaskHandle OnboardingMaterialDecisions::replaceMaterial(const QUuid& id, const QString& path)
+{
+    return home_.spawn([part = Guard(this), flows = home_.flows(), id, path] { replaceFlow(part, flows, id, path); });
+}
+
+void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const OnboardingFlows& flows, const QUuid& id,
+                                              const QString& path)
 {
     struct Start {
         OnboardingMaterialFile replaced;
         QString folder;
         QUuid newId;
     };
-    const auto start = onModel(model, [&](Model& m) -> std::optional<Start> {
-        const OnboardingMaterialFile* entry = entryOf(m, id);
-        if (m.isUploadingMaterials_ || m.materialSession_.removing.contains(id) || !entry)
+    const auto start = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<Start> {
+        OnboardingFlowPort& home = decisions.home_;
+        const OnboardingMaterialFile* entry = entryOf(home, id);
+        if (home.isUploadingMaterials() || decisions.removing_.contains(id) || !entry)
             return std::nullopt;
         // A replacement enters the batch on the import's terms.
-        if (const auto refusal = OnboardingMaterialImport::refusalOf(path)) {
-            m.materialErrors_.insert(id, *refusal);
-            emit m.changed();
+        if (const auto refusal = OnboardingMaterialFiles::refusalOf(path)) {
+            home.setMaterialError(id, *refusal);
             return std::nullopt;
         }
-        RandomSource& random = *m.services_.random;
+        RandomSource& random = *home.services().random;
         // The old copy's path comes back from the stored draft: the new folder is made only inside
         // the staging folder.
-        const QString folder = OnboardingStagingFolder::replacementFolder(m.services_.stagingRoot, entry->localURL,
+        const QString folder = OnboardingStagingFolder::replacementFolder(home.services().stagingRoot, entry->localURL,
                                                                           randomUuidText(random), randomUuidText(random));
         return Start{*entry, folder, QUuid::fromString(randomUuidText(random))};
     });
@@ -212,12 +232,9 @@ void OnboardingMaterialDecisions::replaceMaterial(const QPointer<Model>& model, 
         return;
     OnboardingMaterialFile replacement;
     if (const std::exception_ptr failure =
-            failureOf([&] { replacement = OnboardingMaterialImport::stageCopy(path, start->folder, start->newId); })) {
+            failureOf([&] { replacement = OnboardingMaterialFiles::stageCopy(path, start->folder, start->newId); })) {
         const QString message = FeatureLog::userMessage(failure);
-        onModel(model, [&](Model& m) {
-            m.materialErrors_.insert(id, message);
-            emit m.changed();
-        });
+        onModel(part, [&](OnboardingMaterialDecisions& decisions) { decisions.home_.setMaterialError(id, message); });
         return;
     }
 
@@ -225,41 +242,42 @@ void OnboardingMaterialDecisions::replaceMaterial(const QPointer<Model>& model, 
         bool placed = false;
         std::optional<QString> serverCopy;
     };
-    const Placed placed = onModel(model, [&](Model& m) {
-        const OnboardingMaterialFile* entry = entryOf(m, id);
+    const Placed placed = onModel(part, [&](OnboardingMaterialDecisions& decisions) {
+        OnboardingFlowPort& home = decisions.home_;
+        const OnboardingMaterialFile* entry = entryOf(home, id);
         // The batch may have changed while the copy was made; the copy then stays unused.
-        if (!entry || m.isUploadingMaterials_ || m.materialSession_.removing.contains(id))
+        if (!entry || home.isUploadingMaterials() || decisions.removing_.contains(id))
             return Placed{};
         const OnboardingMaterialFile old = *entry;
-        const auto serverCopy = m.serverCopyToDelete(old);
-        dismissPreparation(m, old);
+        const auto serverCopy = home.serverCopyToDelete(old);
+        decisions.dismissPreparation(old);
         if (old.requestId)
-            replacement.requestId = randomUuidText(*m.services_.random);
-        m.clearMaterialsError();
-        QList<OnboardingMaterialFile> batch = m.draft_.materialBatch();
+            replacement.requestId = randomUuidText(*home.services().random);
+        home.clearMaterialsError();
+        QList<OnboardingMaterialFile> batch = home.draft().materialBatch();
         for (OnboardingMaterialFile& file : batch)
             if (file.id == id)
                 file = replacement;
-        m.draft_.setMaterialBatch(batch);
-        m.scheduleUploadIdentityPoll(Model::pollInterval, Model::pollWindow);
-        m.materialErrors_.remove(id);
-        m.draft_.materialPreparationComplete = false;
-        m.saveDraft();
+        home.editDraft([&](OnboardingDraft& draft) { draft.setMaterialBatch(batch); });
+        home.scheduleUploadIdentityPoll(OnboardingFlowPort::pollInterval, OnboardingFlowPort::pollWindow);
+        home.clearMaterialError(id);
+        home.editDraft([](OnboardingDraft& draft) { draft.materialPreparationComplete = false; });
+        home.saveDraft();
         return Placed{true, serverCopy};
     });
     if (!placed.placed)
         return;
-    OnboardingMaterialTransfer::run(model);
+    flows.transferMaterials();
     if (!placed.serverCopy)
         return;
     // The old server copy goes only once its successor is on the server under another hash.
-    const bool successorSent = onModel(model, [&](Model& m) {
-        const OnboardingMaterialFile* entry = entryOf(m, start->newId);
+    const bool successorSent = onModel(part, [&](OnboardingMaterialDecisions& decisions) {
+        const OnboardingMaterialFile* entry = entryOf(decisions.home_, start->newId);
         return entry && entry->fileHash && *entry->fileHash != *placed.serverCopy;
     });
     if (!successorSent)
         return;
-    if (const auto message = deleteServerCopy(model, *placed.serverCopy))
+    if (const auto message = deleteServerCopy(part, *placed.serverCopy))
         FeatureLog::warn(QStringLiteral("onboarding.materials.replace.refused_delete_failed"), {{QStringLiteral("error"), *message}});
 }
 

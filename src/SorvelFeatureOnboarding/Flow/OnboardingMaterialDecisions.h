@@ -1,27 +1,60 @@
 #pragma once
 
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/SetFiles/SetFile.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingFlowPort.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
 
 namespace sorvel {
 
 // The learner's decisions on single files of the batch: removing one (deleting its server copy
 // first when the server found nothing to study in it), the question-bank mode of a file the server
 // recognised as a question bank, and replacing a file by another PDF.
-class OnboardingMaterialDecisions {
+//
+// Owned by the onboarding model; it reaches the draft and the other parts through the model's port.
+// It owns the removals in progress and the question-bank choices. Lives on the GUI thread; changed()
+// follows every change of them.
+class OnboardingMaterialDecisions : public QObject {
+    Q_OBJECT
 public:
-    using Model = OnboardingContainerViewModel;
+    OnboardingMaterialDecisions(OnboardingFlowPort& home, QObject* parent);
 
-    static void removeMaterial(const QPointer<Model>& model, const QUuid& id);
-    static void removeFromBatch(Model& model, const QUuid& id);
-    // Nothing when the copy is gone (or there was nothing to do), else the learner's sentence.
-    // Blocks; on the worker pool.
-    static std::optional<QString> deleteServerCopy(const QPointer<Model>& model, const QString& fileHash);
-    static TaskHandle chooseQuestionBank(Model& model, SetFileQuestionBank::Mode mode, const QString& fileHash);
-    static void markQuestionBankOfferSeen(const QPointer<Model>& model, const QString& fileHash);
+    // Batch files whose server copy is being deleted.
+    const QSet<QUuid>& removing() const { return removing_; }
+    const OnboardingQuestionBankChoices& questionBankChoices() const { return questionBankChoices_; }
+
+    TaskHandle removeMaterial(const QUuid& id);
+    void removeFromBatch(const QUuid& id);
+    TaskHandle chooseQuestionBank(SetFileQuestionBank::Mode mode, const QString& fileHash);
+    TaskHandle markQuestionBankOfferSeen(const QString& fileHash);
+    TaskHandle replaceMaterial(const QUuid& id, const QString& path);
     // The guide mark of an offer: "bankOffer:<subject>:<hash>:<upload time in whole milliseconds>";
     // `uploadSeconds` counts from 1970.
     static QString bankOfferMark(const QString& setId, const QString& fileHash, double uploadSeconds);
-    static void replaceMaterial(const QPointer<Model>& model, const QUuid& id, const QString& path);
+
+signals:
+    void changed();
+
+private:
+    using Guard = QPointer<OnboardingMaterialDecisions>;
+
+    static void removeFlow(const Guard& part, const QUuid& id);
+    // Nothing when the copy is gone (or there was nothing to do), else the learner's sentence.
+    // Blocks; on the worker pool.
+    static std::optional<QString> deleteServerCopy(const Guard& part, const QString& fileHash);
+    static void markOfferSeenFlow(const Guard& part, const QString& fileHash);
+    static void replaceFlow(const Guard& part, const OnboardingFlows& flows, const QUuid& id, const QString& path);
+    void dismissPreparation(const OnboardingMaterialFile& file) const;
+
+    OnboardingFlowPort& home_;
+    QSet<QUuid> removing_{};
+    OnboardingQuestionBankChoices questionBankChoices_{};
 };
 
 } // namespace sorvel

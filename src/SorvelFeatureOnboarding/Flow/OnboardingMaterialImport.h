@@ -1,44 +1,35 @@
 #pragma once
 
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
-#include "SorvelDomain/Repositories/UploadProgress.h"
+#include "SorvelDomain/Foundation/Task.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
 
 namespace sorvel {
 
-class DurableUploadCoordinating;
-class UploadsRepository;
-struct UploadedPdf;
+class OnboardingFlowPort;
+struct OnboardingFlows;
 
 // Picked PDFs into the batch: screened by type and size, copied into the staging folder (one
-// folder per import, one per file), recorded in the draft, then sent by the transfer run. Also the
-// single-file upload the run uses: the durable background upload first, the direct upload when
-// the server does not admit it. File work runs on the worker pool.
-class OnboardingMaterialImport {
+// folder per import, one per file), recorded in the draft, then sent by the transfer run. The
+// import holds the batch's lock while it copies. File work runs on the worker pool.
+//
+// Owned by the onboarding model; it reaches the draft and the other parts through the model's port.
+// It keeps no state of its own.
+class OnboardingMaterialImport : public QObject {
+    Q_OBJECT
 public:
-    using Model = OnboardingContainerViewModel;
+    OnboardingMaterialImport(OnboardingFlowPort& home, QObject* parent);
 
-    static Model::PdfPartition partitionBySize(const QStringList& paths);
-    // Why a pick cannot enter the batch: not a PDF, or larger than the limit; nothing when it can.
-    static std::optional<QString> refusalOf(const QString& path);
-    static void importPdfs(const QPointer<Model>& model, const QStringList& paths);
-    // Copies a pick into `folder` (made when missing) and describes it as a batch file; throws the
-    // learner's sentence when the folder or the copy cannot be made.
-    static OnboardingMaterialFile stageCopy(const QString& path, const QString& folder, const QUuid& id);
+    // Fills an empty batch with the picks and sends it.
+    TaskHandle importPdfs(const QStringList& paths);
 
-    struct Uploads {
-        std::shared_ptr<DurableUploadCoordinating> durableUploads;
-        std::shared_ptr<UploadsRepository> uploadsRepository;
-    };
-    static UploadedPdf uploadMaterialFile(const Uploads& uploads, const OnboardingMaterialFile& file, const QString& setId,
-                                          const UploadProgressHandler& onProgress);
-    // Follows one durable upload until the server accepted the file; blocks, cancellable.
-    static UploadedPdf awaitDurableUpload(DurableUploadCoordinating& coordinator, const QString& setId,
-                                          const OnboardingMaterialFile& file, const UploadProgressHandler& onProgress);
-    // Records bytes sent of one batch file; any thread (it hops to the model's). Reports for a file
-    // that has its hash are dropped.
-    static void recordTransferProgress(const QPointer<Model>& model, const QUuid& fileId, qint64 sent, qint64 expected);
-    // The progress handler of one file for the upload: recordTransferProgress.
-    static UploadProgressHandler progressHandler(const QPointer<Model>& model, const QUuid& fileId);
+private:
+    static void importFlow(const QPointer<OnboardingMaterialImport>& part, const OnboardingFlows& flows,
+                           const QStringList& paths);
+
+    OnboardingFlowPort& home_;
 };
 
 } // namespace sorvel

@@ -11,100 +11,100 @@ namespace {
 QString say(const char* text, int n = -1) { return QCoreApplication::translate("Onboarding", text, nullptr, n); }
 } // namespace
 
-const SetFile* OnboardingMaterialStatus::record(const Model& model, const OnboardingMaterialFile& file)
+const SetFile* OnboardingMaterialStatus::record(const OnboardingMaterialFile& file) const
 {
     if (!file.fileHash)
         return nullptr;
-    for (const SetFile& setFile : model.preparationFiles_)
+    for (const SetFile& setFile : home_.preparationFiles())
         if (setFile.id == *file.fileHash)
             return &setFile;
     return nullptr;
 }
 
-MaterialPreparationStatus OnboardingMaterialStatus::rowStatus(const Model& model, const OnboardingMaterialFile& file)
+MaterialPreparationStatus OnboardingMaterialStatus::rowStatus(const OnboardingMaterialFile& file) const
 {
-    if (isRemovedFromSubject(model, file))
+    if (isRemovedFromSubject(file))
         return MaterialPreparationStatus::removed(file.byteCount);
-    const auto telemetry = model.materialTelemetry_.constFind(file.id);
+    const auto telemetry = home_.materialTelemetry().constFind(file.id);
     const std::optional<MaterialTransfer> transfer =
-        telemetry == model.materialTelemetry_.constEnd() ? std::nullopt : std::optional(*telemetry);
-    if (!file.fileHash && model.materialErrors_.contains(file.id))
+        telemetry == home_.materialTelemetry().constEnd() ? std::nullopt : std::optional(*telemetry);
+    if (!file.fileHash && home_.materialErrors().contains(file.id))
         return MaterialPreparationStatus::transferring(MaterialPreparationStep::State::failed, transfer ? transfer->sent : 0,
                                                        file.byteCount, say("Transfer failed. Retry or replace this file."),
                                                        std::nullopt, true);
     OnboardingMaterialFile shown = file;
     shown.requestId.reset();
-    const SetFile* setFile = record(model, file);
+    const SetFile* setFile = record(file);
     QList<ProcessingGeneration> generations;
-    const auto& setId = model.draft_.firstUploadedSetId();
-    if (file.fileHash && setId && model.dependencies_.processingGenerationsProvider)
-        for (const ProcessingGeneration& generation : model.dependencies_.processingGenerationsProvider())
+    const auto& setId = home_.draft().firstUploadedSetId();
+    if (file.fileHash && setId && home_.dependencies().processingGenerationsProvider)
+        for (const ProcessingGeneration& generation : home_.dependencies().processingGenerationsProvider())
             if (generation.fileHash == *file.fileHash && generation.flashcardSetId == *setId)
                 generations.append(generation);
     std::optional<UploadIngestProgress> ingest;
-    if (file.fileHash && model.preparationIngest_.contains(*file.fileHash))
-        ingest = model.preparationIngest_.value(*file.fileHash);
+    if (file.fileHash && home_.preparationIngest().contains(*file.fileHash))
+        ingest = home_.preparationIngest().value(*file.fileHash);
     return MaterialPreparationStatus::build(shown, transfer, setFile ? std::optional(*setFile) : std::nullopt, generations,
-                                            ingest, PdfUploadPlanStatus{}, model.now());
+                                            ingest, PdfUploadPlanStatus{}, home_.now());
 }
 
-bool OnboardingMaterialStatus::isRemovedFromSubject(const Model& model, const OnboardingMaterialFile& file)
+bool OnboardingMaterialStatus::isRemovedFromSubject(const OnboardingMaterialFile& file) const
 {
     // A file this session just sent is never shown removed before the server's list catches up.
-    return file.fileHash && model.materialSession_.filesLoaded && !model.materialSession_.accepted.contains(*file.fileHash) &&
-           !record(model, file);
+    return file.fileHash && home_.preparationFilesLoaded() && !home_.acceptedHashes().contains(*file.fileHash) &&
+           !record(file);
 }
 
-bool OnboardingMaterialStatus::hasFirstLook(const Model& model)
+bool OnboardingMaterialStatus::hasFirstLook() const
 {
-    const auto& batch = model.draft_.materialBatch();
+    const auto& batch = home_.draft().materialBatch();
     return std::any_of(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& file) {
-        const SetFile* setFile = record(model, file);
+        const SetFile* setFile = record(file);
         return setFile && setFile->firstLook;
     });
 }
 
-qint64 OnboardingMaterialStatus::totalSentBytes(const Model& model)
+qint64 OnboardingMaterialStatus::totalSentBytes() const
 {
     qint64 total = 0;
-    for (const OnboardingMaterialFile& file : model.draft_.materialBatch()) {
+    for (const OnboardingMaterialFile& file : home_.draft().materialBatch()) {
         if (file.fileHash) {
             total += file.byteCount;
             continue;
         }
-        const qint64 sent = model.materialTelemetry_.contains(file.id) ? model.materialTelemetry_.value(file.id).sent : 0;
+        const qint64 sent = home_.materialTelemetry().contains(file.id) ? home_.materialTelemetry().value(file.id).sent : 0;
         total += std::min(sent, file.byteCount);
     }
     return total;
 }
 
-std::optional<double> OnboardingMaterialStatus::transferRate(const Model& model)
+std::optional<double> OnboardingMaterialStatus::transferRate() const
 {
-    const auto& batch = model.draft_.materialBatch();
-    if (!model.isUploadingMaterials_ || !model.materialTransferStartedAt_ || model.materialTelemetry_.isEmpty())
+    const auto& batch = home_.draft().materialBatch();
+    if (!home_.isUploadingMaterials() || !home_.materialTransferStartedAt() || home_.materialTelemetry().isEmpty())
         return std::nullopt;
     if (std::all_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return file.fileHash.has_value(); }))
         return std::nullopt;
     QDateTime latest;
-    for (const MaterialTransfer& transfer : model.materialTelemetry_)
+    for (const MaterialTransfer& transfer : home_.materialTelemetry())
         if (!latest.isValid() || transfer.measuredAt > latest)
             latest = transfer.measuredAt;
-    const double elapsed = double(model.materialTransferStartedAt_->msecsTo(latest)) / 1000.0;
-    const qint64 sent = totalSentBytes(model) - model.materialTransferBaseline_;
+    const double elapsed = double(home_.materialTransferStartedAt()->msecsTo(latest)) / 1000.0;
+    const qint64 sent = totalSentBytes() - home_.materialTransferBaseline();
     if (sent <= 0 || elapsed <= 0)
         return std::nullopt;
     return double(sent) / elapsed;
 }
 
-OnboardingContainerViewModel::BatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus(const Model& model)
+OnboardingBatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus() const
 {
-    const auto& batch = model.draft_.materialBatch();
+    const auto& batch = home_.draft().materialBatch();
     if (batch.isEmpty())
         return {};
     qint64 decisions = 0;
     bool retryable = false;
     for (const OnboardingMaterialFile& file : batch) {
-        const MaterialPreparationStatus status = rowStatus(model, file);
+        const MaterialPreparationStatus status = rowStatus(file);
         if (!status.failed || status.fileReady)
             continue;
         ++decisions;
@@ -117,11 +117,11 @@ OnboardingContainerViewModel::BatchDecisionStatus OnboardingMaterialStatus::batc
                                     : say("Replace it or remove it from this batch. Your other files keep their progress.")};
     if (std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; }))
         return {.title = say("The next setup step unlocks once every file is uploaded")};
-    if (model.isUploadingMaterials_)
+    if (home_.isUploadingMaterials())
         return {.title = say("Checking your files…")};
     QList<SetFile> matched;
     for (const OnboardingMaterialFile& file : batch)
-        if (const SetFile* setFile = record(model, file))
+        if (const SetFile* setFile = record(file))
             matched.append(*setFile);
     if (matched.size() != batch.size())
         return {.title = say("Checking your files…")};
@@ -131,14 +131,14 @@ OnboardingContainerViewModel::BatchDecisionStatus OnboardingMaterialStatus::batc
     return {};
 }
 
-std::optional<QString> OnboardingMaterialStatus::continueNote(const Model& model)
+std::optional<QString> OnboardingMaterialStatus::continueNote() const
 {
-    if (!model.hasMaterialsInFlight() || !model.draft_.materialPreparationComplete)
+    if (!home_.hasMaterialsInFlight() || !home_.draft().materialPreparationComplete)
         return std::nullopt;
     bool waiting = false;
     bool ready = false;
-    for (const OnboardingMaterialFile& file : model.draft_.materialBatch()) {
-        const MaterialPreparationStatus status = rowStatus(model, file);
+    for (const OnboardingMaterialFile& file : home_.draft().materialBatch()) {
+        const MaterialPreparationStatus status = rowStatus(file);
         if (!status.studySource)
             continue;
         (status.fileReady ? ready : waiting) = true;
@@ -150,31 +150,30 @@ std::optional<QString> OnboardingMaterialStatus::continueNote(const Model& model
     return say("You can continue now. We keep reading your files while you finish setup.");
 }
 
-std::optional<SetFileFirstLook> OnboardingMaterialStatus::firstLook(const Model& model, const OnboardingMaterialFile& file)
+std::optional<SetFileFirstLook> OnboardingMaterialStatus::firstLook(const OnboardingMaterialFile& file) const
 {
-    const SetFile* setFile = record(model, file);
+    const SetFile* setFile = record(file);
     return setFile ? setFile->firstLook : std::nullopt;
 }
 
-std::optional<QString> OnboardingMaterialStatus::serverCopyToDelete(const Model& model,
-                                                                    const std::optional<OnboardingMaterialFile>& file)
+std::optional<QString> OnboardingMaterialStatus::serverCopyToDelete(const std::optional<OnboardingMaterialFile>& file) const
 {
     if (!file || !file->fileHash)
         return std::nullopt;
-    for (const SetFile& setFile : model.preparationFiles_)
+    for (const SetFile& setFile : home_.preparationFiles())
         if (setFile.id == *file->fileHash && setFile.hasNoStudyContent())
             return file->fileHash;
     return std::nullopt;
 }
 
-std::optional<OnboardingContainerViewModel::PendingQuestionBankFile> OnboardingMaterialStatus::pendingQuestionBankFile(const Model& model)
+std::optional<OnboardingPendingQuestionBankFile> OnboardingMaterialStatus::pendingQuestionBankFile() const
 {
-    for (const OnboardingMaterialFile& file : model.draft_.materialBatch()) {
-        if (!file.fileHash || model.questionBankChoices_.answered.contains(*file.fileHash))
+    for (const OnboardingMaterialFile& file : home_.draft().materialBatch()) {
+        if (!file.fileHash || home_.questionBankChoices().answered.contains(*file.fileHash))
             continue;
-        const SetFile* setFile = record(model, file);
+        const SetFile* setFile = record(file);
         if (setFile && setFile->questionBank && !setFile->questionBank->mode)
-            return Model::PendingQuestionBankFile{.fileHash = *file.fileHash, .fileName = file.fileName,
+            return OnboardingPendingQuestionBankFile{.fileHash = *file.fileHash, .fileName = file.fileName,
                                                   .questionBank = *setFile->questionBank};
     }
     return std::nullopt;

@@ -7,16 +7,13 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingFlowPort.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingFlowSupport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialImport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingPreparation.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
 
 #include <algorithm>
 
 namespace sorvel {
-
-using Model = OnboardingContainerViewModel;
 
 namespace {
 
@@ -26,45 +23,110 @@ constexpr qsizetype curriculumInputLength = 200;
 
 } // namespace
 
-void OnboardingMaterialTransfer::endRun(Model& m)
+OnboardingMaterialTransfer::OnboardingMaterialTransfer(OnboardingFlowPort& home, QObject* parent)
+    : QObject(parent), home_(home)
 {
-    m.isUploadingMaterials_ = false;
-    emit m.changed();
 }
 
-void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
+void OnboardingMaterialTransfer::setUploadingMaterials(bool uploading)
+{
+    if (isUploadingMaterials_ == uploading)
+        return;
+    isUploadingMaterials_ = uploading;
+    emit changed();
+}
+
+void OnboardingMaterialTransfer::setMaterialError(const QUuid& id, const QString& message)
+{
+    materialErrors_.insert(id, message);
+    emit changed();
+}
+
+void OnboardingMaterialTransfer::clearMaterialError(const QUuid& id)
+{
+    if (materialErrors_.remove(id) > 0)
+        emit changed();
+}
+
+void OnboardingMaterialTransfer::endRun()
+{
+    isUploadingMaterials_ = false;
+    emit changed();
+}
+
+TaskHandle OnboardingMaterialTransfer::transferMaterials()
+{
+    return home_.spawn([part = QPointer(this)] { run(part); });
+}
+
+void OnboardingMaterialTransfer::cancelMaterialTransfer()
+{
+    if (materialTransferTask_)
+        materialTransferTask_->cancel();
+}
+
+TaskHandle OnboardingMaterialTransfer::retryPreparation(const OnboardingMaterialFile& file)
+{
+    return home_.spawn([part = QPointer(this), flows = home_.flows(), file] { retryPreparationFlow(part, flows, file); });
+}
+
+UploadProgressHandler OnboardingMaterialTransfer::progressHandler(const QUuid& fileId)
+{
+    return progressHandlerOf(QPointer(this), fileId);
+}
+
+UploadProgressHandler OnboardingMaterialTransfer::progressHandlerOf(const QPointer<OnboardingMaterialTransfer>& part,
+                                                                    const QUuid& fileId)
+{
+    return [part, fileId](qint64 sent, qint64 expected) {
+        postToModel(part, [fileId, sent, expected](OnboardingMaterialTransfer& transfer) {
+            const auto& batch = transfer.home_.draft().materialBatch();
+            const auto file =
+                std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& f) { return f.id == fileId; });
+            // A late report for a file that has its hash changes nothing.
+            if (file == batch.end() || file->fileHash)
+                return;
+            const MaterialTransfer measured{.sent = sent, .expected = expected, .measuredAt = transfer.home_.now()};
+            transfer.materialTelemetry_.insert(fileId, measured);
+            emit transfer.changed();
+        });
+    };
+}
+
+void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>& part)
 {
     struct Start {
         std::optional<QString> setId;
         QString subjectName;
         std::shared_ptr<OnboardingRepository> onboarding;
-        OnboardingMaterialImport::Uploads uploads;
+        OnboardingMaterialFiles::Uploads uploads;
         qsizetype count = 0;
     };
-    const auto start = onModel(model, [](Model& m) -> std::optional<Start> {
-        OnboardingDraft& draft = m.draft_;
-        if (draft.materialBatch().isEmpty() || m.isUploadingMaterials_)
+    const auto start = onModel(part, [](OnboardingMaterialTransfer& transfer) -> std::optional<Start> {
+        OnboardingFlowPort& home = transfer.home_;
+        const OnboardingDraft& draft = home.draft();
+        if (draft.materialBatch().isEmpty() || transfer.isUploadingMaterials_)
             return std::nullopt;
-        m.isUploadingMaterials_ = true;
+        transfer.isUploadingMaterials_ = true;
         QList<OnboardingMaterialFile> batch = draft.materialBatch();
         if (!batch.first().fileHash && !batch.first().requestId) {
-            batch.first().requestId = randomUuidText(*m.services_.random);
-            draft.setMaterialBatch(batch);
-            m.saveDraft();
+            batch.first().requestId = randomUuidText(*home.services().random);
+            home.editDraft([&](OnboardingDraft& edited) { edited.setMaterialBatch(batch); });
+            home.saveDraft();
         }
         for (const OnboardingMaterialFile& file : draft.materialBatch())
             if (!file.fileHash)
-                m.materialTelemetry_.remove(file.id);
-        m.materialTransferStartedAt_ = m.now();
-        m.materialTransferBaseline_ = m.totalSentBytes();
-        m.preparationError_.reset();
-        emit m.changed();
+                transfer.materialTelemetry_.remove(file.id);
+        transfer.materialTransferStartedAt_ = home.now();
+        transfer.materialTransferBaseline_ = home.totalSentBytes();
+        home.setPreparationError(std::nullopt);
+        emit transfer.changed();
         return Start{
             .setId = draft.firstUploadedSetId(),
             .subjectName = draft.courseSchedules.isEmpty() ? draft.materialBatch().first().fileName
                                                            : draft.courseSchedules.first().subjectName,
-            .onboarding = m.dependencies_.onboardingRepository,
-            .uploads = {m.dependencies_.durableUploads, m.dependencies_.uploadsRepository},
+            .onboarding = home.dependencies().onboardingRepository,
+            .uploads = {home.dependencies().durableUploads, home.dependencies().uploadsRepository},
             .count = draft.materialBatch().size(),
         };
     });
@@ -80,18 +142,19 @@ void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
                     created = start->onboarding->createMaterialSubject(start->subjectName);
                 })) {
                 const QString message = FeatureLog::userMessage(failure);
-                onModel(model, [&](Model& m) {
-                    m.preparationError_ = message;
-                    endRun(m);
+                onModel(part, [&](OnboardingMaterialTransfer& transfer) {
+                    transfer.home_.setPreparationError(message);
+                    transfer.endRun();
                 });
                 return;
             }
-            setId = onModel(model, [&](Model& m) -> std::optional<QString> {
-                m.draft_.setFirstUploadedSetId(created);
-                m.saveDraft();
-                if (!m.draft_.firstUploadedSetId())
-                    endRun(m);
-                return m.draft_.firstUploadedSetId();
+            setId = onModel(part, [&](OnboardingMaterialTransfer& transfer) -> std::optional<QString> {
+                OnboardingFlowPort& home = transfer.home_;
+                home.editDraft([&](OnboardingDraft& draft) { draft.setFirstUploadedSetId(created); });
+                home.saveDraft();
+                if (!home.draft().firstUploadedSetId())
+                    transfer.endRun();
+                return home.draft().firstUploadedSetId();
             });
             if (!setId)
                 return;
@@ -103,16 +166,16 @@ void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
                 OnboardingMaterialFile file;
                 std::shared_ptr<CancellationToken> token;
             };
-            const auto turn = onModel(model, [&](Model& m) -> std::optional<Turn> {
+            const auto turn = onModel(part, [&](OnboardingMaterialTransfer& transfer) -> std::optional<Turn> {
                 // The batch is read afresh at every index and never past its end.
-                const auto& batch = m.draft_.materialBatch();
+                const auto& batch = transfer.home_.draft().materialBatch();
                 if (index >= batch.size() || batch[index].fileHash)
                     return std::nullopt;
                 const OnboardingMaterialFile& file = batch[index];
-                m.materialErrors_.remove(file.id);
-                m.materialTransferTask_ = CancellationToken::make();
-                emit m.changed();
-                return Turn{file, m.materialTransferTask_};
+                transfer.materialErrors_.remove(file.id);
+                transfer.materialTransferTask_ = CancellationToken::make();
+                emit transfer.changed();
+                return Turn{file, transfer.materialTransferTask_};
             });
             if (!turn)
                 continue;
@@ -126,31 +189,32 @@ void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
             {
                 CancellationScope scope(turn->token);
                 failure = failureOf([&] {
-                    uploaded = OnboardingMaterialImport::uploadMaterialFile(
-                        start->uploads, turn->file, *setId, OnboardingMaterialImport::progressHandler(model, turn->file.id));
+                    uploaded = OnboardingMaterialFiles::uploadMaterialFile(start->uploads, turn->file, *setId,
+                                                                           progressHandlerOf(part, turn->file.id));
                 });
             }
             const QString message = failure ? FeatureLog::userMessage(failure) : QString();
-            const bool stop = onModel(model, [&](Model& m) {
+            const bool stop = onModel(part, [&](OnboardingMaterialTransfer& transfer) {
+                OnboardingFlowPort& home = transfer.home_;
                 const QUuid& id = turn->file.id;
                 if (!failure) {
-                    m.materialTransferTask_.reset();
-                    QList<OnboardingMaterialFile> batch = m.draft_.materialBatch();
+                    transfer.materialTransferTask_.reset();
+                    QList<OnboardingMaterialFile> batch = home.draft().materialBatch();
                     for (OnboardingMaterialFile& file : batch)
                         if (file.id == id)
                             file.fileHash = uploaded.fileHash;
-                    m.draft_.setMaterialBatch(batch);
-                    m.materialSession_.accepted.insert(uploaded.fileHash);
-                    m.saveDraft();
+                    home.editDraft([&](OnboardingDraft& draft) { draft.setMaterialBatch(batch); });
+                    transfer.acceptedHashes_.insert(uploaded.fileHash);
+                    home.saveDraft();
                     return false;
                 }
-                m.materialErrors_.insert(id, message);
+                transfer.materialErrors_.insert(id, message);
                 bool cancelled = false;
-                if (m.materialTransferTask_) {
-                    cancelled = m.materialTransferTask_->isCancelled();
-                    m.materialTransferTask_.reset();
+                if (transfer.materialTransferTask_) {
+                    cancelled = transfer.materialTransferTask_->isCancelled();
+                    transfer.materialTransferTask_.reset();
                 }
-                emit m.changed();
+                emit transfer.changed();
                 return cancelled;
             });
             if (stop)
@@ -158,27 +222,28 @@ void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
         }
     } catch (const CancellationError&) {
         // The run's own task was cancelled: it still gives up the lock.
-        postToModel(model, [](Model& m) {
-            m.materialTransferTask_.reset();
-            endRun(m);
+        postToModel(part, [](OnboardingMaterialTransfer& transfer) {
+            transfer.materialTransferTask_.reset();
+            transfer.endRun();
         });
         throw;
     }
 
-    const auto curriculumInput = onModel(model, [](Model& m) -> std::optional<QString> {
-        const auto& batch = m.draft_.materialBatch();
+    const auto curriculumInput = onModel(part, [](OnboardingMaterialTransfer& transfer) -> std::optional<QString> {
+        OnboardingFlowPort& home = transfer.home_;
+        const auto& batch = home.draft().materialBatch();
         if (std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; })) {
-            endRun(m);
+            transfer.endRun();
             return std::nullopt;
         }
-        m.scheduleUploadIdentityPoll(Model::pollInterval, Model::pollWindow);
-        if (m.draft_.courseSchedules.isEmpty()) {
-            m.saveDraft();
-            endRun(m);
+        home.scheduleUploadIdentityPoll(OnboardingFlowPort::pollInterval, OnboardingFlowPort::pollWindow);
+        if (home.draft().courseSchedules.isEmpty()) {
+            home.saveDraft();
+            transfer.endRun();
             return std::nullopt;
         }
         // The guess reads a bounded name; the subject keeps the whole one.
-        return text::prefixGraphemes(m.draft_.courseSchedules.first().subjectName, curriculumInputLength);
+        return text::prefixGraphemes(home.draft().courseSchedules.first().subjectName, curriculumInputLength);
     });
     if (!curriculumInput)
         return;
@@ -187,27 +252,32 @@ void OnboardingMaterialTransfer::run(const QPointer<Model>& model)
         if (start->onboarding)
             resolution = start->onboarding->resolveCurriculum(*curriculumInput);
     });
-    onModel(model, [&](Model& m) {
+    onModel(part, [&](OnboardingMaterialTransfer& transfer) {
+        OnboardingFlowPort& home = transfer.home_;
         if (resolution) {
-            m.draft_.curriculumInference = resolution;
-            if (resolution->autoMatch && resolution->autoMatch->confidence >= autoMatchConfidence)
-                m.draft_.applyInferredCurriculum(resolution->autoMatch->curriculum);
+            home.editDraft([&](OnboardingDraft& draft) {
+                draft.curriculumInference = resolution;
+                if (resolution->autoMatch && resolution->autoMatch->confidence >= autoMatchConfidence)
+                    draft.applyInferredCurriculum(resolution->autoMatch->curriculum);
+            });
         }
-        m.saveDraft();
-        endRun(m);
+        home.saveDraft();
+        transfer.endRun();
     });
 }
 
-void OnboardingMaterialTransfer::retryPreparation(const QPointer<Model>& model, const OnboardingMaterialFile& file)
+void OnboardingMaterialTransfer::retryPreparationFlow(const QPointer<OnboardingMaterialTransfer>& part,
+                                                      const OnboardingFlows& flows, const OnboardingMaterialFile& file)
 {
     struct Start {
         QString setId;
         std::shared_ptr<UploadsRepository> uploads;
     };
-    const auto start = onModel(model, [&](Model& m) -> std::optional<Start> {
-        if (!m.draft_.firstUploadedSetId() || !file.fileHash)
+    const auto start = onModel(part, [&](OnboardingMaterialTransfer& transfer) -> std::optional<Start> {
+        const OnboardingFlowPort& home = transfer.home_;
+        if (!home.draft().firstUploadedSetId() || !file.fileHash)
             return std::nullopt;
-        return Start{*m.draft_.firstUploadedSetId(), m.dependencies_.uploadsRepository};
+        return Start{*home.draft().firstUploadedSetId(), home.dependencies().uploadsRepository};
     });
     if (!start)
         return;
@@ -217,15 +287,15 @@ void OnboardingMaterialTransfer::retryPreparation(const QPointer<Model>& model, 
         start->uploads->retryPreparation(start->setId, *file.fileHash, file.requestId, std::nullopt);
     });
     const QString message = failure ? FeatureLog::fileOpenMessage(failure) : QString();
-    onModel(model, [&](Model& m) {
+    onModel(part, [&](OnboardingMaterialTransfer& transfer) {
         if (failure)
-            m.materialErrors_.insert(file.id, message);
+            transfer.materialErrors_.insert(file.id, message);
         else
-            m.materialErrors_.remove(file.id);
-        emit m.changed();
+            transfer.materialErrors_.remove(file.id);
+        emit transfer.changed();
     });
     if (!failure)
-        OnboardingPreparation::refresh(model);
+        flows.refreshPreparation();
 }
 
 } // namespace sorvel

@@ -7,15 +7,12 @@
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingFlowPort.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingFlowSupport.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialTransfer.h"
 
 #include <algorithm>
 
 namespace sorvel {
-
-using Model = OnboardingContainerViewModel;
 
 namespace {
 
@@ -23,21 +20,21 @@ const QString warmupPrefix = QStringLiteral("warmup:");
 constexpr std::chrono::seconds watchInterval{2};
 constexpr qint64 readyWindowMilliseconds = 120'000;
 
-QSet<QString> batchHashes(const Model& m)
+QSet<QString> batchHashes(const OnboardingFlowPort& home)
 {
     QSet<QString> hashes;
-    for (const OnboardingMaterialFile& file : m.draft().materialBatch())
+    for (const OnboardingMaterialFile& file : home.draft().materialBatch())
         if (file.fileHash)
             hashes.insert(*file.fileHash);
     return hashes;
 }
 
 // The files whose status no longer feeds warm-up quizzes: not a study source, or failed unready.
-QSet<QString> withdrawnHashes(const Model& m)
+QSet<QString> withdrawnHashes(const OnboardingFlowPort& home)
 {
     QSet<QString> withdrawn;
-    for (const OnboardingMaterialFile& file : m.draft().materialBatch())
-        if (file.fileHash && !m.materialRowStatus(file).feedsStudy())
+    for (const OnboardingMaterialFile& file : home.draft().materialBatch())
+        if (file.fileHash && !home.materialRowStatus(file).feedsStudy())
             withdrawn.insert(*file.fileHash);
     return withdrawn;
 }
@@ -49,7 +46,54 @@ bool isServed(const std::optional<SubjectBuildMetadata>& metadata)
 
 } // namespace
 
-void OnboardingPreparation::refresh(const QPointer<Model>& model)
+OnboardingPreparation::OnboardingPreparation(OnboardingFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+std::optional<Quiz> OnboardingPreparation::warmupQuizForFile(const OnboardingMaterialFile& file) const
+{
+    if (!file.fileHash || !warmupQuizzes_.contains(*file.fileHash))
+        return std::nullopt;
+    return warmupQuizzes_.value(*file.fileHash);
+}
+
+QSet<QString> OnboardingPreparation::hashesWithoutWarmup(const QSet<QString>& hashes) const
+{
+    QSet<QString> without;
+    for (const QString& hash : hashes)
+        if (!warmupQuizzes_.contains(hash))
+            without.insert(hash);
+    return without;
+}
+
+void OnboardingPreparation::setPreparationError(std::optional<QString> message)
+{
+    if (preparationError_ == message)
+        return;
+    preparationError_ = std::move(message);
+    emit changed();
+}
+
+void OnboardingPreparation::setPreparationFiles(QList<SetFile> files)
+{
+    preparationFiles_ = std::move(files);
+    emit changed();
+}
+
+TaskHandle OnboardingPreparation::refresh()
+{
+    return home_.spawn([part = QPointer(this)] { refreshFlow(part); });
+}
+
+TaskHandle OnboardingPreparation::sweepFinishedWarmups()
+{
+    return home_.spawn([part = QPointer(this)] { sweepFlow(part); });
+}
+
+TaskHandle OnboardingPreparation::watch()
+{
+    return home_.spawn([part = QPointer(this), flows = home_.flows()] { watchFlow(part, flows); });
+}
+
+void OnboardingPreparation::refreshFlow(const QPointer<OnboardingPreparation>& part)
 {
     struct Start {
         QString setId;
@@ -58,13 +102,15 @@ void OnboardingPreparation::refresh(const QPointer<Model>& model)
         std::shared_ptr<QuizzesRepository> quizzes;
         QSet<QString> hashes;
     };
-    const auto start = onModel(model, [](Model& m) -> std::optional<Start> {
-        const auto& setId = m.draft_.firstUploadedSetId();
-        if (!setId || !m.dependencies_.setFilesRepository)
+    const auto start = onModel(part, [](OnboardingPreparation& preparation) -> std::optional<Start> {
+        const OnboardingFlowPort& home = preparation.home_;
+        const OnboardingFeatureDependencies& dependencies = home.dependencies();
+        const auto& setId = home.draft().firstUploadedSetId();
+        if (!setId || !dependencies.setFilesRepository)
             return std::nullopt;
-        return Start{*setId, m.dependencies_.setFilesRepository, m.dependencies_.documentsRepository,
-                     m.dependencies_.quizDependencies ? m.dependencies_.quizDependencies->quizzesRepository : nullptr,
-                     batchHashes(m)};
+        return Start{*setId, dependencies.setFilesRepository, dependencies.documentsRepository,
+                     dependencies.quizDependencies ? dependencies.quizDependencies->quizzesRepository : nullptr,
+                     batchHashes(home)};
     });
     if (!start)
         return;
@@ -82,51 +128,53 @@ void OnboardingPreparation::refresh(const QPointer<Model>& model)
                     ingest.insert(hash, *progress);
         })) {
         const QString message = FeatureLog::userMessage(failure);
-        onModel(model, [&](Model& m) {
-            m.preparationIngest_.clear();
-            m.preparationError_ = message;
-            emit m.changed();
+        onModel(part, [&](OnboardingPreparation& preparation) {
+            preparation.preparationIngest_.clear();
+            preparation.preparationError_ = message;
+            emit preparation.changed();
         });
         return;
     }
     if (isCancelled())
         return;
 
-    const bool checksPlan = onModel(model, [&](Model& m) {
-        m.preparationIngest_ = ingest;
-        m.preparationFiles_ = files;
-        m.materialSession_.filesLoaded = true;
-        m.preparationError_.reset();
-        emit m.changed();
-        m.syncMaterialPreparationComplete();
-        return m.currentStep_ == Model::Step::materials && m.hasFirstLook() && !m.planServed_;
+    const bool checksPlan = onModel(part, [&](OnboardingPreparation& preparation) {
+        OnboardingFlowPort& home = preparation.home_;
+        preparation.preparationIngest_ = ingest;
+        preparation.preparationFiles_ = files;
+        preparation.filesLoaded_ = true;
+        preparation.preparationError_.reset();
+        emit preparation.changed();
+        home.syncMaterialPreparationComplete();
+        return home.currentStep() == OnboardingStep::materials && home.hasFirstLook() && !preparation.planServed_;
     });
     if (checksPlan) {
         std::optional<SubjectBuildMetadata> metadata;
         failureOf([&] { metadata = start->setFiles->fetchSubjectBuildMetadata(setId); });
         if (metadata)
-            onModel(model, [&](Model& m) {
-                m.planServed_ = isServed(metadata);
-                emit m.changed();
+            onModel(part, [&](OnboardingPreparation& preparation) {
+                preparation.planServed_ = isServed(metadata);
+                emit preparation.changed();
             });
     }
 
-    const QSet<QString> candidates = onModel(model, [](Model& m) {
-        const QSet<QString> withdrawn = withdrawnHashes(m);
-        const QMap<QString, Quiz> loaded = m.warmupQuizzes_;
+    const QSet<QString> candidates = onModel(part, [](OnboardingPreparation& preparation) {
+        const OnboardingFlowPort& home = preparation.home_;
+        const QSet<QString> withdrawn = withdrawnHashes(home);
+        const QMap<QString, Quiz> loaded = preparation.warmupQuizzes_;
         for (auto entry = loaded.begin(); entry != loaded.end(); ++entry) {
             if (!withdrawn.contains(entry.key()))
                 continue;
-            m.warmupQuizzes_.remove(entry.key());
-            if (m.warmupQuiz_ && m.warmupQuiz_->id == entry->id)
-                m.warmupQuiz_.reset();
+            preparation.warmupQuizzes_.remove(entry.key());
+            if (preparation.warmupQuiz_ && preparation.warmupQuiz_->id == entry->id)
+                preparation.warmupQuiz_.reset();
         }
-        emit m.changed();
-        QSet<QString> wanted = batchHashes(m) - withdrawn;
+        emit preparation.changed();
+        QSet<QString> wanted = batchHashes(home) - withdrawn;
         // Before any first look only one warm-up quiz is offered at a time.
-        if (m.hasFirstLook())
-            wanted = m.hashesWithoutWarmup(wanted);
-        else if (m.warmupQuiz_)
+        if (home.hasFirstLook())
+            wanted = preparation.hashesWithoutWarmup(wanted);
+        else if (preparation.warmupQuiz_)
             wanted.clear();
         return wanted;
     });
@@ -140,8 +188,8 @@ void OnboardingPreparation::refresh(const QPointer<Model>& model)
         if (!quiz.id.startsWith(warmupPrefix) || !quiz.fileHash || !candidates.contains(*quiz.fileHash))
             continue;
         const QString hash = *quiz.fileHash;
-        const bool considered = onModel(model, [&](Model& m) {
-            return !m.finishedWarmupIds_.contains(quiz.id) && !m.warmupQuizzes_.contains(hash);
+        const bool considered = onModel(part, [&](OnboardingPreparation& preparation) {
+            return !preparation.finishedWarmupIds_.contains(quiz.id) && !preparation.warmupQuizzes_.contains(hash);
         });
         if (!considered)
             continue;
@@ -149,40 +197,42 @@ void OnboardingPreparation::refresh(const QPointer<Model>& model)
         if (failureOf([&] { full = start->quizzes->readQuiz(setId, quiz.id); }) || !full.isReady())
             continue;
         if (start->quizzes->isAttemptCompleted(setId, quiz.id)) {
-            onModel(model, [&](Model& m) { m.finishedWarmupIds_.insert(quiz.id); });
+            onModel(part, [&](OnboardingPreparation& preparation) { preparation.finishedWarmupIds_.insert(quiz.id); });
             continue;
         }
-        const std::optional<bool> goesOn = onModel(model, [&](Model& m) -> std::optional<bool> {
-            const auto& batch = m.draft_.materialBatch();
+        const std::optional<bool> goesOn = onModel(part, [&](OnboardingPreparation& preparation) -> std::optional<bool> {
+            const OnboardingFlowPort& home = preparation.home_;
+            const auto& batch = home.draft().materialBatch();
             const bool usable = std::any_of(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& file) {
-                return file.fileHash == hash && m.materialRowStatus(file).feedsStudy();
+                return file.fileHash == hash && home.materialRowStatus(file).feedsStudy();
             });
             if (!usable)
                 return std::nullopt;
-            m.warmupQuizzes_.insert(hash, full);
-            if (!m.warmupQuiz_)
-                m.warmupQuiz_ = full;
-            emit m.changed();
+            preparation.warmupQuizzes_.insert(hash, full);
+            if (!preparation.warmupQuiz_)
+                preparation.warmupQuiz_ = full;
+            emit preparation.changed();
             // Before any first look one warm-up quiz per run.
-            return m.hasFirstLook();
+            return home.hasFirstLook();
         });
         if (goesOn && !*goesOn)
             return;
     }
 }
 
-void OnboardingPreparation::sweepFinishedWarmups(const QPointer<Model>& model)
+void OnboardingPreparation::sweepFlow(const QPointer<OnboardingPreparation>& part)
 {
     struct Start {
         QString setId;
         std::shared_ptr<QuizzesRepository> quizzes;
         QMap<QString, Quiz> loaded;
     };
-    const auto start = onModel(model, [](Model& m) -> std::optional<Start> {
-        const auto& setId = m.draft_.firstUploadedSetId();
-        if (!setId || !m.dependencies_.quizDependencies || !m.dependencies_.quizDependencies->quizzesRepository)
+    const auto start = onModel(part, [](OnboardingPreparation& preparation) -> std::optional<Start> {
+        const OnboardingFeatureDependencies& dependencies = preparation.home_.dependencies();
+        const auto& setId = preparation.home_.draft().firstUploadedSetId();
+        if (!setId || !dependencies.quizDependencies || !dependencies.quizDependencies->quizzesRepository)
             return std::nullopt;
-        return Start{*setId, m.dependencies_.quizDependencies->quizzesRepository, m.warmupQuizzes_};
+        return Start{*setId, dependencies.quizDependencies->quizzesRepository, preparation.warmupQuizzes_};
     });
     if (!start)
         return;
@@ -191,46 +241,51 @@ void OnboardingPreparation::sweepFinishedWarmups(const QPointer<Model>& model)
         if (!start->quizzes->isAttemptCompleted(start->setId, entry->id))
             continue;
         finished = true;
-        onModel(model, [&](Model& m) {
-            m.finishedWarmupIds_.insert(entry->id);
-            m.warmupQuizzes_.remove(entry.key());
-            if (m.warmupQuiz_ && m.warmupQuiz_->id == entry->id)
-                m.warmupQuiz_.reset();
-            emit m.changed();
+        onModel(part, [&](OnboardingPreparation& preparation) {
+            preparation.finishedWarmupIds_.insert(entry->id);
+            preparation.warmupQuizzes_.remove(entry.key());
+            if (preparation.warmupQuiz_ && preparation.warmupQuiz_->id == entry->id)
+                preparation.warmupQuiz_.reset();
+            emit preparation.changed();
         });
     }
     if (finished)
-        refresh(model);
+        refreshFlow(part);
 }
 
-void OnboardingPreparation::watch(const QPointer<Model>& model)
+void OnboardingPreparation::watchFlow(const QPointer<OnboardingPreparation>& part, const OnboardingFlows& flows)
 {
-    const auto start = onModel(model, [](Model& m) -> std::optional<bool> {
-        const auto& batch = m.draft_.materialBatch();
+    const auto start = onModel(part, [](OnboardingPreparation& preparation) -> std::optional<bool> {
+        OnboardingFlowPort& home = preparation.home_;
+        const auto& batch = home.draft().materialBatch();
         if (batch.isEmpty())
             return std::nullopt;
         const bool allSent =
             std::all_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return file.fileHash.has_value(); });
-        if (!m.uploadIdentityTask_.isValid() && allSent)
-            m.scheduleUploadIdentityPoll(Model::pollInterval, Model::pollWindow);
+        if (!home.uploadIdentityPollScheduled() && allSent)
+            home.scheduleUploadIdentityPoll(OnboardingFlowPort::pollInterval, OnboardingFlowPort::pollWindow);
         return !allSent;
     });
     if (!start)
         return;
     if (*start)
-        OnboardingMaterialTransfer::run(model);
-    const auto clock = onModel(model, [](Model& m) { return m.services_.clock; });
+        flows.transferMaterials();
+    const auto clock = onModel(part, [](OnboardingPreparation& preparation) { return preparation.home_.services().clock; });
     std::optional<QDateTime> readyAt;
     for (;;) {
         checkCancellation();
-        if (onModel(model, [](Model& m) { return m.currentStep_ != Model::Step::materials; }))
+        const bool left = onModel(part, [](OnboardingPreparation& preparation) {
+            return preparation.home_.currentStep() != OnboardingStep::materials;
+        });
+        if (left)
             return;
-        refresh(model);
-        const bool done = onModel(model, [&](Model& m) {
-            const auto& batch = m.draft_.materialBatch();
-            const bool ready = m.draft_.materialPreparationComplete &&
+        refreshFlow(part);
+        const bool done = onModel(part, [&](OnboardingPreparation& preparation) {
+            const OnboardingFlowPort& home = preparation.home_;
+            const auto& batch = home.draft().materialBatch();
+            const bool ready = home.draft().materialPreparationComplete &&
                                std::all_of(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& file) {
-                                   const MaterialPreparationStatus status = m.materialRowStatus(file);
+                                   const MaterialPreparationStatus status = home.materialRowStatus(file);
                                    return !status.studySource || status.fileReady;
                                });
             if (!ready) {
@@ -238,9 +293,9 @@ void OnboardingPreparation::watch(const QPointer<Model>& model)
                 return false;
             }
             if (!readyAt)
-                readyAt = m.now();
-            return m.warmupQuiz_.has_value() || !m.finishedWarmupIds_.isEmpty() ||
-                   readyAt->msecsTo(m.now()) > readyWindowMilliseconds;
+                readyAt = home.now();
+            return preparation.warmupQuiz_.has_value() || !preparation.finishedWarmupIds_.isEmpty() ||
+                   readyAt->msecsTo(home.now()) > readyWindowMilliseconds;
         });
         if (done)
             return;

@@ -4,7 +4,7 @@
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingFlowPort.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
 
 #include <QFileInfo>
@@ -12,18 +12,26 @@
 
 namespace sorvel {
 
-void OnboardingServerRestore::run(const QPointer<OnboardingContainerViewModel>& model)
+OnboardingServerRestore::OnboardingServerRestore(OnboardingFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+TaskHandle OnboardingServerRestore::resumeIfNeeded()
+{
+    return home_.spawn([part = QPointer(this)] { run(part); });
+}
+
+void OnboardingServerRestore::run(const QPointer<OnboardingServerRestore>& part)
 {
     struct Start {
         OnboardingDraft draft;
         std::shared_ptr<OnboardingRepository> onboarding;
         std::shared_ptr<SetFilesRepository> setFiles;
     };
-    const auto start = onModel(model, [](OnboardingContainerViewModel& m) -> std::optional<Start> {
-        if (!m.resumesFromServer_)
+    const auto start = onModel(part, [](OnboardingServerRestore& restore) -> std::optional<Start> {
+        if (!restore.resumesFromServer_)
             return std::nullopt;
-        m.resumesFromServer_ = false;
-        return Start{m.draft_, m.dependencies_.onboardingRepository, m.dependencies_.setFilesRepository};
+        restore.resumesFromServer_ = false;
+        const OnboardingFlowPort& home = restore.home_;
+        return Start{home.draft(), home.dependencies().onboardingRepository, home.dependencies().setFilesRepository};
     });
     if (!start || !start->onboarding)
         return;
@@ -42,14 +50,15 @@ void OnboardingServerRestore::run(const QPointer<OnboardingContainerViewModel>& 
             return !a.uploadDate && b.uploadDate;
         return *a.uploadDate < *b.uploadDate;
     });
-    onModel(model, [&](OnboardingContainerViewModel& m) {
-        if (m.draft_ != start->draft)
+    onModel(part, [&](OnboardingServerRestore& restore) {
+        OnboardingFlowPort& home = restore.home_;
+        if (home.draft() != start->draft)
             return;
-        if (m.services_.stagingRoot.isEmpty())
+        if (home.services().stagingRoot.isEmpty())
             return;
-        RandomSource& random = *m.services_.random;
+        RandomSource& random = *home.services().random;
         // Placeholder paths: the files live on the server only, nothing is written here.
-        const QString batchFolder = OnboardingStagingFolder::child(m.services_.stagingRoot, randomUuidText(random));
+        const QString batchFolder = OnboardingStagingFolder::child(home.services().stagingRoot, randomUuidText(random));
         QList<OnboardingMaterialFile> batch;
         for (const SetFile& file : files)
             batch.append(OnboardingMaterialFile{
@@ -59,11 +68,13 @@ void OnboardingServerRestore::run(const QPointer<OnboardingContainerViewModel>& 
                 .byteCount = 0,
                 .fileHash = file.id,
             });
-        m.draft_.setFirstUploadedSetId(setId);
-        m.draft_.setMaterialBatch(batch);
-        m.draft_.courseSchedules = {OnboardingSubjectSchedule::manual(QFileInfo(files.first().fileName).completeBaseName(), {})};
-        m.saveDraft();
-        m.scheduleUploadIdentityPoll(OnboardingContainerViewModel::pollInterval, OnboardingContainerViewModel::pollWindow);
+        home.editDraft([&](OnboardingDraft& draft) {
+            draft.setFirstUploadedSetId(setId);
+            draft.setMaterialBatch(batch);
+            draft.courseSchedules = {OnboardingSubjectSchedule::manual(QFileInfo(files.first().fileName).completeBaseName(), {})};
+        });
+        home.saveDraft();
+        home.scheduleUploadIdentityPoll(OnboardingFlowPort::pollInterval, OnboardingFlowPort::pollWindow);
     });
 }
 

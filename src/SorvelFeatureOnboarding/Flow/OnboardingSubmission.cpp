@@ -17,10 +17,10 @@
 
 namespace sorvel {
 
-using Model = OnboardingContainerViewModel;
-using Step = OnboardingContainerViewModel::Step;
+using Step = OnboardingStep;
+using SaveOutcome = OnboardingSubmission::SaveOutcome;
 
-void Model::SaveOutcome::finish(Result result)
+void SaveOutcome::finish(Result result)
 {
     {
         std::lock_guard lock(mutex_);
@@ -29,7 +29,7 @@ void Model::SaveOutcome::finish(Result result)
     finished_.notify_all();
 }
 
-Model::SaveOutcome::Result Model::SaveOutcome::wait()
+SaveOutcome::Result SaveOutcome::wait()
 {
     const auto token = currentCancellationToken();
     CancellationToken::Registration registration;
@@ -45,128 +45,158 @@ Model::SaveOutcome::Result Model::SaveOutcome::wait()
     return *result_;
 }
 
-void OnboardingSubmission::submit(const QPointer<Model>& model)
+OnboardingSubmission::OnboardingSubmission(OnboardingFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
+
+bool OnboardingSubmission::reminderPermissionState() const
 {
-    const bool started = onModel(model, [](Model& m) {
-        if (m.isSubmitting_)
+    return pushStatus_ == QLatin1String("authorized") || pushStatus_ == QLatin1String("provisional");
+}
+
+TaskHandle OnboardingSubmission::submit()
+{
+    return home_.spawn([part = Guard(this)] { submitFlow(part); });
+}
+
+TaskHandle OnboardingSubmission::handleReminders(OnboardingRemindersControl control)
+{
+    return home_.spawn([part = Guard(this), control] { handleRemindersFlow(part, control); });
+}
+
+void OnboardingSubmission::clearError()
+{
+    if (!errorMessage_)
+        return;
+    errorMessage_.reset();
+    emit changed();
+}
+
+void OnboardingSubmission::submitFlow(const Guard& part)
+{
+    const bool started = onModel(part, [](OnboardingSubmission& submission) {
+        if (submission.isSubmitting_)
             return false;
-        m.isSubmitting_ = true;
-        m.errorMessage_.reset();
-        emit m.changed();
+        submission.isSubmitting_ = true;
+        submission.errorMessage_.reset();
+        emit submission.changed();
         return true;
     });
     if (!started)
         return;
     const auto stop = [&] {
-        onModel(model, [](Model& m) {
-            m.isSubmitting_ = false;
-            emit m.changed();
+        onModel(part, [](OnboardingSubmission& submission) {
+            submission.isSubmitting_ = false;
+            emit submission.changed();
         });
     };
-    if (onModel(model, [](Model& m) { return !m.draft_.studyOptionSelections.isEmpty(); }) && !recheckStudyOptions(model)) {
+    if (onModel(part, [](OnboardingSubmission& submission) { return !submission.home_.draft().studyOptionSelections.isEmpty(); })
+        && !recheckStudyOptions(part)) {
         stop();
         return;
     }
-    if (onModel(model, [](Model& m) { return !m.draft_.materialBatch().isEmpty(); }) && !recheckMaterials(model)) {
+    if (onModel(part, [](OnboardingSubmission& submission) { return !submission.home_.draft().materialBatch().isEmpty(); })
+        && !recheckMaterials(part)) {
         stop();
         return;
     }
 
-    const auto permissions = onModel(model, [](Model& m) { return m.dependencies_.pushPermissionService; });
+    const auto permissions =
+        onModel(part, [](OnboardingSubmission& submission) { return submission.home_.dependencies().pushPermissionService; });
     std::optional<QString> status;
     if (permissions)
         bestEffort("onboarding.reminders.status", [&] { status = permissions->authorizationStatus(); });
 
     struct Started {
-        std::shared_ptr<Model::SaveOutcome> outcome;
+        std::shared_ptr<SaveOutcome> outcome;
         Step returnStep;
     };
-    const Started run = onModel(model, [&](Model& m) {
-        m.pushStatus_ = status;
-        const Step returnStep = m.currentStep_;
-        auto outcome = std::make_shared<Model::SaveOutcome>();
+    const Started run = onModel(part, [&](OnboardingSubmission& submission) {
+        OnboardingFlowPort& home = submission.home_;
+        submission.pushStatus_ = status;
+        const Step returnStep = home.currentStep();
+        auto outcome = std::make_shared<SaveOutcome>();
         // A previous submission's outcome is let go, not cancelled.
-        m.save_ = outcome;
-        ++m.saveAttempt_;
-        m.spawn([guard = QPointer(&m), outcome] { performSubmission(guard, outcome); });
-        m.remindersRunning_.reset();
-        m.currentStep_ = Step::reminders;
-        m.noteStepChange(returnStep);
-        emit m.changed();
+        submission.save_ = outcome;
+        ++submission.saveAttempt_;
+        home.spawn([guard = Guard(&submission), outcome] { performSubmission(guard, outcome); });
+        submission.remindersRunning_.reset();
+        home.showStep(Step::reminders);
+        emit submission.changed();
         return Started{outcome, returnStep};
     });
-    const Model::SaveOutcome::Result result = run.outcome->wait();
-    onModel(model, [&](Model& m) {
+    const SaveOutcome::Result result = run.outcome->wait();
+    onModel(part, [&](OnboardingSubmission& submission) {
         if (!result.succeeded) {
-            m.currentStep_ = run.returnStep;
-            m.noteStepChange(Step::reminders);
-            m.errorMessage_ = result.failure;
+            submission.home_.showStep(run.returnStep);
+            submission.errorMessage_ = result.failure;
         }
-        m.isSubmitting_ = false;
-        emit m.changed();
+        submission.isSubmitting_ = false;
+        emit submission.changed();
     });
 }
 
-bool OnboardingSubmission::recheckStudyOptions(const QPointer<Model>& model)
+bool OnboardingSubmission::recheckStudyOptions(const Guard& part)
 {
-    const auto repository = onModel(model, [](Model& m) { return m.dependencies_.onboardingRepository; });
+    const auto repository =
+        onModel(part, [](OnboardingSubmission& submission) { return submission.home_.dependencies().onboardingRepository; });
     QList<OnboardingStudyOption> catalogue;
     // An unreachable catalogue lets the server decide.
     if (!repository || failureOf([&] { catalogue = repository->studyOptions(); }))
         return true;
-    return onModel(model, [&](Model& m) {
+    return onModel(part, [&](OnboardingSubmission& submission) {
+        OnboardingFlowPort& home = submission.home_;
         QList<OnboardingStudySelection> reconciled =
-            OnboardingStudySelection::reconciled(m.draft_.studyOptionSelections, catalogue);
-        if (reconciled.size() == m.draft_.studyOptionSelections.size()) {
-            m.draft_.studyOptionSelections = std::move(reconciled);
+            OnboardingStudySelection::reconciled(home.draft().studyOptionSelections, catalogue);
+        if (reconciled.size() == home.draft().studyOptionSelections.size()) {
+            home.editDraft([&](OnboardingDraft& draft) { draft.studyOptionSelections = std::move(reconciled); });
             return true;
         }
-        m.draft_.applyStudyOptionSelections(std::move(reconciled), m.now(), m.services_.zone);
-        const Step previous = m.currentStep_;
-        m.currentStep_ = Step::materials;
-        m.noteStepChange(previous);
-        m.saveDraft();
-        m.errorMessage_ = QCoreApplication::translate("Onboarding",
-                                                      "A study option is no longer available. Choose your study options again.");
-        emit m.changed();
+        const QDateTime now = home.now();
+        home.editDraft([&](OnboardingDraft& draft) {
+            draft.applyStudyOptionSelections(std::move(reconciled), now, home.services().zone);
+        });
+        home.showStep(Step::materials);
+        home.saveDraft();
+        submission.errorMessage_ = QCoreApplication::translate(
+            "Onboarding", "A study option is no longer available. Choose your study options again.");
+        emit submission.changed();
         return false;
     });
 }
 
-bool OnboardingSubmission::recheckMaterials(const QPointer<Model>& model)
+bool OnboardingSubmission::recheckMaterials(const Guard& part)
 {
     struct Context {
         std::optional<QString> setId;
         std::shared_ptr<SetFilesRepository> setFiles;
     };
-    const Context context = onModel(model, [](Model& m) {
-        return Context{m.draft_.firstUploadedSetId(), m.dependencies_.setFilesRepository};
+    const Context context = onModel(part, [](OnboardingSubmission& submission) {
+        const OnboardingFlowPort& home = submission.home_;
+        return Context{home.draft().firstUploadedSetId(), home.dependencies().setFilesRepository};
     });
     if (!context.setId || !context.setFiles)
         return true;
     QList<SetFile> files;
     if (failureOf([&] { files = context.setFiles->fetchSetFilesWithPlanConfig(*context.setId); }))
         return true;
-    return onModel(model, [&](Model& m) {
+    return onModel(part, [&](OnboardingSubmission& submission) {
+        OnboardingFlowPort& home = submission.home_;
         QList<SetFile> matched;
-        for (const OnboardingMaterialFile& file : m.draft_.materialBatch()) {
+        for (const OnboardingMaterialFile& file : home.draft().materialBatch()) {
             if (!file.fileHash)
                 continue;
             const auto found = std::find_if(files.begin(), files.end(), [&](const SetFile& f) { return f.id == *file.fileHash; });
             if (found != files.end())
                 matched.append(*found);
         }
-        if (matched.size() != m.draft_.materialBatch().size() || !SetFile::allStudySourcesFailed(matched))
+        if (matched.size() != home.draft().materialBatch().size() || !SetFile::allStudySourcesFailed(matched))
             return true;
-        m.preparationFiles_ = files;
-        m.draft_.materialPreparationComplete = false;
-        const Step previous = m.currentStep_;
-        m.currentStep_ = Step::materials;
-        m.noteStepChange(previous);
-        m.saveDraft();
-        m.errorMessage_ = QCoreApplication::translate(
+        home.setPreparationFiles(files);
+        home.editDraft([](OnboardingDraft& draft) { draft.materialPreparationComplete = false; });
+        home.showStep(Step::materials);
+        home.saveDraft();
+        submission.errorMessage_ = QCoreApplication::translate(
             "Onboarding", "We couldn't find study material in your upload. Add the PDF you study from to continue.");
-        emit m.changed();
+        emit submission.changed();
         return false;
     });
 }
@@ -193,7 +223,7 @@ std::optional<OnboardingCompletionDestination> OnboardingSubmission::destination
     return std::nullopt;
 }
 
-void OnboardingSubmission::performSubmission(const QPointer<Model>& model, const std::shared_ptr<Model::SaveOutcome>& outcome)
+void OnboardingSubmission::performSubmission(const Guard& part, const std::shared_ptr<SaveOutcome>& outcome)
 {
     struct Submission {
         OnboardingAnswers answers;
@@ -202,12 +232,14 @@ void OnboardingSubmission::performSubmission(const QPointer<Model>& model, const
         std::shared_ptr<OnboardingRepository> repository;
         QString stagingRoot;
     };
-    const Submission submission = onModel(model, [](Model& m) {
+    const Submission submission = onModel(part, [](OnboardingSubmission& self) {
+        const OnboardingFlowPort& home = self.home_;
+        const OnboardingDraft& draft = home.draft();
         QList<QUrl> copies;
-        for (const OnboardingMaterialFile& file : m.draft_.materialBatch())
+        for (const OnboardingMaterialFile& file : draft.materialBatch())
             copies.append(file.localURL);
-        return Submission{m.draft_.makeAnswers(m.now(), m.services_.zone), m.draft_.makeTutor(), copies,
-                          m.dependencies_.onboardingRepository, m.services_.stagingRoot};
+        return Submission{draft.makeAnswers(home.now(), home.services().zone), draft.makeTutor(), copies,
+                          home.dependencies().onboardingRepository, home.services().stagingRoot};
     });
     OnboardingResponse response;
     const std::exception_ptr failure = failureOf([&] {
@@ -224,33 +256,35 @@ void OnboardingSubmission::performSubmission(const QPointer<Model>& model, const
     // The paths come back from the stored draft: only regular files inside the staging folder go.
     for (const QUrl& copy : submission.stagedCopies)
         OnboardingStagingFolder::deleteStagedCopy(submission.stagingRoot, copy);
-    onModel(model, [](Model& m) {
-        if (m.dependencies_.draftRepository)
-            m.dependencies_.draftRepository->clearDraft();
-        m.submitted_ = true;
-        m.uploadIdentityTask_.cancel();
+    onModel(part, [](OnboardingSubmission& self) {
+        OnboardingFlowPort& home = self.home_;
+        if (home.dependencies().draftRepository)
+            home.dependencies().draftRepository->clearDraft();
+        self.submitted_ = true;
+        home.stopUploadIdentityPoll();
     });
     outcome->finish({.succeeded = true, .destination = where});
 }
 
-void OnboardingSubmission::finish(const QPointer<Model>& model, int attempt)
+void OnboardingSubmission::finish(const Guard& part, int attempt)
 {
-    const auto outcome = onModel(model, [&](Model& m) { return attempt == m.saveAttempt_ ? m.save_ : nullptr; });
+    const auto outcome = onModel(part, [&](OnboardingSubmission& submission) {
+        return attempt == submission.saveAttempt_ ? submission.save_ : nullptr;
+    });
     if (!outcome)
         return;
-    const Model::SaveOutcome::Result result = outcome->wait();
+    const SaveOutcome::Result result = outcome->wait();
     if (!result.succeeded)
         return;
-    onModel(model, [&](Model& m) {
-        if (m.handedOff_)
+    onModel(part, [&](OnboardingSubmission& submission) {
+        if (submission.handedOff_)
             return;
-        m.handedOff_ = true;
-        if (m.onComplete_)
-            m.onComplete_(result.destination);
+        submission.handedOff_ = true;
+        submission.home_.handOver(result.destination);
     });
 }
 
-void OnboardingSubmission::handleReminders(const QPointer<Model>& model, Model::RemindersControl control)
+void OnboardingSubmission::handleRemindersFlow(const Guard& part, OnboardingRemindersControl control)
 {
     struct Action {
         int attempt;
@@ -259,18 +293,19 @@ void OnboardingSubmission::handleReminders(const QPointer<Model>& model, Model::
         bool permitted;
         NotificationPreferences preferences;
     };
-    const Action action = onModel(model, [&](Model& m) {
-        m.remindersRunning_ = control;
-        emit m.changed();
-        return Action{m.saveAttempt_, m.dependencies_.pushPermissionService, m.dependencies_.pushNotificationRepository,
-                      m.reminderPermissionState(),
+    const Action action = onModel(part, [&](OnboardingSubmission& submission) {
+        const OnboardingFlowPort& home = submission.home_;
+        submission.remindersRunning_ = control;
+        emit submission.changed();
+        return Action{submission.saveAttempt_, home.dependencies().pushPermissionService,
+                      home.dependencies().pushNotificationRepository, submission.reminderPermissionState(),
                       NotificationPreferences{.studyRemindersEnabled = true,
                                               .deadlineNudgesEnabled = true,
                                               .paceAlertsEnabled = true,
-                                              .reminderHourLocal = m.reminderHour_,
-                                              .timezone = QString::fromUtf8(m.services_.zone.id())}};
+                                              .reminderHourLocal = home.reminderHour(),
+                                              .timezone = QString::fromUtf8(home.services().zone.id())}};
     });
-    if (control == Model::RemindersControl::primary && action.permissions && action.push) {
+    if (control == OnboardingRemindersControl::primary && action.permissions && action.push) {
         bool granted = action.permitted;
         if (!granted)
             bestEffort("onboarding.reminders.permission", [&] { granted = action.permissions->requestAuthorization(); });
@@ -281,12 +316,12 @@ void OnboardingSubmission::handleReminders(const QPointer<Model>& model, Model::
                                  {{QStringLiteral("error"), errorDescription(failure)}});
         }
     }
-    finish(model, action.attempt);
-    onModel(model, [&](Model& m) {
-        if (m.saveAttempt_ != action.attempt)
+    finish(part, action.attempt);
+    onModel(part, [&](OnboardingSubmission& submission) {
+        if (submission.saveAttempt_ != action.attempt)
             return;
-        m.remindersRunning_.reset();
-        emit m.changed();
+        submission.remindersRunning_.reset();
+        emit submission.changed();
     });
 }
 

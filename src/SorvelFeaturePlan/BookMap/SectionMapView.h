@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
-#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapDecor.h"
 
 #include <QDialog>
 #include <QPointer>

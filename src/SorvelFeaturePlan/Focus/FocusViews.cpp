@@ -8,7 +8,7 @@
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 #include "SorvelFeaturePlan/Focus/FocusPace.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
-#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>

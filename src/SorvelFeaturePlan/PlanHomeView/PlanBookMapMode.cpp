@@ -7,6 +7,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
@@ -127,7 +128,7 @@ bool PlanBookMapMode::isCovered() const
 SectionMapDecor PlanBookMapMode::decor(const QTimeZone& zone) const
 {
     const QList<CoverageUnitsFile> files = mapFiles(models_.sectionMap);
-    SectionMapDecor decor = SectionMapDecor::make(files, models_.focuses ? models_.focuses->read() : std::nullopt, zone);
+    SectionMapDecor decor = makeSectionMapDecor(files, models_.focuses ? models_.focuses->read() : std::nullopt, zone);
     const auto& snapshot = models_.viewModel ? models_.viewModel->snapshot() : std::nullopt;
     if (snapshot && snapshot->coverageProjection && snapshot->coverageProjection->reviewDueUnitIds)
         for (const QString& unit : *snapshot->coverageProjection->reviewDueUnitIds)

@@ -6,9 +6,9 @@
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
-#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeaturePlan/TaskList/PlanRowNarrationStatus.h"
 
 #include <QHash>
 #include <QPointer>

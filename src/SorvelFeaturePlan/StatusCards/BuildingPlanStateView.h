@@ -3,7 +3,7 @@
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
 
 #include <QSet>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Foundation/Binding.h"
 #include "SorvelDomain/Plan/PlanTask.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanTask.h"
-#include "SorvelFeaturePlan/PlanObjectives.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
 
 #include <QWidget>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/TaskList/PlanPeekLead.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanTask.h"
-#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
+#include "SorvelFeaturePlan/TaskList/PlanRowNarrationStatus.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
-#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/TaskList/PlanPeekLead.h"
 
 #include <QVBoxLayout>
 

@@ -58,6 +58,10 @@ std::optional<QString> remainingTimeNote(qint64 fileCount, qint64 pageCount, dou
 QString waitingNote(const QList<PlanBuildStep>& steps);
 bool showsFileList(const QList<SetFile>& files, const IngestMap& ingest);
 std::optional<QString> largeUploadNote(bool buildActive, bool boundToPublishedMaterial, double elapsedSeconds);
+// The objectives facet's inflight states by source key; none when any level is missing. The plan
+// home compares it across metadata reads to see objectives move, and reads it for published ones.
+using ObjectivesFingerprint = std::optional<QMap<QString, std::optional<QString>>>;
+ObjectivesFingerprint objectivesFingerprint(const std::optional<SubjectBuildStatus>& status);
 QString fileStatusLabel(const SetFile& file, const std::optional<UploadIngestProgress>& ingest);
 QString noMaterialMessage(const std::optional<QList<SetFile>>& files);
 

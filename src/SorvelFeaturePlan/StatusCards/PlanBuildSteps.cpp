@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -315,6 +315,17 @@ std::optional<QString> largeUploadNote(bool buildActive, bool boundToPublishedMa
         return tr("Still mapping \u2014 we will email you when it is ready.");
     return tr("Large uploads can take a while. You can close this page \u2014 processing continues, and your plan will be "
               "here when you return.");
+}
+
+ObjectivesFingerprint objectivesFingerprint(const std::optional<SubjectBuildStatus>& status)
+{
+    if (!status || !status->objectives || !status->objectives->inflight)
+        return std::nullopt;
+    QMap<QString, std::optional<QString>> states;
+    const auto& inflight = *status->objectives->inflight;
+    for (auto it = inflight.cbegin(); it != inflight.cend(); ++it)
+        states.insert(it.key(), it.value().state);
+    return states;
 }
 
 QString fileStatusLabel(const SetFile& file, const std::optional<UploadIngestProgress>& ingest)

@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
 
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 #include "SorvelFeaturePlan/TaskList/PlanDayLabels.h"
@@ -19,8 +19,8 @@ bool notReadYet(const CoverageUnit& unit)
 
 } // namespace
 
-SectionMapDecor SectionMapDecor::make(const QList<CoverageUnitsFile>& files, const std::optional<StudyFocuses>& focuses,
-                                      const QTimeZone& zone)
+SectionMapDecor makeSectionMapDecor(const QList<CoverageUnitsFile>& files, const std::optional<StudyFocuses>& focuses,
+                                    const QTimeZone& zone)
 {
     const QList<StudyFocusSource> sources = focuses ? focuses->sources : QList<StudyFocusSource>();
     SectionMapDecor decor;

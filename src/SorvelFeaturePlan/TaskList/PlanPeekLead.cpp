@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/TaskList/PlanPeekLead.h"
 
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"

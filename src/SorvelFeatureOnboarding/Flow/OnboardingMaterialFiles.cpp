@@ -1,0 +1,131 @@
+#include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
+#include "SorvelStorage/AtomicFileWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace sorvel {
+
+namespace {
+
+QString say(const char* text) { return QCoreApplication::translate("Onboarding", text); }
+
+QString tooLarge(const QString& fileName) { return say("%1: choose a PDF no larger than 500 MB.").arg(fileName); }
+
+} // namespace
+
+OnboardingPdfPartition OnboardingMaterialFiles::partitionBySize(const QStringList& paths)
+{
+    OnboardingPdfPartition partition;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        // A size that cannot be read lets the pick through; the import records the copy's size.
+        if (info.exists() && info.size() > maximumPdfBytes)
+            partition.messages.append(tooLarge(info.fileName()));
+        else
+            partition.accepted.append(path);
+    }
+    return partition;
+}
+
+std::optional<QString> OnboardingMaterialFiles::refusalOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.suffix().toLower() != QLatin1String("pdf"))
+        return say("Choose PDF files.");
+    if (info.exists() && info.size() > maximumPdfBytes)
+        return tooLarge(info.fileName());
+    return std::nullopt;
+}
+
+OnboardingMaterialFile OnboardingMaterialFiles::stageCopy(const QString& path, const QString& folder, const QUuid& id)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    if (!QDir().mkpath(folder))
+        throw Error(say("Sorvel could not make room for %1. Check the free space and try again.").arg(fileName));
+    const QString destination = OnboardingStagingFolder::child(folder, fileName);
+    try {
+        AtomicFileWriter(destination).copyIn(path);
+    } catch (const Error& error) {
+        FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
+        throw Error(say("Sorvel could not copy %1. Try again.").arg(fileName));
+    }
+    return OnboardingMaterialFile{
+        .id = id, .fileName = fileName, .localURL = QUrl::fromLocalFile(destination), .byteCount = QFileInfo(destination).size()};
+}
+
+UploadedPdf OnboardingMaterialFiles::uploadMaterialFile(const Uploads& uploads, const OnboardingMaterialFile& file,
+                                                        const QString& setId, const UploadProgressHandler& onProgress)
+{
+    if (uploads.durableUploads) {
+        try {
+            return awaitDurableUpload(*uploads.durableUploads, setId, file, onProgress);
+        } catch (const DurableUploadNotAdmitted&) {
+            FeatureLog::error(QStringLiteral("onboarding.durable.not-admitted"));
+        }
+    }
+    if (!uploads.uploadsRepository)
+        throw SorvelError::notConfigured(QStringLiteral("Uploads"));
+    const QString path = file.localURL.toLocalFile();
+    if (file.requestId)
+        return uploads.uploadsRepository->uploadOnboardingPdf(setId, path, *file.requestId, onProgress);
+    return uploads.uploadsRepository->uploadPdf(setId, path, onProgress);
+}
+
+UploadedPdf OnboardingMaterialFiles::awaitDurableUpload(DurableUploadCoordinating& coordinator, const QString& setId,
+                                                        const OnboardingMaterialFile& file,
+                                                        const UploadProgressHandler& onProgress)
+{
+    const auto ofFile = [&](const QList<DurableUploadSnapshot>& snapshots) -> const DurableUploadSnapshot* {
+        for (const DurableUploadSnapshot& snapshot : snapshots)
+            if (snapshot.uploadId == file.id)
+                return &snapshot;
+        return nullptr;
+    };
+    // An upload the coordinator already knows is reconciled, never queued twice.
+    if (ofFile(coordinator.snapshots()))
+        coordinator.reconcileUploads();
+    else
+        coordinator.enqueueUpload(file.localURL.toLocalFile(), setId,
+                                  file.requestId ? UploadIntent::onboardingPlan(*file.requestId) : UploadIntent{}, file.id);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        throw CancellationError();
+    Channel<QList<DurableUploadSnapshot>> published;
+    const auto subscription = coordinator.snapshotsPublisher(
+        app, [sender = published.sender()](const QList<DurableUploadSnapshot>& snapshots) { sender.send(snapshots); });
+    while (const auto snapshots = published.next()) {
+        const DurableUploadSnapshot* snapshot = ofFile(*snapshots);
+        if (!snapshot)
+            continue;
+        if (onProgress)
+            onProgress(snapshot->confirmedBytes, snapshot->totalBytes);
+        switch (snapshot->phase) {
+        case DurableUploadPhase::preparing:
+        case DurableUploadPhase::queued:
+        case DurableUploadPhase::transferring:
+        case DurableUploadPhase::finishing:
+            break;
+        case DurableUploadPhase::accepted:
+            if (snapshot->fileHash)
+                return UploadedPdf{.fileHash = *snapshot->fileHash, .fileName = snapshot->fileName};
+            break;
+        case DurableUploadPhase::blocked:
+            throw SorvelError::validation(snapshot->message.value_or(say("This upload stopped. Try again.")));
+        case DurableUploadPhase::cancelled:
+            throw CancellationError();
+        }
+    }
+    throw CancellationError();
+}
+
+} // namespace sorvel
