@@ -7,7 +7,6 @@
 #include "SorvelAppShared/Documents/DocumentsScheduleDateSheet.h"
 #include "SorvelAppShared/Documents/DocumentsScheduleUndoToast.h"
 #include "SorvelAppShared/Documents/DocumentsSectionsSheet.h"
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
@@ -644,7 +643,7 @@ QWidget* DocumentsHomeView::sheetContent()
             .clock = in.clock,
             .random = in.random,
             .preferences = actions_.preferences,
-            .urlFetcher = std::make_shared<TransportUrlFetcher>(),
+            .urlFetcher = actions_.urlFetcher,
         };
         if (const auto select = actions_.onSelectTab) {
             flow.onOpenFlashcards = [select](bool review) {

@@ -26,6 +26,7 @@ class PendingGenerationsStore;
 class PreferencesStore;
 class SorvelSheetHost;
 class UploadPreparationCard;
+class UrlFetching;
 struct SetFile;
 
 // A subject's documents home, drawn from its model: the error line, the header (or the
@@ -47,6 +48,8 @@ public:
         // The book maps' open chapters, the occlusion flow's remembered choices.
         std::shared_ptr<PreferencesStore> preferences{};
         PendingGenerationsStore* pendingStore = nullptr;
+        // The occlusion flow's fetches of figure images; none fetches nothing.
+        std::shared_ptr<UrlFetching> urlFetcher{};
     };
 
     // Takes the model.

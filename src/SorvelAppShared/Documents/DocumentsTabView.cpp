@@ -95,6 +95,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
         .onAskAboutFile = in_.context.onAskAboutFile,
         .preferences = in_.dependencies.planDependencies.preferences,
         .pendingStore = in_.pendingStore,
+        .urlFetcher = in_.dependencies.urlFetcher,
     });
     // What the home opens (its reader, a document) goes on this place's stack.
     connect(model, &DocumentsHomeModel::changed, this, &DocumentsTabView::sync);

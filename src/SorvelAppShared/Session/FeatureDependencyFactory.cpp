@@ -247,6 +247,7 @@ SubjectWorkspaceDependencies FeatureDependencyFactory::makeSubjectWorkspaceDepen
         .settingsDependencies = makeSettingsDependencies(),
         .planDependencies = makePlanDependencies(),
         .clock = clock(),
+        .urlFetcher = std::make_shared<TransportUrlFetcher>(),
     };
 }
 

@@ -1,6 +1,5 @@
 #include "SorvelAppShared/TabHosts/ChatTabServices.h"
 
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
@@ -13,7 +12,7 @@ ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& depend
         .clock = dependencies.clock,
         .random = RandomSource::system(),
         .preferences = dependencies.planDependencies.preferences,
-        .imageFetcher = std::make_shared<TransportUrlFetcher>(),
+        .imageFetcher = dependencies.urlFetcher,
     };
 }
 

@@ -1,7 +1,6 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 
 #include "SorvelAppShared/TabHosts/PushedScreenPage.h"
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -725,7 +724,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .preferences = inputs_.preferences,
-            .urlFetcher = std::make_shared<TransportUrlFetcher>(),
+            .urlFetcher = inputs_.urlFetcher,
         };
         if (inputs_.context.onSelectTab)
             flow.onOpenQuiz = [self](const std::optional<QString>& quizId) {

@@ -19,6 +19,7 @@ namespace sorvel {
 class PendingGenerationsStore;
 class PreferencesStore;
 class SorvelSheetHost;
+class UrlFetching;
 struct SubjectPlanTask;
 
 // What the tab is made from. The tab takes over the view model.
@@ -32,6 +33,8 @@ struct FlashcardsTabInputs {
     // Holds the shelf tutorial's acknowledgement; without one the tutorial is never shown.
     std::shared_ptr<PreferencesStore> preferences{};
     FlashcardReviewerEnvironment reviewerEnvironment;
+    // The occlusion flow's fetches of figure images; none fetches nothing.
+    std::shared_ptr<UrlFetching> urlFetcher{};
 };
 
 // A subject's flashcards home: the today band (or a Review link and "Add cards" before a shelf is

@@ -3,7 +3,6 @@
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/TabHosts/PushedScreenPage.h"
 #include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
@@ -56,7 +55,7 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
                 },
             .clock = inputs_.clock,
             .random = inputs_.random,
-            .fetcher = std::make_shared<TransportUrlFetcher>(),
+            .fetcher = inputs_.dependencies.urlFetcher,
             .preferences = inputs_.dependencies.planDependencies.preferences,
         },
         this);
@@ -257,7 +256,7 @@ void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
                                       dependencies.chatDependencies, dependencies.documentsDependencies,
                                       inputs_.context.setId, request, std::move(actions),
                                       {.clock = inputs_.clock, .random = inputs_.random,
-                                       .fetcher = std::make_shared<TransportUrlFetcher>()});
+                                       .fetcher = dependencies.urlFetcher});
     stack_->addWidget(host_);
     stack_->setCurrentWidget(host_);
 }

@@ -161,6 +161,7 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
         .context = context,
         .preferences = dependencies.planDependencies.preferences,
         .reviewerEnvironment = environment,
+        .urlFetcher = dependencies.urlFetcher,
     });
 }
 
