@@ -27,8 +27,6 @@ using ::testing::Return;
 
 namespace {
 
-QString say(const char* text) { return QCoreApplication::translate("Assessment", text); }
-
 template <class W = QWidget>
 W* visible(QWidget* root, const char* name)
 {

@@ -23,6 +23,9 @@
 
 namespace sorvel::testing {
 
+// A sentence of the assessment host as the learner reads it.
+inline QString say(const char* text) { return QCoreApplication::translate("Assessment", text); }
+
 namespace launchSamples {
 
 inline const QString setId = QStringLiteral("set-1");

@@ -37,8 +37,6 @@ SubjectPlanTask taskWithoutDirectLaunch()
     return offered;
 }
 
-QString say(const char* text) { return QCoreApplication::translate("Assessment", text); }
-
 // One preparation, asked under the launch's artifact request: its start request id, lowercase, with
 // ":artifact" after it.
 void expectOnePreparationUnderThisLaunch(const QList<PreparePlanTaskQuizArtifactInput>& prepared)

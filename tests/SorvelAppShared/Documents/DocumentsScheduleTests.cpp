@@ -11,13 +11,13 @@ namespace {
 using Item = DocumentsScheduleItem;
 using Generate = DocumentsFileMenu::Generate;
 
-SetFileStudyCalendar calendar(std::optional<QString> exam = std::nullopt, std::optional<QString> reviewStart = std::nullopt)
+SetFileStudyCalendar scheduleCalendar(std::optional<QString> exam = std::nullopt, std::optional<QString> reviewStart = std::nullopt)
 {
     return {.timeZone = QTimeZone("America/Chicago"), .studyDate = "2026-03-10", .examDate = std::move(exam),
             .reviewStartDate = std::move(reviewStart)};
 }
 
-SetFile pdf(const QString& id = "f1") { return {.id = id, .fileName = "Book.pdf", .ingestState = SetFileIngestState::ready}; }
+SetFile bookPdf(const QString& id = "f1") { return {.id = id, .fileName = "Book.pdf", .ingestState = SetFileIngestState::ready}; }
 
 SetFileSchedule schedule(std::optional<QString> finishBy = std::nullopt, std::optional<QString> buriedUntil = std::nullopt,
                          bool suspended = false)
@@ -28,7 +28,7 @@ SetFileSchedule schedule(std::optional<QString> finishBy = std::nullopt, std::op
 
 TEST(DocumentsSheet, IdsNameTheCaseAndWhatItIsAbout)
 {
-    const SetFile file = pdf("h1");
+    const SetFile file = bookPdf("h1");
     EXPECT_EQ(DocumentsSheet::fileSheet(file).id(), "file.h1");
     EXPECT_EQ(DocumentsSheet::generate(file, GenerationFlowTool::quiz, false).id(), "generate.quiz.false.h1");
     EXPECT_EQ(DocumentsSheet::generate(file, GenerationFlowTool::quiz, true).id(), "generate.quiz.true.h1");
@@ -58,7 +58,7 @@ TEST_P(FileMenu, OffersWhatTheFileAllows)
 {
     const MenuCase& c = GetParam();
     const auto menu = DocumentsFileMenu::make({.file = c.file, .status = c.status, .schedule = c.schedule,
-                                               .calendar = calendar(), .canOcclude = c.canOcclude,
+                                               .calendar = scheduleCalendar(), .canOcclude = c.canOcclude,
                                                .hasSections = true, .hasAskAboutFile = true});
     EXPECT_EQ(menu.generate, c.menu.generate);
     EXPECT_EQ(menu.asks, c.menu.asks);
@@ -85,21 +85,21 @@ SetFile withFirstLook(SetFile file)
 
 SetFile failed()
 {
-    SetFile file = pdf();
+    SetFile file = bookPdf();
     file.ingestState = SetFileIngestState::failed;
     return file;
 }
 
 SetFile errata()
 {
-    SetFile file = pdf();
+    SetFile file = bookPdf();
     file.sourceKind = "errata";
     return file;
 }
 
 SetFile notPdf()
 {
-    SetFile file = pdf();
+    SetFile file = bookPdf();
     file.fileName = "Notes.txt";
     return file;
 }
@@ -110,28 +110,28 @@ const QList<Generate> withoutOcclusion{Generate::quiz, Generate::flashcards, Gen
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileMenu,
     ::testing::Values(
-        MenuCase{"ready pdf", pdf(), std::nullopt, schedule(), true, {allFour, true, true, true, false, true}},
-        MenuCase{"suspended ready pdf", pdf(), std::nullopt, schedule(std::nullopt, std::nullopt, true), true,
+        MenuCase{"ready pdf", bookPdf(), std::nullopt, schedule(), true, {allFour, true, true, true, false, true}},
+        MenuCase{"suspended ready pdf", bookPdf(), std::nullopt, schedule(std::nullopt, std::nullopt, true), true,
                  {{}, false, false, false, false, true}},
-        MenuCase{"buried until today", pdf(), std::nullopt, schedule(std::nullopt, "2026-03-10"), true,
+        MenuCase{"buried until today", bookPdf(), std::nullopt, schedule(std::nullopt, "2026-03-10"), true,
                  {allFour, true, true, true, false, true}},
-        MenuCase{"buried until later", pdf(), std::nullopt, schedule(std::nullopt, "2026-03-11"), true,
+        MenuCase{"buried until later", bookPdf(), std::nullopt, schedule(std::nullopt, "2026-03-11"), true,
                  {{}, false, false, false, false, true}},
-        MenuCase{"processing with a first look", withFirstLook(pdf()), processing(), std::nullopt, true,
+        MenuCase{"processing with a first look", withFirstLook(bookPdf()), processing(), std::nullopt, true,
                  {withoutOcclusion, true, true, true, true, true}},
-        MenuCase{"processing without a first look", pdf(), processing(), std::nullopt, false,
+        MenuCase{"processing without a first look", bookPdf(), processing(), std::nullopt, false,
                  {withoutOcclusion, true, true, true, true, false}},
         MenuCase{"failed", failed(), std::nullopt, std::nullopt, true, {{}, false, false, false, false, true}},
         MenuCase{"errata", errata(), std::nullopt, std::nullopt, true, {{}, true, false, false, false, true}},
         MenuCase{"occlusion on a non pdf", notPdf(), std::nullopt, std::nullopt, true,
                  {withoutOcclusion, true, true, true, false, true}},
-        MenuCase{"no occlusion asked", pdf(), std::nullopt, std::nullopt, false,
+        MenuCase{"no occlusion asked", bookPdf(), std::nullopt, std::nullopt, false,
                  {withoutOcclusion, true, true, true, false, true}}),
     testing::CaseName());
 
 TEST(FileMenu, LeavesOutTheRowsOfMissingCallbacks)
 {
-    const auto menu = DocumentsFileMenu::make({.file = pdf(), .calendar = calendar()});
+    const auto menu = DocumentsFileMenu::make({.file = bookPdf(), .calendar = scheduleCalendar()});
     EXPECT_FALSE(menu.asks);
     EXPECT_FALSE(menu.showsSections);
     EXPECT_TRUE(menu.importsQuestions);
@@ -150,7 +150,7 @@ class ScheduleItems : public ::testing::TestWithParam<ItemsCase> {};
 
 TEST_P(ScheduleItems, FollowTheFilesDates)
 {
-    SetFile file = pdf();
+    SetFile file = bookPdf();
     if (GetParam().questionBank)
         file.isQuestionBank = true;
     EXPECT_EQ(documentsScheduleItems(file, GetParam().schedule, "2026-03-10", GetParam().finishByAvailable),
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DocumentsScheduleTexts, StatusRoleAndDayLabels)
 {
     const testing::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto c = calendar();
+    const auto c = scheduleCalendar();
     EXPECT_EQ(documentsScheduleStatus(schedule("2026-04-01", "2026-03-12", true), c), "Suspended");
     EXPECT_EQ(documentsScheduleStatus(schedule("2026-04-01", "2026-03-12"), c), "Buried until Thu, Mar 12");
     EXPECT_EQ(documentsScheduleStatus(schedule("2026-04-01", "2026-03-10"), c), "Finish by Wed, Apr 1");
@@ -213,7 +213,7 @@ class BuryPresets : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(BuryPresets, StopAtTheLastDayAReturnMayTake)
 {
-    const auto c = calendar(GetParam().exam);
+    const auto c = scheduleCalendar(GetParam().exam);
     QList<qint64> days;
     for (const DocumentsBuryPreset& preset : documentsBuryPresets(GetParam().finishBy, c)) {
         days.append(preset.days);
@@ -270,23 +270,23 @@ const QDate farFuture(9999, 12, 31);
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateSheetRange,
     ::testing::Values(
-        RangeCase{"finish by after a bury", finishBy, calendar("2026-05-01"), schedule(std::nullopt, "2026-03-14"),
+        RangeCase{"finish by after a bury", finishBy, scheduleCalendar("2026-05-01"), schedule(std::nullopt, "2026-03-14"),
                   QDate(2026, 3, 14), QDate(2026, 5, 1), false, QDate(2026, 3, 17)},
-        RangeCase{"finish by from today", finishBy, calendar("2026-05-01"), std::nullopt, QDate(2026, 3, 10),
+        RangeCase{"finish by from today", finishBy, scheduleCalendar("2026-05-01"), std::nullopt, QDate(2026, 3, 10),
                   QDate(2026, 5, 1), false, QDate(2026, 3, 17)},
-        RangeCase{"finish by without exam", finishBy, calendar(), schedule("2026-06-01"), QDate(2026, 3, 10), farFuture,
+        RangeCase{"finish by without exam", finishBy, scheduleCalendar(), schedule("2026-06-01"), QDate(2026, 3, 10), farFuture,
                   false, QDate(2026, 6, 1)},
-        RangeCase{"bury capped by review start", bury, calendar("2026-05-01", "2026-04-01"), schedule(),
+        RangeCase{"bury capped by review start", bury, scheduleCalendar("2026-05-01", "2026-04-01"), schedule(),
                   QDate(2026, 3, 11), QDate(2026, 4, 1), true, QDate(2026, 3, 17)},
-        RangeCase{"bury before review start by finish by", bury, calendar("2026-05-01", "2026-04-01"),
+        RangeCase{"bury before review start by finish by", bury, scheduleCalendar("2026-05-01", "2026-04-01"),
                   schedule("2026-03-20"), QDate(2026, 3, 11), QDate(2026, 3, 20), false, QDate(2026, 3, 17)},
-        RangeCase{"review start already begun", bury, calendar("2026-05-01", "2026-03-10"), schedule(),
+        RangeCase{"review start already begun", bury, scheduleCalendar("2026-05-01", "2026-03-10"), schedule(),
                   QDate(2026, 3, 11), QDate(2026, 5, 1), false, QDate(2026, 3, 17)},
-        RangeCase{"finish by today leaves one day", bury, calendar(), schedule("2026-03-10"), QDate(2026, 3, 11),
+        RangeCase{"finish by today leaves one day", bury, scheduleCalendar(), schedule("2026-03-10"), QDate(2026, 3, 11),
                   QDate(2026, 3, 11), false, QDate(2026, 3, 11)},
-        RangeCase{"first day moved into the range", bury, calendar("2026-03-13"), schedule(), QDate(2026, 3, 11),
+        RangeCase{"first day moved into the range", bury, scheduleCalendar("2026-03-13"), schedule(), QDate(2026, 3, 11),
                   QDate(2026, 3, 13), false, QDate(2026, 3, 13)},
-        RangeCase{"current return day", bury, calendar(), schedule(std::nullopt, "2026-03-12"), QDate(2026, 3, 11),
+        RangeCase{"current return day", bury, scheduleCalendar(), schedule(std::nullopt, "2026-03-12"), QDate(2026, 3, 11),
                   farFuture, false, QDate(2026, 3, 12)}),
     testing::CaseName());
 
