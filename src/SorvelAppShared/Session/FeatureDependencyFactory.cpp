@@ -1,6 +1,6 @@
 #include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"

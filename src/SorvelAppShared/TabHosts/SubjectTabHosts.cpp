@@ -1,8 +1,6 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
-#include "SorvelAppShared/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
-#include "SorvelAppShared/TabHosts/ChatTabServices.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
@@ -20,6 +18,8 @@
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelPlaces/Documents/DocumentsTabView.h"
+#include "SorvelPlaces/Support/ChatTabServices.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

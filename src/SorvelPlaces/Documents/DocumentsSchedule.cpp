@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsSchedule.h"
+#include "SorvelPlaces/Documents/DocumentsSchedule.h"
 
 #include "SorvelDomain/Foundation/LocaleText.h"
 

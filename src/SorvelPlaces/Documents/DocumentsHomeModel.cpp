@@ -1,6 +1,5 @@
-#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
 
-#include "SorvelAppShared/Documents/DocumentsSectionsSheet.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
@@ -13,6 +12,7 @@
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsSheet.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelPlaces/Documents/DocumentsSheet.h"
 
 #include <functional>
 

@@ -1,12 +1,5 @@
-#include "SorvelAppShared/Documents/DocumentsHomeView.h"
+#include "SorvelPlaces/Documents/DocumentsHomeView.h"
 
-#include "SorvelAppShared/Documents/DocumentsFileSheet.h"
-#include "SorvelAppShared/Documents/DocumentsHeaderCards.h"
-#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
-#include "SorvelAppShared/Documents/DocumentsScheduleControls.h"
-#include "SorvelAppShared/Documents/DocumentsScheduleDateSheet.h"
-#include "SorvelAppShared/Documents/DocumentsScheduleUndoToast.h"
-#include "SorvelAppShared/Documents/DocumentsSectionsSheet.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
@@ -24,6 +17,13 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsFileSheet.h"
+#include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

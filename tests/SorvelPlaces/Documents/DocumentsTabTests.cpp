@@ -1,8 +1,8 @@
 // The documents place of the demo subject offscreen, driven by mouse and keys: the home beside the
 // chats, what its rows and sheets open, the reader's hand-offs and payloads.
-#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
-#include "SorvelAppShared/Documents/DocumentsHomeView.h"
-#include "SorvelAppShared/Documents/DocumentsTabView.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsHomeView.h"
+#include "SorvelPlaces/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelAppShared/ShownWidgets.h"

@@ -1,6 +1,5 @@
-#include "SorvelAppShared/Documents/DocumentsFileSheet.h"
+#include "SorvelPlaces/Documents/DocumentsFileSheet.h"
 
-#include "SorvelAppShared/Documents/DocumentsScheduleControls.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -8,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsSectionsSheet.h"
+#include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"

@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsHeaderCards.h"
+#include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"

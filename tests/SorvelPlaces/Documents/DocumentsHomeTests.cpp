@@ -1,11 +1,11 @@
 // The documents home's rules as tables, and its model over gmock repositories: the loads it runs
 // side by side, the deletes, and the schedule changes with their undo.
-#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
-#include "SorvelAppShared/Documents/DocumentsHomeView.h"
-#include "SorvelAppShared/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsHomeView.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 #include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Plan/CoverageUnits.h"

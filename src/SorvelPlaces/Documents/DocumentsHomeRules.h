@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsSchedule.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
+#include "SorvelPlaces/Documents/DocumentsSchedule.h"
 
 #include <QDateTime>
 #include <QString>

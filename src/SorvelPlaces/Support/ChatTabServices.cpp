@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/ChatTabServices.h"
+#include "SorvelPlaces/Support/ChatTabServices.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"

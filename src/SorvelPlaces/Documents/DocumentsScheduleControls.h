@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsSchedule.h"
+#include "SorvelPlaces/Documents/DocumentsSchedule.h"
 
 #include <QToolButton>
 #include <QWidget>

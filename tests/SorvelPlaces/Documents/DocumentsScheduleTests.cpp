@@ -1,5 +1,5 @@
-#include "SorvelAppShared/Documents/DocumentsSheet.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsSheet.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsScheduleControls.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"

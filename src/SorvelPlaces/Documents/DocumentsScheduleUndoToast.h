@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsSchedule.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelPlaces/Documents/DocumentsSchedule.h"
 
 #include <QWidget>
 #include <chrono>

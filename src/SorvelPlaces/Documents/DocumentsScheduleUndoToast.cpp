@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"

@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsHomeRules.h"
+#include "SorvelPlaces/Documents/DocumentsHomeRules.h"
 
 #include "SorvelDomain/Foundation/LocaleText.h"
 

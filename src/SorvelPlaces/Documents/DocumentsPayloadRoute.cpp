@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 
 #include "SorvelDomain/Foundation/Text.h"
 

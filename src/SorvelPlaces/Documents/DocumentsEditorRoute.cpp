@@ -1,9 +1,9 @@
-#include "SorvelAppShared/Documents/DocumentsEditorRoute.h"
+#include "SorvelPlaces/Documents/DocumentsEditorRoute.h"
 
-#include "SorvelAppShared/Documents/DocumentsHomeRules.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
+#include "SorvelPlaces/Documents/DocumentsHomeRules.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

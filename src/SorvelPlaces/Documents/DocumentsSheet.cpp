@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsSheet.h"
+#include "SorvelPlaces/Documents/DocumentsSheet.h"
 
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsHomeRules.h"
-#include "SorvelAppShared/Documents/DocumentsSheet.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelPlaces/Documents/DocumentsHomeRules.h"
+#include "SorvelPlaces/Documents/DocumentsSheet.h"
 
 #include <QList>
 #include <QMap>

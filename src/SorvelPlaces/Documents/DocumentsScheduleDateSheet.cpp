@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Documents/DocumentsScheduleDateSheet.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"

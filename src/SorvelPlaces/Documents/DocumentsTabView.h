@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 
 #include <QList>
 #include <QPointer>
