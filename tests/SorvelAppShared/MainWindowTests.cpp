@@ -3,7 +3,7 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/SessionFixture.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"

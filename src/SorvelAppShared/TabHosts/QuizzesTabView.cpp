@@ -1,7 +1,7 @@
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
-#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"

@@ -1,7 +1,6 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
 #include "SorvelAppShared/Platform/AppStateSource.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
@@ -19,6 +18,7 @@
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelPlaces/Documents/DocumentsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 #include "SorvelPlaces/Support/ChatTabServices.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "SorvelAppShared/TabHosts/FlashcardAddCardsSheet.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabViewModel.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
+#include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
 
 #include <QPointer>
 #include <QWidget>

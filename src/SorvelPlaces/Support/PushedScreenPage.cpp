@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 

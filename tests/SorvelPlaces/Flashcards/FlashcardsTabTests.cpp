@@ -2,7 +2,7 @@
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/ShownWidgets.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"

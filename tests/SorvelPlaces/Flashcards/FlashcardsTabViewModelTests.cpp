@@ -1,6 +1,6 @@
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabViewModel.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
 

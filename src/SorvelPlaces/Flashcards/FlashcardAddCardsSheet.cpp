@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/FlashcardAddCardsSheet.h"
+#include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"

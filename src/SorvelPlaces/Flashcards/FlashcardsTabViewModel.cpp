@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/FlashcardsTabViewModel.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/ChildTask.h"

@@ -1,6 +1,5 @@
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 
-#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -23,6 +22,7 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
