@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"

@@ -1,6 +1,6 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"

@@ -5,7 +5,6 @@
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
-#include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelAppShared/TabHosts/SubjectChatHost.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
@@ -19,6 +18,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelPlaces/Documents/DocumentsTabView.h"
 #include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
+#include "SorvelPlaces/Quizzes/QuizzesTabView.h"
 #include "SorvelPlaces/Support/ChatTabServices.h"
 
 #include <QCoreApplication>

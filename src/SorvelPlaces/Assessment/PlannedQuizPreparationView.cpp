@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
+#include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"

@@ -1,7 +1,5 @@
-#include "SorvelAppShared/Assessment/AssessmentPlanTaskLaunch.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanTaskLaunch.h"
 
-#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
@@ -9,6 +7,8 @@
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchBeacons.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanAdmission.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SorvelAppShared/Assessment/AssessmentLaunchTypes.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchPolicy.h"
 #include "SorvelDomain/Plan/PlanTaskArtifact.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelPlaces/Assessment/AssessmentLaunchTypes.h"
 
 #include <exception>
 

@@ -1,8 +1,5 @@
-#include "SorvelAppShared/Assessment/AssessmentQuizLinkLaunch.h"
+#include "SorvelPlaces/Assessment/AssessmentQuizLinkLaunch.h"
 
-#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
-#include "SorvelAppShared/Assessment/AssessmentPlanTaskLaunch.h"
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
@@ -11,6 +8,9 @@
 #include "SorvelDomain/Plan/PlanTaskIdentity.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanAdmission.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanTaskLaunch.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/ShownWidgets.h"
-#include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
-#include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
+#include "SorvelPlaces/Quizzes/QuizzesTabView.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -3,10 +3,10 @@
 // A plan repository and a quizzes repository that answer the assessment launch from scripts, the
 // manual clock's uptime of every artifact read, and the launch driven to its end on that clock.
 
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 

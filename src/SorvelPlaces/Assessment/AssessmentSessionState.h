@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SorvelAppShared/Assessment/AssessmentLaunchTypes.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelPlaces/Assessment/AssessmentLaunchTypes.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
-#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanAdmission.h"
 
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 
 #include <QCoreApplication>
 

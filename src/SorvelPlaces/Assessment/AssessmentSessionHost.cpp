@@ -1,13 +1,13 @@
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
-#include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
-#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
+#include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
+#include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,4 @@
 #include "SorvelAppShared/SessionFixture.h"
-#include "SorvelAppShared/TabHosts/QuizHelpPane.h"
-#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
@@ -8,6 +6,8 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+#include "SorvelPlaces/Assessment/QuizHelpPane.h"
+#include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,8 +1,8 @@
-#include "SorvelAppShared/TabHosts/QuizzesTabView.h"
+#include "SorvelPlaces/Quizzes/QuizzesTabView.h"
 
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelPlaces/Support/PushedScreenPage.h"
-#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
+#include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"

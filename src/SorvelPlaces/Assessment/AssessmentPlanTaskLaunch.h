@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelAppShared/Assessment/AssessmentLaunchTypes.h"
+#include "SorvelPlaces/Assessment/AssessmentLaunchTypes.h"
 
 namespace sorvel {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SorvelAppShared/Assessment/AssessmentLaunchTypes.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+#include "SorvelPlaces/Assessment/AssessmentLaunchTypes.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "SorvelAppShared/Assessment/AssessmentLaunchFakes.h"
-#include "SorvelAppShared/Assessment/AssessmentQuizLinkLaunch.h"
+#include "SorvelPlaces/Assessment/AssessmentLaunchFakes.h"
+#include "SorvelPlaces/Assessment/AssessmentQuizLinkLaunch.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "SorvelAppShared/Assessment/AssessmentSessionState.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 
-#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
-#include "SorvelAppShared/Assessment/AssessmentPlanTaskLaunch.h"
-#include "SorvelAppShared/Assessment/AssessmentQuizLinkLaunch.h"
-#include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanAdmission.h"
+#include "SorvelPlaces/Assessment/AssessmentPlanTaskLaunch.h"
+#include "SorvelPlaces/Assessment/AssessmentQuizLinkLaunch.h"
+#include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
 
 #include <QCoreApplication>
 

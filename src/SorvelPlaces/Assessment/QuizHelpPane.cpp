@@ -1,4 +1,4 @@
-#include "SorvelAppShared/TabHosts/QuizHelpPane.h"
+#include "SorvelPlaces/Assessment/QuizHelpPane.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"

@@ -1,9 +1,9 @@
-#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
+#include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 
-#include "SorvelAppShared/TabHosts/QuizHelpPane.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "SorvelPlaces/Assessment/QuizHelpPane.h"
 
 #include <QCoreApplication>
 #include <QDialog>
