@@ -4,7 +4,7 @@
 // on any warning Qt prints, on a window nobody asked for, and on a step that does not arrive.
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"

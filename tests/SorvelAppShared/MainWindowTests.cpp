@@ -1,5 +1,5 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/SessionFixture.h"

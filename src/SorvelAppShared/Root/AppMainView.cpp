@@ -2,7 +2,7 @@
 
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"

@@ -1,4 +1,4 @@
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
