@@ -3,9 +3,9 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 namespace sorvel {
 

@@ -10,7 +10,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 

@@ -1,6 +1,6 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include <QSet>
 #include <QVBoxLayout>
 

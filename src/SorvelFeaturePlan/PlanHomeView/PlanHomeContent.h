@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
@@ -8,7 +9,6 @@
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 
 #include "SorvelDesignSystem/Theme/Typography.h"
 

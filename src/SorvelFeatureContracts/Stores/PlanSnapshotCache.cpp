@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/Text.h"

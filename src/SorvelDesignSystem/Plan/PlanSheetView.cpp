@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"

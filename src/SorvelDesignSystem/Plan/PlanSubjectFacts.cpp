@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/Settings/PlanSubjectFacts.h"
+#include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
