@@ -31,7 +31,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"

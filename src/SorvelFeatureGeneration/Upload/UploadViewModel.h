@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -21,9 +22,6 @@ class CancellationToken;
 class Clock;
 class DurableUploadSnapshotsSubscription;
 class RandomSource;
-
-// What an upload screen accepts.
-enum class UploadSourceKind { pdf, ankiDeck };
 
 // The clock and randomness of the upload flow: the time of measurements and statuses, the monitor's
 // 3 s wait and the ids of new items and staged copies.

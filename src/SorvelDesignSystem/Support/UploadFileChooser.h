@@ -10,7 +10,8 @@ class QWidget;
 
 namespace sorvel {
 
-enum class UploadSourceKind;
+// What an upload screen accepts.
+enum class UploadSourceKind { pdf, ankiDeck };
 
 // How the upload screen asks the learner for files: the system's file dialog (several PDFs, or
 // several ".apkg" decks) unless a test puts its own chooser in.

@@ -1,7 +1,6 @@
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 
 #include "SorvelDesignSystem/Support/FileDialogs.h"
-#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
