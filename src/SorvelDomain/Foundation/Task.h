@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <chrono>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -93,6 +94,7 @@ bool postCall(QObject* context, Call call, Qt::ConnectionType type = Qt::QueuedC
 // `onFailure(std::exception_ptr)` run on `owner`'s thread while `owner` lives and the task was not
 // cancelled. A CancellationError thrown by cancelled work is never delivered.
 template <class Work, class OnSuccess, class OnFailure>
+    requires std::invocable<OnFailure&, const std::exception_ptr&>
 TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onFailure)
 {
     using Result = std::invoke_result_t<Work&>;
@@ -119,6 +121,16 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
             auto error = std::current_exception();
             deliver([onFailure, error]() mutable { onFailure(error); });
         }
+    });
+}
+
+// The same for work whose failure nobody on screen waits for: it is logged as "<failureEvent>.failed"
+// with the error's description, never dropped unseen. `failureEvent` is a string literal.
+template <class Work, class OnSuccess>
+TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, const char* failureEvent)
+{
+    return runTask(owner, std::move(work), std::move(onSuccess), [failureEvent](const std::exception_ptr& error) {
+        detail::logBestEffortFailure(failureEvent, error);
     });
 }
 
