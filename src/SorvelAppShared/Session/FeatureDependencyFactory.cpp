@@ -54,19 +54,7 @@ QWidget* makeWarmupQuizScreen(const WarmupQuizLaunch& launch)
 
 // The objectives of a file under its row of the onboarding's preparation card, as the upload flow
 // shows them.
-QWidget* makeObjectivesPreview(const ObjectivesPreviewLaunch& launch)
-{
-    return new UploadObjectivePreviewView({
-        .setId = launch.setId,
-        .fileHash = launch.fileHash,
-        .fileReady = launch.fileReady,
-        .repository = launch.repository,
-        .objectiveBrowser = launch.objectiveBrowser,
-        .pdfViewer = launch.pdfViewer,
-        .clock = launch.clock,
-        .report = launch.report,
-    });
-}
+QWidget* makeObjectivesPreview(const ObjectivesPreviewLaunch& launch) { return new UploadObjectivePreviewView(launch); }
 
 } // namespace
 

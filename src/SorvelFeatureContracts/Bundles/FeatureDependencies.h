@@ -216,7 +216,8 @@ struct WarmupQuizLaunch {
 };
 
 // The learning objectives of one uploaded PDF while the server writes them, shown under its row of
-// the preparation card; `report` is that row's channel. No equality.
+// a preparation card (the upload flow's and the onboarding's); `report` is that row's channel. No
+// equality.
 struct ObjectivesPreviewLaunch {
     QString setId{};
     QString fileHash{};
