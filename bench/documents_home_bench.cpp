@@ -6,14 +6,14 @@
 //
 // Usage: documents_home_bench [rounds]   (default 5)
 #include "BenchSupport.h"
-#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
-#include "SorvelAppShared/Documents/DocumentsHomeView.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsHomeView.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,9 +1,9 @@
 #include "SorvelFeatureDashboard/DashboardSections.h"
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QLayout>

@@ -33,8 +33,8 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
-#include "SorvelFeaturePlan/Settings/PlanSubjectFacts.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

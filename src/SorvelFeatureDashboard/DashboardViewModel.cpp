@@ -18,7 +18,7 @@
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshot.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSubjectSelector.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 
 #include <utility>
 

@@ -10,7 +10,6 @@
 #include "SorvelFeatureOnboarding/Steps/RemindersStepView.h"
 #include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
-#include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
 #include <QDialog>
 #include <QLayout>
@@ -266,28 +265,28 @@ void OnboardingContainerView::presentWarmup()
     warmupSheet_ = sheet;
     const OnboardingFeatureDependencies& dependencies = model_->dependencies();
     const auto& setId = model_->draft().firstUploadedSetId();
-    if (dependencies.quizDependencies && setId) {
-        QuizAttemptViewInputs inputs;
-        inputs.model.dependencies = *dependencies.quizDependencies;
-        inputs.model.setId = *setId;
-        inputs.model.quizId = quiz->id;
-        inputs.model.autoStartOnLoad = true;
-        inputs.model.clock = model_->services().clock;
-        inputs.model.random = model_->services().random;
-        inputs.dismiss = [sheet] { sheet->close(); };
+    if (dependencies.quizDependencies && dependencies.warmupQuiz && setId) {
+        WarmupQuizLaunch launch{
+            .dependencies = *dependencies.quizDependencies,
+            .setId = *setId,
+            .quizId = quiz->id,
+            .clock = model_->services().clock,
+            .random = model_->services().random,
+            .dismiss = [sheet] { sheet->close(); },
+        };
         if (dependencies.warmupQuizHelp)
-            inputs.onAskAI = [this, setId = *setId](const QuizQuestionHelpRequest& request) {
+            launch.askTutor = [this](const WarmupQuizHelpLaunch& request) {
                 if (helpSheet_ || !warmupSheet_)
                     return;
                 QDialog* help = makeSorvelSheet(warmupSheet_, QStringLiteral("onboarding.warmup.help"), QString());
                 helpSheet_ = help;
-                if (QWidget* view = model_->dependencies().warmupQuizHelp(
-                        WarmupQuizHelpLaunch{.setId = setId, .prompt = request.prompt, .attachments = request.attachments()}))
+                if (QWidget* view = model_->dependencies().warmupQuizHelp(request))
                     help->layout()->addWidget(view);
                 help->resize(560, 720);
                 help->open();
             };
-        sheet->layout()->addWidget(new QuizAttemptView(std::move(inputs)));
+        if (QWidget* screen = dependencies.warmupQuiz(launch))
+            sheet->layout()->addWidget(screen);
     }
     // However the sheet goes: settle the batch first, then look for finished warm-ups.
     connect(sheet, &QDialog::finished, this, [this] {

@@ -3,10 +3,11 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
 #include "SorvelFeaturePlan/PlanProjectionKey.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 
 namespace sorvel {
 

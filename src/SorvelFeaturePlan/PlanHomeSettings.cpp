@@ -5,10 +5,11 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanDailyTimeFollowUp.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomePort.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 
 #include <QCoreApplication>
 

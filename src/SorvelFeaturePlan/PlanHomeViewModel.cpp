@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
@@ -11,7 +12,6 @@
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeSuccessor.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 // on any warning Qt prints, on a window nobody asked for, and on a step that does not arrive.
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
@@ -31,7 +31,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"

@@ -1,5 +1,8 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "SorvelData/Repositories/OnboardingRepositories.h"
 
 using namespace sorvel;
@@ -107,4 +110,34 @@ TEST_F(FeatureFactoryTest, TheViewerFactoriesOpenTheViewer)
                                                      QStringLiteral("set-1")));
     ASSERT_TRUE(qobject_cast<PdfViewerView*>(linked.get()));
     EXPECT_EQ(qobject_cast<PdfViewerView*>(linked.get())->model().targetPageIndex(), 1);
+}
+
+TEST_F(FeatureFactoryTest, TheOnboardingGetsTheWarmupQuizAndObjectivesScreensOfTheirFeatures)
+{
+    AppEnvironment& env = start();
+    env.authSession()->enterDemoMode();
+    const OnboardingFeatureDependencies onboarding = env.sessionScope()->featureDependencyFactory()->makeOnboardingDependencies();
+    ASSERT_TRUE(onboarding.warmupQuiz);
+    ASSERT_TRUE(onboarding.quizDependencies.has_value());
+    std::unique_ptr<QWidget> screen(onboarding.warmupQuiz(WarmupQuizLaunch{
+        .dependencies = *onboarding.quizDependencies,
+        .setId = QStringLiteral("set-1"),
+        .quizId = QStringLiteral("quiz-1"),
+        .clock = clock,
+        .random = RandomSource::system(),
+    }));
+    auto* attempt = qobject_cast<QuizAttemptView*>(screen.get());
+    ASSERT_TRUE(attempt);
+    EXPECT_EQ(attempt->viewModel()->setId(), QStringLiteral("set-1"));
+    EXPECT_EQ(attempt->viewModel()->quizId(), QStringLiteral("quiz-1"));
+    EXPECT_TRUE(attempt->viewModel()->inputs().autoStartOnLoad) << "a warm-up starts as soon as it has loaded";
+
+    ASSERT_TRUE(onboarding.objectivesPreview);
+    std::unique_ptr<QWidget> preview(onboarding.objectivesPreview(ObjectivesPreviewLaunch{
+        .setId = QStringLiteral("set-1"),
+        .fileHash = QStringLiteral("abc"),
+        .repository = onboarding.uploadsRepository,
+        .clock = clock,
+    }));
+    EXPECT_TRUE(qobject_cast<UploadObjectivePreviewView*>(preview.get()));
 }

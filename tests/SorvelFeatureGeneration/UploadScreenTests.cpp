@@ -11,7 +11,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelFeatureGeneration/Upload/UploadChapterMapView.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"

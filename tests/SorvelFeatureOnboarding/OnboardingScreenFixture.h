@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OnboardingFlowFixture.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 #include "support/TestSupport.h"

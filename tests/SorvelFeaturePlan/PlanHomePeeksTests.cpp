@@ -9,8 +9,8 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanPeekLead.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 

@@ -3,7 +3,7 @@
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <gtest/gtest.h>

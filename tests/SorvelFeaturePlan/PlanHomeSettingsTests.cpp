@@ -3,7 +3,7 @@
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 

@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
-#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSuccessor.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"

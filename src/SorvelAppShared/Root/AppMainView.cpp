@@ -1,8 +1,8 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 
-#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
-#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
@@ -13,7 +13,6 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
@@ -288,7 +287,7 @@ QWidget* AppMainView::makeScreen(const Route& route)
             .repository = environment_->sessionScope()->dependencies().repositories.quizzesRepository,
             .reference = results->reference,
             .onBackToTasks = [this, setId] { environment_->router().showSubject(setId, SubjectTab::home, std::nullopt); },
-            .imageSource = {.fetcher = std::make_shared<TransportUrlFetcher>()},
+            .imageSource = {.fetcher = FeatureDependencyFactory::makeUrlFetcher()},
         });
         if (appState_)
             connect(appState_, &AppStateSource::phaseChanged, view, [view](ScenePhase phase) {
@@ -450,7 +449,7 @@ QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
                                            dependencies.chatDependencies, dependencies.documentsDependencies, setId,
                                            assessment.request, std::move(actions),
                                            {.clock = dependencies.clock, .random = RandomSource::system(),
-                                            .fetcher = std::make_shared<TransportUrlFetcher>()});
+                                            .fetcher = dependencies.urlFetcher});
     if (appState_)
         connect(appState_, &AppStateSource::phaseChanged, host,
                 [host](ScenePhase phase) { host->setApplicationActive(phase == ScenePhase::active); });

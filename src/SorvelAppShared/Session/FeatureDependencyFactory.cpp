@@ -1,6 +1,6 @@
 #include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
@@ -13,7 +13,9 @@
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
+#include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
+#include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
 namespace sorvel {
 
@@ -28,9 +30,31 @@ ChatViewModelServices readerChatServices(const FeatureFactoryContext& context)
         .random = RandomSource::system(),
         .preferences = context.infra.userDefaults,
         .allowsLoopbackHttp = context.config.environment == BuildConfig::EnvironmentName::development,
-        .imageFetcher = std::make_shared<TransportUrlFetcher>(),
+        .imageFetcher = FeatureDependencyFactory::makeUrlFetcher(),
     };
 }
+
+// The onboarding's warm-up quiz on the quiz attempt screen, started as soon as it has loaded.
+QWidget* makeWarmupQuizScreen(const WarmupQuizLaunch& launch)
+{
+    QuizAttemptViewInputs inputs;
+    inputs.model.dependencies = launch.dependencies;
+    inputs.model.setId = launch.setId;
+    inputs.model.quizId = launch.quizId;
+    inputs.model.autoStartOnLoad = true;
+    inputs.model.clock = launch.clock;
+    inputs.model.random = launch.random;
+    inputs.dismiss = launch.dismiss;
+    if (launch.askTutor)
+        inputs.onAskAI = [askTutor = launch.askTutor, setId = launch.setId](const QuizQuestionHelpRequest& request) {
+            askTutor(WarmupQuizHelpLaunch{.setId = setId, .prompt = request.prompt, .attachments = request.attachments()});
+        };
+    return new QuizAttemptView(std::move(inputs));
+}
+
+// The objectives of a file under its row of the onboarding's preparation card, as the upload flow
+// shows them.
+QWidget* makeObjectivesPreview(const ObjectivesPreviewLaunch& launch) { return new UploadObjectivePreviewView(launch); }
 
 } // namespace
 
@@ -48,7 +72,7 @@ QWidget* DefaultFeatureDependencyFactory::makePdfViewer(const FeatureFactoryCont
         .fileProcessing = fileProcessing,
         .services = {.clock = context.clock,
                      .random = RandomSource::system(),
-                     .images = {.fetcher = std::make_shared<TransportUrlFetcher>(), .allowsLoopbackHttp = development}},
+                     .images = {.fetcher = FeatureDependencyFactory::makeUrlFetcher(), .allowsLoopbackHttp = development}},
     });
 }
 
@@ -197,6 +221,8 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .pushPermissionService = demo ? nullptr : context_.platformClients.pushPermissionService,
         .pushNotificationRepository = demo ? nullptr : r.pushNotificationRepository,
+        .warmupQuiz = makeWarmupQuizScreen,
+        .objectivesPreview = makeObjectivesPreview,
         .pdfViewer = pdfViewerFactory(),
     };
 }
@@ -247,8 +273,11 @@ SubjectWorkspaceDependencies FeatureDependencyFactory::makeSubjectWorkspaceDepen
         .settingsDependencies = makeSettingsDependencies(),
         .planDependencies = makePlanDependencies(),
         .clock = clock(),
+        .urlFetcher = FeatureDependencyFactory::makeUrlFetcher(),
     };
 }
+
+std::shared_ptr<UrlFetching> FeatureDependencyFactory::makeUrlFetcher() { return std::make_shared<TransportUrlFetcher>(); }
 
 ReviewFeatureDependencies DefaultFeatureDependencyFactory::makeReviewDependencies() const
 {

@@ -78,6 +78,9 @@ public:
 
     // The nine bundles of one subject workspace, each made afresh.
     SubjectWorkspaceDependencies makeSubjectWorkspaceDependencies() const;
+    // Plain GETs of what the server links to (images, narrations) over the app's HTTP transport: the
+    // one place a screen's fetcher is made.
+    static std::shared_ptr<UrlFetching> makeUrlFetcher();
 };
 
 // The bundles of a session's context. The views one feature shows of another (PDF pages, citations,

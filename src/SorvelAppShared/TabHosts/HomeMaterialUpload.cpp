@@ -1,6 +1,5 @@
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 
-#include "SorvelAppShared/Documents/DocumentsHeaderCards.h"
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -9,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,17 +1,12 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
-#include "SorvelAppShared/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
-#include "SorvelAppShared/TabHosts/ChatTabServices.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
-#include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelAppShared/TabHosts/SubjectChatHost.h"
-#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
@@ -20,6 +15,10 @@
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelPlaces/Documents/DocumentsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
+#include "SorvelPlaces/Quizzes/QuizzesTabView.h"
+#include "SorvelPlaces/Support/ChatTabServices.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -54,16 +53,17 @@ PlanHomeOpenTab planOpenTab(SubjectSelectTab select)
 
 // The reading screens opened over the plan keep their narrations in the signed-in user's own cache
 // folder, fetched over the app's HTTP transport, and offer them on the desktop's media controls.
-PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies, const std::shared_ptr<Clock>& clock)
+PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies, const std::shared_ptr<Clock>& clock,
+                                       const std::shared_ptr<UrlFetching>& fetcher)
 {
     PlanHomeViewPlatform platform{.model = {.clock = clock}, .reading = {.clock = clock}};
     platform.reading.mediaControls = NarrationMediaControls::desktop();
-    platform.reading.images.fetcher = std::make_shared<TransportUrlFetcher>();
+    platform.reading.images.fetcher = fetcher;
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!caches.isEmpty())
         platform.reading.narrationCache = std::make_shared<ReadingNarrationCache>(
             ReadingNarrationCache::userDirectory(caches, dependencies.userId.value_or(QStringLiteral("anonymous"))),
-            std::make_shared<TransportUrlFetcher>());
+            fetcher);
     return platform;
 }
 
@@ -99,7 +99,7 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
 {
     // Every place of the subject works on the one upload model the session keeps for it.
     const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
-    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies, dependencies.clock);
+    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies, dependencies.clock, dependencies.urlFetcher);
     auto* view = new PlanHomeTabHost({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
@@ -161,6 +161,7 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
         .context = context,
         .preferences = dependencies.planDependencies.preferences,
         .reviewerEnvironment = environment,
+        .urlFetcher = dependencies.urlFetcher,
     });
 }
 

@@ -47,10 +47,12 @@ class PushNotificationRepository;
 class PushPermissionService;
 class QuizProgressRepository;
 class QuizzesRepository;
+class RandomSource;
 class ReaderAnswerSession;
 class ReviewTabPreferencesRepository;
 class SavedExhibitsRepository;
 class SetFilesRepository;
+class SorvelObjectivesReport;
 class StudyActivityRepository;
 class SubjectPlanRepository;
 class SupportRepository;
@@ -200,6 +202,33 @@ struct QuizFeatureDependencies {
 // The subject's learning objectives.
 using ObjectiveBrowserFactory = std::function<QWidget*(const QString& setId)>;
 
+// A warm-up quiz taken at once during onboarding, on the quiz attempt screen, which starts it when
+// it has loaded. `dismiss` closes whatever shows the screen; `askTutor` (may be empty) opens the
+// tutor's help on a question. No equality.
+struct WarmupQuizLaunch {
+    QuizFeatureDependencies dependencies{};
+    QString setId{};
+    QString quizId{};
+    std::shared_ptr<Clock> clock{};
+    std::shared_ptr<RandomSource> random{};
+    std::function<void()> dismiss{};
+    std::function<void(const WarmupQuizHelpLaunch& launch)> askTutor{};
+};
+
+// The learning objectives of one uploaded PDF while the server writes them, shown under its row of
+// a preparation card (the upload flow's and the onboarding's); `report` is that row's channel. No
+// equality.
+struct ObjectivesPreviewLaunch {
+    QString setId{};
+    QString fileHash{};
+    bool fileReady = false;
+    std::shared_ptr<UploadsRepository> repository{};
+    ObjectiveBrowserFactory objectiveBrowser{};
+    PdfViewerFactory pdfViewer{};
+    std::shared_ptr<Clock> clock{};
+    SorvelObjectivesReport* report = nullptr;
+};
+
 struct OnboardingFeatureDependencies {
     std::shared_ptr<OnboardingRepository> onboardingRepository{};
     std::shared_ptr<UploadsRepository> uploadsRepository{};
@@ -217,6 +246,10 @@ struct OnboardingFeatureDependencies {
     std::shared_ptr<PushNotificationRepository> pushNotificationRepository{};
     // The tutor's help pane beside a warm-up quiz.
     std::function<QWidget*(const WarmupQuizHelpLaunch& launch)> warmupQuizHelp{};
+    // The screens of other features the onboarding shows, set by the app's dependency factory; an
+    // empty one shows nothing there.
+    std::function<QWidget*(const WarmupQuizLaunch& launch)> warmupQuiz{};
+    std::function<QWidget*(const ObjectivesPreviewLaunch& launch)> objectivesPreview{};
     // The learner dismisses an item of a subject's preparation card; set by the root view.
     std::function<void(const QString& setId, const QString& item)> onDismissPreparation{};
     ObjectiveBrowserFactory objectiveBrowser{};

@@ -1,13 +1,13 @@
 #include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
 
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

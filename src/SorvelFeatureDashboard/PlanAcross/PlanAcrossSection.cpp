@@ -3,6 +3,8 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -18,8 +20,6 @@
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
 #include "SorvelFeatureDashboard/DashboardSections.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -16,7 +17,6 @@
 #include "SorvelFeatureDashboard/Cards/DashboardMenuButton.h"
 #include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/DayKeys.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Materials/MaterialPreparation.h"
@@ -16,9 +17,6 @@
 #include <optional>
 
 namespace sorvel {
-
-// What an upload screen accepts.
-enum class UploadSourceKind { pdf, ankiDeck };
 
 // The clock and randomness of the upload flow: the time of measurements and statuses, the monitor's
 // 3 s wait and the ids of new items and staged copies.

@@ -12,10 +12,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
-class Clock;
-class SorvelObjectivesReport;
 class UploadChapterMapView;
-class UploadsRepository;
 
 // The learning objectives of one uploaded PDF while the server writes them: loaded at once, then
 // again after 3 s while writing, 30 s while publishing and 300 s once published, empty or blocked,
@@ -26,17 +23,8 @@ class UploadsRepository;
 class UploadObjectivePreviewView : public QWidget {
     Q_OBJECT
 public:
-    struct Inputs {
-        QString setId{};
-        QString fileHash{};
-        bool fileReady = false;
-        std::shared_ptr<UploadsRepository> repository{};
-        ObjectiveBrowserFactory objectiveBrowser{};
-        PdfViewerFactory pdfViewer{};
-        std::shared_ptr<Clock> clock{};
-        // The row's channel; none outside a row (the detail is then always shown).
-        SorvelObjectivesReport* report = nullptr;
-    };
+    // The row's channel `report` is none outside a row (the detail is then always shown).
+    using Inputs = ObjectivesPreviewLaunch;
 
     explicit UploadObjectivePreviewView(Inputs inputs, QWidget* parent = nullptr);
     ~UploadObjectivePreviewView() override;

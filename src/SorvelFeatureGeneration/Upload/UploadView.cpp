@@ -5,7 +5,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"

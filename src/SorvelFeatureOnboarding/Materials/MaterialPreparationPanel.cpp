@@ -7,9 +7,7 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
-#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
-#include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
-#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
 #include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
@@ -297,10 +295,10 @@ QWidget* MaterialPreparationPanel::objectivesPreview(const SorvelFilePreparation
 {
     const OnboardingMaterialFile* file = batchFile(*model_, row.id);
     const auto& setId = model_->draft().firstUploadedSetId();
-    if (!file || !file->fileHash || !setId)
-        return nullptr;
     const OnboardingFeatureDependencies& dependencies = model_->dependencies();
-    return new UploadObjectivePreviewView({
+    if (!file || !file->fileHash || !setId || !dependencies.objectivesPreview)
+        return nullptr;
+    return dependencies.objectivesPreview({
         .setId = *setId,
         .fileHash = *file->fileHash,
         .fileReady = anyRecord(*model_, *file->fileHash, isReady),

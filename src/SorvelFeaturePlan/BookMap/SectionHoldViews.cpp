@@ -1,10 +1,10 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

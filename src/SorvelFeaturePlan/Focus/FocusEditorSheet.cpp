@@ -8,7 +8,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 

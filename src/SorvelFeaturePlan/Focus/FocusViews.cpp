@@ -9,7 +9,7 @@
 #include "SorvelFeaturePlan/Focus/FocusPace.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusMapDecor.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 // The plan feature's gallery: the subject settings sheet over canned settings, and the compact
 // plan pieces (facts, chips and head, status block, Plan sheet) with sample values, for looking at
 // them before a screen hosts them.
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelFeaturePlan/Settings/PlanFactsViews.h"
 #include "SorvelFeaturePlan/Settings/PlanHomeStatus.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsPort.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"

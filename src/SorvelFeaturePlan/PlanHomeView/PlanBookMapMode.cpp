@@ -15,7 +15,7 @@
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 
 #include <QAction>
 #include <QCoreApplication>

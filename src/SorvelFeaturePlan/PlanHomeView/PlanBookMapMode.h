@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include <QTimeZone>
 #include <QWidget>

@@ -12,7 +12,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"

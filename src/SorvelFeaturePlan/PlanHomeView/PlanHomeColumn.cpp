@@ -25,7 +25,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
@@ -7,7 +8,6 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 #include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
 #include <QDateTime>

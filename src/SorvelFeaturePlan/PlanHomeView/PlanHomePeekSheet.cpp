@@ -10,7 +10,7 @@
 #include "SorvelFeaturePlan/PlanHomeObjectives.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelDomain/Foundation/LocaleText.h"

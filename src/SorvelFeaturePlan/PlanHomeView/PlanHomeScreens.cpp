@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -18,7 +19,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanTexts.h"
 #include "SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h"

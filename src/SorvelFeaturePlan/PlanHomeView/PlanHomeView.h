@@ -9,7 +9,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
-#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+#include "SorvelDesignSystem/Plan/PlanSheetView.h"
 
 #include <QPointer>
 #include <QTimeZone>

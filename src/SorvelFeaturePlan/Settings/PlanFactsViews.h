@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelFeaturePlan/Settings/PlanSubjectFacts.h"
+#include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
 
 #include <QList>
 #include <QWidget>

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace sorvel {
 
+class UrlFetching;
+
 // The feature bundles one subject workspace needs, made for the signed-in user.
 struct SubjectWorkspaceDependencies {
     ReviewFeatureDependencies reviewDependencies{};
@@ -26,6 +28,8 @@ struct SubjectWorkspaceDependencies {
     PlanFeatureDependencies planDependencies{};
     // The session's clock, which every place of the subject keeps its time on.
     std::shared_ptr<Clock> clock{};
+    // Where the places fetch what the server links to (figures, photos); none fetches nothing.
+    std::shared_ptr<UrlFetching> urlFetcher{};
 };
 
 // How a workspace asks the window to navigate.

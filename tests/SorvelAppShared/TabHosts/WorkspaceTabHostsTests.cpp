@@ -1,7 +1,7 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/ShownWidgets.h"
-#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"

@@ -5,9 +5,9 @@
 // trimmed, non-blank ids and page ranges that do not run backwards.
 #include "FeatureFuzzSupport.h"
 
-#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 
 using namespace sorvel;
 

@@ -1,0 +1,251 @@
+#include "SorvelAppShared/Root/AppNavigationMenu.h"
+
+#include "SorvelAppShared/Session/SessionScope.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+#include "SorvelFeatureSubjects/Library/LibraryListView.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+QString localized(const char* text) { return QCoreApplication::translate("Navigation", text); }
+
+bool isSelected(const SorvelButton& button) { return button.property("selected").toBool(); }
+
+void setSelected(SorvelButton* button, bool selected)
+{
+    if (isSelected(*button) == selected)
+        return;
+    button->setProperty("selected", selected);
+    button->update();
+}
+
+// A menu row: the whole width, at least 32 high, no plate of its own; the label in the accent text
+// colour while selected (or always in `fixed`).
+SorvelButton::LookSource rowLook(std::optional<ThemeColor> fixed)
+{
+    return [fixed](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
+        look.labelColor = fixed ? *fixed : isSelected(button) ? C::accentText() : C::textPrimary();
+        look.iconColor.reset();
+        look.fullWidth = true;
+        look.minimumSize = QSizeF(0, 32);
+        look.fill.reset();
+        look.pressedFill.reset();
+        return look;
+    };
+}
+
+QWidget* sectionHeader(const QString& title, QWidget* parent)
+{
+    auto* header = new ThemedText(title, [] { return T::footnote().font(); }, C::textSecondary(), parent);
+    header->setContentsMargins(4, 12, 4, 2);
+    return header;
+}
+
+} // namespace
+
+AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWidget* parent)
+    : QWidget(parent), scope_(scope), onAction_(std::move(onAction))
+{
+    setObjectName(QStringLiteral("mac.sidebar"));
+    setWindowTitle(localized("Sorvel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("nav.menu"));
+    list->setAutoFillBackground(true);
+    onThemeChange(list, [list] {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Window, C::background().current());
+        list->setPalette(palette);
+    });
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(2);
+
+    dashboard_ = addEntry(layout, localized("Dashboard"), QStringLiteral("square.grid.2x2"), QStringLiteral("nav.dashboard"),
+                          AppNavigationAction::of(AppNavigationAction::Kind::dashboard));
+
+    layout->addWidget(sectionHeader(localized("Subjects"), list));
+    subjectRows_ = new QVBoxLayout;
+    subjectRows_->setSpacing(2);
+    layout->addLayout(subjectRows_);
+    addEntry(layout, localized("New subject"), QStringLiteral("plus"), QStringLiteral("nav.newSubject"),
+             AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+
+    if (scope_) {
+        layout->addWidget(sectionHeader(localized("Library"), list));
+        library_ = new LibraryListView(scope_->libraryNavViewModel(),
+                                       {.onOpenSubject =
+                                            [this](const QString& id) {
+                                                if (onAction_)
+                                                    onAction_(AppNavigationAction::subject(id));
+                                            },
+                                        .onOpenFile =
+                                            [this](const QString& id, const SubjectTabPayload& payload) {
+                                                if (onAction_)
+                                                    onAction_(AppNavigationAction::file(id, payload));
+                                            }},
+                                       list);
+        library_->setObjectName(QStringLiteral("nav.library"));
+        layout->addWidget(library_);
+    }
+
+    layout->addSpacing(12);
+    addEntry(layout, localized("Chat Settings"), QStringLiteral("bubble.left.and.bubble.right"),
+             QStringLiteral("nav.chatSettings"), AppNavigationAction::of(AppNavigationAction::Kind::chatSettings));
+    accountSettings_ = addEntry(layout, localized("Account Settings"), QStringLiteral("gearshape"), QStringLiteral("you.tab"),
+                                AppNavigationAction::of(AppNavigationAction::Kind::settings));
+
+    layout->addWidget(sectionHeader(localized("Theme"), list));
+    theme_ = SorvelSegmentedControl::make<Theme::Appearance>(
+        {Theme::Appearance::light, Theme::Appearance::dark, Theme::Appearance::system},
+        [](const Theme::Appearance& appearance) {
+            switch (appearance) {
+            case Theme::Appearance::light:
+                return localized("Light");
+            case Theme::Appearance::dark:
+                return localized("Dark");
+            case Theme::Appearance::system:
+                break;
+            }
+            return localized("System");
+        },
+        Binding<Theme::Appearance>{[] { return AppearanceSetting::shared().appearance(); },
+                                   [](const Theme::Appearance& appearance) {
+                                       AppearanceSetting::shared().setAppearance(appearance);
+                                   }},
+        SorvelSegmentedControl::Appearance::bordered, list);
+    theme_->setObjectName(QStringLiteral("settings.appearance"));
+    theme_->setAccessibleName(localized("Theme"));
+    layout->addWidget(theme_);
+    connect(&AppearanceSetting::shared(), &AppearanceSetting::changed, theme_, &SorvelSegmentedControl::refresh);
+
+    layout->addSpacing(12);
+    addEntry(layout, localized("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("nav.signOut"),
+             AppNavigationAction::of(AppNavigationAction::Kind::signOut), true);
+    layout->addStretch(1);
+    scroll->setWidget(list);
+
+    if (scope_)
+        connect(scope_, &SessionScope::plannerHomeSubjectsChanged, this, &AppNavigationMenu::rebuildSubjects);
+    rebuildSubjects();
+}
+
+SorvelButton* AppNavigationMenu::addEntry(QVBoxLayout* layout, const QString& title, const QString& symbol,
+                                          const QString& name, AppNavigationAction action, bool danger)
+{
+    auto* entry = new SorvelButton(title, rowLook(danger ? std::optional<ThemeColor>(C::dangerText()) : std::nullopt),
+                                   layout->parentWidget());
+    entry->setObjectName(name);
+    entry->setSymbol(symbol);
+    connect(entry, &QAbstractButton::clicked, this, [this, action] {
+        if (onAction_)
+            onAction_(action);
+    });
+    layout->addWidget(entry);
+    return entry;
+}
+
+QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subject)
+{
+    auto* button = new SorvelButton(QString(), rowLook(std::nullopt));
+    button->setObjectName(QStringLiteral("subjects.select.") + subject.subjectId);
+    auto* label = new QWidget;
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(10);
+    // refreshSelection recolours both with the selection.
+    auto* book = new SymbolView(QStringLiteral("book"), [] { return T::body().font(); }, C::textPrimary(), label);
+    auto* title = new ThemedText(subject.title, [] { return T::body().font(); }, C::textPrimary(), label);
+    title->setObjectName(QStringLiteral("subjects.title"));
+    title->setWrap(false);
+    title->setMaximumLines(1);
+    row->addWidget(book);
+    row->addWidget(title, 1);
+    if (const auto progress = subject.progressLabel()) {
+        auto* figure = new ThemedText(*progress, [] { return T::caption().font(); }, C::textSecondary(), label);
+        figure->setObjectName(QStringLiteral("subjects.progress"));
+        row->addWidget(figure);
+    }
+    button->setContent(label);
+    button->setMinimumHeight(32);
+    button->setAccessibleName(subject.title);
+    button->setAccessibleDescription(subject.doneTodayLabel().value_or(QString()));
+    const QString id = subject.subjectId;
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        if (onAction_)
+            onAction_(AppNavigationAction::subject(id));
+    });
+    subjectButtons_.append({id, button});
+    return button;
+}
+
+void AppNavigationMenu::rebuildSubjects()
+{
+    for (const auto& [id, button] : subjectButtons_) {
+        subjectRows_->removeWidget(button);
+        button->deleteLater();
+    }
+    subjectButtons_.clear();
+    if (scope_) {
+        for (const PlannerHomeSubjectSummary& subject : scope_->plannerHomeSubjects())
+            subjectRows_->addWidget(makeSubjectRow(subject));
+    }
+    refreshSelection();
+}
+
+void AppNavigationMenu::reloadLibrary()
+{
+    if (library_)
+        library_->reload();
+}
+
+void AppNavigationMenu::setCurrentSubjectId(const std::optional<QString>& id)
+{
+    currentSubjectId_ = id;
+    refreshSelection();
+}
+
+void AppNavigationMenu::setSettingsSelected(bool selected)
+{
+    settingsSelected_ = selected;
+    refreshSelection();
+}
+
+void AppNavigationMenu::refreshSelection()
+{
+    setSelected(dashboard_, !currentSubjectId_ && !settingsSelected_);
+    setSelected(accountSettings_, settingsSelected_);
+    for (const auto& [id, button] : subjectButtons_) {
+        const bool selected = !settingsSelected_ && currentSubjectId_ == id;
+        setSelected(button, selected);
+        const ThemeColor colour = selected ? C::accentText() : C::textPrimary();
+        for (ThemedText* text : button->findChildren<ThemedText*>(QStringLiteral("subjects.title")))
+            text->setColor(colour);
+        for (SymbolView* symbol : button->findChildren<SymbolView*>())
+            symbol->setColor(colour);
+    }
+}
+
+} // namespace sorvel

@@ -1,0 +1,61 @@
+#include "SorvelPlaces/Assessment/QuizHelpPane.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+QuizHelpPane::QuizHelpPane(Inputs inputs, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quiz.helpPane"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 10, 16, 10);
+    auto* title = new ThemedText(QCoreApplication::translate("Quizzes", "Ask AI"), [] { return T::headline().font(); },
+                                 C::textPrimary());
+    title->setObjectName(QStringLiteral("quiz.helpPane.title"));
+    bar->addWidget(title, 1);
+    auto* done = new SorvelButton(QCoreApplication::translate("Quizzes", "Done"), SorvelTextButtonStyle{});
+    done->setObjectName(QStringLiteral("quiz.helpPane.done"));
+    connect(done, &QAbstractButton::clicked, this, [onDone = inputs.onDone] {
+        if (onDone)
+            onDone();
+    });
+    bar->addWidget(done);
+    column->addLayout(bar);
+
+    chat_ = new ChatView({
+        .dependencies = std::move(inputs.chatDependencies),
+        .scope = ChatScope::subject(inputs.setId, QString()),
+        .options =
+            {
+                .conversationId = std::move(inputs.initialConversationId),
+                .conversationTitle = QCoreApplication::translate("Quizzes", "Quiz help"),
+                .initialComposerText = std::move(inputs.prompt),
+                .initialAttachments = std::move(inputs.attachments),
+                .teaching = false,
+                .onConversationCreated = std::move(inputs.onConversationReady),
+            },
+        .services = std::move(inputs.services),
+        .showsNewChat = true,
+        .focusesComposer = false,
+        .dismissesOnSurface = true,
+        .onOpenSurface = [](SubjectTab) {},
+    });
+    column->addWidget(chat_, 1);
+}
+
+} // namespace sorvel

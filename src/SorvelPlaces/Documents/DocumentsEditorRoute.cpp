@@ -1,0 +1,83 @@
+#include "SorvelPlaces/Documents/DocumentsEditorRoute.h"
+
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
+#include "SorvelPlaces/Documents/DocumentsHomeRules.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString routeTr(const char* text) { return QCoreApplication::translate("Documents", text); }
+
+} // namespace
+
+DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("documents.editorRoute"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(24, 12, 24, 0);
+    bar->addStretch();
+    more_ = new QToolButton;
+    more_->setObjectName(QStringLiteral("documents.editor.more"));
+    more_->setText(routeTr("More"));
+    more_->setToolTip(routeTr("More"));
+    more_->setAccessibleName(routeTr("More"));
+    more_->setIcon(IconProvider::icon(QStringLiteral("ellipsis.circle")));
+    more_->setAutoRaise(true);
+    more_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more_);
+    menu->setObjectName(QStringLiteral("documents.editor.moreMenu"));
+    QAction* remove = menu->addAction(IconProvider::icon(QStringLiteral("trash")), routeTr("Delete"));
+    remove->setObjectName(QStringLiteral("documents.editor.delete"));
+    connect(remove, &QAction::triggered, this, &DocumentsEditorRoute::askDelete);
+    more_->setMenu(menu);
+    bar->addWidget(more_);
+    column->addLayout(bar);
+    editor_ = new SetDocumentEditorView(
+        {
+            .dependencies = inputs_.dependencies,
+            .setId = inputs_.setId,
+            .documentId = inputs_.document.id,
+            .clock = inputs_.clock,
+            .random = inputs_.random,
+        },
+        inputs_.zone);
+    column->addWidget(editor_, 1);
+    setWindowTitle(editor_->windowTitle());
+}
+
+QString DocumentsEditorRoute::deleteQuestion(const SetDocumentListItem& document)
+{
+    return DocumentsHomeRules::documentDeleteTitle(document);
+}
+
+void DocumentsEditorRoute::askDelete()
+{
+    if (confirmation_)
+        return;
+    confirmation_ = askToConfirm(this, QStringLiteral("documents.editor.deleteConfirmation"),
+                                 deleteQuestion(inputs_.document), routeTr("Delete"), [this] {
+                                     // Leave the editor before the document goes from under it.
+                                     const auto onDelete = inputs_.onDelete;
+                                     if (inputs_.onDismiss)
+                                         inputs_.onDismiss();
+                                     if (onDelete)
+                                         onDelete();
+                                 });
+}
+
+} // namespace sorvel
+
+#include "moc_DocumentsEditorRoute.cpp"

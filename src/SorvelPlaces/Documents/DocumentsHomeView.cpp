@@ -1,0 +1,836 @@
+#include "SorvelPlaces/Documents/DocumentsHomeView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureDocuments/DocumentsViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
+#include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Documents/DocumentsFileSheet.h"
+#include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
+#include "SorvelPlaces/Documents/DocumentsHomeModel.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
+#include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+// A file row remembers its place in the shown list and what it showed, so a render may keep it.
+const char* const fileIndexProperty = "documents.fileIndex";
+const char* const fileLookProperty = "documents.fileLook";
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+QString homeTr(const char* text, const char* comment = nullptr) { return QCoreApplication::translate("Documents", text, comment); }
+
+ThemedText* footnote(const QString& text, ThemeColor color)
+{
+    auto* line = new ThemedText(text, [] { return T::footnote().font(); }, std::move(color));
+    return line;
+}
+
+// A row of the column with the home's side margins and the gap under it.
+QWidget* padded(QWidget* content, int top = 0, int bottom = 8)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, top, 0, bottom);
+    layout->addWidget(content);
+    return box;
+}
+
+// A sheet's content in a peek sheet that fills it and offers the close control.
+SorvelPeekSheet* peek(const QString& title, QWidget* content)
+{
+    QSizePolicy fills = content->sizePolicy();
+    fills.setVerticalStretch(1);
+    content->setSizePolicy(fills);
+    auto* sheet = new SorvelPeekSheet(title, std::nullopt, content);
+    sheet->requestDetent(SorvelPeekSheet::Detent::large);
+    sheet->setMinimumSize(QSize(560, 480).expandedTo(sheet->minimumSize()));
+    return sheet;
+}
+
+// What a file row shows, as one text: a made row is kept while its file shows the same.
+QString rowLook(const QString& summary, const std::optional<QString>& symbol, bool deleting, bool opens)
+{
+    return summary + QChar(0x1f) + symbol.value_or(QString()) + QChar(0x1f) + QChar(deleting ? u'd' : u'-') +
+           QChar(opens ? u'o' : u'-');
+}
+
+QAction* addEntry(QMenu* menu, const QString& symbol, const QString& title, const QString& name, std::function<void()> run)
+{
+    QAction* action = menu->addAction(IconProvider::icon(symbol), title);
+    action->setObjectName(name);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return action;
+}
+
+} // namespace
+
+DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("documents.home"));
+    model_->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rows_ = new SorvelLazyRowList;
+    rows_->setObjectName(QStringLiteral("documents.root"));
+    header_ = new QWidget;
+    headerSlot_ = new QVBoxLayout(header_);
+    headerSlot_->setContentsMargins(0, 0, 0, 8);
+    headerSlot_->setSpacing(24);
+    rows_->setHeader(header_);
+    // The upload card and the header grow as they fill in; the rows move down with them.
+    header_->installEventFilter(this);
+    layout->addWidget(rows_, 1);
+
+    UploadPreparationCard::Inputs card{.viewModel = model_->inputs().uploads};
+    if (actions_.onSelectTab) {
+        card.onStartWarmup = [select = actions_.onSelectTab](const QString& quizId) {
+            SubjectTabPayload payload;
+            payload.quizId = quizId;
+            select(SubjectTab::quizzes, payload);
+        };
+        card.onOpenPlan = [select = actions_.onSelectTab] { select(SubjectTab::home, std::nullopt); };
+    }
+    if (card.viewModel)
+        uploadCard_ = new UploadPreparationCard(std::move(card));
+
+    const QPointer<DocumentsHomeView> self(this);
+    toast_ = new DocumentsScheduleUndoToast({
+        .clock = model_->inputs().clock,
+        .onUndo = [self] {
+            if (self && self->toast_->undo())
+                self->model_->undoScheduleChange(*self->toast_->undo());
+        },
+        .onExpire = [self] {
+            if (self && self->toast_->undo())
+                self->model_->expireScheduleUndo(*self->toast_->undo());
+        },
+    });
+    layout->addWidget(toast_);
+    connect(model_, &DocumentsHomeModel::changed, this, &DocumentsHomeView::modelChanged);
+    render();
+}
+
+DocumentsHomeView::~DocumentsHomeView()
+{
+    disconnect(model_, nullptr, this, nullptr);
+    // The sheet goes with the home, without its follow-up.
+    if (SorvelSheetHost* host = std::exchange(sheetHost_, nullptr)) {
+        host->hide();
+        host->deleteLater();
+    }
+}
+
+SorvelSheetHost* DocumentsHomeView::sheetHost() const { return sheetHost_; }
+
+void DocumentsHomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (const auto& uploads = model_->inputs().uploads)
+        uploads->surfaceDidAppear();
+    model_->refreshAll();
+    // An upload asked for in the reader waits for the home to be back, and for the switch that
+    // brought it back to end.
+    if (model_->takeUploadAfterPop() && actions_.onUploadPDF)
+        QMetaObject::invokeMethod(this, [upload = actions_.onUploadPDF] { upload(); }, Qt::QueuedConnection);
+    syncSheet();
+}
+
+void DocumentsHomeView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (const auto& uploads = model_->inputs().uploads)
+        uploads->surfaceDidDisappear();
+}
+
+void DocumentsHomeView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        model_->refreshAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DocumentsHomeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_ && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(rows_, &SorvelLazyRowList::relayout, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentsHomeView::modelChanged()
+{
+    scheduleRender();
+    syncToast();
+    syncSheet();
+    syncQuestions();
+}
+
+// A click in a row may change the model; the rows are rebuilt after that click has returned.
+void DocumentsHomeView::scheduleRender()
+{
+    if (renderQueued_)
+        return;
+    renderQueued_ = true;
+    QMetaObject::invokeMethod(this, &DocumentsHomeView::render, Qt::QueuedConnection);
+}
+
+void DocumentsHomeView::renderNow()
+{
+    if (renderQueued_)
+        render();
+}
+
+void DocumentsHomeView::render()
+{
+    renderQueued_ = false;
+    renderHeader();
+    renderRows();
+}
+
+void DocumentsHomeView::renderHeader()
+{
+    const SetFilesViewModel& files = *model_->files();
+    const std::optional<QString> error = files.errorMessage() ? files.errorMessage() : model_->documents()->errorMessage();
+    const qsizetype visible = files.visibleFiles().size();
+    const bool empty = model_->showsAddMaterials();
+    const bool sections = model_->inputs().planRepository && visible > 0;
+    const HeaderKey key{error, empty, visible, sections ? model_->sectionCount() : std::nullopt, sections};
+    if (shownHeader_ == key)
+        return;
+    shownHeader_ = key;
+    if (uploadCard_)
+        headerSlot_->removeWidget(uploadCard_);
+    while (QLayoutItem* item = headerSlot_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto add = [this](QWidget* widget) {
+        headerSlot_->addWidget(widget);
+        widget->show();
+    };
+    if (error) {
+        auto* line = footnote(*error, C::destructive());
+        line->setObjectName(QStringLiteral("documents.error"));
+        add(line);
+    }
+    if (!empty)
+        add(new DocumentsHeader(visible > 0 ? std::optional<qint64>(visible) : std::nullopt, actions_.onUploadPDF));
+    if (uploadCard_)
+        add(uploadCard_);
+    if (empty)
+        add(new DocumentsAddMaterialsCard(actions_.onUploadPDF));
+    if (sections) {
+        const QPointer<DocumentsHomeModel> model(model_);
+        add(new DocumentsAllSectionsRow(model_->sectionCount(), [model] {
+            if (model)
+                model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::allSections));
+        }));
+    }
+    headerSlot_->activate();
+    rows_->relayout();
+}
+
+void DocumentsHomeView::renderRows()
+{
+    items_.clear();
+    QList<QString> keys;
+    const auto add = [&](QString key, Item item) {
+        keys.append(std::move(key));
+        items_.append(std::move(item));
+    };
+    const SetFilesViewModel& files = *model_->files();
+    // Rows point into this one list: a file is neither copied nor searched for per row.
+    const QList<SetFile> previous = std::exchange(shownFiles_, files.visibleFiles());
+    QList<qsizetype> active;
+    QList<qsizetype> aside;
+    for (qsizetype i = 0; i < shownFiles_.size(); ++i)
+        (files.calendarState(shownFiles_.at(i)) ? aside : active).append(i);
+    if (files.isLoading() && shownFiles_.isEmpty()) {
+        add(QStringLiteral("files.loading"), FilesLoading{});
+    } else if (!shownFiles_.isEmpty()) {
+        for (qsizetype i : active)
+            add(QStringLiteral("file.") + shownFiles_.at(i).id, FileItem{i});
+        if (active.isEmpty())
+            add(QStringLiteral("files.allAside"), AllSetAside{});
+    }
+    if (!aside.isEmpty()) {
+        add(QStringLiteral("title.aside"), SectionTitle{SectionTitle::Kind::setAside});
+        for (qsizetype i : aside)
+            add(QStringLiteral("aside.") + shownFiles_.at(i).id, FileItem{i});
+    }
+    const bool documentsLoading = model_->documents()->isLoading();
+    const auto documentList = [&](SectionTitle::Kind kind, const QList<SetDocumentListItem>& list, const QString& prefix,
+                                  const char* loading, const char* none) {
+        add(QStringLiteral("title.") + prefix, SectionTitle{kind});
+        if (documentsLoading)
+            add(prefix + QStringLiteral(".loading"), ListNote{prefix + QStringLiteral(".loading"), homeTr(loading)});
+        else if (list.isEmpty())
+            add(prefix + QStringLiteral(".empty"), ListNote{prefix + QStringLiteral(".empty"), homeTr(none)});
+        else
+            for (const SetDocumentListItem& item : list)
+                add(prefix + QLatin1Char('.') + item.id, DocumentItem{item.id, kind == SectionTitle::Kind::guides});
+    };
+    documentList(SectionTitle::Kind::guides, model_->studyGuides(), QStringLiteral("guides"), "Loading guides...",
+                 "No study guides yet.");
+    documentList(SectionTitle::Kind::notes, model_->notes(), QStringLiteral("notes"), "Loading notes...", "No notes yet.");
+    rows_->setRows(
+        keys, [this](qsizetype index) { return makeRow(index); },
+        [this, &previous](QWidget* row, qsizetype index) { return keepsRow(row, index, previous); });
+}
+
+QWidget* DocumentsHomeView::makeRow(qsizetype index)
+{
+    const Item& item = items_.at(index);
+    if (std::holds_alternative<FilesLoading>(item)) {
+        auto* line = footnote(homeTr("Loading files..."), C::textSecondary());
+        line->setObjectName(QStringLiteral("documents.files.loading"));
+        return padded(line);
+    }
+    if (std::holds_alternative<AllSetAside>(item)) {
+        auto* line = footnote(homeTr("Every PDF is set aside."), C::textSecondary());
+        line->setObjectName(QStringLiteral("documents.files.allSetAside"));
+        return padded(line);
+    }
+    if (const auto* title = std::get_if<SectionTitle>(&item))
+        return sectionTitle(title->kind);
+    if (const auto* note = std::get_if<ListNote>(&item)) {
+        auto* line = footnote(note->text, C::textSecondary());
+        line->setObjectName(QStringLiteral("documents.") + note->name);
+        return padded(line);
+    }
+    if (const auto* file = std::get_if<FileItem>(&item)) {
+        QWidget* row = fileRow(shownFiles_.at(file->index));
+        row->setProperty(fileIndexProperty, file->index);
+        return row;
+    }
+    const auto& document = std::get<DocumentItem>(item);
+    for (const SetDocumentListItem& listed : model_->documents()->documents())
+        if (listed.id == document.documentId) {
+            drawnDocuments_.insert(listed.id, listed);
+            return documentRow(listed, document.guide);
+        }
+    drawnDocuments_.remove(document.documentId);
+    return new QWidget;
+}
+
+QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
+{
+    const QPointer<DocumentsHomeModel> model(model_);
+    QWidget* trailing = nullptr;
+    QString title;
+    QString name;
+    switch (kind) {
+    case SectionTitle::Kind::setAside:
+        title = homeTr("Set aside");
+        name = QStringLiteral("documents.section.setAside");
+        break;
+    case SectionTitle::Kind::guides: {
+        title = homeTr("Study guides");
+        name = QStringLiteral("documents.section.guides");
+        auto* generate = new SorvelButton(homeTr("Generate"), SorvelTextButtonStyle{});
+        generate->setSymbol(QStringLiteral("sparkles"));
+        generate->setObjectName(QStringLiteral("documents.guides.generate"));
+        connect(generate, &QAbstractButton::clicked, this, [model] {
+            if (model)
+                model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::studyGuide));
+        });
+        trailing = generate;
+        break;
+    }
+    case SectionTitle::Kind::notes: {
+        title = homeTr("Notes");
+        name = QStringLiteral("documents.section.notes");
+        auto* create = new SorvelButton(homeTr("New note"), SorvelTextButtonStyle{});
+        create->setSymbol(QStringLiteral("square.and.pencil"));
+        create->setObjectName(QStringLiteral("documents.notes.new"));
+        connect(create, &QAbstractButton::clicked, this, [model] {
+            if (model)
+                model->setShowsNewNote(true);
+        });
+        trailing = create;
+        break;
+    }
+    }
+    auto* header = new SorvelSectionHeader(title, trailing);
+    header->setObjectName(name);
+    return padded(header, 16, 10);
+}
+
+QString DocumentsHomeView::fileRowLook(const SetFile& file) const
+{
+    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
+    return rowLook(DocumentsHomeRules::summaryLine(file, facts), DocumentsHomeRules::iconSymbol(facts), facts.deleting,
+                   model_->fileMenu(file).opens);
+}
+
+bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
+{
+    // A row that would be drawn the same is kept, so a refresh never swaps the row under the
+    // pointer for another one between a press and its release.
+    const Item& shown = items_.at(index);
+    if (const auto* document = std::get_if<DocumentItem>(&shown)) {
+        const auto drawn = drawnDocuments_.constFind(document->documentId);
+        for (const SetDocumentListItem& listed : model_->documents()->documents())
+            if (listed.id == document->documentId)
+                return drawn != drawnDocuments_.cend() && *drawn == listed;
+        return false;
+    }
+    // The loading line, the section titles and the notes show only what their keys name.
+    const auto* item = std::get_if<FileItem>(&shown);
+    if (!item)
+        return true;
+    bool known = false;
+    const qsizetype was = row->property(fileIndexProperty).toLongLong(&known);
+    if (!known || was < 0 || was >= previous.size())
+        return false;
+    const SetFile& file = shownFiles_.at(item->index);
+    if (!(previous.at(was) == file) || row->property(fileLookProperty).toString() != fileRowLook(file))
+        return false;
+    row->setProperty(fileIndexProperty, item->index);
+    return true;
+}
+
+QWidget* DocumentsHomeView::fileRow(const SetFile& file)
+{
+    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
+    const DocumentsFileMenu menu = model_->fileMenu(file);
+    const QString summary = DocumentsHomeRules::summaryLine(file, facts);
+    const auto symbol = DocumentsHomeRules::iconSymbol(facts);
+    std::optional<QString> meta;
+    if (facts.deleting)
+        meta = homeTr("Deleting...");
+    else if (!summary.isEmpty())
+        meta = summary;
+    auto* row = new SorvelListRow({
+        .icon = symbol ? SorvelRowIcon::symbol(*symbol) : SorvelRowIcon::progress(),
+        .title = file.fileName,
+        .meta = meta,
+        .titleLineLimit = 1,
+        .combinesText = true,
+        .showsChevron = false,
+        .identifier = QStringLiteral("documents.file.") + file.id,
+        .trailing = fileAccessory(file, menu.opens),
+    });
+    auto* group = new SorvelRowGroup;
+    group->addRow(row);
+    group->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(group, &QWidget::customContextMenuRequested, this, [this, group, file](const QPoint& at) {
+        showFileMenu(file, group->mapToGlobal(at));
+    });
+    if (facts.deleting) {
+        group->setEnabled(false);
+        auto* faded = new QGraphicsOpacityEffect(group);
+        faded->setOpacity(0.5);
+        group->setGraphicsEffect(faded);
+    }
+    QWidget* shown = padded(group);
+    shown->setProperty(fileLookProperty, rowLook(summary, symbol, facts.deleting, menu.opens));
+    return shown;
+}
+
+QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
+{
+    const QPointer<DocumentsHomeModel> model(model_);
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* open = new SorvelButton(homeTr("Open", "Button on a file row that opens the file in the reader"),
+                                  SorvelSecondaryButtonStyle{44});
+    open->setObjectName(QStringLiteral("documents.file.open.") + file.id);
+    open->setAccessibleName(homeTr("Open %1").arg(file.fileName));
+    open->setEnabled(opens);
+    connect(open, &QAbstractButton::clicked, this, [model, file] {
+        if (model)
+            model->setOpenPdf(file);
+    });
+    layout->addWidget(open);
+    auto* more = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    more->setSymbol(QStringLiteral("ellipsis"));
+    more->setObjectName(QStringLiteral("documents.file.more.") + file.id);
+    more->setAccessibleName(homeTr("More actions for %1").arg(file.fileName));
+    more->setFixedSize(44, 44);
+    connect(more, &QAbstractButton::clicked, this, [model, file] {
+        if (model)
+            model->setSheet(DocumentsSheet::fileSheet(file));
+    });
+    layout->addWidget(more);
+    return box;
+}
+
+void DocumentsHomeView::showFileMenu(const SetFile& file, const QPoint& globalPos)
+{
+    const QPointer<DocumentsHomeModel> model(model_);
+    const DocumentsFileMenu menu = model_->fileMenu(file);
+    // Parented to the home, not the row: the rows are rebuilt as the model changes.
+    auto* entries = new QMenu(this);
+    entries->setObjectName(QStringLiteral("documents.file.menu"));
+    entries->setAttribute(Qt::WA_DeleteOnClose);
+    if (menu.opens)
+        addEntry(entries, QStringLiteral("doc.text"), homeTr("Open PDF"), QStringLiteral("documents.file.menu.open"), [model, file] {
+            if (model)
+                model->setOpenPdf(file);
+        });
+    if (menu.showsSections)
+        addEntry(entries, QStringLiteral("list.bullet.indent"),
+                 homeTr("Sections", "Heading of the Book map: every chapter and section of the subject or file"),
+                 QStringLiteral("documents.file.menu.sections"), [model, file] {
+                     if (model)
+                         model->setSheet(DocumentsSheet::sections(file));
+                 });
+    const SetFilesViewModel& files = *model_->files();
+    if (const auto schedule = files.schedule(file); schedule && files.fileDatesAvailable())
+        addDocumentsScheduleActions(entries, {
+            .file = file,
+            .schedule = *schedule,
+            .calendar = files.studyCalendar(),
+            .finishByAvailable = files.finishByAvailable(),
+            .onSchedule = [model, file](const DocumentsScheduleAction& action) {
+                if (model)
+                    model->applyScheduleAction(file, action);
+            },
+        });
+    addEntry(entries, QStringLiteral("trash"), homeTr("Delete PDF"), QStringLiteral("documents.file.menu.delete"),
+                               [model, file] {
+                                   if (model)
+                                       model->setFileToDelete(file);
+                               });
+    entries->popup(globalPos);
+}
+
+QWidget* DocumentsHomeView::documentRow(const SetDocumentListItem& document, bool guide)
+{
+    const QPointer<DocumentsHomeModel> model(model_);
+    const auto& updated = document.updatedAt;
+    auto* row = new SorvelListRow({
+        .icon = SorvelRowIcon::symbol(guide ? QStringLiteral("sparkles") : QStringLiteral("square.and.pencil")),
+        .title = document.title ? *document.title : homeTr("Untitled document"),
+        .meta = updated ? std::optional(DocumentsHomeRules::updatedLabel(*updated, model_->inputs().deviceZone)) : std::nullopt,
+        .showsChevron = true,
+        .onOpen = [model, document] {
+            if (model)
+                model->setOpenDocument(document);
+        },
+    });
+    row->setObjectName(QStringLiteral("documents.document.") + document.id);
+    auto* group = new SorvelRowGroup;
+    group->addRow(row);
+    group->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(group, &QWidget::customContextMenuRequested, this, [this, group, model, document](const QPoint& at) {
+        auto* entries = new QMenu(this);
+        entries->setObjectName(QStringLiteral("documents.document.menu"));
+        entries->setAttribute(Qt::WA_DeleteOnClose);
+        addEntry(entries, QStringLiteral("trash"), homeTr("Delete"), QStringLiteral("documents.document.menu.delete"),
+                 [model, document] {
+                     if (model)
+                         model->setDocumentToDelete(document);
+                 });
+        entries->popup(group->mapToGlobal(at));
+    });
+    return padded(group);
+}
+
+void DocumentsHomeView::syncToast()
+{
+    const auto& undo = model_->scheduleUndo();
+    if (!undo) {
+        toast_->hide();
+        return;
+    }
+    toast_->show(*undo, model_->isSendingUndo(*undo));
+}
+
+// ---- the sheet ----
+
+void DocumentsHomeView::syncSheet()
+{
+    const auto& wanted = model_->sheet();
+    if (sheetHost_) {
+        // Another sheet, or none: the one up goes first; the next comes once it has gone.
+        if (!wanted || wanted->id() != shownSheetId_)
+            sheetHost_->dismiss();
+        return;
+    }
+    if (!wanted || !window()->isVisible() || !isVisible())
+        return;
+    QWidget* content = sheetContent();
+    shownSheetId_ = wanted->id();
+    const QPointer<DocumentsHomeView> self(this);
+    sheetHost_ = SorvelSheetHost::present(this, content, [self, id = shownSheetId_] {
+        if (!self)
+            return;
+        self->sheetHost_ = nullptr;
+        self->shownSheetId_.clear();
+        const auto& current = self->model_->sheet();
+        if (!current || current->id() == id)
+            self->model_->sheetDismissed();
+        // Presented after this host has gone from the event loop's view.
+        QMetaObject::invokeMethod(self.data(), &DocumentsHomeView::syncSheet, Qt::QueuedConnection);
+    });
+}
+
+QWidget* DocumentsHomeView::sheetContent()
+{
+    const DocumentsSheet sheet = *model_->sheet();
+    const QPointer<DocumentsHomeModel> model(model_);
+    const DocumentsHomeModel::Inputs& in = model_->inputs();
+    const auto generation = [&](const std::optional<SetFile>& file, GenerationFlowTool tool, bool importQuestions) {
+        auto* flow = new GenerationFlowViewModel({
+            .dependencies = in.generation,
+            .setId = in.setId,
+            .preselectedFileHash = file ? std::optional(file->id) : std::nullopt,
+            .importQuestions = importQuestions,
+            .prefilledRequest = std::nullopt,
+            .pendingStore = actions_.pendingStore,
+        });
+        const QString title = tool == GenerationFlowTool::studyGuide ? homeTr("Study guide")
+                              : tool == GenerationFlowTool::quiz     ? homeTr("Make Quizzes")
+                                                                     : homeTr("Make Flashcards");
+        auto* view = new GenerationFlowView(flow, {.tool = tool});
+        return peek(title, view);
+    };
+    switch (sheet.kind) {
+    case DocumentsSheet::Kind::file:
+        return fileSheet(model_->latestCopy(*sheet.file));
+    case DocumentsSheet::Kind::generate:
+        return generation(sheet.file, sheet.tool, sheet.importQuestions);
+    case DocumentsSheet::Kind::studyGuide:
+        return generation(std::nullopt, GenerationFlowTool::studyGuide, false);
+    case DocumentsSheet::Kind::occlusion: {
+        if (!in.documents.imageOcclusionRepository)
+            return new QWidget;
+        OcclusionFlowView::Inputs flow{
+            .repository = in.documents.imageOcclusionRepository,
+            .dependencies = in.documents,
+            .setId = in.setId,
+            .fileHash = sheet.file->id,
+            .fileName = sheet.file->fileName,
+            // The flow has gone from the screen before it calls any of these.
+            .onReupload = actions_.onUploadPDF,
+            .clock = in.clock,
+            .random = in.random,
+            .preferences = actions_.preferences,
+            .urlFetcher = actions_.urlFetcher,
+        };
+        if (const auto select = actions_.onSelectTab) {
+            flow.onOpenFlashcards = [select](bool review) {
+                std::optional<SubjectTabPayload> payload;
+                if (review) {
+                    payload = SubjectTabPayload{};
+                    payload->review = true;
+                }
+                select(SubjectTab::flashcards, payload);
+            };
+            flow.onOpenQuiz = [select](const std::optional<QString>& quizId) {
+                std::optional<SubjectTabPayload> payload;
+                if (quizId) {
+                    payload = SubjectTabPayload{};
+                    payload->quizId = quizId;
+                }
+                select(SubjectTab::quizzes, payload);
+            };
+        }
+        auto* view = new OcclusionFlowView(std::move(flow));
+        view->setMinimumSize(560, 560);
+        return view;
+    }
+    case DocumentsSheet::Kind::scheduleDate: {
+        const SetFile file = *sheet.file;
+        const DocumentsScheduleDatePick pick = sheet.pick;
+        const SetFilesViewModel& files = *model_->files();
+        const auto entry = files.schedules().constFind(file.id);
+        return new DocumentsScheduleDateSheet({
+            .pick = pick,
+            .fileName = file.fileName,
+            .calendar = files.studyCalendar(),
+            .schedule = entry == files.schedules().cend() ? std::nullopt : std::optional(*entry),
+            .onPick = [model, pick, file](const QString& day) {
+                if (model)
+                    model->pickScheduleDate(pick, file, day);
+            },
+            .now = in.clock->now(),
+        });
+    }
+    case DocumentsSheet::Kind::sections:
+    case DocumentsSheet::Kind::allSections: {
+        if (!in.planRepository)
+            return new QWidget;
+        const bool whole = sheet.kind == DocumentsSheet::Kind::allSections;
+        DocumentsSectionsSheet::Inputs sections{
+            .scope = whole ? DocumentsSectionsSheet::Scope(model_->files()->visibleFiles())
+                           : DocumentsSectionsSheet::Scope(*sheet.file),
+            .setId = in.setId,
+            .repository = in.planRepository,
+            .preferences = actions_.preferences,
+        };
+        if (whole)
+            sections.onRead = [model](const QString& fileHash, qint64 page) {
+                if (model)
+                    model->leaveSheetThen([model, fileHash, page] {
+                        // A file deleted meanwhile opens nothing.
+                        for (const SetFile& file : model->files()->visibleFiles())
+                            if (file.id == fileHash)
+                                return model->openPdfAt(file, page);
+                    });
+            };
+        else
+            sections.onRead = [model, file = *sheet.file](const QString&, qint64 page) {
+                if (model)
+                    model->leaveSheetThen([model, file, page] { model->openPdfAt(file, page); });
+            };
+        return new DocumentsSectionsSheet(std::move(sections));
+    }
+    case DocumentsSheet::Kind::savedExhibits:
+        break;
+    }
+    return new QWidget;
+}
+
+QWidget* DocumentsHomeView::fileSheet(const SetFile& file)
+{
+    const QPointer<DocumentsHomeModel> model(model_);
+    const SetFilesViewModel& files = *model_->files();
+    const auto entry = files.schedules().constFind(file.id);
+    const bool hasEntry = entry != files.schedules().cend();
+    const auto leaveThen = [model](std::function<void(DocumentsHomeModel&)> step) {
+        return [model, step = std::move(step)] {
+            if (model)
+                model->leaveSheetThen([model, step] {
+                    if (model)
+                        step(*model);
+                });
+        };
+    };
+    DocumentsFileSheet::Inputs inputs{
+        .file = file,
+        .status = model_->status(file),
+        .isExcluded = files.excludedSourceIds().contains(file.id),
+        .isOutOfPlan = files.isExcludedFromPlan(file),
+        .roleSource = hasEntry && file.isStudySource() && file.ingestState != SetFileIngestState::failed
+                          ? std::optional(*entry)
+                          : std::nullopt,
+        .canOcclude = bool(model_->inputs().documents.imageOcclusionRepository),
+        .schedule = files.scheduleIfAvailable(file),
+        .calendar = files.studyCalendar(),
+        .finishByAvailable = files.finishByAvailable(),
+        .onGenerate = [model, file](GenerationFlowTool tool) {
+            if (model)
+                model->leaveSheetThen([model, file, tool] {
+                    if (model)
+                        model->setSheet(DocumentsSheet::generate(file, tool, false));
+                });
+        },
+        .onOcclusion = leaveThen([file](DocumentsHomeModel& m) { m.setSheet(DocumentsSheet::occlusion(file)); }),
+        .onImport = leaveThen([file](DocumentsHomeModel& m) { m.setSheet(DocumentsSheet::generate(file, GenerationFlowTool::quiz, true)); }),
+        .onSourceEdit = [model, file](const SetFileSourceEdit& edit) {
+            if (model)
+                model->leaveSheetThen([model, file, edit] {
+                    if (model)
+                        model->editFileSource(file, edit);
+                });
+        },
+        .onSchedule = [model, file](const DocumentsScheduleAction& action) {
+            if (model)
+                model->leaveSheetThen([model, file, action] {
+                    if (model)
+                        model->applyScheduleAction(file, action);
+                });
+        },
+        .onDelete = leaveThen([file](DocumentsHomeModel& m) { m.setFileToDelete(file); }),
+        .importedQuestions = model_->importedQuestions().value(file.id, 0),
+    };
+    if (model_->inputs().planRepository)
+        inputs.onSections = leaveThen([file](DocumentsHomeModel& m) { m.setSheet(DocumentsSheet::sections(file)); });
+    if (const auto ask = actions_.onAskAboutFile)
+        inputs.onAskAboutFile = leaveThen([ask, file](DocumentsHomeModel&) { ask(SubjectChatFile{file.id, file.fileName}); });
+    return new DocumentsFileSheet(std::move(inputs));
+}
+
+// ---- questions and the alert ----
+
+void DocumentsHomeView::syncQuestions()
+{
+    if (!window()->isVisible())
+        return;
+    const QPointer<DocumentsHomeModel> model(model_);
+    if (const auto& file = model_->fileToDelete(); file && !fileQuestion_ && !sheetHost_) {
+        const SetFile target = *file;
+        const auto entry = model_->files()->schedules().constFind(target.id);
+        const std::optional<SetFileSchedule> schedule =
+            entry == model_->files()->schedules().cend() ? std::nullopt : std::optional(*entry);
+        fileQuestion_ = askToConfirm(this,
+                                     SorvelConfirmation{.objectName = QStringLiteral("documents.deleteFile"),
+                                                        .title = homeTr("Delete this PDF?"),
+                                                        .message = DocumentsHomeRules::fileDeleteMessage(schedule),
+                                                        .action = homeTr("Delete PDF"),
+                                                        .cancel = homeTr("Keep PDF")},
+                                     [model, target] {
+                                         if (!model)
+                                             return;
+                                         model->setFileToDelete(std::nullopt);
+                                         model->deleteFile(target);
+                                     },
+                                     [model] {
+                                         if (model)
+                                             model->setFileToDelete(std::nullopt);
+                                     });
+    }
+    if (const auto& document = model_->documentToDelete(); document && !documentQuestion_ && !sheetHost_) {
+        const SetDocumentListItem target = *document;
+        documentQuestion_ = askToConfirm(this, QStringLiteral("documents.deleteDocument"),
+                                         DocumentsHomeRules::documentDeleteTitle(target), homeTr("Delete"),
+                                         [model, target] {
+                                             if (!model)
+                                                 return;
+                                             model->setDocumentToDelete(std::nullopt);
+                                             model->deleteDocument(target);
+                                         },
+                                         [model] {
+                                             if (model)
+                                                 model->setDocumentToDelete(std::nullopt);
+                                         });
+    }
+    if (const auto& error = model_->actionError(); error && !alert_) {
+        alert_ = showSorvelAlert(this, QStringLiteral("documents.error.alert"), *error, [model] {
+            if (model)
+                model->clearActionError();
+        });
+    }
+}
+
+} // namespace sorvel
+
+#include "moc_DocumentsHomeView.cpp"

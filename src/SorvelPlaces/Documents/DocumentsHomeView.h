@@ -1,0 +1,139 @@
+#pragma once
+
+#include "SorvelDomain/SetFiles/SetDocument.h"
+#include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QMessageBox;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class Clock;
+class DocumentsHomeModel;
+class DocumentsScheduleUndoToast;
+class SorvelLazyRowList;
+class PendingGenerationsStore;
+class PreferencesStore;
+class SorvelSheetHost;
+class UploadPreparationCard;
+class UrlFetching;
+struct SetFile;
+
+// A subject's documents home, drawn from its model: the error line, the header (or the
+// add-materials card), the upload card, the all-sections row, the PDFs with the set-aside ones
+// apart, the study guides and the notes, in one column whose rows are made only as they scroll
+// into view. A file row's Open and "…" and its context menu, a document row's open and Delete act
+// through the model; the one sheet it names is shown over the window and its follow-up runs once
+// it has gone; delete questions, the error alert and the undo toast follow the model too. It
+// reloads each time it comes on screen and on the Refresh key.
+class DocumentsHomeView : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> onUploadPDF{};
+        // Absent: the upload card's warm-up and plan links and the occlusion exits are off.
+        SubjectSelectTab onSelectTab{};
+        // Absent: no "Ask about this file".
+        std::function<void(const SubjectChatFile&)> onAskAboutFile{};
+        // The book maps' open chapters, the occlusion flow's remembered choices.
+        std::shared_ptr<PreferencesStore> preferences{};
+        PendingGenerationsStore* pendingStore = nullptr;
+        // The occlusion flow's fetches of figure images; none fetches nothing.
+        std::shared_ptr<UrlFetching> urlFetcher{};
+    };
+
+    // Takes the model.
+    DocumentsHomeView(DocumentsHomeModel* model, Actions actions, QWidget* parent = nullptr);
+    ~DocumentsHomeView() override;
+
+    DocumentsHomeModel* model() const { return model_; }
+    SorvelLazyRowList* rows() const { return rows_; }
+    SorvelSheetHost* sheetHost() const;
+    // Draws now what is waiting for the next turn of the event loop.
+    void renderNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct FilesLoading {};
+    struct AllSetAside {};
+    struct SectionTitle {
+        enum class Kind { setAside, guides, notes } kind;
+    };
+    struct ListNote {
+        QString name;
+        QString text;
+    };
+    // An index into shownFiles_: a row is made without a search of the file list.
+    struct FileItem {
+        qsizetype index = 0;
+    };
+    struct DocumentItem {
+        QString documentId;
+        bool guide = false;
+    };
+    struct HeaderKey {
+        std::optional<QString> error;
+        bool empty = false;
+        qsizetype visible = 0;
+        std::optional<qint64> sectionCount;
+        bool sections = false;
+        bool operator==(const HeaderKey&) const = default;
+    };
+    using Item = std::variant<FilesLoading, AllSetAside, SectionTitle, ListNote, FileItem, DocumentItem>;
+
+    void modelChanged();
+    void scheduleRender();
+    void render();
+    void renderHeader();
+    void renderRows();
+    QWidget* makeRow(qsizetype index);
+    QWidget* fileRow(const SetFile& file);
+    // What a file row shows that the file record alone does not: a row is kept while this holds.
+    QString fileRowLook(const SetFile& file) const;
+    bool keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const;
+    QWidget* fileAccessory(const SetFile& file, bool opens);
+    void showFileMenu(const SetFile& file, const QPoint& globalPos);
+    QWidget* documentRow(const SetDocumentListItem& document, bool guide);
+    QWidget* sectionTitle(SectionTitle::Kind kind);
+    void syncToast();
+    void syncSheet();
+    QWidget* sheetContent();
+    QWidget* fileSheet(const SetFile& file);
+    void syncQuestions();
+
+    DocumentsHomeModel* model_;
+    Actions actions_;
+    SorvelLazyRowList* rows_ = nullptr;
+    QWidget* header_ = nullptr;
+    QVBoxLayout* headerSlot_ = nullptr;
+    UploadPreparationCard* uploadCard_ = nullptr;
+    DocumentsScheduleUndoToast* toast_ = nullptr;
+    QList<Item> items_;
+    QList<SetFile> shownFiles_;
+    // The documents as their rows were made, by id.
+    QHash<QString, SetDocumentListItem> drawnDocuments_;
+    std::optional<HeaderKey> shownHeader_;
+    bool renderQueued_ = false;
+    QPointer<SorvelSheetHost> sheetHost_;
+    QString shownSheetId_;
+    QPointer<QMessageBox> fileQuestion_;
+    QPointer<QMessageBox> documentQuestion_;
+    QPointer<QMessageBox> alert_;
+};
+
+} // namespace sorvel

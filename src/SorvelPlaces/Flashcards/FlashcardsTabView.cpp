@@ -1,0 +1,989 @@
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRows.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+#include "SorvelFeatureFlashcards/Shelf/FlashcardShelfTutorial.h"
+#include "SorvelFeatureFlashcards/Shelf/FlashcardShelfView.h"
+#include "SorvelFeatureFlashcards/Shelf/FlashcardTodayBand.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+namespace {
+
+QString localized(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Flashcards", text, comment);
+}
+
+ThemedText::FontSource textFont(TextStyle style, Weight weight)
+{
+    return [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); };
+}
+
+SorvelButton* addCardsButton()
+{
+    auto* button = new SorvelButton(
+        localized("Add cards", "Flashcards tab button and sheet title: every way to add cards"), SorvelSecondaryButtonStyle{});
+    button->setSymbol(QStringLiteral("plus"));
+    button->setObjectName(QStringLiteral("flashcards.addCards"));
+    return button;
+}
+
+// A sheet's content in a peek sheet that fills it and offers the close control.
+SorvelPeekSheet* peek(const QString& title, QWidget* content, QSize minimum = {})
+{
+    QSizePolicy fills = content->sizePolicy();
+    fills.setVerticalStretch(1);
+    content->setSizePolicy(fills);
+    auto* sheet = new SorvelPeekSheet(title, std::nullopt, content);
+    sheet->requestDetent(SorvelPeekSheet::Detent::large);
+    if (minimum.isValid())
+        sheet->setMinimumSize(minimum.expandedTo(sheet->minimumSize()));
+    return sheet;
+}
+
+} // namespace
+
+FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.viewModel)
+{
+    setObjectName(QStringLiteral("subject.place.flashcards"));
+    model_->setParent(this);
+    root_ = new QWidget;
+    root_->setObjectName(QStringLiteral("flashcards.root"));
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // With a shelf, "Add cards" stays above the scrolling content, where a toolbar button would be.
+    toolbar_ = new QWidget;
+    auto* bar = new QHBoxLayout(toolbar_);
+    bar->setContentsMargins(24, 12, 24, 0);
+    bar->addStretch(1);
+    auto* add = addCardsButton();
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        showingAddCards_ = true;
+        sync();
+    });
+    bar->addWidget(add);
+    auto* rootLayout = new QVBoxLayout(root_);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+    rootLayout->addWidget(toolbar_);
+    rootLayout->addWidget(scroll_, 1);
+    stack_ = new QStackedWidget;
+    stack_->addWidget(root_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(model_, &FlashcardsTabViewModel::changed, this, &FlashcardsTabView::modelChanged);
+    if (inputs_.pendingStore)
+        connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardsTabView::renderRoot);
+    renderRoot();
+}
+
+FlashcardsTabView::~FlashcardsTabView()
+{
+    // The sheets live over the window, not inside the tab.
+    for (auto& [sheet, host] : sheets_)
+        if (host)
+            delete host.data();
+}
+
+QSize FlashcardsTabView::sizeHint() const
+{
+    // The workspace centres a place in a column as wide as the place asks for: the shelf wants all of it.
+    return QSize(1200, 800);
+}
+
+QWidget* FlashcardsTabView::currentScreen() const { return stack_->currentWidget(); }
+
+void FlashcardsTabView::modelChanged()
+{
+    // Pending flashcard generations end when the subject's card count grows.
+    const std::optional<qint64> total = model_->shelf() ? std::optional(model_->shelf()->totals.total) : std::nullopt;
+    if (total != lastTotal_) {
+        const auto old = std::exchange(lastTotal_, total);
+        if (old && total && *total > *old && inputs_.pendingStore)
+            inputs_.pendingStore->finish(model_->setId(), PendingGenerationKind::flashcards);
+    }
+    renderRoot();
+    sync();
+}
+
+void FlashcardsTabView::renderRoot()
+{
+    // A reload that shows what is on screen already keeps the widgets (and the learner's place).
+    RenderedRoot rendered{model_->shelf(), model_->isLoading() && !model_->shelf(), model_->errorMessage(), {}};
+    if (inputs_.pendingStore)
+        rendered.pending = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
+    if (rendered_ && *rendered_ == rendered)
+        return;
+    rendered_ = rendered;
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("flashcards.root.content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+    const std::optional<FlashcardShelf>& shelf = model_->shelf();
+    const QPointer<FlashcardsTabView> self(this);
+    const auto act = [self](auto change) {
+        return [self, change] {
+            if (!self)
+                return;
+            change(*self);
+            self->sync();
+        };
+    };
+
+    toolbar_->setVisible(shelf.has_value());
+    if (shelf) {
+        const FlashcardShelf shown = *shelf;
+        column->addWidget(new FlashcardTodayBand(
+            shown, {
+                       .onReview = act([](FlashcardsTabView& t) {
+                           t.studyMoreTarget_.reset();
+                           t.autoStartReview_ = true;
+                       }),
+                       .onGenerate = act([](FlashcardsTabView& t) {
+                           t.generateFileHash_.reset();
+                           t.showingGenerateSheet_ = true;
+                       }),
+                       .onImport = act([](FlashcardsTabView& t) { t.showingAnkiImport_ = true; }),
+                       .onCreate = act([](FlashcardsTabView& t) { t.showingCreateCard_ = true; }),
+                       .onExtraReview = act([shown](FlashcardsTabView& t) {
+                           t.studyMoreTarget_ = shown.learnedToday + shown.extraNewBatch;
+                           t.autoStartReview_ = true;
+                       }),
+                       .onBrowseAll = act([](FlashcardsTabView& t) { t.showingBrowseAll_ = true; }),
+                   }));
+    } else {
+        auto* header = new QVBoxLayout;
+        header->setSpacing(10);
+        auto* review = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+        FlashcardStartReviewLabel::apply(review);
+        review->setObjectName(QStringLiteral("flashcards.review"));
+        connect(review, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.headerReview_ = true; }));
+        header->addWidget(review);
+        auto* add = addCardsButton();
+        connect(add, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.showingAddCards_ = true; }));
+        header->addWidget(add);
+        column->addLayout(header);
+    }
+
+    if (inputs_.pendingStore) {
+        const auto records = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
+        if (!records.isEmpty()) {
+            auto* rows = new QWidget;
+            rows->setObjectName(QStringLiteral("pendingGenerations"));
+            auto* stack = new QVBoxLayout(rows);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(12);
+            for (const auto& pending : makePendingGenerationRows(
+                     records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); })) {
+                pending.row->setObjectName(QStringLiteral("pendingGeneration.") + pending.id);
+                stack->addWidget(pending.row);
+            }
+            column->addWidget(rows);
+        }
+    }
+
+    if (model_->isLoading() && !shelf) {
+        auto* loading = new QHBoxLayout;
+        loading->setSpacing(8);
+        loading->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()));
+        auto* text = new ThemedText(localized("Loading stats..."), [] { return Theme::Typography::footnote().font(); },
+                                    C::textSecondary());
+        text->setObjectName(QStringLiteral("flashcards.loading"));
+        loading->addWidget(text, 1);
+        column->addLayout(loading);
+    }
+
+    if (shelf && shelf->totals.total != 0) {
+        column->addWidget(new FlashcardShelfView(
+            *shelf,
+            {
+                .onStartReview = [self](const FlashcardShelfTile& tile) {
+                    if (!self)
+                        return;
+                    self->reviewTile_ = tile;
+                    self->sync();
+                },
+                .onBrowse = [self](const FlashcardShelfTile& tile) {
+                    if (!self)
+                        return;
+                    self->drawerTile_ = tile;
+                    self->sync();
+                },
+                .onGenerate = [self](const QString& hash) {
+                    if (!self)
+                        return;
+                    self->generateFileHash_ = hash;
+                    self->showingGenerateSheet_ = true;
+                    self->sync();
+                },
+            },
+            false));
+    }
+
+    if (const auto& error = model_->errorMessage()) {
+        auto* text = new ThemedText(*error, [] { return Theme::Typography::footnote().font(); }, C::destructive());
+        text->setObjectName(QStringLiteral("flashcards.error"));
+        column->addWidget(text);
+    }
+    column->addStretch(1);
+
+    // The old content may hold the button being clicked: it goes once the event is done.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    scroll_->setWidget(content);
+    content->layout()->activate();
+}
+
+QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& record) const
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new ThemedText(localized("Generating flashcards"), textFont(TextStyle::subheadline, Weight::semibold),
+                                    C::textPrimary()));
+    texts->addWidget(new ThemedText(record.label, textFont(TextStyle::caption, Weight::regular), C::textSecondary()));
+    row->addLayout(texts, 1);
+    auto* surface = sorvelSurface(content, 16);
+    auto* opacity = new QGraphicsOpacityEffect(surface);
+    opacity->setOpacity(0.9);
+    surface->setGraphicsEffect(opacity);
+    return surface;
+}
+
+bool FlashcardsTabView::showsShelfTutorial() const
+{
+    if (!inputs_.preferences || inputs_.preferences->boolValue(FlashcardShelfTutorial::acknowledgedKey()))
+        return false;
+    const std::optional<FlashcardShelf>& shelf = model_->shelf();
+    if (!shelf || shelf->totals.total == 0 || shelf->tiles.isEmpty() || !shelfOnScreen_)
+        return false;
+    return !showingGenerateSheet_ && !drawerTile_ && !reviewTile_ && !reviewFromLink_ && !autoStartReview_
+        && !showingAnkiImport_ && !showingCreateCard_ && !showingBrowseAll_ && !openReviewerPlanTaskId_
+        && !showingAddCards_ && !occlusionFile_ && !showingPdfUpload_;
+}
+
+bool FlashcardsTabView::wants(Pushed screen) const
+{
+    switch (screen) {
+    case Pushed::planOrLinkReviewer:
+        return openReviewerPlanTaskId_ || reviewFromLink_;
+    case Pushed::browseAll:
+        return showingBrowseAll_;
+    case Pushed::ankiImport:
+        return showingAnkiImport_;
+    case Pushed::pdfUpload:
+        return showingPdfUpload_;
+    case Pushed::autoStartReviewer:
+        return autoStartReview_;
+    case Pushed::tileReviewer:
+        return reviewTile_.has_value();
+    case Pushed::headerReviewer:
+        return headerReview_;
+    }
+    return false;
+}
+
+bool FlashcardsTabView::wants(Sheet sheet) const
+{
+    switch (sheet) {
+    case Sheet::drawer:
+        return drawerTile_.has_value();
+    case Sheet::newCard:
+        return showingCreateCard_;
+    case Sheet::tutorial:
+        return showsShelfTutorial();
+    case Sheet::generation:
+        return showingGenerateSheet_;
+    case Sheet::addCards:
+        return showingAddCards_;
+    case Sheet::occlusion:
+        return occlusionFile_.has_value();
+    }
+    return false;
+}
+
+void FlashcardsTabView::sync()
+{
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    syncing_ = true;
+    do {
+        syncAgain_ = false;
+        // Pushed screens: drop those whose field went, keep the order of the rest, push the new ones
+        // in attachment order. A tile reviewer is one per tile.
+        for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
+            auto& [screen, widget] = pushed_[i];
+            const bool stale = screen == Pushed::tileReviewer && widget && reviewTile_
+                && widget->property("sorvel.tile") != QVariant::fromValue(qHash(*reviewTile_));
+            if (!wants(screen) || stale || !widget) {
+                if (widget) {
+                    stack_->removeWidget(widget);
+                    widget->hide();
+                    widget->deleteLater();
+                }
+                pushed_.removeAt(i);
+            }
+        }
+        for (const Pushed screen : {Pushed::planOrLinkReviewer, Pushed::browseAll, Pushed::ankiImport, Pushed::pdfUpload,
+                                    Pushed::autoStartReviewer, Pushed::tileReviewer, Pushed::headerReviewer}) {
+            const bool present = std::any_of(pushed_.cbegin(), pushed_.cend(), [screen](const auto& p) { return p.first == screen; });
+            if (wants(screen) && !present) {
+                QWidget* widget = makeScreen(screen);
+                stack_->addWidget(widget);
+                pushed_.append({screen, widget});
+            }
+        }
+        stack_->setCurrentWidget(pushed_.isEmpty() ? root_ : pushed_.last().second.data());
+        updateRootPresence();
+
+        // Sheets, in attachment order.
+        for (qsizetype i = sheets_.size() - 1; i >= 0; --i) {
+            auto [sheet, host] = sheets_[i];
+            const bool stale = sheet == Sheet::drawer && host && drawerTile_
+                && host->property("sorvel.tile") != QVariant::fromValue(qHash(*drawerTile_));
+            if (!wants(sheet) || stale || !host) {
+                sheets_.removeAt(i);
+                if (host)
+                    host->dismiss();
+            }
+        }
+        for (const Sheet sheet : {Sheet::drawer, Sheet::newCard, Sheet::tutorial, Sheet::generation, Sheet::addCards, Sheet::occlusion}) {
+            const bool present = std::any_of(sheets_.cbegin(), sheets_.cend(), [sheet](const auto& s) { return s.first == sheet; });
+            if (wants(sheet) && !present && window()->isVisible()) {
+                const QPointer<FlashcardsTabView> self(this);
+                SorvelSheetHost* host = SorvelSheetHost::present(this, makeSheet(sheet), [self, sheet] {
+                    if (self)
+                        self->sheetGone(sheet);
+                });
+                if (sheet == Sheet::drawer)
+                    host->setProperty("sorvel.tile", QVariant::fromValue(qHash(*drawerTile_)));
+                sheets_.append({sheet, host});
+            }
+        }
+    } while (syncAgain_);
+    syncing_ = false;
+}
+
+void FlashcardsTabView::sheetGone(Sheet sheet)
+{
+    // Runs after the sheet has gone, whoever closed it: the learner, or a cleared field.
+    sheets_.removeIf([sheet](const auto& s) { return s.first == sheet; });
+    switch (sheet) {
+    case Sheet::drawer:
+        drawerTile_.reset();
+        handleDrawerDismiss();
+        break;
+    case Sheet::newCard:
+        showingCreateCard_ = false;
+        break;
+    case Sheet::tutorial:
+        break;
+    case Sheet::generation:
+        showingGenerateSheet_ = false;
+        break;
+    case Sheet::addCards:
+        showingAddCards_ = false;
+        handleAddCardsDismiss();
+        break;
+    case Sheet::occlusion:
+        occlusionFile_.reset();
+        handleOcclusionDismiss();
+        break;
+    }
+    sync();
+}
+
+void FlashcardsTabView::clearField(Pushed screen)
+{
+    switch (screen) {
+    case Pushed::planOrLinkReviewer:
+        // The observed generation stays until the next plan task payload.
+        openReviewerPlanTaskId_.reset();
+        reviewFromLink_ = false;
+        break;
+    case Pushed::browseAll:
+        showingBrowseAll_ = false;
+        break;
+    case Pushed::ankiImport:
+        showingAnkiImport_ = false;
+        break;
+    case Pushed::pdfUpload:
+        showingPdfUpload_ = false;
+        break;
+    case Pushed::autoStartReviewer:
+        autoStartReview_ = false;
+        break;
+    case Pushed::tileReviewer:
+        reviewTile_.reset();
+        break;
+    case Pushed::headerReviewer:
+        headerReview_ = false;
+        break;
+    }
+    sync();
+}
+
+QWidget* FlashcardsTabView::reviewer(Pushed screen)
+{
+    const QPointer<FlashcardsTabView> self(this);
+    FlashcardReviewerInputs reviewerInputs{
+        .dependencies = model_->dependencies(), .setId = model_->setId(), .planDependencies = inputs_.planDependencies};
+    FlashcardReviewerView::Options options{.environment = inputs_.reviewerEnvironment};
+    options.title = localized("Review", "Flashcard review screen title (noun)");
+    options.dismiss = [self, screen] {
+        if (self)
+            self->clearField(screen);
+    };
+    const auto backHomeAfterPop = [self] {
+        if (self)
+            self->selectTabAfterPop(SubjectTab::home, std::nullopt);
+    };
+    switch (screen) {
+    case Pushed::planOrLinkReviewer:
+        reviewerInputs.planTaskId = openReviewerPlanTaskId_;
+        reviewerInputs.observedProgressResetGeneration = openReviewerObservedGeneration_;
+        options.autoStartFromPlan = openReviewerPlanTaskId_.has_value();
+        options.onOpenNextTask = [self](const SubjectPlanTask& task) {
+            if (!self)
+                return;
+            self->openReviewerPlanTaskId_.reset();
+            self->reviewFromLink_ = false;
+            self->openNextTask(task);
+            self->sync();
+        };
+        options.onBackHome = backHomeAfterPop;
+        break;
+    case Pushed::autoStartReviewer:
+        reviewerInputs.newCardTargetOverride = studyMoreTarget_;
+        options.autoStartFromPlan = true;
+        options.onOpenNextTask = [self](const SubjectPlanTask& task) {
+            if (!self)
+                return;
+            self->autoStartReview_ = false;
+            self->openNextTask(task);
+            self->sync();
+        };
+        options.onBackHome = backHomeAfterPop;
+        break;
+    case Pushed::tileReviewer:
+        reviewerInputs.planDependencies.reset();
+        reviewerInputs.fileScope = reviewTile_->scope;
+        options.title = reviewTile_->name;
+        options.autoStartFromPlan = true;
+        break;
+    default:
+        options.onOpenNextTask = [self](const SubjectPlanTask& task) {
+            if (self)
+                self->openNextTask(task);
+        };
+        options.onBackHome = [self] {
+            if (self)
+                self->selectTab(SubjectTab::home);
+        };
+        break;
+    }
+    return new FlashcardReviewerView(std::move(reviewerInputs), std::move(options));
+}
+
+QWidget* FlashcardsTabView::makeScreen(Pushed screen)
+{
+    const QPointer<FlashcardsTabView> self(this);
+    const auto back = [self, screen] {
+        if (self)
+            self->clearField(screen);
+    };
+    switch (screen) {
+    case Pushed::planOrLinkReviewer:
+    case Pushed::autoStartReviewer:
+    case Pushed::headerReviewer:
+        return reviewer(screen);
+    case Pushed::tileReviewer: {
+        QWidget* widget = reviewer(screen);
+        widget->setProperty("sorvel.tile", QVariant::fromValue(qHash(*reviewTile_)));
+        return widget;
+    }
+    case Pushed::browseAll: {
+        const std::optional<FlashcardShelf>& shelf = model_->shelf();
+        auto* list = new FlashcardListView({
+            .dependencies = model_->dependencies(),
+            .setId = model_->setId(),
+            .drawer = std::nullopt,
+            .browseNewCardAllowance = shelf ? shelf->newCardAllowance : 0,
+            .browseTiles = shelf ? shelf->tiles : QList<FlashcardShelfTile>{},
+            .onStartReview = [self](const FlashcardShelfTile& tile) {
+                if (!self)
+                    return;
+                self->reviewTile_ = tile;
+                self->sync();
+            },
+            .onCardCreated = [self] {
+                if (self)
+                    self->refreshShelf();
+            },
+            .moveTracker = model_->dependencies().moveTracker,
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .timeZone = inputs_.reviewerEnvironment.timeZone,
+        });
+        return pushedScreenPage(list, QStringLiteral("flashcards.back"), back);
+    }
+    case Pushed::ankiImport:
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), back);
+    case Pushed::pdfUpload: {
+        std::function<void(const QString&)> warmup;
+        if (inputs_.context.onSelectTab)
+            warmup = [self](const QString& quizId) {
+                if (!self)
+                    return;
+                self->showingPdfUpload_ = false;
+                self->sync();
+                SubjectTabPayload payload;
+                payload.quizId = quizId;
+                self->selectTab(SubjectTab::quizzes, payload);
+            };
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), back);
+    }
+    }
+    return nullptr;
+}
+
+QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
+{
+    const QPointer<FlashcardsTabView> self(this);
+    switch (sheet) {
+    case Sheet::drawer: {
+        const std::optional<FlashcardShelf>& shelf = model_->shelf();
+        FlashcardFileDrawer drawer{
+            .tiles = shelf ? shelf->tiles : QList<FlashcardShelfTile>{*drawerTile_},
+            .initialTile = *drawerTile_,
+            .onStartReview = [self](const FlashcardShelfTile& tile) {
+                if (!self)
+                    return;
+                self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::review, .tile = tile};
+                self->drawerTile_.reset();
+                self->sync();
+            },
+            .onOpenPdf = {},
+            .onGenerate = [self](const QString& hash) {
+                if (!self)
+                    return;
+                self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::generate, .fileHash = hash};
+                self->drawerTile_.reset();
+                self->sync();
+            },
+        };
+        if (inputs_.context.onSelectTab)
+            drawer.onOpenPdf = [self](const QString& hash, qint64 page) {
+                if (!self)
+                    return;
+                self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::openPdf, .fileHash = hash, .page = page};
+                self->drawerTile_.reset();
+                self->sync();
+            };
+        auto* list = new FlashcardListView({
+            .dependencies = model_->dependencies(),
+            .setId = model_->setId(),
+            .drawer = std::move(drawer),
+            .onClose = [self] {
+                if (!self)
+                    return;
+                self->drawerTile_.reset();
+                self->sync();
+            },
+            .moveTracker = model_->dependencies().moveTracker,
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .timeZone = inputs_.reviewerEnvironment.timeZone,
+        });
+        SorvelPeekSheet* sheet = peek(drawerTile_->name, list, QSize(560, 480));
+        connect(list, &QWidget::windowTitleChanged, sheet, &SorvelPeekSheet::setTitle);
+        return sheet;
+    }
+    case Sheet::newCard: {
+        FlashcardDetailInputs detail{model_->dependencies(), model_->setId(), std::nullopt, [self](const Flashcard&) {
+                                         if (!self)
+                                             return;
+                                         self->showingCreateCard_ = false;
+                                         self->sync();
+                                         self->refreshShelf();
+                                     }};
+        FlashcardDetailEnvironment environment{inputs_.reviewerEnvironment.clock, inputs_.reviewerEnvironment.random};
+        auto* editor = new FlashcardDetailView(std::move(detail), std::move(environment), {.dismiss = [self] {
+                                                   if (!self)
+                                                       return;
+                                                   self->showingCreateCard_ = false;
+                                                   self->sync();
+                                               }});
+        return peek(localized("New Card"), editor, QSize(560, 480));
+    }
+    case Sheet::tutorial:
+        return new FlashcardShelfTutorial([self] {
+            if (!self || !self->inputs_.preferences)
+                return;
+            self->inputs_.preferences->setBool(FlashcardShelfTutorial::acknowledgedKey(), true);
+            self->sync();
+        });
+    case Sheet::generation: {
+        auto* flowModel = new GenerationFlowViewModel({
+            .dependencies = model_->generationDependencies(),
+            .setId = model_->setId(),
+            .preselectedFileHash = generateFileHash_,
+            .importQuestions = false,
+            .prefilledRequest = std::nullopt,
+            .pendingStore = inputs_.pendingStore,
+        });
+        GenerationFlowView::Options options{.tool = GenerationFlowView::Tool::flashcards};
+        if (inputs_.context.onSelectTab)
+            options.onOpenDocuments = [self] {
+                if (self)
+                    self->selectTab(SubjectTab::documents);
+            };
+        return peek(localized("Make Flashcards"), new GenerationFlowView(flowModel, std::move(options)));
+    }
+    case Sheet::addCards: {
+        auto* content = new FlashcardAddCardsSheet(
+            FlashcardAddCardsSheet::occlusionFiles(model_->files(), inputs_.documentsDependencies, model_->setId()),
+            [self](const FlashcardAddCardsChoice& choice) {
+                if (!self)
+                    return;
+                self->addCardsChoice_ = choice;
+                self->showingAddCards_ = false;
+                self->sync();
+            });
+        return new SorvelPeekSheet(localized("Add cards", "Flashcards tab button and sheet title: every way to add cards"),
+                                   std::nullopt, content);
+    }
+    case Sheet::occlusion: {
+        const auto& documents = inputs_.documentsDependencies;
+        if (!documents || !documents->imageOcclusionRepository)
+            return peek(occlusionFile_->fileName, new QWidget);
+        // The flow runs its exits after it has gone: recorded while the sheet is up, followed
+        // at once after.
+        OcclusionFlowView::Inputs flow{
+            .repository = documents->imageOcclusionRepository,
+            .dependencies = *documents,
+            .setId = model_->setId(),
+            .fileHash = occlusionFile_->id,
+            .fileName = occlusionFile_->fileName,
+            .onReupload = [self] {
+                if (self)
+                    self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::upload});
+            },
+            .onOpenFlashcards = [self](bool review) {
+                if (self)
+                    self->followOcclusionExit(review ? std::optional(OcclusionExit{.kind = OcclusionExit::Kind::review})
+                                                     : std::nullopt);
+            },
+            .onOpenQuiz = {},
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .preferences = inputs_.preferences,
+            .urlFetcher = inputs_.urlFetcher,
+        };
+        if (inputs_.context.onSelectTab)
+            flow.onOpenQuiz = [self](const std::optional<QString>& quizId) {
+                if (self)
+                    self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::quiz, .quizId = quizId});
+            };
+        // Its own title bar and Close: a peek sheet's close would skip the guarded leave.
+        auto* view = new OcclusionFlowView(std::move(flow));
+        view->setMinimumSize(560, 560);
+        return view;
+    }
+    }
+    return nullptr;
+}
+
+void FlashcardsTabView::handleDrawerDismiss()
+{
+    const auto exit = std::exchange(drawerExit_, std::nullopt);
+    // Cards may have changed in the drawer: the cached metas go, and a plain close reloads.
+    const QPointer<FlashcardsTabView> self(this);
+    const bool reloads = !exit;
+    runTask(
+        this, [repository = model_->dependencies().flashcardsRepository, setId = model_->setId()] {
+            repository->dropCachedCardMetas(setId);
+        },
+        [self, reloads] {
+            if (self && reloads)
+                self->model_->load();
+        },
+        "flashcards.place.dropCachedMetas");
+    if (!exit)
+        return;
+    switch (exit->kind) {
+    case DrawerExit::Kind::review:
+        reviewTile_ = exit->tile;
+        break;
+    case DrawerExit::Kind::openPdf: {
+        SubjectTabPayload payload;
+        payload.fileHash = exit->fileHash;
+        payload.page = exit->page;
+        payload.open = SubjectOpenTarget::pdf;
+        selectTab(SubjectTab::documents, payload);
+        break;
+    }
+    case DrawerExit::Kind::generate:
+        generateFileHash_ = exit->fileHash;
+        showingGenerateSheet_ = true;
+        break;
+    }
+}
+
+void FlashcardsTabView::handleAddCardsDismiss()
+{
+    const auto choice = std::exchange(addCardsChoice_, std::nullopt);
+    if (!choice)
+        return;
+    switch (choice->kind()) {
+    case FlashcardAddCardsChoice::Kind::newCard:
+        showingCreateCard_ = true;
+        break;
+    case FlashcardAddCardsChoice::Kind::generate:
+        generateFileHash_.reset();
+        showingGenerateSheet_ = true;
+        break;
+    case FlashcardAddCardsChoice::Kind::importAnki:
+        showingAnkiImport_ = true;
+        break;
+    case FlashcardAddCardsChoice::Kind::occlusion:
+        occlusionFile_ = choice->file();
+        break;
+    }
+}
+
+void FlashcardsTabView::handleOcclusionDismiss()
+{
+    refreshShelf();
+    followRecordedOcclusionExit();
+}
+
+void FlashcardsTabView::followOcclusionExit(std::optional<OcclusionExit> exit)
+{
+    occlusionExit_ = std::move(exit);
+    if (occlusionFile_)
+        return; // followed once the sheet has gone
+    followRecordedOcclusionExit();
+    sync();
+}
+
+void FlashcardsTabView::followRecordedOcclusionExit()
+{
+    const auto exit = std::exchange(occlusionExit_, std::nullopt);
+    if (!exit)
+        return;
+    switch (exit->kind) {
+    case OcclusionExit::Kind::upload:
+        showingPdfUpload_ = true;
+        break;
+    case OcclusionExit::Kind::review:
+        reviewFromLink_ = true;
+        break;
+    case OcclusionExit::Kind::quiz: {
+        std::optional<SubjectTabPayload> payload;
+        if (exit->quizId) {
+            payload.emplace();
+            payload->quizId = exit->quizId;
+        }
+        selectTab(SubjectTab::quizzes, payload);
+        break;
+    }
+    }
+}
+
+void FlashcardsTabView::refreshShelf(std::function<void()> done)
+{
+    const QPointer<FlashcardsTabView> self(this);
+    const auto reload = [self, done] {
+        if (self)
+            self->model_->load(done);
+    };
+    runTask(
+        this, [repository = model_->dependencies().flashcardsRepository, setId = model_->setId()] {
+            repository->dropCachedCardMetas(setId);
+        },
+        reload, [reload](const std::exception_ptr&) { reload(); });
+}
+
+void FlashcardsTabView::updateRootPresence()
+{
+    const bool onScreen = isVisible() && stack_->currentWidget() == root_;
+    if (onScreen == shelfOnScreen_)
+        return;
+    shelfOnScreen_ = onScreen;
+    if (onScreen)
+        rootAppeared();
+    // The tutorial follows the root's presence.
+    sync();
+}
+
+void FlashcardsTabView::rootAppeared()
+{
+    model_->load();
+    deliverSelectionAfterPop();
+    if (!payloadApplied_) {
+        payloadApplied_ = true;
+        applyPayload(inputs_.context.payload);
+    }
+}
+
+void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)
+{
+    const bool reload = context.refreshToken != inputs_.context.refreshToken;
+    const bool newPayload = context.payload && context.payload != inputs_.context.payload;
+    inputs_.context = context;
+    if (reload)
+        model_->load();
+    // Before the root first appeared, its appearance applies the payload.
+    if (newPayload && payloadApplied_)
+        applyPayload(context.payload);
+}
+
+void FlashcardsTabView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateRootPresence();
+}
+
+void FlashcardsTabView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateRootPresence();
+}
+
+void FlashcardsTabView::keyPressEvent(QKeyEvent* event)
+{
+    // Pull to refresh.
+    if (event->matches(QKeySequence::Refresh) && stack_->currentWidget() == root_) {
+        refreshShelf();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FlashcardsTabView::applyPayload(const std::optional<SubjectTabPayload>& payload)
+{
+    if (!payload)
+        return;
+    if (payload->review.value_or(false)) {
+        reviewFromLink_ = true;
+    } else {
+        const QString taskId = payload->planTaskId.value_or(QString()).trimmed();
+        if (taskId.isEmpty())
+            return;
+        openReviewerPlanTaskId_ = taskId;
+        openReviewerObservedGeneration_ = payload->observedProgressResetGeneration;
+    }
+    if (inputs_.context.onConsumePayload)
+        inputs_.context.onConsumePayload();
+    sync();
+}
+
+std::pair<SubjectTab, std::optional<SubjectTabPayload>> FlashcardsTabView::nextTaskSelection(const SubjectPlanTask& task)
+{
+    const QString intent = task.launcher ? task.launcher->kind : QString();
+    const std::optional<qint64> startPage = task.startPage();
+    SubjectTabPayload planned;
+    planned.planTaskId = task.id;
+    planned.observedProgressResetGeneration = task.observedProgressResetGeneration;
+    planned.fileHash = task.primaryFileHash();
+    if (startPage)
+        planned.page = std::max<qint64>(1, *startPage + 1);
+    const PlanTaskKindCase kind = task.kind.value;
+    if (kind == PlanTaskKindCase::read_section)
+        return {SubjectTab::home, planned};
+    if (intent == QLatin1String("open_document")) {
+        SubjectTabPayload document;
+        document.fileHash = planned.fileHash;
+        document.page = planned.page;
+        document.open = SubjectOpenTarget::pdf;
+        return {SubjectTab::documents, document};
+    }
+    if (intent == QLatin1String("generate_quiz") || kind == PlanTaskKindCase::quiz
+        || kind == PlanTaskKindCase::understanding_check || kind == PlanTaskKindCase::thinking_check)
+        return {SubjectTab::quizzes, planned};
+    if (intent == QLatin1String("open_review_queue") || kind == PlanTaskKindCase::review_flashcards)
+        return {SubjectTab::flashcards, planned};
+    if (intent == QLatin1String("chat") || intent == QLatin1String("open_pelorn_prompt")
+        || kind == PlanTaskKindCase::chat_reflection)
+        return {SubjectTab::chat, planned};
+    return {SubjectTab::home, std::nullopt};
+}
+
+void FlashcardsTabView::openNextTask(const SubjectPlanTask& task)
+{
+    const auto [tab, payload] = nextTaskSelection(task);
+    selectTab(tab, payload);
+}
+
+void FlashcardsTabView::selectTab(SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
+{
+    if (inputs_.context.onSelectTab)
+        inputs_.context.onSelectTab(tab, payload);
+}
+
+void FlashcardsTabView::selectTabAfterPop(SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
+{
+    selectionAfterPop_ = std::pair{tab, payload};
+    openReviewerPlanTaskId_.reset();
+    reviewFromLink_ = false;
+    autoStartReview_ = false;
+    sync();
+}
+
+void FlashcardsTabView::deliverSelectionAfterPop()
+{
+    const auto selection = std::exchange(selectionAfterPop_, std::nullopt);
+    if (selection)
+        selectTab(selection->first, selection->second);
+}
+
+} // namespace sorvel
+
+#include "moc_FlashcardsTabView.cpp"

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
+#include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QScrollArea;
+class QStackedWidget;
+
+namespace sorvel {
+
+class PendingGenerationsStore;
+class PreferencesStore;
+class SorvelSheetHost;
+class UrlFetching;
+struct SubjectPlanTask;
+
+// What the tab is made from. The tab takes over the view model.
+struct FlashcardsTabInputs {
+    FlashcardsTabViewModel* viewModel = nullptr;
+    PendingGenerationsStore* pendingStore = nullptr;
+    std::optional<PlanFeatureDependencies> planDependencies{};
+    // Image occlusion is offered only with its repository here.
+    std::optional<DocumentsFeatureDependencies> documentsDependencies{};
+    SubjectFlashcardsTabContext context{};
+    // Holds the shelf tutorial's acknowledgement; without one the tutorial is never shown.
+    std::shared_ptr<PreferencesStore> preferences{};
+    FlashcardReviewerEnvironment reviewerEnvironment;
+    // The occlusion flow's fetches of figure images; none fetches nothing.
+    std::shared_ptr<UrlFetching> urlFetcher{};
+};
+
+// A subject's flashcards home: the today band (or a Review link and "Add cards" before a shelf is
+// loaded), the generations still running, the shelf, and the error of the last load. Every
+// destination is driven by one field: setting it pushes a screen over the root on the tab's own
+// stack or presents a sheet, and closing it clears the field. A sheet that leads on records its exit
+// and the exit is followed by the sheet's dismissal handler, after the sheet has gone. Tab switches
+// go through the workspace's `onSelectTab`; without it they are skipped.
+class FlashcardsTabView : public QWidget, public SubjectTabHost {
+    Q_OBJECT
+public:
+    explicit FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent = nullptr);
+    ~FlashcardsTabView() override;
+
+    FlashcardsTabViewModel* viewModel() const { return model_; }
+    // The screen on top of the tab's stack: the root or a pushed screen.
+    QWidget* currentScreen() const;
+    bool showsShelfTutorial() const;
+    bool isShelfOnScreen() const { return shelfOnScreen_; }
+    QSize sizeHint() const override;
+
+    // A new payload is applied at once; a grown refresh token reloads the shelf.
+    void apply(const SubjectFlashcardsTabContext& context) override;
+
+    // The workspace tab (and its payload) that opens a plan task offered as the next one.
+    static std::pair<SubjectTab, std::optional<SubjectTabPayload>> nextTaskSelection(const SubjectPlanTask& task);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Pushed { planOrLinkReviewer, browseAll, ankiImport, pdfUpload, autoStartReviewer, tileReviewer, headerReviewer };
+    enum class Sheet { drawer, newCard, tutorial, generation, addCards, occlusion };
+
+    // How the learner left the file drawer and the occlusion flow.
+    struct DrawerExit {
+        enum class Kind { review, openPdf, generate } kind;
+        FlashcardShelfTile tile{};
+        QString fileHash{};
+        qint64 page = 0;
+    };
+    struct OcclusionExit {
+        enum class Kind { quiz, review, upload } kind;
+        std::optional<QString> quizId{};
+    };
+
+    struct RenderedRoot {
+        std::optional<FlashcardShelf> shelf;
+        bool loadingWithoutShelf = false;
+        std::optional<QString> error;
+        QList<PendingGenerationRecord> pending;
+        bool operator==(const RenderedRoot&) const = default;
+    };
+
+    void renderRoot();
+    QWidget* pendingGenerationRow(const PendingGenerationRecord& record) const;
+    void modelChanged();
+
+    // Brings the pushed screens and sheets in line with the fields.
+    void sync();
+    bool wants(Pushed screen) const;
+    bool wants(Sheet sheet) const;
+    QWidget* makeScreen(Pushed screen);
+    QWidget* makeSheet(Sheet sheet);
+    void clearField(Pushed screen);
+    void sheetGone(Sheet sheet);
+    void updateRootPresence();
+    void rootAppeared();
+
+    void applyPayload(const std::optional<SubjectTabPayload>& payload);
+    void openNextTask(const SubjectPlanTask& task);
+    void selectTab(SubjectTab tab, const std::optional<SubjectTabPayload>& payload = std::nullopt);
+    void selectTabAfterPop(SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
+    void deliverSelectionAfterPop();
+    void refreshShelf(std::function<void()> done = {});
+    void handleDrawerDismiss();
+    void handleAddCardsDismiss();
+    void handleOcclusionDismiss();
+    // Records the flow's exit while its sheet is up; follows it at once when the sheet has gone.
+    void followOcclusionExit(std::optional<OcclusionExit> exit);
+    void followRecordedOcclusionExit();
+    QWidget* reviewer(Pushed screen);
+
+    FlashcardsTabInputs inputs_;
+    FlashcardsTabViewModel* model_;
+    QStackedWidget* stack_;
+    QWidget* root_;
+    QScrollArea* scroll_;
+    QWidget* toolbar_;
+    QList<std::pair<Pushed, QPointer<QWidget>>> pushed_;
+    QList<std::pair<Sheet, QPointer<SorvelSheetHost>>> sheets_;
+    bool syncing_ = false;
+    bool syncAgain_ = false;
+    bool payloadApplied_ = false;
+    bool shelfOnScreen_ = false;
+    std::optional<qint64> lastTotal_;
+    std::optional<RenderedRoot> rendered_;
+
+    bool showingGenerateSheet_ = false;
+    std::optional<QString> generateFileHash_;
+    bool reviewFromLink_ = false;
+    bool autoStartReview_ = false;
+    std::optional<qint64> studyMoreTarget_;
+    bool showingAnkiImport_ = false;
+    bool showingCreateCard_ = false;
+    bool showingBrowseAll_ = false;
+    std::optional<QString> openReviewerPlanTaskId_;
+    std::optional<qint64> openReviewerObservedGeneration_;
+    std::optional<FlashcardShelfTile> drawerTile_;
+    std::optional<DrawerExit> drawerExit_;
+    std::optional<FlashcardShelfTile> reviewTile_;
+    std::optional<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selectionAfterPop_;
+    bool showingAddCards_ = false;
+    std::optional<FlashcardAddCardsChoice> addCardsChoice_;
+    std::optional<SetFile> occlusionFile_;
+    std::optional<OcclusionExit> occlusionExit_;
+    bool showingPdfUpload_ = false;
+    // The reviewer pushed by the Review link shown while there is no shelf; not a field of its own
+    // in the learner's state, only the pushed screen's.
+    bool headerReview_ = false;
+};
+
+} // namespace sorvel

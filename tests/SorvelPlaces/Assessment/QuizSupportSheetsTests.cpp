@@ -1,0 +1,168 @@
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+#include "SorvelPlaces/Assessment/QuizHelpPane.h"
+#include "SorvelPlaces/Assessment/QuizSupportSheets.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// The sheets over a host widget, with the demo session's chat and documents.
+class QuizSupportSheetsTest : public SessionFixture {
+protected:
+    QuizSupportSheets& open()
+    {
+        start();
+        session->enterDemoMode();
+        const SubjectWorkspaceDependencies dependencies =
+            environment->sessionScope()->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+        host = std::make_unique<QWidget>();
+        host->resize(900, 800);
+        host->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        sheets = new QuizSupportSheets(
+            {
+                .chatDependencies = dependencies.chatDependencies,
+                .documentsDependencies = dependencies.documentsDependencies,
+                .setId = QStringLiteral("demo-set-1"),
+                .onExcerptHandoff = [this](const SubjectTabPayload& payload) { handed << payload; },
+                .clock = std::make_shared<ManualClock>(),
+                .random = std::make_shared<SeededRandom>(3),
+                .preferences = dependencies.planDependencies.preferences,
+            },
+            host.get());
+        return *sheets;
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        SessionFixture::TearDown();
+    }
+
+    std::unique_ptr<QWidget> host;
+    QuizSupportSheets* sheets = nullptr;
+    QList<SubjectTabPayload> handed;
+};
+
+} // namespace
+
+TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheComposerAndDoneClosesIt)
+{
+    QuizSupportSheets& support = open();
+    const QuizQuestionHelpRequest request{.prompt = QStringLiteral("  Why is the sky blue?  "),
+                                          .quizId = QStringLiteral("q1"),
+                                          .questionId = QStringLiteral("e1"),
+                                          .fileHash = QStringLiteral("demo-file-hash"),
+                                          .startPage = 3,
+                                          .endPage = 4};
+    support.setActiveHelpRequest(request);
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* pane = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->findChild<ThemedText*>(QStringLiteral("quiz.helpPane.title"))->text(), QStringLiteral("Ask AI"));
+    ASSERT_TRUE(processEventsUntil([&] { return !pane->chat()->viewModel()->screenState().composerText.isEmpty(); }));
+    EXPECT_EQ(pane->chat()->viewModel()->screenState().composerText, QStringLiteral("Why is the sky blue?"));
+    EXPECT_EQ(pane->chat()->viewModel()->screenState().attachments, request.attachments());
+    EXPECT_TRUE(pane->chat()->viewModel()->screenState().messages.isEmpty()) << "nothing is sent by itself";
+
+    // The first send makes the conversation, which the host keeps for the question.
+    auto* composer = pane->findChild<QPlainTextEdit*>(QStringLiteral("chat.composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->setFocus();
+    QTest::keyClick(composer, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return support.helpConversationIds().contains(QStringLiteral("q1:e1")); }));
+    const QString conversation = support.helpConversationIds().value(QStringLiteral("q1:e1"));
+    EXPECT_EQ(pane->chat()->viewModel()->conversationId(), conversation);
+
+    auto* done = pane->findChild<QAbstractButton*>(QStringLiteral("quiz.helpPane.done"));
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return support.helpSheet() == nullptr; }));
+    EXPECT_EQ(support.activeHelpRequest(), std::nullopt);
+    EXPECT_EQ(support.helpConversationIds().value(QStringLiteral("q1:e1")), conversation) << "kept after Done";
+
+    // The same question asked again (its ids padded) reopens that conversation.
+    QuizQuestionHelpRequest again = request;
+    again.quizId = QStringLiteral(" q1 ");
+    support.setActiveHelpRequest(again);
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* reopened = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->chat()->viewModel()->conversationId(), conversation);
+}
+
+TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByHandHandsNothingOff)
+{
+    QuizSupportSheets& support = open();
+    support.setActivePdfSourceRequest(QuizPdfSourceRequest::make(
+        {.fileHash = QStringLiteral("demo-file-hash"), .startPage = 5, .endPage = 9, .targetPage = 7}));
+    ASSERT_NE(support.pdfSourceSheet(), nullptr);
+    auto* viewer = support.pdfSourceSheet()->findChild<PdfViewerView*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->model().targetPageIndex(), 6);
+    qobject_cast<QDialog*>(support.pdfSourceSheet())->reject();
+    ASSERT_TRUE(processEventsUntil([&] { return support.pdfSourceSheet() == nullptr; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
+    EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(QuizSupportSheetsTest, AnExcerptFromTheSourceReachesTheChatOnceTheSheetHasGone)
+{
+    QuizSupportSheets& support = open();
+    support.setActivePdfSourceRequest(QuizPdfSourceRequest::make(
+        {.fileHash = QStringLiteral("demo-file-hash"), .startPage = 1, .endPage = 1, .targetPage = 1}));
+    const QPointer<QWidget> sheet = support.pdfSourceSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->resize(900, 720);
+    PdfReaderView* reader = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        reader = sheet->findChild<PdfReaderView*>(QStringLiteral("reader.pdf"));
+        return reader && reader->isVisible() && !reader->pageRectInView(reader->currentPageIndex()).isEmpty();
+    }, std::chrono::seconds(10)));
+    // A drag across the page's first line, as the learner marks it.
+    auto* pages = qobject_cast<QAbstractScrollArea*>(reader->pagesWidget());
+    ASSERT_NE(pages, nullptr);
+    QWidget* viewport = pages->viewport();
+    reader->showPage(reader->currentPageIndex());
+    const QRectF page = reader->pageRectInView(reader->currentPageIndex());
+    const double scale = page.width() / 612.0;
+    const auto at = [&](double x, double y) {
+        return viewport->mapTo(viewport->window(), QPoint(qRound(page.left() + x * scale), qRound(page.top() + y * scale)));
+    };
+    QWindow* window = viewport->window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at(60, 116));
+    QTest::mouseMove(window, at(200, 116));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(380, 116));
+    QAbstractButton* teach = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        teach = sheet->findChild<QAbstractButton*>(QStringLiteral("reader.excerpt.teach"));
+        return teach && teach->isVisible();
+    }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(400)); // the bar slides in
+    QTest::mouseClick(teach, Qt::LeftButton, {}, teach->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return !handed.isEmpty(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet went first";
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().fileHash, QStringLiteral("demo-file-hash"));
+    EXPECT_EQ(handed.first().page, 1);
+    EXPECT_EQ(handed.first().chatTeaching, true);
+    EXPECT_FALSE(handed.first().chatDraft.value_or(QString()).isEmpty());
+    EXPECT_EQ(handed.first().quizId, std::nullopt);
+    EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
+}

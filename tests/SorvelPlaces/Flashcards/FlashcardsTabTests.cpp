@@ -1,0 +1,545 @@
+#include "support/Mocks/FlashcardsRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+#include "SorvelFeatureFlashcards/Shelf/FlashcardShelfTutorial.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+
+#include <QTest>
+#include <atomic>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using ::testing::Return;
+
+namespace {
+
+SubjectPlanTask task(const QString& kind, const QString& launcher = {}, std::optional<qint64> page = std::nullopt)
+{
+    SubjectPlanTask result;
+    result.id = QStringLiteral("t1");
+    result.kind = PlanTaskKind::fromRawText(kind);
+    result.observedProgressResetGeneration = 3;
+    if (!launcher.isEmpty() || page)
+        result.launcher = SubjectPlanTaskLauncher{launcher, QStringLiteral("hash"), page};
+    return result;
+}
+
+TEST(FlashcardsTab, TheNextPlanTaskOpensTheTabThatStartsIt)
+{
+    SubjectTabPayload planned;
+    planned.planTaskId = QStringLiteral("t1");
+    planned.observedProgressResetGeneration = 3;
+    planned.fileHash = QStringLiteral("hash");
+    planned.page = 5;
+    SubjectTabPayload pdf;
+    pdf.fileHash = QStringLiteral("hash");
+    pdf.page = 1;
+    pdf.open = SubjectOpenTarget::pdf;
+    struct Case {
+        SubjectPlanTask task;
+        SubjectTab tab;
+        std::optional<SubjectTabPayload> payload;
+    };
+    const QList<Case> cases{
+        {task("read_section", "open_document", 4), SubjectTab::home, planned},
+        {task("quiz", "open_document", 0), SubjectTab::documents, pdf},
+        {task("practice_set", "generate_quiz", 4), SubjectTab::quizzes, planned},
+        {task("thinking_check", "chat", 4), SubjectTab::quizzes, planned},
+        {task("review_flashcards", {}, 4), SubjectTab::flashcards, planned},
+        {task("practice_set", "open_pelorn_prompt", 4), SubjectTab::chat, planned},
+        {task("chat_reflection", "Chat", 4), SubjectTab::chat, planned},
+        {task("someday_kind"), SubjectTab::home, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto [tab, payload] = FlashcardsTabView::nextTaskSelection(c.task);
+        EXPECT_EQ(tab, c.tab) << c.task.kind.raw.toStdString();
+        EXPECT_EQ(payload, c.payload) << c.task.kind.raw.toStdString();
+    }
+}
+
+TEST(FlashcardsTab, OnlyReadyPdfsAreOfferedForImageOcclusion)
+{
+    const auto pdf = [](const QString& id, std::optional<SetFileIngestState> state, const QString& name = {}) {
+        SetFile file;
+        file.id = id;
+        file.fileName = name.isEmpty() ? id + QStringLiteral(".PDF") : name;
+        file.ingestState = state;
+        return file;
+    };
+    SetFile deck = pdf(QStringLiteral("deck"), SetFileIngestState::ready);
+    deck.kind = QStringLiteral("deck");
+    SetFile typed = pdf(QStringLiteral("typed"), std::nullopt, QStringLiteral("scan"));
+    typed.contentType = QStringLiteral("application/pdf");
+    const QList<SetFile> files{pdf(QStringLiteral("ready"), SetFileIngestState::ready),
+                               pdf(QStringLiteral("read"), SetFileIngestState::ready),
+                               pdf(QStringLiteral("plain"), std::nullopt),
+                               pdf(QStringLiteral("reading"), std::nullopt),
+                               pdf(QStringLiteral("processing"), SetFileIngestState::processing),
+                               pdf(QStringLiteral("failed"), SetFileIngestState::failed),
+                               deck,
+                               typed,
+                               pdf(QStringLiteral("notes"), SetFileIngestState::ready, QStringLiteral("notes.txt"))};
+    DocumentsFeatureDependencies documents;
+    documents.processingGenerationsProvider = [] {
+        QList<ProcessingGeneration> running;
+        for (const char* hash : {"read", "reading"}) {
+            ProcessingGeneration generation;
+            generation.flashcardSetId = QStringLiteral("set");
+            generation.fileHash = QString::fromLatin1(hash);
+            generation.generationType = QStringLiteral("OCR");
+            running << generation;
+        }
+        return running;
+    };
+    EXPECT_TRUE(FlashcardAddCardsSheet::occlusionFiles(files, documents, QStringLiteral("set")).isEmpty())
+        << "no occlusion repository";
+    documents.imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(std::make_shared<ManualClock>());
+    EXPECT_EQ(idsOf(FlashcardAddCardsSheet::occlusionFiles(files, documents, QStringLiteral("set"))),
+              (QStringList{"ready", "plain", "typed"}));
+    EXPECT_TRUE(FlashcardAddCardsSheet::occlusionFiles(files, std::nullopt, QStringLiteral("set")).isEmpty());
+
+    SetFile other = files.first();
+    other.pageCount = 3;
+    EXPECT_NE(FlashcardAddCardsChoice::occlusion(files.first()), FlashcardAddCardsChoice::occlusion(other));
+    EXPECT_EQ(FlashcardAddCardsChoice::occlusion(other), FlashcardAddCardsChoice::occlusion(other));
+    EXPECT_NE(qHash(FlashcardAddCardsChoice::newCard()), qHash(FlashcardAddCardsChoice::generate()));
+}
+
+// Card metas and cache drops counted; the metas answered are the test's.
+class CountingCards : public MockFlashcardsRepository {
+public:
+    QList<CardMeta> listCardMetas(const QString&) override
+    {
+        ++loads;
+        std::lock_guard lock(mutex);
+        return metas;
+    }
+    void dropCachedCardMetas(const QString&) override { ++drops; }
+
+    std::atomic<int> loads{0};
+    std::atomic<int> drops{0};
+    std::mutex mutex;
+    QList<CardMeta> metas;
+};
+
+CardMeta newCard(const QString& id, const QString& file)
+{
+    CardMeta meta;
+    meta.id = id;
+    meta.fileHash = file;
+    return meta;
+}
+
+SetFile readyPdf(const QString& id)
+{
+    SetFile file;
+    file.id = id;
+    file.fileName = id + QStringLiteral(".pdf");
+    file.ingestState = SetFileIngestState::ready;
+    return file;
+}
+
+class FlashcardsTabSheetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureCoreApplication();
+        cards->metas = {newCard("1", "a"), newCard("2", "a"), newCard("3", "b")};
+        ON_CALL(*files, fetchSetFilesWithPlanConfig).WillByDefault(Return(QList<SetFile>{readyPdf("a"), readyPdf("b")}));
+    }
+
+    // Leaves the stored acknowledgement alone when given none.
+    std::unique_ptr<FlashcardsTabView> open(std::optional<bool> acknowledged = true,
+                                            std::optional<SubjectTabPayload> payload = std::nullopt)
+    {
+        if (acknowledged)
+            preferences->setBool(FlashcardShelfTutorial::acknowledgedKey(), *acknowledged);
+        auto* model = new FlashcardsTabViewModel({
+            .dependencies = {.flashcardsRepository = cards, .studyActivityRepository = {}, .mediaRepository = {}},
+            .uploadViewModel = std::make_shared<UploadViewModel>(UploadFeatureDependencies{}, QStringLiteral("set"), std::nullopt,
+                                                                 UploadViewModelServices{.clock = clock, .random = random}),
+            .setFilesRepository = files,
+            .setId = QStringLiteral("set"),
+            .clock = clock,
+            .timeZone = QTimeZone::utc(),
+        });
+        DocumentsFeatureDependencies documents;
+        documents.imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock);
+        SubjectFlashcardsTabContext context;
+        context.setId = QStringLiteral("set");
+        context.payload = std::move(payload);
+        context.onConsumePayload = [this] { ++consumed; };
+        context.onSelectTab = [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+            selected << std::pair{tab, payload};
+        };
+        auto tab = std::make_unique<FlashcardsTabView>(FlashcardsTabInputs{
+            .viewModel = model,
+            .pendingStore = &pending,
+            .documentsDependencies = documents,
+            .context = context,
+            .preferences = preferences,
+            .reviewerEnvironment = {.clock = clock},
+        });
+        tab->resize(1000, 760);
+        tab->show();
+        EXPECT_TRUE(processEventsUntil([&] { return tab->viewModel()->shelf() && !tab->viewModel()->isLoading(); }));
+        return tab;
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name = {}) const
+    {
+        return shownWidget<T>(name);
+    }
+
+    void click(const QString& name)
+    {
+        QWidget* widget = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (widget = shown(name)) != nullptr; })) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    template <class T>
+    T* waitFor(const QString& name = {})
+    {
+        T* found = nullptr;
+        processEventsUntil([&] { return (found = shown<T>(name)) != nullptr; });
+        return found;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<UserDefaultsStore> preferences =
+        std::make_shared<UserDefaultsStore>(dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
+    PendingGenerationsStore pending{preferences, clock};
+    std::shared_ptr<CountingCards> cards = std::make_shared<CountingCards>();
+    std::shared_ptr<MockSetFilesRepository> files = std::make_shared<MockSetFilesRepository>();
+    int consumed = 0;
+    QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+};
+
+TEST_F(FlashcardsTabSheetsTest, TheTutorialWaitsForTheShelfAndGoesForGoodOnceAcknowledged)
+{
+    auto tab = open(false);
+    auto* tutorial = waitFor<FlashcardShelfTutorial>();
+    ASSERT_NE(tutorial, nullptr);
+    QTest::keyClick(tutorial, Qt::Key_Escape);
+    EXPECT_TRUE(tutorial->isVisible()) << "only acknowledging removes it";
+
+    // Hidden while the drawer is open, back once it closes.
+    click(QStringLiteral("flashcards.shelf.tile.browse"));
+    ASSERT_NE(waitFor<FlashcardListView>(QStringLiteral("flashcards.drawer")), nullptr);
+    EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
+    click(QStringLiteral("peekSheet.close"));
+    ASSERT_NE(waitFor<FlashcardShelfTutorial>(), nullptr);
+
+    click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+    EXPECT_TRUE(processEventsUntil([&] { return shown<FlashcardShelfTutorial>() == nullptr; }));
+    EXPECT_TRUE(preferences->boolValue(FlashcardShelfTutorial::acknowledgedKey()));
+    tab.reset();
+    tab = open(std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(shown<FlashcardShelfTutorial>(), nullptr);
+}
+
+TEST_F(FlashcardsTabSheetsTest, TheDrawerSheetIsTitledByTheTileItShows)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.shelf.tile.browse"));
+    auto* list = waitFor<FlashcardListView>(QStringLiteral("flashcards.drawer"));
+    ASSERT_NE(list, nullptr);
+    const FlashcardFileDrawer& drawer = *list->inputs().drawer;
+    ASSERT_EQ(drawer.tiles.size(), 2);
+    auto* title = waitFor<ThemedText>(QStringLiteral("peekSheet.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), drawer.initialTile.name);
+    list->selectDrawerTile(drawer.tiles.last());
+    EXPECT_TRUE(processEventsUntil([&] { return title->text() == drawer.tiles.last().name; })) << title->text().toStdString();
+}
+
+TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
+{
+    enum class Exit { closed, review, generate, openPdf };
+    for (const Exit exit : {Exit::closed, Exit::review, Exit::generate, Exit::openPdf}) {
+        SCOPED_TRACE(int(exit));
+        auto tab = open();
+        selected.clear();
+        const int drops = cards->drops, loads = cards->loads;
+        click(QStringLiteral("flashcards.shelf.tile.browse"));
+        auto* list = waitFor<FlashcardListView>(QStringLiteral("flashcards.drawer"));
+        ASSERT_NE(list, nullptr);
+        const FlashcardFileDrawer& drawer = *list->inputs().drawer;
+        ASSERT_EQ(drawer.tiles.size(), 2);
+        const FlashcardShelfTile other = drawer.tiles.last();
+        switch (exit) {
+        case Exit::closed:
+            click(QStringLiteral("peekSheet.close"));
+            break;
+        case Exit::review:
+            list->startReview(other);
+            break;
+        case Exit::generate:
+            drawer.onGenerate(QStringLiteral("b"));
+            break;
+        case Exit::openPdf:
+            drawer.onOpenPdf(QStringLiteral("b"), 4);
+            break;
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return cards->drops == drops + 1; })) << "the cached metas go";
+        if (exit == Exit::closed) {
+            EXPECT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1; })) << "and the tab reloads";
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(cards->loads, loads + (exit == Exit::closed ? 1 : 0));
+        EXPECT_EQ(shown(QStringLiteral("flashcards.drawer")), nullptr);
+        auto* reviewer = shown<FlashcardReviewerView>();
+        EXPECT_EQ(reviewer != nullptr, exit == Exit::review);
+        auto* generation = shown<GenerationFlowView>();
+        EXPECT_EQ(generation != nullptr, exit == Exit::generate);
+        if (generation) {
+            EXPECT_EQ(generation->viewModel()->inputs().preselectedFileHash, QStringLiteral("b"));
+        }
+        if (exit == Exit::openPdf) {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected[0].first, SubjectTab::documents);
+            EXPECT_EQ(selected[0].second->fileHash, QStringLiteral("b"));
+            EXPECT_EQ(selected[0].second->page, 4);
+            EXPECT_EQ(selected[0].second->open, SubjectOpenTarget::pdf);
+            EXPECT_FALSE(selected[0].second->planTaskId);
+        } else {
+            EXPECT_TRUE(selected.isEmpty());
+        }
+    }
+}
+
+TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.addCards"));
+    auto* sheet = waitFor<FlashcardAddCardsSheet>();
+    ASSERT_NE(sheet, nullptr);
+    QPointer<SorvelSheetHost> host = SorvelSheetHost::containing(sheet);
+    bool editorBeforeSheetWent = false;
+    QObject::connect(host, &SorvelSheetHost::dismissed, [&] { editorBeforeSheetWent = shown<FlashcardDetailView>() != nullptr; });
+    click(QStringLiteral("flashcards.addCards.newCard"));
+    ASSERT_NE(waitFor<FlashcardDetailView>(), nullptr);
+    EXPECT_FALSE(editorBeforeSheetWent);
+    EXPECT_TRUE(!host || !host->isVisible());
+
+    // Closing the editor without saving reloads nothing.
+    const int loads = cards->loads;
+    click(QStringLiteral("peekSheet.close"));
+    EXPECT_TRUE(processEventsUntil([&] { return shown<FlashcardDetailView>() == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_EQ(cards->loads, loads);
+
+    // Two PDFs qualify: the file page lists them; a pick opens the occlusion flow for that file.
+    click(QStringLiteral("flashcards.addCards"));
+    click(QStringLiteral("flashcards.addCards.occlusion"));
+    click(QStringLiteral("flashcards.addCards.occlusion.b"));
+    auto* flow = waitFor<OcclusionFlowView>();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->inputs().fileHash, QStringLiteral("b"));
+}
+
+TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClosed)
+{
+    enum class Exit { none, review, notReview, upload, quiz, quizWithId };
+    for (const Exit exit : {Exit::none, Exit::review, Exit::notReview, Exit::upload, Exit::quiz, Exit::quizWithId}) {
+        SCOPED_TRACE(int(exit));
+        auto tab = open();
+        selected.clear();
+        const int loads = cards->loads;
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("flashcards.addCards.occlusion.a"));
+        auto* flow = waitFor<OcclusionFlowView>();
+        ASSERT_NE(flow, nullptr);
+        const OcclusionFlowView::Inputs& inputs = flow->inputs();
+        switch (exit) {
+        case Exit::none:
+            break;
+        case Exit::review:
+            inputs.onOpenFlashcards(true);
+            break;
+        case Exit::notReview:
+            inputs.onOpenFlashcards(false);
+            break;
+        case Exit::upload:
+            inputs.onReupload();
+            break;
+        case Exit::quiz:
+            inputs.onOpenQuiz(std::nullopt);
+            break;
+        case Exit::quizWithId:
+            inputs.onOpenQuiz(QStringLiteral("q1"));
+            break;
+        }
+        SorvelSheetHost::containing(flow)->dismiss();
+        EXPECT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1; })) << "a refresh whatever the exit";
+        QWidget* top = tab->currentScreen();
+        EXPECT_EQ(qobject_cast<FlashcardReviewerView*>(top) != nullptr, exit == Exit::review);
+        EXPECT_EQ(top->findChild<UploadView*>() != nullptr, exit == Exit::upload);
+        if (exit == Exit::quiz || exit == Exit::quizWithId) {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected[0].first, SubjectTab::quizzes);
+            EXPECT_EQ(selected[0].second.has_value(), exit == Exit::quizWithId);
+            if (selected[0].second) {
+                EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
+            }
+        } else {
+            EXPECT_TRUE(selected.isEmpty());
+        }
+    }
+}
+
+TEST_F(FlashcardsTabSheetsTest, AnOcclusionExitThatComesAfterTheFlowWentIsFollowedAtOnce)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.addCards"));
+    click(QStringLiteral("flashcards.addCards.occlusion"));
+    click(QStringLiteral("flashcards.addCards.occlusion.a"));
+    auto* flow = waitFor<OcclusionFlowView>();
+    ASSERT_NE(flow, nullptr);
+    const OcclusionFlowView::Inputs inputs = flow->inputs();
+    // As the flow leaves: its sheet goes first, then the exit runs.
+    SorvelSheetHost::containing(flow)->dismiss();
+    inputs.onOpenQuiz(QStringLiteral("q1"));
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].first, SubjectTab::quizzes);
+    ASSERT_TRUE(selected[0].second.has_value());
+    EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
+}
+
+TEST_F(FlashcardsTabSheetsTest, AGrowingTotalFinishesThePendingGenerations)
+{
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
+    auto tab = open();
+    ASSERT_NE(waitFor<QWidget>(QStringLiteral("pendingGeneration.") + pending.records().first().id), nullptr);
+    struct Step {
+        QList<CardMeta> metas;
+        bool finishes;
+    };
+    const QList<Step> steps{
+        {{newCard("1", "a"), newCard("2", "a"), newCard("3", "b")}, false},
+        {{newCard("1", "a")}, false},
+        {{newCard("1", "a"), newCard("4", "a")}, true},
+    };
+    for (const Step& step : steps) {
+        {
+            std::lock_guard lock(cards->mutex);
+            cards->metas = step.metas;
+        }
+        const int loads = cards->loads;
+        QTest::keyClick(tab.get(), Qt::Key_F5);
+        ASSERT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1 && !tab->viewModel()->isLoading(); }));
+        EXPECT_EQ(pending.records(QStringLiteral("set"), PendingGenerationKind::flashcards).isEmpty(), step.finishes)
+            << step.metas.size();
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
+}
+
+class FlashcardsTabTest : public SessionFixture {
+protected:
+    std::unique_ptr<FlashcardsTabView> open(std::optional<SubjectTabPayload> payload)
+    {
+        if (!environment) {
+            start();
+            session->enterDemoMode();
+        }
+        const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+        SubjectFlashcardsTabContext context;
+        context.setId = QStringLiteral("demo-set");
+        context.payload = std::move(payload);
+        context.onConsumePayload = [this] { ++consumed; };
+        context.onSelectTab = [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+            selected << std::pair{tab, payload};
+        };
+        const auto factory = scope->featureDependencyFactory();
+        auto tab = std::make_unique<FlashcardsTabView>(FlashcardsTabInputs{
+            .viewModel = new FlashcardsTabViewModel({
+                .dependencies = factory->makeFlashcardsDependencies(),
+                .setFilesRepository = factory->makeDocumentsDependencies().setFilesRepository,
+                .setId = QStringLiteral("demo-set"),
+                .clock = clock,
+            }),
+            .pendingStore = &pending,
+            .planDependencies = factory->makePlanDependencies(),
+            .context = context,
+            .reviewerEnvironment = {.clock = Clock::system()},
+        });
+        tab->resize(900, 700);
+        tab->show();
+        return tab;
+    }
+
+    PendingGenerationsStore pending{nullptr, clock};
+    int consumed = 0;
+    QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+};
+
+TEST_F(FlashcardsTabTest, APayloadOpensTheReviewerOnlyWhenItAsksForOne)
+{
+    struct Case {
+        std::optional<bool> review;
+        std::optional<QString> planTaskId;
+        bool opens;
+    };
+    const QList<Case> cases{
+        {true, QStringLiteral("ignored"), true},
+        {std::nullopt, QStringLiteral("  t9 \n"), true},
+        {false, QStringLiteral(" \n"), false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        consumed = 0;
+        SubjectTabPayload payload;
+        payload.review = c.review;
+        payload.planTaskId = c.planTaskId;
+        const auto tab = open(payload);
+        auto* reviewer = qobject_cast<FlashcardReviewerView*>(tab->currentScreen());
+        EXPECT_EQ(reviewer != nullptr, c.opens) << c.planTaskId.value_or("-").toStdString();
+        EXPECT_EQ(consumed, c.opens ? 1 : 0);
+    }
+}
+
+TEST_F(FlashcardsTabTest, BackHomeFromALinkReviewerSwitchesOnceTheShelfIsBack)
+{
+    SubjectTabPayload payload;
+    payload.review = true;
+    const auto tab = open(payload);
+    auto* reviewer = qobject_cast<FlashcardReviewerView*>(tab->currentScreen());
+    ASSERT_NE(reviewer, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !reviewer->viewModel()->isLoading(); }));
+    tab->hide(); // the root cannot come on screen while the tab is away
+    reviewer->leaveSession(true, std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return tab->currentScreen() != reviewer; }));
+    EXPECT_TRUE(selected.isEmpty());
+    tab->show();
+    ASSERT_TRUE(processEventsUntil([&] { return !selected.isEmpty(); }));
+    EXPECT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].first, SubjectTab::home);
+    EXPECT_FALSE(selected[0].second);
+    tab->hide();
+    tab->show();
+    QTest::qWait(20);
+    EXPECT_EQ(selected.size(), 1) << "a later appearance switches nothing";
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
+#include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
+#include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
+#include "SorvelPlaces/Quizzes/QuizzesTabView.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// The demo subject's quizzes place as the workspace's factory makes it, its context kept as the
+// workspace keeps its pending payload.
+class QuizzesPlaceTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        FeatureLog::setSink([this](const QString&, const QString& event, const QString&) { events << event; });
+    }
+    void TearDown() override
+    {
+        FeatureLog::setSink(nullptr);
+        place.reset();
+        SessionFixture::TearDown();
+    }
+
+    QuizzesTabView& open(std::optional<SubjectTabPayload> payload)
+    {
+        start();
+        session->enterDemoMode();
+        const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+        dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+        pending = std::move(payload);
+        place.reset(qobject_cast<QuizzesTabView*>(makeQuizzesTabHost(context(), dependencies, scope->uploadSessions())));
+        place->resize(900, 800);
+        place->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(place.get()));
+        return *place;
+    }
+
+    SubjectQuizzesTabContext context()
+    {
+        return SubjectQuizzesTabContext{
+            .setId = QStringLiteral("demo-set-1"),
+            .payload = pending,
+            // As the workspace does, the place is handed the cleared payload at once.
+            .onConsumePayload = [this] {
+                ++consumed;
+                deliver(std::nullopt);
+            },
+            .onSelectTab = [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+                EXPECT_EQ(place->currentScreen(), place->listView()) << "the quiz screen has gone first";
+                selected << std::pair{tab, payload};
+            },
+        };
+    }
+
+    // What the workspace does on each change of its pending payload.
+    void deliver(std::optional<SubjectTabPayload> payload)
+    {
+        pending = std::move(payload);
+        place->apply(context());
+    }
+
+    static void click(QWidget* root, const QString& name) { ASSERT_TRUE(clickShown(root, name)) << name.toStdString(); }
+
+    SubjectWorkspaceDependencies dependencies;
+    std::unique_ptr<QuizzesTabView> place;
+    std::optional<SubjectTabPayload> pending;
+    int consumed = 0;
+    QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+    QStringList events;
+};
+
+TEST(QuizzesPlacePayloadLog, NamesTheTrimmedIdsAndNilForWhatIsMissingOrBlank)
+{
+    using Fields = QMap<QString, QString>;
+    const struct {
+        const char* name;
+        std::optional<SubjectTabPayload> payload;
+        Fields expected;
+    } cases[] = {
+        {"none",
+         std::nullopt,
+         {{"setId", "s1"}, {"hasPayload", "false"}, {"quizId", "nil"}, {"planTaskId", "nil"}, {"questionId", "nil"},
+          {"answerMode", "nil"}, {"fileHash", "nil"}, {"page", "nil"}}},
+        {"empty",
+         SubjectTabPayload{},
+         {{"setId", "s1"}, {"hasPayload", "true"}, {"quizId", "nil"}, {"planTaskId", "nil"}, {"questionId", "nil"},
+          {"answerMode", "nil"}, {"fileHash", "nil"}, {"page", "nil"}}},
+        {"blank and spaced",
+         SubjectTabPayload{.quizId = " \n", .questionId = " e1 ", .answerMode = "photo ", .planTaskId = "",
+                           .fileHash = "\tH", .page = 0},
+         {{"setId", "s1"}, {"hasPayload", "true"}, {"quizId", "nil"}, {"planTaskId", "nil"}, {"questionId", "e1"},
+          {"answerMode", "photo"}, {"fileHash", "H"}, {"page", "0"}}},
+        {"full",
+         SubjectTabPayload{.quizId = "q1", .planTaskId = "task-1", .fileHash = "abc", .page = -4},
+         {{"setId", "s1"}, {"hasPayload", "true"}, {"quizId", "q1"}, {"planTaskId", "task-1"}, {"questionId", "nil"},
+          {"answerMode", "nil"}, {"fileHash", "abc"}, {"page", "-4"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuizzesTabView::payloadLogFields(QStringLiteral("s1"), c.payload), c.expected) << c.name;
+}
+
+} // namespace
+
+TEST_F(QuizzesPlaceTest, APlanTaskPayloadOpensOneHostARepeatIsIgnoredAndBackToHomeReturnsAfterThePop)
+{
+    const SubjectTabPayload task{.planTaskId = QStringLiteral("task-2"), .observedProgressResetGeneration = 4};
+    QuizzesTabView& view = open(task);
+    ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() != nullptr; }));
+    AssessmentSessionHost* host = view.openQuiz();
+    EXPECT_EQ(consumed, 1);
+    EXPECT_EQ(view.currentProgressResetGeneration(), 4);
+    EXPECT_TRUE(events.contains(QStringLiteral("quiz.plan.deeplink.received")));
+    EXPECT_EQ(view.listView()->viewModel()->initialQuizId(), std::nullopt) << "a plan task is not the list's quiz";
+
+    // The workspace cleared the consumed payload; the same launch delivered again is ignored.
+    EXPECT_TRUE(events.contains(QStringLiteral("quiz.tab.payload.empty")));
+    deliver(task);
+    EXPECT_TRUE(events.contains(QStringLiteral("quiz.plan.deeplink.duplicate_ignored")));
+    EXPECT_EQ(view.openQuiz(), host) << "the quiz runs on";
+    EXPECT_EQ(consumed, 2);
+    EXPECT_TRUE(selected.isEmpty());
+
+    // The demo plan refuses the admission; "Back to Home" leaves the quiz.
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* preparation = host->findChild<PlannedQuizPreparationView*>();
+        return preparation && preparation->isVisible() && preparation->fields().isFailure;
+    }, std::chrono::seconds(10)));
+    click(host, QStringLiteral("quiz.plan.back"));
+    ASSERT_TRUE(processEventsUntil([&] { return !selected.isEmpty(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().first, SubjectTab::home);
+    EXPECT_EQ(selected.first().second, std::nullopt);
+    EXPECT_EQ(view.openQuiz(), nullptr);
+    EXPECT_FALSE(view.activeRequest());
+}
+
+TEST_F(QuizzesPlaceTest, UploadingAPdfPushesTheSubjectsUploadScreenAndBackReturnsToTheList)
+{
+    QuizzesTabView& view = open(std::nullopt);
+    EXPECT_EQ(view.uploadViewModel(),
+              environment->sessionScope()->uploadSessions().viewModelForSet(QStringLiteral("demo-set-1")))
+        << "the quizzes place works on the subject's one upload model";
+    EXPECT_TRUE(events.contains(QStringLiteral("quiz.tab.payload.empty")));
+    click(&view, QStringLiteral("quiz.list.upload"));
+    ASSERT_TRUE(view.showingUploadFlow());
+    auto* screen = view.findChild<UploadView*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->accepts(), UploadSourceKind::pdf);
+    EXPECT_FALSE(screen->offersWarmup());
+    click(&view, QStringLiteral("quizzes.back"));
+    ASSERT_TRUE(processEventsUntil([&] { return !view.showingUploadFlow() && view.currentScreen() == view.listView(); }));
+    EXPECT_TRUE(selected.isEmpty()) << "nothing leaves the place";
+}
