@@ -155,7 +155,7 @@ private:
                 restartTokenRefresh();
                 reconnect(false);
             },
-            [](const std::exception_ptr&) {});
+            "tovo.realtime.tokenRenewal.wait");
     }
 
     void handleSocketError(const QString& detail)

@@ -456,7 +456,7 @@ void SessionScope::reportNotificationAuthorization()
                                {{QStringLiteral("error"), errorDescription(error)}});
                 }));
         },
-        [](const std::exception_ptr&) {}));
+        "push.authorization.read"));
 }
 
 bool SessionScope::isSupportAvailable() const

@@ -232,7 +232,7 @@ void ReadingsStepView::showCoverageCard()
             CoverageCard::markShown(setId, *repository, *preferences);
             return true;
         },
-        [](bool) {}, [](const std::exception_ptr&) {});
+        [](bool) {}, "onboarding.coverageCard.markShown");
 }
 
 void ReadingsStepView::refresh()

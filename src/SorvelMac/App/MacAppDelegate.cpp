@@ -62,7 +62,7 @@ void MacAppDelegate::applicationDidFinishLaunching()
             if (status == QLatin1String("authorized") || status == QLatin1String("provisional"))
                 runDetached([permissions] { permissions->registerForRemoteNotifications(); });
         },
-        [](const std::exception_ptr&) {});
+        "push.permission.read");
 }
 
 void MacAppDelegate::applicationDidBecomeActive()
