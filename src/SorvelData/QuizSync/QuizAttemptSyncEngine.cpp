@@ -140,7 +140,7 @@ QuizAttemptReadResult QuizAttemptSyncEngine::readAttempt(const QString& setId, c
                                                          const std::optional<QuizAttemptReadResult>& earlier)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     const bool pending = answerReplay_->hasUndeliveredRecords(setId, quizId) || !journal_->records(setId, quizId).isEmpty();
     bool drained = false;
     bestEffort("quiz.attempt.read.drain", [&] { drained = !isCanonical(drainCursorJournal(setId, quizId, std::nullopt)); });
@@ -162,7 +162,7 @@ QuizAttemptCursorWriteOutcome QuizAttemptSyncEngine::writeCursor(const QString& 
                                                                  const QuizAttemptCursorCommand& command)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     checkCancellation();
     const std::optional<DrainResult> waiting = drainCursorJournal(setId, quizId, std::nullopt);
     if (isCanonical(waiting))
@@ -188,7 +188,7 @@ QuizAttemptResetResult QuizAttemptSyncEngine::resetAttempt(const QString& setId,
                                                            const QuizAttemptResetCommand& command)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     const CursorRecord record = journal_->appendReset(setId, quizId, command);
     answerReplay_->discardAnswersForReset(setId, quizId);
     const std::optional<DrainResult> sent = drainCursorJournal(setId, quizId, record.id);
@@ -200,7 +200,7 @@ QuizAttemptResetResult QuizAttemptSyncEngine::resetAttempt(const QString& setId,
 void QuizAttemptSyncEngine::drainQuiz(const QString& setId, const QString& quizId)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt));
     const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
     answerReplay_->drain(setId, quizId);
@@ -214,7 +214,7 @@ void QuizAttemptSyncEngine::drainSet(const QString& setId)
 
 void QuizAttemptSyncEngine::discardSetRecordsBeforeReset(const QString& setId, std::optional<qint64> progressResetGeneration)
 {
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     journal_->removeSetRecordsBeforeReset(setId, progressResetGeneration);
     const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
     answerReplay_->journal().removeSetRecordsBeforeReset(setId, progressResetGeneration);
@@ -269,7 +269,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAttemptSyncEngine::runAnswerTas
     const CancellationScope scope(session_);
     throwIfStopped();
     answerReplay_->enqueueRecords({record});
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     const QString setId = record.payload.setId();
     const QString quizId = record.payload.quizId();
     return answerReplay_->submit(record, [&] { throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt)); });
@@ -292,7 +292,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAttemptSyncEngine::submitImageA
     throwIfStopped();
     const QString setId = record.payload.setId();
     const QString quizId = record.payload.quizId();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt));
     std::optional<SubmitResult> result;
     std::exception_ptr failure;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SorvelData/Plan/ReplayPacing.h"
-#include "SorvelData/Plan/ReplayThreads.h"
+#include "SorvelData/Journal/DrainLock.h"
+#include "SorvelData/Journal/ReplayPacing.h"
+#include "SorvelData/Journal/ReplayThreads.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizDrainLock.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
@@ -41,7 +41,7 @@ private:
 struct QuizAttemptSyncEngineEnvironment {
     // Its monotonic time paces the records that keep failing.
     std::shared_ptr<Clock> clock;
-    PlannerReplayBackoff backoff{};
+    ReplayBackoff backoff{};
 };
 
 // The one road of every attempt write of a signed-in user's quizzes. For one quiz it sends, in
@@ -118,7 +118,7 @@ public:
 
     void stop();
     bool isStopped() const;
-    QuizDrainLock& drainLock() { return drainLock_; }
+    DrainLock& drainLock() { return drainLock_; }
 
     // The SHA-256 (lowercase hex) of the cursor's JSON with sorted keys, without its base revision,
     // command id, client session id and observed generation: the same position signs alike.
@@ -144,7 +144,7 @@ private:
     std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay_;
     std::shared_ptr<QuizCursorMutationJournal> journal_;
     Environment environment_;
-    QuizDrainLock drainLock_{QuizDrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
+    DrainLock drainLock_{DrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
     // Cancelled by stop(); background drains and answer submissions run under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
     ReplayPacing pacing_;
