@@ -217,6 +217,26 @@ void QuizAnswerMutationJournal::settle(const QString& recordId, const Settlement
     });
 }
 
+void QuizAnswerMutationJournal::restoreRecords(const QList<Record>& restored)
+{
+    journal_.requireAvailable();
+    QList<Record> ordered = restored;
+    std::stable_sort(ordered.begin(), ordered.end(), bySequence);
+    journal_.change([&](Edit& edit) {
+        const QList<Record>& records = edit.records();
+        QSet<QString> held;
+        for (const Record& record : records)
+            held.insert(record.id);
+        for (const Record& record : ordered) {
+            if (held.contains(record.id))
+                continue;
+            held.insert(record.id);
+            const auto place = std::upper_bound(records.cbegin(), records.cend(), record, bySequence);
+            edit.insertBefore(place - records.cbegin(), record);
+        }
+    });
+}
+
 QList<Record> QuizAnswerMutationJournal::filtered(const std::optional<QString>& setId,
                                                   const std::optional<QString>& quizId, bool pendingOnly) const
 {

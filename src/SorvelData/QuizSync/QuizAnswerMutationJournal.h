@@ -106,6 +106,9 @@ public:
     void recordFailure(const QString& recordId, const std::exception* error);
     // The end of one attempt on the first record with the id (Settlement); nothing for an unknown id.
     void settle(const QString& recordId, const Settlement& settlement);
+    // Puts back records taken out of the journal (by removeQuiz), each at its place by sequence;
+    // ids the journal holds again are skipped.
+    void restoreRecords(const QList<Record>& records);
     void removeRecord(const QString& recordId);
     void removeQuiz(const QString& setId, const QString& quizId);
     // Drops the set's records observed before `progressResetGeneration` (none counts as 0); without

@@ -339,15 +339,35 @@ QuizAttemptCursor QuizAnswerMutationReplayEngine::enqueueImageAnswer(const Recor
     return basedCursor(cursor, knownRevision(setId, quizId, record.authority, sessionId), stored.commandId);
 }
 
-void QuizAnswerMutationReplayEngine::discardAnswersForReset(const QString& setId, const QString& quizId)
+QuizAnswerMutationReplayEngine::DiscardedAnswers QuizAnswerMutationReplayEngine::discardAnswersForReset(const QString& setId,
+                                                                                                       const QString& quizId)
 {
     const DrainLock lock(*this);
+    DiscardedAnswers discarded{setId, quizId, journal_->records(setId, quizId), std::nullopt, {}, std::nullopt};
     journal_->removeQuiz(setId, quizId);
     {
         std::lock_guard guard(mutex_);
+        if (const auto found = acknowledgedRevisions_.constFind(quizKey(setId, quizId)); found != acknowledgedRevisions_.constEnd()) {
+            discarded.revision = found->revision;
+            discarded.authority = found->authority;
+            discarded.sessionId = found->sessionId;
+        }
         acknowledgedRevisions_.remove(quizKey(setId, quizId));
     }
     pacing_.forgetQuiz(setId, quizId);
+    return discarded;
+}
+
+void QuizAnswerMutationReplayEngine::restoreDiscardedAnswers(const DiscardedAnswers& discarded)
+{
+    const DrainLock lock(*this);
+    journal_->restoreRecords(discarded.records);
+    if (!discarded.revision)
+        return;
+    std::lock_guard guard(mutex_);
+    if (!acknowledgedRevisions_.contains(quizKey(discarded.setId, discarded.quizId)))
+        acknowledgedRevisions_.insert(quizKey(discarded.setId, discarded.quizId),
+                                      Acknowledged{*discarded.revision, discarded.authority, discarded.sessionId});
 }
 
 // ---- acknowledgements ----

@@ -117,8 +117,20 @@ public:
     // send the photo answer with. The caller holds the drain lock (a DrainLock) from before this
     // call until the photo answer has been sent, so nothing is delivered in between.
     QuizAttemptCursor enqueueImageAnswer(const Record& record, const std::optional<QuizAttemptCursor>& cursor);
+    // What a reset took out of the journal, to put back when the server does not take the reset.
+    struct DiscardedAnswers {
+        QString setId;
+        QString quizId;
+        QList<Record> records;
+        std::optional<qint64> revision;
+        QuizAttemptAuthorityContext authority;
+        std::optional<QString> sessionId;
+    };
     // Under the drain lock: removes every record of the quiz and forgets its revision.
-    void discardAnswersForReset(const QString& setId, const QString& quizId);
+    DiscardedAnswers discardAnswersForReset(const QString& setId, const QString& quizId);
+    // Under the drain lock: puts the discarded records back and the revision, unless the quiz has
+    // been acknowledged again since.
+    void restoreDiscardedAnswers(const DiscardedAnswers& discarded);
 
     // ---- acknowledgements ----
 

@@ -73,7 +73,7 @@ QuizAttemptSyncEngine::~QuizAttemptSyncEngine()
 // ---- journalled writes ----
 
 std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCursorJournal(
-    const QString& setId, const QString& quizId, const std::optional<QString>& stopAfterRecordId)
+    const QString& setId, const QString& quizId, const std::optional<QString>& stopAfterRecordId, bool* stopRecordSent)
 {
     std::optional<DrainResult> last;
     for (const CursorRecord& record : journal_->records(setId, quizId)) {
@@ -84,6 +84,8 @@ std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCu
         bestEffort("quiz.attempt.journal.recordAttempt", [&] { journal_->recordFailure(record.id, nullptr); });
         try {
             last = sendJournalled(record);
+            if (stopRecordSent && stopAfterRecordId && record.id == *stopAfterRecordId)
+                *stopRecordSent = true;
             journal_->removeRecord(record.id);
         } catch (const std::exception& error) {
             bestEffort("quiz.attempt.journal.recordFailure", [&] { journal_->recordFailure(record.id, &error); });
@@ -189,10 +191,27 @@ QuizAttemptResetResult QuizAttemptSyncEngine::resetAttempt(const QString& setId,
 {
     throwIfStopped();
     const DrainLock::Holder lock(drainLock_);
+    // A restart the server does not take leaves the attempt on screen as it was, so what the reset
+    // replaced goes back and the reset is not sent later.
+    const QList<CursorRecord> superseded = journal_->records(setId, quizId);
     const CursorRecord record = journal_->appendReset(setId, quizId, command);
-    answerReplay_->discardAnswersForReset(setId, quizId);
-    const std::optional<DrainResult> sent = drainCursorJournal(setId, quizId, record.id);
-    if (const auto* reset = sent ? std::get_if<QuizAttemptResetResult>(&*sent) : nullptr)
+    std::optional<QuizAnswerMutationReplayEngine::DiscardedAnswers> discarded;
+    bool sent = false;
+    std::optional<DrainResult> drained;
+    try {
+        discarded = answerReplay_->discardAnswersForReset(setId, quizId);
+        drained = drainCursorJournal(setId, quizId, record.id, &sent);
+    } catch (...) {
+        if (!sent) {
+            Log::info(QStringLiteral("quiz.attempt.reset.withdrawn"), {{QStringLiteral("recordId"), record.id}});
+            bestEffort("quiz.attempt.reset.withdraw", [&] { journal_->withdrawReset(record.id, superseded); });
+            pacing_.noteSettled(record.id);
+            if (discarded)
+                bestEffort("quiz.attempt.reset.restoreAnswers", [&] { answerReplay_->restoreDiscardedAnswers(*discarded); });
+        }
+        throw;
+    }
+    if (const auto* reset = drained ? std::get_if<QuizAttemptResetResult>(&*drained) : nullptr)
         return *reset;
     throw SorvelError::unknown(QStringLiteral("Durable quiz reset did not produce a server outcome."));
 }

@@ -48,7 +48,8 @@ struct QuizAttemptSyncEngineEnvironment {
 // this order: the cursor writes and resets waiting in the cursor journal (oldest first), then the
 // quiz's pending answers (through the answer replay engine), then a new cursor write, journalled
 // before it is sent. A reset supersedes the quiz's waiting cursor writes and drops its journalled
-// answers before it is sent.
+// answers before it is sent; when the server does not take it (offline, refused), it is withdrawn
+// and they come back, so what the learner keeps on screen is what the server gets.
 //
 // One drain lock (first come, first served) orders every send; it is always taken before the answer
 // replay engine's lock and released after it. A journalled write that keeps failing waits out a
@@ -129,8 +130,11 @@ public:
 private:
     struct AnswerTask;
 
+    // `stopRecordSent`, when given, tells whether the server answered the stop record (its removal
+    // may still have failed).
     std::optional<DrainResult> drainCursorJournal(const QString& setId, const QString& quizId,
-                                                  const std::optional<QString>& stopAfterRecordId);
+                                                  const std::optional<QString>& stopAfterRecordId,
+                                                  bool* stopRecordSent = nullptr);
     DrainResult sendJournalled(const QuizCursorMutationRecord& record);
     // Whether a failed journalled write is done with (removed) rather than kept for a later drain.
     static bool finishesJournalledWrite(const std::exception& error);

@@ -147,6 +147,24 @@ Record QuizCursorMutationJournal::appendReset(const QString& setId, const QStrin
     }, [&](const Record& journalled) { noteSequence(journalled.sequence); });
 }
 
+void QuizCursorMutationJournal::withdrawReset(const QString& resetRecordId, const QList<Record>& superseded)
+{
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) {
+        const QList<Record>& records = edit.records();
+        const auto reset = std::find_if(records.cbegin(), records.cend(),
+                                        [&](const Record& r) { return r.id == resetRecordId && r.payload.as<Payload::Reset>(); });
+        if (reset != records.cend())
+            edit.remove(reset - records.cbegin());
+        for (const Record& record : superseded) {
+            if (record.payload.as<Payload::Reset>()
+                || std::any_of(records.cbegin(), records.cend(), [&](const Record& r) { return r.id == record.id; }))
+                continue;
+            edit.append(record);
+        }
+    });
+}
+
 QList<Record> QuizCursorMutationJournal::records(const QString& setId, const QString& quizId) const
 {
     journal_.requireAvailable();

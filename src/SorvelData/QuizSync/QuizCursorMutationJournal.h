@@ -75,6 +75,9 @@ public:
     // The quiz's pending reset (whatever its command id), or a new one that drops the quiz's
     // cursor writes.
     Record appendReset(const QString& setId, const QString& quizId, const QuizAttemptResetCommand& command);
+    // Takes back a reset the server did not take: removes it and puts back the cursor writes it
+    // replaced (`superseded`, as records() gave them before the reset), in one write.
+    void withdrawReset(const QString& resetRecordId, const QList<Record>& superseded);
     // The quiz's records by ascending sequence.
     QList<Record> records(const QString& setId, const QString& quizId) const;
     // Every record, in file order.
