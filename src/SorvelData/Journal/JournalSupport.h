@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <exception>
-#include <optional>
 
 namespace sorvel {
 
@@ -22,11 +19,6 @@ QString describe(const std::exception& error);
 // False when the move failed.
 bool moveAside(const FileStore& files, const QString& path, const Clock& clock, const QString& event,
                const QString& reason);
-
-// Where each element of a JSON array begins and ends in `bytes` ([begin, end) pairs, white space
-// left out); nothing when the bytes are not one array. Only the nesting and the strings are
-// followed: the elements themselves are for a decoder to judge.
-std::optional<QList<std::pair<qsizetype, qsizetype>>> arrayElements(const QByteArray& bytes);
 
 } // namespace journal
 

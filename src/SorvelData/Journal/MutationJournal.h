@@ -4,6 +4,7 @@
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/JsonSpans.h"
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <QSet>
 #include <QString>
+#include <concepts>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +48,8 @@ struct MutationJournalEnvironment {
 //   static QString persistFailed(const QString&);  // "... journal could not be persisted: %1"
 //   static QString migrationVerificationFailed();
 //   static QList<Record> normalize(QList<Record>); // what a loaded list becomes
+//   static QString key(const Record&);             // optional: the record's identity, when the
+//                                                  // owner asks Edit::holds() for it
 //
 // Changes run one at a time: change() holds the write lock across the file write, builds the edit
 // over the current list, writes the whole new list and only then makes it the list, so the list
@@ -71,6 +75,9 @@ public:
     using Record = typename Traits::Record;
     using WriteFailurePoint = AtomicMutationJournalWriteFailurePoint;
     using Environment = MutationJournalEnvironment;
+    static constexpr bool HasKey = requires(const Record& record) {
+        { Traits::key(record) } -> std::convertible_to<QString>;
+    };
 
     // `uid` is trimmed ("anonymous" when blank). A given file path replaces the computed one.
     MutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid, const std::optional<QString>& filePath,
@@ -82,6 +89,7 @@ public:
             loadFile();
         else if (defaults)
             migrateLegacy(*defaults, legacyKey(uid));
+        countKeys();
     }
     MutationJournal(const MutationJournal&) = delete;
     MutationJournal& operator=(const MutationJournal&) = delete;
@@ -160,9 +168,17 @@ public:
 
         bool isEmpty() const { return replaced_.isEmpty() && removed_.isEmpty() && inserted_.isEmpty() && !whole_; }
 
+        // Whether a record of that key (Traits::key) is in the list as it was, without looking
+        // through it.
+        bool holds(const QString& key) const
+            requires HasKey
+        {
+            return keys_.contains(key);
+        }
+
     private:
         friend class MutationJournal;
-        explicit Edit(const QList<Record>& records) : records_(records) {}
+        Edit(const QList<Record>& records, const QHash<QString, qsizetype>& keys) : records_(records), keys_(keys) {}
 
         bool appendsOnly() const
         {
@@ -171,6 +187,7 @@ public:
         }
 
         const QList<Record>& records_;
+        const QHash<QString, qsizetype>& keys_;
         QHash<qsizetype, Record> replaced_;
         QSet<qsizetype> removed_;
         QMap<qsizetype, QList<Record>> inserted_;
@@ -186,7 +203,7 @@ public:
     decltype(auto) change(Decide&& decide, Committed&& committed = nullptr)
     {
         std::lock_guard write(writeMutex_);
-        Edit edit(records_);
+        Edit edit(records_, keys_);
         if constexpr (std::is_void_v<std::invoke_result_t<Decide, Edit&>>) {
             decide(edit);
             commit(edit);
@@ -316,7 +333,7 @@ private:
     // apart is encoded afresh at the next change.
     void adoptLoadedBytes(const QByteArray& loaded)
     {
-        const auto elements = journal::arrayElements(loaded);
+        const auto elements = json::arrayElementSpans(loaded);
         if (!elements || elements->size() != records_.size())
             return;
         bytes_.reserve(loaded.size());
@@ -373,6 +390,9 @@ private:
     {
         if (edit.isEmpty())
             return;
+        KeyChange keys;
+        if constexpr (HasKey)
+            keys = keyChangeOf(edit);
         try {
             if (bytesCurrent_ && edit.appendsOnly())
                 commitAppends(edit);
@@ -380,6 +400,62 @@ private:
                 commitSpliced(edit);
         } catch (const std::exception& error) {
             throw persistFailure(error);
+        }
+        if constexpr (HasKey)
+            applyKeys(std::move(keys));
+    }
+
+    // What an edit does to the keys held, worked out before it is applied (its records move then).
+    struct KeyChange {
+        std::optional<QHash<QString, qsizetype>> whole;
+        QList<QString> out;
+        QList<QString> in;
+    };
+
+    KeyChange keyChangeOf(const Edit& edit) const
+    {
+        KeyChange change;
+        if (edit.whole_) {
+            change.whole.emplace();
+            for (const Record& record : *edit.whole_)
+                ++(*change.whole)[Traits::key(record)];
+            return change;
+        }
+        for (const qsizetype index : edit.removed_)
+            change.out.append(Traits::key(records_.at(index)));
+        for (auto it = edit.replaced_.cbegin(); it != edit.replaced_.cend(); ++it) {
+            if (edit.removed_.contains(it.key()))
+                continue;
+            change.out.append(Traits::key(records_.at(it.key())));
+            change.in.append(Traits::key(it.value()));
+        }
+        for (const QList<Record>& records : edit.inserted_)
+            for (const Record& record : records)
+                change.in.append(Traits::key(record));
+        return change;
+    }
+
+    void applyKeys(KeyChange change)
+    {
+        if (change.whole) {
+            keys_ = std::move(*change.whole);
+            return;
+        }
+        for (const QString& key : std::as_const(change.out)) {
+            const auto found = keys_.find(key);
+            if (found != keys_.end() && --*found <= 0)
+                keys_.erase(found);
+        }
+        for (const QString& key : std::as_const(change.in))
+            ++keys_[key];
+    }
+
+    void countKeys()
+    {
+        if constexpr (HasKey) {
+            keys_.clear();
+            for (const Record& record : records_)
+                ++keys_[Traits::key(record)];
         }
     }
 
@@ -577,6 +653,8 @@ private:
     // False until bytes_ are the list's (a file whose elements could not be told apart is encoded
     // afresh at the next change).
     bool bytesCurrent_ = false;
+    // How many records hold each key (Traits::key), for Edit::holds(); only changes touch it.
+    QHash<QString, qsizetype> keys_;
     // Guards records_ against readers; never held across I/O. Only changes (holding writeMutex_)
     // write records_.
     mutable std::mutex stateMutex_;

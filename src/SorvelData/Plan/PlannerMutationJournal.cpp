@@ -143,7 +143,7 @@ std::optional<PlannerMutationJournalRecord> PlannerMutationJournal::pendingReset
 std::optional<quint64> PlannerMutationJournal::appendTo(Edit& edit, const Record& record) const
 {
     const QList<Record>& records = edit.records();
-    if (const qsizetype found = indexOf(records, record.id); found >= 0) {
+    if (const qsizetype found = edit.holds(PlannerJournalTraits::key(record)) ? indexOf(records, record.id) : -1; found >= 0) {
         // An admission asked for again is delivered again; anything else is there already.
         const Record& stored = records.at(found);
         if (stored.payload.as<Payload::AdmitAssessment>() && stored.deliveryState == State::acknowledged)

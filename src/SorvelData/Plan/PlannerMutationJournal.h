@@ -49,6 +49,8 @@ struct PlannerJournalTraits {
     // Each record at position i (from 1) gets the sequence i and its payload's completion time
     // filled from its createdAtMs.
     static QList<Record> normalize(QList<Record> records);
+    // Ids are equal as texts, canonically equivalent forms included.
+    static QString key(const Record& record) { return text::composed(record.id); }
 };
 
 // The durable list of one user's plan actions that still have to reach the server, or whose answer

@@ -129,7 +129,7 @@ void QuizAnswerMutationJournal::appendRecords(const QList<Record>& input)
     journal_.requireAvailable();
     journal_.change([&](Edit& edit) -> std::optional<quint64> {
         const QList<Record>& records = edit.records();
-        auto journalled = [&](const QString& id) { return indexOf(records, id) >= 0; };
+        auto journalled = [&](const QString& id) { return edit.holds(id); };
         // A completion is journalled once with its answers: a repeated batch adds nothing.
         const auto completion = std::find_if(input.cbegin(), input.cend(),
                                              [](const Record& r) { return r.payload.as<Payload::Completion>() != nullptr; });

@@ -28,6 +28,7 @@ struct QuizAnswerJournalTraits {
     static QString persistFailed(const QString& reason);
     static QString migrationVerificationFailed();
     static QList<Record> normalize(QList<Record> records);
+    static QString key(const Record& record) { return record.id; }
 };
 
 // The durable list of one user's quiz answers, long answers, photo-answer markers and completions

@@ -270,17 +270,3 @@ TEST(MutationJournal, RecordsReadAtStartKeepTheirBytes)
               R"([{"payload":"x","index":1,"generation":1},{"generation":1,"index":2,"payload":"z"}])");
     EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(folder.path)), (QList<Entry>{{1, 1, "x"}, {1, 2, "z"}}));
 }
-
-TEST(MutationJournal, ArrayElementsAreFoundByNestingAndStrings)
-{
-    const QByteArray text = R"( [ {"a":"],\"}"} , [1,[2]] ,"s",3 ] )";
-    const auto elements = journal::arrayElements(text);
-    ASSERT_TRUE(elements);
-    QList<QByteArray> parts;
-    for (const auto& [begin, end] : *elements)
-        parts.append(text.mid(begin, end - begin));
-    EXPECT_EQ(parts, (QList<QByteArray>{R"({"a":"],\"}"})", "[1,[2]]", "\"s\"", "3"}));
-    EXPECT_EQ(journal::arrayElements(" [ ] ")->size(), 0);
-    for (const QByteArray bad : {"", "{}", "[1,", "[1,]", "[\"open]", "[1] x", "[[1]"})
-        EXPECT_FALSE(journal::arrayElements(bad)) << bad.constData();
-}
