@@ -165,6 +165,9 @@ public:
         void insertBefore(qsizetype index, Record record) { inserted_[index].append(std::move(record)); }
         void append(Record record) { insertBefore(records_.size(), std::move(record)); }
         void replaceAll(QList<Record> records) { whole_ = std::move(records); }
+        // For a change whose loss to a power cut only means records are sent again (noting what
+        // the server took): the file's bytes are flushed, the rename is not waited for.
+        void flushContentOnly() { durability_ = Durability::contentSynced; }
 
         bool isEmpty() const { return replaced_.isEmpty() && removed_.isEmpty() && inserted_.isEmpty() && !whole_; }
 
@@ -192,6 +195,7 @@ public:
         QSet<qsizetype> removed_;
         QMap<qsizetype, QList<Record>> inserted_;
         std::optional<QList<Record>> whole_;
+        Durability durability_ = Durability::synced;
     };
 
     // Runs `decide(edit)` under the write lock and writes the edit it makes (nothing when it makes
@@ -474,7 +478,7 @@ private:
                 bounds_.append(bytes_.size() + 1);
             }
             bytes_.append(']');
-            file_.writeBytes(bytes_);
+            file_.writeBytes(bytes_, edit.durability_);
         } catch (...) {
             bytes_.truncate(oldSize - 1);
             bytes_.append(']');
@@ -500,7 +504,7 @@ private:
             QByteArray bytes;
             QList<qsizetype> bounds;
             encodeInto(bytes, bounds, next.size(), [&](qsizetype i) -> const Record& { return next.at(i); });
-            file_.writeBytes(bytes);
+            file_.writeBytes(bytes, edit.durability_);
             bytes_ = std::move(bytes);
             bounds_ = std::move(bounds);
             bytesCurrent_ = true;
@@ -555,7 +559,7 @@ private:
         }
         keep(next, records_.size());
         bytes.append(']');
-        file_.writeBytes(bytes);
+        file_.writeBytes(bytes, edit.durability_);
 
         bytes_ = std::move(bytes);
         bounds_ = std::move(bounds);

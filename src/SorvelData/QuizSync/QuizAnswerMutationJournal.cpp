@@ -206,6 +206,8 @@ void QuizAnswerMutationJournal::settle(const QString& recordId, const Settlement
         const qsizetype found = indexOf(edit.records(), recordId);
         if (found < 0)
             return;
+        // Lost to a power cut, the outcome only sends the record again, under its command id.
+        edit.flushContentOnly();
         Record& record = edit.edited(found);
         countAttempt(record, nullptr);
         if (settlement.error)

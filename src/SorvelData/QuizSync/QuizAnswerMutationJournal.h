@@ -106,6 +106,8 @@ public:
     // One more attempt and the error's description (first 500 characters), or none.
     void recordFailure(const QString& recordId, const std::exception* error);
     // The end of one attempt on the first record with the id (Settlement); nothing for an unknown id.
+    // Its write does not wait for the folder's flush: a power cut can only take the outcome back,
+    // and the record is then sent again under the same command id.
     void settle(const QString& recordId, const Settlement& settlement);
     // Puts back records taken out of the journal (by removeQuiz), each at its place by sequence;
     // ids the journal holds again are skipped.

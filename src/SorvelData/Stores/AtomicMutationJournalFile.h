@@ -36,7 +36,7 @@ public:
 
     // Replaces the journal with `bytes` (on disk through AtomicFileWriter), stopping at the injected
     // failure point when one is set.
-    void writeBytes(const QByteArray& bytes) const;
+    void writeBytes(const QByteArray& bytes, Durability durability = Durability::synced) const;
 
     // Standard Base64 of the UTF-8 bytes with "/" -> "_", "+" -> "-" and no "=".
     static QString base64URLComponent(const QString& text);
@@ -84,7 +84,10 @@ public:
     // writer throws.
     void write(const QList<Record>& records) const { core_.writeBytes(encode(records)); }
     // Replaces the journal with bytes the owner encoded (the array encode() gives).
-    void writeBytes(const QByteArray& bytes) const { core_.writeBytes(bytes); }
+    void writeBytes(const QByteArray& bytes, Durability durability = Durability::synced) const
+    {
+        core_.writeBytes(bytes, durability);
+    }
 
     // Compact JSON array; the keys of every object are sorted. Records that write themselves
     // straight to bytes (json::WritesCompactJson) skip Qt's JSON objects; the bytes are the same.
