@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,84 @@ inline void printInterleaved(const char* label, const Interleaved& result)
     const Spread s = spread(result.ratios);
     std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
                 bench::median(result.ours), bench::median(result.baseline));
+}
+
+// Wall-clock and processor time of this thread, in microseconds.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Adds the wall-clock and processor time of `work` to `times`.
+template <class Work>
+void timed(Times& times, Work&& work)
+{
+    const double cpu = threadCpuMicroseconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    times.cpu += threadCpuMicroseconds() - cpu;
+}
+
+// The per-round ratios of ours against the baseline, wall-clock and processor time, and the mean
+// times of one call of each in every round; printed in the form every durable-write benchmark
+// shares, so one script reads them all:
+//   "<label>, wall            <min> / <median> / <max>   (<ours> / <baseline> us)"
+//   "<label>, processor time  <min> / <median> / <max>   (<ours> / <baseline> us)"
+struct PairedRounds {
+    std::vector<double> wallRatios;
+    std::vector<double> cpuRatios;
+    std::vector<double> oursWall;
+    std::vector<double> baselineWall;
+    std::vector<double> oursCpu;
+    std::vector<double> baselineCpu;
+
+    // One round of `calls` calls on each side.
+    void add(const Times& ours, const Times& baseline, int calls)
+    {
+        wallRatios.push_back(ours.wall / baseline.wall);
+        cpuRatios.push_back(ours.cpu / baseline.cpu);
+        oursWall.push_back(ours.wall / calls);
+        baselineWall.push_back(baseline.wall / calls);
+        oursCpu.push_back(ours.cpu / calls);
+        baselineCpu.push_back(baseline.cpu / calls);
+    }
+
+    void print(const std::string& label) const
+    {
+        auto line = [&](const char* kind, const std::vector<double>& ratios, const std::vector<double>& ours,
+                        const std::vector<double>& baseline) {
+            const Spread s = spread(ratios);
+            const std::string text = label + ", " + kind;
+            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", text.c_str(), s.min, s.median, s.max,
+                        bench::median(ours), bench::median(baseline));
+        };
+        line("wall", wallRatios, oursWall, baselineWall);
+        line("processor time", cpuRatios, oursCpu, baselineCpu);
+    }
+};
+
+// How ours grows with the size: per size, the median ratios (flat when they stay), the processor
+// time of one call of ours and what ours costs beyond the baseline (the baseline grows with the
+// bytes it writes; a cost of ours linear in the size shows here), with its growth from the first
+// size.
+inline void printGrowth(const char* what, const std::vector<std::pair<int, PairedRounds>>& rows)
+{
+    if (rows.empty())
+        return;
+    auto beyond = [](const PairedRounds& r) {
+        std::vector<double> extra;
+        for (size_t i = 0; i < r.oursCpu.size(); ++i)
+            extra.push_back(r.oursCpu[i] - r.baselineCpu[i]);
+        return bench::median(extra);
+    };
+    const double first = beyond(rows.front().second);
+    std::printf("\ngrowth with %s: median ratios (wall, processor time); processor time of ours, and beyond the baseline\n", what);
+    for (const auto& [size, r] : rows) {
+        const double extra = beyond(r);
+        std::printf("  %6d %-16s %6.2f, %6.2f   %8.1f us, %8.1f us (x%.2f)\n", size, what, bench::median(r.wallRatios),
+                    bench::median(r.cpuRatios), bench::median(r.oursCpu), extra, first > 0 ? extra / first : 0.0);
+    }
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
