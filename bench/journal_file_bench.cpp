@@ -104,7 +104,7 @@ public:
     }
 
 private:
-    MutationJournal<ActionTraits> journal_;
+    MutationJournal<Action, ActionTraits> journal_;
 };
 #else
 class Journal {

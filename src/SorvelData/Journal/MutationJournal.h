@@ -11,10 +11,10 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <map>
 #include <QSet>
 #include <QString>
 #include <concepts>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,7 +38,6 @@ struct MutationJournalEnvironment {
 // owner (the planner journal, the quiz answer and cursor journals) keeps only its own queries and
 // says what it is through `Traits`:
 //
-//   using Record = ...;
 //   static constexpr bool strictLoad;              // see below
 //   static QString name();                         // file name stem, "planner-v2"
 //   static QString legacyKeyPrefix();              // "planner.mutation-journal.v1."
@@ -69,10 +68,10 @@ struct MutationJournalEnvironment {
 // journal becomes unavailable ("<events>.unavailable"); any other keeps working from the list it
 // has, notes loadIssue() and logs "<events>.normalize.failed", "<events>.migration.failed" or
 // "<events>.legacy.unreadable" (the legacy entry then stays for the next start).
-template <class Traits>
+template <class R, class Traits>
 class MutationJournal {
 public:
-    using Record = typename Traits::Record;
+    using Record = R;
     using WriteFailurePoint = AtomicMutationJournalWriteFailurePoint;
     using Environment = MutationJournalEnvironment;
     static constexpr bool HasKey = requires(const Record& record) {
@@ -129,6 +128,18 @@ public:
     QList<Record> records() const
     {
         return read([](const QList<Record>& records) { return QList<Record>(records.cbegin(), records.cend()); });
+    }
+
+    // The sequence after the largest held (1 when none), for an owner whose records carry one.
+    quint64 sequenceAfterHighest() const
+        requires requires(const Record& record) { record.sequence; }
+    {
+        quint64 highest = 0;
+        read([&](const QList<Record>& records) {
+            for (const Record& record : records)
+                highest = std::max<quint64>(highest, record.sequence);
+        });
+        return journal::sequenceAfter(highest);
     }
 
     // ---- changing ----

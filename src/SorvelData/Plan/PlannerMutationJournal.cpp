@@ -30,11 +30,6 @@ qsizetype indexOf(const QList<Record>& records, const QString& recordId)
     return -1;
 }
 
-quint64 after(quint64 sequence)
-{
-    return sequence == std::numeric_limits<quint64>::max() ? sequence : sequence + 1;
-}
-
 const Record* pendingResetOf(const QList<Record>& records, const QString& setId)
 {
     for (const Record& record : records) {
@@ -105,12 +100,7 @@ PlannerMutationJournal::PlannerMutationJournal(std::shared_ptr<PreferencesFile> 
                                           .files = environment.files})
 {
     Q_ASSERT(environment_.clock);
-    quint64 highest = 0;
-    journal_.read([&](const QList<Record>& records) {
-        for (const Record& record : records)
-            highest = std::max(highest, record.sequence);
-    });
-    nextSequence_ = after(highest);
+    nextSequence_ = journal_.sequenceAfterHighest();
 }
 
 QString PlannerMutationJournal::legacyKey(const QString& uid)
@@ -154,7 +144,7 @@ std::optional<quint64> PlannerMutationJournal::appendTo(Edit& edit, const Record
     added.payload = record.payload.backfillingCompletedAt(record.createdAtMs);
     added.sequence = nextSequence_;
     // The highest sequence so far is below it.
-    const quint64 following = after(added.sequence);
+    const quint64 following = journal::sequenceAfter(added.sequence);
     edit.append(std::move(added));
     return following;
 }

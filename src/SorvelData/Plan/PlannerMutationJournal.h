@@ -158,7 +158,7 @@ public:
                                  const SubjectPlanSnapshot& snapshot);
 
 private:
-    using Journal = MutationJournal<PlannerJournalTraits>;
+    using Journal = MutationJournal<Record, PlannerJournalTraits>;
     using Edit = Journal::Edit;
     // Appends the record unless one of its id is there (an acknowledged admission then goes back to
     // pending); the sequence after it, when it was added.

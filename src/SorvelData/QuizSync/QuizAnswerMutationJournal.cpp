@@ -3,6 +3,8 @@
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
 
+#include "SorvelData/Journal/JournalSupport.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
@@ -33,11 +35,6 @@ std::optional<QString> attemptSessionOf(const Payload& payload)
 bool bySequence(const Record& a, const Record& b)
 {
     return a.sequence < b.sequence;
-}
-
-quint64 after(quint64 sequence)
-{
-    return sequence == std::numeric_limits<quint64>::max() ? sequence : sequence + 1;
 }
 
 qsizetype indexOf(const QList<Record>& records, const QString& recordId)
@@ -92,12 +89,7 @@ QuizAnswerMutationJournal::QuizAnswerMutationJournal(std::shared_ptr<Preferences
                                                      const std::optional<QString>& filePath, Environment environment)
     : journal_(std::move(defaults), uid, filePath, std::move(environment))
 {
-    quint64 highest = 0;
-    journal_.read([&](const QList<Record>& records) {
-        for (const Record& record : records)
-            highest = std::max(highest, record.sequence);
-    });
-    nextSequence_ = after(highest);
+    nextSequence_ = journal_.sequenceAfterHighest();
 }
 
 QString QuizAnswerMutationJournal::legacyKey(const QString& uid)

@@ -136,7 +136,7 @@ public:
     void setInjectedWriteFailure(std::optional<WriteFailurePoint> point) { journal_.setInjectedWriteFailure(point); }
 
 private:
-    using Journal = MutationJournal<QuizAnswerJournalTraits>;
+    using Journal = MutationJournal<Record, QuizAnswerJournalTraits>;
     using Edit = Journal::Edit;
     // Changes the first record with the id; nothing for an unknown id.
     template <class Change>

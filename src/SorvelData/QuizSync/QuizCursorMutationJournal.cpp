@@ -2,6 +2,8 @@
 
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
 
+#include "SorvelData/Journal/JournalSupport.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <limits>
@@ -16,11 +18,6 @@ using Payload = QuizCursorMutationRecord::Payload;
 bool ofQuiz(const Record& record, const QString& setId, const QString& quizId)
 {
     return record.payload.setId() == setId && record.payload.quizId() == quizId;
-}
-
-quint64 after(quint64 sequence)
-{
-    return sequence == std::numeric_limits<quint64>::max() ? sequence : sequence + 1;
 }
 
 } // namespace
@@ -63,12 +60,7 @@ QuizCursorMutationJournal::QuizCursorMutationJournal(std::shared_ptr<Preferences
                                                      const std::optional<QString>& filePath, Environment environment)
     : journal_(std::move(defaults), uid, filePath, std::move(environment))
 {
-    quint64 highest = 0;
-    journal_.read([&](const QList<Record>& records) {
-        for (const Record& record : records)
-            highest = std::max(highest, record.sequence);
-    });
-    nextSequence_ = after(highest);
+    nextSequence_ = journal_.sequenceAfterHighest();
 }
 
 QString QuizCursorMutationJournal::legacyKey(const QString& uid)
@@ -78,7 +70,7 @@ QString QuizCursorMutationJournal::legacyKey(const QString& uid)
 
 void QuizCursorMutationJournal::noteSequence(quint64 sequence)
 {
-    nextSequence_ = std::max(nextSequence_.load(), after(sequence));
+    nextSequence_ = std::max(nextSequence_.load(), journal::sequenceAfter(sequence));
 }
 
 qint64 QuizCursorMutationJournal::nowMs() const

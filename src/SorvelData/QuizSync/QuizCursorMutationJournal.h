@@ -102,7 +102,7 @@ public:
     static QList<Record> renumbered(QList<Record> records) { return QuizCursorJournalTraits::normalize(std::move(records)); }
 
 private:
-    using Journal = MutationJournal<QuizCursorJournalTraits>;
+    using Journal = MutationJournal<Record, QuizCursorJournalTraits>;
     using Edit = Journal::Edit;
     // Under the write lock, after a change journalled a record of that sequence.
     void noteSequence(quint64 sequence);

@@ -72,7 +72,7 @@ struct TestTraits {
 };
 
 template <class R>
-using Journal = MutationJournal<TestTraits<R>>;
+using Journal = MutationJournal<R, TestTraits<R>>;
 
 QList<Entry> journalOf(qint64 generation, int count)
 {
