@@ -1,6 +1,7 @@
 // The web engine module of card pages: one off-the-record profile for every card page, a scheme
 // of our own that serves each view's current page, a request filter that lets through only that
-// page and https images and media, and views whose page refuses every navigation but its own load.
+// page and the https images and media the app's media filter takes, and views whose page refuses
+// every navigation but its own load.
 // Built as a plugin of its own so the engine's libraries load only when the first card shows.
 #include "CardWebEnginePlugin.h"
 
@@ -61,7 +62,15 @@ public:
     }
 };
 
-// What a card page may fetch: itself, and https images and media (its signed media URLs).
+// The app's own media among https addresses; none until the app sets it.
+std::function<bool(const QUrl&)>& mediaFilter()
+{
+    static std::function<bool(const QUrl&)> filter;
+    return filter;
+}
+
+// What a card page may fetch: itself, and https images and media of the app's own (its signed
+// media URLs); a tracking pixel of imported or generated card HTML is refused.
 class CardRequestFilter final : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
@@ -71,8 +80,10 @@ public:
         const QString scheme = info.requestUrl().scheme();
         const auto type = info.resourceType();
         const bool ownPage = scheme == QLatin1String(cardScheme) && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        const bool media = scheme == QLatin1String("https") && (type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
-                                                                type == QWebEngineUrlRequestInfo::ResourceTypeMedia);
+        const bool media = scheme == QLatin1String("https") &&
+                           (type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+                            type == QWebEngineUrlRequestInfo::ResourceTypeMedia) &&
+                           mediaFilter() && mediaFilter()(info.requestUrl());
         if (!ownPage && !media)
             info.block(true);
     }
@@ -280,6 +291,8 @@ private:
 };
 
 } // namespace
+
+void CardWebEnginePlugin::setMediaFilter(std::function<bool(const QUrl&)> mayLoad) { mediaFilter() = std::move(mayLoad); }
 
 CardWebSurface* CardWebEnginePlugin::createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks)
 {

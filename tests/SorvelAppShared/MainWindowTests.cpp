@@ -155,7 +155,9 @@ TEST_F(MainWindowTest, IdsFromLinksStayInsideTheirPreferenceKeys)
     auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
     ASSERT_NE(workspace, nullptr);
     EXPECT_EQ(workspace->viewModel()->setId(), QStringLiteral("../../escape"));
-    EXPECT_EQ(workspace->viewModel()->payload()->fileHash, QStringLiteral("../x"));
+    // A file hash names files on the device, so one that could leave its folder is not taken.
+    EXPECT_EQ(workspace->viewModel()->payload()->fileHash, std::nullopt);
+    EXPECT_EQ(workspace->viewModel()->payload()->planTaskId, QStringLiteral("a/b"));
     click(workspace, "subject.tab.quizzes");
     EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.tab.demo.../../escape")}), QStringLiteral("quizzes"));
     // The preferences are one file; no id became a path of its own.

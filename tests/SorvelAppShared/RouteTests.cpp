@@ -154,8 +154,22 @@ TEST(RouteTest, IdsWithPathCharactersStayWithinTheirOwnComponent)
     // Ids are taken as written: the encoded slash stays inside the id and a dot-dot is just text.
     EXPECT_EQ(summary("sorvel://subjects/..%2F..%2Fetc"), QStringLiteral("../../etc/documents"));
     EXPECT_EQ(summary("sorvel://subjects/../x"), QStringLiteral("../documents"));
-    EXPECT_EQ(payloadOf("sorvel://subjects/abc?fileHash=..%2F..%2Fx&quizId=a/b&planTaskId=..").fileHash,
-              QStringLiteral("../../x"));
+    const SubjectTabPayload ids = payloadOf("sorvel://subjects/abc?quizId=a/b&planTaskId=..");
+    EXPECT_EQ(ids.quizId, QStringLiteral("a/b"));
+    EXPECT_EQ(ids.planTaskId, QStringLiteral(".."));
+    // A file hash names files on the device (the PDF cache's among them): one that could reach
+    // outside their folder is not taken, and the rest of the link still opens.
+    for (const char* hash : {"..%2F..%2Fhome%2Fu%2FDocuments%2Ftax", "..", "%20..%20", ".", "a%5Cb", "a%00b", "a/b"}) {
+        const std::optional<Route> route = parse(QStringLiteral("sorvel://subjects/abc?open=pdf&page=2&fileHash=") + hash);
+        ASSERT_TRUE(route) << hash;
+        EXPECT_EQ(route->as<Route::Subject>()->payload,
+                  (SubjectTabPayload{.page = 2, .open = SubjectOpenTarget::pdf}))
+            << hash;
+    }
+    for (const char* hash : {"0a1b", "%20h%20", ""})
+        EXPECT_EQ(payloadOf(QStringLiteral("sorvel://subjects/abc?fileHash=") + hash).fileHash,
+                  QUrl::fromPercentEncoding(hash))
+            << hash;
 }
 
 TEST(RouteTest, EqualRoutesHashAlikeAndDistinctOnesApart)

@@ -1,3 +1,4 @@
+#include "Rest/RestTestSupport.h"
 #include "support/LoopbackServer.h"
 
 #include "SorvelData/Rest/HttpTransport.h"
@@ -13,24 +14,12 @@ using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
-namespace {
-
-HttpRequest request(const LoopbackServer& server, const std::string& target, QByteArray method = "GET")
-{
-    HttpRequest request;
-    request.url = QUrl(QString::fromStdString(server.url(target)));
-    request.method = std::move(method);
-    return request;
-}
-
-} // namespace
-
 TEST(LoopbackServer, RecordsRequestsAndServesHandlers)
 {
     LoopbackServer server;
     server.respond("POST", "/api/echo", 201, R"({"ok":true})", "application/json", {{"X-Reply", "1"}, {"X-Reply", "2"}});
     HttpTransport client;
-    HttpRequest post = request(server, "/api/echo?b=2&a=1", "POST");
+    HttpRequest post = loopbackRequest(server, "/api/echo?b=2&a=1", "POST");
     post.headers.set("X-Test", "yes");
     post.headers.set("Content-Type", "application/json");
     post.body = QByteArray("{\"x\":1}");
@@ -38,7 +27,7 @@ TEST(LoopbackServer, RecordsRequestsAndServesHandlers)
     EXPECT_EQ(reply.statusCode, 201);
     EXPECT_EQ(reply.body, QByteArray(R"({"ok":true})"));
     EXPECT_EQ(reply.headers.combinedValue("x-reply"), QByteArray("1, 2"));
-    EXPECT_EQ(client.send(request(server, "/nowhere")).reply.statusCode, 404);
+    EXPECT_EQ(client.send(loopbackRequest(server, "/nowhere")).reply.statusCode, 404);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -61,11 +50,11 @@ TEST(LoopbackServer, SequenceRepeatsItsLastReplyAndStopWakesSleepers)
         response.setContent("late", "text/plain");
     });
     HttpTransport client;
-    EXPECT_EQ(client.send(request(server, "/s")).reply.statusCode, 503);
-    EXPECT_EQ(client.send(request(server, "/s")).reply.statusCode, 200);
-    EXPECT_EQ(client.send(request(server, "/s")).reply.body, "done");
+    EXPECT_EQ(client.send(loopbackRequest(server, "/s")).reply.statusCode, 503);
+    EXPECT_EQ(client.send(loopbackRequest(server, "/s")).reply.statusCode, 200);
+    EXPECT_EQ(client.send(loopbackRequest(server, "/s")).reply.body, "done");
 
-    std::thread slow([&] { HttpTransport().send(request(server, "/slow")); });
+    std::thread slow([&] { HttpTransport().send(loopbackRequest(server, "/slow")); });
     ASSERT_TRUE(server.waitForRequests(4));
     const auto started = std::chrono::steady_clock::now();
     server.stop();
@@ -81,14 +70,14 @@ TEST(LoopbackServer, StopEndsKeptConnectionsWhileOthersClose)
     LoopbackServer server;
     server.respond("GET", "/k", 200, "{}");
     HttpTransport pooled;
-    ASSERT_EQ(pooled.send(request(server, "/k")).reply.statusCode, 200);
+    ASSERT_EQ(pooled.send(loopbackRequest(server, "/k")).reply.statusCode, 200);
 
     std::atomic<bool> running{true};
     std::vector<std::thread> closers;
     for (int i = 0; i < 4; ++i) {
         closers.emplace_back([&] {
             HttpTransport transport;
-            HttpRequest once = request(server, "/k");
+            HttpRequest once = loopbackRequest(server, "/k");
             once.headers.set("Connection", "close");
             while (running) {
                 try {
@@ -106,5 +95,5 @@ TEST(LoopbackServer, StopEndsKeptConnectionsWhileOthersClose)
     running = false;
     for (std::thread& closer : closers)
         closer.join();
-    EXPECT_THROW(pooled.send(request(server, "/k")), NetworkError);
+    EXPECT_THROW(pooled.send(loopbackRequest(server, "/k")), NetworkError);
 }

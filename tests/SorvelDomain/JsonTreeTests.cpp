@@ -2,6 +2,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <random>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,22 @@ void expectSameAsQt(const QByteArray& text)
     EXPECT_EQ(tree->root().toJsonValue(), *qt);
     EXPECT_EQ(json::typeName(tree->root()), json::typeName(*qt));
     EXPECT_EQ(json::isInteger(tree->root().toJsonValue()), json::isInteger(*qt));
+    if (!qt->isObject())
+        return;
+    // Members are found as Qt finds them: a repeated name, however written, gives its last value.
+    const QJsonObject object = qt->toObject();
+    EXPECT_EQ(tree->root().size(), object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::optional<json::Node> byText = tree->root().member(QStringView(it.key()));
+        ASSERT_TRUE(byText) << it.key().toStdString();
+        EXPECT_EQ(byText->toJsonValue(), it.value()) << it.key().toStdString();
+        const QByteArray latin1 = it.key().toLatin1();
+        if (QString::fromLatin1(latin1) == it.key()) {
+            const std::optional<json::Node> byName = tree->root().member(QLatin1StringView(latin1));
+            ASSERT_TRUE(byName) << it.key().toStdString();
+            EXPECT_EQ(byName->toJsonValue(), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 QByteArray randomDocument(std::mt19937_64& random, int depth = 0)
@@ -66,7 +83,10 @@ TEST(JsonTree, TakesWhatQtTakesAndReadsItAlike)
         "{\"a\":1,\"a\":2}", "{\"a\":1,\"\\u0061\":[2]}", "{\"a\":1,}", "[1,]", "[1 2]", "{\"a\" 1}", "{,}",
         "{\"a\":1}x", "[1]]", "[\"a\"] [\"b\"]", "{\"a\":{\"b\":[true,false,null,{\"c\":\"d\"}]}}", "\t\r\n{ \"k\" :\n1 }\n",
         QByteArray(600, '[') + QByteArray(600, ']'), QByteArray(300, '[') + QByteArray(300, ']'), "",
-        "   ", "{\"k\xc3\xa9y\":1,\"key\":2}"};
+        "   ", "{\"k\xc3\xa9y\":1,\"key\":2}",
+        // A repeated name written once with escapes and once without, either way round.
+        "{\"st\\u0061tus\":\"first\",\"status\":\"last\"}", "{\"status\":\"first\",\"st\\u0061tus\":\"last\"}",
+        "{\"st\\u0061tus\":1,\"x\":2,\"st\\u0061tus\":3,\"status\":4}", "{\"caf\xc3\xa9\":1,\"caf\\u00e9\":2}"};
     for (const QByteArray& text : texts)
         expectSameAsQt(text);
     std::mt19937_64 random(48);

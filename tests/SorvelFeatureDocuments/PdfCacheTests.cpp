@@ -98,7 +98,7 @@ TEST_F(PdfCacheTest, LookupsFollowTheEntryState)
     const QByteArray bytes(10, 'p');
     const QString key = sha256(bytes).toUpper(); // a key written in capitals still validates
     const PdfCache store = cache();
-    const QString pdf = store.filePath(key);
+    const QString pdf = *store.filePath(key);
     const QString fingerprint = QStringLiteral("v1:sz=10;h=abc");
 
     // Document only: the plain lookup without a fingerprint, nothing else.
@@ -129,12 +129,30 @@ TEST_F(PdfCacheTest, LookupsFollowTheEntryState)
 
     // Content that does not hash to the key never validates.
     const QString wrong = sha256("something else");
-    writeFile(store.filePath(wrong), bytes);
+    writeFile(*store.filePath(wrong), bytes);
     writeFile(recordPath(wrong), R"({"savedAt":1})");
     EXPECT_FALSE(store.validatedFilePath(wrong, fingerprint));
     // An unreadable record answers nothing.
     writeFile(recordPath(wrong), "not json");
     EXPECT_FALSE(store.cachedFilePath(wrong, fingerprint));
+}
+
+TEST_F(PdfCacheTest, AKeyThatCouldReachOutsideTheFolderNamesNoFile)
+{
+    // A PDF and its record beside the folder, where "../outside" would lead.
+    QDir().mkpath(folder());
+    const QByteArray bytes(6, 'p');
+    writeFile(dir.filePath(QStringLiteral("outside.pdf")), bytes);
+    writeFile(dir.filePath(QStringLiteral("outside.meta.json")), R"({"savedAt":1,"fingerprint":"sz=6"})");
+    const PdfCache store = cache();
+    for (const QString& key : {QStringLiteral("../outside"), QStringLiteral(".."), QStringLiteral("."), QString(),
+                               QStringLiteral("a/b"), QStringLiteral("..\\outside"), QStringLiteral("a") + QChar(0) + u'b'}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(store.filePath(key), std::nullopt);
+        EXPECT_EQ(store.cachedFilePath(key, std::nullopt), std::nullopt);
+        EXPECT_EQ(store.validatedFilePath(key, QStringLiteral("sz=6")), std::nullopt);
+    }
+    EXPECT_EQ(store.filePath(QStringLiteral("h .x")), folder() + QStringLiteral("/h .x.pdf"));
 }
 
 TEST_F(PdfCacheTest, StoresReplaceEntriesAndLeaveNoTemporaryFile)
@@ -146,13 +164,13 @@ TEST_F(PdfCacheTest, StoresReplaceEntriesAndLeaveNoTemporaryFile)
     const QString picked = writeFile(dir.filePath(QStringLiteral("picked.pdf")), "first");
     EXPECT_EQ(store.storeCopy(picked, key, std::nullopt, QStringLiteral("Notes.pdf")), store.filePath(key));
     EXPECT_TRUE(QFile::exists(picked));
-    EXPECT_EQ(readFile(store.filePath(key)), "first");
+    EXPECT_EQ(readFile(*store.filePath(key)), "first");
     EXPECT_EQ(readRecord(recordPath(key)).value("fileName").toString(), QStringLiteral("Notes.pdf"));
 
     // A download stored after it replaces the document and the whole record.
     clock->advance(10s);
     store.storeMoving(writeFile(dir.filePath(QStringLiteral("dl")), "second"), key, QStringLiteral("v1:sz=6"));
-    EXPECT_EQ(readFile(store.filePath(key)), "second");
+    EXPECT_EQ(readFile(*store.filePath(key)), "second");
     const QJsonObject record = readRecord(recordPath(key));
     EXPECT_FALSE(record.contains("fileName"));
     EXPECT_EQ(record.value("fingerprint").toString(), QStringLiteral("v1:sz=6"));
@@ -160,15 +178,15 @@ TEST_F(PdfCacheTest, StoresReplaceEntriesAndLeaveNoTemporaryFile)
 
     // A store of the entry onto itself rewrites only the record.
     clock->advance(5s);
-    store.store(store.filePath(key), key, QStringLiteral("v1:sz=6;b"), QStringLiteral("Again.pdf"), true);
-    EXPECT_EQ(readFile(store.filePath(key)), "second");
+    store.store(*store.filePath(key), key, QStringLiteral("v1:sz=6;b"), QStringLiteral("Again.pdf"), true);
+    EXPECT_EQ(readFile(*store.filePath(key)), "second");
     EXPECT_EQ(readRecord(recordPath(key)),
               QJsonObject({{"fingerprint", "v1:sz=6;b"}, {"fileName", "Again.pdf"}, {"savedAt", savedAt + 5}}));
 
     // A failed store (the source is missing) throws and leaves the entry as it was.
     EXPECT_THROW(store.storeMoving(dir.filePath(QStringLiteral("missing")), key, std::nullopt), Error);
     EXPECT_THROW(store.storeCopy(dir.filePath(QStringLiteral("missing")), key, std::nullopt, std::nullopt), Error);
-    EXPECT_EQ(readFile(store.filePath(key)), "second");
+    EXPECT_EQ(readFile(*store.filePath(key)), "second");
     EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("k.meta.json"), QStringLiteral("k.pdf")}));
 }
 
@@ -185,8 +203,8 @@ TEST_F(PdfCacheTest, TheLegacyFolderMovesInAndGoes)
 
     const PdfCache migrated(PdfCache::Folders{.directory = folder(), .legacyDirectory = legacy}, clock);
     EXPECT_FALSE(QFileInfo::exists(legacy));
-    EXPECT_EQ(readFile(migrated.filePath(QStringLiteral("a"))), "legacy a");
-    EXPECT_EQ(readFile(migrated.filePath(QStringLiteral("b"))), "current b") << "the current folder wins";
+    EXPECT_EQ(readFile(*migrated.filePath(QStringLiteral("a"))), "legacy a");
+    EXPECT_EQ(readFile(*migrated.filePath(QStringLiteral("b"))), "current b") << "the current folder wins";
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/.hidden")));
     EXPECT_EQ(migrated.cachedFilePath(QStringLiteral("a"), std::nullopt), migrated.filePath(QStringLiteral("a")));
 
@@ -196,5 +214,5 @@ TEST_F(PdfCacheTest, TheLegacyFolderMovesInAndGoes)
     writeFile(legacy + QStringLiteral("/c.pdf"), "c");
     const PdfCache plain(folder(), clock);
     EXPECT_TRUE(QFile::exists(legacy + QStringLiteral("/c.pdf")));
-    EXPECT_FALSE(QFile::exists(plain.filePath(QStringLiteral("c"))));
+    EXPECT_FALSE(QFile::exists(*plain.filePath(QStringLiteral("c"))));
 }

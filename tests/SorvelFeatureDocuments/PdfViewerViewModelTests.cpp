@@ -120,6 +120,19 @@ TEST_F(PdfViewerModelTest, DownloadsAndStoresWhenNothingIsCached)
     EXPECT_EQ(PdfCache(cacheFolder(), clock).cachedFilePath(QStringLiteral("hash"), QStringLiteral("v1:sz=1")), cachedPath());
 }
 
+TEST_F(PdfViewerModelTest, AKeyThatReachesOutsideTheCacheShowsNoFileOfTheDevice)
+{
+    // A link may carry any file hash; a PDF elsewhere on the device is never shown for it.
+    const QString outside = writePdf(dir.filePath(QStringLiteral("outside.pdf")), 1);
+    auto model = makeModel(std::nullopt, false, QStringLiteral("../outside"));
+    EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce(Throw(std::runtime_error("unreachable")));
+    model->loadDocument();
+    EXPECT_EQ(model->pdfPath(), std::nullopt) << "nothing shown before the server answered";
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isLoading(); }));
+    EXPECT_EQ(model->pdfPath(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
 TEST_F(PdfViewerModelTest, AFailedRefreshShowsItsSentenceOnlyWithoutACopy)
 {
     for (const bool withCopy : {false, true}) {

@@ -5,6 +5,7 @@
 
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
@@ -21,6 +22,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
@@ -262,6 +265,35 @@ TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
         EXPECT_TRUE(fill.startsWith(QLatin1String("rgb("))) << "a fill the label reads through: " << fill.toStdString();
         EXPECT_EQ(evaluate(style + QStringLiteral(".color")).toString(), QStringLiteral("rgba(0, 0, 0, 0)"));
     }
+}
+
+TEST_F(CardEngineTest, OnlyMediaTheAppHadSignedIsFetched)
+{
+    // Every address the page fetches over https reaches this listener as a connection (whose
+    // handshake then fails, which is no matter here).
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            ++connections;
+            socket->deleteLater();
+        }
+    });
+    const QString base = QStringLiteral("https://127.0.0.1:%1/").arg(listener.serverPort());
+
+    // Imported or generated HTML may carry tracking pixels and beacons: none is fetched.
+    show("<p>x</p><img src=\"" + base + "pixel.gif?u=1\"><video src=\"" + base + "beacon.mp4\"></video>" +
+         "<audio src=\"" + base + "media/images/cell.png\"></audio>");
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    EXPECT_EQ(connections, 0) << "an address the app never signed was fetched";
+
+    // The subject's own image, signed for us, is.
+    const QString signedImage = base + "media/images/cell.png?X-Goog-Signature=ab%2Fc";
+    SignedMediaAddresses::shared().remember(QUrl(signedImage));
+    show("<p>y</p><img src=\"" + signedImage + "\">");
+    EXPECT_TRUE(processEventsUntil([&] { return connections > 0; }, std::chrono::seconds(10)))
+        << "the app's own image was not fetched";
 }
 
 TEST_F(CardEngineTest, AClickedWebLinkOpensOnceInTheBrowser)

@@ -1,5 +1,10 @@
 #include "ReviewerTestSupport.h"
 
+#include "../SorvelData/Repositories/RepositoryTestSupport.h"
+#include "SorvelData/DocumentDatabase/RestDocumentDatabase.h"
+#include "SorvelData/Rest/HttpTransport.h"
+#include "support/FirestoreLoopbackServer.h"
+
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
@@ -31,7 +36,8 @@ protected:
 
     std::unique_ptr<FlashcardReviewerViewModel> make(FlashcardReviewerInputs extra = {})
     {
-        extra.dependencies = {flashcards, activity, std::make_shared<EchoMedia>()};
+        extra.dependencies = {live ? live : std::shared_ptr<FlashcardsRepository>(flashcards), activity,
+                              std::make_shared<EchoMedia>()};
         extra.setId = QStringLiteral("set");
         return std::make_unique<FlashcardReviewerViewModel>(
             extra, FlashcardReviewerViewModel::Environment{.clock = clock,
@@ -85,6 +91,8 @@ protected:
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<FakeFlashcards> flashcards;
     std::shared_ptr<FakeStudyActivity> activity;
+    // The repository the model uses in place of the fake, when set.
+    std::shared_ptr<FlashcardsRepository> live;
 };
 
 TEST_F(FlashcardReviewerViewModelTest, QueueTakesDueCardsThenNewWithinTheAllowanceThenUnscheduled)
@@ -577,6 +585,83 @@ TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenWhenTheMo
     model.reset();
     ASSERT_TRUE(pumpUntil([&] { return flashcards->takenSubmits().size() == 1; }));
     EXPECT_EQ(flashcards->takenSubmits()[0].cardId, "c1");
+}
+
+// The reviewer over the live repository, whose document database is the loopback protocol server.
+class FlashcardReviewerLiveTest : public FlashcardReviewerViewModelTest {
+protected:
+    void SetUp() override
+    {
+        FlashcardReviewerViewModelTest::SetUp();
+        server = std::make_unique<FirestoreLoopbackServer>(clock);
+        RestDocumentDatabaseSettings settings;
+        settings.host = server->host();
+        settings.projectId = server->projectId();
+        app.configure(ServiceOptions{.apiKey = "key", .projectId = server->projectId(), .googleAppId = "1:app",
+                                     .bundleId = {}, .entries = {}},
+                      std::make_shared<RestDocumentDatabase>(
+                          settings, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
+                          HttpTransport::shared(), clock));
+        WriteBatch batch;
+        batch.set(subject, {{"name", str("Biology")}});
+        for (const QString id : {"c1", "c2"}) {
+            WriteFields card;
+            const DocumentFields fields = newCardDocument(start.addDays(-1));
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                card.insert(it.key(), it.value());
+            batch.set(subject.collection("cards").document(id), card);
+            batch.set(subject.collection("cardContent").document(id),
+                      {{"docHtml", str("<div data-section=\"front\">Q</div><div data-section=\"back\">A</div>")}});
+        }
+        server->commitDirectly(batch);
+        live = std::make_shared<LiveFlashcardsRepository>(CardsStore("u1", app, clock, QTimeZone::utc()),
+                                                          std::make_shared<QuickStatsCache>(clock), api.service(), clock,
+                                                          QTimeZone::utc());
+    }
+
+    std::unique_ptr<FirestoreLoopbackServer> server;
+    HostedServices app;
+    ApiServer api;
+    DocumentPath subject = StorePaths::subject("u1", "set");
+};
+
+TEST_F(FlashcardReviewerLiveTest, ARatingOfADeletedSubjectIsDroppedAndAnUnreachableDatabaseSaysSo)
+{
+    auto model = make();
+    loadAndStart(*model);
+    ASSERT_EQ(model->cards().size(), 2);
+
+    // The subject was deleted on another device: the commit is refused as not found, and the
+    // rating is dropped without a word.
+    WriteBatch deletion;
+    deletion.deleteDocument(subject);
+    server->commitDirectly(deletion);
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::good);
+    bool ok = false;
+    bool finished = false;
+    model->commitQueuedRating(true, [&](bool committed) { ok = committed, finished = true; });
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(model->reviewSaveError().has_value());
+    ASSERT_EQ(model->cards().size(), 1);
+    EXPECT_EQ(model->currentCard()->id, "c2");
+    EXPECT_EQ(model->stats(), FlashcardReviewStats{});
+    const auto requests = server->http().requests();
+    EXPECT_TRUE(std::any_of(requests.cbegin(), requests.cend(),
+                            [](const LoopbackRequest& request) { return request.path.ends_with(":commit"); }));
+
+    // Offline: the rating comes back with the sentence of a lost connection.
+    server->http().stop();
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::good);
+    finished = false;
+    model->commitQueuedRating(true, [&](bool committed) { ok = committed, finished = true; });
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(model->reviewSaveError(),
+              "Rating was not saved. Rate this card again. No connection. Check your network and try again.");
+    EXPECT_EQ(model->currentCard()->id, "c2");
 }
 
 } // namespace

@@ -185,6 +185,12 @@ TEST(NewQuizOnTopics, TheInstructionNamesTheMissedQuestions)
     EXPECT_EQ(T::compactQuestionText(longText), QString(198, QLatin1Char('x')) + QChar(0x2026));
     EXPECT_EQ(T::compactQuestionText(QString(300, QLatin1Char('w'))), QString(199, QLatin1Char('w')) + QChar(0x2026));
     EXPECT_EQ(T::compactQuestionText(QString(200, QLatin1Char('w'))).size(), 200);
+    // Characters are counted as the learner sees them: an emoji or an accented letter is one.
+    const QString cell = QStringLiteral("\U0001F9EC");
+    const QString accented = QStringLiteral("e\u0301");
+    EXPECT_EQ(T::compactQuestionText(cell.repeated(300)), cell.repeated(199) + QChar(0x2026));
+    EXPECT_EQ(T::compactQuestionText(cell.repeated(200)), cell.repeated(200));
+    EXPECT_EQ(T::compactQuestionText(accented.repeated(250)), accented.repeated(199) + QChar(0x2026));
 }
 
 class NewQuizOnTopicsSheet : public ::testing::Test {

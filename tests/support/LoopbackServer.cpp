@@ -281,6 +281,14 @@ void LoopbackServer::Impl::dispatch(const httplib::Request& request, httplib::Re
     }
     LoopbackResponse answer;
     handler(received, answer);
+    if (answer.resetConnection && servedSocket >= 0) {
+        // Disconnecting a connected TCP socket aborts the connection with a reset; the descriptor
+        // stays this worker's, and httplib's reply to it then fails, which ends the connection.
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        ::connect(servedSocket, &unspecified, sizeof unspecified);
+        return;
+    }
     if (answer.dropConnection && servedSocket >= 0) {
         // The reply that httplib then writes fails, which ends the connection on this worker.
         ::shutdown(servedSocket, SHUT_RDWR);

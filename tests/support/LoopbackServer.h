@@ -52,6 +52,9 @@ struct LoopbackResponse {
     std::string contentType;
     // Closes the connection without sending anything, as a server that dies mid-request would.
     bool dropConnection = false;
+    // Resets the connection (TCP RST) once the request is read, without a reply, as a server or a
+    // middlebox that drops it after reading the request would.
+    bool resetConnection = false;
     // Sends the head (with the whole body's length) and the first half of the body, then closes the
     // connection, as a server cut off mid-reply would.
     bool truncateBody = false;

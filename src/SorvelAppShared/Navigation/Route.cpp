@@ -32,6 +32,16 @@ std::optional<Route> quizResults(const QStringList& effective)
     return Route(Route::QuizResults{{setId, completionId}});
 }
 
+// A file hash names files on the device (the PDF cache's among them), so one that could reach
+// outside their folder once trimmed is not taken.
+std::optional<QString> fileHashValue(const QList<Route::QueryItem>& items)
+{
+    std::optional<QString> value = Route::queryValue(QStringLiteral("fileHash"), items);
+    if (value && !text::isBlank(*value) && !text::isPlainFileName(text::trimmed(*value)))
+        return std::nullopt;
+    return value;
+}
+
 // The tab of a subject link; `review` already decided.
 SubjectTab subjectTab(const QList<Route::QueryItem>& items, bool review, bool webLink)
 {
@@ -182,7 +192,7 @@ std::optional<Route> Route::parse(const QUrl& url, const ProductWebHosts& webHos
     payload.answerMode = queryValue(QStringLiteral("answerMode"), items);
     payload.planTaskId = queryValue(QStringLiteral("planTaskId"), items);
     payload.observedProgressResetGeneration = integerQueryValue(QStringLiteral("planResetGeneration"), items);
-    payload.fileHash = queryValue(QStringLiteral("fileHash"), items);
+    payload.fileHash = fileHashValue(items);
     if (const auto page = queryValue(QStringLiteral("page"), items))
         payload.page = text::parseDecimalInt64(*page);
     payload.documentId = queryValue(QStringLiteral("documentId"), items);

@@ -1,6 +1,7 @@
 #include "SorvelData/APIs/AssetsAPI.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QSet>
@@ -95,14 +96,25 @@ QJsonValue AssetsAPI::UrlsBatchResponse::toJson() const
     return json::encodeFields(urlsBatchResponseFields, *this);
 }
 
+namespace {
+
+// Pages showing card HTML may load what the back end signed, and nothing else.
+void rememberSigned(const AssetsAPI::UrlsBatchResponse& reply)
+{
+    for (const AssetsAPI::UrlsBatchResult& result : reply.results)
+        SignedMediaAddresses::shared().remember(QUrl(result.url, QUrl::StrictMode));
+}
+
+} // namespace
+
 AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,
                                                        std::optional<qint64> ttlSeconds) const
 {
+    // Blank paths are dropped; the others go as stored, since white space may be part of a path.
     QSet<QString> unique;
     for (const QString& path : storagePaths) {
-        const QString trimmed = text::trimmed(path);
-        if (!trimmed.isEmpty())
-            unique.insert(trimmed);
+        if (!text::isBlank(path))
+            unique.insert(path);
     }
     if (unique.isEmpty())
         return {};
@@ -113,8 +125,11 @@ AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardS
     for (const QString& path : paths)
         input.items.append({path, std::nullopt, std::nullopt, std::nullopt});
     input.ttlSeconds = ttlSeconds;
-    return rest.post<UrlsBatchResponse>(QStringLiteral("flashcard-sets/${flashcardSetId}/assets/urls:batch"),
-                                        std::optional<UrlsBatchInput>(input), {{QStringLiteral("flashcardSetId"), flashcardSetId}});
+    UrlsBatchResponse reply = rest.post<UrlsBatchResponse>(QStringLiteral("flashcard-sets/${flashcardSetId}/assets/urls:batch"),
+                                                           std::optional<UrlsBatchInput>(input),
+                                                           {{QStringLiteral("flashcardSetId"), flashcardSetId}});
+    rememberSigned(reply);
+    return reply;
 }
 
 std::optional<QUrl> AssetsAPI::fetchImageURL(const QString& flashcardSetId, const QString& imageHash,
@@ -124,6 +139,7 @@ std::optional<QUrl> AssetsAPI::fetchImageURL(const QString& flashcardSetId, cons
     const auto reply = rest.post<UrlsBatchResponse>(QStringLiteral("flashcard-sets/${flashcardSetId}/assets/urls:batch"),
                                                     std::optional<UrlsBatchInput>(input),
                                                     {{QStringLiteral("flashcardSetId"), flashcardSetId}});
+    rememberSigned(reply);
     if (reply.results.isEmpty())
         return std::nullopt;
     const QUrl url(reply.results.first().url, QUrl::StrictMode);

@@ -67,7 +67,7 @@ struct AssetsAPI {
 
     RestService rest;
 
-    // Signs the paths (trimmed; blank ones and duplicates dropped) for one subject in one POST to
+    // Signs the paths (as given: blank ones and duplicates dropped) for one subject in one POST to
     // "flashcard-sets/${flashcardSetId}/assets/urls:batch"; nothing left means an empty answer and no
     // request. No size limit: callers split large lists. Blocks; throws the pipeline's errors.
     UrlsBatchResponse fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,

@@ -1,5 +1,6 @@
 #include "SorvelData/Caches/AssetUrlSigner.h"
 
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QRegularExpression>
@@ -93,8 +94,11 @@ std::optional<QString> AssetUrlSigner::cachedURL(const QString& setId, const QSt
         const auto entry = cache_->entry(key);
         if (!entry)
             continue;
-        if (entry->expiresAt.toMSecsSinceEpoch() > threshold)
+        if (entry->expiresAt.toMSecsSinceEpoch() > threshold) {
+            // Handed out again, so pages showing it may still load it.
+            SignedMediaAddresses::shared().remember(entry->url);
             return entry->url.toString(QUrl::FullyEncoded);
+        }
         cache_->remove(key);
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/Error.h"
 
 #include <QString>
@@ -29,8 +30,9 @@ enum class DocumentDatabaseErrorCode : int {
 
 // Every failure of the document-database client: a domain, a canonical code and a sentence, and
 // the error underneath when there was one (the transport failure behind `unavailable`, the HTTP
-// reply behind a refusal). A cancelled call is not one of these but a CancellationError.
-class DocumentDatabaseError : public Error {
+// reply behind a refusal). A cancelled call is not one of these but a CancellationError. Views
+// tell it apart by its code through DocumentDatabaseErrorProviding.
+class DocumentDatabaseError : public Error, public DocumentDatabaseErrorProviding {
 public:
     using Code = DocumentDatabaseErrorCode;
 
@@ -41,6 +43,7 @@ public:
 
     Code code() const noexcept { return code_; }
     int numericCode() const noexcept { return int(code_); }
+    qint64 documentDatabaseErrorCode() const override { return numericCode(); }
     // Null when nothing lies underneath.
     const std::exception_ptr& underlying() const noexcept { return underlying_; }
 

@@ -17,8 +17,13 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     // The exchange fails when no byte moves for this long; absent: the transport's own idle time-out.
     std::optional<std::chrono::milliseconds> idleTimeout;
-    // Reply body bytes kept; the rest is read and dropped. Absent: the whole body.
+    // Reply body bytes kept; the rest is read and dropped. Absent: the whole body (up to the
+    // transport's limit).
     std::optional<qsizetype> replyBodyLimit;
+    // Sent on a new connection only. libcurl sends a request again, on a new connection, when a
+    // kept one dies before any reply: a request the server cannot recognise as a repeat must not
+    // risk that.
+    bool freshConnection = false;
 };
 
 } // namespace sorvel

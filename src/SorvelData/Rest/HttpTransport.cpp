@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -67,7 +68,11 @@ struct Waker {
 // Per-exchange state the callbacks write into.
 struct Exchange {
     QByteArray body;
-    qsizetype bodyLimit = -1; // -1: no limit
+    qsizetype bodyLimit = -1;   // bytes kept, the rest dropped; -1: the whole body, up to the maximum
+    qsizetype maximumBody = 0;  // beyond it (with no bodyLimit) the exchange fails
+    bool tooLarge = false;
+    // What a callback met, thrown once libcurl has returned.
+    std::exception_ptr failure;
     HttpHeaders headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
@@ -95,6 +100,7 @@ struct Handle {
     // without body.
     struct Applied {
         std::optional<bool> secure;
+        std::optional<bool> freshConnection;
         std::optional<long> idleMs;
         std::optional<long> totalMs;
         std::optional<bool> watchProgress;
@@ -120,60 +126,92 @@ struct DownloadSinkScope {
     ~DownloadSinkScope() { downloadSink = nullptr; }
 };
 
-size_t writeBody(char* data, size_t size, size_t count, void* user)
+// libcurl's callbacks are C: nothing may be thrown through them. What a callback meets is kept,
+// the transfer is ended with `abort`, and perform() throws it once libcurl has returned.
+template <class Result, class Body>
+Result guarded(Exchange& exchange, Result abort, Body&& body) noexcept
 {
-    auto* exchange = static_cast<Exchange*>(user);
-    if (exchange->sink)
-        return exchange->sink->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
-    const qsizetype length = qsizetype(size * count);
-    const qsizetype room = exchange->bodyLimit < 0 ? length : std::max<qsizetype>(exchange->bodyLimit - exchange->body.size(), 0);
-    exchange->body.append(data, std::min(length, room));
-    return size * count;
-}
-
-size_t writeHeader(char* data, size_t size, size_t count, void* user)
-{
-    auto* exchange = static_cast<Exchange*>(user);
-    const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // A new reply head (after an interim 1xx or a redirect) replaces the previous one.
-        exchange->headers.clear();
-        exchange->sawStatusLine = true;
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        exchange->headers.append(line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray());
+    try {
+        return body();
+    } catch (...) {
+        if (!exchange.failure)
+            exchange.failure = std::current_exception();
+        return abort;
     }
-    return size * count;
 }
 
-size_t readSource(char* buffer, size_t size, size_t count, void* user)
+size_t writeBody(char* data, size_t size, size_t count, void* user) noexcept
 {
     auto* exchange = static_cast<Exchange*>(user);
-    if (!exchange->source)
+    return guarded(*exchange, size_t(0), [&]() -> size_t {
+        const qsizetype length = qsizetype(size * count);
+        if (exchange->sink)
+            return exchange->sink->write(data, length) == length ? size * count : 0;
+        if (exchange->bodyLimit >= 0) {
+            exchange->body.append(data, std::min(length, std::max<qsizetype>(exchange->bodyLimit - exchange->body.size(), 0)));
+            return size * count;
+        }
+        if (length > exchange->maximumBody - exchange->body.size()) {
+            exchange->tooLarge = true;
+            return 0; // libcurl ends the transfer here
+        }
+        exchange->body.append(data, length);
+        return size * count;
+    });
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user) noexcept
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    return guarded(*exchange, size_t(0), [&] {
+        const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new reply head (after an interim 1xx or a redirect) replaces the previous one.
+            exchange->headers.clear();
+            exchange->sawStatusLine = true;
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            exchange->headers.append(line.first(colon).trimmed().toByteArray(),
+                                     line.sliced(colon + 1).trimmed().toByteArray());
+        }
+        return size * count;
+    });
+}
+
+size_t readSource(char* buffer, size_t size, size_t count, void* user) noexcept
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    return guarded(*exchange, size_t(CURL_READFUNC_ABORT), [&]() -> size_t {
+        if (!exchange->source)
+            return 0;
+        const qint64 read = exchange->source->read(buffer, qint64(size * count));
+        if (read < 0)
+            return CURL_READFUNC_ABORT;
+        return size_t(read);
+    });
+}
+
+int seekSource(void* user, curl_off_t offset, int origin) noexcept
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    return guarded(*exchange, int(CURL_SEEKFUNC_FAIL), [&] {
+        if (origin != SEEK_SET || !exchange->source || !exchange->source->seek(offset))
+            return int(CURL_SEEKFUNC_FAIL);
+        return int(CURL_SEEKFUNC_OK);
+    });
+}
+
+int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) noexcept
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    return guarded(*exchange, 1, [&] {
+        if (exchange->token && exchange->token->isCancelled())
+            return 1;
+        if (exchange->progress && *exchange->progress && ulnow != exchange->lastReportedSent && ulnow > 0) {
+            exchange->lastReportedSent = ulnow;
+            (*exchange->progress)(qint64(ulnow), qint64(exchange->uploadSize));
+        }
         return 0;
-    const qint64 read = exchange->source->read(buffer, qint64(size * count));
-    if (read < 0)
-        return CURL_READFUNC_ABORT;
-    return size_t(read);
-}
-
-int seekSource(void* user, curl_off_t offset, int origin)
-{
-    auto* exchange = static_cast<Exchange*>(user);
-    if (origin != SEEK_SET || !exchange->source || !exchange->source->seek(offset))
-        return CURL_SEEKFUNC_FAIL;
-    return CURL_SEEKFUNC_OK;
-}
-
-int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
-{
-    auto* exchange = static_cast<Exchange*>(user);
-    if (exchange->token && exchange->token->isCancelled())
-        return 1;
-    if (exchange->progress && *exchange->progress && ulnow != exchange->lastReportedSent && ulnow > 0) {
-        exchange->lastReportedSent = ulnow;
-        (*exchange->progress)(qint64(ulnow), qint64(exchange->uploadSize));
-    }
-    return 0;
+    });
 }
 
 // A line break in a field would end the head early, and a colon in a name would move the split
@@ -230,11 +268,16 @@ struct HttpTransport::Impl {
             CurlLibrary::shared().share_cleanup(share);
     }
 
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+    // A lock that cannot be taken (which std::mutex reports only for a misuse) ends the process
+    // rather than unwinding through libcurl.
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) noexcept
     {
         static_cast<Impl*>(user)->locks[size_t(data)].lock();
     }
-    static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->locks[size_t(data)].unlock(); }
+    static void unlock(CURL*, curl_lock_data data, void* user) noexcept
+    {
+        static_cast<Impl*>(user)->locks[size_t(data)].unlock();
+    }
 
     std::unique_ptr<Handle> acquire()
     {
@@ -357,6 +400,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
     exchange.bodyLimit = request.replyBodyLimit.value_or(-1);
+    exchange.maximumBody = settings.maximumReplyBytes;
     exchange.headers.reserve(16); // room for a usual reply head
 
     if (handle->encodedUrl.isEmpty() || request.url != handle->url) {
@@ -374,6 +418,12 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
         // Never follow a redirect from https down to plain http.
         curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         applied.secure = secure;
+    }
+    // A kept connection that dies before any reply makes libcurl send the request again on a new
+    // one; on a new connection it never does.
+    if (applied.freshConnection != request.freshConnection) {
+        curl.easy_setopt(easy, CURLOPT_FRESH_CONNECT, request.freshConnection ? 1L : 0L);
+        applied.freshConnection = request.freshConnection;
     }
 
     // The idle time-out counts while no byte moves (connecting included); the total time-out
@@ -509,6 +559,11 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && gathered.token && gathered.token->isCancelled()))
         throw CancellationError();
+    if (gathered.failure)
+        std::rethrow_exception(gathered.failure);
+    if (gathered.tooLarge)
+        throw NetworkError(NetworkError::Code::badServerResponse,
+                           QStringLiteral("reply body larger than %1 bytes").arg(settings.maximumReplyBytes));
     if (result != CURLE_OK)
         throw NetworkError(mapCurlCode(result), QString::fromUtf8(curl.easy_strerror(result)));
 

@@ -21,6 +21,11 @@ struct HttpTransportSettings {
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
     // Total limit of one exchange, however busy.
     std::chrono::milliseconds totalTimeout = std::chrono::seconds(120);
+    // The most reply body bytes held in memory, counted after decompression: a larger reply ends the
+    // exchange with NetworkError badServerResponse as soon as it passes the limit, so a small
+    // compressed reply cannot make the process allocate without bound. (A request's own
+    // replyBodyLimit keeps fewer and drops the rest; a download into a file is not held.)
+    qsizetype maximumReplyBytes = qsizetype(256) << 20;
 
     bool operator==(const HttpTransportSettings&) const = default;
 };
@@ -37,7 +42,10 @@ struct TransferPhases {
 // Connections, TLS sessions and DNS answers are shared by every exchange of a transport and reused
 // across calls. TLS peer and host verification are always on. A call made under a cancellation
 // token ends promptly with CancellationError when the token is cancelled; transport failures are
-// thrown as NetworkError. Safe to use from many threads at once.
+// thrown as NetworkError. A request marked `freshConnection` never goes on a kept connection. A
+// failure inside a callback (the caller's upload progress included) never crosses libcurl: the
+// exchange is aborted and the failure thrown once libcurl has returned. Safe to use from many
+// threads at once.
 class HttpTransport {
 public:
     explicit HttpTransport(HttpTransportSettings settings = {});

@@ -277,6 +277,9 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     request.method = methodWord(method);
     // The cache policy changes nothing: this client keeps no reply cache.
     request.idleTimeout = override.timeoutInterval.value_or(std::chrono::seconds(60));
+    // A POST or PATCH the server cannot tell from a repeat must reach it at most once.
+    request.freshConnection =
+        (method == HTTPMethod::post || method == HTTPMethod::patch) && !isIdempotentRequest(body, override.headers);
 
     // The version never changes in a process: each thread keeps the bytes it made of the last
     // one, so calls share them instead of encoding it again. (The token is not kept: it is a

@@ -140,7 +140,8 @@ public:
     // The request of one exchange: method, time-out and cache policy from the override, then the
     // header fields in order (a later field replaces an earlier one of the same name):
     // "Authorization", "X-Client-Version", "Accept-Language", "Content-Type" with a body, the
-    // override's fields, and "X-Planner-Protocol" last.
+    // override's fields, and "X-Planner-Protocol" last. A POST or PATCH without an idempotency key
+    // goes on a fresh connection.
     HttpRequest makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
                            const RestOverride& override, const QString& token) const;
 

@@ -150,9 +150,10 @@ UploadPartAction UploadPartDecisions::partAction(const DurableUploadPartOutcome&
     if ((status >= 500 && status <= 599) || status == 408)
         return retryOrBlock();
     if (status == 429) {
-        // The server's wait, within reason: one that is negative or no number takes the back-off.
+        // The server's wait, within reason: one that is negative, no number, or under a second (a
+        // "Retry-After: 0" asked again at once would loop without end) takes the back-off.
         const std::optional<double> after = outcome.retryAfterSeconds;
-        if (after && std::isfinite(*after) && *after >= 0)
+        if (after && std::isfinite(*after) && *after >= UploadPartDecisions::shortestRetryAfterSeconds)
             return UploadPartAction::retryAfter(std::min(*after, UploadPartDecisions::longestRetryAfterSeconds));
         return UploadPartAction::retryAfter(backoffSeconds(retryCount, random));
     }

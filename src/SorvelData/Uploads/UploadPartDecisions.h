@@ -32,8 +32,9 @@ struct UploadPartAction {
 // The upload manager's decisions, pure apart from the random draw: what a part's outcome and a
 // server error mean, the back-off, what an admission changes in a record, and where a part goes.
 struct UploadPartDecisions {
-    // The longest a server's Retry-After is waited.
+    // The longest a server's Retry-After is waited; a shorter one than the shortest takes the back-off.
     static constexpr double longestRetryAfterSeconds = 3600;
+    static constexpr double shortestRetryAfterSeconds = 1;
 
     static DurableUploadRecord::Blocker blockerForServerError(const std::exception_ptr& error);
     static UploadPartAction partAction(const DurableUploadPartOutcome& outcome, qint64 retryCount, bool signedURL,

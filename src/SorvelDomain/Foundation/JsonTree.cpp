@@ -167,9 +167,14 @@ private:
                 if (!string(key))
                     return false;
                 Entry& name = entry(key);
-                name.signature = name.escaped ? 0 : signatureOf(reinterpret_cast<const char*>(base_ + name.begin),
-                                                                 name.end - name.begin);
-                const quint64 bit = quint64(1) << (name.escaped ? 63 : (name.signature * 0x9e3779b97f4a7c15ull) >> 58);
+                // An escaped name is signed by its text, so it meets the same name written plainly.
+                if (name.escaped) {
+                    const QByteArray text = tree_.text(name).toUtf8();
+                    name.signature = signatureOf(text.constData(), text.size());
+                } else {
+                    name.signature = signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
+                }
+                const quint64 bit = quint64(1) << ((name.signature * 0x9e3779b97f4a7c15ull) >> 58);
                 if (seen & bit)
                     count -= shadowEarlier(keys, key);
                 seen |= bit;

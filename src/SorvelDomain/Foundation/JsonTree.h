@@ -80,7 +80,7 @@ private:
         union {
             qint64 integer = 0;
             double number;
-            quint64 signature;  // of a member name: length and some bytes, to rule out names fast
+            quint64 signature;  // of a member name's text as UTF-8: length and some bytes, to rule out names fast
         };
     };
     class Parser;

@@ -16,9 +16,11 @@ QString redactSecrets(const QString& text)
         QStringLiteral("\\b((?:access_?|refresh_?|id_?)?token|password|passwd|secret|api_?key|authorization|cookie)"
                        "(\"?\\s*[:=]\\s*\"?)(?!bearer\\s)([^\\s\"&,;}]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    // Before the opaque runs, so an address is hidden whole rather than in part.
+    // Before the opaque runs, so an address is hidden whole rather than in part. Addresses may be
+    // written in any script, their top-level domain too ("例え.jp", "пример.рф", "xn--p1ai").
     static const QRegularExpression email(
-        QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}"));
+        QStringLiteral("[\\p{L}\\p{M}\\p{N}._%+-]+@[\\p{L}\\p{M}\\p{N}-]+(?:\\.[\\p{L}\\p{M}\\p{N}-]+)*"
+                       "\\.(?:xn--[\\p{L}\\p{N}-]+|[\\p{L}\\p{M}]{2,})"));
     static const QRegularExpression opaque(QStringLiteral("[A-Za-z0-9_+/=-]{40,}"));
 
     QString result = text;

@@ -264,6 +264,12 @@ QByteArray losslessUtf8(QStringView text)
 
 } // namespace
 
+bool isPlainFileName(QStringView text)
+{
+    return !text.isEmpty() && text != u"." && text != u".." && !text.contains(u'/') && !text.contains(u'\\') &&
+           !text.contains(QChar(0));
+}
+
 QString safePathComponent(QStringView text, qsizetype maxBytes)
 {
     if (text.isEmpty())

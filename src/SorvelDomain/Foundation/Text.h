@@ -49,6 +49,11 @@ QByteArray base64UrlEncode(const QByteArray& bytes);
 // Strict: only the URL alphabet, no padding, no white space.
 std::optional<QByteArray> base64UrlDecode(QByteArray text);
 
+// Whether the text, as it is, names an entry inside a folder and nothing else: not empty, not "."
+// or "..", and without "/", "\\" or NUL. For names kept as given (a content hash naming a cached
+// file); outside text that becomes a name goes through safePathComponent instead.
+bool isPlainFileName(QStringView text);
+
 // One safe file-name component for outside text (user ids, set ids, hashes): base64url of its
 // UTF-8 bytes, so "/", "." and ".." can never steer a path. The empty string maps to "_". Distinct
 // texts give distinct names: a lone surrogate keeps its own bytes, and a name longer than

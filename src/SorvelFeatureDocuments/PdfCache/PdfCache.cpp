@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/AtomicFileWriter.h"
 #include "SorvelStorage/ContentDigest.h"
 
@@ -44,11 +45,7 @@ void writeJsonAtomically(const QString& path, const QJsonObject& object)
 }
 
 // Keys name files inside the folder: a key that could reach outside it is never used.
-bool isUsableKey(const QString& key)
-{
-    return !key.isEmpty() && key != u"." && key != u".." && !key.contains(u'/') && !key.contains(u'\\') &&
-           !key.contains(QChar(0));
-}
+bool isUsableKey(const QString& key) { return text::isPlainFileName(key); }
 
 void requireUsableKey(const QString& key)
 {
@@ -137,14 +134,23 @@ void PdfCache::migrateLegacyDirectory(const QString& legacyDirectory) const
     folder.removeRecursively();
 }
 
-QString PdfCache::filePath(const QString& key) const { return dir_ + u'/' + key + QStringLiteral(".pdf"); }
+std::optional<QString> PdfCache::filePath(const QString& key) const
+{
+    if (!isUsableKey(key))
+        return std::nullopt;
+    return entryPath(key);
+}
+
+QString PdfCache::entryPath(const QString& key) const { return dir_ + u'/' + key + QStringLiteral(".pdf"); }
 
 QString PdfCache::metaPath(const QString& key) const { return dir_ + u'/' + key + QStringLiteral(".meta.json"); }
 
 std::optional<QString> PdfCache::cachedFilePath(const QString& key, const std::optional<QString>& fingerprint) const
 {
-    const QString path = filePath(key);
-    if (!isUsableKey(key) || !QFileInfo::exists(path))
+    if (!isUsableKey(key))
+        return std::nullopt;
+    const QString path = entryPath(key);
+    if (!QFileInfo::exists(path))
         return std::nullopt;
     if (!fingerprint || fingerprint->isEmpty())
         return path;
@@ -158,7 +164,7 @@ std::optional<QString> PdfCache::validatedFilePath(const QString& key, const std
 {
     if (auto path = cachedFilePath(key, fingerprint))
         return path;
-    if (!fingerprint)
+    if (!fingerprint || !isUsableKey(key))
         return std::nullopt;
     // The size is compared before anything is hashed.
     const auto size = fingerprintByteSize(*fingerprint);
@@ -167,7 +173,7 @@ std::optional<QString> PdfCache::validatedFilePath(const QString& key, const std
     auto meta = readMeta(metaPath(key));
     if (!meta || meta->fingerprint)
         return std::nullopt;
-    const QFileInfo info(filePath(key));
+    const QFileInfo info(entryPath(key));
     if (!info.exists() || info.size() != *size || entryKey(info.filePath()) != key.toLower())
         return std::nullopt;
     meta->json.insert(QLatin1String("fingerprint"), *fingerprint);
@@ -184,7 +190,7 @@ QString PdfCache::store(const QString& sourcePath, const QString& key, const std
 {
     requireUsableKey(key);
     posix::makeDirectories(dir_, Durability::cache);
-    const QString destination = filePath(key);
+    const QString destination = entryPath(key);
     if (QDir::cleanPath(QFileInfo(sourcePath).absoluteFilePath()) != QDir::cleanPath(QFileInfo(destination).absoluteFilePath())) {
         const AtomicFileWriter writer(destination, {.durability = Durability::cache});
         if (move) {

@@ -31,8 +31,9 @@ public:
     PdfCache(const std::optional<QString>& directory, std::shared_ptr<Clock> clock);
 
     const QString& directory() const { return dir_; }
-    // The path of the entry's PDF, whether or not it exists.
-    QString filePath(const QString& key) const;
+    // The path of the entry's PDF, whether or not it exists; none for a key that is not a plain
+    // file name.
+    std::optional<QString> filePath(const QString& key) const;
 
     // The entry's PDF when it exists and either no fingerprint is asked for (none or empty) or the
     // entry's recorded fingerprint equals it.
@@ -62,6 +63,8 @@ public:
     static std::optional<QString> entryKey(const QString& path);
 
 private:
+    // The paths of a key already found usable.
+    QString entryPath(const QString& key) const;
     QString metaPath(const QString& key) const;
     void writeMeta(const QString& key, const std::optional<QString>& fingerprint,
                    const std::optional<QString>& fileName) const;

@@ -116,10 +116,10 @@ void PdfViewerViewModel::loadDocument(std::function<void()> done)
     }
     const QString fileHash = *fileHash_;
     // A copy on disk is shown before any request, found by its name alone.
-    const QString probe = cache_.filePath(fileHash);
-    const bool hadLocalCopy = QFile::exists(probe);
+    const std::optional<QString> probe = cache_.filePath(fileHash);
+    const bool hadLocalCopy = probe && QFile::exists(*probe);
     if (hadLocalCopy && !pdfPath_)
-        setPdfPath(probe);
+        setPdfPath(*probe);
     isLoading_ = true;
     errorMessage_.reset();
     publish();

@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 #include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 
 #include <QGuiApplication>
@@ -88,8 +89,12 @@ CardWebSurfaces* loadPlugin()
     }
     shareOpenGLContext();
     auto* surfaces = qobject_cast<CardWebSurfaces*>(ProgramPlugins::instance(QStringLiteral("SorvelCardWebEngine")));
-    if (!surfaces)
+    if (!surfaces) {
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), QStringLiteral("plugin not loaded")}});
+        return nullptr;
+    }
+    // Card HTML is imported or generated: only media the back end signed for us is fetched.
+    surfaces->setMediaFilter([](const QUrl& url) { return SignedMediaAddresses::shared().contains(url); });
     return surfaces;
 }
 

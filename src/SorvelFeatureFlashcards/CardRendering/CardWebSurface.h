@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 
@@ -12,8 +13,9 @@ class QWidget;
 namespace sorvel {
 
 // A web view for card pages, locked down: a page comes only from the card scheme, the page's own
-// scripts never run, nothing is fetched but https images and media, and no navigation leaves the
-// page (an http or https link the learner clicks goes to the desktop's browser). The
+// scripts never run, nothing is fetched but the https images and media the media filter lets
+// through, and no navigation leaves the page (an http or https link the learner clicks goes to the
+// desktop's browser). The
 // "SorvelCardWebEngine" plugin implements it; CardWebEngine loads that plugin the first time a card
 // page is shown.
 class CardWebSurface {
@@ -42,6 +44,9 @@ public:
 class CardWebSurfaces {
 public:
     virtual ~CardWebSurfaces() = default;
+    // Which https images and media card pages may fetch (the app's own media); set once, before the
+    // first surface. Without it nothing is fetched. Called on the application's thread.
+    virtual void setMediaFilter(std::function<bool(const QUrl&)> mayLoad) = 0;
     // A new surface under `parent`, which owns it.
     virtual CardWebSurface* createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks) = 0;
 };
@@ -50,5 +55,5 @@ public:
 
 // The version at its end is raised when these interfaces change, so a plugin of another build is not
 // taken.
-#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/1"
+#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/2"
 Q_DECLARE_INTERFACE(sorvel::CardWebSurfaces, SORVEL_CARD_WEB_SURFACES_IID)

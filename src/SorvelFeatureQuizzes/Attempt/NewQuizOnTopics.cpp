@@ -189,8 +189,8 @@ QString compactQuestionText(const QString& text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QString compact = text.split(space, Qt::SkipEmptyParts).join(QLatin1Char(' '));
-    if (compact.size() > 200) {
-        compact = compact.left(199);
+    if (text::graphemeCount(compact) > 200) {
+        compact = text::prefixGraphemes(compact, 199);
         while (!compact.isEmpty() && compact.back().isSpace())
             compact.chop(1);
         compact += QChar(0x2026);

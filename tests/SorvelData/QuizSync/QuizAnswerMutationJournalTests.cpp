@@ -355,6 +355,11 @@ TEST(QuizAnswerMutationJournal, DeliveryFailuresAndUndeliveredQuestions)
     const Record failed = journal->records("s1", "q1").at(1);
     EXPECT_EQ(failed.attemptCount, 2);
     EXPECT_EQ(failed.lastError, QString(500, QLatin1Char('e')));
+    // Counted in characters, so none is cut in half.
+    const QString emoji = QStringLiteral("\U0001F6D1");
+    const Error wide(emoji.repeated(600));
+    journal->recordFailure("x2", &wide);
+    EXPECT_EQ(journal->records("s1", "q1").at(1).lastError, emoji.repeated(500));
     EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
 
     // Unknown ids change nothing and write nothing.

@@ -1,5 +1,6 @@
 #include "RestTestSupport.h"
 
+#include "SorvelData/APIs/TovoAPI.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/AnyCodable.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -453,7 +454,8 @@ TEST_F(RestPipeline, AKeptConnectionSendsEachCallsOwnUrlAndFields)
     service.get<Echo>("k", {{"n", "1"}}, RestOverride().withHeader("X-Extra", "a"));
     service.get<Echo>("k", {{"n", "1"}}, RestOverride().withHeader("X-Extra", "a"));
     service.get<Echo>("l", {{"n", "2"}}, RestOverride().withHeader("X-Extra", "b"));
-    service.post<Echo>("k", std::optional<Echo>(Echo{"x"}), {{"n", "1"}});
+    // With a key, so the server can tell a repeat and the kept connection carries it too.
+    service.post<Echo>("k", std::optional<Echo>(Echo{"x"}), {{"n", "1"}}, RestOverride().withHeader("Idempotency-Key", "k1"));
     service.get<Echo>("k", {{"n", "1"}});
     const auto sent = h.api.requests();
     ASSERT_EQ(sent.size(), 5u);
@@ -472,9 +474,38 @@ TEST_F(RestPipeline, AKeptConnectionSendsEachCallsOwnUrlAndFields)
         EXPECT_EQ(sent[i].header("X-Extra"), extra);
         EXPECT_EQ(sent[i].hasHeader("X-Extra"), !extra.empty());
         EXPECT_EQ(sent[i].header("Content-Type"), type);
+        EXPECT_EQ(sent[i].hasHeader("Idempotency-Key"), i == 3);
         EXPECT_EQ(sent[i].remotePort, sent.front().remotePort);
     }
     EXPECT_EQ(sent[3].body, R"({"value":"x"})");
+}
+
+TEST_F(RestPipeline, APostTheServerCannotTellFromARepeatReachesItAtMostOnce)
+{
+    // A server (or a middlebox) that resets a kept connection after reading a request: libcurl
+    // would send that request again on a new connection, so a thread would be made twice.
+    h.api.respond("GET", "/api/tovo/threads", 200, R"({"threads":[]})");
+    std::atomic<int> creates{0};
+    h.api.handle("POST", "/api/tovo/threads", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        ++creates;
+        response.resetConnection = true;
+    });
+    const RestService service = h.service();
+    const TovoAPI tovo{service};
+    tovo.listThreads(); // leaves a kept connection
+    EXPECT_THROW(tovo.createThread(QStringLiteral("Cells"), std::nullopt), NetworkError);
+    EXPECT_EQ(creates.load(), 1);
+
+    // A request the server can tell from a repeat may still use the kept connection.
+    h.api.respond("*", "/api/k", 200, R"({"value":"ok"})");
+    h.api.clearRequests();
+    service.get<EmptyResponse>("tovo/threads");
+    service.post<Echo>("k", std::optional<Echo>(Echo{"x"}), {}, RestOverride().withHeader("Idempotency-Key", "k1"));
+    service.patch<Echo>("k", std::optional<Echo>(Echo{"x"}));
+    const auto sent = h.api.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].remotePort, sent[0].remotePort);
+    EXPECT_NE(sent[2].remotePort, sent[1].remotePort) << "a PATCH without a key goes on a new connection";
 }
 
 TEST_F(RestPipeline, AKeptConnectionCarriesNoMethodBodyOrTimeOutIntoTheNextCall)

@@ -27,6 +27,15 @@ E expectThrow(F&& f)
     throw std::logic_error("no exception");
 }
 
+// A bare request to the server's path, for exchanges straight over a transport.
+inline HttpRequest loopbackRequest(const LoopbackServer& server, const std::string& target, QByteArray method = "GET")
+{
+    HttpRequest request;
+    request.url = QUrl(QString::fromStdString(server.url(target)));
+    request.method = std::move(method);
+    return request;
+}
+
 // A token provider that answers from a script and counts its calls by the force flag.
 class ScriptedTokenProvider final : public TokenProvider {
 public:

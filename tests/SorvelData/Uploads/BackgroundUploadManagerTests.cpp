@@ -210,6 +210,10 @@ TEST(BackgroundUploadManagerDecisions, PartOutcomesBecomeActions)
         {"429 with a negative wait backs off", 429, {}, -5, {}, 0, false, Kind::retry, 1.6, 2.4},
         {"429 with no number backs off", 429, {}, nan, {}, 1, false, Kind::retry, 3.2, 4.8},
         {"429 waits an hour at most", 429, {}, 7200, {}, 0, false, Kind::retry, 3600, 3600},
+        // No wait, or less than a second, is no reason to ask again at once, again and again.
+        {"429 saying no wait backs off", 429, {}, 0, {}, 0, false, Kind::retry, 1.6, 2.4},
+        {"429 saying no wait backs off further each time", 429, {}, 0, {}, 20, false, Kind::retry, 96, 144},
+        {"429 with a wait under a second backs off", 429, {}, 0.2, {}, 2, false, Kind::retry, 6.4, 9.6},
         {"204", 204, {}, {}, {}, 5, false, Kind::confirmed},
         {"signed expired token", 400, {}, {}, expired, 0, true, Kind::reconcile},
         {"signed expired token, retries used", 400, {}, {}, expired, 8, true, Kind::blocked, 0, 0, expired, DurableUploadRepair::retry},
@@ -560,11 +564,14 @@ TEST_F(ManagerTest, PartFaultsRecover)
     };
     LoopbackServer::Reply tooMany(429);
     tooMany.headers = {{"Retry-After", "30"}};
+    LoopbackServer::Reply tooManyAtOnce(429);
+    tooManyAtOnce.headers = {{"Retry-After", "0"}};
     const Case cases[] = {
         {"server error", false, LoopbackServer::Reply(503), 2, 1},
         // The HTTP client itself sends again over a fresh connection.
         {"dropped connection", true, LoopbackServer::Reply(0), 0, 1},
         {"too many requests", false, tooMany, 30, 1},
+        {"too many requests, again at once", false, tooManyAtOnce, 2, 1},
         {"stale credential", false, LoopbackServer::Reply(401), 0, 2},
         {"refused signature", true, LoopbackServer::Reply(403, "<Error><Code>AccessDenied</Code></Error>", "application/xml"), 0, 2},
         {"expired signature", true, LoopbackServer::Reply(400, "<Error><Code>ExpiredToken</Code></Error>", "application/xml"), 0, 2},

@@ -1,6 +1,6 @@
 // The JSON kit and AnyCodable over any bytes: whatever parses is written back and read again
 // unchanged, strings that decode as dates or URLs survive their own encoding, and the parsed tree
-// takes only what Qt's parser takes and reads it alike.
+// takes only what Qt's parser takes and reads it alike, members found by name included.
 #include "FuzzSupport.h"
 
 #include "SorvelDomain/Core/AnyCodable.h"
@@ -49,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(json::typeName(tree->root()) == json::typeName(*value));
         // Within the tree's depth, which is below AnyCodable's cap.
         FUZZ_CHECK(AnyCodable::fromJson(json::Value(tree->root())) == AnyCodable::fromJson(*value));
+        // Members are found by name as in Qt's object: a repeated name gives its last value.
+        if (value->isObject()) {
+            const QJsonObject object = value->toObject();
+            FUZZ_CHECK(tree->root().size() == object.size());
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                const std::optional<json::Node> member = tree->root().member(QStringView(it.key()));
+                FUZZ_CHECK(member && member->toJsonValue() == it.value());
+            }
+        }
     }
 
     const std::optional<QJsonValue> again = json::parse(json::toCompactJson(*value));
