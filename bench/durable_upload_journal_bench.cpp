@@ -1,77 +1,120 @@
 // Cost of one durable upload journal update (find the record, decode, change, encode, durable
 // replace) among 10, 100 and 1,000 records of the account, against the bare durable write of the same
-// bytes (temporary file + fsync + rename + folder fsync). Both sides are bound by the disk, so they
-// are timed on the wall clock, alternating within each round; each round gives one ratio.
+// bytes into the same folder (temporary file + fsync + rename + folder fsync). Each update is paired with a bare write,
+// the order alternating, and timed on the wall clock and in processor time (the calling thread's);
+// each round gives one ratio of each.
 //
 // Usage: durable_upload_journal_bench [rounds [updates per round]]
 #include "BenchSupport.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 using namespace sorvel;
 
 namespace {
 
-double microsecondsOf(const std::function<void()>& work)
+// Wall and processor microseconds of one call.
+std::pair<double, double> microseconds(const std::function<void()>& work)
 {
+    const double cpuStart = bench::threadCpuMicroseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return {wall, bench::threadCpuMicroseconds() - cpuStart};
+}
+
+struct Rounds {
+    std::vector<double> update, bare, updateCpu, bareCpu; // microseconds of one call, per round
+    std::vector<double> ratio, cpuRatio;
+};
+
+Rounds measure(int count, int rounds, int updates)
+{
+    QTemporaryDir dir;
+    DurableUploadJournal journal(dir.path() + "/DurableUploads");
+    QList<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        DurableUploadRecord record =
+            DurableUploadRecord::make(QUuid::createUuid(), "user-1", "set-1", "notes.pdf", {}, QDateTime::currentDateTimeUtc());
+        record.fileSize = 12'345'678;
+        record.fileHash = QString(64, 'a');
+        ids.append(record.uploadId);
+        journal.save(record);
+    }
+    const QByteArray sample = journal.load(ids.first())->toJsonBytes();
+    // Beside the records: what a new file costs the file system grows with the folder it is made in,
+    // and the journal pays that too.
+    const QString bareDirectory = journal.userDirectory("user-1") + "/jobs";
+
+    Rounds out;
+    for (int round = 0; round < rounds; ++round) {
+        double ours = 0, oursCpu = 0, bare = 0, bareCpu = 0;
+        for (int i = 0; i < updates; ++i) {
+            const QUuid id = ids[(round * updates + i) % count];
+            const auto runUpdate = [&] {
+                const auto [wall, cpu] = microseconds([&] {
+                    if (!journal.update(id, DurableUploadUpdates::countRetry()))
+                        std::abort();
+                });
+                ours += wall;
+                oursCpu += cpu;
+            };
+            const auto runBare = [&] {
+                const auto [wall, cpu] =
+                    microseconds([&] { bench::bareWrite(bareDirectory, bareDirectory + "/.bare.json", sample); });
+                bare += wall;
+                bareCpu += cpu;
+            };
+            if ((round + i) % 2) {
+                runUpdate();
+                runBare();
+            } else {
+                runBare();
+                runUpdate();
+            }
+        }
+        out.update.push_back(ours / updates);
+        out.bare.push_back(bare / updates);
+        out.updateCpu.push_back(oursCpu / updates);
+        out.bareCpu.push_back(bareCpu / updates);
+        out.ratio.push_back(ours / bare);
+        out.cpuRatio.push_back(oursCpu / bareCpu);
+    }
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    const int updates = argc > 2 ? std::atoi(argv[2]) : 20;
-    std::printf("update / bare durable write, wall clock, min / median / max over %d rounds of %d\n", rounds, updates);
-    for (int count : {10, 100, 1000}) {
-        QTemporaryDir dir;
-        DurableUploadJournal journal(dir.path() + "/DurableUploads");
-        QList<QUuid> ids;
-        for (int i = 0; i < count; ++i) {
-            DurableUploadRecord record = DurableUploadRecord::make(QUuid::createUuid(), "user-1", "set-1", "notes.pdf", {},
-                                                                   QDateTime::currentDateTimeUtc());
-            record.fileSize = 12'345'678;
-            record.fileHash = QString(64, 'a');
-            ids.append(record.uploadId);
-            journal.save(record);
-        }
-        const QByteArray sample = journal.load(ids.first())->toJsonBytes();
-        const QString bareDirectory = dir.path() + "/bare";
-        QDir().mkpath(bareDirectory);
-
-        std::vector<double> ratios;
-        for (int round = 0; round < rounds; ++round) {
-            double ours = 0;
-            double bare = 0;
-            for (int i = 0; i < updates; ++i) {
-                const QUuid id = ids[(round * updates + i) % count];
-                auto update = [&] {
-                    if (!journal.update(id, DurableUploadUpdates::countRetry()))
-                        std::abort();
-                };
-                auto baseline = [&] { bench::bareWrite(bareDirectory, bareDirectory + "/record.json", sample); };
-                if (i % 2) {
-                    ours += microsecondsOf(update);
-                    bare += microsecondsOf(baseline);
-                } else {
-                    bare += microsecondsOf(baseline);
-                    ours += microsecondsOf(update);
-                }
-            }
-            ratios.push_back(ours / bare);
-        }
-        const QString label = QString("update among %1 records").arg(count);
-        bench::printRatios(label.toUtf8().constData(), ratios);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int updates = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    std::printf("%d rounds of %d updates, each paired with a bare durable write of the same bytes; medians over the rounds\n\n",
+                rounds, updates);
+    std::printf("%8s | %11s %10s %12s %10s | %s\n", "records", "update (us)", "bare (us)", "update cpu", "bare cpu",
+                "growth from 10 records (update wall, update cpu)");
+    std::vector<std::pair<int, Rounds>> all;
+    for (const int count : {10, 100, 1000}) {
+        const Rounds r = measure(count, rounds, updates);
+        all.emplace_back(count, r);
+        const Rounds& first = all.front().second;
+        std::printf("%8d | %11.1f %10.1f %12.1f %10.1f | x%.2f, x%.2f\n", count, bench::median(r.update),
+                    bench::median(r.bare), bench::median(r.updateCpu), bench::median(r.bareCpu),
+                    bench::median(r.update) / bench::median(first.update),
+                    bench::median(r.updateCpu) / bench::median(first.updateCpu));
+    }
+    std::printf("\n%-58s %s\n", "update / bare over the rounds", "min / median / max");
+    for (const auto& [count, r] : all) {
+        const QByteArray records = QByteArray::number(count);
+        bench::printRatios(("wall, update among " + records + " records").constData(), r.ratio);
+        bench::printRatios(("processor time, update among " + records + " records").constData(), r.cpuRatio);
     }
     return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/JsonTree.h"
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelRealtimeAdapter/SocketIo/SocketIoConnection.h"
+#include "SorvelRealtimeAdapter/TovoRealtimeEvents.h"
 
 #include <QJsonArray>
 #include <QThread>
@@ -17,32 +17,6 @@ namespace sorvel {
 namespace {
 
 const QString tokenRefusal = QStringLiteral("tovo-auth-token-invalid");
-
-// The "tovo:message" payload: the thread it was posted to and the message.
-struct MessageEvent {
-    QString threadId;
-    TovoMessageRecord message;
-
-    static MessageEvent fromJson(const QJsonValue& value)
-    {
-        if (!value.isObject())
-            throw DecodingError::typeMismatch(QStringLiteral("object"));
-        const QJsonObject object = value.toObject();
-        const QJsonValue threadId = object.value(QLatin1String("threadId"));
-        if (threadId.isUndefined() || threadId.isNull())
-            throw DecodingError::keyNotFound(QStringLiteral("threadId"));
-        if (!threadId.isString())
-            throw DecodingError::typeMismatch(QStringLiteral("string")).prependKey(QStringLiteral("threadId"));
-        const QJsonValue message = object.value(QLatin1String("message"));
-        if (message.isUndefined() || message.isNull())
-            throw DecodingError::keyNotFound(QStringLiteral("message"));
-        try {
-            return MessageEvent{threadId.toString(), TovoMessageRecord::fromJson(json::Value(message))};
-        } catch (DecodingError& error) {
-            throw error.prependKey(QStringLiteral("message"));
-        }
-    }
-};
 
 } // namespace
 
@@ -209,52 +183,12 @@ private:
 
     void handleEvent(const QString& name, const QJsonArray& items)
     {
-        if (items.isEmpty())
+        const std::optional<TovoRealtimeEvent> event = readTovoRealtimeEvent(name, items);
+        if (!event)
             return;
-        const QJsonValue first = items.first();
-        if (name == QLatin1String("tovo:message:delta")) {
-            if (!first.isObject())
-                return;
-            try {
-                publish({TovoRealtimeEvent::MessageDelta{AssistantDeltaEvent::fromJson(json::Value(first))}});
-            } catch (const DecodingError&) {
-                // A piece that cannot be read is left out; the reducer notices the gap.
-            }
-        } else if (name == QLatin1String("tovo:message")) {
-            if (first.isObject() || first.isArray())
-                handleMessageEvent(first);
-        } else if (name == QLatin1String("tovo:thread")) {
-            const QJsonValue thread = first.toObject().value(QLatin1String("thread"));
-            if (thread.isObject())
-                handleThreadEvent(thread);
-        }
-    }
-
-    void handleMessageEvent(const QJsonValue& value)
-    {
-        std::optional<MessageEvent> event;
-        try {
-            event = MessageEvent::fromJson(value);
-        } catch (const Error& error) {
-            Log::error(QStringLiteral("tovo.realtime.message.decodeFailed"), {{QStringLiteral("error"), error.description()}});
-            return;
-        }
-        if (event->threadId != event->message.threadId) {
-            Log::error(QStringLiteral("tovo.realtime.message.threadMismatch"));
-            return;
-        }
-        ChatMessage message = event->message.makeChatMessage();
-        ChatActionRefresh::announceAppliedActions(message, NotificationCentre::defaultCentre(), *clock_);
-        publish({TovoRealtimeEvent::MessageReceived{event->threadId, std::move(message)}});
-    }
-
-    void handleThreadEvent(const QJsonValue& value)
-    {
-        try {
-            publish({TovoRealtimeEvent::ThreadUpdated{TovoThread::fromJson(json::Value(value))}});
-        } catch (const Error& error) {
-            Log::error(QStringLiteral("tovo.realtime.thread.decodeFailed"), {{QStringLiteral("error"), error.description()}});
-        }
+        if (const auto* received = std::get_if<TovoRealtimeEvent::MessageReceived>(&event->value))
+            ChatActionRefresh::announceAppliedActions(received->message, NotificationCentre::defaultCentre(), *clock_);
+        publish(*event);
     }
 
     void publish(const TovoRealtimeEvent& event)

@@ -87,7 +87,8 @@ void AtomicFileWriter::moveIn(const QString& source) const
     }
     const QString directory = QFileInfo(filePath_).path();
     posix::makeDirectories(directory, options_.durability);
-    removeStaleTemporaries(directory, QFileInfo(filePath_).fileName());
+    if (options_.sweepTemporaries)
+        removeStaleTemporaries(directory, QFileInfo(filePath_).fileName());
     if (::rename(nativeSource.constData(), QFile::encodeName(filePath_).constData()) == 0) {
         if (options_.durability == Durability::synced)
             posix::syncDirectory(directory);
@@ -125,7 +126,8 @@ void AtomicFileWriter::replace(const std::function<void(int fd, const QString& t
     const QString fileName = info.fileName();
     posix::makeDirectories(directory, contentSynced ? Durability::synced : options_.durability);
     // Only a writer killed between creating its temporary file and the rename leaves one behind.
-    removeStaleTemporaries(directory, fileName);
+    if (options_.sweepTemporaries)
+        removeStaleTemporaries(directory, fileName);
 
     const QString temporary = directory + QStringLiteral("/.") + fileName + QLatin1Char('.')
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1String(temporarySuffix);

@@ -34,6 +34,20 @@ public:
 
 } // namespace
 
+QString firstFreeName(const FileStore& files, const QString& stem)
+{
+    QString name = stem;
+    for (int n = 2; files.exists(name); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+QString unreadableCopyName(const FileStore& files, const QString& path, const QDateTime& now)
+{
+    return firstFreeName(files, path + QStringLiteral(".unreadable-")
+                                    + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")));
+}
+
 std::shared_ptr<FileStore> FileStore::disk()
 {
     static const std::shared_ptr<FileStore> store = std::make_shared<DiskFileStore>();

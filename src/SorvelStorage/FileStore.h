@@ -3,6 +3,7 @@
 #include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,13 @@ public:
     // The process's file system; one shared instance.
     static std::shared_ptr<FileStore> disk();
 };
+
+// `stem` when nothing has that name in `files`, else the first free one of "<stem>-2", "<stem>-3", ...:
+// where a file that cannot be read is kept for diagnosis without replacing one kept before.
+QString firstFreeName(const FileStore& files, const QString& stem);
+// The first free "<path>.unreadable-<UTC time>" (numbered when taken), for a store's file that
+// cannot be read.
+QString unreadableCopyName(const FileStore& files, const QString& path, const QDateTime& now);
 
 // Files kept in a map for the life of the object; nothing touches the disk. Safe for concurrent
 // use.

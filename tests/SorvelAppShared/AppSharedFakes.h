@@ -5,6 +5,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ public:
     {
         ++signOutCount;
         if (reportsSignOut)
-            QMetaObject::invokeMethod(qApp, [this] { assign(AuthSessionState::signedOut()); }, Qt::QueuedConnection);
+            postCall(qApp, [this] { assign(AuthSessionState::signedOut()); });
     }
 
     void enterDemoMode() override { assign(AuthSessionState::signedIn(AuthenticatedIdentity{"demo", "demo@sorvel.app"})); }

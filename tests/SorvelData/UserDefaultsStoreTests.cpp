@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -238,4 +239,77 @@ TEST_F(PreferencesTest, CorruptFileStartsEmpty)
     QFile aside(path() + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "not json") << "the unreadable file is kept aside";
+}
+
+TEST_F(PreferencesTest, EachUnreadableFileIsKeptAsideUnderANumberedName)
+{
+    QDir().mkpath(dir.path() + "/config");
+    const auto writeRaw = [&](const QByteArray& bytes) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("{\"half\":")}) {
+        writeRaw(bytes);
+        PreferencesFile defaults(path());
+        EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+        defaults.set("k", PreferenceValue::boolean(true));
+    }
+    const QList<std::pair<QString, QByteArray>> kept{
+        {".corrupt", "not json"}, {".corrupt-2", "[1, 2]"}, {".corrupt-3", "{\"half\":"}};
+    for (const auto& [suffix, bytes] : kept) {
+        QFile aside(path() + suffix);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << suffix.toStdString();
+        EXPECT_EQ(aside.readAll(), bytes) << suffix.toStdString();
+    }
+}
+
+// A newer release's kind of value, or a value of the wrong type, is not this release's to read,
+// nor to drop: it goes back into the file as it was, until it is set or removed here.
+TEST_F(PreferencesTest, EntriesThisReleaseCannotReadAreWrittenBackUnchanged)
+{
+    QDir().mkpath(dir.path() + "/config");
+    const QJsonObject unread{
+        {"newer:colour", QJsonObject{{"colour", "#336699"}}},
+        {"wrong:integer", QJsonObject{{"integer", "twelve"}}},
+        {"wrong:data", QJsonObject{{"data", "*not base64*"}}},
+        {"two:tags", QJsonObject{{"bool", true}, {"string", "x"}}},
+        {"bare", 5},
+    };
+    QJsonObject stored = unread;
+    stored.insert("kept", QJsonObject{{"string", "text"}});
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(stored).toJson());
+    }
+    const auto fileObject = [&] {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    };
+    {
+        PreferencesFile defaults(path());
+        EXPECT_EQ(defaults.dictionaryRepresentation(), (PreferencesFile::Dictionary{{"kept", PreferenceValue::string("text")}}));
+        EXPECT_FALSE(defaults.object("newer:colour"));
+        defaults.set("added", PreferenceValue::integer(1));
+        defaults.update([](PreferencesFile::Dictionary& values) { values.insert("more", PreferenceValue::boolean(false)); });
+    }
+    QJsonObject expected = stored;
+    expected.insert("added", QJsonObject{{"integer", 1}});
+    expected.insert("more", QJsonObject{{"bool", false}});
+    EXPECT_EQ(fileObject(), expected);
+
+    // Set or removed here, such an entry is this release's again.
+    const auto defaults = fresh();
+    defaults->set("newer:colour", PreferenceValue::string("blue"));
+    defaults->update([](PreferencesFile::Dictionary& values) { values.insert("bare", PreferenceValue::integer(6)); });
+    defaults->remove("two:tags");
+    UserDefaultsStore(defaults).removeKeysWithPrefix("wrong:");
+    const QJsonObject after = fileObject();
+    EXPECT_EQ(after.value("newer:colour"), QJsonObject({{"string", "blue"}}));
+    EXPECT_EQ(after.value("bare"), QJsonObject({{"integer", 6}}));
+    EXPECT_FALSE(after.contains("two:tags"));
+    EXPECT_FALSE(after.contains("wrong:integer"));
+    EXPECT_FALSE(after.contains("wrong:data"));
 }

@@ -178,4 +178,9 @@ TEST(Text, StrictPercentDecoding)
     // A leading byte order mark is dropped unless the caller keeps it as content.
     EXPECT_EQ(text::percentDecoded(u"%EF%BB%BFid"), QStringLiteral("id"));
     EXPECT_EQ(text::percentDecoded(u"%EF%BB%BFid", text::InitialByteOrderMark::kept), QStringLiteral("\ufeffid"));
+    // The same without any "%", and a lone surrogate read as UTF-8 would write it.
+    EXPECT_EQ(text::percentDecoded(u"\ufeffid"), QStringLiteral("id"));
+    EXPECT_EQ(text::percentDecoded(u"\ufeffid", text::InitialByteOrderMark::kept), QStringLiteral("\ufeffid"));
+    const QString lone = QStringLiteral("a") + QChar(0xD800);
+    EXPECT_EQ(text::percentDecoded(lone), QString::fromUtf8(lone.toUtf8()));
 }

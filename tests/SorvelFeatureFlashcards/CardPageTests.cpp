@@ -206,7 +206,9 @@ TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
     const QString remote = QString::fromStdString(server.url("/any"));
     QTemporaryDir folder;
     const QString picture = folder.filePath("picture.png");
-    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    image.save(picture);
     const QString local = QUrl::fromLocalFile(picture).toString();
 
     const struct {

@@ -48,6 +48,8 @@ TEST(FlashcardPlainText, OnlyPlainCardsAreEditable)
         {sides("<p><b>bold</b> <i>it</i><br></p><ul><li><a href=\"https://a\">l</a></li></ul><h2>h</h2><span>s</span>"), true},
         {sides("<p>an image tag reads <imgx> and precode</p>", "<p>undata-blanked</p>"), true},
         {sides(std::nullopt), true},
+        // Text that is not valid UTF-16 hides nothing.
+        {sides(QStringLiteral("<p>a") + QChar(0xD800) + QStringLiteral("</p><img src=x>")), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FlashcardPlainText::isEditable(c.card), c.editable) << c.card.questionHTML.value_or("-").toStdString();
@@ -71,6 +73,9 @@ TEST(FlashcardPlainText, HTMLBecomesEditableText)
     for (const auto& c : cases)
         EXPECT_EQ(FlashcardPlainText::textFromHTML(QString::fromUtf16(c.html)), QString::fromUtf16(c.text))
             << QString::fromUtf16(c.html).toStdString();
+    // A lone surrogate reads as the replacement character, and the tags around it still go.
+    EXPECT_EQ(FlashcardPlainText::textFromHTML(QStringLiteral("<p>a") + QChar(0xDC00) + QStringLiteral("&lt;</p><p>b</p>")),
+              QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("<\nb"));
 }
 
 TEST(FlashcardPlainText, TextBecomesParagraphs)

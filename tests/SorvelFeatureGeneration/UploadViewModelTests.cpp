@@ -13,8 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -234,6 +237,39 @@ TEST_F(UploadModelTest, SaveFailuresAreOneSentenceAndDismissalRecordsAnyKey)
     model->dismissItems("other");
     ASSERT_TRUE(model->preparationError());
     EXPECT_TRUE(model->preparationError()->startsWith("Upload recovery could not be saved: ")) << model->preparationError()->toStdString();
+}
+
+// A saved list that cannot be read (cut short, or of a newer release) is not replaced by the next
+// save: it is kept aside under a name of its own, and logged.
+TEST_F(UploadModelTest, AnUnreadableSavedSessionIsKeptAsideAndLogged)
+{
+    std::mutex mutex;
+    QStringList logged;
+    FeatureLog::setSink([&](const QString&, const QString& event, const QString&) {
+        std::lock_guard lock(mutex);
+        logged.append(event);
+    });
+    const auto stopLogging = qScopeGuard([] { FeatureLog::setSink(nullptr); });
+    const QByteArray file = R"({"id":"00000000-0000-4000-8000-000000000001","fileName":"a.pdf","localURL":"file:///a.pdf","byteCount":1})";
+    for (const QByteArray& bytes : {QByteArray(R"({"files":[)" + file), QByteArray(R"({"files":[)" + file + R"(],"hidden":[]})")}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kit.statePath()).path()));
+        {
+            QFile saved(kit.statePath());
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            saved.write(bytes);
+        }
+        model = kit.make();
+        EXPECT_TRUE(model->items().isEmpty());
+        model->dismissItems("k");
+        QFile aside(kit.statePath() + ".unreadable-" + kit.clock->now().toUTC().toString("yyyyMMdd'T'HHmmss.zzz'Z'"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << aside.fileName().toStdString();
+        EXPECT_EQ(aside.readAll(), bytes);
+        EXPECT_EQ(UploadSavedSession::read(kit.statePath())->dismissed, QList<QString>{"k"});
+        kit.clock->advance(std::chrono::seconds(1));
+    }
+    FeatureLog::flush();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(logged.count("upload.session.unreadable"), 2);
 }
 
 TEST_F(UploadModelTest, AFailedCopyStopsTheBatchButSavesWhatWasStaged)

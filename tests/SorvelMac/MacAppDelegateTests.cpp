@@ -71,6 +71,9 @@ TEST_F(MacAppDelegateTest, NotificationsOpenTheirLinkTheirSubjectOrTheDashboard)
         {{{"setId", "s1"}, {"subjectId", "s2"}}, "subject(s1, documents)"},
         {{{"subjectId", "s2"}}, "subject(s2, documents)"},
         {{{"setId", 42}, {"subjectId", QVariantList{}}}, "dashboard"},
+        // The id is the subject's whatever it holds: it cannot add to the link.
+        {{{"setId", "s1?fileHash=../../x&open=pdf"}}, "subject(s1?fileHash=../../x&open=pdf, documents)"},
+        {{{"subjectId", "a/quiz-results/b"}}, "subject(a/quiz-results/b, documents)"},
         {{}, "dashboard"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,8 @@
 #include "FuzzSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,17 @@ void setUp()
         return true;
     }();
     (void)done;
+}
+
+const QString& scratchFolder()
+{
+    static const QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                          ? QStringLiteral("/dev/shm/sorvel-fuzz-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/sorvel-fuzz-XXXXXX"));
+    if (!folder.isValid())
+        fail("a scratch folder", __FILE__, __LINE__);
+    static const QString path = folder.path();
+    return path;
 }
 
 QByteArray bytes(const uint8_t* data, size_t size)

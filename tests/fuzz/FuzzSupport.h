@@ -18,6 +18,10 @@ void setUp();
 
 QByteArray bytes(const uint8_t* data, size_t size);
 
+// A folder of the process's own for a target whose decoder reads real files, removed at exit: in
+// memory (/dev/shm) where the system has it, so no input waits for a disk.
+const QString& scratchFolder();
+
 // The bytes as UTF-16 code units, low byte first (an odd last byte is dropped): any text, lone
 // surrogates included.
 QString utf16(const uint8_t* data, size_t size);

@@ -136,15 +136,21 @@ void PreferencesFile::load()
     const auto parsed = json::parse(*bytes);
     if (!parsed || !parsed->isObject()) {
         // Starting empty beats refusing to run; the unreadable file is set aside rather than lost
-        // to the next write.
-        bestEffort("preferences.setAside", [&] { files_->rename(filePath_, filePath_ + QStringLiteral(".corrupt")); });
-        Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")}});
+        // to the next write, under a name of its own, so a second one does not replace the first.
+        const QString aside = firstFreeName(*files_, filePath_ + QStringLiteral(".corrupt"));
+        bestEffort("preferences.setAside", [&] { files_->rename(filePath_, aside); });
+        Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")},
+                                                               {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});
         return;
     }
     const QJsonObject object = parsed->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (auto value = PreferenceValue::fromFileJson(it.value()))
+        if (auto value = PreferenceValue::fromFileJson(it.value())) {
             values_.insert(it.key(), *value);
+        } else {
+            unread_.insert(it.key(), it.value());
+            Log::error(QStringLiteral("preferences.value.unreadable"), {{QStringLiteral("key"), it.key()}});
+        }
     }
 }
 
@@ -166,6 +172,7 @@ void PreferencesFile::set(const QString& key, PreferenceValue value)
     }
     {
         std::lock_guard lock(stateMutex_);
+        unread_.remove(key);
         values_.insert(key, std::move(value));
         ++generation_;
     }
@@ -182,13 +189,34 @@ void PreferencesFile::removeKeys(const QStringList& keys)
     {
         std::lock_guard lock(stateMutex_);
         bool changed = false;
-        for (const QString& key : keys)
+        for (const QString& key : keys) {
             changed = values_.remove(key) > 0 || changed;
+            if (unread_.contains(key)) {
+                unread_.remove(key);
+                changed = true;
+            }
+        }
         if (!changed)
             return;
         ++generation_;
     }
     persist();
+}
+
+void PreferencesFile::removeKeysWithPrefix(const QString& prefix)
+{
+    QStringList keys;
+    {
+        std::lock_guard lock(stateMutex_);
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            if (it.key().startsWith(prefix))
+                keys.append(it.key());
+        for (auto it = unread_.constBegin(); it != unread_.constEnd(); ++it)
+            if (it.key().startsWith(prefix))
+                keys.append(it.key());
+    }
+    if (!keys.isEmpty())
+        removeKeys(keys);
 }
 
 void PreferencesFile::update(const std::function<void(Dictionary&)>& change)
@@ -207,6 +235,8 @@ void PreferencesFile::update(const std::function<void(Dictionary&)>& change)
         }
         if (values == values_)
             return;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            unread_.remove(it.key());
         values_ = std::move(values);
         ++generation_;
     }
@@ -235,6 +265,7 @@ void PreferencesFile::persist()
         if (generation_ <= writtenGeneration_)
             return; // a later writer already wrote a newer snapshot
         generation = generation_;
+        object = unread_;
         for (auto it = values_.cbegin(); it != values_.cend(); ++it)
             object.insert(it.key(), it.value().toFileJson());
     }

@@ -54,6 +54,10 @@ private:
 // The per-user preferences domain: typed values under string keys, kept in one JSON file that
 // AtomicFileWriter replaces after every change. Keys are stored verbatim, so ids holding "/" or ":"
 // are plain key text. A value that cannot be encoded is never stored: setting it removes the key.
+// An entry this release cannot read (a kind a newer release wrote, a value of the wrong type) is
+// logged, hidden from readers and written back unchanged until it is set or removed. A file that is
+// no JSON object is set aside as "<file>.corrupt" ("-2", "-3", ... when taken) and the values
+// start empty.
 // Safe to use from any thread; two objects over one file would overwrite each other, so callers get
 // the shared instance through open().
 class PreferencesFile {
@@ -80,6 +84,8 @@ public:
     void set(const QString& key, PreferenceValue value);
     void remove(const QString& key);
     void removeKeys(const QStringList& keys);
+    // Every key that starts with `prefix`, values this release cannot read included.
+    void removeKeysWithPrefix(const QString& prefix);
     // Several changes made together and written once; unencodable values are dropped as by set().
     void update(const std::function<void(Dictionary&)>& change);
     // A snapshot of every key and value.
@@ -96,6 +102,7 @@ private:
     std::shared_ptr<FileStore> files_;
     mutable std::mutex stateMutex_;
     Dictionary values_;
+    QJsonObject unread_;
     quint64 generation_ = 0;
 
     // Serialises file writes without blocking readers: each writer writes the newest snapshot.

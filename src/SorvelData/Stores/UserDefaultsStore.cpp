@@ -109,13 +109,7 @@ void UserDefaultsStore::remove(const PreferenceKey& key) const
 
 void UserDefaultsStore::removeKeysWithPrefix(const QString& prefix) const
 {
-    QStringList doomed;
-    const auto all = defaults_->dictionaryRepresentation();
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (it.key().startsWith(prefix))
-            doomed.append(it.key());
-    if (!doomed.isEmpty())
-        defaults_->removeKeys(doomed);
+    defaults_->removeKeysWithPrefix(prefix);
 }
 
 QList<QString> UserDefaultsStore::keysWithPrefix(const QString& prefix) const

@@ -6,13 +6,17 @@
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/FileStore.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace sorvel {
 
@@ -189,7 +193,9 @@ void DurableUploadJournal::ensureDirectory(const QString& path) { posix::makeDir
 
 void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
 {
-    AtomicFileWriter(recordPath(record.userId, record.uploadId)).write(record.toJsonBytes());
+    // The account's first read sweeps the temporaries kills left, so a write need not read the
+    // folder of every record again.
+    AtomicFileWriter(recordPath(record.userId, record.uploadId), {.sweepTemporaries = false}).write(record.toJsonBytes());
 }
 
 void DurableUploadJournal::save(const DurableUploadRecord& record)
@@ -204,11 +210,7 @@ std::optional<DurableUploadRecord> DurableUploadJournal::decodeOrMoveAside(const
         return DurableUploadRecord::fromJsonBytes(bytes);
     } catch (const Error& error) {
         // Kept for diagnosis under a name no read picks up again.
-        const QString stem = path + QStringLiteral(".unreadable-")
-            + clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-        QString aside = stem;
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = stem + QLatin1Char('-') + QString::number(n);
+        const QString aside = unreadableCopyName(*FileStore::disk(), path, clock_->now());
         Log::Attributes attributes{{QStringLiteral("error"), error.description()}};
         try {
             posix::renameFile(path, aside);
@@ -221,10 +223,33 @@ std::optional<DurableUploadRecord> DurableUploadJournal::decodeOrMoveAside(const
     }
 }
 
+void DurableUploadJournal::sweepOnceLocked(const QString& accountDirectory)
+{
+    if (swept_.contains(accountDirectory))
+        return;
+    swept_.insert(accountDirectory);
+    const QString jobs = accountDirectory + QStringLiteral("/jobs");
+    // Temporaries of records a kill cut short, or of records removed since: no later write of
+    // theirs sweeps them.
+    AtomicFileWriter::removeStaleTemporaries(jobs);
+    // A copy or parts without a record are what a removal cut short left (the record goes first).
+    for (const QString& folder : {QStringLiteral("/sources"), QStringLiteral("/parts")}) {
+        const QString parent = accountDirectory + folder;
+        for (const QString& name : subdirectories(parent)) {
+            const QUuid uploadId(name);
+            if (uploadId.isNull() || durableUploadIdText(uploadId) != name
+                || QFileInfo::exists(jobs + QLatin1Char('/') + name + recordSuffix))
+                continue;
+            removeTree(parent + QLatin1Char('/') + name);
+        }
+    }
+}
+
 std::optional<DurableUploadRecord> DurableUploadJournal::findLocked(const QUuid& uploadId)
 {
     const QString fileName = QStringLiteral("/jobs/") + durableUploadIdText(uploadId) + recordSuffix;
     for (const QString& account : subdirectories(root_)) {
+        sweepOnceLocked(root_ + QLatin1Char('/') + account);
         const QString path = root_ + QLatin1Char('/') + account + fileName;
         const std::optional<QByteArray> bytes = posix::readFile(path);
         if (!bytes)
@@ -241,8 +266,10 @@ std::optional<DurableUploadRecord> DurableUploadJournal::load(const QUuid& uploa
     return findLocked(uploadId);
 }
 
-QList<DurableUploadRecord> DurableUploadJournal::readDirectoryLocked(const QString& jobsDirectory)
+QList<DurableUploadRecord> DurableUploadJournal::readAccountLocked(const QString& accountDirectory)
 {
+    sweepOnceLocked(accountDirectory);
+    const QString jobsDirectory = accountDirectory + QStringLiteral("/jobs");
     QList<DurableUploadRecord> records;
     const QStringList names = QDir(jobsDirectory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
@@ -263,7 +290,7 @@ QList<DurableUploadRecord> DurableUploadJournal::readDirectoryLocked(const QStri
 DurableUploadJournalRead DurableUploadJournal::readJobs(const QString& userId)
 {
     std::lock_guard lock(mutex_);
-    return DurableUploadJournalRead::loaded(readDirectoryLocked(userDirectory(userId) + QStringLiteral("/jobs")));
+    return DurableUploadJournalRead::loaded(readAccountLocked(userDirectory(userId)));
 }
 
 DurableUploadJournalRead DurableUploadJournal::readAllJobs()
@@ -271,7 +298,7 @@ DurableUploadJournalRead DurableUploadJournal::readAllJobs()
     std::lock_guard lock(mutex_);
     QList<DurableUploadRecord> records;
     for (const QString& account : subdirectories(root_))
-        records.append(readDirectoryLocked(root_ + QLatin1Char('/') + account + QStringLiteral("/jobs")));
+        records.append(readAccountLocked(root_ + QLatin1Char('/') + account));
     return DurableUploadJournalRead::loaded(std::move(records));
 }
 
@@ -300,10 +327,23 @@ std::optional<DurableUploadRecord> DurableUploadJournal::update(const QUuid& upl
 void DurableUploadJournal::remove(const DurableUploadRecord& record)
 {
     std::lock_guard lock(mutex_);
-    // The record last: a run that ends halfway leaves it, so the removal can be made again.
+    // The record first, and durably: once it is gone the upload is, and a run that ends before the
+    // copy and the parts follow leaves only folders the next start sweeps. A record left behind
+    // keeps its copy, so it never comes back without one.
+    const QString path = recordPath(record.userId, record.uploadId);
+    try {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            throw PosixError::fromErrno(QStringLiteral("unlink"), path);
+        posix::syncDirectory(QFileInfo(path).path());
+    } catch (const PosixError& error) {
+        if (error.code() != ENOENT) {
+            Log::error(QStringLiteral("uploads.journal.remove.failed"), {{QStringLiteral("uploadId"), durableUploadIdText(record.uploadId)},
+                                                                         {QStringLiteral("error"), error.description()}});
+            return;
+        }
+    }
     removeTree(sourceURL(record.userId, record.uploadId));
     removeTree(partsDirectory(record.userId, record.uploadId));
-    posix::removeFile(recordPath(record.userId, record.uploadId));
 }
 
 void DurableUploadJournal::deleteParts(const DurableUploadRecord& record)

@@ -3,6 +3,7 @@
 #include "SorvelData/Uploads/DurableUploadRecord.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -53,7 +54,9 @@ Body markAccepted(const DurableUploadRecord::Receipt& receipt);
 // where <account> is the user id made into one safe path component. Folders are 0700, files 0600;
 // records are replaced whole through AtomicFileWriter, so a crash leaves the old or the new record.
 // A record file that does not decode is moved aside ("<name>.unreadable-<time>") and logged, so it
-// neither hides an upload's other copy nor is met again at every read. Every record operation holds
+// neither hides an upload's other copy nor is met again at every read. The first read of an account
+// in a run sweeps what kills left there: record temporaries, and copies and parts without a record
+// (so no two journals may work on one root at once). Every record operation holds
 // the one lock from start to end; the lock is not re-entrant, so an update body must not call back
 // into the journal. The path operations take no lock. Any thread may call.
 class DurableUploadJournal {
@@ -86,8 +89,9 @@ public:
     // no caller acts on a change that is not on disk. A change of part size deletes the upload's part
     // files, which were cut for the old size.
     std::optional<DurableUploadRecord> update(const QUuid& uploadId, const DurableUploadUpdates::Body& body);
-    // The staged copy, the parts, then the record, so a removal cut short can be made again.
-    // Failures are ignored.
+    // The record (durably), then the staged copy and the parts; when the record cannot be removed
+    // (logged), the rest stays with it. What a removal cut short leaves is swept at the account's
+    // first read of the next run. Other failures are ignored.
     void remove(const DurableUploadRecord& record);
     void deleteParts(const DurableUploadRecord& record);
 
@@ -96,13 +100,17 @@ private:
     QString partsDirectory(const QString& userId, const QUuid& uploadId) const;
     // With the lock held.
     std::optional<DurableUploadRecord> findLocked(const QUuid& uploadId);
-    QList<DurableUploadRecord> readDirectoryLocked(const QString& jobsDirectory);
+    QList<DurableUploadRecord> readAccountLocked(const QString& accountDirectory);
+    // At the first touch of an account's folder in this run: deletes the temporaries in "jobs" and
+    // the copies and parts no record owns.
+    void sweepOnceLocked(const QString& accountDirectory);
     std::optional<DurableUploadRecord> decodeOrMoveAside(const QString& path, const QByteArray& bytes);
     void writeLocked(const DurableUploadRecord& record);
 
     QString root_;
     std::shared_ptr<Clock> clock_;
     std::mutex mutex_;
+    QSet<QString> swept_;
 };
 
 // The upload id as every file name and account carries it: upper-case hyphenated, no braces.

@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     for (const auto& [name, token] : std::initializer_list<std::pair<QString, const FontToken*>>{
              {"Large title", &largeTitle()}, {"Title 2 bold", &title2Bold()}, {"Headline", &headline()},
              {"Body text for reading", &body()}, {"Footnote", &footnote()}, {"let code = 42;", &code()}})
-        typeColumn->addWidget(new ThemedText(name, [token] { return token->font(); }, C::textPrimary()));
+        typeColumn->addWidget(new ThemedText(name, [token = token] { return token->font(); }, C::textPrimary()));
     section(QStringLiteral("Typography"), type);
 
     auto* buttons = new QWidget;

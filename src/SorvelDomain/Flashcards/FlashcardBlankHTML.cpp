@@ -14,10 +14,22 @@ QRegularExpression pattern(const QString& text)
                                         | QRegularExpression::UseUnicodePropertiesOption);
 }
 
-const QString blankTest = QStringLiteral(R"(\bdata-blank\b)");
-const QString blankElement = QStringLiteral(R"(<[A-Za-z][A-Za-z0-9:-]*\b[^>]*\bdata-blank\b[^>]*>)");
-const QString occlusionTest = QStringLiteral(R"(\bdata-occlusion\b)");
-const QString revealAttribute = QStringLiteral(R"(\bdata-reveal\s*=\s*(['"])[^'"]*\1)");
+// Compiled once: a pattern costs far more to compile than to match a card's HTML.
+const QRegularExpression blankTest = pattern(QStringLiteral(R"(\bdata-blank\b)"));
+const QRegularExpression blankElement = pattern(QStringLiteral(R"(<[A-Za-z][A-Za-z0-9:-]*\b[^>]*\bdata-blank\b[^>]*>)"));
+const QRegularExpression occlusionTest = pattern(QStringLiteral(R"(\bdata-occlusion\b)"));
+const QRegularExpression revealAttribute = pattern(QStringLiteral(R"(\bdata-reveal\s*=\s*(['"])[^'"]*\1)"));
+
+QRegularExpression attributePattern(const QString& name)
+{
+    return pattern(QStringLiteral(R"(\b)") + name + QStringLiteral(R"(\s*=\s*(["'])([^"']*)\1)"));
+}
+
+const QString modeAttribute = QStringLiteral("data-mode");
+const QString targetAttribute = QStringLiteral("data-occlusion-target");
+const QString maskAttribute = QStringLiteral("data-occlusion-mask");
+const QRegularExpression knownAttributes[] = {attributePattern(modeAttribute), attributePattern(targetAttribute),
+                                              attributePattern(maskAttribute)};
 
 QString revealText(bool reveal)
 {
@@ -28,8 +40,7 @@ QString revealText(bool reveal)
 
 bool containsBlanks(const QString& html)
 {
-    const QRegularExpression re = pattern(blankTest);
-    return re.isValid() && re.match(html).hasMatch();
+    return blankTest.isValid() && blankTest.match(html).hasMatch();
 }
 
 QString frontHTML(const QString& html)
@@ -45,7 +56,8 @@ QString backHTML(const QString& html)
 std::optional<QString> attributeValue(const QString& name, const QString& text)
 {
     // The name is inserted as it stands: callers pass fixed attribute names.
-    const QRegularExpression re = pattern(QStringLiteral(R"(\b)") + name + QStringLiteral(R"(\s*=\s*(["'])([^"']*)\1)"));
+    const qsizetype known = name == modeAttribute ? 0 : name == targetAttribute ? 1 : name == maskAttribute ? 2 : -1;
+    const QRegularExpression re = known >= 0 ? knownAttributes[known] : attributePattern(name);
     if (!re.isValid())
         return std::nullopt;
     const QRegularExpressionMatch match = re.match(text);
@@ -56,12 +68,11 @@ std::optional<QString> attributeValue(const QString& name, const QString& text)
 
 std::optional<OcclusionTargets> occlusionTargets(const QString& html)
 {
-    const QRegularExpression re = pattern(occlusionTest);
-    if (!re.isValid() || !re.match(html).hasMatch())
+    if (!occlusionTest.isValid() || !occlusionTest.match(html).hasMatch())
         return std::nullopt;
     OcclusionTargets result;
-    result.hideOneGuessOne = attributeValue(QStringLiteral("data-mode"), html) == QStringLiteral("hide-one-guess-one");
-    const QString targets = attributeValue(QStringLiteral("data-occlusion-target"), html).value_or(QString());
+    result.hideOneGuessOne = attributeValue(modeAttribute, html) == QStringLiteral("hide-one-guess-one");
+    const QString targets = attributeValue(targetAttribute, html).value_or(QString());
     for (const QString& id : targets.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         result.targets.insert(id);
     return result;
@@ -70,9 +81,8 @@ std::optional<OcclusionTargets> occlusionTargets(const QString& html)
 QString setReveal(const QString& tag, bool reveal)
 {
     const QString attribute = revealText(reveal);
-    const QRegularExpression re = pattern(revealAttribute);
-    if (re.isValid()) {
-        const QRegularExpressionMatch match = re.match(tag);
+    if (revealAttribute.isValid()) {
+        const QRegularExpressionMatch match = revealAttribute.match(tag);
         if (match.hasMatch()) {
             QString out = tag;
             out.replace(match.capturedStart(), match.capturedLength(), attribute);
@@ -95,11 +105,10 @@ QString revealBlanks(const QString& html, bool reveal)
 {
     if (html.isEmpty())
         return html;
-    const QRegularExpression re = pattern(blankElement);
-    if (!re.isValid())
+    if (!blankElement.isValid())
         return html;
     QList<QRegularExpressionMatch> matches;
-    auto it = re.globalMatch(html);
+    auto it = blankElement.globalMatch(html);
     while (it.hasNext())
         matches.append(it.next());
     if (matches.isEmpty())
@@ -112,7 +121,7 @@ QString revealBlanks(const QString& html, bool reveal)
         const QString tag = match->captured(0);
         bool shown = reveal;
         if (occlusion) {
-            if (const auto maskId = attributeValue(QStringLiteral("data-occlusion-mask"), tag)) {
+            if (const auto maskId = attributeValue(maskAttribute, tag)) {
                 const bool isTarget = occlusion->targets.contains(*maskId);
                 shown = reveal ? (isTarget || occlusion->hideOneGuessOne) : (!isTarget && occlusion->hideOneGuessOne);
             }

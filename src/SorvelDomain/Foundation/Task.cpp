@@ -104,6 +104,9 @@ public:
         {
             CancellationScope scope(state_->token);
             body_(state_->token);
+            // What the work captured (its owner's guard among them) goes here, before the job says it
+            // has ended: a thread that waits for the pool's jobs then sees it released.
+            body_ = nullptr;
         }
         {
             std::lock_guard lock(state_->mutex);

@@ -5,7 +5,10 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace sorvel::text {
@@ -88,6 +91,53 @@ QString prefixUtf16(QStringView text, qsizetype maxUnits)
     return text.left(end).toString();
 }
 
+namespace {
+
+// One Unicode database for the whole key: ICU's, which may be newer than Qt's.
+bool isMark(UChar32 scalar)
+{
+    const int8_t type = u_charType(scalar);
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+void appendScalar(QString& text, char32_t scalar)
+{
+    if (QChar::requiresSurrogates(scalar)) {
+        text.append(QChar(QChar::highSurrogate(scalar)));
+        text.append(QChar(QChar::lowSurrogate(scalar)));
+    } else {
+        text.append(QChar(char16_t(scalar)));
+    }
+}
+
+// The search key without a trip through the normaliser, for text whose folding goes code point by
+// code point: none decomposes canonically (so the text is its own decomposition, up to the order of
+// marks, which go anyway), and none is one of the two whose lower case is longer than one character
+// (U+0130) or depends on its neighbours (U+03A3, the final sigma). Nothing for other text, and for
+// text that is not valid UTF-16.
+std::optional<QString> foldedCodePointByCodePoint(QStringView text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t scalar = text[i].unicode();
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(scalar)) {
+            return std::nullopt;
+        }
+        if (scalar == 0x0130 || scalar == 0x03A3
+            || u_getIntPropertyValue(UChar32(scalar), UCHAR_DECOMPOSITION_TYPE) == U_DT_CANONICAL)
+            return std::nullopt;
+        if (!isMark(UChar32(scalar)))
+            appendScalar(folded, char32_t(u_tolower(UChar32(scalar))));
+    }
+    return folded;
+}
+
+} // namespace
+
 QString foldedForSearch(QStringView text)
 {
     // ASCII decomposes to itself, holds no marks and lowercases letter by letter: the common title
@@ -101,30 +151,22 @@ QString foldedForSearch(QStringView text)
         }
         return lower;
     }
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    for (const char32_t scalar : QStringView(decomposed).toUcs4()) {
-        switch (QChar::category(scalar)) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            continue;
-        default:
-            break;
-        }
-        if (QChar::requiresSurrogates(scalar)) {
-            kept.append(QChar(QChar::highSurrogate(scalar)));
-            kept.append(QChar(QChar::lowSurrogate(scalar)));
-        } else {
-            kept.append(QChar(char16_t(scalar)));
-        }
+    if (auto folded = foldedCodePointByCodePoint(text))
+        return *std::move(folded);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::UnicodeString source(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+    const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
+        const UChar32 scalar = decomposed.char32At(i);
+        if (!isMark(scalar))
+            kept.append(scalar);
     }
     // Full lowercasing with its contexts (a final capital sigma becomes ς), which Qt's per-character
     // mapping does not apply.
-    icu::UnicodeString lower(reinterpret_cast<const char16_t*>(kept.utf16()), int32_t(kept.size()));
-    lower.toLower(icu::Locale::getRoot());
-    return QString(reinterpret_cast<const QChar*>(lower.getBuffer()), lower.length());
+    kept.toLower(icu::Locale::getRoot());
+    return QString(reinterpret_cast<const QChar*>(kept.getBuffer()), kept.length());
 }
 
 quint32 fnv1a32Utf16(QStringView text)
@@ -182,6 +224,10 @@ int hexDigit(char c)
 
 std::optional<QString> percentDecoded(QStringView text, InitialByteOrderMark mark)
 {
+    // Text without "%" and without surrogates goes through UTF-8 unchanged, save a first mark.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar unit) { return unit == u'%' || unit.isSurrogate(); });
+    if (plain && (mark == InitialByteOrderMark::kept || !text.startsWith(QChar(QChar::ByteOrderMark))))
+        return text.toString();
     const QByteArray utf8 = text.toUtf8();
     QByteArray bytes;
     bytes.reserve(utf8.size());

@@ -29,7 +29,7 @@ QString prefixGraphemes(QStringView text, qsizetype count);
 QString prefixUtf16(QStringView text, qsizetype maxUnits);
 
 // Search key of a text: canonical decomposition (NFD) with every combining mark (Mn, Mc, Me)
-// dropped, then lowercased, so "Élan" and "elan" fold alike.
+// dropped, then lowercased, all by ICU's Unicode data, so "Élan" and "elan" fold alike.
 QString foldedForSearch(QStringView text);
 
 // 32-bit FNV-1a over the UTF-16 code units (each whole unit is mixed in at once).

@@ -17,12 +17,20 @@ bool isAscii(QStringView text)
     return true;
 }
 
-QString foldCharacter(QStringView character)
+// Appends the character folded, unit by unit, to `out`. Plain ASCII needs no decomposition, and most
+// text is made of it: those units are lowered in place, without a string of their own.
+template <class Append>
+void foldCharacter(QStringView character, Append&& out)
 {
-    // Plain ASCII letters need no decomposition, which most text is made of.
-    if (isAscii(character))
-        return character.toString().toLower();
-    return text::foldedForSearch(character);
+    if (isAscii(character)) {
+        for (const QChar unit : character) {
+            const char16_t code = unit.unicode();
+            out(QChar(code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code));
+        }
+        return;
+    }
+    for (const QChar unit : text::foldedForSearch(character))
+        out(unit);
 }
 
 bool isWhiteSpace(QStringView character) { return !character.isEmpty() && character.front().isSpace(); }
@@ -34,6 +42,7 @@ FoldedText FoldedText::make(QStringView source, Form form)
     FoldedText folded;
     folded.folded_.reserve(source.size());
     folded.origin_.reserve(source.size());
+    folded.starts_.reserve(source.size() + 1);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source.data(), source.size());
     qsizetype start = 0;
     qsizetype index = 0;
@@ -58,12 +67,12 @@ FoldedText FoldedText::make(QStringView source, Form form)
         } else {
             if (form == Form::collapsedWhitespace)
                 endRun(index);
-            for (const QChar unit : foldCharacter(character)) {
+            foldCharacter(character, [&](QChar unit) {
                 if (form == Form::lettersAndDigits && !unit.isLetterOrNumber() && !unit.isMark() && !unit.isSurrogate())
-                    continue;
+                    return;
                 folded.folded_.append(unit);
                 folded.origin_.append({index, index + 1});
-            }
+            });
         }
         start = end;
         ++index;

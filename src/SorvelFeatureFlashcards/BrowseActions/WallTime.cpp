@@ -28,8 +28,8 @@ std::optional<QDateTime> resolveWallTime(QDate day, QTime time, const QTimeZone&
         return std::nullopt;
     qint64 before = wall.addSecs(-*high).toSecsSinceEpoch(); // still the earlier offset
     qint64 after = wall.addSecs(-*low).toSecsSinceEpoch();   // already the later one
-    const auto laterOffsetAt = [&](qint64 seconds) {
-        return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())) == *high;
+    const auto laterOffsetAt = [&, later = *high](qint64 seconds) {
+        return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())) == later;
     };
     if (laterOffsetAt(before) || !laterOffsetAt(after))
         return std::nullopt;

@@ -74,6 +74,23 @@ bool hasUnpairedSurrogate(QStringView text)
     return false;
 }
 
+// The regular expressions match nothing in text that is not valid UTF-16, which would keep every
+// tag of such a side and hide its rich content: a lone surrogate reads as U+FFFD, as a text view
+// shows it.
+QString withLoneSurrogatesReplaced(const QString& text)
+{
+    if (!hasUnpairedSurrogate(text))
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 } // namespace
 
 bool FlashcardPlainText::isEditable(const Flashcard& card)
@@ -84,7 +101,7 @@ bool FlashcardPlainText::isEditable(const Flashcard& card)
     for (const auto* side : {&card.questionHTML, &card.answerHTML, &card.extrasHTML})
         if (*side)
             sides.append(**side);
-    return !sides.join(u'\n').contains(richContent);
+    return !withLoneSurrogatesReplaced(sides.join(u'\n')).contains(richContent);
 }
 
 QString FlashcardPlainText::textFromHTML(const QString& html)
@@ -92,7 +109,7 @@ QString FlashcardPlainText::textFromHTML(const QString& html)
     static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), regexOptions);
     static const QRegularExpression blockEnd(QStringLiteral("</(?:p|div|li|h[1-6])\\s*>"), regexOptions);
     static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
-    QString text = html;
+    QString text = withLoneSurrogatesReplaced(html);
     text.replace(lineBreak, QStringLiteral("\n"));
     text.replace(blockEnd, QStringLiteral("\n"));
     text.remove(tag);

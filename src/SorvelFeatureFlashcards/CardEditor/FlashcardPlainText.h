@@ -20,7 +20,8 @@ namespace FlashcardPlainText {
 bool isEditable(const Flashcard& card);
 
 // A side's HTML as editable text: block ends and line breaks become line breaks, tags go, character
-// references are decoded, each line is trimmed and blank lines are dropped.
+// references are decoded, each line is trimmed and blank lines are dropped. A lone surrogate
+// becomes U+FFFD.
 QString textFromHTML(const QString& html);
 
 // A side's text as HTML: escaped, one paragraph per line (an empty line is "<p><br></p>"); lines are

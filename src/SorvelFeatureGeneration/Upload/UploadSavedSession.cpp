@@ -1,11 +1,15 @@
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/FileStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
 
@@ -73,20 +77,50 @@ QList<UploadItem> UploadSavedSession::restoredItems() const
     return items;
 }
 
-std::optional<UploadSavedSession> UploadSavedSession::read(const QString& path)
+namespace {
+
+struct Reading {
+    std::optional<UploadSavedSession> session;
+    // Why a file that is there gave no session; empty when it is missing or was read.
+    QString problem;
+};
+
+Reading readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {std::nullopt, file.exists() ? file.errorString() : QString()};
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
+        return {std::nullopt, error.errorString()};
     try {
-        return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue());
-    } catch (const DecodingError&) {
-        return std::nullopt;
+        return {UploadSavedSession::fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue()), {}};
+    } catch (const DecodingError& decoding) {
+        return {std::nullopt, decoding.description()};
     }
+}
+
+} // namespace
+
+std::optional<UploadSavedSession> UploadSavedSession::read(const QString& path) { return readFile(path).session; }
+
+std::optional<UploadSavedSession> UploadSavedSession::load(const QString& path, const Clock& clock)
+{
+    Reading reading = readFile(path);
+    if (reading.problem.isEmpty())
+        return std::move(reading.session);
+    const FileStore& files = *FileStore::disk();
+    const QString aside = unreadableCopyName(files, path, clock.now());
+    FeatureLog::Fields fields{{QStringLiteral("error"), reading.problem}};
+    try {
+        files.rename(path, aside);
+        fields.insert(QStringLiteral("keptAs"), QFileInfo(aside).fileName());
+    } catch (const Error& error) {
+        fields.insert(QStringLiteral("moveFailed"), error.description());
+    }
+    FeatureLog::error(QStringLiteral("upload.session.unreadable"), fields);
+    return std::nullopt;
 }
 
 void UploadSavedSession::write(const QString& path) const

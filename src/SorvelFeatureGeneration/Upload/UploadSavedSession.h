@@ -11,6 +11,8 @@
 
 namespace sorvel {
 
+class Clock;
+
 // What survives a restart of one subject's upload list: the files sent (or interrupted) from the app
 // and the keys of the dismissed ones. Durable uploads are not kept here; their snapshots bring them
 // back. Both keys are required, and each file needs "id", "fileName", "localURL" and "byteCount".
@@ -30,6 +32,9 @@ struct UploadSavedSession {
 
     // Nothing when the file is missing, unreadable or not a saved session.
     static std::optional<UploadSavedSession> read(const QString& path);
+    // As read, except that a file that is there but does not read as a saved session is moved aside
+    // as "<file>.unreadable-<UTC time>" and logged, so the next save does not replace the list it held.
+    static std::optional<UploadSavedSession> load(const QString& path, const Clock& clock);
     // Writes atomically, creating the folder; throws the failed step's error.
     void write(const QString& path) const;
 

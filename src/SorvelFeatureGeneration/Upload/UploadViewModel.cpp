@@ -60,7 +60,7 @@ void UploadViewModel::restore()
 {
     if (!statePath_)
         return;
-    const std::optional<UploadSavedSession> session = UploadSavedSession::read(*statePath_);
+    const std::optional<UploadSavedSession> session = UploadSavedSession::load(*statePath_, *services_.clock);
     if (!session)
         return;
     dismissed_ = QSet<QString>(session->dismissed.cbegin(), session->dismissed.cend());

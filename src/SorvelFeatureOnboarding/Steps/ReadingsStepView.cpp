@@ -94,7 +94,7 @@ ReadingsStepView::ReadingsStepView(Inputs inputs, QWidget* parent)
     for (auto [card, shape] : {std::pair{scheduled_, OnboardingPlanShape::scheduledReadingsAndQuizzes},
                                std::pair{questionsOnly_, OnboardingPlanShape::quizzesOnly}})
         connect(card, &QAbstractButton::clicked, this,
-                [this, shape] { in_.context.edit([&](OnboardingDraft& draft) { draft.choosePlanShape(shape); }); });
+                [this, shape = shape] { in_.context.edit([&](OnboardingDraft& draft) { draft.choosePlanShape(shape); }); });
     column->addWidget(scheduled_);
     column->addWidget(questionsOnly_);
     dailyTime_ = new DailyTimeSection(in_.context);

@@ -71,7 +71,7 @@ void MacAppDelegate::applicationDidBecomeActive()
         environment_->reportNotificationAuthorization();
 }
 
-void MacAppDelegate::routeNotification(const QVariantMap& userInfo)
+std::optional<QUrl> MacAppDelegate::notificationLink(const QVariantMap& userInfo)
 {
     const auto text = [&](const char* key) -> std::optional<QString> {
         const QVariant value = userInfo.value(QLatin1String(key));
@@ -84,13 +84,19 @@ void MacAppDelegate::routeNotification(const QVariantMap& userInfo)
     if (const auto deepLink = text("deepLink"))
         link = *deepLink;
     else if (subjectId)
-        link = QStringLiteral("sorvel://subjects/") + *subjectId;
+        link = QStringLiteral("sorvel://subjects/") + QString::fromLatin1(QUrl::toPercentEncoding(*subjectId));
     else
         link = QStringLiteral("sorvel://dashboard");
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    handleLater(url);
+        return std::nullopt;
+    return url;
+}
+
+void MacAppDelegate::routeNotification(const QVariantMap& userInfo)
+{
+    if (const std::optional<QUrl> url = notificationLink(userInfo))
+        handleLater(*url);
 }
 
 void MacAppDelegate::openURLs(const QList<QUrl>& urls)

@@ -41,6 +41,9 @@ public:
     // The data of a clicked notification: its "deepLink", else its subject ("setId", then
     // "subjectId"), else the dashboard.
     void routeNotification(const QVariantMap& userInfo);
+    // The link routeNotification follows, or nothing when its text is no URL. The subject id is
+    // put into the link as one path piece, so no id can reach further into it.
+    static std::optional<QUrl> notificationLink(const QVariantMap& userInfo);
     // URLs the system opened the app with, in their order.
     void openURLs(const QList<QUrl>& urls);
     // Registers a push token for the signed-in user (nobody signed in: nothing happens).

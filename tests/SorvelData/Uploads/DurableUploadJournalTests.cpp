@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 using namespace sorvel;
@@ -75,6 +76,32 @@ bool runBoundByPermissions(const std::function<void()>& body)
         body();
     }).join();
     return dropped;
+}
+
+// Runs `work` in a forked copy of this process, which calls the `started` it is given once under
+// way, and kills the copy with SIGKILL up to `upTo` microseconds (drawn at random) after that. False
+// when the copy did not say it had started.
+bool killAtRandom(const std::function<void(const std::function<void()>& started)>& work, quint32 upTo)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        work([&] { (void)!::write(ready[1], "x", 1); });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool started = child > 0 && ::poll(&wait, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (started)
+        ::usleep(useconds_t(QRandomGenerator::global()->bounded(upTo)));
+    EXPECT_EQ(::kill(child, SIGKILL), 0);
+    EXPECT_EQ(::waitpid(child, nullptr, 0), child);
+    return started;
 }
 
 struct Fixture {
@@ -396,36 +423,23 @@ TEST(DurableUploadJournal, RecordsStayWholeWhenTheWriterIsKilled)
         records.append(recordOf("u", i));
         f.journal.save(records.last());
     }
-    auto* random = QRandomGenerator::global();
     int completedRounds = 0;
     for (int round = 0; round < 30; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            DurableUploadJournal journal(f.journal.root());
-            for (qint64 n = 1;; ++n) {
-                const DurableUploadRecord& target = records[n % records.size()];
-                // The file name grows and shrinks, so a torn write shows as a broken record.
-                journal.update(target.uploadId, [n](DurableUploadRecord& r) {
-                    r.retryCount = n;
-                    r.fileName = QString(int(n % 300), QLatin1Char('n'));
-                });
-                if (n == 1)
-                    (void)!::write(ready[1], "x", 1);
-            }
-        }
-        ::close(ready[1]);
-        pollfd wait{ready[0], POLLIN, 0};
-        char byte = 0;
-        const bool started = ::poll(&wait, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        if (started)
-            ::usleep(useconds_t(random->bounded(5000)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        const bool ran = killAtRandom(
+            [&](const std::function<void()>& started) {
+                DurableUploadJournal journal(f.journal.root());
+                for (qint64 n = 1;; ++n) {
+                    const DurableUploadRecord& target = records[n % records.size()];
+                    // The file name grows and shrinks, so a torn write shows as a broken record.
+                    journal.update(target.uploadId, [n](DurableUploadRecord& r) {
+                        r.retryCount = n;
+                        r.fileName = QString(int(n % 300), QLatin1Char('n'));
+                    });
+                    if (n == 1)
+                        started();
+                }
+            },
+            5000);
         for (const auto& record : records) {
             const QByteArray bytes = readAll(recordFile(f.journal, record));
             const DurableUploadRecord back = DurableUploadRecord::fromJsonBytes(bytes);
@@ -434,8 +448,72 @@ TEST(DurableUploadJournal, RecordsStayWholeWhenTheWriterIsKilled)
                 EXPECT_EQ(back.fileName.size(), back.retryCount % 300) << "round " << round;
             }
         }
-        completedRounds += started;
+        completedRounds += ran;
     }
     EXPECT_GT(completedRounds, 0);
     EXPECT_EQ(f.journal.readJobs("u").records.size(), records.size());
+}
+
+// A child process removes staged uploads and adds new ones, as a learner clearing and adding files
+// does, and is killed with SIGKILL at random moments. A staged record never survives without its
+// copy, and the next run's first read leaves no copy, parts or record temporary that no record owns.
+TEST(DurableUploadJournal, ARemovalOrAnAdditionCutShortByAKillLeavesNothingBehind)
+{
+    Fixture f;
+    constexpr int uploads = 6;
+    constexpr int partsPerUpload = 150;
+    const auto add = [](DurableUploadJournal& journal) {
+        DurableUploadRecord record = recordOf("u");
+        journal.save(record);
+        const QString copy = journal.sourceURL("u", record.uploadId) + "/notes.pdf";
+        writeRaw(copy, "pdf");
+        for (int part = 0; part < partsPerUpload; ++part)
+            writeRaw(journal.partURL(record, part), "part");
+        journal.update(record.uploadId, [&](DurableUploadRecord& r) {
+            r.relativePath = journal.relativePath("u", copy);
+            r.phase = Phase::staged;
+        });
+    };
+    for (int i = 0; i < uploads; ++i)
+        add(f.journal);
+    const QString account = f.journal.userDirectory("u");
+    const auto entries = [&](const QString& folder, QDir::Filters filters) {
+        return QDir(account + folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+
+    int killedWhileWorking = 0;
+    for (int round = 0; round < 40; ++round) {
+        killedWhileWorking += killAtRandom(
+            [&](const std::function<void()>& started) {
+                DurableUploadJournal journal(f.journal.root());
+                started();
+                for (;;) {
+                    for (const DurableUploadRecord& record : journal.readJobs("u").records) {
+                        journal.remove(record);
+                        add(journal);
+                    }
+                }
+            },
+            40'000);
+
+        for (const QString& name : entries("/jobs", QDir::Files)) {
+            if (!name.endsWith(".json") || name.startsWith('.'))
+                continue;
+            const DurableUploadRecord record = DurableUploadRecord::fromJsonBytes(readAll(account + "/jobs/" + name));
+            if (record.phase == Phase::staged)
+                EXPECT_TRUE(QFileInfo::exists(f.journal.stagedFileURL(record)))
+                    << "round " << round << ": a staged record without its copy";
+        }
+        DurableUploadJournal next(f.journal.root());
+        QStringList owned;
+        for (const DurableUploadRecord& record : next.readJobs("u").records)
+            owned.append(durableUploadIdText(record.uploadId));
+        EXPECT_LE(owned.size(), uploads + 1) << "round " << round;
+        for (const char* folder : {"/sources", "/parts"})
+            for (const QString& name : entries(folder, QDir::AllEntries))
+                EXPECT_TRUE(owned.contains(name)) << "round " << round << ": " << folder << " of no record";
+        for (const QString& name : entries("/jobs", QDir::Files))
+            EXPECT_FALSE(name.endsWith(".tmp")) << "round " << round << ": " << name.toStdString();
+    }
+    EXPECT_GT(killedWhileWorking, 0);
 }

@@ -403,6 +403,16 @@ TEST(LibrarySearchKey, AgreesWithIcu)
         ascii += QChar(unit);
     EXPECT_EQ(text::foldedForSearch(ascii), icuSearchKey(ascii));
     EXPECT_EQ(text::foldedForSearch(u"Cell DIVISION 3.4"), "cell division 3.4");
+    // Every character of the first plane alone and a sample of the others, each beside a capital
+    // sigma and in the middle of a word, where the lower case depends on the neighbours.
+    for (char32_t scalar = 0x80; scalar <= 0x10FFFF; scalar += scalar < 0x10000 ? 1 : 13) {
+        if (QChar::isSurrogate(scalar))
+            continue;
+        const QString alone = QString::fromUcs4(&scalar, 1);
+        for (const QString& text : {alone, QStringLiteral("ΟΔΟ") + alone + QStringLiteral("Σ"), alone + QStringLiteral("Σ a")}) {
+            ASSERT_EQ(text::foldedForSearch(text), icuSearchKey(text)) << std::hex << uint(scalar);
+        }
+    }
 }
 
 } // namespace

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString trimmed = text::trimmed(html);
 
     // No token: a path the signer does not hold makes the signing request fail before it is sent.
-    RestService rest(BuildConfig(), nullptr, QStringLiteral("fuzz"), Clock::system());
+    // One client serves every input (making one costs more than a hydration).
+    static RestService rest(BuildConfig(), nullptr, QStringLiteral("fuzz"), Clock::system());
     static const auto manifestsCache = std::make_shared<FlashcardSetManifestsCache>();
     auto signer = std::make_shared<AssetUrlSigner>(uid, Clock::system());
     const AssetHydrationService service(setId, rest, FlashcardSetManifestsStore(uid, manifestsCache, Clock::system(), services()),

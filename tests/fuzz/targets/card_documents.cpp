@@ -21,13 +21,18 @@ bool storable(const std::optional<QDateTime>& date)
     return !date || DocumentTimestamp::fromDateTime(*date).isValid();
 }
 
+// A date a stored timestamp cannot hold (before year 1, after 9999) is still read; the grader holds
+// it at the database's bounds when it writes. Only a card inside them comes back as it was, from the
+// database's fields or from JSON.
+bool storable(const FSRSCard& card)
+{
+    return storable(card.due) && storable(card.lastReview) && storable(card.dueTs) && storable(card.firstReview);
+}
+
 void scheduling(const DocumentFields& fields)
 {
     if (const auto card = FSRSCardCodec::decodeCard(fields)) {
-        // A date a stored timestamp cannot hold (before year 1, after 9999) is still read; the
-        // grader holds it at the database's bounds when it writes. Only a card inside them comes
-        // back as it was, from the database's fields or from JSON.
-        if (!storable(card->due) || !storable(card->lastReview) || !storable(card->dueTs) || !storable(card->firstReview))
+        if (!storable(*card))
             return;
         FUZZ_CHECK(FSRSCardCodec::decodeCard(firestoreFields(*card)) == card);
         FUZZ_CHECK(fuzz::survivesJson(*card));
@@ -45,7 +50,8 @@ void reviewLog(const DocumentFields& fields)
 void meta(const DocumentFields& fields)
 {
     const CardMeta read = CardMetaDecoder::decode(fields, QStringLiteral("c1"));
-    FUZZ_CHECK(fuzz::survivesJson(read));
+    if (!read.reviewDetails || storable(read.reviewDetails->card))
+        FUZZ_CHECK(fuzz::survivesJson(read));
     if (read.reviewDetails) {
         // Details of type "fsrs" whose card decodes: the due date comes from them.
         FUZZ_CHECK(CardMetaDecoder::dueDate(fields) == read.reviewDetails->card.effectiveDue());

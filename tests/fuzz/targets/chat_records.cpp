@@ -3,7 +3,7 @@
 // equal, and the proposal reader never fails and gives only what it promises. The message payload
 // envelope either decodes or fails with DecodingError, reads a message's payload without failing,
 // and what it decodes is stored and read back the same; the card dictionaries answer every reader.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDomain/Chat/AssistantDeltaReducer.h"
 #include "SorvelDomain/Chat/ChatActionProposal.h"
@@ -99,7 +99,7 @@ void checkCards(const AnyCodable::Object& raw)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const QByteArray bytes = fuzz::bytes(data, size);
     const std::optional<QJsonValue> value = json::parse(bytes);
     if (!value)

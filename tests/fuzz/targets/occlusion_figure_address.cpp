@@ -1,7 +1,7 @@
 // Figure picture addresses from the server: any text is either refused or read as an inline
 // picture, never downloaded without a fetcher and never a crash; strict Base64 accepts exactly
 // what it writes back the same; a pick key is made from any four corners.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 
@@ -16,7 +16,7 @@ using namespace sorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     // Refused addresses are logged: into a file of the run's own, never the learner's log.
     static const bool logged = [] {
         FeatureLog::setFilePath(QDir::temp().filePath(QStringLiteral("fuzz-occlusion-featurelog.txt")));

@@ -1,7 +1,7 @@
 // My copy's page splitter over any text (UTF-16): segments are numbered in order, text runs are
 // never blank, every table has a header of two cells or more and a valid exhibit id, the pieces
 // come from the page in order, and the page's plain text and My copy search never fail on it.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelFeatureDocuments/OcrReader/OcrHighlights.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrMarkdownSegments.h"
@@ -15,7 +15,7 @@ using namespace sorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     const QString markdown = fuzz::utf16(data, size);
     const auto segments = ocrMarkdownSegments(markdown, qint64(size % 7) - 2);
     FUZZ_CHECK(ocrMarkdownSegments(markdown, qint64(size % 7) - 2) == segments);

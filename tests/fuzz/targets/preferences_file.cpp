@@ -1,6 +1,6 @@
 // The preferences file loader over any file content: loading never fails (an unreadable file is set
-// aside and the preferences start empty), and whatever it loads is written back and loads again
-// unchanged.
+// aside and the preferences start empty), whatever it loads is written back and loads again
+// unchanged, and entries it cannot read are written back as they were.
 #include "FuzzSupport.h"
 
 #include "SorvelData/Stores/PreferencesFile.h"
@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         defaults.remove(probe);
         FUZZ_CHECK(defaults.lastWriteSucceeded());
     }
+    // What this release cannot read goes back as it came.
+    const QJsonObject before = json::parse(fuzz::bytes(data, size))->toObject();
+    const QJsonObject after = json::parse(*files->read(path))->toObject();
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!PreferenceValue::fromFileJson(it.value()))
+            FUZZ_CHECK(after.value(it.key()) == it.value());
     FUZZ_CHECK(PreferencesFile(path, files).dictionaryRepresentation() == loaded);
     return 0;
 }

@@ -1,7 +1,7 @@
 // A set document's rich-text body from the server, as any bytes, and any plain text typed in: the
 // conversions never fail, text made plain once is a fixed point, a document rebuilt from its own
 // text is stable, and a body the editor calls editable is rebuilt exactly.
-#include "FuzzSupport.h"
+#include "FeatureFuzzSupport.h"
 
 #include "SorvelDomain/Core/AnyCodable.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorViewModel.h"
@@ -32,7 +32,7 @@ void checkText(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::setUp();
+    fuzz::setUpFeatures();
     checkText(fuzz::utf16(data, size));
     const QString json = QString::fromUtf8(fuzz::bytes(data, size));
     const auto parsed = AnyCodable::parse(json);
