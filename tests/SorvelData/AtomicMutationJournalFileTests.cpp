@@ -1,3 +1,4 @@
+#include "Journal/JournalTestEntry.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 #include "SorvelStorage/PosixFiles.h"
@@ -24,32 +25,11 @@ using namespace sorvel;
 
 namespace {
 
-struct Entry {
-    qint64 generation = 0;
-    qint64 index = 0;
-    QString payload;
-    static Entry fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {in.required<qint64>("generation"), in.required<qint64>("index"), in.required<QString>("payload")};
-    }
-    QJsonValue toJson() const
-    {
-        return json::Writer().set("index", index).set("payload", payload).set("generation", generation).value();
-    }
-    bool operator==(const Entry&) const = default;
-};
+using Entry = sorvel::testing::JournalTestEntry;
+using sorvel::testing::journalOf;
 
 using Journal = AtomicMutationJournalFile<Entry>;
 using Point = AtomicMutationJournalWriteFailurePoint;
-
-QList<Entry> journalOf(qint64 generation, int count)
-{
-    QList<Entry> out;
-    for (int i = 0; i < count; ++i)
-        out.append({generation, i, QString("record %1 of generation %2").arg(i).arg(generation)});
-    return out;
-}
 
 QByteArray readAll(const QString& path)
 {

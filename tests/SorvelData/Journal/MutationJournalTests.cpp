@@ -1,3 +1,4 @@
+#include "JournalTestEntry.h"
 #include "SorvelData/Journal/JournalSupport.h"
 #include "SorvelData/Journal/MutationJournal.h"
 #include "SorvelStorage/PosixFiles.h"
@@ -14,21 +15,8 @@ using namespace sorvel;
 
 namespace mutation_journal_tests {
 
-struct Entry {
-    qint64 generation = 0;
-    qint64 index = 0;
-    QString payload;
-    static Entry fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {in.required<qint64>("generation"), in.required<qint64>("index"), in.required<QString>("payload")};
-    }
-    QJsonValue toJson() const
-    {
-        return json::Writer().set("index", index).set("payload", payload).set("generation", generation).value();
-    }
-    bool operator==(const Entry&) const = default;
-};
+using Entry = sorvel::testing::JournalTestEntry;
+using sorvel::testing::journalOf;
 
 // Equal by id, as an owner might define it to find a record; the title is encoded too.
 struct Titled {
@@ -73,14 +61,6 @@ struct TestTraits {
 
 template <class R>
 using Journal = MutationJournal<R, TestTraits<R>>;
-
-QList<Entry> journalOf(qint64 generation, int count)
-{
-    QList<Entry> out;
-    for (int i = 0; i < count; ++i)
-        out.append({generation, i, QString("record %1 of generation %2").arg(i).arg(generation)});
-    return out;
-}
 
 QByteArray readAll(const QString& path)
 {
