@@ -1,15 +1,23 @@
 #include "SorvelStorage/AtomicFileWriter.h"
 
+#include "SorvelStorage/ContentDigest.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvel {
@@ -42,6 +50,115 @@ bool isTemporaryOf(std::string_view name, std::string_view fileName)
     if (!isUuidText(middle.substr(middle.size() - uuidLength)) || middle[middle.size() - uuidLength - 1] != '.')
         return false;
     return fileName.empty() || middle.substr(0, middle.size() - uuidLength - 1) == fileName;
+}
+
+qint64 readSome(int fd, char* into, qint64 count, const QString& path)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size_t(count));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            throw UnreadableCopySource(PosixError::knownCodeOrEIO(errno), QStringLiteral("read"), path);
+    }
+}
+
+constexpr qint64 overlappedChunkBytes = 65'536;
+
+// Writes the copy on a thread of its own while the caller hashes the same bytes: hashing is most of
+// a hashed copy's time, so the writes add next to nothing. One chunk at a time; the caller keeps
+// the chunk's bytes untouched until `wait` returns.
+class ChunkWriter {
+public:
+    ChunkWriter(int fd, QString path) : fd_(fd), path_(std::move(path)), thread_([this] { run(); }) {}
+    ~ChunkWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    void write(QByteArrayView bytes)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = bytes;
+        }
+        changed_.notify_all();
+    }
+    // Waits for the chunk handed over last; throws what writing it threw.
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_; });
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || pending_; });
+            if (stopping_)
+                return;
+            const QByteArrayView bytes = *pending_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                posix::writeAll(fd_, QByteArray::fromRawData(bytes.data(), bytes.size()), path_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = std::move(error);
+            pending_.reset();
+            changed_.notify_all();
+        }
+    }
+
+    const int fd_;
+    const QString path_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<QByteArrayView> pending_;
+    std::exception_ptr error_;
+    bool stopping_ = false;
+    // Last: it starts once everything it reads is in place.
+    std::thread thread_;
+};
+
+// Copies what is left of `in` into `out`, handing each piece to the digest; returns the byte count.
+qint64 copyAll(int in, const QString& source, int out, const QString& target, const AtomicFileCopyOptions& options)
+{
+    QByteArray chunk(qsizetype(std::max<qint64>(1, options.chunkBytes)), Qt::Uninitialized);
+    qint64 total = 0;
+    // Small chunks hash faster than a hand-over to another thread takes.
+    std::optional<ChunkWriter> writer;
+    if (options.digest && options.chunkBytes >= overlappedChunkBytes)
+        writer.emplace(out, target);
+    for (;;) {
+        const qint64 got = readSome(in, chunk.data(), chunk.size(), source);
+        if (got == 0)
+            break;
+        const QByteArrayView piece(chunk.constData(), qsizetype(got));
+        if (writer)
+            writer->write(piece);
+        else
+            posix::writeAll(out, QByteArray::fromRawData(piece.data(), piece.size()), target);
+        if (options.digest)
+            options.digest->addData(piece);
+        if (writer)
+            writer->wait();
+        total += got;
+    }
+    return total;
 }
 
 } // namespace
@@ -97,24 +214,19 @@ void AtomicFileWriter::moveIn(const QString& source) const
     if (errno != EXDEV)
         throw PosixError::fromErrno(QStringLiteral("rename"), filePath_);
     // Another file system: the bytes are copied beside the file first.
-    replace([&](int fd, const QString& temporary) {
-        const int in = ::open(nativeSource.constData(), O_RDONLY | O_CLOEXEC);
-        if (in < 0)
-            throw PosixError::fromErrno(QStringLiteral("open"), source);
-        const auto closeIn = qScopeGuard([&] { ::close(in); });
-        QByteArray chunk(1 << 16, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in, chunk.data(), size_t(chunk.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw PosixError::fromErrno(QStringLiteral("read"), source);
-            if (n == 0)
-                break;
-            posix::writeAll(fd, QByteArray::fromRawData(chunk.constData(), n), temporary);
-        }
-    });
+    copyIn(source);
     posix::removeFile(source);
+}
+
+qint64 AtomicFileWriter::copyIn(const QString& source, const AtomicFileCopyOptions& options) const
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw UnreadableCopySource(PosixError::knownCodeOrEIO(errno), QStringLiteral("open"), source);
+    const auto closeIn = qScopeGuard([&] { ::close(in); });
+    qint64 total = 0;
+    replace([&](int fd, const QString& temporary) { total = copyAll(in, source, fd, temporary, options); });
+    return total;
 }
 
 void AtomicFileWriter::replace(const std::function<void(int fd, const QString& temporary)>& fill) const

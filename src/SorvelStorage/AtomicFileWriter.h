@@ -9,6 +9,8 @@
 
 namespace sorvel {
 
+class Sha256Stream;
+
 // Where a write can be made to fail on purpose, to prove what a crash at that moment leaves behind.
 enum class AtomicMutationJournalWriteFailurePoint { afterTemporaryFileSync, afterRename };
 SORVEL_ENUM_STRINGS(AtomicMutationJournalWriteFailurePoint,
@@ -33,6 +35,21 @@ struct AtomicFileWriterOptions {
     bool sweepTemporaries = true;
 };
 
+// How a file is copied in.
+struct AtomicFileCopyOptions {
+    // Fed every byte copied, in order, while the copy is written.
+    Sha256Stream* digest = nullptr;
+    // How much is read at a time. From 64 KiB up, with a digest, a thread of its own writes each
+    // piece while the digest takes it in.
+    qint64 chunkBytes = 1'048'576;
+};
+
+// The file to copy in could not be opened or read.
+class UnreadableCopySource : public PosixError {
+public:
+    using PosixError::PosixError;
+};
+
 class AtomicFileWriter {
 public:
     using FailurePoint = AtomicMutationJournalWriteFailurePoint;
@@ -51,6 +68,12 @@ public:
     // one file system, else copied through a temporary file beside the file. Throws PosixError; on
     // failure the previous file and `source` stay as they were.
     void moveIn(const QString& source) const;
+
+    // Puts a copy of the file at `source` in place of the file: written into a temporary file beside
+    // it, flushed when synced, then renamed over it. Returns the number of bytes copied. Throws
+    // UnreadableCopySource when `source` cannot be opened or read, else PosixError or what the
+    // checkpoint throws; on failure the previous file stays as it was and no temporary file is left.
+    qint64 copyIn(const QString& source, const AtomicFileCopyOptions& options = {}) const;
 
     // Deletes the temporary files in `directory` of the file named `fileName`, or of any file when
     // `fileName` is empty. Failures are ignored.

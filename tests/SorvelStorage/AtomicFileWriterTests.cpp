@@ -1,13 +1,21 @@
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/ContentDigest.h"
 #include "SorvelStorage/FileStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace sorvel;
@@ -30,6 +38,13 @@ void plant(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QList<quint32> words((size + 3) / 4);
+    QRandomGenerator(7).fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
 }
 
 class AtomicFileWriterTest : public ::testing::TestWithParam<Durability> {};
@@ -95,6 +110,109 @@ TEST_P(AtomicFileWriterTest, MovesAFileIntoPlace)
     EXPECT_FALSE(QFile::exists(elsewhere.filePath("download")));
     EXPECT_EQ(entriesOf(dir.path() + "/cache"), QStringList{"key.pdf"});
     EXPECT_EQ(modeOf(path), posix::privateFileMode);
+}
+
+// A copy comes in whole, with the digest of exactly its bytes, whatever the size of the reads.
+TEST_P(AtomicFileWriterTest, CopiesAFileInAndHashesItOnTheWay)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = randomBytes(3'000'001);
+    const QString source = dir.path() + "/picked.pdf";
+    plant(source, bytes);
+    const QString path = dir.path() + "/copies/key.pdf";
+    const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    for (qint64 chunk : {qint64(7), qint64(4096), qint64(65'536), qint64(1'048'576)}) {
+        SCOPED_TRACE(chunk);
+        // Seven-byte reads are slow: a shorter file serves them.
+        const QByteArray part = chunk < 1024 ? bytes.left(50'003) : bytes;
+        plant(source, part);
+        Sha256Stream digest;
+        const AtomicFileWriter writer(path, {.durability = GetParam()});
+        EXPECT_EQ(writer.copyIn(source, {.digest = &digest, .chunkBytes = chunk}), part.size());
+        EXPECT_EQ(posix::readFile(path), part);
+        EXPECT_EQ(digest.result(), QCryptographicHash::hash(part, QCryptographicHash::Sha256));
+        EXPECT_EQ(modeOf(path), posix::privateFileMode);
+        EXPECT_EQ(entriesOf(dir.path() + "/copies"), QStringList{"key.pdf"});
+        EXPECT_EQ(posix::readFile(source), part);
+    }
+    plant(source, bytes);
+    EXPECT_EQ(AtomicFileWriter(path).copyIn(source), bytes.size());
+    EXPECT_EQ(posix::readFile(path), bytes);
+    EXPECT_EQ(QCryptographicHash::hash(*posix::readFile(path), QCryptographicHash::Sha256), expected);
+}
+
+// A copy that fails on the way, at the source, the disk or the commit point, leaves the file in
+// place as it was (or no file), no temporary beside it, and says why.
+TEST_P(AtomicFileWriterTest, AFailedCopyLeavesNothingUnderTheFinalName)
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/picked.pdf";
+    plant(source, randomBytes(3'000'000));
+    const QString folder = dir.path() + "/copies";
+    const QString path = folder + "/key.pdf";
+
+    // No file of this process may grow past 2,000,000 bytes while the copies run: a full volume, in effect.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousSignal);
+    });
+    rlimit limited = previous;
+    limited.rlim_cur = 2'000'000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    const auto failAfterSync = [](AtomicMutationJournalWriteFailurePoint point) {
+        if (point == AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync)
+            throw std::runtime_error("killed");
+    };
+    struct Case {
+        const char* name;
+        QString source;
+        AtomicFileCopyOptions copy;
+        AtomicFileWriter::Checkpoint checkpoint;
+        int code; // 0: the checkpoint's exception
+        bool sourceFault;
+    };
+    Sha256Stream digest;
+    plant(dir.path() + "/small.pdf", "%PDF small");
+    const Case cases[] = {
+        {"a missing source", dir.path() + "/missing.pdf", {}, {}, ENOENT, true},
+        {"a folder", dir.path(), {}, {}, EISDIR, true},
+        {"a full disk", source, {.chunkBytes = 4096}, {}, EFBIG, false},
+        {"a full disk, hashed on the way", source, {.digest = &digest, .chunkBytes = 1'048'576}, {}, EFBIG, false},
+        {"a failure before the rename", dir.path() + "/small.pdf", {}, failAfterSync, 0, false},
+    };
+    for (const bool fileInPlace : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fileInPlace ? ", over a file" : ""));
+            QDir(folder).removeRecursively();
+            if (fileInPlace) {
+                QDir().mkpath(folder);
+                plant(path, "%PDF before");
+            }
+            const AtomicFileWriter writer(path, {.durability = GetParam(), .checkpoint = c.checkpoint});
+            int code = -1;
+            bool sourceFault = false;
+            try {
+                writer.copyIn(c.source, c.copy);
+                ADD_FAILURE() << "the copy succeeded";
+            } catch (const UnreadableCopySource& error) {
+                code = error.code();
+                sourceFault = true;
+            } catch (const PosixError& error) {
+                code = error.code();
+            } catch (const std::runtime_error&) {
+                code = 0;
+            }
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(sourceFault, c.sourceFault);
+            EXPECT_EQ(entriesOf(folder), fileInPlace ? QStringList{"key.pdf"} : QStringList{});
+            if (fileInPlace)
+                EXPECT_EQ(posix::readFile(path), QByteArray("%PDF before"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Durabilities, AtomicFileWriterTest, ::testing::Values(Durability::synced, Durability::cache),

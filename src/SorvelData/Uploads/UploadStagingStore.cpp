@@ -12,12 +12,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <cerrno>
-#include <condition_variable>
-#include <exception>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 
 namespace sorvel {
@@ -61,88 +57,6 @@ QString copyName(const QString& path)
         return QStringLiteral("upload.pdf");
     return name;
 }
-
-qint64 readSome(int fd, char* into, qint64 count, const QString& path)
-{
-    for (;;) {
-        const ssize_t got = ::read(fd, into, size_t(count));
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            throw PosixError::fromErrno(QStringLiteral("read"), path);
-    }
-}
-
-constexpr qint64 overlappedChunkBytes = 65'536;
-
-// Writes the copy on a thread of its own while the caller hashes the same bytes: hashing is most of
-// staging's time, so the writes add next to nothing. One chunk at a time; the caller keeps the
-// chunk's bytes untouched until `wait` returns.
-class ChunkWriter {
-public:
-    ChunkWriter(int fd, QString path) : fd_(fd), path_(std::move(path)), thread_([this] { run(); }) {}
-    ~ChunkWriter()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    ChunkWriter(const ChunkWriter&) = delete;
-    ChunkWriter& operator=(const ChunkWriter&) = delete;
-
-    void write(QByteArrayView bytes)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            pending_ = bytes;
-        }
-        changed_.notify_all();
-    }
-    // Waits for the chunk handed over last; throws what writing it threw.
-    void wait()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !pending_; });
-        if (error_)
-            std::rethrow_exception(std::exchange(error_, nullptr));
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return stopping_ || pending_; });
-            if (stopping_)
-                return;
-            const QByteArrayView bytes = *pending_;
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                posix::writeAll(fd_, QByteArray::fromRawData(bytes.data(), bytes.size()), path_);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            error_ = std::move(error);
-            pending_.reset();
-            changed_.notify_all();
-        }
-    }
-
-    const int fd_;
-    const QString path_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<QByteArrayView> pending_;
-    std::exception_ptr error_;
-    bool stopping_ = false;
-    // Last: it starts once everything it reads is in place.
-    std::thread thread_;
-};
 
 // Copies `length` bytes of `in` from `offset` to the start of `out`, inside the kernel where the
 // file system can; returns how many there were before the end of `in`.
@@ -221,44 +135,18 @@ StagedUploadSource UploadStagingStore::stage(const QString& source, const QStrin
     const QFileInfo info(sourcePath);
     ensureCapacity(info.exists() ? info.size() : 0, directory);
 
-    Descriptor in{::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0)
-        throw UploadStagingFailure(UploadStagingError::sourceUnreadable);
-    Descriptor out{::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          posix::privateFileMode)};
-    if (out.fd < 0)
-        throw UploadStagingFailure(UploadStagingError::insufficientStorage);
-
     Sha256Stream hash;
-    QByteArray chunk(qsizetype(chunkBytes_), Qt::Uninitialized);
     qint64 total = 0;
-    {
-        // Small chunks hash faster than a hand-over to another thread takes.
-        std::optional<ChunkWriter> writer;
-        if (chunkBytes_ >= overlappedChunkBytes)
-            writer.emplace(out.fd, destination);
-        for (;;) {
-            const qint64 got = readSome(in.fd, chunk.data(), chunkBytes_, sourcePath);
-            if (got == 0)
-                break;
-            const QByteArrayView piece(chunk.constData(), qsizetype(got));
-            if (writer)
-                writer->write(piece);
-            else
-                posix::writeAll(out.fd, QByteArray::fromRawData(piece.data(), piece.size()), destination);
-            hash.addData(piece);
-            if (writer)
-                writer->wait();
-            total += got;
-        }
+    try {
+        // The record says "staged" once this returns; the copy must outlive a power cut as long.
+        total = AtomicFileWriter(destination).copyIn(sourcePath, {.digest = &hash, .chunkBytes = chunkBytes_});
+    } catch (const UnreadableCopySource&) {
+        throw UploadStagingFailure(UploadStagingError::sourceUnreadable);
+    } catch (const PosixError& error) {
+        if (error.code() == ENOSPC || error.code() == EDQUOT)
+            throw UploadStagingFailure(UploadStagingError::insufficientStorage);
+        throw;
     }
-    // The record says "staged" once this returns; the copy must outlive a power cut as long.
-    if (::fsync(out.fd) != 0)
-        throw PosixError::fromErrno(QStringLiteral("fsync"), destination);
-    const int fd = out.fd;
-    out.fd = -1;
-    if (::close(fd) != 0)
-        throw PosixError::fromErrno(QStringLiteral("close"), destination);
     if (total == 0)
         throw UploadStagingFailure(UploadStagingError::sourceUnreadable);
     return {destination, total, sha256HexDigest(hash.result()).join(QString())};

@@ -59,7 +59,7 @@ public:
                                 std::shared_ptr<const FreeSpaceReader> freeSpace = FreeSpaceReader::system());
 
     // `source` is a local path or a file URL. Throws UploadStagingFailure, or PosixError for other
-    // disk failures; what was created before a failure stays.
+    // disk failures; a copy that fails leaves nothing under its name, the folders made stay.
     StagedUploadSource stage(const QString& source, const QString& userId, const QUuid& uploadId) const;
     // The part file of part `index`, cut now unless a file of the right length is there. Throws as
     // stage() does (sourceChanged when the copy no longer holds the whole part).

@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace sorvel {
 
@@ -51,29 +50,6 @@ void requireUsableKey(const QString& key)
 {
     if (!isUsableKey(key))
         throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
-}
-
-// A copy of `source` in a temporary file of `directory`, which goes away with the returned object
-// unless it has been moved on.
-std::unique_ptr<QTemporaryFile> copyBeside(const QString& source, const QString& directory, const QString& key)
-{
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Could not read %1: %2").arg(source, input.errorString()));
-    auto copy = std::make_unique<QTemporaryFile>(directory + QStringLiteral("/.") + key + QStringLiteral(".XXXXXX.copy"));
-    if (!copy->open())
-        throw Error(QStringLiteral("Could not write into %1: %2").arg(directory, copy->errorString()));
-    while (true) {
-        const QByteArray chunk = input.read(1 << 20);
-        if (chunk.isEmpty())
-            break;
-        if (copy->write(chunk) != chunk.size())
-            throw Error(QStringLiteral("Could not write into %1: %2").arg(directory, copy->errorString()));
-    }
-    if (input.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Could not read %1: %2").arg(source, input.errorString()));
-    copy->close();
-    return copy;
 }
 
 bool copyRecursively(const QString& from, const QString& to)
@@ -193,12 +169,10 @@ QString PdfCache::store(const QString& sourcePath, const QString& key, const std
     const QString destination = entryPath(key);
     if (QDir::cleanPath(QFileInfo(sourcePath).absoluteFilePath()) != QDir::cleanPath(QFileInfo(destination).absoluteFilePath())) {
         const AtomicFileWriter writer(destination, {.durability = Durability::cache});
-        if (move) {
+        if (move)
             writer.moveIn(sourcePath);
-        } else {
-            const auto copy = copyBeside(sourcePath, dir_, key);
-            writer.moveIn(copy->fileName());
-        }
+        else
+            writer.copyIn(sourcePath);
     }
     writeMeta(key, fingerprint, fileName);
     return destination;

@@ -4,10 +4,10 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace sorvel {
@@ -112,8 +112,14 @@ void UploadIntake::stage(const QPointer<UploadViewModel>& model, const Batch& ba
             // A folder of its own per copy, so two files of one name never meet.
             const QString folder = QFileInfo(*statePath).dir().filePath(UploadItem::uuidText(batch.ids[i]));
             file = QDir(folder).filePath(QFileInfo(source).fileName());
-            QFile copy(source);
-            if (!QDir().mkpath(folder) || !copy.copy(file)) {
+            bool copied = false;
+            try {
+                AtomicFileWriter(file).copyIn(source);
+                copied = true;
+            } catch (const Error& error) {
+                FeatureLog::error(QStringLiteral("upload.copy.failed"), FeatureLog::errorFields(error));
+            }
+            if (!copied) {
                 QDir(folder).removeRecursively();
                 const QString message = FeatureLog::userMessage(
                     SorvelError::validation(text("%1 could not be added. Choose it again.").arg(QFileInfo(source).fileName())));

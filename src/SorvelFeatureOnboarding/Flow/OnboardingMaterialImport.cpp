@@ -9,10 +9,10 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingFlowSupport.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialTransfer.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace sorvel {
@@ -55,8 +55,12 @@ OnboardingMaterialFile OnboardingMaterialImport::stageCopy(const QString& path, 
     if (!QDir().mkpath(folder))
         throw Error(say("Sorvel could not make room for %1. Check the free space and try again.").arg(fileName));
     const QString destination = OnboardingStagingFolder::child(folder, fileName);
-    if (!QFile::copy(path, destination))
+    try {
+        AtomicFileWriter(destination).copyIn(path);
+    } catch (const Error& error) {
+        FeatureLog::error(QStringLiteral("onboarding.material.copy.failed"), FeatureLog::errorFields(error));
         throw Error(say("Sorvel could not copy %1. Try again.").arg(fileName));
+    }
     return OnboardingMaterialFile{
         .id = id, .fileName = fileName, .localURL = QUrl::fromLocalFile(destination), .byteCount = QFileInfo(destination).size()};
 }

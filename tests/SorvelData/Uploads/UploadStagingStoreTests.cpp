@@ -150,9 +150,12 @@ TEST(UploadStagingStore, UnreadableEmptyAndOddlyNamedSources)
     EXPECT_EQ(failureOf([&] { store.stage(empty, "u", f.uploadId); }), UploadStagingError::sourceUnreadable);
     EXPECT_TRUE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/empty.pdf"));
     // A folder is no file to send.
-    EXPECT_THROW(store.stage(f.dir.path() + "/picked", "u", f.uploadId), Error);
-    EXPECT_THROW(store.stage(f.dir.path() + "/picked/..", "u", f.uploadId), Error);
-    EXPECT_TRUE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/upload.pdf"));
+    EXPECT_EQ(failureOf([&] { store.stage(f.dir.path() + "/picked", "u", f.uploadId); }),
+              UploadStagingError::sourceUnreadable);
+    EXPECT_EQ(failureOf([&] { store.stage(f.dir.path() + "/picked/..", "u", f.uploadId); }),
+              UploadStagingError::sourceUnreadable);
+    // A copy that failed leaves no file that could pass for it.
+    EXPECT_FALSE(QFileInfo::exists(f.journal->sourceURL("u", f.uploadId) + "/upload.pdf"));
 }
 
 TEST(UploadStagingStore, PartsAreCutFromTheCopy)
@@ -216,9 +219,10 @@ TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
         const char* name;
         std::function<void()> call;
     };
+    const QUuid copies[] = {QUuid::createUuid(), QUuid::createUuid()};
     const Case cases[] = {
-        {"the copy, written beside the hash", [&] { f.store(1'048'576).stage(source, "u", QUuid::createUuid()); }},
-        {"the copy, in small chunks", [&] { f.store(4096).stage(source, "u", QUuid::createUuid()); }},
+        {"the copy, written beside the hash", [&] { f.store(1'048'576).stage(source, "u", copies[0]); }},
+        {"the copy, in small chunks", [&] { f.store(4096).stage(source, "u", copies[1]); }},
         {"a part", [&] { f.store().stagePart(0, record); }},
     };
     for (const Case& c : cases) {
@@ -233,6 +237,9 @@ TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
     }
     const QString parts = QFileInfo(f.journal->partURL(record, 0)).path();
     EXPECT_TRUE(QDir(parts).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Nor does a failed copy leave half a file under the picked file's name.
+    for (const QUuid& id : copies)
+        EXPECT_TRUE(QDir(f.journal->sourceURL("u", id)).entryList(QDir::Files | QDir::Hidden).isEmpty()) << id.toString().toStdString();
 }
 
 TEST(UploadStagingStore, BatchesFitTheStagingWindow)

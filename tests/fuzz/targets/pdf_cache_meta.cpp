@@ -24,7 +24,7 @@ struct Folder {
 
     Folder()
     {
-        QFile file(cache.filePath(key).value_or(QString()));
+        QFile file(cache.filePath(key).value());
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
             std::abort();
     }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     const std::optional<QJsonValue> recorded = recordedFingerprint(record);
-    const QString path = folder.cache.filePath(folder.key).value_or(QString());
+    const QString path = folder.cache.filePath(folder.key).value();
 
     const std::optional<QString> cached = folder.cache.cachedFilePath(folder.key, fingerprint);
     if (!fingerprint || fingerprint->isEmpty())
