@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
@@ -85,6 +86,20 @@ struct Interleaved {
     std::vector<double> baseline;
 };
 
+// Runs the two sides of one round, baseline first in even rounds and ours first in odd ones, so
+// the machine's drift falls on both alike.
+template <class Ours, class Baseline>
+void inRoundOrder(int round, Ours&& ours, Baseline&& baseline)
+{
+    if (round % 2) {
+        ours();
+        baseline();
+    } else {
+        baseline();
+        ours();
+    }
+}
+
 // Processor time of `repeats` calls of `ours` against as many of `baseline`, over `rounds` rounds
 // whose order alternates (the machine's state drifts; both sides see the same drift).
 template <class Ours, class Baseline>
@@ -106,13 +121,7 @@ Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& base
                 baseline();
             baselineTime += threadCpuMicroseconds() - start;
         };
-        if (round % 2) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
+        inRoundOrder(round, runOurs, runBaseline);
         out.ratios.push_back(oursTime / baselineTime);
         out.ours.push_back(oursTime / repeats);
         out.baseline.push_back(baselineTime / repeats);
@@ -130,13 +139,7 @@ auto alternating(int rounds, Ours&& ours, Baseline&& baseline)
     for (int round = 0; round < rounds; ++round) {
         Result mine{};
         Result theirs{};
-        if (round % 2) {
-            mine = ours();
-            theirs = baseline();
-        } else {
-            theirs = baseline();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = baseline(); });
         out.emplace_back(mine, theirs);
     }
     return out;
@@ -149,6 +152,111 @@ inline void printInterleaved(const char* label, const Interleaved& result)
     std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
                 bench::median(result.ours), bench::median(result.baseline));
 }
+
+// ---- the common form: wall and processor time of interleaved pairs ----
+
+// Processor time of the whole process (user and kernel, every thread) in milliseconds, so work a
+// screen hands to its worker threads counts.
+inline double processCpuMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Processor time of the calling thread in milliseconds: for a client whose peer runs on threads of
+// the same process (a loopback server), whose time is not the client's.
+inline double threadCpuMilliseconds() { return threadCpuMicroseconds() / 1e3; }
+
+inline double wallMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What one call cost, in milliseconds.
+struct Cost {
+    double wall = 0;
+    double processor = 0;
+};
+
+// Reads the processor time counted (the whole process's unless told otherwise), in milliseconds.
+using ProcessorClock = double (*)();
+
+// The cost of `repeats` calls of `work`, per call. What a call returns (a screen, say) is kept until
+// the clocks have stopped, so taking it down is not counted.
+template <class Work>
+Cost costOf(Work&& work, int repeats = 1, ProcessorClock processorMilliseconds = processCpuMilliseconds)
+{
+    using Result = decltype(work());
+    const double wall = wallMilliseconds();
+    const double processor = processorMilliseconds();
+    Cost out;
+    if constexpr (std::is_void_v<Result>) {
+        for (int i = 0; i < repeats; ++i)
+            work();
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    } else {
+        std::vector<Result> kept;
+        kept.reserve(size_t(repeats));
+        for (int i = 0; i < repeats; ++i)
+            kept.push_back(work());
+        out = {wallMilliseconds() - wall, processorMilliseconds() - processor};
+    }
+    return {out.wall / repeats, out.processor / repeats};
+}
+
+// (ours, baseline) per round, each the cost of one call averaged over `repeats`; the side that goes
+// first alternates, since the machine's state drifts.
+struct CostPairs {
+    std::vector<std::pair<Cost, Cost>> rounds;
+};
+
+template <class Ours, class Baseline>
+CostPairs interleavedCosts(int rounds, int repeats, Ours&& ours, Baseline&& baseline,
+                           ProcessorClock processorMilliseconds = processCpuMilliseconds)
+{
+    CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        Cost mine, theirs;
+        inRoundOrder(
+            round, [&] { mine = costOf(ours, repeats, processorMilliseconds); },
+            [&] { theirs = costOf(baseline, repeats, processorMilliseconds); });
+        out.rounds.emplace_back(mine, theirs);
+    }
+    return out;
+}
+
+// Two lines, "<label>, wall" and "<label>, processor": min / median / max of the per-round ratios
+// ours / baseline, then the median milliseconds of one call on each side. Every benchmark of a
+// screen or a build beside its baseline prints this form, so one script reads them all.
+inline void printCosts(const char* label, const CostPairs& pairs)
+{
+    for (const bool wall : {true, false}) {
+        std::vector<double> ratios, ours, baseline;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            const double a = wall ? mine.wall : mine.processor;
+            const double b = wall ? theirs.wall : theirs.processor;
+            ratios.push_back(a / b);
+            ours.push_back(a);
+            baseline.push_back(b);
+        }
+        const Spread s = spread(ratios);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %s", label, wall ? "wall" : "processor");
+        std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.3f / %.3f ms)\n", name, s.min, s.median, s.max, median(ours),
+                    median(baseline));
+    }
+}
+
+inline void printCostsHeader(int rounds, int repeats)
+{
+    std::printf("%-58s %6s / %6s / %6s   (one call, median: ours / baseline)\n", "ratio ours / baseline", "min", "median",
+                "max");
+    std::printf("%d interleaved rounds of %d call(s) per side\n", rounds, repeats);
+}
+
 
 // Wall-clock and processor time of this thread, in microseconds.
 struct Times {
@@ -167,67 +275,43 @@ void timed(Times& times, Work&& work)
     times.cpu += threadCpuMicroseconds() - cpu;
 }
 
-// The per-round ratios of ours against the baseline, wall-clock and processor time, and the mean
-// times of one call of each in every round; printed in the form every durable-write benchmark
-// shares, so one script reads them all:
-//   "<label>, wall            <min> / <median> / <max>   (<ours> / <baseline> us)"
-//   "<label>, processor time  <min> / <median> / <max>   (<ours> / <baseline> us)"
-struct PairedRounds {
-    std::vector<double> wallRatios;
-    std::vector<double> cpuRatios;
-    std::vector<double> oursWall;
-    std::vector<double> baselineWall;
-    std::vector<double> oursCpu;
-    std::vector<double> baselineCpu;
-
-    // One round of `calls` calls on each side.
-    void add(const Times& ours, const Times& baseline, int calls)
-    {
-        wallRatios.push_back(ours.wall / baseline.wall);
-        cpuRatios.push_back(ours.cpu / baseline.cpu);
-        oursWall.push_back(ours.wall / calls);
-        baselineWall.push_back(baseline.wall / calls);
-        oursCpu.push_back(ours.cpu / calls);
-        baselineCpu.push_back(baseline.cpu / calls);
-    }
-
-    void print(const std::string& label) const
-    {
-        auto line = [&](const char* kind, const std::vector<double>& ratios, const std::vector<double>& ours,
-                        const std::vector<double>& baseline) {
-            const Spread s = spread(ratios);
-            const std::string text = label + ", " + kind;
-            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", text.c_str(), s.min, s.median, s.max,
-                        bench::median(ours), bench::median(baseline));
-        };
-        line("wall", wallRatios, oursWall, baselineWall);
-        line("processor time", cpuRatios, oursCpu, baselineCpu);
-    }
-};
+// One round of `calls` calls on each side, their times summed with `timed` (so the two sides can
+// alternate call by call within the round), as a pair of the common form: the cost of one call.
+inline void addRound(CostPairs& pairs, const Times& ours, const Times& baseline, int calls)
+{
+    pairs.rounds.emplace_back(Cost{ours.wall / calls / 1e3, ours.cpu / calls / 1e3},
+                              Cost{baseline.wall / calls / 1e3, baseline.cpu / calls / 1e3});
+}
 
 // How ours grows with the size: per size, the median ratios (flat when they stay), the processor
 // time of one call of ours and what ours costs beyond the baseline (the baseline grows with the
 // bytes it writes; a cost of ours linear in the size shows here), with its growth from the first
 // size.
-inline void printGrowth(const char* what, const std::vector<std::pair<int, PairedRounds>>& rows)
+inline void printGrowth(const char* what, const std::vector<std::pair<int, CostPairs>>& rows)
 {
     if (rows.empty())
         return;
-    auto beyond = [](const PairedRounds& r) {
-        std::vector<double> extra;
-        for (size_t i = 0; i < r.oursCpu.size(); ++i)
-            extra.push_back(r.oursCpu[i] - r.baselineCpu[i]);
-        return bench::median(extra);
+    struct Medians {
+        double wallRatio, processorRatio, processor, beyond;
     };
-    const double first = beyond(rows.front().second);
-    std::printf("\ngrowth with %s: median ratios (wall, processor time); processor time of ours, and beyond the baseline\n", what);
-    for (const auto& [size, r] : rows) {
-        const double extra = beyond(r);
-        std::printf("  %6d %-16s %6.2f, %6.2f   %8.1f us, %8.1f us (x%.2f)\n", size, what, bench::median(r.wallRatios),
-                    bench::median(r.cpuRatios), bench::median(r.oursCpu), extra, first > 0 ? extra / first : 0.0);
+    auto medians = [](const CostPairs& pairs) {
+        std::vector<double> wallRatios, processorRatios, processor, beyond;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            wallRatios.push_back(mine.wall / theirs.wall);
+            processorRatios.push_back(mine.processor / theirs.processor);
+            processor.push_back(mine.processor);
+            beyond.push_back(mine.processor - theirs.processor);
+        }
+        return Medians{median(wallRatios), median(processorRatios), median(processor), median(beyond)};
+    };
+    const double first = medians(rows.front().second).beyond;
+    std::printf("\ngrowth with %s: median ratios (wall, processor); processor ms of ours, and beyond the baseline\n", what);
+    for (const auto& [size, pairs] : rows) {
+        const Medians m = medians(pairs);
+        std::printf("  %6d %-16s %6.2f, %6.2f   %8.3f ms, %8.3f ms (x%.2f)\n", size, what, m.wallRatio, m.processorRatio,
+                    m.processor, m.beyond, first > 0 ? m.beyond / first : 0.0);
     }
 }
-
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
 // paint, then one action).
 struct TwoPhases {
@@ -243,13 +327,7 @@ void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLab
     std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
     for (int round = 0; round < rounds; ++round) {
         TwoPhases mine, theirs;
-        if (round % 2) {
-            mine = ours();
-            theirs = bare();
-        } else {
-            theirs = bare();
-            mine = ours();
-        }
+        inRoundOrder(round, [&] { mine = ours(); }, [&] { theirs = bare(); });
         firstRatios.push_back(mine.first / theirs.first);
         secondRatios.push_back(mine.second / theirs.second);
         oursFirst.push_back(mine.first);

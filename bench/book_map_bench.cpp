@@ -1,4 +1,5 @@
-// Building a 5,000-unit book map beside copying the same units into rows, in processor time. The
+// Building a 5,000-unit book map beside copying the same units into rows, in wall and processor
+// time (the common form of BenchSupport.h). The
 // map has five files of 1,000 units: chapters from an outline, from printed contents, from
 // headings, one flat file, and one with planner flags on. The first baseline makes the rows the map
 // holds, the second copies only id, title and state. Search forms are made by the first search, so
@@ -34,8 +35,7 @@ int main(int argc, char** argv)
     qint64 chapters = 0;
     for (const BookMapFile& file : map.files)
         chapters += file.chapters.size();
-    std::printf("units: %lld, chapters: %lld, rounds: %d x %d builds\n", static_cast<long long>(map.counts.all),
-                static_cast<long long>(chapters), rounds, repeats);
+    std::printf("units: %lld, chapters: %lld\n", static_cast<long long>(map.counts.all), static_cast<long long>(chapters));
 
     const auto build = [&] { bench::keep(BookMapModel::build(in)); };
     const auto rows = [&] {
@@ -55,8 +55,8 @@ int main(int argc, char** argv)
                 out.append({unit.id, unit.title, unit.effectiveMapState()});
         bench::keep(out);
     };
-    std::printf("%-58s %6s / %6s / %6s   (ours / baseline)\n", "ratio", "min", "median", "max");
-    bench::printInterleaved("book map build / the same rows", bench::interleavedCpu(rounds, repeats, build, rows));
-    bench::printInterleaved("book map build / bare copies", bench::interleavedCpu(rounds, repeats, build, bare));
+    bench::printCostsHeader(rounds, repeats);
+    bench::printCosts("book map build / the same rows", bench::interleavedCosts(rounds, repeats, build, rows));
+    bench::printCosts("book map build / bare copies", bench::interleavedCosts(rounds, repeats, build, bare));
     return 0;
 }

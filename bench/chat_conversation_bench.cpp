@@ -1,9 +1,10 @@
-// A tutor conversation of 300 messages (the answers in markdown with inline and display math) from
-// the chat screen being shown to its rows painted, beside the same texts in plain QLabels in a
-// scroll area. Wall clock, both sides alternating over the rounds; the ratio ours / bare is printed.
+// A tutor conversation (the answers in markdown with inline and display math) from the chat screen
+// being shown to its newest rows painted, beside the same texts in plain QLabels in a scroll area,
+// at 300, 500, 1,000 and 2,000 messages. Wall and processor time of interleaved rounds in the
+// common form of BenchSupport.h; the screen's first paint stays flat in the conversation's length.
 // Formulas show their source until they are typeset, so the time is the screen's own work.
 //
-// Usage: chat_conversation_bench [rounds]   (default 5)
+// Usage: chat_conversation_bench [rounds [largest size]]   (default 5 rounds, up to 2,000)
 #include "BenchSupport.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -21,15 +22,15 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 using namespace sorvel;
 using namespace sorvel::testing;
 
 namespace {
 
-constexpr int messageCount = 300;
-
-QList<ChatMessage> conversation()
+QList<ChatMessage> conversation(int messageCount)
 {
     QList<ChatMessage> messages;
     const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc());
@@ -79,34 +80,32 @@ void fail(const char* what)
     std::exit(1);
 }
 
-double ours(const std::shared_ptr<ChatRepository>& repository, const ChatViewModelServices& services)
+std::unique_ptr<ChatView> ours(const std::shared_ptr<ChatRepository>& repository, const ChatViewModelServices& services,
+                               qsizetype messageCount)
 {
-    QElapsedTimer timer;
-    timer.start();
-    ChatView view({.dependencies = {.chatRepository = repository,
-                                    .studyActivityRepository = std::make_shared<NoActivity>(),
-                                    .realtimeClient = std::make_shared<NullTovoRealtimeClient>()},
-                   .scope = ChatScope::subject(QStringLiteral("bench"), QStringLiteral("Chemistry")),
-                   .options = {.conversationId = QStringLiteral("c1")},
-                   .services = services,
-                   .showsNewChat = false});
-    view.resize(900, 1000);
-    view.show();
-    if (!processEventsUntil([&] { return view.viewModel()->screenState().messages.size() == messageCount &&
-                                         view.row(QStringLiteral("m%1").arg(messageCount - 1)); },
+    auto view = std::make_unique<ChatView>(ChatView::Inputs{
+        .dependencies = {.chatRepository = repository,
+                         .studyActivityRepository = std::make_shared<NoActivity>(),
+                         .realtimeClient = std::make_shared<NullTovoRealtimeClient>()},
+        .scope = ChatScope::subject(QStringLiteral("bench"), QStringLiteral("Chemistry")),
+        .options = {.conversationId = QStringLiteral("c1")},
+        .services = services,
+        .showsNewChat = false});
+    view->resize(900, 1000);
+    view->show();
+    if (!processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messageCount &&
+                                         view->row(QStringLiteral("m%1").arg(messageCount - 1)); },
                             std::chrono::seconds(60)))
         fail("the conversation never loaded");
     QCoreApplication::processEvents();
-    view.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    view->repaint();
+    return view;
 }
 
-double bare(const QList<ChatMessage>& messages)
+std::unique_ptr<QScrollArea> bare(const QList<ChatMessage>& messages)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QScrollArea scroll;
-    scroll.setWidgetResizable(true);
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     for (const ChatMessage& message : messages) {
@@ -115,12 +114,12 @@ double bare(const QList<ChatMessage>& messages)
         label->setWordWrap(true);
         column->addWidget(label);
     }
-    scroll.setWidget(content);
-    scroll.resize(900, 1000);
-    scroll.show();
+    scroll->setWidget(content);
+    scroll->resize(900, 1000);
+    scroll->show();
     QCoreApplication::processEvents();
-    scroll.repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+    scroll->repaint();
+    return scroll;
 }
 
 } // namespace
@@ -130,28 +129,24 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const QList<ChatMessage> messages = conversation();
-    const auto repository = std::make_shared<Transcript>(std::make_shared<DemoChatRepository>(), messages);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int largest = argc > 2 ? std::atoi(argv[2]) : 2000;
     const ChatViewModelServices services{Clock::system(), RandomSource::system(), nullptr};
-    ours(repository, services); // warm-up: fonts, symbols, the markdown tables
-    bare(messages);
-    std::vector<double> ratios, oursTimes, bareTimes;
-    for (int round = 0; round < rounds; ++round) {
-        double mine = 0;
-        double theirs = 0;
-        if (round % 2) {
-            mine = ours(repository, services);
-            theirs = bare(messages);
-        } else {
-            theirs = bare(messages);
-            mine = ours(repository, services);
+    bool warm = false;
+    bench::printCostsHeader(rounds, 1);
+    for (const int size : {300, 500, 1000, 2000}) {
+        if (size > largest)
+            break;
+        const QList<ChatMessage> messages = conversation(size);
+        const auto repository = std::make_shared<Transcript>(std::make_shared<DemoChatRepository>(), messages);
+        if (!std::exchange(warm, true)) { // fonts, symbols, the markdown tables
+            ours(repository, services, size);
+            bare(messages);
         }
-        ratios.push_back(mine / theirs);
-        oursTimes.push_back(mine);
-        bareTimes.push_back(theirs);
+        char label[80];
+        std::snprintf(label, sizeof label, "%d messages to first paint / plain labels", size);
+        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
+                                                         [&] { return bare(messages); }));
     }
-    bench::printRatios("300 messages, shown to first paint (ours / plain labels)", ratios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursTimes), bench::median(bareTimes));
     return 0;
 }

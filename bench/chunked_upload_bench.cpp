@@ -1,8 +1,9 @@
 // A 64 MiB file sent through the chunked upload (hash, init, 8 MiB parts three at a time through the
 // uploads service, finalize) beside one bare libcurl PUT of the same file streamed from disk, both to
-// the same loopback server. Wall time counts here: the upload waits on the peer and the disk, and
-// the parts run side by side. The two sides alternate within each round; min / median / max of the
-// per-round ratios, chunked / bare.
+// the same loopback server. Wall time counts most here: the upload waits on the peer and the disk,
+// and the parts run side by side; processor time is the whole process's, since the parts run on
+// threads of their own. The two sides alternate within each round; min / median / max of the
+// per-round ratios, chunked / bare, in the form every benchmark prints.
 //
 // Usage: chunked_upload_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
@@ -15,7 +16,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,11 +39,6 @@ void serve(testing::LoopbackServer& server)
                        });
 }
 
-double seconds(const std::chrono::steady_clock::duration& duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
-
 size_t readFile(char* buffer, size_t size, size_t count, void* user)
 {
     return std::fread(buffer, 1, size * count, static_cast<FILE*>(user));
@@ -51,9 +46,8 @@ size_t readFile(char* buffer, size_t size, size_t count, void* user)
 
 size_t ignore(char*, size_t size, size_t count, void*) { return size * count; }
 
-double barePut(const std::string& url, const QString& path)
+void barePut(const std::string& url, const QString& path)
 {
-    const auto start = std::chrono::steady_clock::now();
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -69,7 +63,6 @@ double barePut(const std::string& url, const QString& path)
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     std::fclose(file);
-    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 } // namespace
@@ -89,24 +82,22 @@ int main(int argc, char** argv)
     const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
                                            QStringLiteral("bench"), Clock::system())};
 
-    std::vector<double> ratios;
-    std::vector<double> chunkedTimes;
-    std::vector<double> bareTimes;
-    for (int round = 0; round < rounds; ++round) {
-        const double bare = barePut(server.url("/bare"), path);
-        const auto start = std::chrono::steady_clock::now();
-        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
-            std::abort();
-        const double chunked = seconds(std::chrono::steady_clock::now() - start);
-        server.clearRequests();
-        ratios.push_back(chunked / bare);
-        chunkedTimes.push_back(chunked);
-        bareTimes.push_back(bare);
-    }
-    const auto ratio = bench::spread(ratios);
-    std::printf("chunked upload of 64 MiB: median %.3f s, bare PUT median %.3f s\n", bench::median(chunkedTimes),
-                bench::median(bareTimes));
-    std::printf("chunked / bare: min %.2f  median %.2f  max %.2f  (target at most 1.2)\n", ratio.min, ratio.median,
-                ratio.max);
+    // Each side drops the server's log of what it sent (the file's bytes) within its own timing,
+    // alike on both sides.
+    const bench::CostPairs result = bench::interleavedCosts(
+        rounds, 1,
+        [&] {
+            if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+                std::abort();
+            server.clearRequests();
+        },
+        [&] {
+            barePut(server.url("/bare"), path);
+            server.clearRequests();
+        });
+    std::printf("chunked upload / bare PUT of a 64 MiB file (goal <= 1.2); processor time is the whole process's, "
+                "the loopback server's threads included on both sides\n");
+    bench::printCostsHeader(rounds, 1);
+    bench::printCosts("64 MiB upload", result);
     return 0;
 }

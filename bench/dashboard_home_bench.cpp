@@ -1,21 +1,31 @@
-// Cost of showing the cached planner home when the dashboard is made (what a launch does before
-// any reply): the cache's bytes decoded into the planner home records, checked against the study
-// day and published, beside parsing the same bytes with Qt alone. 300 subjects, each with its next
-// task and three preview tasks.
+// What a launch does with the cached planner home before any reply, 300 subjects each with its
+// next task and three preview tasks:
+//  - the dashboard made, shown and painted for the first time, beside the same bytes parsed by Qt
+//    and shown as plain labels (each subject's title and next task) in a scroll area;
+//  - the cache's bytes decoded into the planner home records, checked against the study day and
+//    published as the view model is made, beside QJsonDocument::fromJson of the same bytes.
+// The repositories answer nothing before the screen goes (a launch paints before its first reply).
+// Offscreen; wall and processor time of interleaved rounds in the common form of BenchSupport.h.
 //
-// Processor time of this thread, the two kinds alternating within each round; min / median / max
-// of the per-round ratios.
-//
-// Usage: dashboard_home_bench [rounds [models per round]]   (build with CMAKE_BUILD_TYPE=Release)
+// Usage: dashboard_home_bench [rounds [decodes per round]]   (build with CMAKE_BUILD_TYPE=Release)
 #include "BenchSupport.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureDashboard/DashboardView.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
 
+#include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,10 +83,76 @@ PlannerHomeResponse home(const QString& day)
     return made;
 }
 
+// A back end that has not answered yet: every call waits on the bench's clock, which never moves,
+// until the screen that asked goes and cancels it.
+class Unanswered final : public PlannerHomeRepository, public StudyActivityRepository {
+public:
+    explicit Unanswered(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+    PlannerHomeResponse fetchPlannerHome(const QString&, const QString&) override
+    {
+        wait();
+        return {};
+    }
+    Channel<PlannerHomeResponse> watchPlannerHome(const QString&, const QString&) override { return {}; }
+    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>&) override
+    {
+        wait();
+        return std::nullopt;
+    }
+    void recordEvent(const StudyActivityEvent&) override {}
+    QList<StudyActivityEvent> loadRecentEvents(qint64) override { return {}; }
+    StudyActivityResponse fetchStudyActivity(const QString&) override
+    {
+        wait();
+        return {};
+    }
+
+private:
+    void wait() const { clock_->sleep(std::chrono::hours(24)); }
+
+    std::shared_ptr<Clock> clock_;
+};
+
+std::unique_ptr<DashboardView> ours(const DashboardFeatureDependencies& bundle)
+{
+    auto view = std::make_unique<DashboardView>(bundle, DashboardView::Actions{}, 0);
+    view->resize(1200, 800);
+    view->show();
+    QCoreApplication::processEvents();
+    view->repaint();
+    return view;
+}
+
+std::unique_ptr<QScrollArea> bare(const QByteArray& bytes)
+{
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const QJsonArray subjects = QJsonDocument::fromJson(bytes).object().value(QLatin1String("subjects")).toArray();
+    for (const QJsonValue& subject : subjects) {
+        const QJsonObject fields = subject.toObject();
+        auto* label = new QLabel(fields.value(QLatin1String("title")).toString() + u'\n' +
+                                 fields.value(QLatin1String("nextTask")).toObject().value(QLatin1String("title")).toString());
+        label->setTextFormat(Qt::PlainText);
+        column->addWidget(label);
+    }
+    scroll->setWidget(content);
+    scroll->resize(1200, 800);
+    scroll->show();
+    QCoreApplication::processEvents();
+    scroll->repaint();
+    return scroll;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     QTemporaryDir folder;
@@ -92,18 +168,25 @@ int main(int argc, char** argv)
     bundle.preferences = preferences;
     bundle.clock = clock;
     bundle.deviceTimeZone = [zone] { return zone; };
+    const auto unanswered = std::make_shared<Unanswered>(clock);
+    DashboardFeatureDependencies shown = bundle;
+    shown.plannerHomeRepository = unanswered;
+    shown.studyActivityRepository = unanswered;
     {
         const DashboardViewModel probe(bundle);
         if (!probe.plannerHome() || probe.plannerHome()->subjects.size() != subjectCount)
             return 1;
     }
 
-    const bench::Interleaved shown = bench::interleavedCpu(
-        rounds, repeats, [&] { keep(DashboardViewModel(bundle)); }, [&] { keep(QJsonDocument::fromJson(bytes)); });
-
-    std::printf("%d subjects, %lld bytes; %d rounds of %d calls per kind, processor time\n\n", subjectCount,
-                static_cast<long long>(bytes.size()), rounds, repeats);
-    std::printf("%-58s %s\n", "ratio against QJsonDocument::fromJson of the same bytes", "min / median / max   (one call: ours / baseline)");
-    bench::printInterleaved("the cached home decoded and published on creation", shown);
+    ours(shown); // warm-up: fonts, symbols, styles
+    bare(bytes);
+    std::printf("%d subjects, %lld bytes\n", subjectCount, static_cast<long long>(bytes.size()));
+    bench::printCostsHeader(rounds, 1);
+    bench::printCosts("dashboard to first paint / parse and labels",
+                      bench::interleavedCosts(rounds, 1, [&] { return ours(shown); }, [&] { return bare(bytes); }));
+    bench::printCostsHeader(rounds, repeats);
+    bench::printCosts("cached home decoded, published / Qt's parse",
+                      bench::interleavedCosts(rounds, repeats, [&] { keep(DashboardViewModel(bundle)); },
+                                              [&] { keep(QJsonDocument::fromJson(bytes)); }));
     return 0;
 }

@@ -131,8 +131,8 @@ private:
 #endif
 
 struct Rows {
-    bench::PairedRounds steady;
-    bench::PairedRounds cold;
+    bench::CostPairs steady;
+    bench::CostPairs cold;
 };
 
 Rows measure(int size, int rounds, int writesPerRound)
@@ -181,8 +181,8 @@ Rows measure(int size, int rounds, int writesPerRound)
                 runSteady();
             }
         }
-        out.steady.add(steady, steadyBare, writesPerRound);
-        out.cold.add(cold, coldBare, writesPerRound);
+        bench::addRound(out.steady, steady, steadyBare, writesPerRound);
+        bench::addRound(out.cold, cold, coldBare, writesPerRound);
     }
     return out;
 }
@@ -196,12 +196,12 @@ int main(int argc, char** argv)
     std::printf("%d rounds of %d interleaved writes per kind, each beside a bare write of the same bytes\n\n", rounds,
                 writesPerRound);
     std::printf("%-58s %s\n", "journal write / bare write of the same bytes", "min / median / max");
-    std::vector<std::pair<int, bench::PairedRounds>> steadyRows;
-    std::vector<std::pair<int, bench::PairedRounds>> coldRows;
+    std::vector<std::pair<int, bench::CostPairs>> steadyRows;
+    std::vector<std::pair<int, bench::CostPairs>> coldRows;
     for (const int size : {10, 100, 1000, 10000}) {
         Rows rows = measure(size, rounds, writesPerRound);
-        rows.steady.print("steady journal, " + std::to_string(size) + " records");
-        rows.cold.print("cold journal, " + std::to_string(size) + " records");
+        bench::printCosts(("steady journal, " + std::to_string(size) + " records").c_str(), rows.steady);
+        bench::printCosts(("cold journal, " + std::to_string(size) + " records").c_str(), rows.cold);
         steadyRows.emplace_back(size, std::move(rows.steady));
         coldRows.emplace_back(size, std::move(rows.cold));
     }

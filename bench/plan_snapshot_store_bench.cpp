@@ -43,10 +43,10 @@ QString storeFile(const Store& store, const QString& setId, const QString& prefe
 // `write(n)` stores the n-th snapshot through the store; the bare side writes what the store's
 // previous write left in its file (the same bytes but for a counter's digits).
 template <class Write>
-bench::PairedRounds measure(const QString& folder, const QString& storedPath, int rounds, int writesPerRound, Write write)
+bench::CostPairs measure(const QString& folder, const QString& storedPath, int rounds, int writesPerRound, Write write)
 {
     const QString barePath = folder + QStringLiteral("/bare.json");
-    bench::PairedRounds out;
+    bench::CostPairs out;
     int n = 0;
     for (int round = 0; round < rounds; ++round) {
         bench::Times store;
@@ -63,7 +63,7 @@ bench::PairedRounds measure(const QString& folder, const QString& storedPath, in
                 runStore();
             }
         }
-        out.add(store, bare, writesPerRound);
+        bench::addRound(out, store, bare, writesPerRound);
     }
     return out;
 }
@@ -76,8 +76,8 @@ SubjectPlanSnapshot numbered(const SubjectPlanSnapshot& sample, int n)
 }
 
 struct Rows {
-    bench::PairedRounds merge;
-    bench::PairedRounds save;
+    bench::CostPairs merge;
+    bench::CostPairs save;
     qint64 fileBytes = 0;
 };
 
@@ -127,13 +127,13 @@ int main(int argc, char** argv)
     std::printf("%-58s %s\n", "store / bare atomic write of the same bytes", "min / median / max");
     const Rows main = measureWith(0, rounds, writesPerRound, true);
     std::printf("(the store's file: %lld bytes)\n", static_cast<long long>(main.fileBytes));
-    main.merge.print("merge a newer snapshot");
-    main.save.print("save after a reset");
+    bench::printCosts("merge a newer snapshot", main.merge);
+    bench::printCosts("save after a reset", main.save);
 
-    std::vector<std::pair<int, bench::PairedRounds>> rows;
+    std::vector<std::pair<int, bench::CostPairs>> rows;
     for (const int others : {10, 100, 1000}) {
         rows.emplace_back(others, measureWith(others, rounds, writesPerRound, false).merge);
-        rows.back().second.print("merge, " + std::to_string(others) + " other subjects kept");
+        bench::printCosts(("merge, " + std::to_string(others) + " other subjects kept").c_str(), rows.back().second);
     }
     bench::printGrowth("other subjects", rows);
     return 0;

@@ -51,7 +51,7 @@ Record completion(int n)
     return record;
 }
 
-bench::PairedRounds measure(int pending, int rounds, int appendsPerRound, qint64& fileBytes)
+bench::CostPairs measure(int pending, int rounds, int appendsPerRound, qint64& fileBytes)
 {
     QTemporaryDir dir;
     PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + "/planner-v2.json",
@@ -60,7 +60,7 @@ bench::PairedRounds measure(int pending, int rounds, int appendsPerRound, qint64
         journal.append(completion(i));
     const QString barePath = dir.path() + "/bare.json";
 
-    bench::PairedRounds out;
+    bench::CostPairs out;
     int next = pending;
     for (int round = 0; round < rounds; ++round) {
         bench::Times append;
@@ -82,7 +82,7 @@ bench::PairedRounds measure(int pending, int rounds, int appendsPerRound, qint64
             fileBytes = bytes.size();
             journal.remove(record.id);
         }
-        out.add(append, bare, appendsPerRound);
+        bench::addRound(out, append, bare, appendsPerRound);
     }
     return out;
 }
@@ -95,12 +95,12 @@ int main(int argc, char** argv)
     const int appendsPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     std::printf("%d rounds of %d appends, each paired with a bare write of the same bytes\n\n", rounds, appendsPerRound);
     std::printf("%-58s %s\n", "append / bare write of the same bytes", "min / median / max");
-    std::vector<std::pair<int, bench::PairedRounds>> rows;
+    std::vector<std::pair<int, bench::CostPairs>> rows;
     for (const int pending : {10, 100, 1000}) {
         qint64 fileBytes = 0;
         rows.emplace_back(pending, measure(pending, rounds, appendsPerRound, fileBytes));
-        rows.back().second.print("planner append, " + std::to_string(pending) + " pending (" + std::to_string(fileBytes)
-                                 + " bytes)");
+        bench::printCosts(("planner append, " + std::to_string(pending) + " pending (" + std::to_string(fileBytes)
+                                 + " bytes)").c_str(), rows.back().second);
     }
     bench::printGrowth("pending", rows);
     return 0;

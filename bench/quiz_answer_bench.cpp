@@ -44,7 +44,7 @@ QuizAttemptCursor cursor(int n)
     return cursor;
 }
 
-bench::PairedRounds measure(int waiting, int rounds, int answersPerRound)
+bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
 {
     QTemporaryDir directory;
     LoopbackServer http;
@@ -69,7 +69,7 @@ bench::PairedRounds measure(int waiting, int rounds, int answersPerRound)
     const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
     const QString barePath = directory.path() + QStringLiteral("/bare.json");
 
-    bench::PairedRounds out;
+    bench::CostPairs out;
     int next = 0;
     for (int round = 0; round < rounds; ++round) {
         bench::Times durable;
@@ -98,7 +98,7 @@ bench::PairedRounds measure(int waiting, int rounds, int answersPerRound)
                 durableAnswer();
             }
         }
-        out.add(durable, bare, answersPerRound);
+        bench::addRound(out, durable, bare, answersPerRound);
     }
     if (journal.records().size() != waiting)
         std::abort();
@@ -114,10 +114,10 @@ int main(int argc, char** argv)
     std::printf("%d rounds of %d durable answers, each beside the same POST plus a bare durable write of the journal\n\n",
                 rounds, answersPerRound);
     std::printf("%-58s %s\n", "durable answer / (POST + bare write)", "min / median / max");
-    std::vector<std::pair<int, bench::PairedRounds>> rows;
+    std::vector<std::pair<int, bench::CostPairs>> rows;
     for (const int waiting : {10, 100, 1000}) {
         rows.emplace_back(waiting, measure(waiting, rounds, answersPerRound));
-        rows.back().second.print("quiz answer, " + std::to_string(waiting) + " waiting");
+        bench::printCosts(("quiz answer, " + std::to_string(waiting) + " waiting").c_str(), rows.back().second);
     }
     bench::printGrowth("waiting", rows);
     return 0;

@@ -1,17 +1,21 @@
-// Small sequential GETs over loopback: the whole REST pipeline (URL building, token, headers, send,
-// timing, slow-request check, decoding) beside a bare libcurl easy handle sending the same request
-// and keeping the same reply in memory, over a reused connection and over a new connection per
-// call.
+// Small sequential calls over loopback: the whole REST pipeline (URL building, token, headers,
+// send, timing, slow-request check, decoding) beside a bare libcurl easy handle sending the same
+// request and keeping the same reply in memory. Three kinds: a GET over a reused connection, a GET
+// on a new connection per call (a transport of its own each time), and a POST without an
+// idempotency key, which the pipeline sends on a new connection every time (the bare handle is
+// told to do the same in both). The pipeline's calls run under a cancellation token, as
+// every call made on the worker pool does.
 //
-// The client thread's processor time is what counts (the loopback server runs on threads of its
-// own, and the wait for its answer takes no processor time of the client). The two sides alternate
-// within each round; min / median / max of the per-round ratios, pipeline / bare.
+// Wall time and the client thread's processor time (the loopback server runs on threads of its
+// own, and the wait for its answer takes no processor time of the client). The two sides
+// alternate within each round; min / median / max of the per-round ratios, pipeline / bare.
 //
 // Usage: rest_pipeline_bench [rounds [requests per round]]   (build with CMAKE_BUILD_TYPE=Release)
 
 #include "BenchSupport.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Telemetry/ClientTelemetry.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "support/LoopbackServer.h"
 
 #include <curl/curl.h>
@@ -25,6 +29,9 @@ using namespace sorvel;
 
 namespace {
 
+constexpr char replyBody[] = R"({"value":"pong"})";
+constexpr char postBody[] = R"({"value":"ping"})";
+
 struct Reply {
     QString value;
     static Reply fromJson(const QJsonValue& json) { return {json::Reader(json).required<QString>("value")}; }
@@ -37,14 +44,16 @@ testing::LoopbackServer& server()
     return instance;
 }
 
-RestService makeService(std::shared_ptr<HttpTransport> transport)
+RestService makeService(std::shared_ptr<HttpTransport> transport = HttpTransport::shared())
 {
     BuildConfig config;
     config.environment = BuildConfig::EnvironmentName::development;
     config.apiBaseURL = server().baseUrl();
     config.uploadsBaseURL = server().baseUrl();
-    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "bench",
-                        Clock::system());
+    // A signed-in session hands out the token it holds.
+    const QString token = QStringLiteral("token");
+    RestService service(config, FunctionTokenProvider::make([token](bool) { return std::optional<QString>(token); }),
+                        "bench", Clock::system());
     service.client = APIClient(std::move(transport));
     // The slow-request check runs after every exchange, as it does for a signed-in user.
     static const std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(service);
@@ -62,10 +71,14 @@ size_t keepBody(char* data, size_t size, size_t count, void* user)
 // pipeline sends (so the comparison measures the pipeline, not the server), the reply kept.
 class BareClient {
 public:
-    explicit BareClient(bool reuse) : url_(server().url("/api/ping?n=1")), handle_(curl_easy_init())
+    enum class Kind { reusedGet, freshGet, freshPost };
+
+    explicit BareClient(Kind kind) : url_(server().url("/api/ping?n=1")), handle_(curl_easy_init())
     {
-        for (const char* line : {"Authorization: Bearer token", "X-Client-Version: bench", "Accept-Language: en",
-                                 "X-Planner-Protocol: 5", "Content-Type:", "Expect:"})
+        for (const char* line : {"Authorization: Bearer token", "X-Client-Version: bench", "Accept-Language: en"})
+            headers_ = curl_slist_append(headers_, line);
+        headers_ = curl_slist_append(headers_, kind == Kind::freshPost ? "Content-Type: application/json" : "Content-Type:");
+        for (const char* line : {"X-Planner-Protocol: 5", "Expect:"})
             headers_ = curl_slist_append(headers_, line);
         curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
         curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
@@ -74,8 +87,15 @@ public:
         curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
         // As in any threaded client (the transport sets it too): no signal handling around calls.
         curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, reuse ? 0L : 1L);
-        curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, reuse ? 0L : 1L);
+        if (kind == Kind::freshPost) {
+            curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, postBody);
+            curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sizeof postBody - 1));
+            curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
+        }
+        if (kind == Kind::freshGet) {
+            curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
+        }
     }
     ~BareClient()
     {
@@ -85,10 +105,10 @@ public:
     BareClient(const BareClient&) = delete;
     BareClient& operator=(const BareClient&) = delete;
 
-    void get()
+    void call()
     {
         body_.clear();
-        if (curl_easy_perform(handle_) != CURLE_OK || body_ != R"({"value":"pong"})")
+        if (curl_easy_perform(handle_) != CURLE_OK || body_ != replyBody)
             std::abort();
     }
 
@@ -112,36 +132,50 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int requests = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    server().respond("GET", "/api/ping", 200, R"({"value":"pong"})");
+    server().respond("GET", "/api/ping", 200, replyBody);
+    server().respond("POST", "/api/ping", 200, replyBody);
     server().start();
 
-    bench::Interleaved reused;
-    bench::Interleaved fresh;
+    const RestService service = makeService();
+    const CancellationScope scope(CancellationToken::make());
+    const std::optional<Reply> body = Reply{QStringLiteral("ping")};
+    // Parameters as the API types pass them: literal names, values the caller holds.
+    const QString one = QStringLiteral("1");
+    const auto get = [&] { check(service.get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}})); };
+    const auto post = [&] { check(service.post<Reply>(QStringLiteral("ping"), body, {{QStringLiteral("n"), one}})); };
+
+    bench::CostPairs reused;
     {
-        const RestService service = makeService(HttpTransport::shared());
-        BareClient bare(true);
-        check(service.get<Reply>("ping", {{"n", "1"}})); // connections open before timing
-        bare.get();
-        reused = bench::interleavedCpu(
-            rounds, requests, [&] { check(service.get<Reply>("ping", {{"n", "1"}})); }, [&] { bare.get(); });
+        BareClient bare(BareClient::Kind::reusedGet);
+        get(); // connections open before timing
+        bare.call();
+        reused = bench::interleavedCosts(rounds, requests, get, [&] { bare.call(); }, bench::threadCpuMilliseconds);
     }
+    bench::CostPairs newTransport;
     {
-        BareClient bare(false);
-        fresh = bench::interleavedCpu(
+        BareClient bare(BareClient::Kind::freshGet);
+        newTransport = bench::interleavedCosts(
             rounds, std::max(1, requests / 4),
             [&] {
                 // A transport of its own has an empty connection cache, so every call connects anew.
-                check(makeService(std::make_shared<HttpTransport>()).get<Reply>("ping", {{"n", "1"}}));
+                check(makeService(std::make_shared<HttpTransport>())
+                          .get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}}));
             },
-            [&] { bare.get(); });
+            [&] { bare.call(); }, bench::threadCpuMilliseconds);
+    }
+    bench::CostPairs fresh;
+    {
+        BareClient bare(BareClient::Kind::freshPost);
+        fresh = bench::interleavedCosts(rounds, std::max(1, requests / 4), post, [&] { bare.call(); },
+                                        bench::threadCpuMilliseconds);
     }
     server().stop();
 
-    std::printf("%d rounds of %d sequential GETs per kind (a quarter of them on new connections), client-thread "
-                "processor time\n\n",
-                rounds, requests);
-    std::printf("%-58s %s\n", "pipeline / bare libcurl easy handle", "min / median / max   (one call: ours / baseline)");
-    bench::printInterleaved("reused connection", reused);
-    bench::printInterleaved("new connection per call", fresh);
+    std::printf("pipeline / bare libcurl easy handle; processor time is the client thread's (a quarter of the calls "
+                "on new connections)\n");
+    bench::printCostsHeader(rounds, requests);
+    bench::printCosts("GET, reused connection", reused);
+    bench::printCosts("GET, new connection per call", newTransport);
+    bench::printCosts("keyless POST, new connection", fresh);
     return 0;
 }

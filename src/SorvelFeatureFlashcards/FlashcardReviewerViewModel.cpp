@@ -723,7 +723,7 @@ void FlashcardReviewerViewModel::startIdleWatch()
                 activeTime_.checkIdle(now());
             startIdleWatch();
         },
-        [](std::exception_ptr) {});
+        "review.idleWatch.wait");
 }
 
 void FlashcardReviewerViewModel::pauseForLifecycle()

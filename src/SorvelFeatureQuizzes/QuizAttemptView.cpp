@@ -508,7 +508,7 @@ void QuizAttemptView::pollImport(quint64 generation)
                 if (self)
                     self->pollImport(generation);
             },
-            [](const std::exception_ptr&) {});
+            "quiz.import.poll");
     });
 }
 
@@ -532,7 +532,7 @@ void QuizAttemptView::retryCompletion(quint64 generation)
             self->model_->navigation().resumeCompletionIfNeeded();
             self->retryCompletion(generation);
         },
-        [](const std::exception_ptr&) {});
+        "quiz.completion.retry.wait");
 }
 
 } // namespace sorvel

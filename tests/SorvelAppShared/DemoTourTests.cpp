@@ -849,9 +849,27 @@ public:
             return field && field->toPlainText().contains(QStringLiteral("[[")) ;
         })) << "the excerpt waits in the composer";
         checkStep("an excerpt in the subject chat");
+        sendTheExcerpt();
         click(QStringLiteral("chat.newChat"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The excerpt waiting in the composer, sent: its bubble quotes the selection, markers read away.
+    void sendTheExcerpt()
+    {
+        click(QStringLiteral("chat.send"));
+        QWidget* quote = waitFor(QStringLiteral("chat.message.quote"));
+        ASSERT_NE(quote, nullptr);
+        EXPECT_TRUE(textOf(QStringLiteral("chat.message.quote.selection")).contains(QStringLiteral("basic units")));
+        QWidget* chat = shown(QStringLiteral("chat.subject"));
+        ASSERT_NE(chat, nullptr);
+        for (const ThemedText* text : chat->findChildren<ThemedText*>()) {
+            if (text->isVisible()) {
+                EXPECT_FALSE(text->text().contains(QStringLiteral("[["))) << text->text().toStdString();
+            }
+        }
+        checkStep("a sent excerpt");
     }
 
     // Explain on a selection answers in the panel over the reader; "Ask" opens the chat about the PDF.

@@ -145,3 +145,22 @@ TEST_F(LifecycleTest, TheDemoSessionBootstrapsWithoutWatch)
     coordinator->teardown();
     EXPECT_EQ(published, QList<QList<ProcessingGeneration>>{{}});
 }
+
+TEST_F(LifecycleTest, NothingOnItsWayArrivesAfterTeardownOrDestruction)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "torn down");
+        published.clear();
+        make();
+        coordinator->bootstrap();
+        // Posted from the listener's side, still in the queue when the session ends.
+        listeners.deliver({generation("late", clock->now())});
+        if (destroy)
+            coordinator.reset();
+        else
+            coordinator->teardown();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(published, destroy ? QList<QList<ProcessingGeneration>>{} : QList<QList<ProcessingGeneration>>{{}});
+        coordinator.reset();
+    }
+}

@@ -1,12 +1,14 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "support/TestSupport.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -405,6 +407,136 @@ TEST_F(ListTest, ALazyListKeepsItsPlaceWhileItsHeaderShrinksForAMomentAndRowsCom
     bar->setValue(0);
     list.relayout();
     EXPECT_EQ(bar->value(), 0);
+}
+
+QList<QString> numberedKeys(int count)
+{
+    QList<QString> keys;
+    for (int i = 0; i < count; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    return keys;
+}
+
+// A page that scrolls: a header of 300 px above a lazy column, in a 400 x 600 scroll area.
+struct LazyPage {
+    LazyPage()
+    {
+        area.setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* header = new Block(300);
+        header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        layout->addWidget(header);
+        column = new SorvelLazyColumn;
+        layout->addWidget(column);
+        layout->addStretch(1);
+        area.setWidget(content);
+        area.resize(400, 600);
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QScrollBar* bar() const { return area.verticalScrollBar(); }
+    // Where a made row stands in the viewport.
+    int shownAt(const QString& key) const { return column->rowWidget(key)->mapTo(area.viewport(), QPoint()).y(); }
+
+    QScrollArea area;
+    SorvelLazyColumn* column = nullptr;
+};
+
+TEST_F(ListTest, ALazyColumnMakesTheRowsNearTheViewAndKeepsEveryRowItMade)
+{
+    LazyPage page;
+    int made = 0;
+    const auto factory = [&](qsizetype) -> QWidget* { ++made; return new Block(100); };
+    page.column->setRows(numberedKeys(1000), factory);
+    page.area.show();
+    page.settle();
+    // The header takes 300 px: rows start there and are made to half a viewport below it.
+    EXPECT_EQ(made, 6);
+    EXPECT_EQ(page.column->madeCount(), 6);
+    EXPECT_EQ(page.bar()->maximum(), 300 + 1000 * 100 - page.area.viewport()->height()) << "the rest at the learnt height";
+
+    const QPointer<QWidget> first = page.column->rowWidget("row.0");
+    page.bar()->setValue(300 + 500 * 100);
+    page.settle();
+    EXPECT_NE(page.column->rowWidget("row.500"), nullptr);
+    EXPECT_EQ(page.shownAt("row.500"), 0);
+    EXPECT_EQ(page.column->rowWidget("row.0"), first) << "a made row is kept";
+    EXPECT_LE(made, 6 + 3 + 6 + 3) << "half a viewport above, the viewport and half of it below";
+
+    // A key that goes takes its row with it, once it is no longer running.
+    page.column->setRows(numberedKeys(1000).mid(1), factory);
+    EXPECT_EQ(page.column->rowWidget("row.0"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(ListTest, ALazyColumnKeepsTheTopRowInPlaceWhileTheRowsAboveItAreMade)
+{
+    LazyPage page;
+    // The first 500 rows are three times as tall as the rest: rows made far down learn 100 px.
+    page.column->setRows(numberedKeys(1000), [](qsizetype index) -> QWidget* { return new Block(index < 500 ? 300 : 100); });
+    page.area.show();
+    page.settle();
+    page.bar()->setValue(page.bar()->maximum());
+    page.settle();
+    page.bar()->setValue(page.bar()->value() - 40000);
+    page.settle();
+    QString anchor;
+    for (const QString& key : page.column->keys())
+        if (page.column->rowWidget(key) && page.shownAt(key) >= 0) {
+            anchor = key;
+            break;
+        }
+    ASSERT_FALSE(anchor.isEmpty());
+    const int at = page.shownAt(anchor);
+    // Scrolling up far enough to make the tall rows above: the row read before moves by the scroll.
+    for (int step = 0; step < 40; ++step) {
+        page.bar()->setValue(page.bar()->value() - 120);
+        page.settle();
+    }
+    EXPECT_EQ(page.shownAt(anchor), at + 40 * 120);
+}
+
+TEST_F(ListTest, ALazyColumnThatKeepsItsEndMakesTheLastRowsFirstAndFollowsThem)
+{
+    LazyPage page;
+    page.column->setKeepsEnd(true);
+    page.column->setRows(numberedKeys(1000), [](qsizetype) -> QWidget* { return new Block(100); });
+    page.area.show();
+    page.settle();
+    EXPECT_EQ(page.bar()->value(), page.bar()->maximum());
+    EXPECT_NE(page.column->rowWidget("row.999"), nullptr);
+    EXPECT_EQ(page.column->rowWidget("row.0"), nullptr);
+    EXPECT_LE(page.column->madeCount(), 10);
+
+    // The last row grows (an answer streaming in), then another row comes: the end stays in view.
+    static_cast<Block*>(page.column->rowWidget("row.999"))->setHeight(700);
+    page.settle();
+    EXPECT_EQ(page.bar()->value(), page.bar()->maximum());
+    EXPECT_EQ(page.shownAt("row.999") + 700, page.area.viewport()->height());
+    page.column->setRows(numberedKeys(1001), [](qsizetype) -> QWidget* { return new Block(100); });
+    page.settle();
+    EXPECT_EQ(page.bar()->value(), page.bar()->maximum());
+    EXPECT_EQ(page.shownAt("row.1000") + 100, page.area.viewport()->height());
+}
+
+TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowAtOnce)
+{
+    SorvelLazyColumn column;
+    column.setSpacing(8);
+    column.setRows(numberedKeys(5), [](qsizetype) -> QWidget* { return new Block(20); });
+    EXPECT_EQ(column.madeCount(), 5);
+    column.resize(200, column.sizeHint().height());
+    column.show();
+    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(column.sizeHint().height(), 5 * 20 + 4 * 8);
+    EXPECT_EQ(column.rowWidget("row.4")->geometry(), QRect(0, 4 * 28, 200, 20));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -156,6 +157,28 @@ TEST_F(AsyncTest, OwnerDestroyedAfterPostingStillGetsNothing)
     delete owner;
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+// The owner goes on its own thread while its work is ending on the pool: the pool thread must not
+// look at it (a check there and a post after it would reach a freed object under this timing).
+TEST_F(AsyncTest, OwnersDestroyedAsTheirWorkEndsGetNothing)
+{
+    std::atomic<int> delivered{0};
+    std::vector<TaskHandle> handles;
+    for (int round = 0; round < 300; ++round) {
+        auto* owner = new QObject;
+        std::atomic<bool> started{false};
+        handles.push_back(runTask(
+            owner, [&started] { started = true; }, [&delivered] { ++delivered; }, "async.test.owner"));
+        while (!started)
+            QThread::yieldCurrentThread();
+        delete owner;
+    }
+    for (const TaskHandle& handle : handles)
+        ASSERT_TRUE(handle.waitForFinished(5s));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered.load(), 0);
 }
 
 TEST_F(AsyncTest, ABlockingPostReturnsOnceTheCallRanOnTheReceiversThread)

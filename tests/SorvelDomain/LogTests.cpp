@@ -1,5 +1,7 @@
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -107,4 +109,19 @@ TEST_F(LogTest, EachModuleWritesToACategoryOfItsOwn)
     ASSERT_EQ(gCategories.size(), 2);
     EXPECT_EQ(gCategories[0], "app.sorvel.desktop.app.domain");
     EXPECT_EQ(gCategories[1], "app.sorvel.desktop.app");
+}
+
+TEST_F(LogTest, ATaskWhoseFailureNobodyWaitsForLogsItUnderItsEventName)
+{
+    sorvel::testing::ensureCoreApplication();
+    Log::setVerbose(true);
+    QObject owner;
+    runTask(
+        &owner, []() -> int { throw std::runtime_error("refused"); }, [](int) { FAIL(); }, "log.test.task");
+    const auto logged = [] {
+        std::lock_guard lock(gCapturedMutex);
+        return gCaptured.filter(QStringLiteral("log.test.task.failed")).value(0);
+    };
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return !logged().isEmpty(); }));
+    EXPECT_TRUE(logged().contains(QStringLiteral("refused"))) << logged().toStdString();
 }

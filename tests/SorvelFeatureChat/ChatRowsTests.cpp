@@ -1,8 +1,15 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -127,15 +134,15 @@ TEST_F(ChatRowsScreen, OnlyTheNewestSettledFileCardAnnouncesItself)
     EXPECT_EQ(announcer->announcements.count("Search these files?"), 1);
 }
 
-} // namespace
-
-#include "SorvelDesignSystem/Theme/Motion.h"
-#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
-
-#include <QScrollArea>
-#include <QScrollBar>
-
-namespace {
+// "m0", "m1", ...: the learner's and the tutor's turns by turn, each text `text` with its number.
+QList<ChatMessage> conversation(int count, const char* text)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QString::fromUtf8(text).arg(i));
+    return messages;
+}
 
 TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
 {
@@ -143,11 +150,7 @@ TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
     auto motionClock = std::make_shared<ManualClock>();
     const auto previous = ThemeEnvironment::shared().clock();
     ThemeEnvironment::shared().setClock(motionClock);
-    QList<ChatMessage> messages;
-    for (int i = 0; i < 40; ++i)
-        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
-                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
-    show(messages);
+    show(conversation(40, "Message %1 with enough words to take a line or two of the bubble."));
     QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
     ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
         << "shown at the bottom at once";
@@ -160,6 +163,89 @@ TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
     MotionTimeline::tickAll();
     EXPECT_TRUE(processEventsUntil([&] { return bar->value() == bar->maximum(); }));
     ThemeEnvironment::shared().setClock(previous);
+}
+
+TEST_F(ChatRowsScreen, AScrollOfTheLearnersGoesWhereItWasSentAfterTheListFollowedTheBottom)
+{
+    show(conversation(40, "Message %1 with enough words to take a line or two of the bubble."));
+    QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    const int bottom = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(bar->value(), bottom - bar->pageStep());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(bar->value(), 0) << "and it stays there: the list no longer follows the bottom";
+}
+
+TEST_F(ChatRowsScreen, ALongConversationMakesItsNewestRowsFirstAndTheOthersAsTheyComeIntoView)
+{
+    show(conversation(400, "Message %1, **in markdown** for the tutor."));
+    auto* area = view->findChild<QScrollArea*>("chat.messages");
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return view->row("m399") && bar->value() == bar->maximum(); }));
+    const auto inView = [&](const QString& id) {
+        ChatMessageRow* row = view->row(id);
+        return row && QRect(row->mapTo(area->viewport(), QPoint()), row->size()).intersects(area->viewport()->rect());
+    };
+    EXPECT_TRUE(inView("m399")) << "the newest message at the bottom";
+    EXPECT_EQ(view->row("m0"), nullptr);
+    EXPECT_LT(view->findChildren<ChatMessageRow*>().size(), 40) << "about two views of rows, not four hundred";
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_TRUE(processEventsUntil([&] { return inView("m0"); }));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_NE(view->row("m399"), nullptr) << "a row once made is kept";
+    EXPECT_EQ(view->row("m200"), nullptr);
+}
+
+TEST_F(ChatRowsScreen, AQuestionFromAPdfSelectionReadsAsItsQuoteWithoutItsMarkers)
+{
+    const PdfSelectionExcerpt excerpt{.selectedText = QStringLiteral("Cells are the basic units of life; this"),
+                                      .pageNumber = 12,
+                                      .contextBefore = QStringLiteral("All living things are made of cells. "),
+                                      .contextAfter = QStringLiteral(" is the cell theory.")};
+    PdfSelectionExcerpt unpaged = excerpt;
+    unpaged.pageNumber = std::nullopt;
+    const struct {
+        const char* name;
+        QString text;
+        // Empty when the text is no excerpt and shows whole.
+        QString caption;
+        std::optional<QString> question;
+    } cases[] = {
+        {"asked about, with its page", PdfExcerptHandoff::composeSeedText(PdfExcerptIntent::askSorvel, excerpt),
+         QStringLiteral("Page 12"), QStringLiteral("Explain what this excerpt is saying.")},
+        {"added to the chat, no page", PdfExcerptHandoff::composeSeedText(PdfExcerptIntent::addToChat, unpaged),
+         QStringLiteral("Selection"), std::nullopt},
+        {"markers in a text of the learner's own", QStringLiteral("What do [[these]] mean?"), QString(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show({message("m1", ChatRole::assistant, "Ask me."), message("m2", ChatRole::user, c.text)});
+        ChatMessageRow* row = view->row("m2");
+        ASSERT_NE(row, nullptr);
+        QStringList texts;
+        for (const ThemedText* text : row->findChildren<ThemedText*>())
+            if (text->isVisibleTo(row))
+                texts << text->text();
+        const auto* quote = row->findChild<QWidget*>("chat.message.quote");
+        if (c.caption.isEmpty()) {
+            EXPECT_EQ(quote, nullptr);
+            EXPECT_TRUE(texts.contains(c.text)) << texts.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_NE(quote, nullptr);
+        EXPECT_TRUE(quote->isVisibleTo(row));
+        EXPECT_EQ(row->findChild<ThemedText*>("chat.message.quote.caption")->text(), c.caption);
+        EXPECT_EQ(row->findChild<ThemedText*>("chat.message.quote.selection")->text(), excerpt.selectedText);
+        const auto* question = row->findChild<ThemedText*>("chat.message.quote.question");
+        EXPECT_EQ(question ? std::optional(question->text()) : std::nullopt, c.question);
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("[[")) || text.contains(QStringLiteral("]]"))) << text.toStdString();
+        // What was sent keeps its markers: editing it starts from the text as it went.
+        EXPECT_EQ(row->message().text, c.text);
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -331,6 +333,29 @@ TEST_F(DashboardScreen, ThePlanPanelListsTheSubjectsAndGoesBackToTheDashboard)
     QTest::mouseClick(window->findChild<QWidget*>("plan.subject.a"), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"a home"});
     EXPECT_FALSE(panel->isVisible());
+}
+
+
+TEST_F(DashboardScreen, ManySubjectsShowTheirCardsAsTheyComeIntoView)
+{
+    QList<PlannerHomeSubjectSummary> subjects;
+    for (int i = 0; i < 120; ++i)
+        subjects << subjectOf(QStringLiteral("s%1").arg(i));
+    f.planner->answer(homeOf(f.today(), subjects));
+    show();
+    ASSERT_TRUE(loaded());
+    CompactSubjectCards* cards = view->subjectCards();
+    ASSERT_TRUE(processEventsUntil([&] { return cards->card("s0") != nullptr; }));
+    EXPECT_LT(cards->cards().size(), 40) << "about two views of cards, not a hundred and twenty";
+    EXPECT_EQ(cards->card("s119"), nullptr);
+
+    // The range grows as the cards' height is learnt: the end is where the bar ends once it settles.
+    QScrollBar* bar = window->findChild<QScrollArea*>("dashboard.scroll")->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] {
+        bar->setValue(bar->maximum());
+        return cards->card("s119") && cards->card("s119")->isVisibleTo(window.get());
+    }));
+    EXPECT_NE(cards->card("s0"), nullptr) << "a card once made is kept";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 
 #include <future>
 

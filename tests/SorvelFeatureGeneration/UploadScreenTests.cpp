@@ -411,7 +411,10 @@ TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)
 
     click(shown(*window, "upload.choose"));
     ASSERT_TRUE(takeFilesInOpenDialog({figures.toLocalFile(), text.toLocalFile()}));
-    ASSERT_TRUE(processEventsUntil([&] { return model->items().size() == 2 && !model->isUploading(); }));
+    // The files are staged on the worker pool before the run starts, so the items are there (and
+    // nothing uploads) for a moment before anything is sent.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return sentNames().size() == 2 && model->items().size() == 2 && !model->isUploading(); }));
     EXPECT_EQ(sentNames(), QStringList({"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"}));
 
     // A cancelled dialog adds nothing. The tile comes back once the screen has drawn the finished run.

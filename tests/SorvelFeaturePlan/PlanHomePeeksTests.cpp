@@ -89,6 +89,31 @@ TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
     EXPECT_FALSE(sheetUpAtStart);
 }
 
+// A plan read again while the learner is answering the skip question (the home re-reads it soon
+// after a peek opens) must not put the Skip row back under their pointer.
+TEST(PlanHomePeeks, ANewerPlanKeepsTheSkipQuestionOfAnOpenTaskPeek)
+{
+    PeeksFixture f;
+    const SubjectPlanTask task = f.model().snapshot()->tasks.first();
+    f.screen.setPeek(PlanHomePeek::task(task));
+    PlanTaskSheet* sheet = f.peeks->sheet()->taskSheet();
+    QTest::mouseClick(sheet->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->isConfirmingSkip());
+
+    SubjectPlanSnapshot newer = planOf({practiceTask(QStringLiteral("t-1")), practiceTask(QStringLiteral("t-2")),
+                                        practiceTask(QStringLiteral("t-3"))});
+    f.repository->read = [newer](bool) { return readOf(newer); };
+    f.model().reads().loadPlan();
+    ASSERT_TRUE(f.until([&] { return f.model().snapshot()->tasks.size() == 3; }));
+    ASSERT_EQ(f.peeks->sheet()->taskSheet(), sheet) << "nothing the sheet shows changed";
+    EXPECT_TRUE(sheet->isConfirmingSkip());
+
+    QTest::mouseClick(sheet->skipConfirmButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.peeks->host());
+    ASSERT_TRUE(f.until([&] { return f.repository->completeInputs().size() == 1; }));
+    EXPECT_EQ(f.repository->completeInputs()[0].status, QStringLiteral("skipped"));
+}
+
 TEST(PlanHomePeeks, ClosingWithoutAnActionDoesNothingAndAnotherTaskReplacesTheSheet)
 {
     PeeksFixture f;

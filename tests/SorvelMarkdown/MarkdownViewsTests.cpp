@@ -64,6 +64,39 @@ TEST(MarkdownTheme, FromTokensTakesTheDesignSystemsFontsAndTheSchemeInForce)
     environment.setSystemColorScheme(before);
 }
 
+// Text made in one appearance and shown after a switch: the colour given as a theme colour follows,
+// the colour given as a resolved one stays (its maker asked for exactly that colour).
+TEST(MarkdownText, TextInAThemeColourFollowsAChangeOfAppearance)
+{
+    auto& environment = ThemeEnvironment::shared();
+    const Theme::ColorScheme before = environment.systemColorScheme();
+    environment.setSystemColorScheme(Theme::ColorScheme::light);
+    MarkdownText following(QStringLiteral("Demo **reply**"), TextStyle::body, Weight::regular, Theme::Colors::textPrimary(),
+                           MarkdownTheme::fromTokens());
+    MarkdownText fixed(QStringLiteral("Demo **reply**"), TextStyle::body, Weight::regular,
+                       Theme::Colors::textPrimary().current(), MarkdownTheme::fromTokens());
+    environment.setSystemColorScheme(Theme::ColorScheme::dark);
+
+    const auto hasOpaquePixelNear = [](QWidget& widget, const QColor& colour) {
+        widget.resize(widget.sizeHint().expandedTo(QSize(200, 40)));
+        const QImage image = widget.grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 240 && std::abs(pixel.red() - colour.red()) < 24
+                    && std::abs(pixel.green() - colour.green()) < 24 && std::abs(pixel.blue() - colour.blue()) < 24)
+                    return true;
+            }
+        return false;
+    };
+    const QColor darkText = Theme::Colors::textPrimary().resolve(Theme::ColorScheme::dark);
+    const QColor lightText = Theme::Colors::textPrimary().resolve(Theme::ColorScheme::light);
+    EXPECT_TRUE(hasOpaquePixelNear(following, darkText));
+    EXPECT_FALSE(hasOpaquePixelNear(following, lightText));
+    EXPECT_TRUE(hasOpaquePixelNear(fixed, lightText));
+    environment.setSystemColorScheme(before);
+}
+
 TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
 {
     const auto composed = MarkdownInlineText::attributedText(u"*a* $x_1 * y_2$ and _b_ $$c^*$$");

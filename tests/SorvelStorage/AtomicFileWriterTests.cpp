@@ -1,21 +1,19 @@
 #include "SorvelStorage/AtomicFileWriter.h"
 #include "SorvelStorage/ContentDigest.h"
 #include "SorvelStorage/FileStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace sorvel;
@@ -151,17 +149,8 @@ TEST_P(AtomicFileWriterTest, AFailedCopyLeavesNothingUnderTheFinalName)
     const QString folder = dir.path() + "/copies";
     const QString path = folder + "/key.pdf";
 
-    // No file of this process may grow past 2,000,000 bytes while the copies run: a full volume, in effect.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
-    const auto restore = qScopeGuard([&] {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previousSignal);
-    });
-    rlimit limited = previous;
-    limited.rlim_cur = 2'000'000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // No file of this process may grow past 2,000,000 bytes while the writes run.
+    const sorvel::testing::FileSizeLimit fullVolume(2'000'000);
 
     const auto failAfterSync = [](AtomicMutationJournalWriteFailurePoint point) {
         if (point == AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync)

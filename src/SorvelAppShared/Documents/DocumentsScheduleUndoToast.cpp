@@ -39,7 +39,7 @@ void DocumentsScheduleUndoToast::show(const DocumentsScheduleUndo& undo, bool se
             if (inputs_.onExpire)
                 inputs_.onExpire();
         },
-        [](const std::exception_ptr&) {});
+        "documents.scheduleUndo.expiry");
 }
 
 void DocumentsScheduleUndoToast::setSending(bool sending)

@@ -56,7 +56,7 @@ MoveNoticeToast::MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::s
             if (tracker_)
                 tracker_->dismissNotice(notice_.id);
         },
-        [](const std::exception_ptr&) {}));
+        "moves.notice.expiry"));
 }
 
 } // namespace sorvel

@@ -4,8 +4,8 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Task.h"
 
-#include <QPointer>
 #include <algorithm>
+#include <type_traits>
 
 namespace sorvel {
 
@@ -15,16 +15,49 @@ void logFailure(const char* event, const std::exception_ptr& error)
     Log::error(QString::fromLatin1(event), {{QStringLiteral("error"), errorDescription(error)}});
 }
 
-// Runs `call` on the coordinator's thread while it lives and the posting task was not cancelled.
+// Pooled work and the listener's thread reach the coordinator only through its gate, never through
+// a pointer check of their own: closing the gate (teardown, destruction) waits for a post under
+// way, so nothing is posted to a coordinator that is gone, and a call posted earlier is dropped when
+// it arrives after the close. A call whose posting task was cancelled is dropped too.
 template <class Call>
-void postToCoordinator(const QPointer<SessionLifecycleCoordinator>& self, Call call)
+void postToCoordinator(const std::shared_ptr<ListenerGate>& gate, SessionLifecycleCoordinator* coordinator, Call call)
 {
     const auto token = currentCancellationToken();
-    if (!self)
-        return;
-    postCall(self.data(), [self, token, call = std::move(call)]() mutable {
-        if (self && !(token && token->isCancelled()))
-            call(*self);
+    gate->deliver([&] {
+        postCall(coordinator, [gate, coordinator, token, call = std::move(call)]() mutable {
+            if (!gate->isClosed() && !(token && token->isCancelled()))
+                call(*coordinator);
+        });
+    });
+}
+
+// Runs `work` on the worker pool; `onSuccess` (with the result, if any) or `onFailure` runs on the
+// coordinator's thread through its gate. A cancelled task delivers nothing.
+template <class Work, class OnSuccess, class OnFailure>
+TaskHandle runThroughGate(const std::shared_ptr<ListenerGate>& gate, SessionLifecycleCoordinator* coordinator, Work work,
+                          OnSuccess onSuccess, OnFailure onFailure)
+{
+    return runDetached([gate, coordinator, work = std::move(work), onSuccess = std::move(onSuccess),
+                        onFailure = std::move(onFailure)]() mutable {
+        using Result = std::invoke_result_t<Work&>;
+        std::exception_ptr error;
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+                postToCoordinator(gate, coordinator, [onSuccess](SessionLifecycleCoordinator&) mutable { onSuccess(); });
+            } else {
+                auto result = std::make_shared<Result>(work());
+                postToCoordinator(gate, coordinator, [onSuccess, result](SessionLifecycleCoordinator&) mutable {
+                    onSuccess(std::move(*result));
+                });
+            }
+            return;
+        } catch (const CancellationError&) {
+            throw; // ends the task without an outcome
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToCoordinator(gate, coordinator, [onFailure, error](SessionLifecycleCoordinator&) mutable { onFailure(error); });
     });
 }
 } // namespace
@@ -43,7 +76,11 @@ SessionLifecycleCoordinator::SessionLifecycleCoordinator(AuthenticatedIdentity u
 {
 }
 
-SessionLifecycleCoordinator::~SessionLifecycleCoordinator() { taskBag_.cancelAll(); }
+SessionLifecycleCoordinator::~SessionLifecycleCoordinator()
+{
+    deliveries_->close();
+    taskBag_.cancelAll();
+}
 
 void SessionLifecycleCoordinator::bootstrap()
 {
@@ -58,8 +95,8 @@ void SessionLifecycleCoordinator::runBootstrapSequence()
 {
     // The account bootstrap first; its failure is only logged. Then the registration, the tutor
     // bootstrap and the realtime connection side by side.
-    taskBag_.add(runTask(
-        this,
+    taskBag_.add(runThroughGate(
+        deliveries_, this,
         [account = accountRepository_] {
             try {
                 account->bootstrapAccount(std::nullopt);
@@ -70,12 +107,12 @@ void SessionLifecycleCoordinator::runBootstrapSequence()
             }
         },
         [this] {
-            taskBag_.add(runTask(
-                this, [account = accountRepository_] { account->registerSession(); }, [] {},
+            taskBag_.add(runThroughGate(
+                deliveries_, this, [account = accountRepository_] { account->registerSession(); }, [] {},
                 [](const std::exception_ptr& error) { logFailure("account.session.register.failed", error); }));
             if (tovoRepository_) {
-                taskBag_.add(runTask(
-                    this, [tovo = tovoRepository_] { return tovo->fetchBootstrap(); },
+                taskBag_.add(runThroughGate(
+                    deliveries_, this, [tovo = tovoRepository_] { return tovo->fetchBootstrap(); },
                     [this](const TovoBootstrapResponse& reply) {
                         if (callbacks_.onTovoProfileUpdated)
                             callbacks_.onTovoProfileUpdated(reply.profile);
@@ -94,15 +131,14 @@ void SessionLifecycleCoordinator::startUserStateListener()
         return;
     userStateListenerAttachedAt_ = clock_->uptime();
 
-    const QPointer<SessionLifecycleCoordinator> self(this);
-    auto onUpdate = [self](const QList<ProcessingGeneration>& generations) {
-        postToCoordinator(self, [generations](SessionLifecycleCoordinator& coordinator) {
+    auto onUpdate = [gate = deliveries_, self = this](const QList<ProcessingGeneration>& generations) {
+        postToCoordinator(gate, self, [generations](SessionLifecycleCoordinator& coordinator) {
             coordinator.handleUserStateSnapshot(generations);
         });
     };
-    auto onFailure = [self](const std::exception& error) {
+    auto onFailure = [gate = deliveries_, self = this](const std::exception& error) {
         Log::error(QStringLiteral("userState.listen.failed"), {{QStringLiteral("error"), errorDescription(error)}});
-        postToCoordinator(self, [](SessionLifecycleCoordinator& coordinator) { coordinator.scheduleUserStateListenerRetry(); });
+        postToCoordinator(gate, self, [](SessionLifecycleCoordinator& coordinator) { coordinator.scheduleUserStateListenerRetry(); });
     };
     try {
         userStateListener_ = userStateListenerFactory_(user_.uid, onUpdate, onFailure);
@@ -114,11 +150,11 @@ void SessionLifecycleCoordinator::startUserStateListener()
     if (!userStateListener_ || didStartRollOffLoop_)
         return;
     didStartRollOffLoop_ = true;
-    taskBag_.add(runDetached([self, clock = clock_, interval = timing_.rollOffInterval] {
+    taskBag_.add(runDetached([gate = deliveries_, self = this, clock = clock_, interval = timing_.rollOffInterval] {
         for (;;) {
             clock->sleep(interval);
             checkCancellation();
-            postToCoordinator(self, [](SessionLifecycleCoordinator& coordinator) { coordinator.rollOff(); });
+            postToCoordinator(gate, self, [](SessionLifecycleCoordinator& coordinator) { coordinator.rollOff(); });
         }
     }));
 }
@@ -141,8 +177,8 @@ void SessionLifecycleCoordinator::scheduleUserStateListenerRetry()
     userStateListenerAttachedAt_.reset();
     const std::chrono::nanoseconds delay = retryDelay_;
     retryDelay_ = std::min(2 * delay, timing_.listenerRetryCeiling);
-    taskBag_.add(runTask(
-        this, [clock = clock_, delay] { clock->sleep(delay); }, [this] { startUserStateListener(); },
+    taskBag_.add(runThroughGate(
+        deliveries_, this, [clock = clock_, delay] { clock->sleep(delay); }, [this] { startUserStateListener(); },
         [](const std::exception_ptr&) {}));
 }
 
@@ -170,6 +206,8 @@ void SessionLifecycleCoordinator::publish(QList<ProcessingGeneration> generation
 void SessionLifecycleCoordinator::teardown()
 {
     didTeardown_ = true;
+    // Nothing reaches the coordinator afterwards, not even what is on its way.
+    deliveries_->close();
     if (userStateListener_) {
         userStateListener_->cancel();
         userStateListener_.reset();

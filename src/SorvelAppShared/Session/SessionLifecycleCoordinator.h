@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelData/DocumentDatabase/ListenerGate.h"
 #include "SorvelData/DocumentStores/UserStateListener.h"
 #include "SorvelDomain/Chat/TovoProfile.h"
 #include "SorvelDomain/Core/AuthenticatedIdentity.h"
@@ -95,6 +96,9 @@ private:
     std::optional<std::chrono::nanoseconds> userStateListenerAttachedAt_;
     std::chrono::nanoseconds retryDelay_;
     QList<ProcessingGeneration> processingGenerations_;
+    // The one way pooled work and the listener reach the coordinator; closed by teardown and
+    // destruction.
+    std::shared_ptr<ListenerGate> deliveries_ = std::make_shared<ListenerGate>();
     // Declared last, so its tasks are cancelled before anything they reach goes away.
     TaskBag taskBag_;
 };

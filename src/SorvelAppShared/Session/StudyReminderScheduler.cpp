@@ -41,7 +41,7 @@ void StudyReminderScheduler::start()
         return;
     tasks_.add(runTask(
         this, [push = services_.push] { return push->fetchPreferences(); },
-        [this](const NotificationPreferences& preferences) { apply(preferences); }, [](const std::exception_ptr&) {}));
+        [this](const NotificationPreferences& preferences) { apply(preferences); }, "reminders.preferences.fetch"));
 }
 
 void StudyReminderScheduler::stop()

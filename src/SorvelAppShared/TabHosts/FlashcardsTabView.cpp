@@ -755,7 +755,7 @@ void FlashcardsTabView::handleDrawerDismiss()
             if (self && reloads)
                 self->model_->load();
         },
-        [](const std::exception_ptr&) {});
+        "flashcards.place.dropCachedMetas");
     if (!exit)
         return;
     switch (exit->kind) {

@@ -70,7 +70,7 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
                                 if (guard && reloaded)
                                     guard->setCoverage(reloaded);
                             },
-                            [](const std::exception_ptr&) {});
+                            "plan.coverage.reload");
                     }
                     done(failure);
                 });

@@ -7,6 +7,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
@@ -280,7 +281,7 @@ std::exception_ptr ChunkedUploadAPI::mapUploadFailure(std::exception_ptr error)
         if (status == 413) {
             message = QCoreApplication::translate("Uploads", "This file is too large to upload.");
         } else if (const auto text = HTTPError::extractBodyMessage(http.body, {QStringLiteral("error"), QStringLiteral("message")})) {
-            message = text->left(200);
+            message = text::prefixGraphemes(*text, 200);
         } else {
             message = QCoreApplication::translate("Uploads", "Upload failed with status %1").arg(status);
         }

@@ -135,8 +135,13 @@ struct RestDocumentDatabase::Core {
         return QUrl::fromEncoded(url, QUrl::StrictMode);
     }
 
-    // One POST with the ID token; after a 401 the token is refreshed and the request sent once more.
-    QJsonValue post(const QUrl& url, const QJsonObject& body)
+    // Whether the server may receive a request twice without harm. libcurl sends a request again
+    // on a new connection when a kept one drops it, so a write goes on a new connection of its own.
+    enum class Repeat { harmless, harmful };
+
+    // One POST with the ID token; after a 401 the token is refreshed and the request sent once more
+    // (the server refused the first one, so it was not carried out).
+    QJsonValue post(const QUrl& url, const QJsonObject& body, Repeat repeat = Repeat::harmless)
     {
         std::optional<QString> token = idToken(false);
         if (!token)
@@ -147,6 +152,7 @@ struct RestDocumentDatabase::Core {
         HttpRequest request;
         request.url = url;
         request.method = QByteArrayLiteral("POST");
+        request.freshConnection = repeat == Repeat::harmful;
         try {
             request.body = json::toCompactJson(body);
         } catch (const EncodingError&) {
@@ -255,7 +261,7 @@ struct RestDocumentDatabase::Core {
         QJsonObject body{{QStringLiteral("writes"), encoded}};
         if (transaction)
             body.insert(QStringLiteral("transaction"), *transaction);
-        post(methodUrl(std::nullopt, "commit"), body);
+        post(methodUrl(std::nullopt, "commit"), body, Repeat::harmful);
         for (const DocumentWrite& write : writes)
             cache.forget(write.path);
     }

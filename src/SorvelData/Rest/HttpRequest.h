@@ -9,6 +9,13 @@
 
 namespace sorvel {
 
+// Calls to one address mostly pass copies of one QUrl around, which are equal without a look at
+// their parts.
+inline bool sameUrl(const QUrl& a, const QUrl& b)
+{
+    return const_cast<QUrl&>(a).data_ptr() == const_cast<QUrl&>(b).data_ptr() || a == b;
+}
+
 // One fully built HTTP request.
 struct HttpRequest {
     QUrl url;

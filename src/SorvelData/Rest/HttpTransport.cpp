@@ -7,10 +7,10 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 
 #include <QFile>
-#include <QStringBuilder>
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -48,7 +48,8 @@ NetworkError::Code mapCurlCode(CURLcode code)
 }
 
 // Lets a canceller wake the transfer loop of one handle, and stops doing so once the transfer is
-// over (a cancellation callback may run after its registration was dropped).
+// over (a cancellation callback may run after its registration was dropped; one that runs late
+// into the handle's next transfer only wakes its loop once more).
 struct Waker {
     std::mutex mutex;
     CURLM* multi = nullptr;
@@ -86,10 +87,12 @@ struct Exchange {
 struct Handle {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
+    // Wakes this handle's transfer loop when the exchange's token is cancelled.
+    std::shared_ptr<Waker> waker = std::make_shared<Waker>();
     // The header list of the last exchange and the fields it was made of: a client's calls mostly
     // send the same fields, so the list is rebuilt only when they differ.
     curl_slist* headers = nullptr;
-    QList<HttpHeaders::Field> fields;
+    HttpHeaders fields;
     // The last exchange's URL and its encoding: calls to one URL in a row encode it once.
     QUrl url;
     QByteArray encodedUrl;
@@ -170,8 +173,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) noexcept
             exchange->headers.clear();
             exchange->sawStatusLine = true;
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-            exchange->headers.append(line.first(colon).trimmed().toByteArray(),
-                                     line.sliced(colon + 1).trimmed().toByteArray());
+            exchange->headers.append(line.first(colon).trimmed(), line.sliced(colon + 1).trimmed());
         }
         return size * count;
     });
@@ -227,6 +229,13 @@ bool isSendableField(QByteArrayView name, QByteArrayView value)
     return std::none_of(value.begin(), value.end(), isLineBreak);
 }
 
+// Methods come in upper case from every caller; only another spelling is copied.
+QByteArray upperCase(const QByteArray& method)
+{
+    const bool upper = std::none_of(method.begin(), method.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return upper ? method : method.toUpper();
+}
+
 std::optional<FractionalMilliseconds> phaseEnd(CURL* easy, CURLINFO info)
 {
     curl_off_t micros = 0;
@@ -244,11 +253,14 @@ struct HttpTransport::Impl {
     std::vector<std::unique_ptr<Handle>> pool;
 
     std::once_flag started;
+    std::atomic<bool> ready{false};
 
     // libcurl is loaded and the share made by the first exchange, not when the transport is made:
     // the program makes its transport at start-up, long before anything is sent.
     void start()
     {
+        if (ready.load(std::memory_order_acquire))
+            return;
         std::call_once(started, [this] {
             const CurlLibrary& curl = CurlLibrary::shared();
             share = curl.share_init();
@@ -258,6 +270,7 @@ struct HttpTransport::Impl {
             curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
             curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
             curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+            ready.store(true, std::memory_order_release);
         });
     }
 
@@ -401,15 +414,16 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     exchange.token = currentCancellationToken();
     exchange.bodyLimit = request.replyBodyLimit.value_or(-1);
     exchange.maximumBody = settings.maximumReplyBytes;
-    exchange.headers.reserve(16); // room for a usual reply head
+    exchange.headers.reserve(480, 0); // room for a usual reply head
 
-    if (handle->encodedUrl.isEmpty() || request.url != handle->url) {
+    if (handle->encodedUrl.isEmpty() || !sameUrl(request.url, handle->url)) {
         handle->encodedUrl = request.url.toEncoded();
         handle->url = request.url;
     }
     const QByteArray url = handle->encodedUrl;
-    const QByteArray method = request.method.toUpper();
-    const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const QByteArray method = upperCase(request.method);
+    // An encoded URL's scheme is in lower case.
+    const bool secure = url.startsWith("https:");
 
     // Set every time: a redirect of the last exchange may have moved the handle's own URL.
     curl.easy_setopt(easy, CURLOPT_URL, url.constData());
@@ -485,31 +499,32 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     // Header fields in the caller's order. libcurl's own defaults that the caller did not ask for
     // are switched off: a form content type on bodies and "Expect: 100-continue".
-    if (!handle->headers || request.headers.fields() != handle->fields) {
+    if (!handle->headers || request.headers != handle->fields) {
         curl.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
         curl.slist_free_all(handle->headers);
         curl_slist* headers = nullptr;
         bool hasContentType = false;
-        for (const auto& [name, value] : request.headers.fields()) {
+        for (const auto& [name, value] : request.headers) {
             if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
                 hasContentType = true;
             if (!isSendableField(name, value))
                 continue;
-            const QByteArray line = value.isEmpty() ? QByteArray(name % ';') : QByteArray(name % ": " % value);
+            QByteArray line = name.toByteArray();
+            line += value.isEmpty() ? QByteArrayView(";") : QByteArrayView(": ");
+            line += value;
             headers = curl.slist_append(headers, line.constData());
         }
         if (!hasContentType)
             headers = curl.slist_append(headers, "Content-Type:");
         handle->headers = curl.slist_append(headers, "Expect:");
-        handle->fields = request.headers.fields();
+        handle->fields = request.headers;
     }
     curl.easy_setopt(easy, CURLOPT_HTTPHEADER, handle->headers);
 
     // Only a call under a cancellation token can be woken from outside.
-    std::shared_ptr<Waker> waker;
+    const std::shared_ptr<Waker>& waker = handle->waker;
     CancellationToken::Registration registration;
     if (exchange.token) {
-        waker = std::make_shared<Waker>();
         waker->arm(handle->multi);
         registration = exchange.token->onCancel([waker] { waker->wake(); });
     }
@@ -537,8 +552,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
         }
         curl.multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
     }
-    if (waker)
-        waker->arm(nullptr);
+    waker->arm(nullptr);
     registration = {};
 
     std::optional<TransferPhases> phases;

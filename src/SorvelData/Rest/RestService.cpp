@@ -133,9 +133,14 @@ APIHost RestService::resolveHost(const QString& endpoint, const std::optional<AP
 {
     if (host)
         return *host;
-    const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
-    const QString path = question < 0 ? endpoint : endpoint.left(question);
-    return uploadsHostEndpoints().contains(path) ? APIHost::uploads : APIHost::api;
+    // The endpoint's path is everything before its query. Walked as a list: a walk of the set
+    // searches its buckets for the few names it holds, on every call.
+    static const QStringList uploadsEndpoints = uploadsHostEndpoints().values();
+    for (const QString& uploads : uploadsEndpoints) {
+        if (endpoint.startsWith(uploads) && (endpoint.size() == uploads.size() || endpoint.at(uploads.size()) == u'?'))
+            return APIHost::uploads;
+    }
+    return APIHost::api;
 }
 
 QUrl RestService::baseUrl(APIHost host) const
@@ -262,7 +267,7 @@ QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Pa
     };
     thread_local std::optional<Last> last;
     if (last && last->encodeSlashInQuery == encodeSlashInQuery && last->endpoint == endpoint && last->params == params
-        && last->baseUrl == baseUrl)
+        && sameUrl(last->baseUrl, baseUrl))
         return last->url;
     QUrl url = buildURL(baseUrl, endpoint, params, encodeSlashInQuery);
     last = Last{baseUrl, endpoint, params, encodeSlashInQuery, url};
@@ -292,21 +297,22 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     }
 
     // The first three names differ from each other, and "Content-Type" from them, so they go in
-    // without a search for an earlier field; room is made for every field at once.
-    request.headers.reserve(5 + override.headers.size());
-    request.headers.append(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-    request.headers.append(QByteArrayLiteral("X-Client-Version"), lastVersionBytes);
+    // without a search for an earlier field; room is made for every field at once (a token's
+    // UTF-8 takes at most three bytes a unit).
     static const QByteArray language = acceptLanguage().toUtf8();
-    request.headers.append(QByteArrayLiteral("Accept-Language"), language);
+    static const QByteArray protocol = QByteArray::number(PlannerActivityProtocol::version);
+    request.headers.reserve(128 + 3 * token.size() + lastVersionBytes.size(), 5 + override.headers.size());
+    request.headers.append("Authorization", "Bearer ", token);
+    request.headers.append("X-Client-Version", lastVersionBytes);
+    request.headers.append("Accept-Language", language);
     if (body) {
         request.body = *body;
-        request.headers.append(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+        request.headers.append("Content-Type", "application/json");
     }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
         request.headers.set(it.key().toLatin1(), it.value().toUtf8());
-    static const QByteArray protocol = QByteArray::number(PlannerActivityProtocol::version);
     if (override.headers.isEmpty())
-        request.headers.append(QByteArrayLiteral("X-Planner-Protocol"), protocol);
+        request.headers.append("X-Planner-Protocol", protocol);
     else
         request.headers.set("X-Planner-Protocol", protocol);
     return request;

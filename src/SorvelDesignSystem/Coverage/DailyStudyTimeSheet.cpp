@@ -278,7 +278,7 @@ void DailyStudyTimeSheet::loadPreview()
             preview_ = *loaded;
             refresh();
         },
-        [](const std::exception_ptr&) {});
+        "dailyTime.preview.load");
 }
 
 void DailyStudyTimeSheet::save()

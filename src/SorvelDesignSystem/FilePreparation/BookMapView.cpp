@@ -176,7 +176,7 @@ void BookMapView::scheduleFlush()
                 Announcer::shared().announce(text);
             scheduleFlush();
         },
-        [](const std::exception_ptr&) {});
+        "bookMap.announce.wait");
 }
 
 void BookMapView::scheduleTick()
@@ -189,7 +189,7 @@ void BookMapView::scheduleTick()
             render();
             scheduleTick();
         },
-        [](const std::exception_ptr&) {});
+        "bookMap.tick.wait");
 }
 
 QWidget* BookMapView::objectivesOf(const SorvelFilePreparationFile& file)

@@ -123,19 +123,19 @@ QByteArray Log::categoryName(const char* sourceFile)
     return QByteArray(rootCategory) + '.' + rest.first(slash).toByteArray().toLower();
 }
 
-void Log::info(const QString& event, const Attributes& attributes, Where where)
+void Log::info(const QString& event, const Attributes& attributes, const char* sourceFile)
 {
-    write(event, attributes, Level::info, where);
+    write(event, attributes, Level::info, sourceFile);
 }
 
-void Log::error(const QString& event, const Attributes& attributes, Where where)
+void Log::error(const QString& event, const Attributes& attributes, const char* sourceFile)
 {
-    write(event, attributes, Level::error, where);
+    write(event, attributes, Level::error, sourceFile);
 }
 
-void Log::write(const QString& event, const Attributes& attributes, Level level, Where where)
+void Log::write(const QString& event, const Attributes& attributes, Level level, const char* sourceFile)
 {
-    const QLoggingCategory& category = categories().of(where.file_name());
+    const QLoggingCategory& category = categories().of(sourceFile);
     const bool enabled = level == Level::error ? category.isCriticalEnabled() : category.isInfoEnabled();
     if (!enabled)
         return;

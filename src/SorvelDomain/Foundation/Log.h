@@ -3,8 +3,6 @@
 #include <QMap>
 #include <QString>
 
-#include <source_location>
-
 namespace sorvel {
 
 // Structured diagnostic events: a dotted lowercase name ("account.bootstrap.failed") and a small
@@ -20,11 +18,13 @@ class Log {
 public:
     using Attributes = QMap<QString, QString>;
     enum class Level { info, error };
-    using Where = std::source_location;
-
-    static void info(const QString& event, const Attributes& attributes = {}, Where where = Where::current());
-    static void error(const QString& event, const Attributes& attributes = {}, Where where = Where::current());
-    static void write(const QString& event, const Attributes& attributes, Level level, Where where = Where::current());
+    // `sourceFile` is the calling source file, filled in where the call is written (the builtin, not
+    // std::source_location: Debian's clang, which builds the fuzz targets, cannot compile the
+    // standard library's).
+    static void info(const QString& event, const Attributes& attributes = {}, const char* sourceFile = __builtin_FILE());
+    static void error(const QString& event, const Attributes& attributes = {}, const char* sourceFile = __builtin_FILE());
+    static void write(const QString& event, const Attributes& attributes, Level level,
+                      const char* sourceFile = __builtin_FILE());
 
     // The category name for calls made from `sourceFile` (a path as the compiler was given it).
     static QByteArray categoryName(const char* sourceFile);

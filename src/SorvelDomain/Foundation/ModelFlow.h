@@ -108,7 +108,7 @@ void postToModel(const QPointer<Model>& model, Step step)
 // Runs `flow` on the worker pool as a task of `owner`, kept in `bag` until the owner goes.
 inline TaskHandle spawnFlow(QObject* owner, TaskBag& bag, std::function<void()> flow)
 {
-    TaskHandle handle = runTask(owner, std::move(flow), [] {}, [](const std::exception_ptr&) {});
+    TaskHandle handle = runTask(owner, std::move(flow), [] {}, "model.flow");
     bag.add(handle);
     return handle;
 }

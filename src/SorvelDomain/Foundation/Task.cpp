@@ -177,6 +177,12 @@ bool postBlocking(QObject* context, std::function<void()> call)
     return posted;
 }
 
+QObject* deliveryReceiver(QObject* owner)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && owner && owner->thread() == app->thread() ? app : owner;
+}
+
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body)
 {
     waitForPoolJobsAtExit();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <chrono>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ private:
 // cannot see (and Qt reads the waiting caller's stack after the call ran). Returns once the call
 // ran, or was dropped unrun with its receiver; a call to the caller's own thread runs at once.
 bool postBlocking(QObject* context, std::function<void()> call);
+// Where a task's outcome for `owner` is posted: the application object when the owner lives on its
+// thread, else the owner itself.
+QObject* deliveryReceiver(QObject* owner);
 } // namespace detail
 
 // Runs `call` on `context`'s thread from its event queue (queued by default; a blocking type waits
@@ -93,16 +97,22 @@ bool postCall(QObject* context, Call call, Qt::ConnectionType type = Qt::QueuedC
 // `onFailure(std::exception_ptr)` run on `owner`'s thread while `owner` lives and the task was not
 // cancelled. A CancellationError thrown by cancelled work is never delivered.
 template <class Work, class OnSuccess, class OnFailure>
+    requires std::invocable<OnFailure&, const std::exception_ptr&>
 TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onFailure)
 {
     using Result = std::invoke_result_t<Work&>;
     QPointer<QObject> guard(owner);
-    return detail::startOnPool([guard, work = std::move(work), onSuccess = std::move(onSuccess),
+    // The pool thread never touches the owner: it may be destroyed on its own thread at any moment,
+    // so the outcome goes to the application object (the owner's thread's long-lived receiver) and
+    // the owner is looked at only there.
+    QObject* const receiver = detail::deliveryReceiver(owner);
+    const bool toOwner = receiver == owner;
+    return detail::startOnPool([guard, receiver, toOwner, work = std::move(work), onSuccess = std::move(onSuccess),
                                 onFailure = std::move(onFailure)](const std::shared_ptr<CancellationToken>& token) mutable {
         auto deliver = [&](auto call) {
-            if (!guard || token->isCancelled())
+            if (token->isCancelled() || (toOwner && !guard))
                 return;
-            postCall(guard.data(), [guard, token, call = std::move(call)]() mutable {
+            postCall(toOwner ? guard.data() : receiver, [guard, token, call = std::move(call)]() mutable {
                 if (guard && !token->isCancelled())
                     call();
             });
@@ -119,6 +129,16 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
             auto error = std::current_exception();
             deliver([onFailure, error]() mutable { onFailure(error); });
         }
+    });
+}
+
+// The same for work whose failure nobody on screen waits for: it is logged as "<failureEvent>.failed"
+// with the error's description, never dropped unseen. `failureEvent` is a string literal.
+template <class Work, class OnSuccess>
+TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, const char* failureEvent)
+{
+    return runTask(owner, std::move(work), std::move(onSuccess), [failureEvent](const std::exception_ptr& error) {
+        detail::logBestEffortFailure(failureEvent, error);
     });
 }
 

@@ -105,6 +105,8 @@ struct BookMapRow {
     BookMapRow(QString id, QString title, qint64 level, CoverageMapState state, bool due,
                std::optional<CoverageUnitHold> held, std::optional<QString> finishBy, bool inToday, bool inFocus,
                std::optional<qint64> printedPage, std::optional<qint64> pageStart, std::optional<qint64> pageEnd);
+    // A unit's row before its planner flags and printed page: id, title, state and pages.
+    BookMapRow(const CoverageUnit& unit, qint64 level);
     bool operator==(const BookMapRow&) const = default;
     // The title's search form (`BookMapModel::searchKey`).
     QString searchKey() const { return searchForm.of(title); }
@@ -239,7 +241,13 @@ BookMapFile contentsOnlyFile(const QString& fileHash, const QList<BookMapContent
 // PDF page minus printed page of the first row that has both.
 std::optional<qint64> pageOffset(const QList<BookMapContentsRow>& rows);
 // The printed page of a PDF page under an offset, when that is 1 or more.
-std::optional<qint64> printedPage(qint64 pdfPage, std::optional<qint64> offset);
+inline std::optional<qint64> printedPage(qint64 pdfPage, std::optional<qint64> offset)
+{
+    qint64 printed = 0;
+    if (!offset || __builtin_sub_overflow(pdfPage, *offset, &printed) || printed < 1)
+        return std::nullopt;
+    return printed;
+}
 QList<ContentsSpan> contentsSpans(const QList<BookMapContentsRow>& rows, std::optional<qint64> pageCount);
 // The chapter frames of a file and whether they came from its contents; none when neither the
 // outline nor the contents gives two.

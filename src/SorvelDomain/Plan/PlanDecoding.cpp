@@ -101,12 +101,18 @@ PlanServedValue<int> decodeServedWeekday(const QString& key, const json::Reader&
 
 std::optional<qint64> lenientNumber(const json::Reader& in, const json::Key& key)
 {
-    return decodeLenientNumber(key.toString(), in);
+    const std::optional<json::Value> found = in.find(key);
+    if (!found)
+        return std::nullopt;
+    // A parsed tree's integer is one Qt keeps whole: read in place, without a key text or a Qt value.
+    if (const json::Node* node = found->node(); node && node->type() == json::Node::Type::integer)
+        return node->toInteger();
+    return lenientNumber(key.toString(), found->toJsonValue());
 }
 
 qint64 lenientNumberOrZero(const json::Reader& in, const json::Key& key)
 {
-    return decodeLenientNumber(key.toString(), in).value_or(0);
+    return lenientNumber(in, key).value_or(0);
 }
 
 PlanServedValue<int> servedWeekday(const json::Reader& in, const json::Key& key)

@@ -17,9 +17,9 @@ constexpr auto plannerHomeFocusGateFields = json::fields(
     json::required("fullEffortSatisfied", &PlannerHomeFocusGate::fullEffortSatisfied));
 } // namespace
 
-PlannerHomeFocusGate PlannerHomeFocusGate::fromJson(const QJsonValue& value)
+PlannerHomeFocusGate PlannerHomeFocusGate::fromJson(const json::Value& value)
 {
-    return json::decodeFields(plannerHomeFocusGateFields, value);
+    return json::decodeFields(plannerHomeFocusGateFields, json::Reader(value));
 }
 
 QJsonValue PlannerHomeFocusGate::toJson() const
@@ -47,9 +47,9 @@ constexpr auto plannerHomeTotalsFields = json::fields(
     json::custom("blockedSubjectCount", &PlannerHomeTotals::blockedSubjectCount, &lenientNumberOrZero));
 } // namespace
 
-PlannerHomeTotals PlannerHomeTotals::fromJson(const QJsonValue& value)
+PlannerHomeTotals PlannerHomeTotals::fromJson(const json::Value& value)
 {
-    return json::decodeFields(plannerHomeTotalsFields, value);
+    return json::decodeFields(plannerHomeTotalsFields, json::Reader(value));
 }
 
 QJsonValue PlannerHomeTotals::toJson() const
@@ -77,9 +77,9 @@ constexpr auto plannerHomeResponseFields = json::fields(
     json::optional("projectionRevision", &PlannerHomeResponse::projectionRevision));
 } // namespace
 
-PlannerHomeResponse PlannerHomeResponse::fromJson(const QJsonValue& value)
+PlannerHomeResponse PlannerHomeResponse::fromJson(const json::Value& value)
 {
-    return json::decodeFields(plannerHomeResponseFields, value);
+    return json::decodeFields(plannerHomeResponseFields, json::Reader(value));
 }
 
 QJsonValue PlannerHomeResponse::toJson() const

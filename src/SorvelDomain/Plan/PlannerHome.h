@@ -9,6 +9,11 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
+
 // The server's day-level focus summary. The client computes none of it: counts are carried as
 // served and the two flags are independent. Read strictly: all six keys, plain JSON types.
 struct PlannerHomeFocusGate {
@@ -20,7 +25,7 @@ struct PlannerHomeFocusGate {
     qint64 remainingEffortPoints = 0;
     bool fullEffortSatisfied = false;
 
-    static PlannerHomeFocusGate fromJson(const QJsonValue& value);
+    static PlannerHomeFocusGate fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeFocusGate&) const = default;
 };
@@ -43,7 +48,7 @@ struct PlannerHomeTotals {
     qint64 atRiskSubjectCount = 0;
     qint64 blockedSubjectCount = 0;
 
-    static PlannerHomeTotals fromJson(const QJsonValue& value);
+    static PlannerHomeTotals fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeTotals&) const = default;
 };
@@ -66,7 +71,7 @@ struct PlannerHomeResponse {
     std::optional<qint64> artifactRevision{};
     std::optional<qint64> projectionRevision{};
 
-    static PlannerHomeResponse fromJson(const QJsonValue& value);
+    static PlannerHomeResponse fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeResponse&) const = default;
 };

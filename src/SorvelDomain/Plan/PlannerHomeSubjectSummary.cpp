@@ -42,9 +42,9 @@ constexpr auto todayFields = json::fields(
     json::value("sourceTitles", &Summary::Today::sourceTitles));
 } // namespace
 
-Summary::Today Summary::Today::fromJson(const QJsonValue& value)
+Summary::Today Summary::Today::fromJson(const json::Value& value)
 {
-    return json::decodeFields(todayFields, value);
+    return json::decodeFields(todayFields, json::Reader(value));
 }
 
 QJsonValue Summary::Today::toJson() const
@@ -59,9 +59,9 @@ constexpr auto paceFields = json::fields(
     json::optional("requiredEffortPerStudyDay", &Summary::Pace::requiredEffortPerStudyDay));
 } // namespace
 
-Summary::Pace Summary::Pace::fromJson(const QJsonValue& value)
+Summary::Pace Summary::Pace::fromJson(const json::Value& value)
 {
-    return json::decodeFields(paceFields, value);
+    return json::decodeFields(paceFields, json::Reader(value));
 }
 
 QJsonValue Summary::Pace::toJson() const
@@ -77,9 +77,9 @@ constexpr auto coverageFields = json::fields(
     json::required("progressPercent", &Summary::Coverage::progressPercent));
 } // namespace
 
-Summary::Coverage Summary::Coverage::fromJson(const QJsonValue& value)
+Summary::Coverage Summary::Coverage::fromJson(const json::Value& value)
 {
-    return json::decodeFields(coverageFields, value);
+    return json::decodeFields(coverageFields, json::Reader(value));
 }
 
 QJsonValue Summary::Coverage::toJson() const
@@ -95,9 +95,9 @@ constexpr auto masteryFields = json::fields(
     json::optional("atRiskSkillCount", &Summary::Mastery::atRiskSkillCount));
 } // namespace
 
-Summary::Mastery Summary::Mastery::fromJson(const QJsonValue& value)
+Summary::Mastery Summary::Mastery::fromJson(const json::Value& value)
 {
-    return json::decodeFields(masteryFields, value);
+    return json::decodeFields(masteryFields, json::Reader(value));
 }
 
 QJsonValue Summary::Mastery::toJson() const
@@ -133,9 +133,9 @@ constexpr auto summaryFields = json::fields(
     json::optional("progressResetAt", &Summary::progressResetAt));
 } // namespace
 
-Summary Summary::fromJson(const QJsonValue& value)
+Summary Summary::fromJson(const json::Value& value)
 {
-    return json::decodeFields(summaryFields, value);
+    return json::decodeFields(summaryFields, json::Reader(value));
 }
 
 QJsonValue Summary::toJson() const

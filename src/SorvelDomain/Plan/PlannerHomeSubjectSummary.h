@@ -10,6 +10,11 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
+
 // One subject's entry in the planner home: its plan state and dates, today's work, pace, coverage,
 // mastery, the next tasks and the server's revision counters. Read strictly, except today's counts
 // (lenient numbers). Its list identity is `subjectId`.
@@ -28,7 +33,7 @@ struct PlannerHomeSubjectSummary {
         std::optional<QString> description{};
         QList<QString> sourceTitles{};
 
-        static Today fromJson(const QJsonValue& value);
+        static Today fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Today&) const = default;
     };
@@ -39,7 +44,7 @@ struct PlannerHomeSubjectSummary {
         std::optional<qint64> effortPointsRemaining{};
         std::optional<qint64> requiredEffortPerStudyDay{};
 
-        static Pace fromJson(const QJsonValue& value);
+        static Pace fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Pace&) const = default;
     };
@@ -50,7 +55,7 @@ struct PlannerHomeSubjectSummary {
         qint64 completedUnits = 0;
         qint64 progressPercent = 0;
 
-        static Coverage fromJson(const QJsonValue& value);
+        static Coverage fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Coverage&) const = default;
     };
@@ -62,7 +67,7 @@ struct PlannerHomeSubjectSummary {
         qint64 weakSkillCount = 0;
         std::optional<qint64> atRiskSkillCount{};
 
-        static Mastery fromJson(const QJsonValue& value);
+        static Mastery fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Mastery&) const = default;
     };
@@ -96,7 +101,7 @@ struct PlannerHomeSubjectSummary {
     std::optional<qint64> progressResetGeneration{};
     std::optional<QString> progressResetAt{};
 
-    static PlannerHomeSubjectSummary fromJson(const QJsonValue& value);
+    static PlannerHomeSubjectSummary fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeSubjectSummary&) const = default;
 

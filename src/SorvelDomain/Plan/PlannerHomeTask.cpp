@@ -14,9 +14,9 @@ constexpr auto plannerHomeTaskLaunchFields = json::fields(
     json::optional("artifactSpecHash", &PlannerHomeTaskLaunch::artifactSpecHash));
 } // namespace
 
-PlannerHomeTaskLaunch PlannerHomeTaskLaunch::fromJson(const QJsonValue& value)
+PlannerHomeTaskLaunch PlannerHomeTaskLaunch::fromJson(const json::Value& value)
 {
-    return json::decodeFields(plannerHomeTaskLaunchFields, value);
+    return json::decodeFields(plannerHomeTaskLaunchFields, json::Reader(value));
 }
 
 QJsonValue PlannerHomeTaskLaunch::toJson() const
@@ -50,9 +50,9 @@ constexpr auto plannerHomeTaskSummaryFields = json::fields(
     json::optional("launch", &PlannerHomeTaskSummary::launch));
 } // namespace
 
-PlannerHomeTaskSummary PlannerHomeTaskSummary::fromJson(const QJsonValue& value)
+PlannerHomeTaskSummary PlannerHomeTaskSummary::fromJson(const json::Value& value)
 {
-    return json::decodeFields(plannerHomeTaskSummaryFields, value);
+    return json::decodeFields(plannerHomeTaskSummaryFields, json::Reader(value));
 }
 
 QJsonValue PlannerHomeTaskSummary::toJson() const

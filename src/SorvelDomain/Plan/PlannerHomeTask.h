@@ -10,6 +10,11 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
+
 // What opens a task as a planner assessment activity: the activity, the offer the server issued
 // for it, and the quiz it runs. Read strictly.
 struct PlannerHomeTaskLaunch {
@@ -18,7 +23,7 @@ struct PlannerHomeTaskLaunch {
     QString quizId{};
     std::optional<QString> artifactSpecHash{};
 
-    static PlannerHomeTaskLaunch fromJson(const QJsonValue& value);
+    static PlannerHomeTaskLaunch fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeTaskLaunch&) const = default;
 };
@@ -46,7 +51,7 @@ struct PlannerHomeTaskSummary {
     std::optional<qint64> planRevision{};
     std::optional<PlannerHomeTaskLaunch> launch{};
 
-    static PlannerHomeTaskSummary fromJson(const QJsonValue& value);
+    static PlannerHomeTaskSummary fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerHomeTaskSummary&) const = default;
 

@@ -80,7 +80,7 @@ void ChatActionCardTime::restart()
             setNow_(*time);
             restart();
         },
-        [](const std::exception_ptr&) {});
+        "chat.actionCard.time");
 }
 
 } // namespace sorvel

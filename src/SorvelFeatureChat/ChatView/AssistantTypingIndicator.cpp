@@ -96,7 +96,7 @@ void AssistantTypingIndicator::stepDots()
             update();
             stepDots();
         },
-        [](const std::exception_ptr&) {});
+        "chat.typing.dots");
 }
 
 void AssistantTypingIndicator::waitForNextPhrase()
@@ -113,7 +113,7 @@ void AssistantTypingIndicator::waitForNextPhrase()
             setAccessibleName(phrase());
             waitForNextPhrase();
         },
-        [](const std::exception_ptr&) {});
+        "chat.typing.phrase");
 }
 
 void AssistantTypingIndicator::paintEvent(QPaintEvent*)

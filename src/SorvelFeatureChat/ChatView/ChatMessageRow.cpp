@@ -14,6 +14,8 @@
 #include "SorvelFeatureChat/ChatView/FlowTokensView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
+#include "SorvelFeatureChat/ReaderAnswer/ExcerptQuote.h"
+#include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
@@ -189,9 +191,14 @@ void ChatMessageRow::addBody()
     if (m.role == ChatRole::assistant) {
         MarkdownTheme theme = MarkdownTheme::fromTokens();
         theme.openLink = [this](const QUrl& url) { host_.openLink(url); };
-        markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary().current(), theme);
+        markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
         markdown_->setObjectName(QStringLiteral("chat.message.text"));
         items_->addWidget(markdown_);
+        return;
+    }
+    // A question asked from a PDF selection is sent with its markers; the learner reads it as a quote.
+    if (const auto excerpt = ReaderAnswerMessageRow::parseExcerptPrompt(m.text)) {
+        items_->addWidget(new ExcerptQuote(*excerpt, QStringLiteral("chat.message.quote")));
         return;
     }
     auto* text = chatText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary());

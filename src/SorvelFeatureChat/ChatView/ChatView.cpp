@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -30,7 +31,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace sorvel {
@@ -99,15 +102,22 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sorvelListBackground(scroll_);
     auto* content = new QWidget;
-    list_ = new QVBoxLayout(content);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(10);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(10);
     empty_ = new SorvelEmptyState(chatTr("Ask anything about your uploads"),
                                   chatTr("Tap + to add a PDF, note or photo, then ask a question."),
                                   QStringLiteral("bubble.left.and.bubble.right"), {}, content);
     empty_->setObjectName(QStringLiteral("chat.empty"));
-    list_->addWidget(empty_);
-    list_->addStretch(1);
+    list->addWidget(empty_);
+    // Rows are made as they come into view, the newest first: a long conversation opens as fast as
+    // a short one.
+    rows_ = new SorvelLazyColumn(content);
+    rows_->setSpacing(10);
+    rows_->setKeepsEnd(true);
+    list->addWidget(rows_);
+    // Keeps the rows at the top of a conversation shorter than the view.
+    list->addStretch(1);
     scroll_->setWidget(content);
     body->addWidget(scroll_, 1);
     QScrollBar* bar = scroll_->verticalScrollBar();
@@ -121,9 +131,11 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
         else
             bar->setValue(maximum);
     });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] {
+    // The learner's scroll stops the glide where the scroll goes: the action has moved the slider
+    // but not yet the value, and the glide's old place would undo it.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
         followsBottom_ = false;
-        scrollMotion_->jumpTo(scroll_->verticalScrollBar()->value());
+        scrollMotion_->jumpTo(bar->sliderPosition());
     });
 
     strip_ = new ChatFileChoiceStrip([this] {
@@ -150,8 +162,7 @@ ChatView::~ChatView()
 {
     bannerTask_.cancel();
     // The rows and the composer reach the model while they go, so they go first.
-    qDeleteAll(rows_);
-    rows_.clear();
+    delete rows_;
     delete composer_;
 }
 
@@ -232,54 +243,68 @@ void ChatView::refresh()
         openNewChat();
 }
 
+ChatMessageRow* ChatView::row(const QString& messageId) const
+{
+    return qobject_cast<ChatMessageRow*>(rows_->rowWidget(messageId));
+}
+
+ChatMessageRow::Inputs ChatView::rowInputs(const ChatMessage& message) const
+{
+    ChatMessageRow::Inputs inputs{.message = message, .newestSettled = message.id == newestSettled_,
+                                  .showsOfferCard = offerMessageId_ == message.id,
+                                  .selectedChoice = selectedChoice(message.id)};
+    if (message.ui && message.ui->kind() == u"file_choice")
+        inputs.fileChoiceDisplay = model_->cards().fileChoiceDisplayState(ChatUiFileChoice{message.ui->raw}, message.id);
+    return inputs;
+}
+
+ChatMessageRow* ChatView::makeRow(qsizetype index)
+{
+    const QList<ChatMessage>& messages = model_->screenState().messages;
+    const QString& id = rows_->keys().at(index);
+    qsizetype at = index < rowMessages_.size() ? rowMessages_.at(index) : -1;
+    if (at < 0 || at >= messages.size() || messages.at(at).id != id)
+        at = std::find_if(messages.cbegin(), messages.cend(), [&](const ChatMessage& m) { return m.id == id; }) - messages.cbegin();
+    if (at == messages.size()) {
+        // Every change of the messages renders them again before a row is made; should one not,
+        // the row starts empty and the next render fills or removes it.
+        ChatMessage unknown;
+        unknown.id = id;
+        return new ChatMessageRow(*this, rowInputs(unknown));
+    }
+    return new ChatMessageRow(*this, rowInputs(messages.at(at)));
+}
+
 void ChatView::renderMessages()
 {
     const QList<ChatMessage>& messages = model_->screenState().messages;
-    QString newestSettled;
+    newestSettled_.clear();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)
         if (it->pending != true) {
-            newestSettled = it->id;
+            newestSettled_ = it->id;
             break;
         }
     const auto latest = model_->cards().latestFileChoiceMessage();
+    offerMessageId_ = latest ? std::optional(latest->first) : std::nullopt;
 
+    // The rows made so far follow their messages; the others are made from the messages as they
+    // are when they come into view.
     QList<QString> order;
-    QHash<QString, ChatMessageRow*> kept;
-    for (const ChatMessage& message : messages) {
-        if (isHiddenMessage(message) || kept.contains(message.id))
+    QList<qsizetype> positions;
+    QSet<QString> listed;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ChatMessage& message = messages.at(i);
+        if (isHiddenMessage(message) || listed.contains(message.id))
             continue;
-        ChatMessageRow::Inputs rowInputs{.message = message, .newestSettled = message.id == newestSettled,
-                                         .showsOfferCard = latest && latest->first == message.id,
-                                         .selectedChoice = selectedChoice(message.id)};
-        if (message.ui && message.ui->kind() == u"file_choice")
-            rowInputs.fileChoiceDisplay = model_->cards().fileChoiceDisplayState(ChatUiFileChoice{message.ui->raw}, message.id);
-        ChatMessageRow* row = rows_.take(message.id);
-        if (row)
-            row->setInputs(rowInputs);
-        else
-            row = new ChatMessageRow(*this, rowInputs);
-        kept.insert(message.id, row);
+        listed.insert(message.id);
         order.append(message.id);
+        positions.append(i);
+        if (ChatMessageRow* made = row(message.id))
+            made->setInputs(rowInputs(message));
     }
-    for (ChatMessageRow* gone : std::as_const(rows_)) {
-        list_->removeWidget(gone);
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
-    }
-    rows_ = kept;
-    if (order != order_) {
-        for (const QString& id : order_)
-            if (ChatMessageRow* row = rows_.value(id))
-                list_->removeWidget(row);
-        // After the empty state, before the stretch that keeps the rows at the top.
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            ChatMessageRow* row = rows_.value(order[i]);
-            list_->insertWidget(int(i) + 1, row);
-            row->show();
-        }
-        order_ = order;
-    }
+    rowMessages_ = std::move(positions);
+    if (order != rows_->keys())
+        rows_->setRows(std::move(order), [this](qsizetype index) { return makeRow(index); });
     empty_->setVisible(messages.isEmpty() && !model_->screenState().isLoading);
 
     const bool awaiting = !messages.isEmpty() && ChatMessageRow::isAwaitingReply(messages.last());
@@ -332,7 +357,7 @@ void ChatView::handleConnectionChange(bool connected)
                 showReconnectedToast_ = false;
                 renderBanner();
             },
-            [](const std::exception_ptr&) {});
+            "chat.reconnectedBanner.wait");
     }
     renderBanner();
 }

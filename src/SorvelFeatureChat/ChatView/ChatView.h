@@ -15,7 +15,6 @@
 #include <optional>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace sorvel {
 
@@ -24,6 +23,7 @@ class ChatFileChoiceStrip;
 class ChatViewModel;
 class MotionTimeline;
 class SorvelButton;
+class SorvelLazyColumn;
 class ThemedText;
 struct MotionCurve;
 
@@ -73,7 +73,8 @@ public:
     // desktop's when `openInBrowser` is empty), nothing else.
     static void followOutsideLink(const QUrl& url, const ChatFeatureDependencies& dependencies,
                                   const std::function<void(const QUrl&)>& openInBrowser);
-    ChatMessageRow* row(const QString& messageId) const { return rows_.value(messageId); }
+    // The message's row once it is made: rows are made as they come into view, the newest first.
+    ChatMessageRow* row(const QString& messageId) const;
     bool showsReconnectedBanner() const { return showReconnectedToast_; }
     QDialog* presentedSheet() const { return sheet_; }
 
@@ -94,6 +95,8 @@ private:
 
     void refresh();
     void renderMessages();
+    ChatMessageRow::Inputs rowInputs(const ChatMessage& message) const;
+    ChatMessageRow* makeRow(qsizetype index);
     void renderBanner();
     void handleConnectionChange(bool connected);
     void applyContextRequest();
@@ -108,8 +111,11 @@ private:
     Inputs inputs_;
     std::unique_ptr<ChatViewModel> model_;
     QHash<QString, QString> selectedChoices_;
-    QHash<QString, ChatMessageRow*> rows_;
-    QList<QString> order_;
+    SorvelLazyColumn* rows_ = nullptr;
+    // Where each row's message was in the messages at the last render.
+    QList<qsizetype> rowMessages_;
+    QString newestSettled_;
+    std::optional<QString> offerMessageId_;
     SorvelButton* newChat_ = nullptr;
     QWidget* loading_;
     ThemedText* error_;
@@ -119,7 +125,6 @@ private:
     QPointer<QWidget> banner_;
     Banner bannerShown_ = Banner::none;
     QScrollArea* scroll_;
-    QVBoxLayout* list_;
     QWidget* empty_;
     ChatFileChoiceStrip* strip_;
     std::optional<std::pair<QString, ChatUiFileChoice>> stripChoice_;

@@ -184,7 +184,7 @@ void ChatComposerBar::showEvent(QShowEvent* event)
         return;
     focusTask_ = runTask(
         this, [clock = inputs_.viewModel->services().clock] { clock->sleep(focusDelay); },
-        [this] { composer_->field()->setFocus(Qt::OtherFocusReason); }, [](const std::exception_ptr&) {});
+        [this] { composer_->field()->setFocus(Qt::OtherFocusReason); }, "chat.composer.focus.wait");
 }
 
 void ChatComposerBar::announceTeachingIfOwed()

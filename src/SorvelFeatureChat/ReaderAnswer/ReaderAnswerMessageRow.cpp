@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/ChatView/AssistantTypingIndicator.h"
 #include "SorvelFeatureChat/ChatView/CitationChip.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
+#include "SorvelFeatureChat/ReaderAnswer/ExcerptQuote.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
@@ -22,7 +23,6 @@
 namespace sorvel {
 
 namespace Colors = Theme::Colors;
-using Theme::Typography::Design;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
@@ -128,32 +128,7 @@ void ReaderAnswerMessageRow::addQuestion(const ChatMessage& message)
 {
     layout_->setSpacing(4);
     if (const auto excerpt = parseExcerptPrompt(message.text)) {
-        auto* quote = new QWidget;
-        quote->setObjectName(QStringLiteral("reader.answer.quote"));
-        auto* row = new QHBoxLayout(quote);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto* bar = new ChatPanel(std::optional(Colors::tint()), std::nullopt, -1);
-        bar->setFixedWidth(2);
-        row->addWidget(bar);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        auto* caption = new ThemedText(excerptCaption(*excerpt),
-                                       [] { return Theme::Typography::font(TextStyle::caption2, Design::default_, Weight::bold); },
-                                       Colors::accentText());
-        caption->setObjectName(QStringLiteral("reader.answer.quote.caption"));
-        lines->addWidget(caption);
-        auto* selection = chatText(excerpt->selection, TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        selection->setMaximumLines(3);
-        selection->setObjectName(QStringLiteral("reader.answer.quote.selection"));
-        lines->addWidget(selection);
-        if (excerpt->question) {
-            auto* question = chatText(*excerpt->question, TextStyle::footnote, Weight::semibold, Colors::textPrimary());
-            question->setObjectName(QStringLiteral("reader.answer.quote.question"));
-            lines->addWidget(question);
-        }
-        row->addLayout(lines, 1);
-        layout_->addWidget(quote);
+        layout_->addWidget(new ExcerptQuote(*excerpt, QStringLiteral("reader.answer.quote")));
     } else {
         auto* bubble = new ChatPanel(std::optional(Colors::accentTint()), std::nullopt, 14);
         bubble->setObjectName(QStringLiteral("reader.answer.bubble"));
@@ -191,7 +166,7 @@ void ReaderAnswerMessageRow::addAnswer(const ChatMessage& message)
             if (onLink)
                 onLink(url);
         };
-        auto* text = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary().current(), theme);
+        auto* text = new MarkdownText(message.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
         text->setObjectName(QStringLiteral("reader.answer.text"));
         layout_->addWidget(text);
     }

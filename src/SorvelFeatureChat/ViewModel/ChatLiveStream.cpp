@@ -101,7 +101,7 @@ void ChatLiveStream::enqueueDelta(const AssistantDeltaEvent& delta)
         return;
     reply.setFlushTask(runTask(
         this, [clock = context_.services.clock] { clock->sleep(deltaFlushDelay); }, [this] { flushPendingDeltas(); },
-        [](const std::exception_ptr&) {}));
+        "chat.stream.flush.wait"));
 }
 
 void ChatLiveStream::flushPendingDeltas()

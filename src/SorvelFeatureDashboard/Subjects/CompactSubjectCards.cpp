@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 
-#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -9,19 +10,25 @@ namespace sorvel {
 CompactSubjectCards::CompactSubjectCards(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard.subjects.cards"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column_ = new SorvelLazyColumn(this);
     column_->setSpacing(8);
+    layout->addWidget(column_);
 }
 
 QList<CompactSubjectCard*> CompactSubjectCards::cards() const
 {
     QList<CompactSubjectCard*> ordered;
-    for (int index = 0; index < column_->count(); ++index) {
-        if (auto* card = qobject_cast<CompactSubjectCard*>(column_->itemAt(index)->widget()))
+    for (QWidget* row : column_->madeRows())
+        if (auto* card = qobject_cast<CompactSubjectCard*>(row))
             ordered << card;
-    }
     return ordered;
+}
+
+CompactSubjectCard* CompactSubjectCards::card(const QString& subjectId) const
+{
+    return qobject_cast<CompactSubjectCard*>(column_->rowWidget(subjectId));
 }
 
 CompactSubjectCard* CompactSubjectCards::makeCard(const PlannerHomeSubjectSummary& subject,
@@ -60,30 +67,19 @@ void CompactSubjectCards::setSubjects(const QList<PlannerHomeSubjectSummary>& su
                                       const std::optional<QString>& excludedTaskId)
 {
     QSet<QString> listed;
-    QList<CompactSubjectCard*> ordered;
+    QList<QString> keys;
+    subjects_.clear();
     for (const PlannerHomeSubjectSummary& subject : subjects) {
         if (listed.contains(subject.subjectId))
             continue;
         listed.insert(subject.subjectId);
-        CompactSubjectCard* card = cards_.value(subject.subjectId);
-        if (card)
-            card->setSubject(subject, excludedTaskId);
-        else
-            cards_.insert(subject.subjectId, card = makeCard(subject, excludedTaskId));
-        ordered << card;
+        keys << subject.subjectId;
+        subjects_ << subject;
+        if (CompactSubjectCard* made = card(subject.subjectId))
+            made->setSubject(subject, excludedTaskId);
     }
-    for (auto it = cards_.begin(); it != cards_.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        discardWidget(it.value());
-        it = cards_.erase(it);
-    }
-    for (CompactSubjectCard* card : ordered)
-        column_->removeWidget(card);
-    for (CompactSubjectCard* card : ordered)
-        column_->addWidget(card);
+    excludedTaskId_ = excludedTaskId;
+    column_->setRows(std::move(keys), [this](qsizetype index) { return makeCard(subjects_.at(index), excludedTaskId_); });
 }
 
 } // namespace sorvel

@@ -2,17 +2,17 @@
 
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCard.h"
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace sorvel {
 
-// One compact card per subject, in the order given (never sorted). A card lives as long as its
-// subject stays in the list, so its states (the unfolded queue, a rename under way) survive new
-// planner homes.
+class SorvelLazyColumn;
+
+// One compact card per subject, in the order given (never sorted). A card is made when it comes
+// near the dashboard's viewport (every card at once outside a scroll area) and lives as long as
+// its subject stays in the list, so its states (the unfolded queue, a rename under way) survive
+// new planner homes.
 class CompactSubjectCards : public QWidget {
     Q_OBJECT
 public:
@@ -26,15 +26,19 @@ public:
     explicit CompactSubjectCards(Actions actions, QWidget* parent = nullptr);
 
     void setSubjects(const QList<PlannerHomeSubjectSummary>& subjects, const std::optional<QString>& excludedTaskId);
+    // The cards made so far, in order.
     QList<CompactSubjectCard*> cards() const;
-    CompactSubjectCard* card(const QString& subjectId) const { return cards_.value(subjectId); }
+    // The subject's card once it is made.
+    CompactSubjectCard* card(const QString& subjectId) const;
 
 private:
     CompactSubjectCard* makeCard(const PlannerHomeSubjectSummary& subject, const std::optional<QString>& excludedTaskId);
 
     Actions actions_;
-    QVBoxLayout* column_ = nullptr;
-    QHash<QString, CompactSubjectCard*> cards_;
+    SorvelLazyColumn* column_ = nullptr;
+    // What the cards not yet made are made from, in order.
+    QList<PlannerHomeSubjectSummary> subjects_;
+    std::optional<QString> excludedTaskId_;
 };
 
 } // namespace sorvel

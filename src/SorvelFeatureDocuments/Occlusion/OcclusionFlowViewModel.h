@@ -7,22 +7,24 @@
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardState.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFigureImage.h"
-#include "SorvelFeatureDocuments/Occlusion/OcclusionSaveWork.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowMaking.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowPart.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowPicking.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowTypes.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace sorvel {
 
-class Clock;
-class PreferencesStore;
-class RandomSource;
-class UrlFetching;
+class OcclusionFlowLabels;
+class OcclusionFlowReading;
 
 // One image-occlusion run over one stored PDF of a subject: picking figures from the server's
 // figure index, reading them one at a time, deciding their labels on the board, making them into
@@ -30,45 +32,23 @@ class UrlFetching;
 // every server call runs on the worker pool and its answer is applied here. Reading and the
 // clock stop with stopWork; saves and undos always run to their end, and a leave waits for them
 // through finishSaving. Emits changed() after every change of what it publishes.
-class OcclusionFlowViewModel : public QObject {
+//
+// A thin owner of the stage, the run's figures (the review session), the clock and the dismissed
+// notes, and of its parts, each a child with its own state and changed(), which the model passes
+// on: the index and the picks (`picking()`), the reading and the figure pictures (`reading()`),
+// the label decisions on the board (`labels()`) and the saves with their toast (`making()`). The
+// parts reach the model and each other only through the port (OcclusionFlowPort), which the model
+// implements; the screens call the model.
+class OcclusionFlowViewModel : public QObject, private OcclusionFlowPort {
     Q_OBJECT
 public:
-    enum class Stage { pick, review, done };
+    using Stage = OcclusionFlowStage;
+    using IndexState = OcclusionFlowIndexState;
+    using StopNotice = OcclusionFlowStopNotice;
+    using Inputs = OcclusionFlowInputs;
 
-    struct IndexState {
-        enum class Kind { loading, loaded, failed, noStoredPdf };
-        Kind kind = Kind::loading;
-        // The learner's sentence; `failed` only.
-        QString message;
-        bool operator==(const IndexState&) const = default;
-    };
-
-    // The server stopped label reading for the run.
-    struct StopNotice {
-        QString message;
-        bool operator==(const StopNotice&) const = default;
-    };
-
-    struct Inputs {
-        QString setId{};
-        QString fileHash{};
-        QString fileName{};
-        std::shared_ptr<ImageOcclusionRepository> repository{};
-        // Kept for the screens (thumbnails, sample card); the model calls nothing in it.
-        DocumentsFeatureDependencies dependencies{};
-        // Where the card style and product are remembered; not remembered without one.
-        std::shared_ptr<PreferencesStore> defaults{};
-        std::shared_ptr<Clock> clock{};
-        // The toasts' ids.
-        std::shared_ptr<RandomSource> random{};
-        // Downloads figure pictures that are not inline.
-        std::shared_ptr<UrlFetching> urlFetcher{};
-        // Figure pictures may come over plain http from this machine (a development back end).
-        bool allowsLoopbackHttp = false;
-    };
-
-    static constexpr qsizetype pickLimit = 10;
-    static constexpr std::chrono::seconds toastLifetime{6};
+    static constexpr qsizetype pickLimit = OcclusionFlowPicking::pickLimit;
+    static constexpr std::chrono::seconds toastLifetime = OcclusionFlowMaking::toastLifetime;
 
     explicit OcclusionFlowViewModel(Inputs inputs, QObject* parent = nullptr);
     ~OcclusionFlowViewModel() override;
@@ -79,28 +59,35 @@ public:
     // Whether a reading failure stops the whole run: status 429.
     static bool stopsRun(const std::exception_ptr& error);
 
+    // ---- owned parts ----
+    OcclusionFlowPicking& picking() const { return *picking_; }
+    OcclusionFlowReading& reading() const { return *reading_; }
+    OcclusionFlowLabels& labels() const { return *labels_; }
+    OcclusionFlowMaking& making() const { return *making_; }
+
+    const Inputs& inputs() const override { return inputs_; }
     const QString& setId() const { return inputs_.setId; }
     const QString& fileHash() const { return inputs_.fileHash; }
     const QString& fileName() const { return inputs_.fileName; }
     const DocumentsFeatureDependencies& dependencies() const { return inputs_.dependencies; }
-    Stage stage() const { return stage_; }
-    const IndexState& indexState() const { return indexState_; }
-    const QList<OcclusionFigureCandidate>& candidates() const { return candidates_; }
-    const QString& query() const { return query_; }
-    const QSet<QString>& picked() const { return picked_; }
-    OcclusionMode mode() const { return mode_; }
-    OcclusionProduct product() const { return product_; }
-    const std::optional<QString>& pickNotice() const { return pickNotice_; }
-    const OcclusionReviewSession& session() const { return session_; }
-    const OcclusionBoardState& board() const { return board_; }
-    const std::optional<OcclusionToast>& toast() const { return toast_; }
-    const std::optional<StopNotice>& stopNotice() const { return stopNotice_; }
-    const QHash<QString, OcclusionFigureImage>& figureImages() const { return figureImages_; }
-    const QHash<QString, QString>& figureAddresses() const { return figureAddresses_; }
+    Stage stage() const override { return stage_; }
+    const IndexState& indexState() const;
+    const QList<OcclusionFigureCandidate>& candidates() const;
+    const QString& query() const;
+    const QSet<QString>& picked() const;
+    OcclusionMode mode() const;
+    OcclusionProduct product() const;
+    const std::optional<QString>& pickNotice() const;
+    const OcclusionReviewSession& session() const override { return session_; }
+    const OcclusionBoardState& board() const;
+    const std::optional<OcclusionToast>& toast() const;
+    const std::optional<StopNotice>& stopNotice() const;
+    const QHash<QString, OcclusionFigureImage>& figureImages() const;
+    const QHash<QString, QString>& figureAddresses() const;
     const QSet<QString>& dismissedNotes() const { return dismissedNotes_; }
     const QDateTime& now() const { return now_; }
-    bool isForeground() const { return isForeground_; }
-    bool isReading() const { return detectionRunning_; }
+    bool isForeground() const;
+    bool isReading() const;
 
     // What the screens write directly.
     void setQuery(const QString& query);
@@ -118,10 +105,10 @@ public:
     void togglePick(const OcclusionFigureCandidate& candidate);
     void start();
     // The figure the session position puts on the board; nothing for a wait, a split or done.
-    std::optional<OcclusionReviewFigure> currentFigure() const;
-    void openFigure(const QString& figureId);
-    void finishRun();
-    void finishIfDone();
+    std::optional<OcclusionReviewFigure> currentFigure() const override;
+    void openFigure(const QString& figureId) override;
+    void finishRun() override;
+    void finishIfDone() override;
     void startClock();
     void dismissToast();
 
@@ -169,58 +156,45 @@ signals:
     void changed();
 
 private:
-    void readNext(quint64 generation);
-    void readFigure(const QString& figureId, int attempt, quint64 generation);
-    void readingFailed(const QString& figureId, int attempt, quint64 generation, const std::exception_ptr& error);
-    void applyDetection(const QString& figureId, const OcclusionDetection& detection, quint64 generation);
-    void waitForForeground(std::function<void()> resume);
-    void keepCleanOf(const OcclusionReviewFigure& figure);
-    void finishSave(const QString& figureId, const OcclusionSaveWork::Outcome& outcome,
-                    const std::optional<OcclusionSaveWork::EarlierMake>& earlier, const QString& title, bool advance);
-    void finishUndo(const OcclusionToast& toast, const OcclusionSaveWork::Outcome& outcome);
-    void finishMake(const QString& figureId, const OcclusionSaveReceipt& receipt,
-                    const std::optional<OcclusionSaveWork::EarlierMake>& earlier, const QString& title, bool advance);
-    void showToast(OcclusionToast toast);
-    void showUndoFailure(const OcclusionToast& toast, const OcclusionSaveReceipt& receipt);
-    OcclusionToast newToast(QString text, QString figureId) const;
-    void saveEnded(const QString& figureId);
-    void continueFinishSaving();
+    // The session's changes, made for the parts.
+    void markReading(const QString& figureId, const QDateTime& since) override;
+    void markUnread(const QString& figureId) override;
+    void splitIntoPanels(const QString& figureId, const OcclusionDetection& detection) override;
+    void reapplyProposal(const QString& figureId) override;
+    void acceptPanelSplit(const QString& figureId) override;
+    void stopFigure(const QString& figureId) override;
+    void stopAllFigures() override;
+    void finishClean(const QString& figureId, const QSet<QString>& labelIds) override;
+    void decideLabel(const QString& figureId, const QString& labelId, OcclusionLabel::State state,
+                     const std::optional<QString>& text) override;
+    void joinLabels(const QString& figureId, const QString& firstId, const QString& secondId) override;
+    void toggleLabel(const QString& figureId, const QString& labelId) override;
+    void coverLabel(const QString& figureId, const QString& labelId, const std::optional<QString>& text) override;
+    void drawLabel(const QString& figureId, const QString& text, const OcclusionBox& box) override;
+    void undoLabelEdit(const QString& figureId) override;
+    void recordCommit(const QString& figureId, const OcclusionReviewFigure::Commit& commit,
+                      const std::optional<OcclusionSaveReceipt>& receipt) override;
+    void markMade(const QString& figureId, const OcclusionSaveReceipt& receipt,
+                  const std::optional<QList<OcclusionLabel>>& labels) override;
+    void clearMade(const QString& figureId, const std::optional<QList<OcclusionLabel>>& labels,
+                   const OcclusionReviewFigure::Commit& commit) override;
+    void showSummary() override;
+    void showNoStoredPdf() override;
+    void keepCleanOf(const OcclusionReviewFigure& figure) override;
+    void closeBoardEditors() override;
 
     Inputs inputs_;
     Stage stage_ = Stage::pick;
-    IndexState indexState_;
-    QList<OcclusionFigureCandidate> candidates_;
-    QString query_;
-    QSet<QString> picked_;
-    OcclusionMode mode_ = OcclusionMode::hideAllGuessOne;
-    OcclusionProduct product_ = OcclusionProduct::flashcards;
-    std::optional<QString> pickNotice_;
     OcclusionReviewSession session_;
-    OcclusionBoardState board_;
-    std::optional<OcclusionToast> toast_;
-    std::optional<StopNotice> stopNotice_;
-    QHash<QString, OcclusionFigureImage> figureImages_;
-    QHash<QString, QString> figureAddresses_;
     QSet<QString> dismissedNotes_;
     QDateTime now_;
-    bool isForeground_ = true;
-    // Reads parked until the scene is active again.
-    QList<std::function<void()>> foregroundWaiters_;
-    // The reading loop: one call in flight at most; a stop moves the generation on, so whatever
-    // a stopped loop still receives changes nothing.
-    bool detectionRunning_ = false;
-    quint64 detectionGeneration_ = 0;
-    TaskHandle detectionCall_;
-    // The last save or undo of each figure; never cancelled.
-    QHash<QString, TaskHandle> saveTasks_;
-    struct PendingLeave {
-        QSet<QString> acceptedFailures;
-        std::function<void(bool)> done;
-    };
-    std::optional<PendingLeave> pendingLeave_;
-    TaskHandle toastTask_;
     TaskHandle clockTask_;
-    TaskBag tasks_; // last member: cancelled first when the model goes
+    TaskBag tasks_;
+    // Made after the members they reach and deleted before them.
+    OcclusionFlowPicking* picking_ = nullptr;
+    OcclusionFlowReading* reading_ = nullptr;
+    OcclusionFlowLabels* labels_ = nullptr;
+    OcclusionFlowMaking* making_ = nullptr;
 };
 
 } // namespace sorvel

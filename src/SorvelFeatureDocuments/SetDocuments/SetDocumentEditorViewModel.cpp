@@ -168,7 +168,7 @@ void SetDocumentEditorViewModel::scheduleAutosave()
             if (!isSaving_)
                 keepAlive_.reset(); // nothing to send: the last holder may let go now
         },
-        [](const std::exception_ptr&) {});
+        "setDocument.autosave.wait");
 }
 
 void SetDocumentEditorViewModel::saveNow()

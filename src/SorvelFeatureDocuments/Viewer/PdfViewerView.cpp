@@ -402,7 +402,7 @@ void PdfViewerView::watchNotice()
             if (model_->fileNotice() == shown)
                 model_->clearFileNotice();
         },
-        [](std::exception_ptr) {});
+        "pdfViewer.notice.wait");
     tasks_.add(noticeTimer_);
 }
 

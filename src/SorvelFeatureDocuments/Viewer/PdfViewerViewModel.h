@@ -2,17 +2,17 @@
 
 #include "SorvelDomain/Foundation/Binding.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Materials/MaterialRecords.h"
 #include "SorvelDomain/Materials/OcrBundle.h"
 #include "SorvelDomain/Materials/OcrPageNumbering.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeatureDocuments/OcrReader/OcrImageSource.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
-#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerPart.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerSearch.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerTypes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,33 +23,10 @@
 
 namespace sorvel {
 
+class PdfViewerDocument;
+class PdfViewerFileState;
+class PdfViewerMyCopy;
 struct ReaderAskRequest;
-
-// What the viewer shows: the PDF itself or My copy, the server's recognised text of it.
-enum class PdfViewerContentMode { pdf, ocr };
-SORVEL_ENUM_STRINGS(PdfViewerContentMode, {PdfViewerContentMode::pdf, "pdf"}, {PdfViewerContentMode::ocr, "ocr"})
-
-// What the viewer needs besides its bundle; tests give their own.
-struct PdfViewerServices {
-    std::shared_ptr<Clock> clock{};
-    std::shared_ptr<RandomSource> random{};
-    // None: the application's PDF cache folders.
-    std::optional<QString> pdfCacheDirectory{};
-    // My copy's page images.
-    OcrImageSource images{};
-};
-
-struct PdfViewerInput {
-    QString setId{};
-    // None: nothing can be loaded.
-    std::optional<QString> fileHash{};
-    // 0-based.
-    std::optional<qint64> initialPageIndex{};
-    // The server is still preparing the file, as the opener knows it.
-    bool fileProcessing = false;
-    DocumentsFeatureDependencies dependencies{};
-    PdfViewerServices services{};
-};
 
 // The model of the PDF viewer of one uploaded file: a copy from the PDF cache shown at once, then
 // checked against the server's fingerprint or downloaded; the outline; one view event per viewer;
@@ -58,54 +35,67 @@ struct PdfViewerInput {
 // the saved exhibit ids the bookmarks show. GUI thread; the work runs on the worker pool and
 // reaches the model only while it lives. Every change emits changed(). Operations that take `done`
 // call it on the GUI thread when they have run to their end.
-class PdfViewerViewModel : public QObject {
+//
+// A thin owner of the file it is made for, the content mode and the page (the current one and the
+// target), and of its parts, each a child with its own state and changed(), which the model passes
+// on: the PDF, its page count and outline and the view event (`document()`), the file's preparation
+// (`fileState()`), My copy with its bookmarks (`myCopy()`) and the search (`search()`). The parts
+// reach the model and each other only through the port (PdfViewerPort), which the model implements;
+// the screens call the model.
+class PdfViewerViewModel : public QObject, private PdfViewerPort {
     Q_OBJECT
 public:
     explicit PdfViewerViewModel(PdfViewerInput input, QObject* parent = nullptr);
     ~PdfViewerViewModel() override;
 
-    const DocumentsFeatureDependencies& dependencies() const { return dependencies_; }
-    const QString& setId() const { return setId_; }
-    const std::optional<QString>& fileHash() const { return fileHash_; }
+    // ---- owned parts ----
+    PdfViewerDocument& document() const { return *document_; }
+    PdfViewerFileState& fileState() const { return *fileState_; }
+    PdfViewerMyCopy& myCopy() const { return *myCopy_; }
+    PdfViewerSearch& search() const { return *search_; }
+
+    const DocumentsFeatureDependencies& dependencies() const override { return dependencies_; }
+    const QString& setId() const override { return setId_; }
+    const std::optional<QString>& fileHash() const override { return fileHash_; }
     const std::shared_ptr<Clock>& clock() const { return services_.clock; }
 
-    bool isLoading() const { return isLoading_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    const std::optional<QString>& pdfPath() const { return pdfPath_; }
-    const std::optional<PdfViewUrl>& pdfInfo() const { return pdfInfo_; }
-    std::optional<qint64> pdfPageCount() const { return pdfPageCount_; }
-    PdfViewerContentMode contentMode() const { return contentMode_; }
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
+    const std::optional<QString>& pdfPath() const;
+    const std::optional<PdfViewUrl>& pdfInfo() const override;
+    std::optional<qint64> pdfPageCount() const override;
+    PdfViewerContentMode contentMode() const override { return contentMode_; }
     qint64 currentPageNumber() const { return currentPageNumber_; }
     void setCurrentPageNumber(qint64 page);
-    const std::optional<OcrBundle>& ocrBundle() const { return ocrBundle_; }
-    const OcrPageNumbering& ocrNumbering() const { return ocrNumbering_; }
-    bool isOcrLoading() const { return isOcrLoading_; }
-    const std::optional<QString>& ocrErrorMessage() const { return ocrErrorMessage_; }
+    const std::optional<OcrBundle>& ocrBundle() const override;
+    const OcrPageNumbering& ocrNumbering() const override;
+    bool isOcrLoading() const;
+    const std::optional<QString>& ocrErrorMessage() const;
     void clearOcrErrorMessage();
-    const QSet<QString>& savedExhibitIds() const { return marks_.savedIds(); }
-    const QSet<QString>& pendingExhibitIds() const { return marks_.pendingIds(); }
-    bool savedExhibitsReady() const { return marks_.isReady(); }
+    const QSet<QString>& savedExhibitIds() const;
+    const QSet<QString>& pendingExhibitIds() const;
+    bool savedExhibitsReady() const;
     // An exhibit the library removed no longer shows as saved.
-    void forgetSavedExhibit(const QString& documentId) { marks_.forget(documentId); }
-    const QList<PdfChapter>& outline() const { return outline_; }
+    void forgetSavedExhibit(const QString& documentId);
+    const QList<PdfChapter>& outline() const;
     // 0-based; the screen may set it (a jump from a search hit).
     std::optional<qint64> targetPageIndex() const { return targetPageIndex_; }
     void setTargetPageIndex(std::optional<qint64> index);
     // Grows with every setting of the target, so a reader moves again to the same page asked twice.
     quint64 targetPageRevision() const { return targetPageRevision_; }
-    bool fileProcessing() const { return fileProcessing_; }
-    bool fileFailed() const { return fileFailed_; }
-    bool fileRefused() const { return fileRefused_; }
-    bool fileGone() const { return fileGone_; }
+    bool fileProcessing() const;
+    bool fileFailed() const;
+    bool fileRefused() const;
+    bool fileGone() const;
     // Set once when a file being prepared became ready; the screen clears it after a while.
-    const std::optional<QString>& fileNotice() const { return fileNotice_; }
+    const std::optional<QString>& fileNotice() const;
     void clearFileNotice();
-    const QString& searchQuery() const { return searchQuery_; }
+    const QString& searchQuery() const;
     void setSearchQuery(const QString& query);
-    bool isSearching() const { return isSearching_; }
-    const std::optional<QString>& searchMessage() const { return searchMessage_; }
-    const QList<SemanticSearchHit>& searchHits() const { return searchHits_; }
-    const QList<OcrSearchHit>& ocrSearchHits() const { return ocrSearchHits_; }
+    bool isSearching() const;
+    const std::optional<QString>& searchMessage() const;
+    const QList<SemanticSearchHit>& searchHits() const;
+    const QList<OcrSearchHit>& ocrSearchHits() const;
 
     // The copy on disk at once, then the server's: the signed URL, the copy validated or downloaded,
     // the outline and the view event; the file state is checked meanwhile.
@@ -143,66 +133,38 @@ public:
                                                std::function<void()> onUploadFile,
                                                std::function<void(qint64 page)> onJumpToPage) const;
 
-    static constexpr qint64 myCopySearchLimit = 200;
-    static constexpr qint64 documentSearchLimit = 20;
+    static constexpr qint64 myCopySearchLimit = PdfViewerSearch::myCopySearchLimit;
+    static constexpr qint64 documentSearchLimit = PdfViewerSearch::documentSearchLimit;
 
 signals:
     void changed();
 
 private:
     using Self = QPointer<PdfViewerViewModel>;
-    static std::optional<SetFileIngestState> fileStateFlow(const Self& self);
-    static void outlineFlow(const Self& self, const QString& fileHash);
-    static void ocrBundleFlow(const Self& self);
-    static void savedExhibitsFlow(const Self& self);
-    static void searchFlow(const Self& self);
     static void runThen(const Self& self, std::function<void()> done);
     void spawn(std::function<void()> flow);
-
-    void setPdfPath(const QString& path);
-    void setPdfPageCount(std::optional<qint64> count);
-    void applyOcrBundle(const OcrBundle& bundle);
-    void scheduleOcrURLRefresh(const OcrBundle& bundle);
-    void recordView();
     void publish() { emit changed(); }
+
+    const PdfViewerServices& services() const override { return services_; }
+    std::function<void(const QString& fileHash)> outlineFlow() override;
+    std::function<std::optional<SetFileIngestState>()> fileStateFlow() override;
+    void pageCountChanged() override;
+    void markPreparing() override;
 
     DocumentsFeatureDependencies dependencies_;
     QString setId_;
     std::optional<QString> fileHash_;
     PdfViewerServices services_;
-    PdfCache cache_;
-
-    bool isLoading_ = false;
-    std::optional<QString> errorMessage_;
-    std::optional<QString> pdfPath_;
-    std::optional<PdfViewUrl> pdfInfo_;
-    std::optional<qint64> pdfPageCount_;
     PdfViewerContentMode contentMode_ = PdfViewerContentMode::pdf;
     qint64 currentPageNumber_ = 1;
-    std::optional<OcrBundle> ocrBundle_;
-    OcrPageNumbering ocrNumbering_;
-    bool isOcrLoading_ = false;
-    std::optional<QString> ocrErrorMessage_;
-    QList<PdfChapter> outline_;
     std::optional<qint64> targetPageIndex_;
     quint64 targetPageRevision_ = 0;
-    bool fileProcessing_ = false;
-    bool fileFailed_ = false;
-    bool fileRefused_ = false;
-    bool fileGone_ = false;
-    bool fileReadySeen_ = false;
-    std::optional<QString> fileNotice_;
-    QString searchQuery_;
-    bool isSearching_ = false;
-    std::optional<QString> searchMessage_;
-    QList<SemanticSearchHit> searchHits_;
-    QList<OcrSearchHit> ocrSearchHits_;
-    quint64 searchGeneration_ = 0;
-    bool didRecordView_ = false;
-    TaskHandle ocrRefreshTask_;
-    TaskHandle watchTask_;
     TaskBag tasks_;
-    SavedExhibitMarks marks_; // after the bag it runs its work in
+    // Made after the members they reach and deleted before them.
+    PdfViewerDocument* document_ = nullptr;
+    PdfViewerFileState* fileState_ = nullptr;
+    PdfViewerMyCopy* myCopy_ = nullptr;
+    PdfViewerSearch* search_ = nullptr;
 };
 
 } // namespace sorvel

@@ -102,7 +102,7 @@ void FlashcardRatingQueue::startUndoWindow(const QUuid& id)
             if (held_ && held_->id == id)
                 commit();
         },
-        [](std::exception_ptr) {});
+        "review.rating.undoWindow.wait");
 }
 
 void FlashcardRatingQueue::cancelUndoWindow()

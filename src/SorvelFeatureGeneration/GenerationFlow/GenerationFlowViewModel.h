@@ -1,99 +1,46 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Generation/GenerationOptions.h"
-#include "SorvelDomain/Generation/GenerationRequests.h"
-#include "SorvelDomain/Materials/MaterialRecords.h"
-#include "SorvelDomain/SetFiles/SetFile.h"
-#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowChoices.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowPart.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowRecords.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QUuid>
 #include <optional>
 
 namespace sorvel {
 
-class PendingGenerationsStore;
-
-// The job one generation sheet runs; fixed for the sheet's life.
-enum class GenerationFlowTool { flashcards, quiz, studyGuide };
-SORVEL_ENUM_STRINGS(GenerationFlowTool, {GenerationFlowTool::flashcards, "flashcards"}, {GenerationFlowTool::quiz, "quiz"},
-                    {GenerationFlowTool::studyGuide, "studyGuide"})
+class GenerationFlowScoping;
+class GenerationFlowSources;
+class GenerationFlowStarts;
 
 // The state of one generation sheet: the source file, the part of it to use, every option of the
 // three tools, the loads the sheet offers (files, sections, earlier imports) and the starts. Made
 // fresh for every presentation; started work is recorded in the pending store, nothing else is kept.
-class GenerationFlowViewModel : public QObject {
+//
+// A thin owner of the sheet's records (GenerationFlowRecords.h), of which it writes the options and
+// the error itself, and of its parts, each a child with its own record and changed(), which the model
+// passes on: the files and the chosen one (`sources()`), the scope of the next start (`scoping()`)
+// and the starts (`starts()`). The parts reach the model and each other only through the port
+// (GenerationFlowPort), which the model implements. The option names and their words are
+// GenerationFlowChoices'.
+class GenerationFlowViewModel : public QObject, public GenerationFlowChoices, private GenerationFlowPort {
     Q_OBJECT
 public:
-    struct Inputs {
-        GenerationFeatureDependencies dependencies{};
-        QString setId{};
-        std::optional<QString> preselectedFileHash{};
-        bool importQuestions = false;
-        std::optional<QuizGenerationRequest> prefilledRequest{};
-        PendingGenerationsStore* pendingStore = nullptr;
-    };
-
-    enum class ScopeChoice { whole, pages, chapter, semantic };
-    enum class QuizQuestionFormat { shortAnswer, mcq };
-    enum class QuizAnswerMode { single, multiple, mixed };
-    enum class QuizRevealMode { afterSubmit, onSelect };
-    enum class QuizDifficulty { supportive, calibrated, stretch };
-    enum class CognitivePreset { automatic, balanced, knowledge, understanding, thinking };
-    enum class ReasoningTier { fast, pro };
-
-    // A preset count, or the typed one.
-    struct QuestionCountChoice {
-        std::optional<int> preset{};
-        static QuestionCountChoice of(int count) { return {count}; }
-        static QuestionCountChoice custom() { return {}; }
-        bool isCustom() const { return !preset; }
-        bool operator==(const QuestionCountChoice&) const = default;
-    };
-
-    // What the next start works on; `label` names it in the pending rows.
-    struct Scope {
-        std::optional<QString> fileHash{};
-        std::optional<QString> sourceSetDocumentId{};
-        std::optional<GenerationScopeMode> mode{};
-        std::optional<QString> chapterId{};
-        std::optional<QString> query{};
-        std::optional<qint64> topK{};
-        QString label{};
-        bool operator==(const Scope&) const = default;
-    };
-
-    static QList<ScopeChoice> allScopeChoices();
-    static QList<QuestionCountChoice> allQuestionCounts();
-    static QList<CognitivePreset> allCognitivePresets();
-    static QString title(ScopeChoice choice);
-    static QString title(QuestionCountChoice choice);
-    static QString title(QuizQuestionFormat format);
-    static QString title(QuizAnswerMode mode);
-    static QString title(QuizRevealMode mode);
-    static QString title(QuizDifficulty difficulty);
-    static QString title(CognitivePreset preset);
-    static QString title(ReasoningTier tier);
-    static QString note(QuizRevealMode mode);
-    static QString note(QuizDifficulty difficulty);
-    static QString note(CognitivePreset preset);
-    // The relative weights a preset asks for; nothing for the automatic one.
-    static std::optional<CognitiveMix> mix(CognitivePreset preset);
-    // Zero-based page indices as one-based runs: 0, 1, 2, 4 give "1–3, 5".
-    static QString pageText(QList<qint64> indices);
-    // A section with its pages: "Cells (3–9)".
-    static QString rangeLabel(const PdfChapter& chapter);
+    using Inputs = GenerationFlowInputs;
 
     explicit GenerationFlowViewModel(Inputs inputs, QObject* parent = nullptr);
     ~GenerationFlowViewModel() override;
-    const Inputs& inputs() const { return inputs_; }
+    const Inputs& inputs() const override { return inputs_; }
     const QString& setId() const { return inputs_.setId; }
+
+    // ---- owned parts ----
+    GenerationFlowSources& sources() const { return *sources_; }
+    GenerationFlowScoping& scoping() const { return *scoping_; }
+    GenerationFlowStarts& starts() const { return *starts_; }
 
     // Loads; each runs on the worker pool and reports through changed().
     void loadFiles();
@@ -108,36 +55,36 @@ public:
     void submitQuiz();
     void submitStudyGuide();
 
-    const std::optional<Scope>& scope() const { return scope_; }
-    const QList<SetFile>& files() const { return files_; }
-    bool isLoadingFiles() const { return loadingFiles_; }
-    const std::optional<QString>& selectedFileHash() const { return selectedFileHash_; }
-    ScopeChoice scopeChoice() const { return scopeChoice_; }
-    const QList<PdfChapter>& chapters() const { return chapters_; }
-    bool isLoadingChapters() const { return loadingChapters_; }
-    const std::optional<QString>& selectedChapterId() const { return selectedChapterId_; }
-    const QString& semanticQuery() const { return semanticQuery_; }
-    const QString& pageSelectionText() const { return pageSelectionText_; }
-    ReasoningTier reasoningTier() const { return reasoningTier_; }
-    const QString& promptInjection() const { return promptInjection_; }
-    QuestionCountChoice quizQuestionCountChoice() const { return countChoice_; }
-    const QString& quizCustomQuestionCountText() const { return customCountText_; }
-    QuizQuestionFormat quizQuestionFormat() const { return format_; }
-    QuizAnswerMode quizAnswerMode() const { return answerMode_; }
-    QuizRevealMode quizRevealMode() const { return revealMode_; }
-    QuizDifficulty quizDifficulty() const { return difficulty_; }
-    CognitivePreset quizCognitivePreset() const { return cognitivePreset_; }
-    bool quizGrouped() const { return grouped_; }
-    int quizTargetGroupSize() const { return groupSize_; }
-    bool importQuestions() const { return importQuestions_; }
-    const QMap<QString, qint64>& importedQuestionCounts() const { return importedCounts_; }
-    bool flashcardsCopyVerbatim() const { return flashcardsCopyVerbatim_; }
-    bool flashcardsUseKeywordGen() const { return flashcardsKeywords_; }
-    bool flashcardsBiteSize() const { return flashcardsBiteSize_; }
-    bool studyGuideCopyVerbatim() const { return studyGuideCopyVerbatim_; }
-    bool isSubmitting() const { return submitting_; }
+    const std::optional<Scope>& scope() const { return scope_.scope; }
+    const QList<SetFile>& files() const { return source_.files; }
+    bool isLoadingFiles() const { return source_.loadingFiles; }
+    const std::optional<QString>& selectedFileHash() const { return source_.selectedFileHash; }
+    ScopeChoice scopeChoice() const { return scope_.scopeChoice; }
+    const QList<PdfChapter>& chapters() const { return scope_.chapters; }
+    bool isLoadingChapters() const { return scope_.loadingChapters; }
+    const std::optional<QString>& selectedChapterId() const { return scope_.selectedChapterId; }
+    const QString& semanticQuery() const { return scope_.semanticQuery; }
+    const QString& pageSelectionText() const { return scope_.pageSelectionText; }
+    ReasoningTier reasoningTier() const { return options_.reasoningTier; }
+    const QString& promptInjection() const { return options_.promptInjection; }
+    QuestionCountChoice quizQuestionCountChoice() const { return options_.countChoice; }
+    const QString& quizCustomQuestionCountText() const { return options_.customCountText; }
+    QuizQuestionFormat quizQuestionFormat() const { return options_.format; }
+    QuizAnswerMode quizAnswerMode() const { return options_.answerMode; }
+    QuizRevealMode quizRevealMode() const { return options_.revealMode; }
+    QuizDifficulty quizDifficulty() const { return options_.difficulty; }
+    CognitivePreset quizCognitivePreset() const { return options_.cognitivePreset; }
+    bool quizGrouped() const { return options_.grouped; }
+    int quizTargetGroupSize() const { return options_.groupSize; }
+    bool importQuestions() const { return options_.importQuestions; }
+    const QMap<QString, qint64>& importedQuestionCounts() const { return source_.importedCounts; }
+    bool flashcardsCopyVerbatim() const { return options_.flashcardsCopyVerbatim; }
+    bool flashcardsUseKeywordGen() const { return options_.flashcardsKeywords; }
+    bool flashcardsBiteSize() const { return options_.flashcardsBiteSize; }
+    bool studyGuideCopyVerbatim() const { return options_.studyGuideCopyVerbatim; }
+    bool isSubmitting() const { return start_.submitting; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    const std::optional<QString>& successMessage() const { return successMessage_; }
+    const std::optional<QString>& successMessage() const { return start_.successMessage; }
 
     void setSelectedFileHash(const std::optional<QString>& id);
     void setScopeChoice(ScopeChoice choice);
@@ -163,10 +110,10 @@ public:
 
     // The files that can be a source: not processing, not an Anki deck; newest first, then by name.
     QList<SetFile> eligibleFiles() const;
-    std::optional<SetFile> selectedFile() const;
+    std::optional<SetFile> selectedFile() const override;
     int effectiveQuestionCount() const;
     // Nothing unless the pages scope is chosen; an empty list for text that names no valid page.
-    std::optional<QList<qint64>> parsedPageIndices() const;
+    std::optional<QList<qint64>> parsedPageIndices() const override;
     std::optional<qint64> importableQuestionCount() const;
     std::optional<QString> trimmedPromptInjection() const;
     bool canSubmit() const;
@@ -176,78 +123,31 @@ public:
     // The second line of a source in the file menu.
     std::optional<QString> fileNote(const SetFile& file) const;
 
+    // The learner's sentence of what went wrong, or none; the caller's change follows.
+    void setError(std::optional<QString> message) override;
+
 signals:
     void changed();
 
 private:
-    template <class T>
-    void assign(T& member, const T& value);
-    bool beginStart();
-    void setError(std::optional<QString> message);
-    GenerationRequestScope requestScope(bool withPages) const;
-    template <class Request, class Start>
-    void start(Request request, Start startCall, PendingGenerationKind kind, const QString& success);
+    const GenerationFlowOptions& options() const override { return options_; }
+    const GenerationFlowSourceRecord& sourceRecord() const override { return source_; }
+    const GenerationFlowScopeRecord& scopeRecord() const override { return scope_; }
+    GenerationRequestScope requestScope(bool withPages) const override;
+    template <class T, class U>
+    void assign(T& member, U&& value);
 
     Inputs inputs_;
-    std::optional<Scope> scope_;
-    QList<SetFile> files_;
-    bool loadingFiles_ = false;
-    std::optional<QString> selectedFileHash_;
-    ScopeChoice scopeChoice_ = ScopeChoice::whole;
-    QList<PdfChapter> chapters_;
-    bool loadingChapters_ = false;
-    QUuid chapterLoadToken_ = QUuid::createUuid();
-    std::optional<QString> selectedChapterId_;
-    QString semanticQuery_;
-    QString pageSelectionText_;
-    ReasoningTier reasoningTier_ = ReasoningTier::pro;
-    QString promptInjection_;
-    QuestionCountChoice countChoice_ = QuestionCountChoice::of(20);
-    QString customCountText_ = QStringLiteral("20");
-    QuizQuestionFormat format_ = QuizQuestionFormat::shortAnswer;
-    QuizAnswerMode answerMode_ = QuizAnswerMode::single;
-    QuizRevealMode revealMode_ = QuizRevealMode::afterSubmit;
-    QuizDifficulty difficulty_ = QuizDifficulty::calibrated;
-    CognitivePreset cognitivePreset_ = CognitivePreset::automatic;
-    bool grouped_ = false;
-    int groupSize_ = 3;
-    bool importQuestions_ = false;
-    QMap<QString, qint64> importedCounts_;
-    bool flashcardsCopyVerbatim_ = false;
-    bool flashcardsKeywords_ = false;
-    bool flashcardsBiteSize_ = true;
-    bool studyGuideCopyVerbatim_ = false;
-    bool submitting_ = false;
+    GenerationFlowOptions options_;
     std::optional<QString> errorMessage_;
-    std::optional<QString> successMessage_;
-    TaskHandle chapterLoad_;
+    GenerationFlowSourceRecord source_;
+    GenerationFlowScopeRecord scope_;
+    GenerationFlowStartRecord start_;
     TaskBag tasks_;
+    // Made after the records they write and deleted before them.
+    GenerationFlowSources* sources_ = nullptr;
+    GenerationFlowScoping* scoping_ = nullptr;
+    GenerationFlowStarts* starts_ = nullptr;
 };
-
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::ScopeChoice, {GenerationFlowViewModel::ScopeChoice::whole, "whole"},
-                    {GenerationFlowViewModel::ScopeChoice::pages, "pages"},
-                    {GenerationFlowViewModel::ScopeChoice::chapter, "chapter"},
-                    {GenerationFlowViewModel::ScopeChoice::semantic, "semantic"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::QuizQuestionFormat,
-                    {GenerationFlowViewModel::QuizQuestionFormat::shortAnswer, "shortAnswer"},
-                    {GenerationFlowViewModel::QuizQuestionFormat::mcq, "mcq"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::QuizAnswerMode, {GenerationFlowViewModel::QuizAnswerMode::single, "single"},
-                    {GenerationFlowViewModel::QuizAnswerMode::multiple, "multiple"},
-                    {GenerationFlowViewModel::QuizAnswerMode::mixed, "mixed"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::QuizRevealMode,
-                    {GenerationFlowViewModel::QuizRevealMode::afterSubmit, "afterSubmit"},
-                    {GenerationFlowViewModel::QuizRevealMode::onSelect, "onSelect"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::QuizDifficulty,
-                    {GenerationFlowViewModel::QuizDifficulty::supportive, "supportive"},
-                    {GenerationFlowViewModel::QuizDifficulty::calibrated, "calibrated"},
-                    {GenerationFlowViewModel::QuizDifficulty::stretch, "stretch"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::CognitivePreset,
-                    {GenerationFlowViewModel::CognitivePreset::automatic, "auto"},
-                    {GenerationFlowViewModel::CognitivePreset::balanced, "balanced"},
-                    {GenerationFlowViewModel::CognitivePreset::knowledge, "knowledge"},
-                    {GenerationFlowViewModel::CognitivePreset::understanding, "understanding"},
-                    {GenerationFlowViewModel::CognitivePreset::thinking, "thinking"})
-SORVEL_ENUM_STRINGS(GenerationFlowViewModel::ReasoningTier, {GenerationFlowViewModel::ReasoningTier::fast, "fast"},
-                    {GenerationFlowViewModel::ReasoningTier::pro, "pro"})
 
 } // namespace sorvel

@@ -195,7 +195,7 @@ void UploadObjectivePreviewView::received(const std::optional<UploadObjectivePre
     render();
     wait_ = runTask(
         this, [clock = in_.clock, delay = pollDelay(*reply)] { clock->sleep(delay); }, [this] { load(); },
-        [](const std::exception_ptr&) {});
+        "upload.objectives.poll");
 }
 
 void UploadObjectivePreviewView::reportUp()

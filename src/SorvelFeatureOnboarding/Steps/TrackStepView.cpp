@@ -263,7 +263,7 @@ void TrackStepView::scrollToGoalCardSoon()
     scrollTask_->wait = runTask(
         this, [clock = in_.context.clock] { clock->sleep(std::chrono::milliseconds(300)); },
         [this] { scroll_->ensureWidgetVisible(goalCard_, 0, std::max(0, (scroll_->viewport()->height() - goalCard_->height()) / 2)); },
-        [](const std::exception_ptr&) {});
+        "onboarding.track.scroll.wait");
 }
 
 void TrackStepView::refresh()

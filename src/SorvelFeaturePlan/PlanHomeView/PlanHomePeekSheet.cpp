@@ -91,6 +91,15 @@ void PlanHomePeekSheet::finishWith(const PlanHomePeekFollowUp& followUp)
 
 void PlanHomePeekSheet::rebuild()
 {
+    bool confirmingSkip = false;
+    if (taskSheet_ && viewModel_ && peek_.kind() == PlanHomePeek::Kind::task && glanceOf(*viewModel_)) {
+        const SubjectPlanTask& task = *peek_.planTask();
+        const TaskSheetInputs inputs{viewModel_->tasks().completingTaskIds().contains(task.id),
+                                     narrationStatus(task, viewModel_->narration().narrationStatusByTaskId())};
+        if (inputs == taskSheetInputs_)
+            return;
+        confirmingSkip = taskSheet_->isConfirmingSkip();
+    }
     if (content_)
         discardWidget(content_);
     content_ = nullptr;
@@ -104,9 +113,10 @@ void PlanHomePeekSheet::rebuild()
     if (peek_.kind() == PlanHomePeek::Kind::task) {
         const SubjectPlanTask task = *peek_.planTask();
         QPointer<PlanHomeNarration> narration = &viewModel_->narration();
+        taskSheetInputs_ = {viewModel_->tasks().completingTaskIds().contains(task.id),
+                            narrationStatus(task, viewModel_->narration().narrationStatusByTaskId())};
         taskSheet_ = new PlanTaskSheet(
-            task, viewModel_->tasks().completingTaskIds().contains(task.id),
-            narrationStatus(task, viewModel_->narration().narrationStatusByTaskId()),
+            task, taskSheetInputs_.isCompleting, taskSheetInputs_.narration,
             [narration, task] {
                 if (narration)
                     narration->prepareNarration(task);
@@ -115,6 +125,8 @@ void PlanHomePeekSheet::rebuild()
             [this, task] { finishWith(PlanHomePeekFollowUp::skip(task)); },
             [this, task] { finishWith(PlanHomePeekFollowUp::start(task)); }, this);
         content_ = taskSheet_;
+        if (confirmingSkip)
+            taskSheet_->setConfirmingSkip(true);
         if (SorvelPeekSheet* sheet = taskSheet_->peekSheet())
             connect(sheet, &SorvelPeekSheet::dismissRequested, this, &PlanHomePeekSheet::dismissRequested);
     } else {

@@ -71,6 +71,14 @@ private:
     SorvelPeekSheet* peekSheet_ = nullptr;
     PlanTaskSheet* taskSheet_ = nullptr;
     SorvelButton* setDate_ = nullptr;
+    // What the task sheet was made from: a newer plan that leaves both alone keeps the sheet, and
+    // with it a skip question the learner is answering.
+    struct TaskSheetInputs {
+        bool isCompleting = false;
+        PlanRowNarrationStatus narration = PlanRowNarrationStatus::hidden;
+        bool operator==(const TaskSheetInputs&) const = default;
+    };
+    TaskSheetInputs taskSheetInputs_;
 };
 
 } // namespace sorvel

@@ -356,7 +356,7 @@ void PdfStudySessionDocument::recordView()
                                    .item = item,
                                    .meta = std::nullopt};
     tasks_.add(runTask(
-        this, [repository, event] { repository->recordEvent(event); }, [] {}, [](std::exception_ptr) {}));
+        this, [repository, event] { repository->recordEvent(event); }, [] {}, "reading.viewEvent.record"));
 }
 
 } // namespace sorvel

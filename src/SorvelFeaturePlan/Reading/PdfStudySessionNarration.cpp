@@ -350,7 +350,7 @@ void PdfStudySessionNarration::jumpNarrationToPage(qint64 pageIndex)
     emit changed();
     narrationPageUndoTask_ = runTask(
         this, [clock = inputs_.clock, window = inputs_.undoWindow] { clock->sleep(window); },
-        [this] { cancelNarrationPageUndo(); }, [](std::exception_ptr) {});
+        [this] { cancelNarrationPageUndo(); }, "reading.narration.pageUndo.wait");
 }
 
 void PdfStudySessionNarration::undoNarrationPageJump()

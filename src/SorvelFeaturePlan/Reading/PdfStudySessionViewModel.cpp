@@ -155,7 +155,7 @@ void PdfStudySessionViewModel::startTask()
         [repository = planDependencies_.subjectPlanRepository, setId = setId_, taskId = task_.id, input] {
             repository->startTask(setId, taskId, input);
         },
-        [] {}, [](std::exception_ptr) {}));
+        [] {}, "reading.task.start"));
 }
 
 // Page visits and the finish line ------------------------------------------------------------------

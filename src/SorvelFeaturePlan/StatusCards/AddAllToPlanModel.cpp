@@ -69,7 +69,7 @@ void AddAllToPlanModel::open(const QList<SetFile>& files, const QMap<QString, Se
     unitsTask_.cancel();
     unitsTask_ = runTask(
         this, [model = QPointer(this), readUnits = readUnits_, clock = clock_] { checkUnitsFlow(model, readUnits, clock); },
-        [] {}, [](const std::exception_ptr&) {});
+        [] {}, "plan.addAll.units");
     tasks_.add(unitsTask_);
 }
 
@@ -200,7 +200,7 @@ void AddAllToPlanModel::presentUndo(const QString& message, const AddedPlanRows&
             if (undo_ == offer && !undoSending_)
                 assign(undo_, std::optional<AddAllToPlanUndo>());
         },
-        [](const std::exception_ptr&) {});
+        "plan.addAll.undoExpiry");
     tasks_.add(undoTask_);
 }
 
@@ -210,7 +210,7 @@ void AddAllToPlanModel::showToast(const QString& text)
     toastTask_.cancel();
     toastTask_ = runTask(
         this, [clock = clock_] { clock->sleep(toastLifetime); },
-        [this] { assign(toast_, std::optional<QString>()); }, [](const std::exception_ptr&) {});
+        [this] { assign(toast_, std::optional<QString>()); }, "plan.addAll.toastExpiry");
     tasks_.add(toastTask_);
 }
 

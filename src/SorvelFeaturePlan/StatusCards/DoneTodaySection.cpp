@@ -209,7 +209,7 @@ void DoneTodaySection::startLoad()
          applyItems, hasFinalReceipt, storeReceipt] {
             loadFlow(section, repository, masteryRepository, setId, applyItems, hasFinalReceipt, storeReceipt);
         },
-        [] {}, [](const std::exception_ptr&) {});
+        [] {}, "plan.doneToday.load");
 }
 
 void DoneTodaySection::rebuild()

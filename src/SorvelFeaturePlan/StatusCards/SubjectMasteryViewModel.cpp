@@ -78,7 +78,7 @@ void SubjectMasteryViewModel::load()
 {
     tasks_.add(runTask(
         this, [model = QPointer(this), dependencies = dependencies_, setId = setId_] { loadFlow(model, dependencies, setId); },
-        [] {}, [](const std::exception_ptr&) {}));
+        [] {}, "plan.mastery.load"));
 }
 
 void SubjectMasteryViewModel::startFollowing()
@@ -95,7 +95,7 @@ void SubjectMasteryViewModel::startFollowing()
                 loadFlow(model, dependencies, setId);
             }
         },
-        [] {}, [](const std::exception_ptr&) {});
+        [] {}, "plan.mastery.follow");
     tasks_.add(following_);
 }
 

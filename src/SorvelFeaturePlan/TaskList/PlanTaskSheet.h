@@ -46,12 +46,13 @@ public:
     QWidget* confirmation() const { return confirmation_; }
     // True while the question shares one line with its two buttons.
     bool confirmationIsOneLine() const;
+    // Swaps the Skip row for its question (and back), as the row and Keep do.
+    void setConfirmingSkip(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setConfirmingSkip(bool on);
     void arrangeConfirmation();
 
     SubjectPlanTask task_;

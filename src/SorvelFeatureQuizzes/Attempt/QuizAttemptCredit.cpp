@@ -63,7 +63,7 @@ void QuizAttemptCredit::startAdHocCredit(qint64 now, std::optional<qint64> durat
                 break;
             }
         },
-        [](const std::exception_ptr&) {});
+        "quiz.credit.adHoc");
 }
 
 } // namespace sorvel

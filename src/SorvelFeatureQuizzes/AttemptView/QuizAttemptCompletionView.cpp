@@ -406,7 +406,7 @@ QWidget* QuizAttemptCompletionView::answers()
         line->setSpacing(10);
         line->addWidget(new OutcomeNumber(i + 1, QuizAttemptLooks::outcomeState(outcome)));
         auto* text = new MarkdownText(questions[i].question(), TextStyle::footnote, Weight::regular,
-                                      Colors::textPrimary().current(), MarkdownTheme::fromTokens());
+                                      Colors::textPrimary(), MarkdownTheme::fromTokens());
         text->setMaximumHeight(QFontMetrics(Theme::Typography::footnote().font()).lineSpacing() * 2 + 2);
         line->addWidget(text, 1);
         const auto badge = QuizAttemptLooks::outcomeBadge(outcome);

@@ -292,7 +292,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
         line->setSpacing(10);
         line->addWidget(new NumberDot(i + 1), 0, Qt::AlignTop);
         line->addWidget(new MarkdownText(questions[i].question(), TextStyle::footnote, Weight::regular,
-                                         Colors::textSecondary().current(), MarkdownTheme::fromTokens()),
+                                         Colors::textSecondary(), MarkdownTheme::fromTokens()),
                         1);
         stackOf(preview)->addWidget(row);
     }
@@ -382,16 +382,16 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
             QWidget* row = QuizViews::stack(10);
             row->setObjectName(QStringLiteral("quiz.ungraded.") + question.id());
             stackOf(row)->addWidget(new MarkdownText(question.question(), TextStyle::body, Weight::regular,
-                                                     Colors::textPrimary().current(), MarkdownTheme::fromTokens()));
+                                                     Colors::textPrimary(), MarkdownTheme::fromTokens()));
             for (const QString& option : question.options().value_or(QList<QString>{}))
                 stackOf(row)->addWidget(new MarkdownText(option, TextStyle::footnote, Weight::regular,
-                                                         Colors::textSecondary().current(),
+                                                         Colors::textSecondary(),
                                                          MarkdownTheme::fromTokens()));
             if (suggested && suggested->contains(question.id())) {
                 stackOf(row)->addWidget(label(text("AI-generated suggested answer · Not a source answer"),
                                               TextStyle::footnote, Colors::textPrimary()));
                 auto* answer = new MarkdownText(suggested->value(question.id()), TextStyle::footnote, Weight::regular,
-                                                Colors::textPrimary().current(), MarkdownTheme::fromTokens());
+                                                Colors::textPrimary(), MarkdownTheme::fromTokens());
                 answer->setObjectName(QStringLiteral("quiz.ungraded.answer.") + question.id());
                 stackOf(row)->addWidget(answer);
             } else {

@@ -92,7 +92,7 @@ void QuizOptionRow::rebuildText()
             return font;
         };
     auto* next = new MarkdownText(option_, TextStyle::body, Weight::regular,
-                                  (eliminated ? Colors::textSecondary() : Colors::textPrimary()).current(), theme);
+                                  eliminated ? Colors::textSecondary() : Colors::textPrimary(), theme);
     next->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = static_cast<QHBoxLayout*>(content_->layout());
     if (text_) {

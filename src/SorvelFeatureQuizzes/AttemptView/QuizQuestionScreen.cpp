@@ -77,7 +77,7 @@ void add(QWidget* to, QWidget* child) { QuizViews::stackOf(to)->addWidget(child)
 
 MarkdownText* markdown(const QString& body, TextStyle style, Weight weight, const ThemeColor& color)
 {
-    return new MarkdownText(body, style, weight, color.current(), MarkdownTheme::fromTokens());
+    return new MarkdownText(body, style, weight, color, MarkdownTheme::fromTokens());
 }
 
 QWidget* section(const QString& title, const QString& body)

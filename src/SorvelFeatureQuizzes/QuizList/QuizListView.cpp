@@ -376,7 +376,7 @@ void QuizListView::poll(quint64 generation)
                 if (self)
                     self->poll(generation);
             },
-            [](const std::exception_ptr&) {});
+            "quiz.list.import.poll");
     };
     model_->refreshImportStatus([self, generation, records, sleepThenPoll] {
         if (!self || generation != self->pollGeneration_)

@@ -45,7 +45,7 @@ QuizOptionReasonNote::QuizOptionReasonNote(std::optional<QuizOptionNote> note, Q
     column->addWidget(QuizViews::label(right ? QuizViews::text("Why this is right") : QuizViews::text("Why this is wrong"),
                                        TextStyle::caption, toneColor(note_->tone), Weight::semibold));
     const ThemeColor reasonColor = note_->tone == QuizOptionNote::Tone::neutral ? Colors::textSecondary() : Colors::textPrimary();
-    column->addWidget(new MarkdownText(note_->reason, TextStyle::footnote, Weight::regular, reasonColor.current(),
+    column->addWidget(new MarkdownText(note_->reason, TextStyle::footnote, Weight::regular, reasonColor,
                                        MarkdownTheme::fromTokens()));
     setAccessibleName(note_->reason);
 }

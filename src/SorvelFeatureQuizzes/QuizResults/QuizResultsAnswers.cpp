@@ -164,7 +164,7 @@ QWidget* QuizResultsAnswers::labeledText(const QString& title, const QString& bo
     auto* block = new QWidget;
     auto* column = columnOf(block, 6);
     column->addWidget(label(title, TextStyle::footnote, Colors::accentText(), Weight::semibold));
-    column->addWidget(new MarkdownText(body, TextStyle::footnote, Weight::regular, Colors::textPrimary().current(),
+    column->addWidget(new MarkdownText(body, TextStyle::footnote, Weight::regular, Colors::textPrimary(),
                                        MarkdownTheme::fromTokens()));
     return block;
 }
@@ -182,7 +182,7 @@ QWidget* QuizResultsAnswers::answerCard(qsizetype position, const QuizQuestion& 
                                         [&groupId](const auto& g) { return g.id == *groupId; });
         if (group != quiz.questionGroups->cend() && group->instructions && !group->instructions->isEmpty())
             column->addWidget(new MarkdownText(*group->instructions, TextStyle::footnote, Weight::regular,
-                                               Colors::textSecondary().current(), theme));
+                                               Colors::textSecondary(), theme));
     }
     if (const auto stimulusId = question.stimulusId(); stimulusId && quiz.stimuli) {
         const auto stimulus = std::find_if(quiz.stimuli->cbegin(), quiz.stimuli->cend(),
@@ -192,7 +192,7 @@ QWidget* QuizResultsAnswers::answerCard(qsizetype position, const QuizQuestion& 
                                     Weight::semibold));
             if (stimulus->text)
                 column->addWidget(new MarkdownText(*stimulus->text, TextStyle::footnote, Weight::regular,
-                                                   Colors::textSecondary().current(), theme));
+                                                   Colors::textSecondary(), theme));
             for (const QuizFigure& shown : QuizFigure::displayableFigures(stimulus->figures))
                 column->addWidget(figure(shown));
         }
@@ -206,7 +206,7 @@ QWidget* QuizResultsAnswers::answerCard(qsizetype position, const QuizQuestion& 
     numberLabel->setObjectName(QStringLiteral("quiz.results.number"));
     header->addWidget(numberLabel, 0, Qt::AlignTop);
     header->addWidget(new MarkdownText(question.question(), TextStyle::headline, Weight::semibold,
-                                       Colors::textPrimary().current(), theme), 1);
+                                       Colors::textPrimary(), theme), 1);
     column->addLayout(header);
 
     for (const QuizFigure& shown : QuizFigure::displayableFigures(question.figures()))
@@ -278,7 +278,7 @@ QWidget* QuizResultsAnswers::optionRow(const QString& option, const QuizAttemptA
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(6);
-    cardColumn->addWidget(new MarkdownText(option, TextStyle::body, Weight::regular, Colors::textPrimary().current(),
+    cardColumn->addWidget(new MarkdownText(option, TextStyle::body, Weight::regular, Colors::textPrimary(),
                                            MarkdownTheme::fromTokens()));
     auto* marks = new QHBoxLayout;
     marks->setSpacing(10);

@@ -72,7 +72,7 @@ QuizResultsGradingFeedback::QuizResultsGradingFeedback(const LongAnswerGrade& gr
         inner->setSpacing(6);
         inner->addWidget(label(text("Feedback"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
         inner->addWidget(new MarkdownText(*grade.feedback, TextStyle::footnote, Weight::regular,
-                                          Colors::textSecondary().current(), theme));
+                                          Colors::textSecondary(), theme));
         column->addWidget(block);
     }
     if (grade.criteria && !grade.criteria->isEmpty()) {
@@ -91,14 +91,14 @@ QuizResultsGradingFeedback::QuizResultsGradingFeedback(const LongAnswerGrade& gr
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
             row->addWidget(new MarkdownText(criterion.label.value_or(criterion.criterionId), TextStyle::caption, Weight::bold,
-                                            Colors::textPrimary().current(), theme), 1);
+                                            Colors::textPrimary(), theme), 1);
             row->addWidget(label(text("%1 / %2").arg(gradePointsText(criterion.awardedPoints),
                                                      gradePointsText(criterion.maxPoints.value_or(1))),
                                  TextStyle::caption, Colors::textSecondary()));
             cardColumn->addLayout(row);
             if (hasText(criterion.feedback))
                 cardColumn->addWidget(new MarkdownText(*criterion.feedback, TextStyle::caption, Weight::regular,
-                                                       Colors::textSecondary().current(), theme));
+                                                       Colors::textSecondary(), theme));
             inner->addWidget(card);
         }
         column->addWidget(block);

@@ -126,7 +126,7 @@ TaskHandle SubjectReviewViewModel::startCounts(std::function<void(const SubjectN
 {
     return runTask(
         this, [dependencies = dependencies_, setId = setId_] { return readCounts(dependencies, setId); },
-        std::move(deliver), [](const std::exception_ptr&) {});
+        std::move(deliver), "workspace.counts.read");
 }
 
 void SubjectReviewViewModel::load(const QDateTime& now)

@@ -409,7 +409,7 @@ TaskHandle SettingsViewModel::loadChatFileChoice()
                 state_.askBeforeSearchingFiles = *profile.chatFileChoice != QLatin1String("auto");
             emit changed();
         },
-        [](const std::exception_ptr&) {});
+        "settings.chatFileChoice.load");
     tasks_.add(handle);
     return handle;
 }

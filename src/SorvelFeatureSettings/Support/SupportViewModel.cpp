@@ -350,7 +350,7 @@ void SupportViewModel::schedulePoll(std::chrono::seconds delay)
             if (delay > std::chrono::seconds(0))
                 clock->sleep(delay);
         },
-        [this] { beginRead(); }, [](const std::exception_ptr&) {});
+        [this] { beginRead(); }, "support.read.wait");
 }
 
 void SupportViewModel::beginRead()

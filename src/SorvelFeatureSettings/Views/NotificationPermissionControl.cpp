@@ -92,7 +92,7 @@ TaskHandle NotificationPermissionControl::refresh()
             status_ = status;
             render();
         },
-        [](const std::exception_ptr&) {});
+        "settings.notifications.permission");
     tasks_.add(read);
     return read;
 }

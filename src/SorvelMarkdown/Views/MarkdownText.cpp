@@ -2,6 +2,7 @@
 
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 #include "SorvelMarkdown/Views/MathBlockView.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -226,6 +227,23 @@ MarkdownText::MarkdownText(QString text, TextStyle style, Weight weight, QColor 
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(10);
     rebuild();
+}
+
+MarkdownText::MarkdownText(QString text, TextStyle style, Weight weight, ThemeColor foreground, MarkdownTheme theme,
+                           QWidget* parent)
+    : MarkdownText(std::move(text), style, weight, foreground.current(), std::move(theme), parent)
+{
+    foreground_ = std::move(foreground);
+    onThemeChange(this, [this] {
+        const QColor colour = foreground_->current();
+        MarkdownTheme resolved = theme_;
+        resolved.resolveColours();
+        if (colour == foregroundColor_ && resolved.hasColoursOf(theme_))
+            return;
+        foregroundColor_ = colour;
+        theme_ = std::move(resolved);
+        rebuild();
+    });
 }
 
 void MarkdownText::setText(QString text)

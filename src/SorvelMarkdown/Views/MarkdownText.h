@@ -2,9 +2,11 @@
 
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
 #include "SorvelMarkdown/Views/MarkdownTheme.h"
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
 
 #include <QScrollArea>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -20,6 +22,9 @@ class MarkdownText : public QWidget {
 public:
     MarkdownText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
                  QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
+    // The text in a colour of the theme: it and the theme's own colours follow a change of appearance.
+    MarkdownText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                 ThemeColor foreground, MarkdownTheme theme, QWidget* parent = nullptr);
 
     void setText(QString text);
     const QString& text() const { return text_; }
@@ -35,6 +40,7 @@ private:
     QColor foregroundColor_;
     MarkdownTheme theme_;
     QVBoxLayout* stack_;
+    std::optional<ThemeColor> foreground_;
 };
 
 // List items, one row each, 4 points apart: the marker in the secondary colour, then the item's

@@ -17,6 +17,23 @@ MarkdownTheme MarkdownTheme::fromTokens()
     return theme;
 }
 
+void MarkdownTheme::resolveColours()
+{
+    const MarkdownTheme tokens = fromTokens();
+    textPrimary = tokens.textPrimary;
+    textSecondary = tokens.textSecondary;
+    accentText = tokens.accentText;
+    surface = tokens.surface;
+    surfaceMuted = tokens.surfaceMuted;
+    border = tokens.border;
+}
+
+bool MarkdownTheme::hasColoursOf(const MarkdownTheme& other) const
+{
+    return textPrimary == other.textPrimary && textSecondary == other.textSecondary && accentText == other.accentText
+           && surface == other.surface && surfaceMuted == other.surfaceMuted && border == other.border;
+}
+
 QFont MarkdownTheme::fontFor(TextStyle style, Design design, Weight weight) const
 {
     return font ? font(style, design, weight) : Theme::Typography::font(style, design, weight);

@@ -30,6 +30,9 @@ struct MarkdownTheme {
     // The design system's fonts and colour tokens, resolved for the colour scheme in force; a change
     // of appearance asks for a new theme.
     static MarkdownTheme fromTokens();
+    // The colour tokens resolved again for the scheme in force; the fonts and the link road stay.
+    void resolveColours();
+    bool hasColoursOf(const MarkdownTheme& other) const;
 
     QFont fontFor(TextStyle style, Design design, Weight weight) const;
     QFont footnote() const { return fontFor(TextStyle::footnote, Design::default_, Weight::regular); }

@@ -136,7 +136,7 @@ void Connection::scheduleReconnect()
             if (state_ == State::waiting)
                 startLink();
         },
-        [](const std::exception_ptr&) {});
+        "socketio.reconnect.wait");
 }
 
 void Connection::armPingDeadline()
@@ -144,7 +144,7 @@ void Connection::armPingDeadline()
     pingTimer_.cancel();
     pingTimer_ = runTask(
         context_, [clock = options_.clock, wait = pingDeadline_] { clock->sleep(wait); },
-        [this] { dropLink(QStringLiteral("ping timeout")); }, [](const std::exception_ptr&) {});
+        [this] { dropLink(QStringLiteral("ping timeout")); }, "socketio.ping.wait");
 }
 
 void Connection::onText(const QString& frame)

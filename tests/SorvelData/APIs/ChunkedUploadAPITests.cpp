@@ -281,6 +281,10 @@ TEST_F(ChunkedUpload, PlainHttpPartURLsOutsideDevelopmentGoThroughTheUploadsServ
 TEST(ChunkedUploadRules, FailureMappingAndRetryChoice)
 {
     const QString longText(300, u'x');
+    // A character across the 200th unit is kept whole or left out, never split: an emoji (a
+    // surrogate pair) and a letter with its combining mark.
+    const QString emojiAcross = QString(199, u'x') + QStringLiteral("\U0001F600") + QStringLiteral("tail");
+    const QString markAcross = QString(199, u'x') + QStringLiteral("e\u0301") + QStringLiteral("tail");
     struct Case {
         std::exception_ptr error;
         QString mapped; // empty: passed on unchanged
@@ -293,6 +297,10 @@ TEST(ChunkedUploadRules, FailureMappingAndRetryChoice)
         {http(413, R"({"error":"big"})"), "This file is too large to upload.", false},
         {http(500, R"({"error":"   ","message":"down"})"), "down", true},
         {http(502, QByteArray(R"({"error":")") + longText.toUtf8() + R"("})"), longText.left(200), true},
+        {http(502, QByteArray(R"({"error":")") + emojiAcross.toUtf8() + R"("})"),
+         QString(199, u'x') + QStringLiteral("\U0001F600"), true},
+        {http(502, QByteArray(R"({"error":")") + markAcross.toUtf8() + R"("})"),
+         QString(199, u'x') + QStringLiteral("e\u0301"), true},
         {http(403, "<Error/>"), "Upload failed with status 403", false},
         {http(408), "Upload failed with status 408", true},
         {http(429), "Upload failed with status 429", true},

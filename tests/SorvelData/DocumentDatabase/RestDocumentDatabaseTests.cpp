@@ -136,6 +136,39 @@ TEST_F(RestDocumentDatabaseTest, ASignedInUserChangeDropsTheLocalCopy)
     EXPECT_EQ(failure([&] { db->get(doc, DocumentSource::cache); }).code(), Code::unavailable);
 }
 
+TEST_F(RestDocumentDatabaseTest, ACommitReachesTheServerAtMostOnceAndReadsKeepTheirConnection)
+{
+    auto db = make();
+    const DocumentPath doc = users.document(QStringLiteral("u1"));
+    seed(doc, {{"v", DocumentValue::integer(1)}});
+    WriteBatch increment;
+    increment.update(doc, {{QStringLiteral("v"), FieldValue::increment(qint64(1))}});
+
+    // Reads share a kept connection; a commit goes on a new one, and the reads after it share again.
+    db->get(doc, DocumentSource::server);
+    db->count(Query(users));
+    db->commit(increment);
+    db->get(doc, DocumentSource::server);
+    db->get(doc, DocumentSource::server);
+    const auto sent = server.http().requests();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[1].remotePort, sent[0].remotePort);
+    EXPECT_NE(sent[2].remotePort, sent[1].remotePort) << "a commit went on a kept connection";
+    EXPECT_EQ(sent[4].remotePort, sent[3].remotePort);
+    ASSERT_NE(server.document(doc).field("v"), nullptr);
+    EXPECT_EQ(*server.document(doc).field("v"), DocumentValue::integer(2));
+
+    // A server that resets a kept connection after reading the commit: libcurl would send it again
+    // on a new connection, and the number would grow twice.
+    std::atomic<int> commits{0};
+    server.http().handleRegex("POST", ".*:commit", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        ++commits;
+        response.resetConnection = true;
+    });
+    EXPECT_EQ(failure([&] { db->commit(increment); }).code(), Code::unavailable);
+    EXPECT_EQ(commits.load(), 1);
+}
+
 TEST_F(RestDocumentDatabaseTest, PollingBacksOffWhileNothingChangesAndOnFailures)
 {
     auto db = make();

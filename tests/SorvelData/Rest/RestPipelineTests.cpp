@@ -184,8 +184,8 @@ TEST_F(RestPipeline, HeaderFieldsInOrderWithOverrides)
     const HttpRequest request = service.makeRequest(QUrl("https://a.test/api/x"), HTTPMethod::post, QByteArray("{}"),
                                                     override, "tok");
     QList<QByteArray> names;
-    for (const auto& field : request.headers.fields())
-        names << field.first;
+    for (const auto& field : request.headers)
+        names << field.name.toByteArray();
     EXPECT_EQ(names, QList<QByteArray>({"Authorization", "X-Client-Version", "Accept-Language", "Content-Type",
                                         "X-Extra", "X-Planner-Protocol"}));
     EXPECT_EQ(request.headers.combinedValue("x-planner-protocol"), "5");

@@ -3,6 +3,7 @@
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "SorvelStorage/PosixFiles.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace sorvel;
 
@@ -203,17 +201,8 @@ TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
     const StagedUploadSource staged = f.store().stage(source, "u", f.uploadId);
     const DurableUploadRecord record = f.recordFor(staged, 3'000'000);
 
-    // No file of this process may grow past 2,000,000 bytes while the writes run: a full volume, in effect.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
-    const auto restore = qScopeGuard([&] {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previousSignal);
-    });
-    rlimit limited = previous;
-    limited.rlim_cur = 2'000'000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // No file of this process may grow past 2,000,000 bytes while the writes run.
+    const sorvel::testing::FileSizeLimit fullVolume(2'000'000);
 
     struct Case {
         const char* name;

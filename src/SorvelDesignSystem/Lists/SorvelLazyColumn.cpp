@@ -1,0 +1,347 @@
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+int measure(QWidget* row, int width)
+{
+    const int forWidth = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
+    return std::max(1, forWidth > 0 ? forWidth : row->sizeHint().height());
+}
+
+void discard(QWidget* row)
+{
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+} // namespace
+
+SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SorvelLazyColumn::setSpacing(int spacing)
+{
+    spacing_ = spacing;
+    relayout();
+}
+
+void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
+
+void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
+{
+    const bool nested = std::exchange(busy_, true);
+    const auto done = qScopeGuard([this, nested] { busy_ = nested; });
+    const Anchor kept = anchor();
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        indexOf.insert(keys[i], i);
+    std::vector<QWidget*> rows(size_t(keys.size()), nullptr);
+    std::vector<int> heights(size_t(keys.size()), estimate_);
+    for (auto it = made_.begin(); it != made_.end();) {
+        const auto at = indexOf.constFind(it.key());
+        if (at == indexOf.cend()) {
+            discard(it.value());
+            it = made_.erase(it);
+            continue;
+        }
+        rows[size_t(*at)] = it.value();
+        heights[size_t(*at)] = heights_[size_t(indexOf_.value(it.key()))];
+        ++it;
+    }
+    keys_ = std::move(keys);
+    factory_ = std::move(factory);
+    indexOf_ = std::move(indexOf);
+    rows_ = std::move(rows);
+    heights_ = std::move(heights);
+    relayout();
+    attach();
+    if (!area_) {
+        makeAll();
+        return;
+    }
+    restore(kept);
+    requestFill();
+}
+
+void SorvelLazyColumn::makeAll()
+{
+    for (qsizetype i = 0; i < keys_.size(); ++i)
+        if (!rows_[size_t(i)])
+            makeRow(i);
+    relayout();
+}
+
+QList<QWidget*> SorvelLazyColumn::madeRows() const
+{
+    QList<QWidget*> rows;
+    rows.reserve(made_.size());
+    for (QWidget* row : rows_)
+        if (row)
+            rows.append(row);
+    return rows;
+}
+
+QSize SorvelLazyColumn::sizeHint() const { return {minimumWidth_, total_}; }
+
+QSize SorvelLazyColumn::minimumSizeHint() const { return {minimumWidth_, total_}; }
+
+void SorvelLazyColumn::attach()
+{
+    QScrollArea* found = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !found; ancestor = ancestor->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(ancestor);
+        if (area && area->widget() && (area->widget() == this || area->widget()->isAncestorOf(this)))
+            found = area;
+    }
+    if (found == area_)
+        return;
+    if (area_) {
+        disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+        area_->viewport()->removeEventFilter(this);
+    }
+    area_ = found;
+    if (area_) {
+        QScrollBar* bar = area_->verticalScrollBar();
+        // Scrolled, or the page around the column changed height (which may move the column).
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] {
+            atEnd_ = bar->value() >= bar->maximum();
+            requestFill();
+        });
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+            if (keepsEnd_ && atEnd_)
+                bar->setValue(bar->maximum());
+            requestFill();
+        });
+        area_->viewport()->installEventFilter(this);
+    }
+}
+
+void SorvelLazyColumn::requestFill()
+{
+    if (std::exchange(fillQueued_, true))
+        return;
+    // After the layouts that are due, before the next paint (paints come at a lower priority).
+    QMetaObject::invokeMethod(this, &SorvelLazyColumn::fill, Qt::QueuedConnection);
+}
+
+void SorvelLazyColumn::makeRow(qsizetype index)
+{
+    QWidget* row = factory_(index);
+    row->setParent(this);
+    row->ensurePolished();
+    rows_[size_t(index)] = row;
+    made_.insert(keys_[index], row);
+    const int width = std::max(1, this->width());
+    heights_[size_t(index)] = measure(row, width);
+    // Placed before it is shown, a new row lays itself out once, at the size it keeps.
+    row->setGeometry(0, tops_.empty() ? 0 : tops_[size_t(index)], width, heights_[size_t(index)]);
+    row->show();
+}
+
+void SorvelLazyColumn::fill()
+{
+    fillQueued_ = false;
+    if (busy_)
+        return;
+    busy_ = true;
+    const auto done = qScopeGuard([this] { busy_ = false; });
+    attach();
+    if (!area_) {
+        makeAll();
+        return;
+    }
+    if (!isVisible() || width() <= 0)
+        return;
+    if (measuredWidth_ != width()) {
+        const Anchor kept = anchor();
+        relayout();
+        restore(kept);
+    }
+    const Anchor kept = anchor();
+    const qsizetype count = keys_.size();
+    const int view = area_->viewport()->height();
+    const int margin = view / 2;
+    // Rows are made outwards from the place that stays, as far as half a viewport past each edge,
+    // each measured as it is made, so the next one goes where it will be.
+    const auto down = [&](qsizetype from, int y, int limit) {
+        for (qsizetype i = from; i < count && y < limit; ++i) {
+            if (!rows_[size_t(i)])
+                makeRow(i);
+            y += heights_[size_t(i)] + spacing_;
+        }
+    };
+    const auto up = [&](qsizetype from, int y, int limit) {
+        for (qsizetype i = from; i >= 0 && y > limit; --i) {
+            if (!rows_[size_t(i)])
+                makeRow(i);
+            y -= heights_[size_t(i)] + spacing_;
+        }
+    };
+    // Positions below are relative to the viewport's top as it will be once `kept` is restored.
+    switch (kept.kind) {
+    case Anchor::Kind::end:
+        up(count - 1, view, -margin);
+        break;
+    case Anchor::Kind::row: {
+        const qsizetype at = indexOf_.value(kept.key);
+        down(at, -kept.offset, view + margin);
+        up(at - 1, -kept.offset - spacing_, -margin);
+        break;
+    }
+    case Anchor::Kind::none: {
+        const int top = viewportTop();
+        if (top < 0)
+            down(0, -top, view + margin);
+        else
+            up(count - 1, total_ - top, -margin);
+        break;
+    }
+    }
+    relayout();
+    restore(kept);
+}
+
+bool SorvelLazyColumn::relayout()
+{
+    const int width = this->width();
+    const size_t count = rows_.size();
+    int measuredSum = 0;
+    int measured = 0;
+    int minimumWidth = 0;
+    for (size_t i = 0; i < count; ++i) {
+        QWidget* row = rows_[i];
+        if (!row)
+            continue;
+        if (width > 0)
+            heights_[i] = measure(row, width);
+        measuredSum += heights_[i];
+        ++measured;
+        minimumWidth = std::max(minimumWidth, row->minimumSizeHint().width());
+    }
+    if (width > 0)
+        measuredWidth_ = width;
+    // Rows not yet made take the mean height of those that were.
+    if (measured > 0)
+        estimate_ = std::max(1, measuredSum / measured);
+    tops_.resize(count + 1);
+    int y = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!rows_[i])
+            heights_[i] = estimate_;
+        tops_[i] = y;
+        y += heights_[i] + (i + 1 < count ? spacing_ : 0);
+    }
+    tops_[count] = y;
+    if (width > 0)
+        for (size_t i = 0; i < count; ++i)
+            if (QWidget* row = rows_[i])
+                row->setGeometry(0, tops_[i], width, heights_[i]);
+    const bool changed = y != total_ || minimumWidth != minimumWidth_;
+    total_ = y;
+    minimumWidth_ = minimumWidth;
+    if (changed)
+        updateGeometry();
+    return changed;
+}
+
+int SorvelLazyColumn::viewportTop() const
+{
+    return area_ ? mapFrom(area_->viewport(), QPoint(0, 0)).y() : 0;
+}
+
+SorvelLazyColumn::Anchor SorvelLazyColumn::anchor() const
+{
+    if (!area_ || !isVisible() || keys_.isEmpty() || tops_.size() != size_t(keys_.size()) + 1)
+        return {};
+    if (keepsEnd_ && atEnd_)
+        return {Anchor::Kind::end};
+    const int top = viewportTop();
+    if (top < 0 || top >= total_)
+        return {};
+    const auto after = std::upper_bound(tops_.cbegin(), tops_.cend() - 1, top);
+    const qsizetype index = std::clamp<qsizetype>(after - tops_.cbegin() - 1, 0, keys_.size() - 1);
+    return {Anchor::Kind::row, keys_[index], top - tops_[size_t(index)]};
+}
+
+void SorvelLazyColumn::restore(const Anchor& anchor)
+{
+    if (anchor.kind == Anchor::Kind::none || !area_)
+        return;
+    const qsizetype index = anchor.kind == Anchor::Kind::row ? indexOf_.value(anchor.key, -1) : 0;
+    if (index < 0)
+        return;
+    // The scroll area learns the column's new height through the layouts between them: let them
+    // run now, so the range holds the place to go back to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = area_->verticalScrollBar();
+    if (anchor.kind == Anchor::Kind::end) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    const int shift = tops_[size_t(index)] + anchor.offset - viewportTop();
+    if (shift != 0)
+        bar->setValue(bar->value() + shift);
+}
+
+bool SorvelLazyColumn::event(QEvent* event)
+{
+    // A row's size changed (the column has no layout: Qt asks it directly).
+    if (event->type() == QEvent::LayoutRequest) {
+        if (busy_) {
+            requestFill();
+        } else {
+            busy_ = true;
+            const Anchor kept = anchor();
+            relayout();
+            restore(kept);
+            busy_ = false;
+            requestFill();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void SorvelLazyColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != measuredWidth_)
+        requestFill();
+}
+
+void SorvelLazyColumn::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    requestFill();
+}
+
+void SorvelLazyColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    attach();
+    requestFill();
+}
+
+bool SorvelLazyColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+        requestFill();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace sorvel
+
+#include "moc_SorvelLazyColumn.cpp"

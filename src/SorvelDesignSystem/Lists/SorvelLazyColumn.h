@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+
+namespace sorvel {
+
+// A column of widget rows keyed by text, for a page that scrolls: it lies in a QScrollArea's
+// widget, alone or among other widgets, and makes each row only when the row comes within a
+// viewport's height of the scroll area's viewport, so a page of thousands of rows costs about a
+// screenful to show. A row once made is kept while its key stays (its owner brings it up to
+// date), so rows that hold the learner's state keep it. Rows not yet made stand in at a height
+// learnt from the made ones; as they are made and as rows change height, the row at the top of
+// the viewport stays where it is, or, with `setKeepsEnd`, the end stays in view while the area is
+// scrolled to its end. Without a scroll area around it the column makes every row at once.
+//
+// Beside SorvelLazyRowList, a scroll area of its own that drops rows scrolled far away, this
+// column shares its scroll area with the page around it and never drops a row.
+class SorvelLazyColumn : public QWidget {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*(qsizetype index)>;
+
+    explicit SorvelLazyColumn(QWidget* parent = nullptr);
+
+    void setSpacing(int spacing);
+    // While the scroll area is at its end, the end stays in view and its rows are made first (a
+    // conversation whose newest row is at the bottom).
+    void setKeepsEnd(bool keeps);
+
+    // Shows these keys (unique), made by `factory` as they come into view. A made row whose key
+    // stays is kept; a made row whose key goes is hidden and deleted later, since it may be
+    // running a handler of its own.
+    void setRows(QList<QString> keys, Factory factory);
+    const QList<QString>& keys() const { return keys_; }
+    // The row of that key once made.
+    QWidget* rowWidget(const QString& key) const { return made_.value(key); }
+    // The made rows in key order.
+    QList<QWidget*> madeRows() const;
+    qsizetype madeCount() const { return made_.size(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Anchor {
+        enum class Kind { none, end, row } kind = Kind::none;
+        QString key{};
+        int offset = 0;
+    };
+
+    void attach();
+    void requestFill();
+    void fill();
+    void makeRow(qsizetype index);
+    void makeAll();
+    // Measures the made rows at the column's width, learns the estimate, places the rows; true
+    // when the column's height changed.
+    bool relayout();
+    int viewportTop() const;
+    Anchor anchor() const;
+    void restore(const Anchor& anchor);
+
+    QList<QString> keys_;
+    Factory factory_;
+    QHash<QString, QWidget*> made_;
+    QHash<QString, qsizetype> indexOf_;
+    std::vector<QWidget*> rows_;
+    std::vector<int> heights_;
+    std::vector<int> tops_;
+    int spacing_ = 0;
+    int estimate_ = 96;
+    int total_ = 0;
+    int minimumWidth_ = 0;
+    int measuredWidth_ = -1;
+    bool keepsEnd_ = false;
+    // The scroll area is at its end, or has not been scrolled yet.
+    bool atEnd_ = true;
+    bool fillQueued_ = false;
+    bool busy_ = false;
+    QPointer<QScrollArea> area_;
+};
+
+} // namespace sorvel

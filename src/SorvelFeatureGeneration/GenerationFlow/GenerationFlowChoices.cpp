@@ -1,0 +1,250 @@
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowChoices.h"
+
+#include "SorvelDomain/Materials/MaterialRecords.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace sorvel {
+
+namespace {
+
+QString text(const char* source, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Generation", source, comment);
+}
+
+// Trims spaces and tabs but keeps line breaks, which make a page or count text invalid.
+QStringView trimmedInline(QStringView text)
+{
+    auto inlineSpace = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && inlineSpace(text[begin]))
+        ++begin;
+    while (end > begin && inlineSpace(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A decimal number of ASCII digits after an optional "+" (or "-" where a sign may go negative).
+std::optional<qint64> decimal(QStringView text, bool minusAllowed)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'+' || (minusAllowed && text[0] == u'-'))) {
+        negative = text[0] == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+QList<GenerationFlowChoices::ScopeChoice> GenerationFlowChoices::allScopeChoices()
+{
+    return {ScopeChoice::whole, ScopeChoice::pages, ScopeChoice::chapter, ScopeChoice::semantic};
+}
+
+QList<GenerationFlowChoices::QuestionCountChoice> GenerationFlowChoices::allQuestionCounts()
+{
+    return {QuestionCountChoice::of(8), QuestionCountChoice::of(20), QuestionCountChoice::of(50),
+            QuestionCountChoice::of(150), QuestionCountChoice::custom()};
+}
+
+QList<GenerationFlowChoices::CognitivePreset> GenerationFlowChoices::allCognitivePresets()
+{
+    return {CognitivePreset::automatic, CognitivePreset::balanced, CognitivePreset::knowledge,
+            CognitivePreset::understanding, CognitivePreset::thinking};
+}
+
+QString GenerationFlowChoices::title(ScopeChoice choice)
+{
+    switch (choice) {
+    case ScopeChoice::whole:
+        return text("Whole PDF");
+    case ScopeChoice::pages:
+        return text("Pages");
+    case ScopeChoice::chapter:
+        return text("Sections");
+    case ScopeChoice::semantic:
+        return text("Concept-based search");
+    }
+    return {};
+}
+
+QString GenerationFlowChoices::title(QuestionCountChoice choice)
+{
+    return choice.preset ? QString::number(*choice.preset) : text("Custom");
+}
+
+QString GenerationFlowChoices::title(QuizQuestionFormat format)
+{
+    return format == QuizQuestionFormat::mcq ? text("Multiple choice") : text("Short answer");
+}
+
+QString GenerationFlowChoices::title(QuizAnswerMode mode)
+{
+    switch (mode) {
+    case QuizAnswerMode::single:
+        return text("Single", "Quiz option: one correct answer per question");
+    case QuizAnswerMode::multiple:
+        return text("Multi", "Quiz option: several correct answers per question");
+    case QuizAnswerMode::mixed:
+        return text("Mixed", "Quiz option: mix of one and several correct answers");
+    }
+    return {};
+}
+
+QString GenerationFlowChoices::title(QuizRevealMode mode)
+{
+    return mode == QuizRevealMode::onSelect ? text("As soon as I pick") : text("After I submit");
+}
+
+QString GenerationFlowChoices::title(QuizDifficulty difficulty)
+{
+    switch (difficulty) {
+    case QuizDifficulty::supportive:
+        return text("Supportive");
+    case QuizDifficulty::calibrated:
+        return text("Calibrated");
+    case QuizDifficulty::stretch:
+        return text("Stretch");
+    }
+    return {};
+}
+
+QString GenerationFlowChoices::title(CognitivePreset preset)
+{
+    switch (preset) {
+    case CognitivePreset::automatic:
+        return text("Auto");
+    case CognitivePreset::balanced:
+        return text("Balanced");
+    case CognitivePreset::knowledge:
+        return text("Recall-heavy");
+    case CognitivePreset::understanding:
+        return text("Explain-heavy");
+    case CognitivePreset::thinking:
+        return text("Application-heavy");
+    }
+    return {};
+}
+
+QString GenerationFlowChoices::title(ReasoningTier tier)
+{
+    return tier == ReasoningTier::fast ? text("Fast", "AI strength option (faster, lighter model)") : text("Pro");
+}
+
+QString GenerationFlowChoices::note(QuizRevealMode mode)
+{
+    return mode == QuizRevealMode::onSelect ? text("Graded as you pick; no changing your answer.")
+                                            : text("Pick, then submit to see if you were right.");
+}
+
+QString GenerationFlowChoices::note(QuizDifficulty difficulty)
+{
+    switch (difficulty) {
+    case QuizDifficulty::supportive:
+        return text("Direct questions, about 80% correct");
+    case QuizDifficulty::calibrated:
+        return text("Fair but demanding, about 65% correct");
+    case QuizDifficulty::stretch:
+        return text("Transfer and multi-step reasoning, about 50% correct");
+    }
+    return {};
+}
+
+QString GenerationFlowChoices::note(CognitivePreset preset)
+{
+    switch (preset) {
+    case CognitivePreset::automatic:
+        return text("Let Sorvel balance recall, explanation, and application.");
+    case CognitivePreset::balanced:
+        return text("Even mix across recall, explanation, and application.");
+    case CognitivePreset::knowledge:
+        return text("Bias toward direct retrieval and recognition.");
+    case CognitivePreset::understanding:
+        return text("Bias toward interpretation, explanation, and comparison.");
+    case CognitivePreset::thinking:
+        return text("Bias toward transfer and multi-step reasoning.");
+    }
+    return {};
+}
+
+std::optional<CognitiveMix> GenerationFlowChoices::mix(CognitivePreset preset)
+{
+    switch (preset) {
+    case CognitivePreset::automatic:
+        return std::nullopt;
+    case CognitivePreset::balanced:
+        return CognitiveMix{1, 1, 1};
+    case CognitivePreset::knowledge:
+        return CognitiveMix{2, 1, 1};
+    case CognitivePreset::understanding:
+        return CognitiveMix{1, 2, 1};
+    case CognitivePreset::thinking:
+        return CognitiveMix{1, 1, 2};
+    }
+    return std::nullopt;
+}
+
+QString GenerationFlowChoices::pageText(QList<qint64> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    QStringList runs;
+    for (qsizetype i = 0; i < indices.size();) {
+        qsizetype last = i;
+        while (last + 1 < indices.size() && indices[last + 1] == indices[last] + 1)
+            ++last;
+        runs << (last == i ? QString::number(indices[i] + 1)
+                           : QString::number(indices[i] + 1) + u'\u2013' + QString::number(indices[last] + 1));
+        i = last + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
+QList<qint64> GenerationFlowChoices::typedPageIndices(const QString& typed, qint64 pageCount)
+{
+    QString runs = typed;
+    runs.replace(u'\u2013', u'-');
+    std::set<qint64> pages;
+    for (const QString& part : runs.split(u',')) {
+        const QList<QStringView> pieces = trimmedInline(part).split(u'-');
+        if (pieces.size() > 2)
+            return {};
+        const auto first = decimal(trimmedInline(pieces.first()), false);
+        const auto last = decimal(trimmedInline(pieces.last()), false);
+        if (!first || !last || *first < 1 || *last < *first || *last > pageCount)
+            return {};
+        for (qint64 page = *first; page <= *last; ++page)
+            pages.insert(page - 1);
+    }
+    return QList<qint64>(pages.begin(), pages.end());
+}
+
+int GenerationFlowChoices::typedQuestionCount(const QString& typed)
+{
+    const auto value = decimal(trimmedInline(typed), true);
+    if (!value || *value < 1)
+        return 1;
+    return int(std::min<qint64>(*value, std::numeric_limits<int>::max()));
+}
+
+QString GenerationFlowChoices::rangeLabel(const PdfChapter& chapter)
+{
+    return text("%1 (%2–%3)", "Section title with its PDF page range")
+        .arg(chapter.title, QString::number(chapter.startPage), QString::number(chapter.endPage));
+}
+
+} // namespace sorvel
