@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -298,6 +300,63 @@ inline void printCostsHeader(int rounds, int repeats)
 // one action), in the common form's wall and processor time.
 using PhaseTime = Cost;
 
+
+// Wall-clock and processor time of this thread, in microseconds.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Adds the wall-clock and processor time of `work` to `times`.
+template <class Work>
+void timed(Times& times, Work&& work)
+{
+    const double cpu = threadCpuMicroseconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    times.cpu += threadCpuMicroseconds() - cpu;
+}
+
+// One round of `calls` calls on each side, their times summed with `timed` (so the two sides can
+// alternate call by call within the round), as a pair of the common form: the cost of one call.
+inline void addRound(CostPairs& pairs, const Times& ours, const Times& baseline, int calls)
+{
+    pairs.rounds.emplace_back(Cost{ours.wall / calls / 1e3, ours.cpu / calls / 1e3},
+                              Cost{baseline.wall / calls / 1e3, baseline.cpu / calls / 1e3});
+}
+
+// How ours grows with the size: per size, the median ratios (flat when they stay), the processor
+// time of one call of ours and what ours costs beyond the baseline (the baseline grows with the
+// bytes it writes; a cost of ours linear in the size shows here), with its growth from the first
+// size.
+inline void printGrowth(const char* what, const std::vector<std::pair<int, CostPairs>>& rows)
+{
+    if (rows.empty())
+        return;
+    struct Medians {
+        double wallRatio, processorRatio, processor, beyond;
+    };
+    auto medians = [](const CostPairs& pairs) {
+        std::vector<double> wallRatios, processorRatios, processor, beyond;
+        for (const auto& [mine, theirs] : pairs.rounds) {
+            wallRatios.push_back(mine.wall / theirs.wall);
+            processorRatios.push_back(mine.processor / theirs.processor);
+            processor.push_back(mine.processor);
+            beyond.push_back(mine.processor - theirs.processor);
+        }
+        return Medians{median(wallRatios), median(processorRatios), median(processor), median(beyond)};
+    };
+    const double first = medians(rows.front().second).beyond;
+    std::printf("\ngrowth with %s: median ratios (wall, processor); processor ms of ours, and beyond the baseline\n", what);
+    for (const auto& [size, pairs] : rows) {
+        const Medians m = medians(pairs);
+        std::printf("  %6d %-16s %6.2f, %6.2f   %8.3f ms, %8.3f ms (x%.2f)\n", size, what, m.wallRatio, m.processorRatio,
+                    m.processor, m.beyond, first > 0 ? m.beyond / first : 0.0);
+    }
+}
+// Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
+// paint, then one action).
 struct TwoPhases {
     PhaseTime first;
     PhaseTime second;

@@ -1,30 +1,35 @@
-// Cost of rewriting a durable journal through AtomicMutationJournalFile, against the bare cost of
-// writing the same bytes with temporary file + fsync + rename + directory fsync. The ratio shows what
-// encoding and bookkeeping add; the sizes show how the cost grows with the journal.
+// Cost of a durable journal's write, against the bare cost of writing the same bytes with temporary
+// file + fsync + rename + directory fsync. The ratio shows what encoding and bookkeeping add; the
+// sizes (10 to 10,000 records) show how the cost grows with the journal.
 //
-// A disk's speed drifts over minutes, so the kinds of write are interleaved within each round (their
-// order alternating from write to write) and each round gives its own ratios; the table shows the
-// medians over the rounds, the lines after it min / median / max of the ratios. Wall time is what
-// the goal is about (the fsync-bound bare write sets the scale); the processor time of this thread
-// shows the encoding and bookkeeping apart from the disk's speed.
+// steady: an owner's journal in use: each write drops the oldest record and appends a new one.
+// cold:   the first write of a journal opened anew over the file (a journal's first write after
+//         start-up; opening it is not timed).
 //
-// journal: the steady state of an owner: each write drops the oldest record and appends a new one.
-// cold: a new journal object encodes every record afresh (a journal's first write after start-up).
+// The writes are those the journals make: through MutationJournal, which encodes only what
+// changed (built from an older tree, where the owners handed AtomicMutationJournalFile the whole
+// list, it measures that instead). A disk's speed drifts over minutes, so the kinds of write are
+// interleaved within each round (their order alternating from write to write) and each round gives
+// its own ratios, wall-clock and processor time of this thread, printed as min / median / max over
+// the rounds.
 //
 // Usage: journal_file_bench [rounds [writes per round]]
 #include "BenchSupport.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
+#if __has_include("SorvelData/Journal/MutationJournal.h")
+#include "SorvelData/Journal/MutationJournal.h"
+#define SORVEL_BENCH_MUTATION_JOURNAL 1
+#endif
 
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace sorvel;
-using bench::median;
 using bench::bareWrite;
 
 namespace {
@@ -56,81 +61,128 @@ struct Action {
     static constexpr bool equalityCoversEncoding = true;
 };
 
-using Journal = AtomicMutationJournalFile<Action>;
-
-QList<Action> actions(int count)
+QList<Action> actions(int from, int count)
 {
     QList<Action> out;
-    for (int i = 0; i < count; ++i)
+    for (int i = from; i < from + count; ++i)
         out.append({QString("action-%1").arg(i), "complete", 1767614400000 + i, "set-42"});
     return out;
 }
 
-struct Times {
-    double wall = 0;
-    double cpu = 0;
+#ifdef SORVEL_BENCH_MUTATION_JOURNAL
+struct ActionTraits {
+    using Record = Action;
+    static constexpr bool strictLoad = true;
+    static QString name() { return QStringLiteral("planner-v2"); }
+    static QString legacyKeyPrefix() { return QStringLiteral("bench.journal."); }
+    static QString events() { return QStringLiteral("bench.journal"); }
+    static QString unreadable() { return QStringLiteral("unreadable"); }
+    static QString unavailable(const QString& reason) { return reason; }
+    static QString persistFailed(const QString& reason) { return reason; }
+    static QString migrationVerificationFailed() { return QStringLiteral("unverified"); }
+    static QList<Action> normalize(QList<Action> records) { return records; }
 };
 
-// Adds the wall-clock and processor time of `work` to `times`, in microseconds.
-template <class Work>
-void timed(Times& times, Work&& work)
-{
-    const double cpu = bench::threadCpuMicroseconds();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    times.cpu += bench::threadCpuMicroseconds() - cpu;
-}
+// The journal as its owners hold it.
+class Journal {
+public:
+    explicit Journal(const QString& path)
+        : journal_(nullptr, QStringLiteral("user"), path, MutationJournalEnvironment{.clock = Clock::system()})
+    {
+    }
+    void start(const QList<Action>& records)
+    {
+        journal_.change([&](auto& edit) { edit.replaceAll(records); });
+    }
+    // The oldest record out, `added` in, as one write.
+    void roll(const Action& added)
+    {
+        journal_.change([&](auto& edit) {
+            edit.remove(0);
+            edit.append(added);
+        });
+    }
 
-struct Rounds {
-    std::vector<double> journal; // mean time of one write in the round, in microseconds
-    std::vector<double> cold;
-    std::vector<double> bare;
-    std::vector<double> journalRatio; // journal / bare within the round
-    std::vector<double> coldRatio;
-    std::vector<double> coldCpuRatio; // processor time, cold / bare
+private:
+    MutationJournal<Action, ActionTraits> journal_;
+};
+#else
+class Journal {
+public:
+    explicit Journal(const QString& path) : file_("planner-v2", "user", path) {}
+    void start(const QList<Action>& records)
+    {
+        records_ = records;
+        file_.write(records_);
+    }
+    // The list as an owner reads it at start, written by nobody yet.
+    void load(const QList<Action>& records) { records_ = records; }
+    void roll(const Action& added)
+    {
+        records_.removeFirst();
+        records_.append(added);
+        file_.write(records_);
+    }
+
+private:
+    AtomicMutationJournalFile<Action> file_;
+    QList<Action> records_;
+};
+#endif
+
+struct Rows {
+    bench::CostPairs steady;
+    bench::CostPairs cold;
 };
 
-Rounds measure(int size, int rounds, int writesPerRound)
+Rows measure(int size, int rounds, int writesPerRound)
 {
     QTemporaryDir dir;
-    const Journal journal("planner-v2", "user", dir.path() + "/journal.json");
+    const QString path = dir.path() + "/journal.json";
     const QString coldPath = dir.path() + "/cold.json";
     const QString barePath = dir.path() + "/bare.json";
-    const QList<Action> pool = actions(size + 1024);
-    QList<Action> records = pool.mid(0, size);
-    qsizetype next = size;
-    journal.write(records);
+    QList<Action> records = actions(0, size);
+    int next = size;
+    Journal journal(path);
+    journal.start(records);
+    Journal(coldPath).start(records);
 
-    Rounds out;
+    Rows out;
     for (int round = 0; round < rounds; ++round) {
-        Times journalTime;
-        Times coldTime;
-        Times bareTime;
+        bench::Times steady;
+        bench::Times steadyBare;
+        bench::Times cold;
+        bench::Times coldBare;
         for (int w = 0; w < writesPerRound; ++w) {
+            const Action added = actions(next++, 1).first();
+            const QList<Action> previous = records;
             records.removeFirst();
-            records.append(pool.at(next));
-            next = (next + 1) % pool.size();
-            const QByteArray bytes = Journal::encode(records); // what the bare write writes, untimed
-            auto runJournal = [&] { timed(journalTime, [&] { journal.write(records); }); };
-            auto runCold = [&] { timed(coldTime, [&] { Journal("planner-v2", "user", coldPath).write(records); }); };
-            auto runBare = [&] { timed(bareTime, [&] { bareWrite(dir.path(), barePath, bytes); }); };
+            records.append(added);
+            const QByteArray bytes = AtomicMutationJournalFile<Action>::encode(records); // what both write, untimed
+            std::unique_ptr<Journal> reopened = std::make_unique<Journal>(coldPath);     // opened untimed
+#ifndef SORVEL_BENCH_MUTATION_JOURNAL
+            reopened->load(previous); // an owner of the old kind starts from the list it read
+#else
+            (void)previous;
+#endif
+            auto runSteady = [&] { bench::timed(steady, [&] { journal.roll(added); }); };
+            auto runCold = [&] { bench::timed(cold, [&] { reopened->roll(added); }); };
+            auto runSteadyBare = [&] { bench::timed(steadyBare, [&] { bareWrite(dir.path(), barePath, bytes); }); };
+            auto runColdBare = [&] { bench::timed(coldBare, [&] { bareWrite(dir.path(), barePath, bytes); }); };
             if ((round + w) % 2) {
-                runJournal();
-                runBare();
+                runSteady();
+                runSteadyBare();
                 runCold();
+                runColdBare();
             } else {
-                runBare();
+                runColdBare();
                 runCold();
-                runJournal();
+                runSteadyBare();
+                runSteady();
             }
         }
-        out.journal.push_back(journalTime.wall / writesPerRound);
-        out.cold.push_back(coldTime.wall / writesPerRound);
-        out.bare.push_back(bareTime.wall / writesPerRound);
-        out.journalRatio.push_back(journalTime.wall / bareTime.wall);
-        out.coldRatio.push_back(coldTime.wall / bareTime.wall);
-        out.coldCpuRatio.push_back(coldTime.cpu / bareTime.cpu);
+        bench::addRound(out.steady, steady, steadyBare, writesPerRound);
+        bench::addRound(out.cold, cold, coldBare, writesPerRound);
     }
     return out;
 }
@@ -141,25 +193,19 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const int writesPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::printf("%d rounds of %d interleaved writes per kind; medians over the rounds\n\n", rounds, writesPerRound);
-    std::printf("%8s %13s %10s %13s %10s %13s\n", "records", "journal (us)", "ratio", "cold (us)", "ratio", "bare (us)");
-    std::vector<double> allRatios;
-    std::vector<Rounds> all;
-    for (const int size : {100, 1000, 10000}) {
-        const Rounds r = measure(size, rounds, writesPerRound);
-        std::printf("%8d %13.1f %9.2fx %13.1f %9.2fx %13.1f\n", size, median(r.journal), median(r.journalRatio), median(r.cold),
-                    median(r.coldRatio), median(r.bare));
-        allRatios.insert(allRatios.end(), r.journalRatio.begin(), r.journalRatio.end());
-        all.push_back(r);
+    std::printf("%d rounds of %d interleaved writes per kind, each beside a bare write of the same bytes\n\n", rounds,
+                writesPerRound);
+    std::printf("%-58s %s\n", "journal write / bare write of the same bytes", "min / median / max");
+    std::vector<std::pair<int, bench::CostPairs>> steadyRows;
+    std::vector<std::pair<int, bench::CostPairs>> coldRows;
+    for (const int size : {10, 100, 1000, 10000}) {
+        Rows rows = measure(size, rounds, writesPerRound);
+        bench::printCosts(("steady journal, " + std::to_string(size) + " records").c_str(), rows.steady);
+        bench::printCosts(("cold journal, " + std::to_string(size) + " records").c_str(), rows.cold);
+        steadyRows.emplace_back(size, std::move(rows.steady));
+        coldRows.emplace_back(size, std::move(rows.cold));
     }
-    std::printf("\nmedian journal/bare ratio over every round: %.2fx\n", median(allRatios));
-    std::printf("\n%-58s %s\n", "ratios over the rounds", "min / median / max");
-    const int sizes[] = {100, 1000, 10000};
-    for (size_t i = 0; i < all.size(); ++i) {
-        const QByteArray size = QByteArray::number(sizes[i]);
-        bench::printRatios(("journal / bare, wall, " + size + " records").constData(), all[i].journalRatio);
-        bench::printRatios(("cold / bare, wall, " + size + " records").constData(), all[i].coldRatio);
-        bench::printRatios(("cold / bare, processor time, " + size + " records").constData(), all[i].coldCpuRatio);
-    }
+    bench::printGrowth("records (steady)", steadyRows);
+    bench::printGrowth("records (cold)", coldRows);
     return 0;
 }

@@ -1,13 +1,15 @@
 // Cost of one quiz answer through the durable quizzes repository (journalled first, sent under the
-// attempt sync engine's and the answer replay engine's locks, acknowledged and marked delivered,
-// each step a whole-file journal write with fsync) against the bare QuizAPI.submitAnswer of the same
-// answer, both against one loopback quiz server, while 10, 100 or 1,000 records of other quizzes
-// wait in the answer journal.
+// attempt sync engine's and the answer replay engine's locks, marked delivered and acknowledged,
+// each change a whole-file journal write with fsync) against the least an answer that survives a
+// crash can cost: the same answer POSTed with the bare QuizAPI.submitAnswer plus one bare durable
+// write (temporary file + fsync + rename + folder fsync) of the journal's bytes. Both go to one
+// loopback quiz server while 10, 100 or 1,000 records of other quizzes wait in the answer journal.
 //
 // Each durable answer is followed by an untimed removal of its quiz from the journal, so the journal
 // keeps its size. Durable and bare answers alternate within a round; each round gives its own
-// ratio, and the table shows medians over the rounds. The machine's load and its disk drift: read
-// the ratios, not the absolute times.
+// ratios (wall-clock, and processor time of this thread), printed as min / median / max over the
+// rounds, then how the durable answer's cost grows with what waits. The machine's load and its disk
+// drift: read the ratios, not the absolute times.
 //
 // Usage: quiz_answer_bench [rounds [answers per round]]   (build with CMAKE_BUILD_TYPE=Release)
 #include "BenchSupport.h"
@@ -16,13 +18,13 @@
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "support/DurableQuizStack.h"
 #include "support/LoopbackQuizServer.h"
 #include "support/LoopbackServer.h"
 
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,21 +44,7 @@ QuizAttemptCursor cursor(int n)
     return cursor;
 }
 
-template <class Work>
-double microseconds(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Figures {
-    double durable = 0;
-    double bare = 0;
-    std::vector<double> ratios;
-};
-
-Figures measure(int waiting, int rounds, int answersPerRound)
+bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
 {
     QTemporaryDir directory;
     LoopbackServer http;
@@ -78,26 +66,31 @@ Figures measure(int waiting, int rounds, int answersPerRound)
                            QuizAttemptUserAnswer::options({QStringLiteral("o1"), QStringLiteral("o2")}), cursor(-i)}}});
     stack.engine->answerReplay().enqueueRecords(others);
     QuizAnswerMutationJournal& journal = stack.engine->answerReplay().journal();
+    const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
+    const QString barePath = directory.path() + QStringLiteral("/bare.json");
 
-    Figures figures;
-    std::vector<double> durableMeans;
-    std::vector<double> bareMeans;
+    bench::CostPairs out;
     int next = 0;
     for (int round = 0; round < rounds; ++round) {
-        double durable = 0;
-        double bare = 0;
+        bench::Times durable;
+        bench::Times bare;
         for (int i = 0; i < answersPerRound; ++i) {
             const QuizAttemptUserAnswer answer = QuizAttemptUserAnswer::options({QStringLiteral("o1")});
+            // What the journal holds while an answer waits: the bytes the bare side writes (untimed).
+            const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
             const auto durableAnswer = [&] {
                 const int n = next++;
-                durable += microseconds([&] { stack.repository->submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n)); });
+                bench::timed(durable, [&] { stack.repository->submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n)); });
                 journal.removeQuiz(s1, QStringLiteral("quiz"));
             };
             const auto bareAnswer = [&] {
                 const int n = next++;
-                bare += microseconds([&] { bench::keep(api.submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n))); });
+                bench::timed(bare, [&] {
+                    bench::bareWrite(directory.path(), barePath, bytes);
+                    bench::keep(api.submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n)));
+                });
             };
-            if (i % 2) {
+            if ((round + i) % 2) {
                 durableAnswer();
                 bareAnswer();
             } else {
@@ -105,31 +98,27 @@ Figures measure(int waiting, int rounds, int answersPerRound)
                 durableAnswer();
             }
         }
-        durableMeans.push_back(durable / answersPerRound);
-        bareMeans.push_back(bare / answersPerRound);
-        figures.ratios.push_back(durable / bare);
+        bench::addRound(out, durable, bare, answersPerRound);
     }
     if (journal.records().size() != waiting)
         std::abort();
-    figures.durable = bench::median(durableMeans);
-    figures.bare = bench::median(bareMeans);
-    return figures;
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const int answersPerRound = argc > 2 ? std::atoi(argv[2]) : 20;
-    std::printf("%d rounds of %d durable answers, each beside a bare answer; medians over the rounds\n\n", rounds,
-                answersPerRound);
-    std::printf("%8s | %13s %13s | %s\n", "waiting", "durable (us)", "bare (us)", "durable / bare: min / median / max");
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int answersPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    std::printf("%d rounds of %d durable answers, each beside the same POST plus a bare durable write of the journal\n\n",
+                rounds, answersPerRound);
+    std::printf("%-58s %s\n", "durable answer / (POST + bare write)", "min / median / max");
+    std::vector<std::pair<int, bench::CostPairs>> rows;
     for (const int waiting : {10, 100, 1000}) {
-        const Figures figures = measure(waiting, rounds, answersPerRound);
-        const bench::Spread ratio = bench::spread(figures.ratios);
-        std::printf("%8d | %13.1f %13.1f | %6.2f / %6.2f / %6.2f\n", waiting, figures.durable, figures.bare, ratio.min,
-                    ratio.median, ratio.max);
+        rows.emplace_back(waiting, measure(waiting, rounds, answersPerRound));
+        bench::printCosts(("quiz answer, " + std::to_string(waiting) + " waiting").c_str(), rows.back().second);
     }
+    bench::printGrowth("waiting", rows);
     return 0;
 }

@@ -232,10 +232,11 @@ qint64 AtomicFileWriter::copyIn(const QString& source, const AtomicFileCopyOptio
 void AtomicFileWriter::replace(const std::function<void(int fd, const QString& temporary)>& fill) const
 {
     const bool synced = options_.durability == Durability::synced;
+    const bool contentSynced = synced || options_.durability == Durability::contentSynced;
     const QFileInfo info(filePath_);
     const QString directory = info.path();
     const QString fileName = info.fileName();
-    posix::makeDirectories(directory, options_.durability);
+    posix::makeDirectories(directory, contentSynced ? Durability::synced : options_.durability);
     // Only a writer killed between creating its temporary file and the rename leaves one behind.
     if (options_.sweepTemporaries)
         removeStaleTemporaries(directory, fileName);
@@ -255,7 +256,7 @@ void AtomicFileWriter::replace(const std::function<void(int fd, const QString& t
             ::unlink(nativeTemporary.constData());
     });
     fill(fd, temporary);
-    if (synced && ::fsync(fd) != 0)
+    if (contentSynced && ::fsync(fd) != 0)
         throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
     if (options_.checkpoint)
         options_.checkpoint(FailurePoint::afterTemporaryFileSync);

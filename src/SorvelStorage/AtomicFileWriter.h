@@ -21,10 +21,11 @@ SORVEL_ENUM_STRINGS(AtomicMutationJournalWriteFailurePoint,
 // temporary file beside it, ".<file name>.<uuid>.tmp" with mode 0600, write, rename over the file.
 // A reader never sees half a file. Synced writes (the default) also fsync the temporary file before
 // the rename and the folder after it, so after a crash the file holds the old or the new bytes,
-// never a mixture; folders they create (0700) are flushed into their parents. Cache writes skip the
-// fsyncs: what a power cut loses is fetched or made again. Temporaries of the same file that a
-// writer killed mid-write left behind are deleted before each write, unless the owner sweeps them
-// itself. Writes to one file must not overlap; the owners serialise them.
+// never a mixture; folders they create (0700) are flushed into their parents. Content-synced writes
+// skip only the folder's flush (the file is whole after a power cut, possibly the one before it).
+// Cache writes skip the fsyncs: what a power cut loses is fetched or made again. Temporaries of the
+// same file that a writer killed mid-write left behind are deleted before each write, unless the
+// owner sweeps them itself. Writes to one file must not overlap; the owners serialise them.
 struct AtomicFileWriterOptions {
     Durability durability = Durability::synced;
     // Called as a write passes each point; an exception thrown there fails the write at that point.

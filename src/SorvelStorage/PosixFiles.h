@@ -14,6 +14,10 @@ namespace sorvel {
 enum class Durability {
     // Flushed to the disk (fsync) before it counts as written: journals, preferences.
     synced,
+    // The bytes flushed before the rename, the rename not waited for: after a power cut the file
+    // is whole, this write's or the one before. For a change whose loss only repeats work, such as
+    // a journal noting that the server took a record it would send again.
+    contentSynced,
     // Only renamed into place: caches, whose lost files are fetched or made again.
     cache,
 };

@@ -1,3 +1,4 @@
+#include "Journal/JournalTestEntry.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 #include "SorvelStorage/PosixFiles.h"
@@ -24,33 +25,11 @@ using namespace sorvel;
 
 namespace {
 
-struct Entry {
-    qint64 generation = 0;
-    qint64 index = 0;
-    QString payload;
-    static Entry fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {in.required<qint64>("generation"), in.required<qint64>("index"), in.required<QString>("payload")};
-    }
-    QJsonValue toJson() const
-    {
-        return json::Writer().set("index", index).set("payload", payload).set("generation", generation).value();
-    }
-    bool operator==(const Entry&) const = default;
-    static constexpr bool equalityCoversEncoding = true;
-};
+using Entry = sorvel::testing::JournalTestEntry;
+using sorvel::testing::journalOf;
 
 using Journal = AtomicMutationJournalFile<Entry>;
 using Point = AtomicMutationJournalWriteFailurePoint;
-
-QList<Entry> journalOf(qint64 generation, int count)
-{
-    QList<Entry> out;
-    for (int i = 0; i < count; ++i)
-        out.append({generation, i, QString("record %1 of generation %2").arg(i).arg(generation)});
-    return out;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -127,67 +106,6 @@ TEST(AtomicMutationJournalFile, WritesWholeJournalsWithPrivatePermissions)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(AtomicMutationJournalFile, RewritesMatchAFreshEncodingWhateverChanged)
-{
-    QTemporaryDir dir;
-    const Journal journal("n", "u", dir.path() + "/j.json");
-    QList<Entry> records = journalOf(1, 40);
-    auto check = [&](const char* step) {
-        SCOPED_TRACE(step);
-        journal.write(records);
-        EXPECT_EQ(readAll(journal.url()), Journal::encode(records));
-    };
-    check("first");
-    records.append({2, 0, "appended"});
-    check("append");
-    records.remove(0, 5);
-    check("drop head");
-    records.removeAt(10);
-    records.insert(3, {3, 0, "inserted"});
-    records[20].payload = "changed";
-    check("middle edits");
-    std::reverse(records.begin(), records.end());
-    check("reversed");
-    records.clear();
-    check("empty");
-    records = journalOf(4, 3);
-    check("new generation");
-}
-
-namespace {
-
-// Equal by id, as an owner might define it to find a record; the title is encoded too.
-struct Titled {
-    QString id;
-    QString title;
-    static Titled fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {in.required<QString>("id"), in.required<QString>("title")};
-    }
-    QJsonValue toJson() const { return json::Writer().set("id", id).set("title", title).value(); }
-    bool operator==(const Titled& other) const { return id == other.id; }
-};
-
-static_assert(EqualityCoversEncoding<Entry>);
-static_assert(!EqualityCoversEncoding<Titled>);
-
-} // namespace
-
-TEST(AtomicMutationJournalFile, RecordsEqualOnlyByIdAreEncodedAfresh)
-{
-    QTemporaryDir dir;
-    const AtomicMutationJournalFile<Titled> journal("n", "u", dir.path() + "/j.json");
-    journal.write({{"a", "draft"}, {"b", "kept"}, {"c", "first"}});
-    const QList<Titled> edited{{"a", "final"}, {"b", "kept"}, {"c", "second"}};
-    journal.write(edited);
-    EXPECT_EQ(readAll(journal.url()), AtomicMutationJournalFile<Titled>::encode(edited));
-    const auto reread = json::decodeBytes<QList<Titled>>(readAll(journal.url()));
-    ASSERT_EQ(reread.size(), 3);
-    EXPECT_EQ(reread.at(0).title, "final");
-    EXPECT_EQ(reread.at(2).title, "second");
-}
-
 namespace {
 
 struct Reading {
@@ -200,7 +118,6 @@ struct Reading {
     }
     QJsonValue toJson() const { return json::Writer().set("id", id).set("value", value).value(); }
     bool operator==(const Reading&) const = default;
-    static constexpr bool equalityCoversEncoding = true;
 };
 
 } // namespace
@@ -224,95 +141,6 @@ TEST(AtomicMutationJournalFile, ARecordHoldingANonFiniteNumberWritesNothing)
     const QList<Reading> next = good + QList<Reading>{{"c", 3}};
     journal.write(next);
     EXPECT_EQ(readAll(path), AtomicMutationJournalFile<Reading>::encode(next));
-}
-
-namespace {
-
-// A record that cannot be encoded, to fail a write halfway through the list.
-struct Fragile {
-    QString text;
-    bool unencodable = false;
-    static Fragile fromJson(const QJsonValue& value) { return {json::Reader(value).required<QString>("text")}; }
-    QJsonValue toJson() const
-    {
-        if (unencodable)
-            throw Error("unencodable");
-        return json::Writer().set("text", text).value();
-    }
-    bool operator==(const Fragile&) const = default;
-    static constexpr bool equalityCoversEncoding = true;
-};
-
-} // namespace
-
-TEST(AtomicMutationJournalFile, AWriteFailingWhileEncodingLeavesLaterWritesExact)
-{
-    QTemporaryDir dir;
-    const AtomicMutationJournalFile<Fragile> journal("n", "u", dir.path() + "/j.json");
-    journal.write({{"a"}, {"b"}, {"c"}});
-    EXPECT_THROW(journal.write({{"a"}, {"b"}, {"x", true}}), Error);
-    // Records equal to what a half-finished write could have left behind must not pick up old bytes.
-    const QList<Fragile> blank{{}, {}, {"c"}};
-    journal.write(blank);
-    EXPECT_EQ(readAll(journal.url()), AtomicMutationJournalFile<Fragile>::encode(blank));
-}
-
-TEST(AtomicMutationJournalFile, AppendingAddsOneRecordToTheLastWrite)
-{
-    // What the file held before records wrote themselves straight to bytes: Qt's compact text.
-    const auto qtEncoding = [](const auto& records) {
-        QJsonArray array;
-        for (const auto& record : records)
-            array.append(record.toJson());
-        return QJsonDocument(array).toJson(QJsonDocument::Compact);
-    };
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/j.json";
-    Journal journal("n", "u", path);
-    EXPECT_EQ(journal.lastWrite(), 0u);
-    EXPECT_FALSE(journal.append(0, {9, 9, "nothing written yet"}));
-    EXPECT_FALSE(QFile::exists(path));
-
-    for (const int count : {0, 1, 30}) {
-        SCOPED_TRACE(count);
-        QList<Entry> records = journalOf(count, count);
-        journal.write(records);
-        for (int i = 0; i < 3; ++i) {
-            const Entry added{7, i, QStringLiteral("appended \"%1\" \u00e9").arg(i)};
-            ASSERT_TRUE(journal.append(journal.lastWrite(), added));
-            records.append(added);
-            EXPECT_EQ(readAll(path), Journal::encode(records));
-            EXPECT_EQ(readAll(path), qtEncoding(records));
-        }
-        // Whole writes after appends still reuse what the appends wrote.
-        records.removeFirst();
-        journal.write(records);
-        EXPECT_EQ(readAll(path), qtEncoding(records));
-    }
-
-    // Only the last write that reached the disk can be appended to.
-    const QList<Entry> written = journalOf(5, 2);
-    journal.write(written);
-    const quint64 number = journal.lastWrite();
-    journal.write(journalOf(6, 1));
-    EXPECT_FALSE(journal.append(number, {5, 9, "stale"}));
-    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1)));
-
-    journal.setInjectedFailurePoint(Point::afterTemporaryFileSync);
-    EXPECT_THROW(journal.append(journal.lastWrite(), {6, 9, "fails"}), DurableMutationJournalError);
-    journal.setInjectedFailurePoint(std::nullopt);
-    EXPECT_EQ(journal.lastWrite(), 0u) << "after a failed write nothing is appended to";
-    EXPECT_FALSE(journal.append(number + 1, {6, 9, "after the failure"}));
-    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1)));
-    journal.write(journalOf(6, 1));
-    ASSERT_TRUE(journal.append(journal.lastWrite(), {6, 9, "again"}));
-    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1) + QList<Entry>{{6, 9, "again"}}));
-
-    // Records whose equality does not cover their encoding append too.
-    const AtomicMutationJournalFile<Titled> titled("n", "u", dir.path() + "/t.json");
-    titled.write({{"a", "first"}});
-    ASSERT_TRUE(titled.append(titled.lastWrite(), {"a", "second"}));
-    EXPECT_EQ(readAll(dir.path() + "/t.json"), qtEncoding(QList<Titled>{{"a", "first"}, {"a", "second"}}));
 }
 
 TEST(AtomicMutationJournalFile, InjectedFailurePoints)

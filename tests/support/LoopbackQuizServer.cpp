@@ -42,11 +42,17 @@ struct LoopbackQuizServer::State {
     QHash<QString, Attempt> attempts;
     // The first reply of every applied command id.
     QHash<QString, std::string> replies;
+    std::optional<int> refusal;
 
     // Applies `apply` once per command id and answers its reply.
     void once(const QString& commandId, LoopbackResponse& response, const std::function<QJsonValue()>& apply)
     {
         std::lock_guard lock(mutex);
+        if (refusal) {
+            response.status = *refusal;
+            response.setContent(R"({"error":"unavailable"})", "application/json");
+            return;
+        }
         auto found = replies.constFind(commandId);
         if (found == replies.constEnd())
             found = replies.insert(commandId, json::toCompactJson(apply()).toStdString());
@@ -166,6 +172,18 @@ std::optional<QString> LoopbackQuizServer::cursorValue(const QString& setId, con
 {
     std::lock_guard lock(state_->mutex);
     return state_->attempts.value(key(setId, quizId)).cursor.value;
+}
+
+qint64 LoopbackQuizServer::resetEpoch(const QString& setId, const QString& quizId) const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->attempts.value(key(setId, quizId)).epoch;
+}
+
+void LoopbackQuizServer::refuseWrites(std::optional<int> status)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->refusal = status;
 }
 
 } // namespace sorvel::testing

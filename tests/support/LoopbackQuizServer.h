@@ -31,6 +31,12 @@ public:
     int revision(const QString& setId, const QString& quizId) const;
     // The value of the attempt's cursor ("completed" once a completion was written), if any.
     std::optional<QString> cursorValue(const QString& setId, const QString& quizId) const;
+    // How many resets the attempt has had.
+    qint64 resetEpoch(const QString& setId, const QString& quizId) const;
+
+    // While set, every answer, cursor write and reset is answered with that status and applied not
+    // at all, as a server that is down for writes; reads still answer. None: writes apply again.
+    void refuseWrites(std::optional<int> status);
 
     struct State;
 

@@ -7,8 +7,7 @@
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/APIs/TovoCapabilitiesStore.h"
-#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -119,8 +118,7 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);
     dependencies_.repositories = std::move(live.repositories);
     telemetrySinks_.emplace(std::move(live.telemetrySinks));
-    planReplayEngine_ = std::move(live.planReplayEngine);
-    quizAttemptSyncEngine_ = std::move(live.quizAttemptSyncEngine);
+    durableReplay_ = std::move(live.durableReplay);
     tovoCapabilities_ = std::move(live.tovoCapabilities);
     auto& push = dependencies_.repositories.pushNotificationRepository;
     if (platformClients_.showNotification && push && dependencies_.repositories.plannerHomeRepository) {
@@ -411,18 +409,11 @@ void SessionScope::teardown()
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
     tasks_.cancelAll();
     telemetrySinks_.reset();
-    auto engine = std::exchange(planReplayEngine_, {});
-    auto quizEngine = std::exchange(quizAttemptSyncEngine_, {});
-    if (engine || quizEngine) {
+    if (auto replay = std::exchange(durableReplay_, {})) {
         // The plan and quiz actions on the wire are abandoned (they stay journalled for the user's
         // next session); waiting for their threads is left to a worker, so sign-out never waits on
-        // them. The plan engine drains quizzes through the quiz engine: it stops first.
-        runDetached([engine, quizEngine] {
-            if (engine)
-                engine->stop();
-            if (quizEngine)
-                quizEngine->stop();
-        });
+        // them.
+        runDetached([replay] { replay->stop(); });
     }
     // A chat send still waiting for the tutor's capabilities goes on without them.
     if (const auto capabilities = std::exchange(tovoCapabilities_, {}))

@@ -7,12 +7,11 @@
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
-#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/DocumentStores/FlashcardSetManifestsStore.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
-#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/QuizSync/QuizCursorMutationJournal.h"
+#include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
@@ -50,53 +49,49 @@ constexpr qint64 studyActivityTtlDays = 120;
 
 namespace {
 
-struct PlanLayer {
-    std::shared_ptr<DurableSubjectPlanRepository> durable;
-    std::shared_ptr<LiveSubjectPlanRepository> live;
-    std::shared_ptr<PlannerMutationReplayEngine> engine;
+// The two quiz journals and the planner journal's engines, linked by the replay coordinator, and the
+// durable repositories in front of the live ones: the plan features get the durable plan
+// repository (the snapshot store and the planner engine over the live one), the quiz features the
+// durable quizzes repository.
+struct DurableLayer {
+    std::shared_ptr<DurableReplayCoordinator> replay;
+    std::shared_ptr<DurableSubjectPlanRepository> plan;
+    std::shared_ptr<LiveSubjectPlanRepository> livePlan;
+    std::shared_ptr<DurableQuizzesRepository> quizzes;
 };
 
-struct QuizLayer {
-    std::shared_ptr<DurableQuizzesRepository> durable;
-    std::shared_ptr<QuizAnswerMutationReplayEngine> answers;
-    std::shared_ptr<QuizAttemptSyncEngine> attempts;
-};
-
-// The two quiz journals, the answer replay engine (a plan task's quiz completion becomes a record
-// of the planner journal), the attempt sync engine and the durable repository over the live one.
-QuizLayer makeQuizLayer(const QString& uid, const SorvelDataRuntimeContext& context,
-                        std::shared_ptr<QuizzesRepository> live, std::shared_ptr<PlannerMutationJournal> plannerJournal)
+DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext& context, const RestService& service,
+                              std::shared_ptr<QuizzesRepository> liveQuizzes)
 {
-    const QuizJournalEnvironment files{.clock = Clock::system()};
-    auto answerJournal = std::make_shared<QuizAnswerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
-    auto cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
-    auto answers = std::make_shared<QuizAnswerMutationReplayEngine>(live, answerJournal, std::move(plannerJournal),
-                                                                    QuizAnswerReplayEngineEnvironment{.clock = Clock::system()});
-    auto attempts = std::make_shared<QuizAttemptSyncEngine>(live, answers, cursorJournal,
-                                                            QuizAttemptSyncEngineEnvironment{.clock = Clock::system()});
-    auto durable = std::make_shared<DurableQuizzesRepository>(
-        live, answers, attempts, DurableQuizzesRepositoryEnvironment{.clock = Clock::system(), .random = RandomSource::system()});
-    return QuizLayer{std::move(durable), std::move(answers), std::move(attempts)};
-}
-
-// The live repository, the snapshot store, the engine over the live repository and both quiz
-// engines, and the durable repository in front of it all.
-PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& context, const RestService& service,
-                        std::shared_ptr<PlannerMutationJournal> journal, const QuizLayer& quiz)
-{
+    const auto clock = Clock::system();
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
-    auto live = std::make_shared<LiveSubjectPlanRepository>(
+    auto livePlan = std::make_shared<LiveSubjectPlanRepository>(
         PlanAPI{service}, uid,
         LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system()});
     auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
-    PlannerMutationReplayEngineEnvironment environment;
-    environment.clock = Clock::system();
-    environment.completionPhases = phases;
-    environment.sessionTokens = context.tokenProvider;
-    auto engine = std::make_shared<PlannerMutationReplayEngine>(live, journal, quiz.answers, quiz.attempts, store, environment);
-    auto durable = std::make_shared<DurableSubjectPlanRepository>(live, engine, store,
-                                                                   DurableSubjectPlanRepositoryEnvironment{.clock = Clock::system()});
-    return PlanLayer{std::move(durable), std::move(live), std::move(engine)};
+    PlannerMutationReplayEngineEnvironment planEnvironment;
+    planEnvironment.clock = clock;
+    planEnvironment.completionPhases = phases;
+    planEnvironment.sessionTokens = context.tokenProvider;
+    const QuizJournalEnvironment files{.clock = clock};
+    auto replay = std::make_shared<DurableReplayCoordinator>(DurableReplayCoordinator::Parts{
+        .quizBase = liveQuizzes,
+        .answerJournal = std::make_shared<QuizAnswerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files),
+        .cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files),
+        .answerEnvironment = QuizAnswerReplayEngineEnvironment{.clock = clock},
+        .attemptEnvironment = QuizAttemptSyncEngineEnvironment{.clock = clock},
+        .planBase = livePlan,
+        .plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt,
+                                                                   PlannerMutationJournalEnvironment{.clock = clock}),
+        .snapshotStore = store,
+        .planEnvironment = planEnvironment,
+    });
+    auto plan = std::make_shared<DurableSubjectPlanRepository>(livePlan, replay->planner(), store,
+                                                               DurableSubjectPlanRepositoryEnvironment{.clock = clock});
+    auto quizzes = std::make_shared<DurableQuizzesRepository>(
+        liveQuizzes, replay->answers(), replay->attempts(),
+        DurableQuizzesRepositoryEnvironment{.clock = clock, .random = RandomSource::system()});
+    return DurableLayer{std::move(replay), std::move(plan), std::move(livePlan), std::move(quizzes)};
 }
 
 } // namespace
@@ -113,10 +108,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service, clock);
     auto signer = std::make_shared<const AssetUrlSigner>(uid, clock);
     auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer, clock);
-    auto plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt,
-                                                                 PlannerMutationJournalEnvironment{.clock = clock});
-    QuizLayer quiz = makeQuizLayer(uid, context, quizzes, plannerJournal);
-    PlanLayer plan = makePlanLayer(uid, context, service, plannerJournal, quiz);
+    DurableLayer durable = makeDurableLayer(uid, context, service, quizzes);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid, HostedServices::shared(), clock),
                                                                  std::make_shared<QuickStatsCache>(clock), service, clock);
@@ -128,7 +120,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .flashcardsRepository = flashcards,
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
-        .quizzesRepository = quiz.durable,
+        .quizzesRepository = durable.quizzes,
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(
@@ -140,8 +132,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
         .onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service),
-        .subjectPlanRepository = plan.durable,
-        .plannerHomeRepository = plan.live,
+        .subjectPlanRepository = durable.plan,
+        .plannerHomeRepository = durable.livePlan,
         .pushNotificationRepository =
             std::make_shared<LivePushNotificationRepository>(PushNotificationAPI{service, context.clientMetadata}),
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
@@ -151,8 +143,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
         .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
-    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine), std::move(quiz.attempts),
-                            tovo.capabilities};
+    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(durable.replay), tovo.capabilities};
 }
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)

@@ -13,8 +13,7 @@
 // The composition root of the data layer: everything one signed-in user's session reads and
 // writes through, built once when the session starts. Nothing here sends a request.
 namespace sorvel {
-class PlannerMutationReplayEngine;
-class QuizAttemptSyncEngine;
+class DurableReplayCoordinator;
 class TovoCapabilitiesStore;
 } // namespace sorvel
 
@@ -26,12 +25,9 @@ namespace sorvel::SorvelDataAssembly {
 struct LiveRepositories {
     SorvelDataRepositoryBundle repositories;
     TelemetrySinks telemetrySinks;
-    // Sends the user's journalled plan actions; the session stops it at sign-out, which also ends
-    // the session's tokens.
-    std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine;
-    // Sends the user's journalled quiz answers and attempt writes; stopped at sign-out after the
-    // plan engine, which drains quizzes through it.
-    std::shared_ptr<QuizAttemptSyncEngine> quizAttemptSyncEngine;
+    // Sends the user's journalled plan actions, quiz answers and attempt writes; the session stops
+    // it at sign-out, which also ends the session's tokens.
+    std::shared_ptr<DurableReplayCoordinator> durableReplay;
     // The tutor's capabilities for this session; the session settles it at sign-out, so a send
     // still waiting for the bootstrap goes on without them.
     std::shared_ptr<TovoCapabilitiesStore> tovoCapabilities;

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "SorvelData/Stores/AtomicMutationJournalFile.h"
+#include "SorvelData/Journal/MutationJournal.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace sorvel {
-
-class PreferencesFile;
 
 // What a planner journal takes from its surroundings.
 struct PlannerMutationJournalEnvironment {
@@ -37,15 +35,33 @@ struct PlannerCompletionOverlay {
     bool operator==(const PlannerCompletionOverlay&) const = default;
 };
 
+// What the planner journal is to MutationJournal.
+struct PlannerJournalTraits {
+    using Record = PlannerMutationJournalRecord;
+    static constexpr bool strictLoad = true;
+    static QString name() { return QStringLiteral("planner-v2"); }
+    static QString legacyKeyPrefix() { return QStringLiteral("planner.mutation-journal.v1."); }
+    static QString events() { return QStringLiteral("planner.journal"); }
+    static QString unreadable();
+    static QString unavailable(const QString& reason);
+    static QString persistFailed(const QString& reason);
+    static QString migrationVerificationFailed();
+    // Each record at position i (from 1) gets the sequence i and its payload's completion time
+    // filled from its createdAtMs.
+    static QList<Record> normalize(QList<Record> records);
+    // Ids are equal as texts, canonically equivalent forms included.
+    static QString key(const Record& record) { return text::composed(record.id); }
+};
+
 // The durable list of one user's plan actions that still have to reach the server, or whose answer
-// still matters. Every action is written here before it is sent: each change is made on a copy of
-// the list, the whole copy is written to "planner-v2-<uid>.json" under DurableMutations (through
-// AtomicMutationJournalFile), and only then does the copy become the list, so the list never shows
-// a change that is not on disk and a failed write changes nothing.
+// still matters. Every action is written here before it is sent: a MutationJournal, whose changes
+// are written whole to "planner-v2-<uid>.json" under DurableMutations before they become the list,
+// so the list never shows a change that is not on disk and a failed write changes nothing; an
+// append encodes only the new record.
 //
 // One instance per signed-in user, shared by the replay engines. Thread-safe: changes run one at a
-// time (one lock held across the file write); reads take a copy of the list under a second lock
-// that is never held across I/O, so they see the list before or after a change, never during one.
+// time (one lock held across the file write); reads take what they need under a second lock that
+// is never held across I/O, so they see the list before or after a change, never during one.
 //
 // Creation never fails. A journal file that cannot be read or decoded is moved aside (kept beside
 // the journal as "<file>.unreadable-<UTC time>" for diagnosis, and logged) and an empty journal
@@ -59,7 +75,7 @@ public:
     using Payload = PlannerMutationJournalRecord::Payload;
     using WriteFailurePoint = AtomicMutationJournalWriteFailurePoint;
 
-    static inline const QString journalName = QStringLiteral("planner-v2");
+    static inline const QString journalName = PlannerJournalTraits::name();
 
     using Environment = PlannerMutationJournalEnvironment;
 
@@ -127,53 +143,32 @@ public:
 
     // A copy of every record, in journal order.
     QList<Record> records() const;
-    quint64 nextSequence() const;
-    const std::optional<QString>& loadFailure() const { return loadFailure_; }
-    const QString& filePath() const { return file_.url(); }
+    quint64 nextSequence() const { return nextSequence_; }
+    const std::optional<QString>& loadFailure() const { return journal_.loadFailure(); }
+    const QString& filePath() const { return journal_.filePath(); }
 
     // Fails the following writes at `point` (none: writes succeed again).
-    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point);
+    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point) { journal_.setInjectedWriteFailure(point); }
 
     // Each record at position i (from 1) gets the sequence i and its payload's completion time
     // filled from its createdAtMs.
-    static QList<Record> normalizeLoadedRecords(QList<Record> records);
+    static QList<Record> normalizeLoadedRecords(QList<Record> records) { return PlannerJournalTraits::normalize(std::move(records)); }
     // Whether `snapshot` already shows the effect of `record`, acknowledged with `acknowledgement`.
     static bool snapshotReflects(const Record& record, const std::optional<PlannerMutationAcknowledgement>& acknowledgement,
                                  const SubjectPlanSnapshot& snapshot);
 
 private:
-    void loadFile();
-    void migrateLegacy(PreferencesFile& defaults, const QString& key);
-    bool moveAside(const QString& reason);
-    void becomeUnavailable(const QString& reason);
+    using Journal = MutationJournal<Record, PlannerJournalTraits>;
+    using Edit = Journal::Edit;
+    // Appends the record unless one of its id is there (an acknowledged admission then goes back to
+    // pending); the sequence after it, when it was added.
+    std::optional<quint64> appendTo(Edit& edit, const Record& record) const;
+    void noteAppended(std::optional<quint64> following);
 
-    void requireAvailable() const;
-    QList<Record> current() const;
-    void adopt(QList<Record> records);
-    void persistLocked(const QList<Record>& records);
-    // Writes `records` and makes them the list.
-    void commitLocked(QList<Record> records);
-    void appendLocked(const Record& record);
-    void removeLocked(const QString& recordId);
-    // Keeps the records `keep` accepts; writes only when one is dropped.
-    template <class Keep>
-    void filterLocked(Keep keep);
-    static quint64 sequenceAfter(const QList<Record>& records);
-
-    AtomicMutationJournalFile<Record> file_;
     Environment environment_;
-    // Set during creation only; read without a lock afterwards.
-    std::optional<QString> loadFailure_;
-
-    // Held by every change across its write, so changes run one at a time.
-    std::mutex writeMutex_;
-    // The file's number for the write that wrote exactly the list (0: none did, as after loading);
-    // an append then hands the file only the new record. Guarded by writeMutex_.
-    quint64 listWrittenAs_ = 0;
-    // Guards records_ and nextSequence_; never held across I/O.
-    mutable std::mutex stateMutex_;
-    QList<Record> records_;
-    quint64 nextSequence_ = 1;
+    Journal journal_;
+    // 1 + the largest sequence held; only changes write it.
+    std::atomic<quint64> nextSequence_ = 1;
 };
 
 } // namespace sorvel

@@ -2,9 +2,7 @@
 
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
-#include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
-#include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/Plan/PlannerQuizWork.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelData/Rest/TokenProvider.h"
@@ -120,12 +118,11 @@ private:
 
 PlannerMutationReplayEngine::PlannerMutationReplayEngine(std::shared_ptr<SubjectPlanRepository> base,
                                                          std::shared_ptr<PlannerMutationJournal> journal,
-                                                         std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay,
-                                                         std::shared_ptr<QuizAttemptSyncEngine> attemptSync,
+                                                         std::shared_ptr<PlannerQuizWork> quizWork,
                                                          std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore,
                                                          Environment environment)
-    : base_(std::move(base)), journal_(std::move(journal)), answerReplay_(std::move(answerReplay)),
-      attemptSync_(std::move(attemptSync)), snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment)),
+    : base_(std::move(base)), journal_(std::move(journal)), quizWork_(std::move(quizWork)),
+      snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment)),
       pacing_(environment_.clock, environment_.backoff, QStringLiteral("planner.replay.record.stuck"))
 {
     Q_ASSERT(environment_.clock);
@@ -142,44 +139,39 @@ PlannerMutationReplayValue PlannerMutationReplayEngine::submit(const Record& rec
 {
     const QString& recordId = record.id;
     const QString setId = record.payload.setId();
-    int prior = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopped_)
-            throw CancellationError();
-        prior = awaitingResultCounts_.value(recordId);
-        awaitingResultCounts_[recordId] = prior + 1;
-    }
+    if (isStopped())
+        throw CancellationError();
+    const int prior = outcomes_.beginAwaiting(recordId);
     WorkScope work(session_);
     if (prior == 0) {
         try {
             journal_->append(record);
         } catch (const std::exception& error) {
             recordOutcome({std::nullopt, replayErrorDescription(error)}, recordId);
-            endAwaitingResult(recordId);
+            outcomes_.endAwaiting(recordId);
             throw;
         }
     }
     // However this ends, the caller stops waiting for the outcome before the drain passes on.
     std::optional<DrainLock> drainLock;
     const auto finish = qScopeGuard([&] {
-        endAwaitingResult(recordId);
+        outcomes_.endAwaiting(recordId);
         drainLock.reset();
     });
     drainLock.emplace(*this, setId);
 
-    if (storedOutcome(recordId))
+    if (outcomes_.has(recordId))
         return takeStoredOutcome(recordId);
     if (std::optional<Value> drained = drain(setId, recordId, &record.payload))
         return std::move(*drained);
-    if (storedOutcome(recordId))
+    if (outcomes_.has(recordId))
         return takeStoredOutcome(recordId);
     return placeholderValue(record.payload);
 }
 
 PlannerMutationReplayValue PlannerMutationReplayEngine::takeStoredOutcome(const QString& recordId)
 {
-    const std::optional<Outcome> outcome = storedOutcome(recordId);
+    const std::optional<Outcome> outcome = outcomes_.stored(recordId);
     if (outcome->success)
         return *outcome->success;
     throw PlannerMutationReplayStoredError(outcome->failure.value_or(QString()));
@@ -289,14 +281,8 @@ PlanProgressResetResult PlannerMutationReplayEngine::replayReset(const Record& r
               : reply.snapshot;
     // The server took the reset: no local clean-up failure makes it a failure.
     const std::optional<qint64> generation = reply.progressResetGeneration;
-    bestEffort("plan.reset.quizWork.discard", [&] {
-        if (attemptSync_) {
-            attemptSync_->discardSetRecordsBeforeReset(setId, generation);
-        } else if (answerReplay_) {
-            const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
-            answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
-        }
-    });
+    if (quizWork_)
+        bestEffort("plan.reset.quizWork.discard", [&] { quizWork_->discardBeforeReset(setId, generation); });
     bestEffort("plan.journal.discard", [&] { journal_->discardRecordsBeforeReset(setId, generation); });
     bestEffort("plan.journal.remove", [&] { journal_->remove(record.id); });
     return PlanProgressResetResult{snapshot, reply.progressResetGeneration, reply.progressResetAt};
@@ -374,7 +360,8 @@ PlannerMutationReplayValue PlannerMutationReplayEngine::replayRecord(const Paylo
         return acceptCompletion(base_->completeTaskWithReceipt(setId, complete->taskId, input), setId);
     }
     if (const auto* finalize = payload.as<Payload::Finalize>()) {
-        settleQuizDependencies(setId, finalize->input);
+        if (quizWork_)
+            quizWork_->settleBeforeFinalize(setId, finalize->input);
         if (announceSending)
             announce(setId, PlannerCompletionPhase::sending);
         FinalizePlanTaskAttemptInput input = finalize->input;
@@ -417,25 +404,6 @@ bool PlannerMutationReplayEngine::noteResultResetGeneration(const std::optional<
     return snapshotStore_->noteResetGeneration(stamp.generation, stamp.resetAt, setId);
 }
 
-void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, const FinalizePlanTaskAttemptInput& input)
-{
-    const QString& quizId = input.quizId;
-    if (attemptSync_)
-        attemptSync_->drainQuiz(setId, quizId);
-    if (!answerReplay_)
-        return;
-    QSet<QString> blocking;
-    {
-        const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
-        answerReplay_->drain(setId, quizId);
-        blocking = answerReplay_->journal().undeliveredQuestionIds(setId, quizId);
-        if (input.submittedQuestionIds)
-            blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
-    }
-    if (!blocking.isEmpty())
-        throw QuizAnswerMutationDrainError(blocking);
-}
-
 void PlannerMutationReplayEngine::announce(const QString& setId, PlannerCompletionPhase phase) const
 {
     if (environment_.completionPhases)
@@ -467,8 +435,8 @@ void PlannerMutationReplayEngine::replaySubject(const QString& setId)
         }
         pacing_.noteSettled(reset->id);
     }
-    if (attemptSync_)
-        attemptSync_->drainSet(setId);
+    if (quizWork_)
+        quizWork_->drainSubject(setId);
     drain(setId, std::nullopt, nullptr);
 }
 
@@ -482,8 +450,8 @@ void PlannerMutationReplayEngine::replayAllPending()
                 setIds.insert(record.payload.setId());
         }
     });
-    if (answerReplay_)
-        bestEffort("plan.quizAnswers.pending.read", [&] { setIds.unite(answerReplay_->pendingSetIds()); });
+    if (quizWork_)
+        bestEffort("plan.quizAnswers.pending.read", [&] { setIds.unite(quizWork_->pendingSubjects()); });
     QList<QString> ordered(setIds.begin(), setIds.end());
     std::sort(ordered.begin(), ordered.end());
     for (const QString& setId : ordered) {
@@ -538,90 +506,24 @@ std::optional<SubjectPlanSnapshot> PlannerMutationReplayEngine::overlayPendingMu
 
 void PlannerMutationReplayEngine::acquireDrain(const QString& setId)
 {
-    // Registered before the lock is taken: a token cancelled already calls back at once.
-    CancellationToken::Registration registration;
-    const auto caller = currentCancellationToken();
-    if (caller) {
-        registration = caller->onCancel([this] {
-            { std::lock_guard lock(mutex_); }
-            drainChanged_.notify_all();
-        });
-    }
-    std::unique_lock lock(mutex_);
-    if (stopped_)
-        throw CancellationError();
-    if (!drainingSetIds_.contains(setId)) {
-        drainingSetIds_.insert(setId);
-        return;
-    }
-    auto waiter = std::make_shared<Waiter>();
-    drainWaitersBySetId_[setId].push_back(waiter);
-    drainChanged_.wait(lock, [&] { return waiter->granted || stopped_ || (caller && caller->isCancelled()); });
-    if (waiter->granted)
-        return;
-    auto found = drainWaitersBySetId_.find(setId);
-    if (found != drainWaitersBySetId_.end()) {
-        found->erase(std::remove(found->begin(), found->end(), waiter), found->end());
-        if (found->empty())
-            drainWaitersBySetId_.erase(found);
-    }
-    throw CancellationError();
+    drainLock_.acquire(setId);
 }
 
 void PlannerMutationReplayEngine::releaseDrain(const QString& setId)
 {
-    {
-        std::lock_guard lock(mutex_);
-        auto found = drainWaitersBySetId_.find(setId);
-        if (found == drainWaitersBySetId_.end() || found->empty()) {
-            if (found != drainWaitersBySetId_.end())
-                drainWaitersBySetId_.erase(found);
-            drainingSetIds_.remove(setId);
-            return;
-        }
-        const std::shared_ptr<Waiter> next = found->front();
-        found->pop_front();
-        if (found->empty())
-            drainWaitersBySetId_.erase(found);
-        next->granted = true;
-    }
-    drainChanged_.notify_all();
+    drainLock_.release(setId);
 }
 
 // ---- outcomes ----
 
 void PlannerMutationReplayEngine::recordOutcome(const Outcome& outcome, const QString& recordId)
 {
-    std::lock_guard lock(mutex_);
-    if (awaitingResultCounts_.value(recordId) <= 0)
-        return;
     Outcome stored = outcome;
     if (stored.success) {
         if (const auto* start = stored.success->as<Value::Start>(); start && start->result)
             stored.success = Value::start(start->result->withoutLaunchPayload());
     }
-    completedOutcomes_.insert(recordId, std::move(stored));
-}
-
-void PlannerMutationReplayEngine::endAwaitingResult(const QString& recordId)
-{
-    std::lock_guard lock(mutex_);
-    const int count = awaitingResultCounts_.value(recordId) - 1;
-    if (count <= 0) {
-        awaitingResultCounts_.remove(recordId);
-        completedOutcomes_.remove(recordId);
-    } else {
-        awaitingResultCounts_[recordId] = count;
-    }
-}
-
-std::optional<PlannerMutationReplayEngine::Outcome> PlannerMutationReplayEngine::storedOutcome(const QString& recordId) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = completedOutcomes_.constFind(recordId);
-    if (found == completedOutcomes_.constEnd())
-        return std::nullopt;
-    return *found;
+    outcomes_.record(recordId, std::move(stored));
 }
 
 // ---- back-off of records that keep failing ----
@@ -664,7 +566,7 @@ void PlannerMutationReplayEngine::stop()
         std::lock_guard lock(mutex_);
         stopped_ = true;
     }
-    drainChanged_.notify_all();
+    drainLock_.stop();
     session_->cancel();
     if (environment_.sessionTokens)
         environment_.sessionTokens->end();
@@ -681,26 +583,22 @@ bool PlannerMutationReplayEngine::isStopped() const
 
 bool PlannerMutationReplayEngine::isDraining(const QString& setId) const
 {
-    std::lock_guard lock(mutex_);
-    return drainingSetIds_.contains(setId);
+    return drainLock_.isHeld(setId);
 }
 
 int PlannerMutationReplayEngine::drainWaiterCount(const QString& setId) const
 {
-    std::lock_guard lock(mutex_);
-    return int(drainWaitersBySetId_.value(setId).size());
+    return drainLock_.waiterCount(setId);
 }
 
 int PlannerMutationReplayEngine::awaitingResultCount(const QString& recordId) const
 {
-    std::lock_guard lock(mutex_);
-    return awaitingResultCounts_.value(recordId);
+    return outcomes_.awaitingCount(recordId);
 }
 
 bool PlannerMutationReplayEngine::hasOutcome(const QString& recordId) const
 {
-    std::lock_guard lock(mutex_);
-    return completedOutcomes_.contains(recordId);
+    return outcomes_.has(recordId);
 }
 
 int PlannerMutationReplayEngine::backgroundReplayCount() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "SorvelData/Journal/DrainLock.h"
+#include "SorvelData/Journal/ReplayBackoff.h"
+#include "SorvelData/Journal/ReplayPacing.h"
+#include "SorvelData/Journal/ReplayThreads.h"
+#include "SorvelData/Journal/StoredOutcomes.h"
 #include "SorvelData/Plan/PlannerMutationReplay.h"
-#include "SorvelData/Plan/PlannerReplayBackoff.h"
-#include "SorvelData/Plan/ReplayPacing.h"
-#include "SorvelData/Plan/ReplayThreads.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
@@ -12,8 +14,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,8 +23,7 @@ namespace sorvel {
 
 class PlannerCanonicalSnapshotStore;
 class PlannerMutationJournal;
-class QuizAnswerMutationReplayEngine;
-class QuizAttemptSyncEngine;
+class PlannerQuizWork;
 class SessionTokenProvider;
 class SubjectPlanRepository;
 
@@ -36,14 +35,16 @@ struct PlannerMutationReplayEngineEnvironment {
     // The token provider of the session the engine serves (the one its base sends with); ended by
     // stop(), so nothing of this session leaves after it.
     std::shared_ptr<SessionTokenProvider> sessionTokens{};
-    PlannerReplayBackoff backoff{};
+    ReplayBackoff backoff{};
 };
 
 // Sends the plan actions of one signed-in user, journalled first, to the server through `base`.
 // The actions of one subject (set id) go strictly one after another in journal order: a drain of a
-// subject holds that subject's lock (first come, first served; never a lock held across I/O by
-// anybody else) and replays its pending records in sequence; callers of submit wait for their own
-// record's outcome, and callers of the same action share one outcome.
+// subject holds that subject's lock (a DrainLock keyed by set id: first come, first served; never a
+// lock held across I/O by anybody else) and replays its pending records in sequence; callers of
+// submit wait for their own record's outcome, and callers of the same action share one outcome.
+// The subject's quiz work (`quizWork`, which the replay coordinator gives; none: there is none)
+// goes before its records, and a quiz's answers before its plan task's finalize.
 //
 // A failure is classified: final failures drop the record, retryable ones leave it pending. A
 // record that keeps failing (or a start the server keeps not starting) waits out a growing pause
@@ -62,8 +63,7 @@ public:
     using Environment = PlannerMutationReplayEngineEnvironment;
 
     PlannerMutationReplayEngine(std::shared_ptr<SubjectPlanRepository> base, std::shared_ptr<PlannerMutationJournal> journal,
-                                std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay,
-                                std::shared_ptr<QuizAttemptSyncEngine> attemptSync,
+                                std::shared_ptr<PlannerQuizWork> quizWork,
                                 std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore, Environment environment);
     ~PlannerMutationReplayEngine();
     PlannerMutationReplayEngine(const PlannerMutationReplayEngine&) = delete;
@@ -86,7 +86,7 @@ public:
     // Everything pending for the subject, under its drain. Failures are logged; only CancellationError
     // (the engine stopped, or the caller's task was cancelled) leaves it.
     void replayPending(const QString& setId);
-    // Every subject with pending plan records or pending quiz answers; fails as replayPending.
+    // Every subject with pending plan records or pending quiz work; fails as replayPending.
     void replayAllPending();
     // A replayPending of the subject on an engine thread, unless one is running already.
     void scheduleBackgroundReplay(const QString& setId);
@@ -159,9 +159,6 @@ private:
         std::optional<Value> success;
         std::optional<QString> failure;
     };
-    struct Waiter {
-        bool granted = false;
-    };
     class WorkScope;
 
     std::optional<Value> drain(const QString& setId, const std::optional<QString>& awaited, const Payload* submitted);
@@ -169,33 +166,25 @@ private:
     Value replayRecord(const Payload& payload, bool announceSending);
     Value acceptCompletion(const std::optional<PlanTaskCompletionResult>& result, const QString& setId);
     bool noteResultResetGeneration(const std::optional<PlanTaskCompletionResult>& result, const QString& setId);
-    void settleQuizDependencies(const QString& setId, const FinalizePlanTaskAttemptInput& input);
     void replaySubject(const QString& setId);
     void announce(const QString& setId, PlannerCompletionPhase phase) const;
 
     void recordOutcome(const Outcome& outcome, const QString& recordId);
-    void endAwaitingResult(const QString& recordId);
-    std::optional<Outcome> storedOutcome(const QString& recordId) const;
     Value takeStoredOutcome(const QString& recordId);
-
 
     std::shared_ptr<SubjectPlanRepository> base_;
     std::shared_ptr<PlannerMutationJournal> journal_;
-    std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay_;
-    std::shared_ptr<QuizAttemptSyncEngine> attemptSync_;
+    std::shared_ptr<PlannerQuizWork> quizWork_;
     std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore_;
     Environment environment_;
     ReplayPacing pacing_;
     // Cancelled by stop(); every piece of the engine's work runs under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
+    sorvel::DrainLock drainLock_{sorvel::DrainLock::Rank::subject, QStringLiteral("planSubjects")};
+    StoredOutcomes<Outcome> outcomes_;
 
     mutable std::mutex mutex_;
-    std::condition_variable drainChanged_;
     bool stopped_ = false;
-    QSet<QString> drainingSetIds_;
-    QHash<QString, std::deque<std::shared_ptr<Waiter>>> drainWaitersBySetId_;
-    QHash<QString, int> awaitingResultCounts_;
-    QHash<QString, Outcome> completedOutcomes_;
     QSet<QString> backgroundReplays_;
 
     // Last: joined before the rest goes.

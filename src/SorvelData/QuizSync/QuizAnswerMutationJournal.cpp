@@ -1,10 +1,9 @@
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
-#include "SorvelData/Stores/PreferencesFile.h"
-#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
-#include "SorvelDomain/Foundation/Text.h"
+
+#include "SorvelData/Journal/JournalSupport.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -17,19 +16,6 @@ namespace {
 
 using Record = QuizAnswerMutationRecord;
 using Payload = QuizAnswerMutationRecord::Payload;
-
-QByteArray readJournalFile(const FileStore& files, const QString& path)
-{
-    std::optional<QByteArray> bytes = files.read(path);
-    if (!bytes)
-        throw Error(QCoreApplication::translate("QuizSync", "The journal file could not be read."));
-    return *std::move(bytes);
-}
-
-QString migrationVerificationFailed()
-{
-    return QCoreApplication::translate("QuizSync", "Quiz answer journal migration verification failed.");
-}
 
 bool ofQuiz(const Record& record, const std::optional<QString>& setId, const std::optional<QString>& quizId)
 {
@@ -46,96 +32,49 @@ std::optional<QString> attemptSessionOf(const Payload& payload)
                       payload.value);
 }
 
-void sortBySequence(QList<Record>& records)
+bool bySequence(const Record& a, const Record& b)
 {
-    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.sequence < b.sequence; });
+    return a.sequence < b.sequence;
+}
+
+qsizetype indexOf(const QList<Record>& records, const QString& recordId)
+{
+    const auto found = std::find_if(records.cbegin(), records.cend(), [&](const Record& r) { return r.id == recordId; });
+    return found == records.cend() ? -1 : found - records.cbegin();
+}
+
+void countAttempt(Record& record, const std::exception* error)
+{
+    if (record.attemptCount != std::numeric_limits<qint64>::max())
+        ++record.attemptCount;
+    record.lastError = error ? std::optional(quiz_journal::lastErrorText(*error)) : std::nullopt;
 }
 
 } // namespace
 
-QuizAnswerMutationJournal::QuizAnswerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
-                                                     const std::optional<QString>& filePath, Environment environment)
-    : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport, environment.files),
-      environment_(std::move(environment))
+// ---- what the journal is ----
+
+QString QuizAnswerJournalTraits::unreadable()
 {
-    if (environment_.files->exists(file_.url()))
-        loadFile();
-    else if (defaults)
-        migrateLegacy(*defaults, legacyKey(uid));
-    nextSequence_ = sequenceAfter(records_);
+    return QCoreApplication::translate("QuizSync", "The journal file could not be read.");
 }
 
-QString QuizAnswerMutationJournal::legacyKey(const QString& uid)
+QString QuizAnswerJournalTraits::unavailable(const QString& reason)
 {
-    const QString owner = text::trimmed(uid);
-    return QStringLiteral("quiz.answer-mutation-journal.v1.") + (owner.isEmpty() ? QStringLiteral("anonymous") : owner);
+    return QCoreApplication::translate("QuizSync", "Quiz answer mutation journal is unavailable: %1").arg(reason);
 }
 
-// ---- creation ----
-
-void QuizAnswerMutationJournal::loadFile()
+QString QuizAnswerJournalTraits::persistFailed(const QString& reason)
 {
-    QList<Record> decoded;
-    try {
-        decoded = json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url()));
-    } catch (const Error& error) {
-        // Refusing every answer until someone repairs the file by hand would leave the learner
-        // stuck for good; the file is kept for diagnosis and the journal starts afresh.
-        loadIssue_ = error.description();
-        if (!quiz_journal::moveAside(*environment_.files, file_.url(), *environment_.clock,
-                                     QStringLiteral("quiz.answers.journal.unreadable"), error.description()))
-            loadFailure_ = QCoreApplication::translate("QuizSync", "Quiz answer mutation journal is unavailable: %1")
-                               .arg(error.description());
-        return;
-    }
-    records_ = normalizeLoadedRecords(decoded);
-    if (records_ != decoded) {
-        try {
-            file_.write(records_);
-        } catch (const std::exception& error) {
-            // The next change writes the whole normalised list anyway.
-            noteIssue(QStringLiteral("quiz.answers.journal.normalize.failed"), quiz_journal::describe(error));
-        }
-    }
+    return QCoreApplication::translate("QuizSync", "Quiz answer mutation journal could not be persisted: %1").arg(reason);
 }
 
-void QuizAnswerMutationJournal::migrateLegacy(PreferencesFile& defaults, const QString& key)
+QString QuizAnswerJournalTraits::migrationVerificationFailed()
 {
-    const std::optional<PreferenceValue> stored = defaults.object(key);
-    const QByteArray* bytes = stored ? stored->asData() : nullptr;
-    if (!bytes)
-        return;
-    QList<Record> legacy;
-    try {
-        legacy = json::decodeBytes<QList<Record>>(*bytes);
-    } catch (const DecodingError& error) {
-        // Kept where it is: a later release may read it.
-        noteIssue(QStringLiteral("quiz.answers.journal.legacy.unreadable"), error.description());
-        return;
-    }
-    records_ = normalizeLoadedRecords(legacy);
-    // The legacy copy goes only once the file is known to hold exactly the migrated list; until
-    // then the next start migrates again.
-    try {
-        file_.write(records_);
-        if (!environment_.files->exists(file_.url()))
-            throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
-        if (json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url())) != records_)
-            throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
-    } catch (const std::exception& error) {
-        noteIssue(QStringLiteral("quiz.answers.journal.migration.failed"), quiz_journal::describe(error));
-        return;
-    }
-    defaults.remove(key);
+    return QCoreApplication::translate("QuizSync", "Quiz answer journal migration verification failed.");
 }
 
-void QuizAnswerMutationJournal::noteIssue(const QString& event, const QString& reason)
-{
-    loadIssue_ = reason;
-    Log::error(event, {{QStringLiteral("error"), reason}});
-}
-
-QList<QuizAnswerMutationRecord> QuizAnswerMutationJournal::normalizeLoadedRecords(QList<Record> records)
+QList<QuizAnswerMutationRecord> QuizAnswerJournalTraits::normalize(QList<Record> records)
 {
     records = Record::normalizedSequences(std::move(records));
     constexpr quint64 exact = quint64(std::numeric_limits<qint64>::max());
@@ -146,156 +85,164 @@ QList<QuizAnswerMutationRecord> QuizAnswerMutationJournal::normalizeLoadedRecord
     return records;
 }
 
-quint64 QuizAnswerMutationJournal::sequenceAfter(const QList<Record>& records)
+QuizAnswerMutationJournal::QuizAnswerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
+                                                     const std::optional<QString>& filePath, Environment environment)
+    : journal_(std::move(defaults), uid, filePath, std::move(environment))
 {
-    quint64 highest = 0;
-    for (const Record& record : records)
-        highest = std::max(highest, record.sequence);
-    return highest == std::numeric_limits<quint64>::max() ? highest : highest + 1;
+    nextSequence_ = journal_.sequenceAfterHighest();
 }
 
-// ---- shared steps ----
-
-void QuizAnswerMutationJournal::requireAvailable() const
+QString QuizAnswerMutationJournal::legacyKey(const QString& uid)
 {
-    if (loadFailure_)
-        throw DurableMutationJournalError::unavailable(*loadFailure_);
+    return Journal::legacyKey(uid);
 }
 
 void QuizAnswerMutationJournal::persist(const QList<Record>& records)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    persistLocked(records);
-}
-
-void QuizAnswerMutationJournal::persistLocked(const QList<Record>& records)
-{
-    try {
-        file_.write(records);
-    } catch (const std::exception& error) {
-        throw DurableMutationJournalError::unavailable(
-            QCoreApplication::translate("QuizSync", "Quiz answer mutation journal could not be persisted: %1")
-                .arg(quiz_journal::describe(error)));
-    }
-}
-
-void QuizAnswerMutationJournal::commitLocked(QList<Record> records)
-{
-    persistLocked(records);
-    records_ = std::move(records);
-    nextSequence_ = std::max(nextSequence_, sequenceAfter(records_));
+    journal_.requireAvailable();
+    journal_.persist(records);
 }
 
 template <class Change>
 void QuizAnswerMutationJournal::changeRecord(const QString& recordId, Change change)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    const auto found = std::find_if(records_.cbegin(), records_.cend(), [&](const Record& r) { return r.id == recordId; });
-    if (found == records_.cend())
-        return;
-    QList<Record> next = records_;
-    change(next[found - records_.cbegin()]);
-    commitLocked(std::move(next));
-}
-
-template <class Keep>
-void QuizAnswerMutationJournal::filterLocked(Keep keep)
-{
-    QList<Record> next;
-    next.reserve(records_.size());
-    for (const Record& record : records_)
-        if (keep(record))
-            next.append(record);
-    if (next.size() != records_.size())
-        commitLocked(std::move(next));
-}
-
-void QuizAnswerMutationJournal::setInjectedWriteFailure(std::optional<WriteFailurePoint> point)
-{
-    std::lock_guard lock(mutex_);
-    file_.setInjectedFailurePoint(point);
-}
-
-quint64 QuizAnswerMutationJournal::nextSequence() const
-{
-    std::lock_guard lock(mutex_);
-    return nextSequence_;
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) {
+        const qsizetype found = indexOf(edit.records(), recordId);
+        if (found >= 0)
+            change(edit.edited(found));
+    });
 }
 
 // ---- operations ----
 
 void QuizAnswerMutationJournal::appendRecords(const QList<Record>& input)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    auto journalled = [&](const QString& id) {
-        return std::any_of(records_.cbegin(), records_.cend(), [&](const Record& r) { return r.id == id; });
-    };
-    // A completion is journalled once with its answers: a repeated batch adds nothing.
-    const auto completion = std::find_if(input.cbegin(), input.cend(),
-                                         [](const Record& r) { return r.payload.as<Payload::Completion>() != nullptr; });
-    if (completion != input.cend() && journalled(completion->id))
-        return;
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) -> std::optional<quint64> {
+        const QList<Record>& records = edit.records();
+        auto journalled = [&](const QString& id) { return edit.holds(id); };
+        // A completion is journalled once with its answers: a repeated batch adds nothing.
+        const auto completion = std::find_if(input.cbegin(), input.cend(),
+                                             [](const Record& r) { return r.payload.as<Payload::Completion>() != nullptr; });
+        if (completion != input.cend() && journalled(completion->id))
+            return std::nullopt;
 
-    QList<Record> next = records_;
-    QSet<QString> added;
-    quint64 sequence = nextSequence_;
-    for (Record record : input) {
-        if (!record.observedProgressResetGeneration)
-            record.observedProgressResetGeneration = record.payload.observedProgressResetGeneration();
-        if (!record.authority.observedProgressResetGeneration)
-            record.authority.observedProgressResetGeneration = record.observedProgressResetGeneration;
-        if (added.contains(record.id) || journalled(record.id))
+        QList<Record> added;
+        QSet<QString> addedIds;
+        quint64 sequence = nextSequence_;
+        for (Record record : input) {
+            if (!record.observedProgressResetGeneration)
+                record.observedProgressResetGeneration = record.payload.observedProgressResetGeneration();
+            if (!record.authority.observedProgressResetGeneration)
+                record.authority.observedProgressResetGeneration = record.observedProgressResetGeneration;
+            if (addedIds.contains(record.id) || journalled(record.id))
+                continue;
+            addedIds.insert(record.id);
+            record.sequence = sequence;
+            if (sequence != std::numeric_limits<quint64>::max())
+                ++sequence;
+            added.append(std::move(record));
+        }
+        if (added.isEmpty())
+            return std::nullopt;
+        // The list is kept by sequence; new ones follow every record held, unless a list written by
+        // hand says otherwise.
+        if (!records.isEmpty() && records.last().sequence > added.first().sequence) {
+            QList<Record> sorted(records.cbegin(), records.cend());
+            sorted.append(added);
+            std::stable_sort(sorted.begin(), sorted.end(), bySequence);
+            edit.replaceAll(std::move(sorted));
+        } else {
+            for (Record& record : added)
+                edit.append(std::move(record));
+        }
+        return sequence;
+    }, [&](const std::optional<quint64>& next) {
+        if (next)
+            nextSequence_ = std::max(nextSequence_.load(), *next);
+    });
+}
+
+void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& acknowledgement)
+{
+    const QList<Record>& records = edit.records();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Record& record = records.at(i);
+        if (!ofQuiz(record, acknowledgement.setId, acknowledgement.quizId)
+            || record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
+            || record.authority.observedProgressResetGeneration != acknowledgement.authority.observedProgressResetGeneration)
             continue;
-        added.insert(record.id);
-        record.sequence = sequence;
-        if (sequence != std::numeric_limits<quint64>::max())
-            ++sequence;
-        next.append(std::move(record));
+        const bool image = record.payload.as<Payload::ImageDependency>() != nullptr;
+        if (image ? acknowledgement.attemptSessionId.has_value()
+                  : attemptSessionOf(record.payload) != acknowledgement.attemptSessionId)
+            continue;
+        const qint64 raised = std::max(record.acknowledgedRevision.value_or(0), acknowledgement.revision);
+        if (record.acknowledgedRevision != raised)
+            edit.edited(i).acknowledgedRevision = raised;
     }
-    if (added.isEmpty())
-        return;
-    sortBySequence(next);
-    commitLocked(std::move(next));
 }
 
 void QuizAnswerMutationJournal::acknowledgeAnswers(const QString& setId, const QString& quizId,
                                                    const QuizAttemptAuthorityContext& authority,
                                                    const std::optional<QString>& attemptSessionId, qint64 revision)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    QList<Record> next = records_;
-    bool changed = false;
-    for (Record& record : next) {
-        if (!ofQuiz(record, setId, quizId) || record.authority.attemptResetEpoch != authority.attemptResetEpoch
-            || record.authority.observedProgressResetGeneration != authority.observedProgressResetGeneration)
-            continue;
-        const bool image = record.payload.as<Payload::ImageDependency>() != nullptr;
-        if (image ? attemptSessionId.has_value() : attemptSessionOf(record.payload) != attemptSessionId)
-            continue;
-        const qint64 raised = std::max(record.acknowledgedRevision.value_or(0), revision);
-        if (record.acknowledgedRevision != raised) {
-            record.acknowledgedRevision = raised;
-            changed = true;
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) { acknowledge(edit, {setId, quizId, authority, attemptSessionId, revision}); });
+}
+
+void QuizAnswerMutationJournal::settle(const QString& recordId, const Settlement& settlement)
+{
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) {
+        const qsizetype found = indexOf(edit.records(), recordId);
+        if (found < 0)
+            return;
+        // Lost to a power cut, the outcome only sends the record again, under its command id.
+        edit.flushContentOnly();
+        Record& record = edit.edited(found);
+        countAttempt(record, nullptr);
+        if (settlement.error)
+            countAttempt(record, settlement.error);
+        if (settlement.deliveryState)
+            record.deliveryState = settlement.deliveryState;
+        if (settlement.acknowledgement)
+            acknowledge(edit, *settlement.acknowledgement);
+    });
+}
+
+void QuizAnswerMutationJournal::restoreRecords(const QList<Record>& restored)
+{
+    journal_.requireAvailable();
+    QList<Record> ordered = restored;
+    std::stable_sort(ordered.begin(), ordered.end(), bySequence);
+    journal_.change([&](Edit& edit) {
+        const QList<Record>& records = edit.records();
+        QSet<QString> held;
+        for (const Record& record : records)
+            held.insert(record.id);
+        for (const Record& record : ordered) {
+            if (held.contains(record.id))
+                continue;
+            held.insert(record.id);
+            const auto place = std::upper_bound(records.cbegin(), records.cend(), record, bySequence);
+            edit.insertBefore(place - records.cbegin(), record);
         }
-    }
-    if (changed)
-        commitLocked(std::move(next));
+    });
 }
 
 QList<Record> QuizAnswerMutationJournal::filtered(const std::optional<QString>& setId,
                                                   const std::optional<QString>& quizId, bool pendingOnly) const
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    QList<Record> out;
-    for (const Record& record : records_)
-        if (ofQuiz(record, setId, quizId) && (!pendingOnly || record.isPending()))
-            out.append(record);
-    sortBySequence(out);
+    journal_.requireAvailable();
+    QList<Record> out = journal_.read([&](const QList<Record>& records) {
+        QList<Record> matching;
+        for (const Record& record : records)
+            if (ofQuiz(record, setId, quizId) && (!pendingOnly || record.isPending()))
+                matching.append(record);
+        return matching;
+    });
+    std::stable_sort(out.begin(), out.end(), bySequence);
     return out;
 }
 
@@ -318,36 +265,31 @@ void QuizAnswerMutationJournal::setDeliveryState(const QString& recordId, std::o
 
 void QuizAnswerMutationJournal::recordFailure(const QString& recordId, const std::exception* error)
 {
-    changeRecord(recordId, [&](Record& record) {
-        if (record.attemptCount != std::numeric_limits<qint64>::max())
-            ++record.attemptCount;
-        record.lastError = error ? std::optional(quiz_journal::lastErrorText(*error)) : std::nullopt;
-    });
+    changeRecord(recordId, [&](Record& record) { countAttempt(record, error); });
 }
 
 void QuizAnswerMutationJournal::removeRecord(const QString& recordId)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    filterLocked([&](const Record& record) { return record.id != recordId; });
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) { edit.removeUnless([&](const Record& record) { return record.id != recordId; }); });
 }
 
 void QuizAnswerMutationJournal::removeQuiz(const QString& setId, const QString& quizId)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    filterLocked([&](const Record& record) { return !ofQuiz(record, setId, quizId); });
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) { edit.removeUnless([&](const Record& record) { return !ofQuiz(record, setId, quizId); }); });
 }
 
 void QuizAnswerMutationJournal::removeSetRecordsBeforeReset(const QString& setId,
                                                             std::optional<qint64> progressResetGeneration)
 {
-    std::lock_guard lock(mutex_);
-    requireAvailable();
-    filterLocked([&](const Record& record) {
-        if (record.payload.setId() != setId)
-            return true;
-        return progressResetGeneration && record.observedProgressResetGeneration.value_or(0) >= *progressResetGeneration;
+    journal_.requireAvailable();
+    journal_.change([&](Edit& edit) {
+        edit.removeUnless([&](const Record& record) {
+            if (record.payload.setId() != setId)
+                return true;
+            return progressResetGeneration && record.observedProgressResetGeneration.value_or(0) >= *progressResetGeneration;
+        });
     });
 }
 

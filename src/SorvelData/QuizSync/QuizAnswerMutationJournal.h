@@ -1,39 +1,45 @@
 #pragma once
 
+#include "SorvelData/Journal/MutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
-#include "SorvelData/Stores/AtomicMutationJournalFile.h"
-#include "SorvelDomain/Foundation/Clock.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace sorvel {
 
-class PreferencesFile;
-
 // What a quiz journal takes from its surroundings.
-struct QuizJournalEnvironment {
-    // Dates the copy of a file that could not be read.
-    std::shared_ptr<Clock> clock;
-    // The Application Support root; empty: the platform's.
-    QString applicationSupport{};
-    // Where the journal file lives: the disk, or memory (fuzzing).
-    std::shared_ptr<FileStore> files = FileStore::disk();
+using QuizJournalEnvironment = MutationJournalEnvironment;
+
+// What the answer journal is to MutationJournal.
+struct QuizAnswerJournalTraits {
+    using Record = QuizAnswerMutationRecord;
+    static constexpr bool strictLoad = false;
+    static QString name() { return QStringLiteral("quiz-answers-v2"); }
+    static QString legacyKeyPrefix() { return QStringLiteral("quiz.answer-mutation-journal.v1."); }
+    static QString events() { return QStringLiteral("quiz.answers.journal"); }
+    static QString unreadable();
+    static QString unavailable(const QString& reason);
+    static QString persistFailed(const QString& reason);
+    static QString migrationVerificationFailed();
+    static QList<Record> normalize(QList<Record> records);
+    static QString key(const Record& record) { return record.id; }
 };
 
 // The durable list of one user's quiz answers, long answers, photo-answer markers and completions
 // that have been taken on the device and must still reach the server (or whose outcome still
-// matters). Each change is made on a copy of the list, the whole copy is written to
-// "quiz-answers-v2-<uid>.json" under DurableMutations (AtomicMutationJournalFile), and only then
-// does it become the list: a failed write changes nothing, and an operation that changes nothing
-// writes nothing. The journal never talks to the network.
+// matters), in ascending sequence. A MutationJournal: each change is written whole to
+// "quiz-answers-v2-<uid>.json" under DurableMutations before it becomes the list, so a failed write
+// changes nothing, and an operation that changes nothing writes nothing. The journal never talks to
+// the network.
 //
-// One instance per signed-in user. Thread-safe: operations run one at a time.
+// One instance per signed-in user. Thread-safe: changes run one at a time; reads never wait for a
+// write.
 //
 // Creation never fails and leaves the journal usable. A file that cannot be read or decoded (a
 // damaged file, or one a newer release wrote) is moved aside as "<file>.unreadable-<UTC time>"
@@ -51,7 +57,25 @@ public:
     using WriteFailurePoint = AtomicMutationJournalWriteFailurePoint;
     using Environment = QuizJournalEnvironment;
 
-    static inline const QString journalName = QStringLiteral("quiz-answers-v2");
+    static inline const QString journalName = QuizAnswerJournalTraits::name();
+
+    // How one delivery attempt of a record ended, written as one change: the attempt counted (a
+    // failure counts twice, its start and its end, as the record's attempt count always has), the
+    // error's text or none, the delivery state it leaves, and the revision the server confirmed,
+    // raised on the quiz's records as acknowledgeAnswers() does.
+    struct Acknowledgement {
+        QString setId;
+        QString quizId;
+        QuizAttemptAuthorityContext authority;
+        std::optional<QString> attemptSessionId;
+        qint64 revision = 0;
+    };
+    struct Settlement {
+        std::optional<DeliveryState> deliveryState{};
+        // The failure; none for a delivered record.
+        const std::exception* error = nullptr;
+        std::optional<Acknowledgement> acknowledgement{};
+    };
 
     // `uid` is trimmed ("anonymous" when blank). A given file path replaces the computed one.
     QuizAnswerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
@@ -81,6 +105,13 @@ public:
     void setDeliveryState(const QString& recordId, std::optional<DeliveryState> state);
     // One more attempt and the error's description (first 500 characters), or none.
     void recordFailure(const QString& recordId, const std::exception* error);
+    // The end of one attempt on the first record with the id (Settlement); nothing for an unknown id.
+    // Its write does not wait for the folder's flush: a power cut can only take the outcome back,
+    // and the record is then sent again under the same command id.
+    void settle(const QString& recordId, const Settlement& settlement);
+    // Puts back records taken out of the journal (by removeQuiz), each at its place by sequence;
+    // ids the journal holds again are skipped.
+    void restoreRecords(const QList<Record>& records);
     void removeRecord(const QString& recordId);
     void removeQuiz(const QString& setId, const QString& quizId);
     // Drops the set's records observed before `progressResetGeneration` (none counts as 0); without
@@ -93,40 +124,29 @@ public:
     // Writes `records` as the whole file; does not change the list.
     void persist(const QList<Record>& records);
 
-    quint64 nextSequence() const;
+    quint64 nextSequence() const { return nextSequence_; }
     // What a loaded list becomes: normalizedSequences(), and when a sequence lies beyond the signed
     // 64-bit range (where JSON numbers stop reading back exactly) every record renumbered by its
     // position, in the same order.
-    static QList<Record> normalizeLoadedRecords(QList<Record> records);
-    const std::optional<QString>& loadFailure() const { return loadFailure_; }
-    const std::optional<QString>& loadIssue() const { return loadIssue_; }
-    const QString& filePath() const { return file_.url(); }
+    static QList<Record> normalizeLoadedRecords(QList<Record> records) { return QuizAnswerJournalTraits::normalize(std::move(records)); }
+    const std::optional<QString>& loadFailure() const { return journal_.loadFailure(); }
+    const std::optional<QString>& loadIssue() const { return journal_.loadIssue(); }
+    const QString& filePath() const { return journal_.filePath(); }
     // Fails the following writes at `point` (none: writes succeed again).
-    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point);
+    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point) { journal_.setInjectedWriteFailure(point); }
 
 private:
-    void loadFile();
-    void migrateLegacy(PreferencesFile& defaults, const QString& key);
-    void noteIssue(const QString& event, const QString& reason);
-    void requireAvailable() const;
-    void persistLocked(const QList<Record>& records);
-    void commitLocked(QList<Record> records);
-    // Changes the first record with the id and writes; nothing for an unknown id.
+    using Journal = MutationJournal<Record, QuizAnswerJournalTraits>;
+    using Edit = Journal::Edit;
+    // Changes the first record with the id; nothing for an unknown id.
     template <class Change>
     void changeRecord(const QString& recordId, Change change);
-    template <class Keep>
-    void filterLocked(Keep keep);
+    static void acknowledge(Edit& edit, const Acknowledgement& acknowledgement);
     QList<Record> filtered(const std::optional<QString>& setId, const std::optional<QString>& quizId, bool pendingOnly) const;
-    static quint64 sequenceAfter(const QList<Record>& records);
 
-    AtomicMutationJournalFile<Record> file_;
-    Environment environment_;
-    std::optional<QString> loadFailure_;
-    std::optional<QString> loadIssue_;
-
-    mutable std::mutex mutex_;
-    QList<Record> records_;
-    quint64 nextSequence_ = 1;
+    Journal journal_;
+    // 1 + the largest sequence held; only changes write it.
+    std::atomic<quint64> nextSequence_ = 1;
 };
 
 } // namespace sorvel

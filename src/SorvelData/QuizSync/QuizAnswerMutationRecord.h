@@ -112,9 +112,6 @@ struct QuizAnswerMutationRecord {
     std::optional<qint64> acknowledgedRevision{};
     Payload payload;
 
-    // No equalityCoversEncoding: a rubric compares canonically, so two equal records may encode
-    // differently, and the journal encodes every record afresh at each write.
-
     bool isPending() const { return !deliveryState; }
 
     static QuizAnswerMutationRecord fromJson(const QJsonValue& value);

@@ -1,8 +1,7 @@
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 
-#include "SorvelData/Plan/PlannerMutationJournal.h"
+#include "SorvelData/Journal/JournalSupport.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
-#include "SorvelData/QuizSync/QuizJournalSupport.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -59,9 +58,9 @@ QSet<QString> valueSet(const QuizAttemptUserAnswer& answer)
 
 QuizAnswerMutationReplayEngine::QuizAnswerMutationReplayEngine(std::shared_ptr<QuizzesRepository> base,
                                                                std::shared_ptr<QuizAnswerMutationJournal> journal,
-                                                               std::shared_ptr<PlannerMutationJournal> plannerJournal,
+                                                               PlannedCompletionHandoff plannedCompletions,
                                                                Environment environment)
-    : base_(std::move(base)), journal_(std::move(journal)), plannerJournal_(std::move(plannerJournal)),
+    : base_(std::move(base)), journal_(std::move(journal)), plannedCompletions_(std::move(plannedCompletions)),
       environment_(std::move(environment)),
       pacing_(environment_.clock, environment_.backoff, QStringLiteral("quiz.answers.replay.record.stuck"))
 {
@@ -115,35 +114,30 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::sub
     const QString& recordId = record.id;
     Record stamped = record;
     stamped.acknowledgedRevision = knownRevision(record);
-    int prior = 0;
-    {
-        // Checked and registered at once: two submits of one id journal it once and share its outcome.
-        std::lock_guard lock(mutex_);
-        prior = awaitingResultCounts_.value(recordId);
-        awaitingResultCounts_[recordId] = prior + 1;
-    }
+    // Checked and registered at once: two submits of one id journal it once and share its outcome.
+    const int prior = outcomes_.beginAwaiting(recordId);
     if (prior == 0) {
         try {
             journal_->appendRecords({stamped});
         } catch (const std::exception& error) {
-            recordOutcome(recordId, {false, std::nullopt, quiz_journal::describe(error)});
-            endAwaitingResult(recordId);
+            outcomes_.record(recordId, {false, std::nullopt, journal::describe(error)});
+            outcomes_.endAwaiting(recordId);
             throw;
         }
     }
     try {
         acquireDrain();
     } catch (...) {
-        endAwaitingResult(recordId);
+        outcomes_.endAwaiting(recordId);
         throw;
     }
     // However this ends, the caller stops waiting for the outcome before the lock passes on.
     const auto finish = qScopeGuard([&] {
-        endAwaitingResult(recordId);
+        outcomes_.endAwaiting(recordId);
         releaseDrain();
     });
 
-    if (const std::optional<Outcome> settled = storedOutcome(recordId)) {
+    if (const std::optional<Outcome> settled = outcomes_.stored(recordId)) {
         if (!settled->succeeded)
             throw QuizAnswerReplayStoredError(settled->failure);
         return settled->result;
@@ -160,7 +154,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::sub
             throw;
         return std::nullopt;
     }
-    if (const std::optional<Outcome> settled = storedOutcome(recordId))
+    if (const std::optional<Outcome> settled = outcomes_.stored(recordId))
         return settled->succeeded ? settled->result : std::nullopt;
     return drained;
 }
@@ -206,27 +200,36 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::dra
                 return std::nullopt;
             continue;
         }
-        bestEffort("quiz.answers.journal.recordAttempt", [&] { journal_->recordFailure(record.id, nullptr); });
+        // The attempt is counted with its end, in the one write that settles the record.
         try {
             const std::optional<SubmitResult> result = replayRecord(record, knownRevision(record));
-            if (result && result->attempt && result->attempt->revision)
-                acknowledgeRevision(setId, quizId, *result->attempt->revision, record.authority, sessionOf(record));
-            journal_->setDeliveryState(record.id, Record::DeliveryState::delivered);
+            std::optional<QuizAnswerMutationJournal::Acknowledgement> acknowledgement;
+            if (result && result->attempt && result->attempt->revision) {
+                const qint64 revision = std::max<qint64>(0, *result->attempt->revision);
+                const std::optional<QString> sessionId = sessionOf(record);
+                {
+                    std::lock_guard lock(mutex_);
+                    acknowledgedRevisions_.insert(quizKey(setId, quizId), Acknowledged{revision, record.authority, sessionId});
+                }
+                acknowledgement = QuizAnswerMutationJournal::Acknowledgement{setId, quizId, record.authority, sessionId, revision};
+            }
+            journal_->settle(record.id, {.deliveryState = Record::DeliveryState::delivered, .acknowledgement = acknowledgement});
             pacing_.noteSettled(record.id);
-            recordOutcome(record.id, {true, result, QString()});
+            outcomes_.record(record.id, {true, result, QString()});
             if (throughRecordId && record.id == *throughRecordId)
                 return result;
         } catch (const std::exception& error) {
-            bestEffort("quiz.answers.journal.recordFailure", [&] { journal_->recordFailure(record.id, &error); });
             const bool conflict = isAnswerReplayConflict(error);
             if (!conflict && isRetryableAnswerReplayError(error)) {
+                bestEffort("quiz.answers.journal.recordFailure", [&] { journal_->settle(record.id, {.error = &error}); });
                 if (!dynamic_cast<const CancellationError*>(&error))
                     pacing_.noteFailure(record.id, record.payload.setId(), record.payload.quizId());
                 throw;
             }
-            journal_->setDeliveryState(record.id, Record::DeliveryState::recovery);
+            // A failure to write the recovery is what the caller hears, instead of the record's.
+            journal_->settle(record.id, {.deliveryState = Record::DeliveryState::recovery, .error = &error});
             pacing_.noteSettled(record.id);
-            recordOutcome(record.id, {false, std::nullopt, quiz_journal::describe(error)});
+            outcomes_.record(record.id, {false, std::nullopt, journal::describe(error)});
             if (conflict || (throughRecordId && record.id == *throughRecordId))
                 throw;
         }
@@ -291,15 +294,9 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::rep
         throw QuizAnswerMutationDrainError(QSet<QString>(dependencies.begin(), dependencies.end()));
 
     if (completion.plannedCompletion) {
-        if (!plannerJournal_)
+        if (!plannedCompletions_)
             throw SorvelError::notConfigured(QCoreApplication::translate("QuizSync", "Planner completion journal"));
-        const QuizAttemptPlannedCompletion& planned = *completion.plannedCompletion;
-        PlannerMutationJournalRecord finalize;
-        finalize.payload = PlannerMutationJournalRecord::Payload::finalize(setId, planned.taskId, planned.attemptId,
-                                                                           planned.input);
-        finalize.id = PlannerMutationJournalRecord::idForOperationKey(finalize.payload.operationKey());
-        finalize.createdAtMs = environment_.clock->now().toMSecsSinceEpoch();
-        plannerJournal_->append(finalize);
+        plannedCompletions_(setId, *completion.plannedCompletion, environment_.clock->now().toMSecsSinceEpoch());
         return std::nullopt;
     }
 
@@ -342,15 +339,35 @@ QuizAttemptCursor QuizAnswerMutationReplayEngine::enqueueImageAnswer(const Recor
     return basedCursor(cursor, knownRevision(setId, quizId, record.authority, sessionId), stored.commandId);
 }
 
-void QuizAnswerMutationReplayEngine::discardAnswersForReset(const QString& setId, const QString& quizId)
+QuizAnswerMutationReplayEngine::DiscardedAnswers QuizAnswerMutationReplayEngine::discardAnswersForReset(const QString& setId,
+                                                                                                       const QString& quizId)
 {
     const DrainLock lock(*this);
+    DiscardedAnswers discarded{setId, quizId, journal_->records(setId, quizId), std::nullopt, {}, std::nullopt};
     journal_->removeQuiz(setId, quizId);
     {
         std::lock_guard guard(mutex_);
+        if (const auto found = acknowledgedRevisions_.constFind(quizKey(setId, quizId)); found != acknowledgedRevisions_.constEnd()) {
+            discarded.revision = found->revision;
+            discarded.authority = found->authority;
+            discarded.sessionId = found->sessionId;
+        }
         acknowledgedRevisions_.remove(quizKey(setId, quizId));
     }
     pacing_.forgetQuiz(setId, quizId);
+    return discarded;
+}
+
+void QuizAnswerMutationReplayEngine::restoreDiscardedAnswers(const DiscardedAnswers& discarded)
+{
+    const DrainLock lock(*this);
+    journal_->restoreRecords(discarded.records);
+    if (!discarded.revision)
+        return;
+    std::lock_guard guard(mutex_);
+    if (!acknowledgedRevisions_.contains(quizKey(discarded.setId, discarded.quizId)))
+        acknowledgedRevisions_.insert(quizKey(discarded.setId, discarded.quizId),
+                                      Acknowledged{*discarded.revision, discarded.authority, discarded.sessionId});
 }
 
 // ---- acknowledgements ----
@@ -418,44 +435,14 @@ void QuizAnswerMutationReplayEngine::throwIfStopped() const
 
 // ---- outcomes ----
 
-void QuizAnswerMutationReplayEngine::recordOutcome(const QString& recordId, Outcome outcome)
-{
-    std::lock_guard lock(mutex_);
-    if (awaitingResultCounts_.value(recordId) > 0)
-        completedOutcomes_.insert(recordId, std::move(outcome));
-}
-
-void QuizAnswerMutationReplayEngine::endAwaitingResult(const QString& recordId)
-{
-    std::lock_guard lock(mutex_);
-    const int count = awaitingResultCounts_.value(recordId) - 1;
-    if (count <= 0) {
-        awaitingResultCounts_.remove(recordId);
-        completedOutcomes_.remove(recordId);
-    } else {
-        awaitingResultCounts_[recordId] = count;
-    }
-}
-
-std::optional<QuizAnswerMutationReplayEngine::Outcome> QuizAnswerMutationReplayEngine::storedOutcome(const QString& recordId) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = completedOutcomes_.constFind(recordId);
-    if (found == completedOutcomes_.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
 int QuizAnswerMutationReplayEngine::awaitingResultCount(const QString& recordId) const
 {
-    std::lock_guard lock(mutex_);
-    return awaitingResultCounts_.value(recordId);
+    return outcomes_.awaitingCount(recordId);
 }
 
 bool QuizAnswerMutationReplayEngine::hasOutcome(const QString& recordId) const
 {
-    std::lock_guard lock(mutex_);
-    return completedOutcomes_.contains(recordId);
+    return outcomes_.has(recordId);
 }
 
 // ---- back-off of records that keep failing ----

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "SorvelData/Plan/PlannerReplayBackoff.h"
+#include "SorvelData/Journal/DrainLock.h"
+#include "SorvelData/Journal/ReplayBackoff.h"
+#include "SorvelData/Journal/ReplayPacing.h"
+#include "SorvelData/Journal/StoredOutcomes.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
-#include "SorvelData/QuizSync/QuizDrainLock.h"
-#include "SorvelData/Plan/ReplayPacing.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
@@ -22,7 +23,6 @@
 
 namespace sorvel {
 
-class PlannerMutationJournal;
 class QuizAnswerMutationJournal;
 class QuizzesRepository;
 
@@ -48,15 +48,16 @@ struct QuizAnswerReplayEngineEnvironment {
     // Its monotonic time paces the back-off; its wall time dates the planner records it makes.
     // Required.
     std::shared_ptr<Clock> clock;
-    PlannerReplayBackoff backoff{};
+    ReplayBackoff backoff{};
 };
 
 // Delivers the records of one user's quiz answer journal through `base`: answers and long answers
 // with a cursor based on the quiz's last acknowledged revision, and completions once the server's
 // attempt holds their answers graded, as the completion's cursor write or, for a quiz launched
-// from a plan task, as a `finalize` record of the planner journal.
+// from a plan task, handed off to become the plan task's `finalize` (a record of the planner
+// journal, which the replay coordinator hands in).
 //
-// One drain lock (QuizDrainLock, first come first served) serves every quiz and subject; a drain
+// One drain lock (DrainLock, first come first served) serves every quiz and subject; a drain
 // takes one quiz's pending records in journal order. A failure is classified: a final failure or an
 // attempt conflict puts the record into recovery, a retryable one leaves it pending and ends the
 // drain. A record that keeps failing waits out a doubling pause; meanwhile drains go on with its
@@ -73,10 +74,14 @@ public:
     using Record = QuizAnswerMutationRecord;
     using SubmitResult = QuizAttemptAnswerSubmitResult;
     using Environment = QuizAnswerReplayEngineEnvironment;
+    // Journals the plan task's finalize of a completion launched from it (the time the record is
+    // dated with); throws what journalling throws.
+    using PlannedCompletionHandoff =
+        std::function<void(const QString& setId, const QuizAttemptPlannedCompletion& planned, qint64 createdAtMs)>;
 
-    // Without a planner journal, a completion launched from a plan task goes into recovery.
+    // Without a handoff, a completion launched from a plan task goes into recovery.
     QuizAnswerMutationReplayEngine(std::shared_ptr<QuizzesRepository> base, std::shared_ptr<QuizAnswerMutationJournal> journal,
-                                   std::shared_ptr<PlannerMutationJournal> plannerJournal, Environment environment);
+                                   PlannedCompletionHandoff plannedCompletions, Environment environment);
     ~QuizAnswerMutationReplayEngine();
     QuizAnswerMutationReplayEngine(const QuizAnswerMutationReplayEngine&) = delete;
     QuizAnswerMutationReplayEngine& operator=(const QuizAnswerMutationReplayEngine&) = delete;
@@ -112,8 +117,20 @@ public:
     // send the photo answer with. The caller holds the drain lock (a DrainLock) from before this
     // call until the photo answer has been sent, so nothing is delivered in between.
     QuizAttemptCursor enqueueImageAnswer(const Record& record, const std::optional<QuizAttemptCursor>& cursor);
+    // What a reset took out of the journal, to put back when the server does not take the reset.
+    struct DiscardedAnswers {
+        QString setId;
+        QString quizId;
+        QList<Record> records;
+        std::optional<qint64> revision;
+        QuizAttemptAuthorityContext authority;
+        std::optional<QString> sessionId;
+    };
     // Under the drain lock: removes every record of the quiz and forgets its revision.
-    void discardAnswersForReset(const QString& setId, const QString& quizId);
+    DiscardedAnswers discardAnswersForReset(const QString& setId, const QString& quizId);
+    // Under the drain lock: puts the discarded records back and the revision, unless the quiz has
+    // been acknowledged again since.
+    void restoreDiscardedAnswers(const DiscardedAnswers& discarded);
 
     // ---- acknowledgements ----
 
@@ -133,11 +150,11 @@ public:
 
     void acquireDrain() { drainLock_.acquire(); }
     void releaseDrain() { drainLock_.release(); }
-    QuizDrainLock& drainLock() { return drainLock_; }
+    sorvel::DrainLock& drainLock() { return drainLock_; }
     // Holds the engine's drain lock while it lives.
-    class DrainLock : public QuizDrainLock::Holder {
+    class DrainLock : public sorvel::DrainLock::Holder {
     public:
-        explicit DrainLock(QuizAnswerMutationReplayEngine& engine) : QuizDrainLock::Holder(engine.drainLock_) {}
+        explicit DrainLock(QuizAnswerMutationReplayEngine& engine) : sorvel::DrainLock::Holder(engine.drainLock_) {}
     };
 
     // ---- the session ----
@@ -185,20 +202,15 @@ private:
     std::optional<SubmitResult> replayCompletion(const Record& record, std::optional<qint64> knownRevision);
     void throwIfStopped() const;
 
-    void recordOutcome(const QString& recordId, Outcome outcome);
-    void endAwaitingResult(const QString& recordId);
-    std::optional<Outcome> storedOutcome(const QString& recordId) const;
-
     std::shared_ptr<QuizzesRepository> base_;
     std::shared_ptr<QuizAnswerMutationJournal> journal_;
-    std::shared_ptr<PlannerMutationJournal> plannerJournal_;
+    PlannedCompletionHandoff plannedCompletions_;
     Environment environment_;
-    QuizDrainLock drainLock_{QuizDrainLock::Rank::answerReplay, QStringLiteral("quizAnswers")};
+    sorvel::DrainLock drainLock_{sorvel::DrainLock::Rank::answerReplay, QStringLiteral("quizAnswers")};
+    StoredOutcomes<Outcome> outcomes_;
 
     mutable std::mutex mutex_;
     bool stopped_ = false;
-    QHash<QString, int> awaitingResultCounts_;
-    QHash<QString, Outcome> completedOutcomes_;
     QHash<QString, Acknowledged> acknowledgedRevisions_;
     ReplayPacing pacing_;
 };

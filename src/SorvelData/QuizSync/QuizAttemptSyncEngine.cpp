@@ -73,7 +73,7 @@ QuizAttemptSyncEngine::~QuizAttemptSyncEngine()
 // ---- journalled writes ----
 
 std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCursorJournal(
-    const QString& setId, const QString& quizId, const std::optional<QString>& stopAfterRecordId)
+    const QString& setId, const QString& quizId, const std::optional<QString>& stopAfterRecordId, bool* stopRecordSent)
 {
     std::optional<DrainResult> last;
     for (const CursorRecord& record : journal_->records(setId, quizId)) {
@@ -84,6 +84,8 @@ std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCu
         bestEffort("quiz.attempt.journal.recordAttempt", [&] { journal_->recordFailure(record.id, nullptr); });
         try {
             last = sendJournalled(record);
+            if (stopRecordSent && stopAfterRecordId && record.id == *stopAfterRecordId)
+                *stopRecordSent = true;
             journal_->removeRecord(record.id);
         } catch (const std::exception& error) {
             bestEffort("quiz.attempt.journal.recordFailure", [&] { journal_->recordFailure(record.id, &error); });
@@ -140,7 +142,7 @@ QuizAttemptReadResult QuizAttemptSyncEngine::readAttempt(const QString& setId, c
                                                          const std::optional<QuizAttemptReadResult>& earlier)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     const bool pending = answerReplay_->hasUndeliveredRecords(setId, quizId) || !journal_->records(setId, quizId).isEmpty();
     bool drained = false;
     bestEffort("quiz.attempt.read.drain", [&] { drained = !isCanonical(drainCursorJournal(setId, quizId, std::nullopt)); });
@@ -162,7 +164,7 @@ QuizAttemptCursorWriteOutcome QuizAttemptSyncEngine::writeCursor(const QString& 
                                                                  const QuizAttemptCursorCommand& command)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     checkCancellation();
     const std::optional<DrainResult> waiting = drainCursorJournal(setId, quizId, std::nullopt);
     if (isCanonical(waiting))
@@ -188,11 +190,28 @@ QuizAttemptResetResult QuizAttemptSyncEngine::resetAttempt(const QString& setId,
                                                            const QuizAttemptResetCommand& command)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
+    // A restart the server does not take leaves the attempt on screen as it was, so what the reset
+    // replaced goes back and the reset is not sent later.
+    const QList<CursorRecord> superseded = journal_->records(setId, quizId);
     const CursorRecord record = journal_->appendReset(setId, quizId, command);
-    answerReplay_->discardAnswersForReset(setId, quizId);
-    const std::optional<DrainResult> sent = drainCursorJournal(setId, quizId, record.id);
-    if (const auto* reset = sent ? std::get_if<QuizAttemptResetResult>(&*sent) : nullptr)
+    std::optional<QuizAnswerMutationReplayEngine::DiscardedAnswers> discarded;
+    bool sent = false;
+    std::optional<DrainResult> drained;
+    try {
+        discarded = answerReplay_->discardAnswersForReset(setId, quizId);
+        drained = drainCursorJournal(setId, quizId, record.id, &sent);
+    } catch (...) {
+        if (!sent) {
+            Log::info(QStringLiteral("quiz.attempt.reset.withdrawn"), {{QStringLiteral("recordId"), record.id}});
+            bestEffort("quiz.attempt.reset.withdraw", [&] { journal_->withdrawReset(record.id, superseded); });
+            pacing_.noteSettled(record.id);
+            if (discarded)
+                bestEffort("quiz.attempt.reset.restoreAnswers", [&] { answerReplay_->restoreDiscardedAnswers(*discarded); });
+        }
+        throw;
+    }
+    if (const auto* reset = drained ? std::get_if<QuizAttemptResetResult>(&*drained) : nullptr)
         return *reset;
     throw SorvelError::unknown(QStringLiteral("Durable quiz reset did not produce a server outcome."));
 }
@@ -200,7 +219,7 @@ QuizAttemptResetResult QuizAttemptSyncEngine::resetAttempt(const QString& setId,
 void QuizAttemptSyncEngine::drainQuiz(const QString& setId, const QString& quizId)
 {
     throwIfStopped();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt));
     const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
     answerReplay_->drain(setId, quizId);
@@ -214,7 +233,7 @@ void QuizAttemptSyncEngine::drainSet(const QString& setId)
 
 void QuizAttemptSyncEngine::discardSetRecordsBeforeReset(const QString& setId, std::optional<qint64> progressResetGeneration)
 {
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     journal_->removeSetRecordsBeforeReset(setId, progressResetGeneration);
     const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
     answerReplay_->journal().removeSetRecordsBeforeReset(setId, progressResetGeneration);
@@ -269,7 +288,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAttemptSyncEngine::runAnswerTas
     const CancellationScope scope(session_);
     throwIfStopped();
     answerReplay_->enqueueRecords({record});
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     const QString setId = record.payload.setId();
     const QString quizId = record.payload.quizId();
     return answerReplay_->submit(record, [&] { throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt)); });
@@ -292,7 +311,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAttemptSyncEngine::submitImageA
     throwIfStopped();
     const QString setId = record.payload.setId();
     const QString quizId = record.payload.quizId();
-    const QuizDrainLock::Holder lock(drainLock_);
+    const DrainLock::Holder lock(drainLock_);
     throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt));
     std::optional<SubmitResult> result;
     std::exception_ptr failure;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SorvelData/Plan/ReplayPacing.h"
-#include "SorvelData/Plan/ReplayThreads.h"
+#include "SorvelData/Journal/DrainLock.h"
+#include "SorvelData/Journal/ReplayPacing.h"
+#include "SorvelData/Journal/ReplayThreads.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizDrainLock.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
@@ -41,14 +41,15 @@ private:
 struct QuizAttemptSyncEngineEnvironment {
     // Its monotonic time paces the records that keep failing.
     std::shared_ptr<Clock> clock;
-    PlannerReplayBackoff backoff{};
+    ReplayBackoff backoff{};
 };
 
 // The one road of every attempt write of a signed-in user's quizzes. For one quiz it sends, in
 // this order: the cursor writes and resets waiting in the cursor journal (oldest first), then the
 // quiz's pending answers (through the answer replay engine), then a new cursor write, journalled
 // before it is sent. A reset supersedes the quiz's waiting cursor writes and drops its journalled
-// answers before it is sent.
+// answers before it is sent; when the server does not take it (offline, refused), it is withdrawn
+// and they come back, so what the learner keeps on screen is what the server gets.
 //
 // One drain lock (first come, first served) orders every send; it is always taken before the answer
 // replay engine's lock and released after it. A journalled write that keeps failing waits out a
@@ -118,7 +119,7 @@ public:
 
     void stop();
     bool isStopped() const;
-    QuizDrainLock& drainLock() { return drainLock_; }
+    DrainLock& drainLock() { return drainLock_; }
 
     // The SHA-256 (lowercase hex) of the cursor's JSON with sorted keys, without its base revision,
     // command id, client session id and observed generation: the same position signs alike.
@@ -129,8 +130,11 @@ public:
 private:
     struct AnswerTask;
 
+    // `stopRecordSent`, when given, tells whether the server answered the stop record (its removal
+    // may still have failed).
     std::optional<DrainResult> drainCursorJournal(const QString& setId, const QString& quizId,
-                                                  const std::optional<QString>& stopAfterRecordId);
+                                                  const std::optional<QString>& stopAfterRecordId,
+                                                  bool* stopRecordSent = nullptr);
     DrainResult sendJournalled(const QuizCursorMutationRecord& record);
     // Whether a failed journalled write is done with (removed) rather than kept for a later drain.
     static bool finishesJournalledWrite(const std::exception& error);
@@ -144,7 +148,7 @@ private:
     std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay_;
     std::shared_ptr<QuizCursorMutationJournal> journal_;
     Environment environment_;
-    QuizDrainLock drainLock_{QuizDrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
+    DrainLock drainLock_{DrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
     // Cancelled by stop(); background drains and answer submissions run under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
     ReplayPacing pacing_;

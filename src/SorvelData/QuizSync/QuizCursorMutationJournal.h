@@ -1,16 +1,32 @@
 #pragma once
 
+#include "SorvelData/Journal/MutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizCursorMutationRecord.h"
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace sorvel {
+
+// What the cursor journal is to MutationJournal.
+struct QuizCursorJournalTraits {
+    using Record = QuizCursorMutationRecord;
+    static constexpr bool strictLoad = false;
+    static QString name() { return QStringLiteral("quiz-cursor-v1"); }
+    static QString legacyKeyPrefix() { return QStringLiteral("quiz.cursor-mutation-journal.v1."); }
+    static QString events() { return QStringLiteral("quiz.cursor.journal"); }
+    static QString unreadable();
+    static QString unavailable(const QString& reason);
+    static QString persistFailed(const QString& reason);
+    static QString migrationVerificationFailed();
+    // Each record gets its 1-based position as its sequence.
+    static QList<Record> normalize(QList<Record> records);
+};
 
 // The durable list of attempt cursor writes and attempt resets that the attempt sync engine has
 // taken and the server has not answered yet; whatever is left after a crash or a lost connection
@@ -18,11 +34,11 @@ namespace sorvel {
 // replaces its pending cursor writes and refuses new ones until it is gone; a cursor write
 // replaces the pending one of the same attempt session and authority.
 //
-// Written like the quiz answer journal: "quiz-cursor-v1-<uid>.json" under DurableMutations, each
-// change written whole before it becomes the list; a file that cannot be read is moved aside and
-// the journal starts empty; the preferences entry of an earlier release
-// ("quiz.cursor-mutation-journal.v1.<uid>") is migrated once, with read-back. Sequences are the
-// records' 1-based positions after loading. Thread-safe: operations run one at a time.
+// A MutationJournal: "quiz-cursor-v1-<uid>.json" under DurableMutations, each change written whole
+// before it becomes the list; a file that cannot be read is moved aside and the journal starts
+// empty; the preferences entry of an earlier release ("quiz.cursor-mutation-journal.v1.<uid>") is
+// migrated once, with read-back. Sequences are the records' 1-based positions after loading.
+// Thread-safe: changes run one at a time.
 class QuizCursorMutationJournal {
 public:
     using Record = QuizCursorMutationRecord;
@@ -40,7 +56,7 @@ public:
         Case case_;
     };
 
-    static inline const QString journalName = QStringLiteral("quiz-cursor-v1");
+    static inline const QString journalName = QuizCursorJournalTraits::name();
 
     // `uid` is trimmed ("anonymous" when blank). A given file path replaces the computed one. The
     // environment's clock dates new records.
@@ -59,6 +75,9 @@ public:
     // The quiz's pending reset (whatever its command id), or a new one that drops the quiz's
     // cursor writes.
     Record appendReset(const QString& setId, const QString& quizId, const QuizAttemptResetCommand& command);
+    // Takes back a reset the server did not take: removes it and puts back the cursor writes it
+    // replaced (`superseded`, as records() gave them before the reset), in one write.
+    void withdrawReset(const QString& resetRecordId, const QList<Record>& superseded);
     // The quiz's records by ascending sequence.
     QList<Record> records(const QString& setId, const QString& quizId) const;
     // Every record, in file order.
@@ -73,34 +92,25 @@ public:
     // Writes `records` as the whole file; does not change the list.
     void persist(const QList<Record>& records);
 
-    quint64 nextSequence() const;
-    const std::optional<QString>& loadFailure() const { return loadFailure_; }
-    const std::optional<QString>& loadIssue() const { return loadIssue_; }
-    const QString& filePath() const { return file_.url(); }
-    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point);
+    quint64 nextSequence() const { return nextSequence_; }
+    const std::optional<QString>& loadFailure() const { return journal_.loadFailure(); }
+    const std::optional<QString>& loadIssue() const { return journal_.loadIssue(); }
+    const QString& filePath() const { return journal_.filePath(); }
+    void setInjectedWriteFailure(std::optional<WriteFailurePoint> point) { journal_.setInjectedWriteFailure(point); }
 
     // Each record gets its 1-based position as its sequence.
-    static QList<Record> renumbered(QList<Record> records);
+    static QList<Record> renumbered(QList<Record> records) { return QuizCursorJournalTraits::normalize(std::move(records)); }
 
 private:
-    void loadFile();
-    void migrateLegacy(PreferencesFile& defaults, const QString& key);
-    void noteIssue(const QString& event, const QString& reason);
-    void requireAvailable() const;
-    void persistLocked(const QList<Record>& records);
-    void commitLocked(QList<Record> records);
-    template <class Keep>
-    void filterLocked(Keep keep);
+    using Journal = MutationJournal<Record, QuizCursorJournalTraits>;
+    using Edit = Journal::Edit;
+    // Under the write lock, after a change journalled a record of that sequence.
+    void noteSequence(quint64 sequence);
     qint64 nowMs() const;
 
-    AtomicMutationJournalFile<Record> file_;
-    Environment environment_;
-    std::optional<QString> loadFailure_;
-    std::optional<QString> loadIssue_;
-
-    mutable std::mutex mutex_;
-    QList<Record> records_;
-    quint64 nextSequence_ = 1;
+    Journal journal_;
+    // 1 + the largest sequence held; only changes write it.
+    std::atomic<quint64> nextSequence_ = 1;
 };
 
 } // namespace sorvel

@@ -61,8 +61,6 @@ struct QuizCursorMutationRecord {
     std::optional<QString> lastError{};
     Payload payload;
 
-    static constexpr bool equalityCoversEncoding = true;
-
     // "quiz-cursor:<set>:<quiz>:epoch:<epoch>:generation:<generation or legacy>:session:<trimmed
     // session id or none>": the latest cursor of one attempt session under one authority.
     static QString cursorId(const QString& setId, const QString& quizId, const QuizAttemptCursorCommand& command);

@@ -1,44 +1,13 @@
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/Error.h"
-#include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Foundation/Log.h"
+#include "SorvelData/Journal/JournalSupport.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelStorage/FileStore.h"
-
-#include <QFileInfo>
 
 namespace sorvel::quiz_journal {
 
-QString describe(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Error*>(&error))
-        return own->description();
-    return QString::fromUtf8(error.what());
-}
-
 QString lastErrorText(const std::exception& error)
 {
-    return text::prefixGraphemes(describe(error), 500);
-}
-
-bool moveAside(const FileStore& files, const QString& path, const Clock& clock, const QString& event,
-               const QString& reason)
-{
-    const QString stem =
-        path + QStringLiteral(".unreadable-") + clock.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    QString aside = stem;
-    for (int n = 2; files.exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    try {
-        files.rename(path, aside);
-    } catch (const Error& error) {
-        Log::error(event, {{QStringLiteral("error"), reason}, {QStringLiteral("moveFailed"), error.description()}});
-        return false;
-    }
-    Log::error(event, {{QStringLiteral("error"), reason}, {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});
-    return true;
+    return text::prefixGraphemes(journal::describe(error), 500);
 }
 
 } // namespace sorvel::quiz_journal

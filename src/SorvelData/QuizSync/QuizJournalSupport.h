@@ -5,23 +5,12 @@
 
 namespace sorvel {
 
-class Clock;
-class FileStore;
-
-// Steps the two quiz journals share.
+// What the two quiz journals keep of a failure.
 namespace quiz_journal {
 
-// The error's own description (its message for our errors).
-QString describe(const std::exception& error);
 // The first 500 characters (as the learner sees them: a character is never cut in half) of the
 // error's description, as a record keeps it.
 QString lastErrorText(const std::exception& error);
-
-// Moves a journal file that cannot be read aside as "<file>.unreadable-<UTC time>" (numbered when
-// taken), so the learner can go on while the file stays for diagnosis; logs `event` either way.
-// False when the move failed.
-bool moveAside(const FileStore& files, const QString& path, const Clock& clock, const QString& event,
-               const QString& reason);
 
 } // namespace quiz_journal
 

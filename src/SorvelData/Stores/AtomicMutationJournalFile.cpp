@@ -67,9 +67,10 @@ void AtomicJournalFileCore::syncDirectory(const QString& directory)
     posix::syncDirectory(directory);
 }
 
-void AtomicJournalFileCore::writeBytes(const QByteArray& bytes) const
+void AtomicJournalFileCore::writeBytes(const QByteArray& bytes, Durability durability) const
 {
     AtomicFileWriter::Options options;
+    options.durability = durability;
     if (injectedFailurePoint_)
         options.checkpoint = [this](FailurePoint point) { throwIfInjectedFailure(point); };
     files_->write(filePath_, bytes, options);

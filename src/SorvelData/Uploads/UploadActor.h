@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Plan/ReplayThreads.h"
+#include "SorvelData/Journal/ReplayThreads.h"
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QThread>

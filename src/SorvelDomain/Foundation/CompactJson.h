@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QVarLengthArray>
 #include <type_traits>
 
@@ -107,6 +108,16 @@ public:
 
     // An undefined value removes the key, as it does from a QJsonObject.
     CompactWriter& setRaw(const CompactKey& key, const QJsonValue& value);
+
+    // A value whose compact text is already at hand (kept from an earlier encoding), written as
+    // it is.
+    CompactWriter& setEncoded(const CompactKey& key, QByteArrayView compactText)
+    {
+        begin(key);
+        out_.append(compactText);
+        end();
+        return *this;
+    }
 
     // A nested object, its members set by `fill` on a writer of its own (what Writer's setRaw of
     // another Writer's value gives).

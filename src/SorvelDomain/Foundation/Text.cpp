@@ -46,6 +46,11 @@ bool canonicallyEqual(QStringView a, QStringView b)
            b.toString().normalized(QString::NormalizationForm_C);
 }
 
+QString composed(QStringView text)
+{
+    return isOwnComposition(text) ? text.toString() : text.toString().normalized(QString::NormalizationForm_C);
+}
+
 qsizetype graphemeCount(QStringView text)
 {
     if (text.isEmpty())

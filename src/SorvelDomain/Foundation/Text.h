@@ -15,6 +15,9 @@ bool isBlank(QStringView text);
 
 // Equality by canonical equivalence: "é" precomposed equals "e" + combining acute.
 bool canonicallyEqual(QStringView a, QStringView b);
+// The canonical composition (NFC) of a text: two texts are canonically equal exactly when theirs
+// are. Cheap for a text that is its own composition, as most are.
+QString composed(QStringView text);
 
 // Number of user-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(QStringView text);

@@ -1,6 +1,7 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <limits>
@@ -48,6 +49,18 @@ SubjectPlanSnapshot SubjectPlanSnapshot::fromJson(const json::Value& value)
 }
 
 QJsonValue SubjectPlanSnapshot::toJson() const { return json::encodeFields(subjectPlanSnapshotFields, *this); }
+
+void SubjectPlanSnapshot::toJson(json::CompactWriter& out) const { json::writeFields(subjectPlanSnapshotFields, *this, out); }
+
+void SubjectPlanSnapshot::toJson(json::CompactWriter& out, QByteArrayView tasksText) const
+{
+    subjectPlanSnapshotFields.each([&](const auto& field) {
+        if (field.key == QLatin1StringView("tasks"))
+            out.setEncoded(field.key, tasksText);
+        else
+            field.write(out, *this);
+    });
+}
 
 size_t qHash(const SubjectPlanSnapshot& s, size_t seed)
 {

@@ -7,6 +7,7 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Plan/PlanVocabulary.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
@@ -14,6 +15,10 @@
 #include <optional>
 
 namespace sorvel {
+
+namespace json {
+class CompactWriter;
+}
 
 // The study plan of one subject at one moment, as the server projects it: the plan format of the
 // whole client (plan reads, replies to plan changes, the plan watch and the local cache), so what
@@ -81,6 +86,10 @@ struct SubjectPlanSnapshot {
 
     static SubjectPlanSnapshot fromJson(const json::Value& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
+    // The same text, with the "tasks" member's (the JSON array of `tasks`) as given: a store that
+    // keeps its tasks' text writes a plan without encoding them again.
+    void toJson(json::CompactWriter& out, QByteArrayView tasksText) const;
     bool operator==(const SubjectPlanSnapshot&) const = default;
 
     // ---- local edits ----

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 
@@ -80,6 +81,18 @@ SubjectPlanTask SubjectPlanTask::fromJson(const json::Value& value)
 }
 
 QJsonValue SubjectPlanTask::toJson() const { return json::encodeFields(subjectPlanTaskFields, *this); }
+
+void SubjectPlanTask::toJson(json::CompactWriter& out) const { json::writeFields(subjectPlanTaskFields, *this, out); }
+
+bool SubjectPlanTask::equalsApartFromObservedGeneration(const SubjectPlanTask& other) const
+{
+    bool equal = true;
+    subjectPlanTaskFields.each([&](const auto& field) {
+        if (equal && field.key != QLatin1StringView("observedProgressResetGeneration"))
+            equal = this->*field.member == other.*field.member;
+    });
+    return equal;
+}
 
 size_t qHash(const SubjectPlanTask& t, size_t seed)
 {

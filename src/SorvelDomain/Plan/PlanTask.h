@@ -17,6 +17,7 @@
 namespace sorvel {
 
 namespace json {
+class CompactWriter;
 class Value;
 }
 
@@ -75,7 +76,10 @@ struct SubjectPlanTask {
 
     static SubjectPlanTask fromJson(const json::Value& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const SubjectPlanTask&) const = default;
+    // Equal in every field but observedProgressResetGeneration, the one a stored snapshot stamps.
+    bool equalsApartFromObservedGeneration(const SubjectPlanTask& other) const;
 
     // The keys of `id` together with those of `workKey`.
     PlanTaskIdentityKeys identityKeys() const;

@@ -166,9 +166,6 @@ struct PlannerMutationJournalRecord {
     std::optional<SubjectPlanTask> selectedSuccessor{};
     Payload payload{};
 
-    // == compares every field it encodes, so the journal file may reuse a kept record's bytes.
-    static constexpr bool equalityCoversEncoding = true;
-
     static PlannerMutationJournalRecord fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     // Straight to the journal file's bytes: the same bytes as the compact form of toJson().

@@ -1,9 +1,8 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
-#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
-#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
@@ -83,17 +82,19 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
         EXPECT_NE(std::dynamic_pointer_cast<LiveAccountRepository>(live.repositories.accountRepository), nullptr);
         EXPECT_EQ(emptyFields(live.repositories), QStringList());
         // The plan features get the durable repository in front of the live one, which is also the
-        // planner home; the session keeps the engine to stop it at sign-out.
+        // planner home; the session keeps the engines to stop them at sign-out.
         EXPECT_NE(std::dynamic_pointer_cast<DurableSubjectPlanRepository>(live.repositories.subjectPlanRepository), nullptr);
         const auto home = std::dynamic_pointer_cast<LiveSubjectPlanRepository>(live.repositories.plannerHomeRepository);
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(live.planReplayEngine);
-        EXPECT_EQ(live.planReplayEngine->base(), home);
-        live.planReplayEngine->stop();
+        ASSERT_TRUE(live.durableReplay);
+        ASSERT_TRUE(live.durableReplay->planner());
+        EXPECT_EQ(live.durableReplay->planner()->base(), home);
         // The quiz features get the durable repository; the session stops its engine too.
         EXPECT_NE(std::dynamic_pointer_cast<DurableQuizzesRepository>(live.repositories.quizzesRepository), nullptr);
-        ASSERT_TRUE(live.quizAttemptSyncEngine);
-        live.quizAttemptSyncEngine->stop();
+        ASSERT_TRUE(live.durableReplay->attempts());
+        live.durableReplay->stop();
+        EXPECT_TRUE(live.durableReplay->planner()->isStopped());
+        EXPECT_TRUE(live.durableReplay->attempts()->isStopped());
         EXPECT_TRUE(LaunchTrace::sink().isInstalled());
         EXPECT_TRUE(clientFailureReportSink().isInstalled());
         EXPECT_TRUE(NarrationHighlightSummary::sink().isInstalled());

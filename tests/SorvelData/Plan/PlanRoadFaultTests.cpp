@@ -117,7 +117,7 @@ struct PlanRoadTest : ::testing::Test {
         environment.clock = f.files.clock;
         environment.completionPhases = f.phases;
         environment.sessionTokens = tokens;
-        f.engine = std::make_shared<PlannerMutationReplayEngine>(live, f.journal, nullptr, nullptr, f.store, environment);
+        f.engine = std::make_shared<PlannerMutationReplayEngine>(live, f.journal, nullptr, f.store, environment);
         repository = std::make_shared<DurableSubjectPlanRepository>(
             live, f.engine, f.store, DurableSubjectPlanRepositoryEnvironment{f.files.clock, f.files.random});
     }

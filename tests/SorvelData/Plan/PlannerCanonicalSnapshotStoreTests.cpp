@@ -1,7 +1,12 @@
 #include "PlannerJournalFixtures.h"
 
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
+#include "SorvelDomain/Foundation/JsonSpans.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelStorage/PosixFiles.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,15 +20,30 @@ namespace {
 using Store = PlannerCanonicalSnapshotStore;
 
 // A store of user "u1" over preferences in a temporary folder, and what it keeps for subject "s1".
+// The values are set as an earlier release kept them, in the preferences, and read where the store
+// keeps them: its file, unless one set in the preferences is still there (a value the store could
+// not read stays where it is).
 struct StoreFixture {
     QTemporaryDir directory;
     UserDefaultsStore defaults{directory.path() + QStringLiteral("/preferences.json")};
     Store store{defaults, QStringLiteral(" u1\n")};
 
+    // A member of the subject's file, as written.
+    std::optional<QByteArray> fileMember(const QString& setId, QByteArrayView name) const
+    {
+        const QByteArray file = posix::readFile(store.filePath(setId)).value_or(QByteArray());
+        for (const json::MemberSpan& member : json::objectMemberSpans(file).value_or(QList<json::MemberSpan>{})) {
+            if (QByteArrayView(file).sliced(member.key.first, member.key.second - member.key.first) == name)
+                return file.mid(member.value.first, member.value.second - member.value.first);
+        }
+        return std::nullopt;
+    }
     // The stored watermark as compact JSON, or "none".
     QByteArray watermark(const QString& setId = QStringLiteral("s1")) const
     {
-        const auto bytes = defaults.data(store.watermarkKey(setId));
+        auto bytes = defaults.data(store.watermarkKey(setId));
+        if (!bytes)
+            bytes = fileMember(setId, "watermark");
         return bytes ? json::toCompactJson(json::parseOrThrow(*bytes)) : QByteArray("none");
     }
     void setWatermark(const QByteArray& json, const QString& setId = QStringLiteral("s1")) const
@@ -32,11 +52,14 @@ struct StoreFixture {
     }
     std::optional<QByteArray> storedBytes(const QString& setId = QStringLiteral("s1")) const
     {
-        return defaults.data(store.snapshotKey(setId));
+        if (auto legacy = defaults.data(store.snapshotKey(setId)))
+            return legacy;
+        return fileMember(setId, "snapshot");
     }
     std::optional<SubjectPlanSnapshot> stored(const QString& setId = QStringLiteral("s1")) const
     {
-        return defaults.loadCodable<SubjectPlanSnapshot>(store.snapshotKey(setId));
+        const std::optional<QByteArray> bytes = storedBytes(setId);
+        return bytes ? std::optional(json::decodeBytes<SubjectPlanSnapshot>(*bytes)) : std::nullopt;
     }
     void setStored(const SubjectPlanSnapshot& snapshot, const QString& setId = QStringLiteral("s1")) const
     {
@@ -413,4 +436,107 @@ TEST(PlannerCanonicalSnapshotStore, ConcurrentMergesKeepTheNewest)
         EXPECT_EQ(f.stored(setId)->planRevision, threads * perThread - 1);
         EXPECT_EQ(f.watermark(setId), R"({"generation":1,"resetAt":"2026-01-01T00:00:00Z"})");
     }
+}
+
+// Each subject's snapshot and watermark live in one file of its own beside the preferences, named
+// by the user and the subject, one path component each.
+TEST(PlannerCanonicalSnapshotStore, EachSubjectHasAFileOfItsOwn)
+{
+    StoreFixture f;
+    const QString folder = f.directory.path() + QStringLiteral("/PlanSnapshots/") + text::safePathComponent(QStringLiteral("u1"));
+    EXPECT_EQ(f.store.filePath("s1"), folder + "/" + text::safePathComponent(QStringLiteral("s1")) + ".json");
+    const QStringList ids{"a/b", "a_b", "..", QString(300, u'x'), QString(300, u'y')};
+    QSet<QString> names;
+    for (const QString& id : ids) {
+        const QFileInfo file(f.store.filePath(id));
+        EXPECT_EQ(file.absolutePath(), folder) << id.left(20).toStdString();
+        EXPECT_LE(file.fileName().toUtf8().size(), 255 - 42);
+        names.insert(file.fileName());
+    }
+    EXPECT_EQ(names.size(), ids.size()) << "no two subjects share a file";
+
+    ASSERT_TRUE(f.store.saveSnapshot(snapshot(3), "s1", 3, "r3"));
+    EXPECT_TRUE(QFileInfo::exists(f.store.filePath("s1")));
+    EXPECT_FALSE(f.defaults.data(f.store.snapshotKey("s1"))) << "nothing goes to the preferences";
+    EXPECT_FALSE(f.defaults.data(f.store.watermarkKey("s1")));
+    EXPECT_EQ(f.watermark(), R"({"generation":3,"resetAt":"r3"})");
+}
+
+// What an earlier release kept in the preferences is moved into the file at the first use, the
+// watermark never going down; the next start reads the file alone.
+TEST(PlannerCanonicalSnapshotStore, MovesWhatAnEarlierReleaseKeptIntoItsFile)
+{
+    StoreFixture f;
+    f.setWatermark(R"({"generation":2,"resetAt":"r2"})");
+    f.setStored(stamped(snapshot(2)));
+    f.setWatermark(R"({"generation":1})", "s2");
+    EXPECT_EQ(f.store.loadSnapshot("s1"), stamped(snapshot(2)));
+    EXPECT_FALSE(f.defaults.data(f.store.snapshotKey("s1")));
+    EXPECT_FALSE(f.defaults.data(f.store.watermarkKey("s1")));
+    EXPECT_TRUE(f.defaults.data(f.store.watermarkKey("s2"))) << "another subject's values wait for its first use";
+    EXPECT_EQ(f.watermark(), R"({"generation":2,"resetAt":"r2"})");
+
+    // An earlier release running again writes a lower watermark and an older snapshot: the
+    // snapshot is its newest word, the watermark stays where it was.
+    ASSERT_TRUE(f.store.noteResetGeneration(4, QStringLiteral("r4"), "s1"));
+    f.setWatermark(R"({"generation":3})");
+    f.setStored(stamped(snapshot(5)));
+    EXPECT_EQ(f.store.loadSnapshot("s1"), stamped(snapshot(5)));
+    EXPECT_EQ(f.watermark(), R"({"generation":4,"resetAt":"r4"})");
+
+    Store reopened(f.defaults, QStringLiteral("u1"));
+    EXPECT_EQ(reopened.loadSnapshot("s1"), stamped(snapshot(5)));
+    EXPECT_TRUE(reopened.isCurrentForWatermark(snapshot(4), "s1"));
+    EXPECT_FALSE(reopened.isCurrentForWatermark(snapshot(3), "s1"));
+}
+
+// A stored snapshot is written from the text of the tasks it shares with the one before it (read
+// from the file after a start too): whatever changed, the file holds the snapshot's own JSON.
+TEST(PlannerCanonicalSnapshotStore, TheFileHoldsTheSnapshotsOwnJsonWhateverItReuses)
+{
+    auto tasks = [](int count, const QString& prefix = QStringLiteral("t")) {
+        QList<SubjectPlanTask> out;
+        for (int i = 0; i < count; ++i) {
+            SubjectPlanTask task = planTask(prefix + QString::number(i));
+            task.title = QStringLiteral("Read \"part\" %1 \u00e9").arg(i);
+            out.append(task);
+        }
+        return out;
+    };
+    StoreFixture f;
+    const auto check = [&](const char* step, const SubjectPlanSnapshot& expected) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(f.stored(), expected);
+        EXPECT_EQ(f.storedBytes(), json::compactBytes(expected));
+    };
+    SubjectPlanSnapshot plan = planSnapshot(tasks(6), 1);
+    plan.planRevision = 1;
+    ASSERT_EQ(f.store.mergeSnapshots(plan, "s1"), stamped(plan));
+    check("first", stamped(plan));
+
+    plan.planRevision = 2;
+    plan.tasks[2].title = QStringLiteral("changed");
+    plan.tasks.removeAt(4);
+    plan.tasks.insert(1, planTask(QStringLiteral("new")));
+    std::swap(plan.tasks[0], plan.tasks[5]);
+    plan.tasks[3].observedProgressResetGeneration = 9; // stamped over
+    ASSERT_EQ(f.store.mergeSnapshots(plan, "s1"), stamped(plan));
+    check("edited", stamped(plan));
+
+    // A reset restamps every task.
+    const auto saved = f.store.saveSnapshot(plan, "s1", 7, QStringLiteral("r7"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tasks.first().observedProgressResetGeneration, 7);
+    check("after a reset", *saved);
+    const auto without = f.store.saveSnapshot(planSnapshot(tasks(3), std::nullopt), "s1", std::nullopt, std::nullopt);
+    EXPECT_EQ(without, saved) << "a save without a generation under a watermark changes nothing";
+
+    // After a start the tasks' text comes from the file.
+    SubjectPlanSnapshot next = *saved;
+    next.planRevision = 3;
+    next.tasks[1].status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    Store reopened(f.defaults, QStringLiteral("u1"));
+    EXPECT_EQ(reopened.loadSnapshot("s1"), saved);
+    ASSERT_EQ(reopened.mergeSnapshots(next, "s1"), stamped(next));
+    check("after a restart", stamped(next));
 }

@@ -516,7 +516,7 @@ TEST(PlannerReplayEngineTest, StopCancelsTheSessionsWorkAndKeepsItsRecords)
     PlannerMutationReplayEngineEnvironment environment;
     environment.clock = f.files.clock;
     environment.sessionTokens = tokens;
-    auto engine = std::make_shared<Engine>(f.base, f.journal, nullptr, nullptr, f.store, environment);
+    auto engine = std::make_shared<Engine>(f.base, f.journal, nullptr, f.store, environment);
 
     Gate gate;
     f.base->before = [&](const QString&) { gate.pass(); };

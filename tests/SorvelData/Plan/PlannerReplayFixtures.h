@@ -7,6 +7,7 @@
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/QuizSync/QuizCursorMutationJournal.h"
+#include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
@@ -293,8 +294,8 @@ struct ReplayFixture {
         environment.clock = files.clock;
         environment.completionPhases = phases;
         engine = std::make_shared<PlannerMutationReplayEngine>(planBase ? planBase : base, journal,
-                                                               quiz ? quiz->answers : nullptr, quiz ? quiz->attempts : nullptr, store,
-                                                               environment);
+                                                               quiz ? DurableReplayCoordinator::quizWorkOf(quiz->attempts) : nullptr,
+                                                               store, environment);
     }
 
     // The ids of the set's pending records, in order.

@@ -83,7 +83,7 @@ struct LoopbackReplay : ::testing::Test {
         PlannerMutationReplayEngineEnvironment environment;
         environment.clock = f.files.clock;
         environment.sessionTokens = tokens;
-        f.engine = std::make_shared<PlannerMutationReplayEngine>(base, f.journal, nullptr, nullptr, f.store, environment);
+        f.engine = std::make_shared<PlannerMutationReplayEngine>(base, f.journal, nullptr, f.store, environment);
         repository = std::make_shared<DurableSubjectPlanRepository>(
             base, f.engine, f.store, DurableSubjectPlanRepositoryEnvironment{f.files.clock, f.files.random});
     }

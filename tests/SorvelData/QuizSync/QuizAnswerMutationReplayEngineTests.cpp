@@ -4,6 +4,7 @@
 
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
+#include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/LiveQuizzesRepository.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -85,7 +86,8 @@ struct EngineFixture {
     {
         if (withPlanner)
             planner = plannerFiles.open();
-        engine = std::make_unique<Engine>(base, journal, planner, Engine::Environment{.clock = files.clock});
+        engine = std::make_unique<Engine>(base, journal, planner ? DurableReplayCoordinator::finalizeInto(planner) : nullptr,
+                                          Engine::Environment{.clock = files.clock});
         ON_CALL(*base, submitAnswer)
             .WillByDefault([this](const QString&, const QString&, const QString& questionId, const QuizAttemptUserAnswer&,
                                   const QuizAttemptAuthorityContext&, const QuizAnswerTelemetry&,
@@ -135,64 +137,6 @@ struct EngineFixture {
 };
 
 } // namespace
-
-// ---- the drain lock ----
-
-TEST(QuizDrainLockTest, WaitersAreServedInArrivalOrderAndStopFailsThem)
-{
-    QuizDrainLock lock(QuizDrainLock::Rank::answerReplay, QStringLiteral("answers"));
-    lock.acquire();
-    std::mutex mutex;
-    QList<int> order;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&, i] {
-            const QuizDrainLock::Holder holder(lock);
-            std::lock_guard guard(mutex);
-            order.append(i);
-        });
-        // Each waits before the next arrives, so arrival order is known.
-        while (lock.waiterCount() != i + 1)
-            std::this_thread::yield();
-    }
-    lock.release();
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(order, QList<int>({0, 1, 2, 3}));
-    EXPECT_FALSE(lock.isHeld());
-
-    lock.acquire();
-    auto waiter = std::async(std::launch::async, [&] { lock.acquire(); });
-    while (lock.waiterCount() != 1)
-        std::this_thread::yield();
-    lock.stop();
-    EXPECT_THROW(waiter.get(), CancellationError);
-    EXPECT_THROW(lock.acquire(), CancellationError);
-    lock.release();
-}
-
-TEST(QuizDrainLockTest, DebugBuildsReportALockTakenOutOfRankOrder)
-{
-#ifdef NDEBUG
-    GTEST_SKIP() << "the order check is compiled into debug builds only";
-#endif
-    QuizDrainLock attempts(QuizDrainLock::Rank::attemptSync, QStringLiteral("attempts"));
-    QuizDrainLock answers(QuizDrainLock::Rank::answerReplay, QStringLiteral("answers"));
-    LogCapture log;
-    {
-        const QuizDrainLock::Holder first(attempts);
-        const QuizDrainLock::Holder second(answers);
-    }
-    EXPECT_TRUE(log.lines(QStringLiteral("quiz.drainLock.order")).isEmpty());
-    {
-        const QuizDrainLock::Holder first(answers);
-        const QuizDrainLock::Holder second(attempts);
-    }
-    const auto lines = log.lines(QStringLiteral("quiz.drainLock.order"));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.first().attributes.value(QStringLiteral("held")), "answers");
-    EXPECT_EQ(lines.first().attributes.value(QStringLiteral("taking")), "attempts");
-}
 
 // ---- classification, through the live repository and a real server ----
 
@@ -512,7 +456,7 @@ TEST(QuizAnswerReplayEngineTest, CursorsRestOnTheAcknowledgedRevisionOfTheSameSe
 
 TEST(QuizAnswerReplayEngineTest, ARecordThatKeepsFailingWaitsOutADoublingPauseWhileItsQuizGoesOn)
 {
-    const PlannerReplayBackoff rule;
+    const ReplayBackoff rule;
     EXPECT_EQ(rule.pauseAfter(1), 2s);
     EXPECT_EQ(rule.pauseAfter(2), 4s);
     EXPECT_EQ(rule.pauseAfter(5), 32s);

@@ -3,6 +3,7 @@
 
 #include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/LogCapture.h"
@@ -219,15 +220,55 @@ TEST(QuizAttemptSyncEngineTest, AResetSupersedesWaitingWritesAndDropsTheAnswers)
     EXPECT_TRUE(f.cursorJournal->allRecords().isEmpty());
     EXPECT_TRUE(f.answerJournal->records().isEmpty());
 
-    // A reset whose send failed stays, and is what the next reset sends and answers with.
+    // A reset left journalled (by a process ended before its answer) is what the next reset sends
+    // and answers with.
     f.clear();
-    EXPECT_CALL(*f.base, resetAttempt).WillOnce([](auto&&...) -> QuizAttemptResetResult { throw HTTPError("HTTP 503", 503); });
-    EXPECT_THROW(f.engine->resetAttempt(s1, q1, resetCommand("r2")), HTTPError);
-    f.files.clock->advance(1h);
+    f.cursorJournal->appendReset(s1, q1, resetCommand("r2"));
     EXPECT_CALL(*f.base, resetAttempt(s1, q1, ::testing::Field(&QuizAttemptResetCommand::resetCommandId, QStringLiteral("r2"))))
         .WillOnce(::testing::Return(QuizAttemptResetResult(std::nullopt, {}, 2, std::nullopt)));
     EXPECT_EQ(f.engine->resetAttempt(s1, q1, resetCommand("r3")).attemptResetEpoch, 2);
     EXPECT_TRUE(f.cursorJournal->allRecords().isEmpty());
+}
+
+// A reset the server does not take (offline, busy, or refused) leaves the attempt as it was: the
+// reset is withdrawn, what it replaced comes back, and nothing sends it later.
+TEST(QuizAttemptSyncEngineTest, AResetTheServerDoesNotTakeIsWithdrawn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"busy", [] { throw HTTPError(QStringLiteral("HTTP 503"), 503); }},
+        {"offline", [] { throw NetworkError(NetworkError::Code::notConnectedToInternet); }},
+        {"restart limit", [] { throw HTTPError(QStringLiteral("HTTP 409"), 409, QByteArray(R"({"state":"restart_limit"})")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncFixture f;
+        const CursorRecord waiting = f.waitingCursor(QStringLiteral("c1"));
+        f.answers->enqueueRecords({answerRecord(QStringLiteral("a1"), QStringLiteral("x1"), sessionCursor(QStringLiteral("sess")))});
+        f.answers->acknowledgeRevision(s1, q1, 4, {}, QStringLiteral("sess"));
+        const QList<AnswerRecord> answersBefore = f.answerJournal->records();
+        EXPECT_CALL(*f.base, resetAttempt).WillOnce([&](auto&&...) -> QuizAttemptResetResult {
+            // Superseded while the server is asked.
+            EXPECT_TRUE(f.answerJournal->records().isEmpty());
+            c.fail();
+            return {};
+        });
+        EXPECT_ANY_THROW(f.engine->resetAttempt(s1, q1, resetCommand("r1")));
+        EXPECT_EQ(f.cursorJournal->allRecords(), QList<CursorRecord>{waiting});
+        EXPECT_EQ(f.answerJournal->records(), answersBefore);
+        EXPECT_EQ(f.answers->knownRevision(s1, q1, {}, QStringLiteral("sess")), 4);
+        EXPECT_TRUE(f.locksFree());
+
+        // What the learner still sees is what goes: the waiting write and the answer, no reset.
+        f.clear();
+        f.engine->drainQuiz(s1, q1);
+        EXPECT_EQ(f.calls(), QStringList({"cursor c1", "answer x1"}));
+        EXPECT_TRUE(f.cursorJournal->allRecords().isEmpty());
+        EXPECT_TRUE(f.pendingAnswerIds().isEmpty());
+    }
 }
 
 // The server kept its own attempt for a waiting write: nothing more of the quiz is sent, and the

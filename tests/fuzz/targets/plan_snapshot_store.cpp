@@ -16,10 +16,18 @@ namespace {
 const QString setId = QStringLiteral("s1");
 
 // The stored watermark's generation, when the store can read it (a whole number, and a reset time
-// that is text or absent).
-std::optional<qint64> generationOf(const UserDefaultsStore& defaults, const PlannerCanonicalSnapshotStore& store)
+// that is text or absent): the one an earlier release left in the preferences while it is there,
+// else the one in the subject's file.
+std::optional<qint64> generationOf(const UserDefaultsStore& defaults, const PlannerCanonicalSnapshotStore& store,
+                                   const FileStore& files)
 {
-    const auto bytes = defaults.data(store.watermarkKey(setId));
+    std::optional<QByteArray> bytes = defaults.data(store.watermarkKey(setId));
+    if (!bytes) {
+        const std::optional<QByteArray> file = files.read(store.filePath(setId));
+        const auto object = file ? json::parse(*file) : std::nullopt;
+        if (object && object->isObject() && object->toObject().contains(QStringLiteral("watermark")))
+            bytes = json::toCompactJson(object->toObject().value(QStringLiteral("watermark")));
+    }
     const auto value = bytes ? json::parse(*bytes) : std::nullopt;
     if (!value || !value->isObject())
         return std::nullopt;
@@ -40,9 +48,10 @@ std::optional<T> decoded(const QByteArray& bytes)
 }
 
 // The watermark may only rise, and what is kept must be current and read back equal.
-void checkKept(UserDefaultsStore& defaults, PlannerCanonicalSnapshotStore& store, std::optional<qint64>& watermark)
+void checkKept(UserDefaultsStore& defaults, PlannerCanonicalSnapshotStore& store, const FileStore& files,
+               std::optional<qint64>& watermark)
 {
-    const std::optional<qint64> now = generationOf(defaults, store);
+    const std::optional<qint64> now = generationOf(defaults, store, files);
     if (watermark && now)
         FUZZ_CHECK(*now >= *watermark);
     if (now)
@@ -61,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<QByteArray> parts = fuzz::bytes(data, size).replace("\n---\n", "\x1e").split('\x1e');
     auto part = [&](qsizetype i) { return i < parts.size() ? std::optional(parts.at(i)) : std::nullopt; };
 
-    // The preferences live in memory: no file system call per input.
-    UserDefaultsStore defaults(
-        std::make_shared<PreferencesFile>(QStringLiteral("/preferences.json"), std::make_shared<MemoryFileStore>()));
-    PlannerCanonicalSnapshotStore store(defaults, QStringLiteral("u"));
+    // The preferences and the store's files live in memory: no file system call per input.
+    const auto files = std::make_shared<MemoryFileStore>();
+    UserDefaultsStore defaults(std::make_shared<PreferencesFile>(QStringLiteral("/preferences.json"), files));
+    PlannerCanonicalSnapshotStore store(defaults, QStringLiteral("u"), files);
     if (const auto watermark = part(0); watermark && !watermark->isEmpty())
         defaults.setData(store.watermarkKey(setId), *watermark);
     if (const auto stored = part(1); stored && !stored->isEmpty())
         defaults.setData(store.snapshotKey(setId), *stored);
-    std::optional<qint64> watermark = generationOf(defaults, store);
+    std::optional<qint64> watermark = generationOf(defaults, store, *files);
 
     const std::optional<SubjectPlanSnapshot> before = decoded<SubjectPlanSnapshot>(part(1).value_or(QByteArray()));
     const std::optional<SubjectPlanSnapshot> incoming = decoded<SubjectPlanSnapshot>(part(2).value_or(QByteArray()));
@@ -89,17 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(merged == storedNow);
         else
             FUZZ_CHECK(merged && (*merged == stamped || merged == storedNow));
-        checkKept(defaults, store, watermark);
+        checkKept(defaults, store, *files, watermark);
     }
     if (const auto read = decoded<PlanSnapshotReadResult>(part(3).value_or(QByteArray()))) {
         store.adoptSnapshot(*read, setId);
-        checkKept(defaults, store, watermark);
+        checkKept(defaults, store, *files, watermark);
         store.noteResetGeneration(read->progressResetGeneration, read->progressResetAt, setId);
-        checkKept(defaults, store, watermark);
+        checkKept(defaults, store, *files, watermark);
         store.saveSnapshot(read->snapshot, setId, read->progressResetGeneration, read->progressResetAt);
-        checkKept(defaults, store, watermark);
+        checkKept(defaults, store, *files, watermark);
         store.storeResetWatermark(setId, read->progressResetGeneration, read->progressResetAt);
-        checkKept(defaults, store, watermark);
+        checkKept(defaults, store, *files, watermark);
     }
     return 0;
 }

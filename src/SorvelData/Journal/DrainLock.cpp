@@ -1,4 +1,4 @@
-#include "SorvelData/QuizSync/QuizDrainLock.h"
+#include "SorvelData/Journal/DrainLock.h"
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Error.h"
@@ -13,20 +13,20 @@ namespace {
 
 #ifndef NDEBUG
 // The drain locks the current thread holds, in the order it took them.
-thread_local std::vector<const QuizDrainLock*> heldByThisThread;
+thread_local std::vector<const DrainLock*> heldByThisThread;
 #endif
 
 } // namespace
 
-QuizDrainLock::QuizDrainLock(Rank rank, QString name) : rank_(rank), name_(std::move(name)) {}
+DrainLock::DrainLock(Rank rank, QString name) : rank_(rank), name_(std::move(name)) {}
 
-void QuizDrainLock::acquire()
+void DrainLock::acquire(const QString& key)
 {
 #ifndef NDEBUG
-    for (const QuizDrainLock* held : heldByThisThread) {
+    for (const DrainLock* held : heldByThisThread) {
         if (held->rank() >= rank_) {
-            Log::error(QStringLiteral("quiz.drainLock.order"), {{QStringLiteral("held"), held->name()},
-                                                                 {QStringLiteral("taking"), name_}});
+            Log::error(QStringLiteral("replay.drainLock.order"), {{QStringLiteral("held"), held->name()},
+                                                                   {QStringLiteral("taking"), name_}});
             break;
         }
     }
@@ -43,40 +43,46 @@ void QuizDrainLock::acquire()
     std::unique_lock lock(mutex_);
     if (stopped_)
         throw CancellationError();
-    if (!held_) {
-        held_ = true;
+    Key& entry = keys_[key];
+    if (!entry.held) {
+        entry.held = true;
         lock.unlock();
         noteTaken();
         return;
     }
     auto waiter = std::make_shared<Waiter>();
-    waiters_.push_back(waiter);
+    entry.waiters.push_back(waiter);
     changed_.wait(lock, [&] { return waiter->granted || stopped_ || (caller && caller->isCancelled()); });
     if (waiter->granted) {
         lock.unlock();
         noteTaken();
         return;
     }
-    waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
+    // The entry is still there: the lock is held by someone who has not released it to us.
+    auto& waiters = keys_[key].waiters;
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
     throw CancellationError();
 }
 
-void QuizDrainLock::release()
+void DrainLock::release(const QString& key)
 {
     noteReleased();
     {
         std::lock_guard lock(mutex_);
-        if (waiters_.empty()) {
-            held_ = false;
+        const auto found = keys_.find(key);
+        if (found == keys_.end())
+            return;
+        if (found->waiters.empty()) {
+            keys_.erase(found);
             return;
         }
-        waiters_.front()->granted = true;
-        waiters_.pop_front();
+        found->waiters.front()->granted = true;
+        found->waiters.pop_front();
     }
     changed_.notify_all();
 }
 
-void QuizDrainLock::stop()
+void DrainLock::stop()
 {
     {
         std::lock_guard lock(mutex_);
@@ -85,26 +91,34 @@ void QuizDrainLock::stop()
     changed_.notify_all();
 }
 
-bool QuizDrainLock::isHeld() const
+bool DrainLock::isStopped() const
 {
     std::lock_guard lock(mutex_);
-    return held_;
+    return stopped_;
 }
 
-int QuizDrainLock::waiterCount() const
+bool DrainLock::isHeld(const QString& key) const
 {
     std::lock_guard lock(mutex_);
-    return int(waiters_.size());
+    const auto found = keys_.constFind(key);
+    return found != keys_.constEnd() && found->held;
 }
 
-void QuizDrainLock::noteTaken()
+int DrainLock::waiterCount(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = keys_.constFind(key);
+    return found == keys_.constEnd() ? 0 : int(found->waiters.size());
+}
+
+void DrainLock::noteTaken()
 {
 #ifndef NDEBUG
     heldByThisThread.push_back(this);
 #endif
 }
 
-void QuizDrainLock::noteReleased()
+void DrainLock::noteReleased()
 {
 #ifndef NDEBUG
     const auto found = std::find(heldByThisThread.rbegin(), heldByThisThread.rend(), this);

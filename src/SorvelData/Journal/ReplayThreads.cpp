@@ -1,4 +1,4 @@
-#include "SorvelData/Plan/ReplayThreads.h"
+#include "SorvelData/Journal/ReplayThreads.h"
 
 namespace sorvel {
 

@@ -1,4 +1,4 @@
-#include "SorvelData/Plan/ReplayPacing.h"
+#include "SorvelData/Journal/ReplayPacing.h"
 
 #include "SorvelDomain/Foundation/Log.h"
 
@@ -6,7 +6,7 @@
 
 namespace sorvel {
 
-ReplayPacing::ReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent)
+ReplayPacing::ReplayPacing(std::shared_ptr<Clock> clock, ReplayBackoff rule, QString stuckEvent)
     : clock_(clock ? std::move(clock) : Clock::system()), rule_(rule), stuckEvent_(std::move(stuckEvent))
 {
 }

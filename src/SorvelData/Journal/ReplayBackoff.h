@@ -7,7 +7,7 @@ namespace sorvel {
 
 // How long a journalled record that keeps failing waits before it is sent again, and when it shows
 // as stuck. The planner and the quiz answer replays pace their records alike.
-struct PlannerReplayBackoff {
+struct ReplayBackoff {
     std::chrono::milliseconds first = std::chrono::seconds(2);
     std::chrono::milliseconds longest = std::chrono::minutes(5);
     // Failures in a row after which the record is reported as stuck.

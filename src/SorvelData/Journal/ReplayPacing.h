@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Plan/PlannerReplayBackoff.h"
+#include "SorvelData/Journal/ReplayBackoff.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QHash>
@@ -19,9 +19,9 @@ class ReplayPacing {
 public:
     // `stuckEvent` is logged, with the record's id and failure count only, when a record reaches
     // the rule's stuck threshold.
-    ReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent);
+    ReplayPacing(std::shared_ptr<Clock> clock, ReplayBackoff rule, QString stuckEvent);
 
-    const PlannerReplayBackoff& rule() const { return rule_; }
+    const ReplayBackoff& rule() const { return rule_; }
     // True while the record's pause lasts.
     bool isWaiting(const QString& recordId) const;
     // One more failure in a row: the pause starts again, longer.
@@ -47,7 +47,7 @@ private:
     };
 
     std::shared_ptr<Clock> clock_;
-    PlannerReplayBackoff rule_;
+    ReplayBackoff rule_;
     QString stuckEvent_;
     mutable std::mutex mutex_;
     QHash<QString, Entry> entries_;

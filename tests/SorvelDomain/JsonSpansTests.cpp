@@ -1,0 +1,50 @@
+#include "SorvelDomain/Foundation/JsonSpans.h"
+
+#include <QByteArray>
+#include <QList>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+namespace json_spans_tests {
+
+QList<QByteArray> pieces(const QByteArray& text, const QList<json::TextSpan>& spans)
+{
+    QList<QByteArray> out;
+    for (const auto& [begin, end] : spans)
+        out.append(text.mid(begin, end - begin));
+    return out;
+}
+
+TEST(JsonSpans, ArrayElementsAreFoundByNestingAndStrings)
+{
+    const QByteArray text = R"( [ {"a":"],\"}"} , [1,[2]] ,"s",3 ] )";
+    const auto elements = json::arrayElementSpans(text);
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(pieces(text, *elements), (QList<QByteArray>{R"({"a":"],\"}"})", "[1,[2]]", "\"s\"", "3"}));
+    EXPECT_EQ(json::arrayElementSpans(" [ ] ")->size(), 0);
+    for (const QByteArray bad : {"", "{}", "[1,", "[1,]", "[\"open]", "[1] x", "[[1]"})
+        EXPECT_FALSE(json::arrayElementSpans(bad)) << bad.constData();
+}
+
+TEST(JsonSpans, ObjectMembersKeepTheirKeysAndValues)
+{
+    const QByteArray text = R"({ "a" : {"x":[1,"}"]}, "b\"c":"v" ,"d":null })";
+    const auto members = json::objectMemberSpans(text);
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->size(), 3);
+    QList<json::TextSpan> keys, values, whole;
+    for (const json::MemberSpan& member : *members) {
+        keys.append(member.key);
+        values.append(member.value);
+        whole.append(member.member);
+    }
+    EXPECT_EQ(pieces(text, keys), (QList<QByteArray>{"a", R"(b\"c)", "d"}));
+    EXPECT_EQ(pieces(text, values), (QList<QByteArray>{R"({"x":[1,"}"]})", "\"v\"", "null"}));
+    EXPECT_EQ(pieces(text, whole), (QList<QByteArray>{R"("a" : {"x":[1,"}"]})", R"("b\"c":"v")", R"("d":null)"}));
+    EXPECT_EQ(json::objectMemberSpans("{}")->size(), 0);
+    for (const QByteArray bad : {"", "[]", "{\"a\"}", "{\"a\":}", "{\"a\":1,}", "{a:1}", "{\"a\":1} x", "{\"a\":1"})
+        EXPECT_FALSE(json::objectMemberSpans(bad)) << bad.constData();
+}
+
+} // namespace json_spans_tests
