@@ -1,4 +1,5 @@
 #include "SorvelFeatureAuth/AuthViewModel.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -16,13 +17,12 @@ namespace sorvel {
 namespace {
 bool isCanceledWebLogin(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const WebAuthenticationSessionError& failure) {
-        return failure.code() == WebAuthenticationSessionError::canceledLogin;
-    } catch (...) {
-        return false;
-    }
+    bool canceled = false;
+    inspectError(error, [&](const std::exception& failure) {
+        const auto* web = dynamic_cast<const WebAuthenticationSessionError*>(&failure);
+        canceled = web && web->code() == WebAuthenticationSessionError::canceledLogin;
+    });
+    return canceled;
 }
 } // namespace
 

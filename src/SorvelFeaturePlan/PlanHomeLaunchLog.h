@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Enum.h"
@@ -35,13 +36,9 @@ QString caseName(const RawEnum<E>& value)
 
 inline FeatureLog::Fields errorFieldsOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return FeatureLog::errorFields(failure);
-    } catch (...) {
-        return {};
-    }
+    FeatureLog::Fields fields;
+    inspectError(error, [&](const std::exception& failure) { fields = FeatureLog::errorFields(failure); });
+    return fields;
 }
 
 inline std::optional<qint64> firstPresent(std::initializer_list<std::optional<qint64>> values)

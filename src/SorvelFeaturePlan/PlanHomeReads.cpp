@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDomain/Core/TransportErrorProviding.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
@@ -39,13 +40,9 @@ PlanSnapshotReadResult readPlan(const std::shared_ptr<SubjectPlanRepository>& re
 template <class Predicate>
 bool errorIs(const std::exception_ptr& error, Predicate predicate)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return predicate(failure);
-    } catch (...) {
-        return false;
-    }
+    bool matches = false;
+    inspectError(error, [&](const std::exception& failure) { matches = predicate(failure); });
+    return matches;
 }
 
 bool isCancellation(const std::exception_ptr& error)

@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
@@ -23,13 +24,12 @@ QString saveFailedText() { return planTr("Couldn't save the plan settings right 
 
 std::optional<qint64> httpStatusOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPStatusProviding& status) {
-        return status.httpStatusCode();
-    } catch (...) {
-        return std::nullopt;
-    }
+    std::optional<qint64> code;
+    inspectError(error, [&](const std::exception& failure) {
+        if (const auto* status = dynamic_cast<const HTTPStatusProviding*>(&failure))
+            code = status->httpStatusCode();
+    });
+    return code;
 }
 
 } // namespace

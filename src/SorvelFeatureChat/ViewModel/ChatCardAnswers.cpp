@@ -1,4 +1,5 @@
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Chat/ChatActionProposal.h"
@@ -28,13 +29,9 @@ bool carriesFileChoice(const ChatMessage& message)
 
 QString describe(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    QString text = QStringLiteral("unknown error");
+    inspectError(error, [&](const std::exception& e) { text = QString::fromUtf8(e.what()); });
+    return text;
 }
 
 std::exception_ptr missingPreview()

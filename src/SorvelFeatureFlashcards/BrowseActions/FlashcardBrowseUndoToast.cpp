@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
@@ -77,11 +78,9 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
         this, [clock = clock_] { clock->sleep(expiry); }, [this] { expire(); },
         [this](const std::exception_ptr& error) {
             // A clock that cannot wait ends the offer now rather than never.
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
+            inspectError(error, [](const std::exception& failure) {
                 FeatureLog::warn(QStringLiteral("flashcards.undoToast.waitFailed"), FeatureLog::errorFields(failure));
-            }
+            });
             expire();
         });
     QWidget::show();

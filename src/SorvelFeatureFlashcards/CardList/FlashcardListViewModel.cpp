@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
@@ -24,13 +25,12 @@ bool containsCard(const FlashcardFileScope& scope, const FlashcardListItem& item
 
 bool isRefusal(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerRejectionError& rejection) {
-        return rejection.statusCode() == 403;
-    } catch (...) {
-        return false;
-    }
+    bool refused = false;
+    inspectError(error, [&](const std::exception& failure) {
+        const auto* rejection = dynamic_cast<const ServerRejectionError*>(&failure);
+        refused = rejection && rejection->statusCode() == 403;
+    });
+    return refused;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -19,14 +20,12 @@ constexpr std::chrono::milliseconds undoWindow{2200};
 // permission denied among them) is a failed save the learner must hear about.
 bool isCardMissingError(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
+    bool missing = false;
+    inspectError(error, [&](const std::exception& e) {
         const auto* database = dynamic_cast<const DocumentDatabaseErrorProviding*>(&e);
-        return database && database->documentDatabaseErrorCode() == 5;
-    } catch (...) {
-        return false;
-    }
+        missing = database && database->documentDatabaseErrorCode() == 5;
+    });
+    return missing;
 }
 
 } // namespace

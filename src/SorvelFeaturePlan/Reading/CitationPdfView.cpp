@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -26,26 +27,21 @@ namespace {
 // A citation names its pages 1-based; anything unreadable counts as 0.
 bool failsQuietly(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
+    if (isError<CancellationError>(error))
         return true;
-    } catch (const HTTPStatusProviding& status) {
-        return status.httpStatusCode() == 404;
-    } catch (...) {
-        return false;
-    }
+    bool missing = false;
+    inspectError(error, [&](const std::exception& failure) {
+        const auto* status = dynamic_cast<const HTTPStatusProviding*>(&failure);
+        missing = status && status->httpStatusCode() == 404;
+    });
+    return missing;
 }
 
 QString describe(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    QString text = QStringLiteral("unknown error");
+    inspectError(error, [&](const std::exception& failure) { text = QString::fromUtf8(failure.what()); });
+    return text;
 }
 
 } // namespace

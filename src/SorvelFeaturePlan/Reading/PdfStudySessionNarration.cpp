@@ -1,4 +1,5 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
@@ -242,15 +243,11 @@ void PdfStudySessionNarration::startNarrationPreparation(bool autoplay, bool for
             return;
         narrationPreparationTask_ = {};
         // No narration service in this session (the demo has none): asking again cannot help.
-        const bool unavailable = [&] {
-            try {
-                std::rethrow_exception(error);
-            } catch (const SorvelError& e) {
-                return e.errorCase() == SorvelError::Case::notConfigured;
-            } catch (...) {
-                return false;
-            }
-        }();
+        bool unavailable = false;
+        inspectError(error, [&](const std::exception& e) {
+            const auto* sorvelError = dynamic_cast<const SorvelError*>(&e);
+            unavailable = sorvelError && sorvelError->errorCase() == SorvelError::Case::notConfigured;
+        });
         logNarrationError(QStringLiteral("narration.prepare.failed"),
                           {{QStringLiteral("setId"), inputs_.setId},
                            {QStringLiteral("taskId"), inputs_.taskId},
