@@ -7,6 +7,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND SORVEL_COMPILE_OPTIONS -fno-tree-dse)
 endif()
 
+# Our sources convert between text, bytes and URLs only where they say so: no QString to or from
+# const char* through the C locale's guess, no QByteArray to const char*, no QUrl from a QString by
+# assignment. Tests are exempt; they lean on those conversions for brevity. (The precompiled headers
+# of the sources' kinds carry the same defines, so every source of ours, benchmarks and fuzz targets
+# included, compiles alike.)
+set(SORVEL_SOURCE_DEFINITIONS QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY)
+
 # A module's moc need not wait for the libraries it links: moc reads only the module's own headers.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
@@ -43,9 +50,15 @@ function(sorvel_use_pch target kind)
       target_include_directories(${host} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     endif()
     target_compile_options(${host} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+    if(NOT kind STREQUAL "test")
+      target_compile_definitions(${host} PRIVATE ${SORVEL_SOURCE_DEFINITIONS})
+    endif()
     target_precompile_headers(${host} PRIVATE ${SORVEL_PCH_HEADERS_${kind}})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
+  if(NOT kind STREQUAL "test")
+    target_compile_definitions(${target} PRIVATE ${SORVEL_SOURCE_DEFINITIONS})
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Werror=invalid-pch)
   endif()
@@ -133,6 +146,7 @@ function(sorvel_add_plugin name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
   target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  target_compile_definitions(${name} PRIVATE ${SORVEL_SOURCE_DEFINITIONS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${SORVEL_PLUGIN_BUILD_DIR}")
   install(TARGETS ${name} LIBRARY DESTINATION lib/sorvel)
   # The plugin itself has no precompiled header: the modules' ones are not position-independent.
