@@ -51,8 +51,11 @@ char* HttpHeaders::grow(qsizetype nameSize, qsizetype valueSize)
 void HttpHeaders::append(QByteArrayView name, QByteArrayView value)
 {
     char* out = grow(name.size(), value.size());
-    std::memcpy(out, name.data(), size_t(name.size()));
-    std::memcpy(out + name.size(), value.data(), size_t(value.size()));
+    // An empty view may have no data at all, which memcpy may not be handed.
+    if (!name.isEmpty())
+        std::memcpy(out, name.data(), size_t(name.size()));
+    if (!value.isEmpty())
+        std::memcpy(out + name.size(), value.data(), size_t(value.size()));
 }
 
 void HttpHeaders::append(QByteArrayView name, QByteArrayView prefix, QStringView text)
@@ -61,9 +64,11 @@ void HttpHeaders::append(QByteArrayView name, QByteArrayView prefix, QStringView
     const qsizetype room = encoder.requiredSpace(text.size());
     const qsizetype at = bytes_.size();
     char* out = grow(name.size(), prefix.size() + room);
-    std::memcpy(out, name.data(), size_t(name.size()));
+    if (!name.isEmpty())
+        std::memcpy(out, name.data(), size_t(name.size()));
     out += name.size();
-    std::memcpy(out, prefix.data(), size_t(prefix.size()));
+    if (!prefix.isEmpty())
+        std::memcpy(out, prefix.data(), size_t(prefix.size()));
     out += prefix.size();
     const qsizetype valueSize = prefix.size() + (encoder.appendToBuffer(out, text) - out);
     // The encoder asked for the most a text of that length may take; the field keeps what it took.

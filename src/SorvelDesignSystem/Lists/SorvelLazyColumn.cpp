@@ -114,6 +114,7 @@ void SorvelLazyColumn::attach()
         area_->viewport()->removeEventFilter(this);
     }
     area_ = found;
+    viewport_ = area_ ? area_->viewport() : nullptr;
     if (area_) {
         QScrollBar* bar = area_->verticalScrollBar();
         // Scrolled, or the page around the column changed height (which may move the column).
@@ -337,7 +338,9 @@ void SorvelLazyColumn::showEvent(QShowEvent* event)
 
 bool SorvelLazyColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+    // Compared with the viewport kept at attach: while the scroll area is being destroyed its
+    // viewport still sends events, and the area is no longer a QScrollArea to ask.
+    if (viewport_ && watched == viewport_.data() && event->type() == QEvent::Resize)
         requestFill();
     return QWidget::eventFilter(watched, event);
 }

@@ -94,6 +94,7 @@ private:
     bool fillQueued_ = false;
     bool busy_ = false;
     QPointer<QScrollArea> area_;
+    QPointer<QWidget> viewport_;
 };
 
 } // namespace sorvel
