@@ -46,6 +46,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -2454,8 +2455,12 @@ protected:
         SCOPED_TRACE(when);
         pace.stop();
         endTransitions();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || qobject_cast<QMenu*>(window))
+        // Held weakly: waiting for a late paint runs the event loop, which may close a window.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : std::as_const(windows)) {
+            if (!window || !window->isVisible() || qobject_cast<QMenu*>(window.data()))
                 continue;
             const auto painted = [&] {
                 const QImage shown = paintedWindow(window);
@@ -2466,6 +2471,8 @@ protected:
             // blank a moment later stays blank until something repaints it.
             if (!blank.isEmpty() || !unreadable.isEmpty()) {
                 Tour::settled(std::chrono::milliseconds(300));
+                if (!window || !window->isVisible())
+                    continue;
                 std::tie(blank, unreadable) = painted();
             }
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
