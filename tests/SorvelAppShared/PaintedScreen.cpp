@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <vector>
 
 namespace sorvel::testing {
@@ -197,12 +198,18 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
     for (ThemedText* text : window->findChildren<ThemedText*>()) {
         if (!text->isVisible() || text->window() != window || text->text().trimmed().isEmpty())
             continue;
-        // The first line, where the text starts (an elided or short text leaves the rest empty).
+        // The first line, where the text starts (an elided or short text leaves the rest empty);
+        // a text centred or set at the bottom of a taller box starts lower.
         const int line = std::min(text->height(), QFontMetrics(text->block().font).height());
-        const QRect area(0, 0, text->width(), line);
+        const int used = std::min(text->height(), int(std::ceil(text->block().heightForWidth(text->width()))));
+        const Qt::Alignment vertical = text->block().alignment & Qt::AlignVertical_Mask;
+        const int top = vertical & Qt::AlignVCenter ? (text->height() - used) / 2
+                        : vertical & Qt::AlignBottom ? text->height() - used
+                                                     : 0;
+        const QRect area(0, std::max(0, top), text->width(), line);
         if (!seenWhole(window, text, area))
             continue;
-        if (standingOut(shown, QRect(text->mapTo(window, QPoint()), area.size()), 60) < 3)
+        if (standingOut(shown, QRect(text->mapTo(window, area.topLeft()), area.size()), 60) < 3)
             unreadable << described(text) + QStringLiteral(" \"") + text->text().left(40) + QLatin1Char('"');
     }
     return unreadable;
