@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/FilePreparation/BookMapView.h"
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
+#include "SorvelDesignSystem/FilePreparation/BookMapView.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -215,6 +216,25 @@ TEST_F(FilePreparationViewTest, ARedrawKeepsTheCardsHeightAtEveryMoment)
     EXPECT_EQ(card->sizeHint().height(), height);
     settle();
     EXPECT_EQ(card->sizeHint().height(), height);
+}
+
+// The same for the book map form a file's first look switches to: its view measured nothing for a
+// turn after each redraw, so a documents list above it jumped on every poll of the preparation.
+TEST_F(FilePreparationViewTest, ABookMapRedrawKeepsItsHeightAtEveryMoment)
+{
+    SorvelFilePreparationFile looked = reading(1);
+    looked.firstLook = look(0, 300);
+    const SorvelBookMapActions actions{.addsToExistingPlan = true};
+    auto card = show({.files = {looked}, .bookMap = actions});
+    settle();
+    auto* map = card->findChild<BookMapView*>();
+    ASSERT_TRUE(map);
+    const int height = map->sizeHint().height();
+    ASSERT_GT(height, 0);
+    card->setFiles({looked}, std::nullopt, actions);
+    EXPECT_EQ(map->sizeHint().height(), height) << "measured before the event loop runs again";
+    settle();
+    EXPECT_EQ(map->sizeHint().height(), height);
 }
 
 TEST_F(FilePreparationViewTest, AFirstLookSwitchesToTheBookMapAndOpensTheReader)

@@ -221,6 +221,9 @@ void BookMapView::render()
     QWidget* files = in_.files.size() == 1 ? singleFile(in_.files.first()) : fileList();
     stack->addWidget(sorvelPanel(files, 16));
     layout_->addWidget(content_);
+    // Shown at once: added to a shown layout it would wait for the next turn, and the view (and the
+    // list around it) would measure nothing meanwhile.
+    content_->show();
 }
 
 QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
