@@ -125,16 +125,22 @@ FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
       recallBase_(std::exp(parameters.w[8])),
       longestInterval_(roundHalfUp(parameters.maximumInterval))
 {
+    const auto& w = parameters_.w;
+    for (std::size_t g = 0; g < 4; ++g) {
+        newDifficulty_[g] = eightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
+        newStability_[g] = std::max(w[g], 0.1);
+    }
+    newEasyDays_ = nextInterval(newStability_[3]);
 }
 
-double FSRSScheduler::nextInterval(double stability) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextInterval(double stability) const
 {
     const double days = std::max(1.0, roundHalfUp(stability * intervalModifier_));
     // A whole number of days is its own rounding; only the longest interval may need it.
     return parameters_.maximumInterval < days ? longestInterval_ : days;
 }
 
-double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
 {
     const auto& w = parameters_.w;
     const double moved = difficulty - w[6] * (grade - 3);
@@ -143,13 +149,13 @@ double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
     return std::min(std::max(reverted, 1.0), 10.0);
 }
 
-double FSRSScheduler::recallGrowth(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::recallGrowth(double difficulty, double stability, double retrievability) const
 {
     const auto& w = parameters_.w;
     return recallBase_ * (11 - difficulty) * std::pow(stability, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1);
 }
 
-double FSRSScheduler::nextRecallStability(double stability, double growth, Grade grade) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextRecallStability(double stability, double growth, Grade grade) const
 {
     const auto& w = parameters_.w;
     const double hardPenalty = grade == Grade::hard ? w[15] : 1;
@@ -157,14 +163,14 @@ double FSRSScheduler::nextRecallStability(double stability, double growth, Grade
     return eightDecimals(stability * (1 + growth * hardPenalty * easyBonus));
 }
 
-double FSRSScheduler::nextForgetStability(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextForgetStability(double difficulty, double stability, double retrievability) const
 {
     const auto& w = parameters_.w;
     return eightDecimals(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
                                 std::exp((1 - retrievability) * w[14]));
 }
 
-double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
+[[gnu::always_inline]] inline double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
 {
     const double base = 1 + parameters_.factor * elapsedDays / stability;
     // At the model's decay of -0.5 the power is a reciprocal square root, which is within a few
@@ -180,7 +186,6 @@ double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) cons
 
 FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) const
 {
-    const auto& w = parameters_.w;
     const FSRSState before = card.status;
 
     Card next = card;
@@ -220,17 +225,16 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
     case FSRSState::new_: {
         again.status = hard.status = good.status = FSRSState::learning;
         easy.status = FSRSState::review;
-        for (int g = 0; g < 4; ++g) {
-            Card& c = result.outcomes[std::size_t(g)].card;
-            c.difficulty = eightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
-            c.stability = std::max(w[std::size_t(g)], 0.1);
+        for (std::size_t g = 0; g < 4; ++g) {
+            Card& c = result.outcomes[g].card;
+            c.difficulty = newDifficulty_[g];
+            c.stability = newStability_[g];
         }
         again.due = afterMinutes(now, 1);
         hard.due = afterMinutes(now, 5);
         good.due = afterMinutes(now, 10);
-        const double easyDays = nextInterval(easy.stability);
-        easy.scheduledDays = easyDays;
-        easy.due = afterDays(now, easyDays);
+        easy.scheduledDays = newEasyDays_;
+        easy.due = afterDays(now, newEasyDays_);
         break;
     }
     case FSRSState::learning:
