@@ -94,8 +94,9 @@ Round ourRound(const std::vector<Call>& cases, long calls, Schedule&& schedule)
     const double processor = bench::processCpuMilliseconds();
     for (long i = 0; i < calls; ++i)
         checksum += schedule(cases[std::size_t(i) % cases.size()]);
-    return {{(bench::wallMilliseconds() - wall) / double(calls), (bench::processCpuMilliseconds() - processor) / double(calls)},
-            checksum};
+    const double wallPerCall = (bench::wallMilliseconds() - wall) / double(calls);
+    const double processorPerCall = (bench::processCpuMilliseconds() - processor) / double(calls);
+    return {{wallPerCall, processorPerCall}, checksum};
 }
 
 // ts-fsrs in node, kept running between rounds.
@@ -103,8 +104,8 @@ class ReferenceRounds {
 public:
     ReferenceRounds(const QJsonObject& input, long calls)
         : calls_(calls),
-          process_(QStandardPaths::findExecutable(QStringLiteral("node")), {NodePeer::scriptPath(QStringLiteral("fsrs-bench.cjs"))},
-                   {.workingDirectory = QFileInfo(NodePeer::scriptPath(QStringLiteral("fsrs-bench.cjs"))).absolutePath()})
+          process_(QStandardPaths::findExecutable(QStringLiteral("node")), {script()},
+                   {.workingDirectory = QFileInfo(script()).absolutePath()})
     {
         process_.write(QJsonDocument(input).toJson(QJsonDocument::Compact) + '\n');
         if (line() != "ready")
@@ -122,6 +123,7 @@ public:
     }
 
 private:
+    static QString script() { return NodePeer::scriptPath(QStringLiteral("fsrs-bench.cjs")); }
     QByteArray line()
     {
         while (!process_.hasLine())
@@ -185,7 +187,8 @@ int main(int argc, char** argv)
 
     const auto repeat = [&](const Call& call) {
         const FSRSScheduler::Result result = scheduler.repeat(call.card, call.now);
-        return result[FlashcardReviewRating::good].card.scheduledDays + result[FlashcardReviewRating::easy].card.scheduledDays;
+        return result[FlashcardReviewRating::good].card.scheduledDays +
+               result[FlashcardReviewRating::easy].card.scheduledDays;
     };
     const auto reviewStep = [&](const Call& call) {
         const auto outcomes = scheduleReview(call.stored, settings, call.at);

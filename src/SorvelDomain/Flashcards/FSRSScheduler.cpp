@@ -72,10 +72,6 @@ double wholeDaysBetween(FSRSInstant earlier, FSRSInstant later)
 
 int gradeNumber(Grade grade) { return int(grade) + 1; }
 
-} // namespace
-
-namespace {
-
 // From 2^26 on, a double's spacing exceeds 1e-8 and the value is its own nearest 8-decimal form.
 constexpr double eightDecimalsExactFrom = 67108864.0;
 
@@ -149,13 +145,15 @@ FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
     return std::min(std::max(reverted, 1.0), 10.0);
 }
 
-[[gnu::always_inline]] inline double FSRSScheduler::recallGrowth(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::recallGrowth(double difficulty, double stability,
+                                                                  double retrievability) const
 {
     const auto& w = parameters_.w;
     return recallBase_ * (11 - difficulty) * std::pow(stability, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1);
 }
 
-[[gnu::always_inline]] inline double FSRSScheduler::nextRecallStability(double stability, double growth, Grade grade) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextRecallStability(double stability, double growth,
+                                                                         Grade grade) const
 {
     const auto& w = parameters_.w;
     const double hardPenalty = grade == Grade::hard ? w[15] : 1;
@@ -163,11 +161,12 @@ FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
     return eightDecimals(stability * (1 + growth * hardPenalty * easyBonus));
 }
 
-[[gnu::always_inline]] inline double FSRSScheduler::nextForgetStability(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextForgetStability(double difficulty, double stability,
+                                                                         double retrievability) const
 {
     const auto& w = parameters_.w;
     return eightDecimals(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
-                                std::exp((1 - retrievability) * w[14]));
+                         std::exp((1 - retrievability) * w[14]));
 }
 
 [[gnu::always_inline]] inline double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
