@@ -101,6 +101,7 @@ private:
     // Where the anchor row stands now, plus the offset scrolled into it (from the top when none).
     int anchoredValue() const;
     void rememberAnchor();
+    void catchUpHeaderLayouts();
     int measure(const Made& row, int width) const;
     void paintRows(QPaintEvent* event);
     void reportTop();
