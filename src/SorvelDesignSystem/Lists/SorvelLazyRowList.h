@@ -131,6 +131,7 @@ private:
     };
     std::optional<StandIn> standIn_;
     bool laying_ = false;
+    bool paintedOnce_ = false;
 };
 
 } // namespace sorvel
