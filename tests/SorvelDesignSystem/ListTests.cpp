@@ -411,6 +411,51 @@ TEST_F(ListTest, ALazyListKeepsItsPlaceWhileItsHeaderShrinksForAMomentAndRowsCom
     EXPECT_EQ(bar->value(), 0);
 }
 
+// A card deep in the header redrawn at a poll tells the header of its new size a level a turn: the
+// list measures the header with the change carried up at once, so the range, and the place scrolled
+// to near the end with the header filling most of the view, never follow a header measured halfway.
+TEST_F(ListTest, ALazyListMeasuresItsHeaderWithTheChangesDeepInsideIt)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    auto* header = new QWidget;
+    QWidget* level = header;
+    for (int depth = 0; depth < 3; ++depth) {
+        auto* part = new QWidget;
+        auto* column = new QVBoxLayout(level);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(part);
+        level = part;
+    }
+    auto* inside = new Block(500);
+    (new QVBoxLayout(level))->addWidget(inside);
+    level->layout()->setContentsMargins(0, 0, 0, 0);
+    list.setHeader(header);
+    list.show();
+    list.setRows({QStringLiteral("notes.title"), QStringLiteral("notes.one")}, [](qsizetype) -> QWidget* { return new Block(100); });
+    QApplication::processEvents();
+    QScrollBar* bar = list.verticalScrollBar();
+    const int range = bar->maximum();
+    ASSERT_EQ(range, 24 + 500 + 200 + 24 - 600);
+    bar->setValue(range);
+    ASSERT_FALSE(list.topKey()) << "the place lies in the header";
+    const struct {
+        int height;
+        int value;
+    } cases[] = {{300, 0}, {700, range}, {500, range}};
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.height);
+        inside->setHeight(step.height);
+        list.relayout();
+        EXPECT_EQ(header->height(), step.height);
+        EXPECT_EQ(bar->maximum(), std::max(0, range + step.height - 500));
+        EXPECT_EQ(bar->value(), step.value);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), range) << "back at the end";
+    EXPECT_EQ(list.rowRect(QStringLiteral("notes.one")).bottom() + 1 + 24, list.viewport()->height()) << "the last row in view";
+}
+
 // A refresh may bring the rows back in another order and with other heights, without the row at
 // the top for a moment (its section reloading), or in two parts: what the learner scrolled to
 // stays on screen, and the place comes back with its row.

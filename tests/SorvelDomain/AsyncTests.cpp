@@ -1,3 +1,4 @@
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -7,8 +8,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace sorvel;
@@ -50,6 +55,59 @@ TEST_F(AsyncTest, SleepInAnAlreadyCancelledTaskThrowsAtOnce)
     CancellationScope scope(token);
     EXPECT_THROW(Clock::system()->sleep(1h), CancellationError);
     EXPECT_THROW(checkCancellation(), CancellationError);
+}
+
+// A condition wait that nothing but its token's cancel ends: the wake made on the token ends it
+// promptly whenever the cancel comes, before the wake is made, before the wait takes its lock,
+// from another thread between the waiter's check and its sleep, or while it sleeps.
+TEST(WakeOnCancel, EndsAWaitThatNothingElseEndsWheneverTheTokenIsCancelled)
+{
+    enum class When { beforeTheWake, beforeTheLock, betweenTheCheckAndTheSleep, whileAsleep };
+    for (const When when : {When::beforeTheWake, When::beforeTheLock, When::betweenTheCheckAndTheSleep, When::whileAsleep}) {
+        SCOPED_TRACE(int(when));
+        std::mutex mutex;
+        std::condition_variable changed;
+        const auto token = CancellationToken::make();
+        bool released = false; // the test's own way out, should the wait not end
+        std::thread canceller;
+        std::promise<void> ended;
+        std::future<void> end = ended.get_future();
+        std::thread waiter([&] {
+            if (when == When::beforeTheWake)
+                token->cancel();
+            const auto wake = wakeOnCancel(token, mutex, changed);
+            if (when == When::beforeTheLock)
+                token->cancel();
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] {
+                const bool done = released || token->isCancelled();
+                if (!done && when == When::betweenTheCheckAndTheSleep && !canceller.joinable()) {
+                    canceller = std::thread([&] { token->cancel(); });
+                    // Long enough for a wake that does not wait for the lock to come and go unheard.
+                    std::this_thread::sleep_for(50ms);
+                }
+                return done;
+            });
+            ended.set_value();
+        });
+        if (when == When::whileAsleep) {
+            std::this_thread::sleep_for(20ms);
+            token->cancel();
+        }
+        const bool prompt = end.wait_for(2s) == std::future_status::ready;
+        EXPECT_TRUE(prompt) << "the wait did not end on the cancel";
+        if (!prompt) {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        }
+        waiter.join();
+        if (canceller.joinable())
+            canceller.join();
+        EXPECT_TRUE(token->isCancelled());
+    }
 }
 
 TEST_F(AsyncTest, ManualClockWakesSleepersOnlyWhenAdvanced)

@@ -7,15 +7,8 @@ namespace sorvel {
 
 ChatScopeCapabilities TovoCapabilitiesStore::value() const
 {
-    // Registered before waiting: a token cancelled already calls back at once.
-    CancellationToken::Registration registration;
     const auto caller = currentCancellationToken();
-    if (caller) {
-        registration = caller->onCancel([this] {
-            { std::lock_guard lock(mutex_); }
-            changed_.notify_all();
-        });
-    }
+    const auto wake = wakeOnCancel(caller, mutex_, changed_);
     std::unique_lock lock(mutex_);
     if (!settled_) {
         ++waiting_;

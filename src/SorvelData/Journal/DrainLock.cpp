@@ -31,15 +31,8 @@ void DrainLock::acquire(const QString& key)
         }
     }
 #endif
-    // Registered before waiting: a token cancelled already calls back at once.
-    CancellationToken::Registration registration;
     const auto caller = currentCancellationToken();
-    if (caller) {
-        registration = caller->onCancel([this] {
-            { std::lock_guard lock(mutex_); }
-            changed_.notify_all();
-        });
-    }
+    const auto wake = wakeOnCancel(caller, mutex_, changed_);
     std::unique_lock lock(mutex_);
     if (stopped_)
         throw CancellationError();

@@ -153,6 +153,7 @@ void SorvelLazyRowList::relayout()
     if (laying_)
         return;
     laying_ = true;
+    catchUpHeaderLayouts();
     const int width = std::max(1, viewport()->width() - 2 * padding);
     const int viewHeight = viewport()->height();
     const int headerHeight = header_ ? measure({header_, nullptr}, width) : 0;
@@ -251,6 +252,21 @@ void SorvelLazyRowList::relayout()
     rowsLaidOut();
     showScrollBarNow();
     reportTop();
+}
+
+// A part deep in the header that changes size tells its parent on the next turn, which tells its own
+// parent a turn later: measured meanwhile, the header is short (or tall) for a few turns, and so is
+// the range, which moves the place and the rows under the pointer. The header's own pending
+// layouts are run here, deepest first, so one pass carries a change up to the header; parts with
+// nothing pending cost a look each, and the rest of the window waits for its turn. Before the first
+// paint nothing on screen can move, and the first paint does not wait for them.
+void SorvelLazyRowList::catchUpHeaderLayouts()
+{
+    if (!header_ || !paintedOnce_)
+        return;
+    const QList<QWidget*> parts = header_->findChildren<QWidget*>();
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part)
+        QCoreApplication::sendPostedEvents(*part, QEvent::LayoutRequest);
 }
 
 // The scroll area shows or hides its scroll bar at its next layout request, which comes after the
@@ -405,6 +421,8 @@ bool SorvelLazyRowList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest)
         relayout();
+    if (event->type() == QEvent::Paint)
+        paintedOnce_ = true;
     if (event->type() == QEvent::Paint && painted_) {
         paintRows(static_cast<QPaintEvent*>(event));
         return true;

@@ -101,6 +101,7 @@ private:
     // Where the anchor row stands now, plus the offset scrolled into it (from the top when none).
     int anchoredValue() const;
     void rememberAnchor();
+    void catchUpHeaderLayouts();
     int measure(const Made& row, int width) const;
     void paintRows(QPaintEvent* event);
     void reportTop();
@@ -130,6 +131,7 @@ private:
     };
     std::optional<StandIn> standIn_;
     bool laying_ = false;
+    bool paintedOnce_ = false;
 };
 
 } // namespace sorvel

@@ -72,6 +72,17 @@ CancellationToken::Registration::~Registration()
         token->unregister(id_);
 }
 
+CancellationToken::Registration wakeOnCancel(const std::shared_ptr<CancellationToken>& token, std::mutex& mutex,
+                                             std::condition_variable& wake, std::shared_ptr<const void> owner)
+{
+    if (!token)
+        return {};
+    return token->onCancel([&mutex, &wake, owner = std::move(owner)] {
+        { std::lock_guard lock(mutex); }
+        wake.notify_all();
+    });
+}
+
 std::shared_ptr<CancellationToken> currentCancellationToken() { return tCurrentToken; }
 
 bool isCancelled() { return tCurrentToken && tCurrentToken->isCancelled(); }

@@ -75,12 +75,7 @@ auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<St
         shared->done.notify_all();
     });
 
-    CancellationToken::Registration registration;
-    if (token)
-        registration = token->onCancel([shared] {
-            std::lock_guard lock(shared->mutex);
-            shared->done.notify_all();
-        });
+    const auto wake = wakeOnCancel(token, shared->mutex, shared->done, shared);
     std::unique_lock lock(shared->mutex);
     shared->done.wait(lock, [&] { return shared->finished || (token && token->isCancelled()); });
     if (!shared->finished || !shared->ran)

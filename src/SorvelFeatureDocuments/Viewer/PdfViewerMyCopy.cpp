@@ -149,12 +149,7 @@ void PdfViewerMyCopy::savedExhibitsFlow(const Self& self)
         });
     });
     auto token = currentCancellationToken();
-    CancellationToken::Registration registration;
-    if (token)
-        registration = token->onCancel([wait] {
-            std::lock_guard lock(wait->mutex);
-            wait->done.notify_all();
-        });
+    const auto wake = wakeOnCancel(token, wait->mutex, wait->done, wait);
     std::unique_lock lock(wait->mutex);
     wait->done.wait(lock, [&] { return wait->finished || (token && token->isCancelled()); });
     lock.unlock();

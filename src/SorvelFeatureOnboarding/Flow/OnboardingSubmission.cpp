@@ -32,12 +32,7 @@ void SaveOutcome::finish(Result result)
 SaveOutcome::Result SaveOutcome::wait()
 {
     const auto token = currentCancellationToken();
-    CancellationToken::Registration registration;
-    if (token)
-        registration = token->onCancel([this] {
-            std::lock_guard lock(mutex_);
-            finished_.notify_all();
-        });
+    const auto wake = wakeOnCancel(token, mutex_, finished_);
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return result_.has_value() || (token && token->isCancelled()); });
     if (!result_)
