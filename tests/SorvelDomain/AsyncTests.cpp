@@ -12,6 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -108,6 +109,40 @@ TEST(WakeOnCancel, EndsAWaitThatNothingElseEndsWheneverTheTokenIsCancelled)
             canceller.join();
         EXPECT_TRUE(token->isCancelled());
     }
+}
+
+// A registration ended while its callback runs on the cancelling thread waits for the callback, so a
+// wait's mutex and condition may go with it; a callback that ends its own registration does not wait
+// for itself.
+TEST(CancellationRegistration, EndsOnlyOnceItsRunningCallbackHasReturned)
+{
+    const auto token = CancellationToken::make();
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false};
+    std::optional<CancellationToken::Registration> registration = token->onCancel([&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+        returned = true;
+    });
+    std::thread canceller([&] { token->cancel(); });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(50ms);
+        release = true;
+    });
+    registration.reset();
+    EXPECT_TRUE(returned) << "the registration ended while its callback still ran";
+    releaser.join();
+    canceller.join();
+
+    const auto other = CancellationToken::make();
+    std::optional<CancellationToken::Registration> own;
+    own = other->onCancel([&] { own.reset(); });
+    auto cancelled = std::async(std::launch::async, [&] { other->cancel(); });
+    EXPECT_EQ(cancelled.wait_for(2s), std::future_status::ready) << "a callback waited for itself";
 }
 
 TEST_F(AsyncTest, ManualClockWakesSleepersOnlyWhenAdvanced)

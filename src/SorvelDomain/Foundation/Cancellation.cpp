@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Foundation/Error.h"
 
+#include <QScopeGuard>
+
 namespace sorvel {
 
 namespace {
@@ -17,15 +19,26 @@ std::shared_ptr<CancellationToken> CancellationToken::make()
 
 void CancellationToken::cancel()
 {
-    std::vector<std::pair<quint64, std::function<void()>>> callbacks;
-    {
-        std::lock_guard lock(mutex_);
-        if (cancelled_.exchange(true, std::memory_order_acq_rel))
-            return;
-        callbacks.swap(callbacks_);
+    std::unique_lock lock(mutex_);
+    if (cancelled_.exchange(true, std::memory_order_acq_rel))
+        return;
+    runningThread_ = std::this_thread::get_id();
+    // One at a time, each taken from the list as it starts: a registration destroyed meanwhile is
+    // either still listed (and simply removed) or the running one (and waits for it).
+    while (!callbacks_.empty()) {
+        auto [id, callback] = std::move(callbacks_.front());
+        callbacks_.erase(callbacks_.begin());
+        runningId_ = id;
+        lock.unlock();
+        // Ends the run even when the callback throws, so no registration waits for it for ever.
+        const auto ended = qScopeGuard([&] {
+            lock.lock();
+            runningId_ = 0;
+            callbackEnded_.notify_all();
+        });
+        callback();
+        callback = nullptr;
     }
-    for (auto& entry : callbacks)
-        entry.second();
 }
 
 CancellationToken::Registration CancellationToken::onCancel(std::function<void()> callback)
@@ -46,8 +59,11 @@ CancellationToken::Registration CancellationToken::onCancel(std::function<void()
 
 void CancellationToken::unregister(quint64 id)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     std::erase_if(callbacks_, [id](const auto& entry) { return entry.first == id; });
+    // A callback that ends its own registration would wait for itself.
+    if (runningThread_ != std::this_thread::get_id())
+        callbackEnded_.wait(lock, [&] { return runningId_ != id; });
 }
 
 CancellationToken::Registration::Registration(Registration&& other) noexcept

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Cooperative cancellation. A worker running a task installs the task's token for its thread
@@ -18,11 +19,14 @@ public:
     static std::shared_ptr<CancellationToken> make();
 
     bool isCancelled() const noexcept { return cancelled_.load(std::memory_order_acquire); }
-    // Idempotent; runs the registered callbacks once, on the cancelling thread, outside the lock.
+    // Idempotent; runs the registered callbacks once, one after another, on the cancelling thread,
+    // outside the lock.
     void cancel();
 
     // Runs `onCancel` when the token is cancelled (at once when it already is). The callback must
-    // be cheap and must not block: it typically notifies a condition variable.
+    // be cheap and must not block: it typically notifies a condition variable. Destroying the
+    // registration while its callback runs on another thread waits for the callback to return, so
+    // what the callback refers to may go with the registration.
     class Registration {
     public:
         Registration() = default;
@@ -46,8 +50,12 @@ private:
     std::weak_ptr<CancellationToken> self_;
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
+    std::condition_variable callbackEnded_;
     quint64 nextId_ = 1;
     std::vector<std::pair<quint64, std::function<void()>>> callbacks_;
+    // The callback `cancel()` is running now, and the thread running it.
+    quint64 runningId_ = 0;
+    std::thread::id runningThread_;
 };
 
 // Wakes the waits on `wake` when `token` is cancelled (at once when it already is; nothing without a
