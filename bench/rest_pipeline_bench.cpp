@@ -1,6 +1,7 @@
 // Small sequential calls over loopback: the whole REST pipeline (URL building, token, headers,
 // send, timing, slow-request check, decoding) beside a bare libcurl easy handle sending the same
-// request and keeping the same reply in memory. Three kinds: a GET over a reused connection, a GET
+// request, reading its status and decoding the same reply the way a hand-written Qt client would
+// (QJsonDocument). Three kinds: a GET over a reused connection, a GET
 // on a new connection per call (a transport of its own each time), and a POST without an
 // idempotency key, which the pipeline sends on a new connection every time (the bare handle is
 // told to do the same in both). The pipeline's calls run under a cancellation token, as
@@ -11,6 +12,8 @@
 // alternate within each round; min / median / max of the per-round ratios, pipeline / bare.
 //
 // Usage: rest_pipeline_bench [rounds [requests per round]]   (build with CMAKE_BUILD_TYPE=Release)
+//        rest_pipeline_bench profile ours|bare [calls]  (one side's reused-connection GETs alone, for a
+//        profiler: no timing, nothing of the other side in the samples)
 
 #include "BenchSupport.h"
 #include "SorvelData/Rest/RestService.h"
@@ -18,11 +21,14 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "support/LoopbackServer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace sorvel;
@@ -61,6 +67,12 @@ RestService makeService(std::shared_ptr<HttpTransport> transport = HttpTransport
     return service;
 }
 
+void check(const Reply& reply)
+{
+    if (reply.value != QLatin1StringView("pong"))
+        std::abort();
+}
+
 size_t keepBody(char* data, size_t size, size_t count, void* user)
 {
     static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
@@ -68,7 +80,8 @@ size_t keepBody(char* data, size_t size, size_t count, void* user)
 }
 
 // One easy handle used call after call, as a hand-written client would: the same request the
-// pipeline sends (so the comparison measures the pipeline, not the server), the reply kept.
+// pipeline sends (so the comparison measures the pipeline, not the server), the status read and the
+// reply decoded into the same record, which every real call needs.
 class BareClient {
 public:
     enum class Kind { reusedGet, freshGet, freshPost };
@@ -105,11 +118,14 @@ public:
     BareClient(const BareClient&) = delete;
     BareClient& operator=(const BareClient&) = delete;
 
-    void call()
+    Reply call()
     {
         body_.clear();
-        if (curl_easy_perform(handle_) != CURLE_OK || body_ != replyBody)
+        long status = 0;
+        if (curl_easy_perform(handle_) != CURLE_OK || curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
+            || status != 200)
             std::abort();
+        return {QJsonDocument::fromJson(body_).object().value(QLatin1StringView("value")).toString()};
     }
 
 private:
@@ -119,17 +135,12 @@ private:
     QByteArray body_;
 };
 
-void check(const Reply& reply)
-{
-    if (reply.value != QLatin1StringView("pong"))
-        std::abort();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const bool profiling = argc > 2 && std::strcmp(argv[1], "profile") == 0;
+    const int rounds = argc > 1 && !profiling ? std::max(1, std::atoi(argv[1])) : 15;
     const int requests = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     server().respond("GET", "/api/ping", 200, replyBody);
@@ -144,12 +155,24 @@ int main(int argc, char** argv)
     const auto get = [&] { check(service.get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}})); };
     const auto post = [&] { check(service.post<Reply>(QStringLiteral("ping"), body, {{QStringLiteral("n"), one}})); };
 
+    if (profiling) {
+        const bool ours = std::strcmp(argv[2], "ours") == 0;
+        const int calls = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20000;
+        BareClient bare(BareClient::Kind::reusedGet);
+        get();
+        check(bare.call());
+        for (int i = 0; i < calls; ++i)
+            ours ? get() : check(bare.call());
+        server().stop();
+        return 0;
+    }
+
     bench::CostPairs reused;
     {
         BareClient bare(BareClient::Kind::reusedGet);
         get(); // connections open before timing
-        bare.call();
-        reused = bench::interleavedCosts(rounds, requests, get, [&] { bare.call(); }, bench::threadCpuMilliseconds);
+        check(bare.call());
+        reused = bench::interleavedCosts(rounds, requests, get, [&] { check(bare.call()); }, bench::threadCpuMilliseconds);
     }
     bench::CostPairs newTransport;
     {
@@ -161,12 +184,12 @@ int main(int argc, char** argv)
                 check(makeService(std::make_shared<HttpTransport>())
                           .get<Reply>(QStringLiteral("ping"), {{QStringLiteral("n"), one}}));
             },
-            [&] { bare.call(); }, bench::threadCpuMilliseconds);
+            [&] { check(bare.call()); }, bench::threadCpuMilliseconds);
     }
     bench::CostPairs fresh;
     {
         BareClient bare(BareClient::Kind::freshPost);
-        fresh = bench::interleavedCosts(rounds, std::max(1, requests / 4), post, [&] { bare.call(); },
+        fresh = bench::interleavedCosts(rounds, std::max(1, requests / 4), post, [&] { check(bare.call()); },
                                         bench::threadCpuMilliseconds);
     }
     server().stop();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -163,17 +164,39 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) noexcept
     });
 }
 
+// ASCII white space, as QByteArray::trimmed() counts it.
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Every line of every reply head comes through here, so it is walked by hand: a trim and a split
+// out of line per line cost a small call as much as the rest of our side of the reply.
 size_t writeHeader(char* data, size_t size, size_t count, void* user) noexcept
 {
     auto* exchange = static_cast<Exchange*>(user);
     return guarded(*exchange, size_t(0), [&] {
-        const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
-        if (line.startsWith("HTTP/")) {
+        const char* begin = data;
+        const char* end = data + size * count;
+        while (begin < end && isWhiteSpace(*begin))
+            ++begin;
+        while (end > begin && isWhiteSpace(end[-1]))
+            --end;
+        static constexpr char statusPrefix[] = "HTTP/";
+        constexpr size_t prefixSize = sizeof statusPrefix - 1;
+        if (size_t(end - begin) >= prefixSize && std::memcmp(begin, statusPrefix, prefixSize) == 0) {
             // A new reply head (after an interim 1xx or a redirect) replaces the previous one.
             exchange->headers.clear();
             exchange->sawStatusLine = true;
-        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-            exchange->headers.append(line.first(colon).trimmed(), line.sliced(colon + 1).trimmed());
+        } else if (const auto* colon = static_cast<const char*>(std::memchr(begin, ':', size_t(end - begin)));
+                   colon && colon > begin) {
+            const char* nameEnd = colon;
+            while (isWhiteSpace(nameEnd[-1]))
+                --nameEnd; // stops at the line's first character, which is not white space
+            const char* value = colon + 1;
+            while (value < end && isWhiteSpace(*value))
+                ++value;
+            exchange->headers.append(QByteArrayView(begin, nameEnd - begin), QByteArrayView(value, end - value));
         }
         return size * count;
     });
@@ -454,8 +477,10 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
         applied.totalMs = long(settings.totalTimeout.count());
     }
 
-    // The progress callback only watches for cancellation and reports upload progress.
-    const bool watchProgress = exchange.token || (progress && *progress);
+    // The progress callback reports upload progress and, while a file is sent, watches for
+    // cancellation. An exchange from memory needs no callback for that: the transfer loop below
+    // looks at the token after every pass and its wait is woken by the cancellation.
+    const bool watchProgress = source && (exchange.token || (progress && *progress));
     if (applied.watchProgress != watchProgress) {
         curl.easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
         applied.watchProgress = watchProgress;
@@ -521,13 +546,12 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     }
     curl.easy_setopt(easy, CURLOPT_HTTPHEADER, handle->headers);
 
-    // Only a call under a cancellation token can be woken from outside.
+    // Only a call under a cancellation token can be woken from outside, and only a wait needs
+    // waking: the wake-up is registered before the first wait, so an exchange that one pass
+    // finishes (a quick reply on a kept connection) registers nothing.
     const std::shared_ptr<Waker>& waker = handle->waker;
     CancellationToken::Registration registration;
-    if (exchange.token) {
-        waker->arm(handle->multi);
-        registration = exchange.token->onCancel([waker] { waker->wake(); });
-    }
+    bool wakeable = false;
 
     curl.multi_add_handle(handle->multi, easy);
     CURLcode result = CURLE_OK;
@@ -546,14 +570,25 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
                     result = message->data.result;
             break;
         }
-        if (exchange.token && exchange.token->isCancelled()) {
-            cancelled = true;
-            break;
+        if (exchange.token) {
+            if (!wakeable) {
+                // A cancellation from here on wakes the wait below (one that came before
+                // registering runs the wake-up at once and is seen just after).
+                waker->arm(handle->multi);
+                registration = exchange.token->onCancel([waker] { waker->wake(); });
+                wakeable = true;
+            }
+            if (exchange.token->isCancelled()) {
+                cancelled = true;
+                break;
+            }
         }
         curl.multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
     }
-    waker->arm(nullptr);
-    registration = {};
+    if (wakeable) {
+        waker->arm(nullptr);
+        registration = {};
+    }
 
     std::optional<TransferPhases> phases;
     long status = 0;

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 
 namespace sorvel {
 
@@ -286,14 +287,23 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     request.freshConnection =
         (method == HTTPMethod::post || method == HTTPMethod::patch) && !isIdempotentRequest(body, override.headers);
 
-    // The version never changes in a process: each thread keeps the bytes it made of the last
-    // one, so calls share them instead of encoding it again. (The token is not kept: it is a
-    // secret, and it is encoded once a call anyway.)
-    thread_local std::optional<QString> lastVersion;
-    thread_local QByteArray lastVersionBytes;
-    if (!lastVersion || clientVersion != *lastVersion) {
-        lastVersionBytes = clientVersion.toUtf8();
-        lastVersion = clientVersion;
+    if (body)
+        request.body = *body;
+
+    // Without fields of the caller's own, a call's head depends only on the token, the version
+    // and whether a body goes: each thread keeps the last head of each kind it built, and a call
+    // with the same three shares it (one buffer) instead of encoding the token into a new one.
+    // The transport's kept connections hold the same head to tell when it changes.
+    struct LastHead {
+        QString token;
+        QString version;
+        HttpHeaders headers;
+    };
+    thread_local std::array<std::optional<LastHead>, 2> lastHeads; // without a body, with one
+    std::optional<LastHead>* last = override.headers.isEmpty() ? &lastHeads[body ? 1 : 0] : nullptr;
+    if (last && *last && (*last)->token == token && (*last)->version == clientVersion) {
+        request.headers = (*last)->headers;
+        return request;
     }
 
     // The first three names differ from each other, and "Content-Type" from them, so they go in
@@ -301,20 +311,21 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     // UTF-8 takes at most three bytes a unit).
     static const QByteArray language = acceptLanguage().toUtf8();
     static const QByteArray protocol = QByteArray::number(PlannerActivityProtocol::version);
-    request.headers.reserve(128 + 3 * token.size() + lastVersionBytes.size(), 5 + override.headers.size());
+    const QByteArray version = clientVersion.toUtf8();
+    request.headers.reserve(128 + 3 * token.size() + version.size(), 5 + override.headers.size());
     request.headers.append("Authorization", "Bearer ", token);
-    request.headers.append("X-Client-Version", lastVersionBytes);
+    request.headers.append("X-Client-Version", version);
     request.headers.append("Accept-Language", language);
-    if (body) {
-        request.body = *body;
+    if (body)
         request.headers.append("Content-Type", "application/json");
-    }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
         request.headers.set(it.key().toLatin1(), it.value().toUtf8());
     if (override.headers.isEmpty())
         request.headers.append("X-Planner-Protocol", protocol);
     else
         request.headers.set("X-Planner-Protocol", protocol);
+    if (last)
+        *last = LastHead{token, clientVersion, request.headers};
     return request;
 }
 

@@ -92,7 +92,7 @@ std::optional<QJsonValue> parse(const QByteArray& utf8)
 QJsonValue parseOrThrow(const QByteArray& utf8)
 {
     if (auto value = parse(utf8))
-        return *value;
+        return std::move(*value);
     QJsonParseError error{};
     QJsonDocument::fromJson(utf8, &error);
     throw DecodingError::dataCorrupted(

@@ -206,6 +206,48 @@ TEST_F(RestPipeline, HeaderFieldsInOrderWithOverrides)
     EXPECT_FALSE(sent->hasHeader("Content-Type"));
 }
 
+// Calls on one thread in a row: each head carries its own call's token, version, body type and
+// fields, however the calls before it looked.
+TEST_F(RestPipeline, EachRequestHeadIsThatOfItsOwnCall)
+{
+    struct Row {
+        QString version;
+        QString token;
+        bool body;
+        QMap<QString, QString> extra;
+    };
+    const QList<Row> rows{
+        {"1.0", "a", false, {}},          {"1.0", "a", false, {}},         {"2.0", "a", false, {}},
+        {"2.0", "b", false, {}},          {"2.0", "b", true, {}},          {"2.0", "b", false, {}},
+        {"1.0", "b", true, {{"X-Extra", "e"}}}, {"1.0", "b", true, {}},    {"1.0", "\u00e9t\u00e9", false, {}},
+    };
+    const QUrl url("https://a.test/api/x");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row& row = rows.at(i);
+        SCOPED_TRACE(i);
+        RestService service = h.service();
+        service.clientVersion = row.version;
+        RestOverride override;
+        override.headers = row.extra;
+        const HttpRequest request = service.makeRequest(
+            url, row.body ? HTTPMethod::post : HTTPMethod::get,
+            row.body ? std::optional<QByteArray>("{}") : std::nullopt, override, row.token);
+        using Field = std::pair<QByteArray, QByteArray>;
+        QList<Field> fields;
+        for (const auto& field : request.headers)
+            fields.append(Field(field.name.toByteArray(), field.value.toByteArray()));
+        QList<Field> expected{{"Authorization", "Bearer " + row.token.toUtf8()},
+                              {"X-Client-Version", row.version.toUtf8()},
+                              {"Accept-Language", RestService::acceptLanguage().toUtf8()}};
+        if (row.body)
+            expected.append(Field("Content-Type", "application/json"));
+        for (auto it = row.extra.begin(); it != row.extra.end(); ++it)
+            expected.append(Field(it.key().toLatin1(), it.value().toUtf8()));
+        expected.append(Field("X-Planner-Protocol", "5"));
+        EXPECT_EQ(fields, expected);
+    }
+}
+
 TEST_F(RestPipeline, TokenIsForcedOnceWhenTheFirstAnswerIsNothing)
 {
     h.api.respond("GET", "/api/t", 200, R"({"value":"ok"})");
