@@ -251,11 +251,12 @@ scheduleReview(const std::optional<FSRSCard>& previous, const QVariantMap& revie
         outcome.card.due = storable(outcome.card.due);
         outcome.card.lastReview = storable(outcome.card.lastReview);
         outcome.log.review = storable(outcome.log.review);
-        FSRSCard next = FSRSCard::fromSchedulerCard(outcome.card);
+        // Moved into an entry made in place: the map copies what it is given.
+        auto& [next, log] = *outcomes.insert(outcomes.cend(), rating, {});
+        next = FSRSCard::fromSchedulerCard(outcome.card);
         next.firstReview = firstReview;
         next.dueTs = next.due;
-        outcomes.insert(outcomes.cend(), rating,
-                        {std::move(next), FSRSReviewLog::fromSchedulerLog(outcome.log, outcome.card, input.elapsedDays)});
+        log = FSRSReviewLog::fromSchedulerLog(outcome.log, outcome.card, input.elapsedDays);
     }
     return outcomes;
 }
