@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QTimeZone>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace sorvel {
@@ -23,20 +25,27 @@ constexpr FlashcardReviewRating allRatings[] = {FlashcardReviewRating::again, Fl
 
 // The database keeps moments from year 1 to year 9999; the scheduler's millisecond arithmetic
 // stays far from overflow inside them, and what it produces must be storable again.
+constexpr qint64 earliestStorableMs = DocumentTimestamp::minimumSeconds * 1000;
+constexpr qint64 latestStorableMs = DocumentTimestamp::maximumSeconds * 1000 + 999;
+
+FSRSInstant storable(FSRSInstant moment)
+{
+    return FSRSInstant(std::chrono::milliseconds(
+        std::clamp<qint64>(moment.time_since_epoch().count(), earliestStorableMs, latestStorableMs)));
+}
+
 QDateTime storable(const QDateTime& moment)
 {
-    constexpr qint64 earliestMs = DocumentTimestamp::minimumSeconds * 1000;
-    constexpr qint64 latestMs = DocumentTimestamp::maximumSeconds * 1000 + 999;
-    static const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(earliestMs, QTimeZone::utc());
-    static const QDateTime latest = QDateTime::fromMSecsSinceEpoch(latestMs, QTimeZone::utc());
+    static const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(earliestStorableMs, QTimeZone::utc());
+    static const QDateTime latest = QDateTime::fromMSecsSinceEpoch(latestStorableMs, QTimeZone::utc());
     if (!moment.isValid())
         return moment;
     // Compared as milliseconds: a comparison of two date-times works out both sides' instants and
-    // zones each time, and a review checks twelve.
+    // zones each time.
     const qint64 milliseconds = moment.toMSecsSinceEpoch();
-    if (milliseconds < earliestMs)
+    if (milliseconds < earliestStorableMs)
         return earliest;
-    if (milliseconds > latestMs)
+    if (milliseconds > latestStorableMs)
         return latest;
     return moment;
 }
@@ -46,13 +55,61 @@ std::optional<QDateTime> storable(const std::optional<QDateTime>& moment)
     return moment ? std::optional<QDateTime>(storable(*moment)) : std::nullopt;
 }
 
-FSRSCard storable(FSRSCard card)
+// Equal only when every value has the same type and the same content (numbers to the bit): the
+// variants' own comparison takes 1 for true and "30" for 30, which the settings do not read alike.
+bool sameSetting(const QVariant& a, const QVariant& b);
+
+bool sameSettings(const QVariantMap& a, const QVariantMap& b)
 {
-    card.due = storable(card.due);
-    card.lastReview = storable(card.lastReview);
-    card.dueTs = storable(card.dueTs);
-    card.firstReview = storable(card.firstReview);
-    return card;
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
+        if (i.key() != j.key() || !sameSetting(i.value(), j.value()))
+            return false;
+    }
+    return true;
+}
+
+template <class T>
+const T& held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
+bool sameSetting(const QVariant& a, const QVariant& b)
+{
+    const QMetaType type = a.metaType();
+    if (type != b.metaType())
+        return false;
+    switch (type.id()) {
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(held<double>(a)) == std::bit_cast<quint64>(held<double>(b));
+    case QMetaType::Float:
+        return std::bit_cast<quint32>(held<float>(a)) == std::bit_cast<quint32>(held<float>(b));
+    case QMetaType::QVariantList: {
+        const QVariantList& x = held<QVariantList>(a);
+        const QVariantList& y = held<QVariantList>(b);
+        return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), sameSetting);
+    }
+    case QMetaType::QVariantMap:
+        return sameSettings(held<QVariantMap>(a), held<QVariantMap>(b));
+    default:
+        return a == b;
+    }
+}
+
+// Every preview and grade passes the subject's settings, which rarely change: the scheduler made
+// from the last settings seen on this thread is kept with them and made again when they differ.
+const FSRSScheduler& schedulerFor(const QVariantMap& settings)
+{
+    struct Kept {
+        QVariantMap settings;
+        FSRSScheduler scheduler;
+    };
+    thread_local std::optional<Kept> kept;
+    if (!kept || !sameSettings(kept->settings, settings))
+        kept.emplace(settings, FSRSScheduler(FSRSParameters::fromDictionary(settings)));
+    return kept->scheduler;
 }
 
 // The card's stored scheduling state, when its document has one.
@@ -174,24 +231,32 @@ scheduleReview(const std::optional<FSRSCard>& previous, const QVariantMap& revie
 {
     const QDateTime at = storable(reviewTime);
     const FSRSInstant instant{std::chrono::milliseconds(at.toMSecsSinceEpoch())};
-    const FSRSScheduler::Card input =
-        previous ? storable(*previous).schedulerCard() : FSRSScheduler::Card::makeNew(instant);
-    const bool isNew = !previous || previous->reps == 0;
-    const FSRSScheduler::Result result = FSRSScheduler(FSRSParameters::fromDictionary(reviewSettings)).repeat(input, instant);
+    FSRSScheduler::Card input = FSRSScheduler::Card::makeNew(instant);
+    std::optional<QDateTime> firstReview;
+    if (previous) {
+        input = previous->schedulerCard();
+        input.due = storable(input.due);
+        input.lastReview = storable(input.lastReview);
+        firstReview = storable(previous->firstReview);
+    }
+    if ((!previous || previous->reps == 0) && !firstReview)
+        firstReview = at;
+    const FSRSScheduler::Result result = schedulerFor(reviewSettings).repeat(input, instant);
 
+    // The instants are held to the storable years before they become date-times, so each is made
+    // once; the log's due is the card's.
     QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>> outcomes;
     for (FlashcardReviewRating rating : allRatings) {
-        const FSRSScheduler::Outcome& outcome = result[rating];
-        FSRSCard next = storable(FSRSCard::fromSchedulerCard(outcome.card));
-        FSRSReviewLog log = FSRSReviewLog::fromSchedulerLog(outcome.log, outcome.card, input.elapsedDays);
-        log.due = storable(log.due);
-        log.review = storable(log.review);
-        if (previous && !next.firstReview)
-            next.firstReview = storable(previous->firstReview);
-        if (isNew && !next.firstReview)
-            next.firstReview = at;
+        FSRSScheduler::Outcome outcome = result[rating];
+        outcome.card.due = storable(outcome.card.due);
+        outcome.card.lastReview = storable(outcome.card.lastReview);
+        outcome.log.review = storable(outcome.log.review);
+        // Moved into an entry made in place: the map copies what it is given.
+        auto& [next, log] = *outcomes.insert(outcomes.cend(), rating, {});
+        next = FSRSCard::fromSchedulerCard(outcome.card);
+        next.firstReview = firstReview;
         next.dueTs = next.due;
-        outcomes.insert(rating, {std::move(next), std::move(log)});
+        log = FSRSReviewLog::fromSchedulerLog(outcome.log, outcome.card, input.elapsedDays);
     }
     return outcomes;
 }

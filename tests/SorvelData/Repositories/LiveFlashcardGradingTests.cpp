@@ -212,4 +212,47 @@ TEST_F(LiveFlashcardGradingTest, PreviewsNeverFail)
               scheduleReview(storedState("c1"), {}, clock->now()));
 }
 
+// Every review reads the subject's settings anew: a change, also one of a value's type alone,
+// takes effect at the next review, and the schedule is the one those settings give.
+TEST_F(LiveFlashcardGradingTest, AChangedSettingTakesEffectAtTheNextReview)
+{
+    const auto weights = [](double eighth) {
+        DocumentValue::Array list;
+        for (double weight : FSRSParameters::defaultWeights)
+            list.append(number(weight));
+        list[8] = number(eighth);
+        return array(list);
+    };
+    struct Case {
+        const char* change;
+        DocumentFields before, after;
+    };
+    const Case cases[] = {
+        {"a longer longest interval", {{"maximumInterval", integer(3)}}, {{"maximumInterval", integer(30)}}},
+        {"a number become a flag", {{"maximumInterval", integer(1)}}, {{"maximumInterval", boolean(true)}}},
+        {"one weight", {{"w", weights(1.49)}}, {{"w", weights(0.5)}}},
+        {"another retention", {{"requestRetention", number(0.9)}}, {{"requestRetention", number(0.7)}}},
+    };
+    put(cards.document("c1"), reviewedCardDocument(clock->now().addDays(-1)));
+    const QDateTime now = clock->now();
+    const auto settings = [](DocumentFields fields) {
+        fields.insert("type", str("fsrs"));
+        return DocumentValue::map(fields);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        put(subject, {{"reviewSettings", settings(c.before)}});
+        const auto before = repository.previewIntervals("s1", "c1", now);
+        put(subject, {{"reviewSettings", settings(c.after)}});
+        const auto after = repository.previewIntervals("s1", "c1", now);
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_NE(after, before);
+        const QVariantMap read =
+            CardsStore(QStringLiteral("u1"), app, clock, zone).gateway().fetchReviewSettings("s1").value_or(QVariantMap());
+        const auto seconds = FSRSCard::intervalPreview(storedState("c1"), now, read);
+        for (Rating rating : {Rating::again, Rating::hard, Rating::good, Rating::easy})
+            EXPECT_EQ(double(now.secsTo(after[rating].first.due)), seconds[rating]) << int(rating);
+    }
+}
+
 } // namespace
