@@ -258,11 +258,11 @@ void SorvelLazyRowList::relayout()
 // parent a turn later: measured meanwhile, the header is short (or tall) for a few turns, and so is
 // the range, which moves the place and the rows under the pointer. The header's own pending
 // layouts are run here, deepest first, so one pass carries a change up to the header; parts with
-// nothing pending cost a look each, and the rest of the window waits for its turn. Before the first
-// paint nothing on screen can move, and the first paint does not wait for them.
+// nothing pending cost a look each, and the rest of the window waits for its turn. Before the rows'
+// first paint nothing on screen can move, and that paint does not wait for them.
 void SorvelLazyRowList::catchUpHeaderLayouts()
 {
-    if (!header_ || !paintedOnce_)
+    if (!header_ || !rowsPaintedOnce_)
         return;
     const QList<QWidget*> parts = header_->findChildren<QWidget*>();
     for (auto part = parts.crbegin(); part != parts.crend(); ++part)
@@ -421,8 +421,8 @@ bool SorvelLazyRowList::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest)
         relayout();
-    if (event->type() == QEvent::Paint)
-        paintedOnce_ = true;
+    if (event->type() == QEvent::Paint && !keys_.isEmpty())
+        rowsPaintedOnce_ = true;
     if (event->type() == QEvent::Paint && painted_) {
         paintRows(static_cast<QPaintEvent*>(event));
         return true;

@@ -131,7 +131,7 @@ private:
     };
     std::optional<StandIn> standIn_;
     bool laying_ = false;
-    bool paintedOnce_ = false;
+    bool rowsPaintedOnce_ = false;
 };
 
 } // namespace sorvel
