@@ -21,7 +21,17 @@ if(SORVEL_FUZZ)
   if(NOT SORVEL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "SORVEL_FUZZ brings its own sanitizers; leave SORVEL_SANITIZE empty")
   endif()
-  # Coverage feedback for every library; the fuzz targets link libFuzzer itself.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Coverage feedback for every library, but not for the out-of-line copies of Qt's and the
+  # C++ library's templates (tests/fuzz/coverage-ignorelist.txt); the fuzz targets link libFuzzer
+  # itself. The copy of the list that the compiler reads has the list's digest in its name: an
+  # edited list changes the flags, so what was compiled under the old one is compiled again.
+  set(ignorelist "${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ignorelist}")
+  file(SHA1 "${ignorelist}" ignorelist_digest)
+  string(SUBSTRING "${ignorelist_digest}" 0 12 ignorelist_digest)
+  set(ignorelist_copy "${PROJECT_BINARY_DIR}/coverage-ignorelist-${ignorelist_digest}.txt")
+  configure_file("${ignorelist}" "${ignorelist_copy}" COPYONLY)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+                      "-fsanitize-coverage-ignorelist=${ignorelist_copy}")
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,3 +1,4 @@
+#include "SorvelFeatureDocuments/OcrReader/FoldedText.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrHighlights.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReadingPositions.h"
 
@@ -98,4 +99,70 @@ TEST(OcrHighlights, NarrationIsFoundThroughEachStage)
     const auto matches = OcrHighlights::searchMatches(QStringLiteral("Cell cell CÉLL"), QStringLiteral("  cell "));
     EXPECT_EQ(matches, (QList<TextRange>{{0, 4}, {5, 9}, {10, 14}}));
     EXPECT_TRUE(OcrHighlights::searchMatches(QStringLiteral("x"), QStringLiteral(" ")).isEmpty());
+}
+
+TEST(OcrHighlights, NarrationRangesOfTrickyText)
+{
+    const struct {
+        const char* name;
+        QString page;
+        QString narration;
+        std::optional<TextRange> range;
+    } cases[] = {
+        {"accents and case", QStringLiteral("Café ÉNERGIE au lait"), QStringLiteral("energie au"), TextRange{5, 15}},
+        {"a decomposed accent is one character", QStringLiteral("le re\u0301sume\u0301 du jour"),
+         QStringLiteral("résumé du"), TextRange{3, 14}},
+        {"a surrogate pair", QStringLiteral("Smile \U0001F600 please, cells"), QStringLiteral("\U0001F600 please"),
+         TextRange{6, 15}},
+        {"no-break spaces and tabs", QStringLiteral("light\u00A0\u00A0energy\tinto  glucose."),
+         QStringLiteral("light energy into glucose"), TextRange{0, 27}},
+        {"white space before and after", QStringLiteral("  light  energy into glucose  "),
+         QStringLiteral("\n light energy into glucose \t"), TextRange{2, 28}},
+        {"punctuation", QStringLiteral("ATP\u2014the cell's \u201Cenergy currency\u201D\u2014is made here"),
+         QStringLiteral("ATP the cells energy currency is made"), TextRange{0, 40}},
+        {"a window of collapsed white space",
+         QStringLiteral("Before it all: energy stored in glucose molecules within   the chloroplasts of plant cells, and more."),
+         QStringLiteral("Nothing like this is on the page at energy stored in glucose molecules within the chloroplasts of "
+                        "plant cells, and more"),
+         TextRange{15, 89}},
+        {"a window of letters alone",
+         QStringLiteral("Before it all: energy, stored in glucose-molecules (within the chloroplasts) of plant cells; and more."),
+         QStringLiteral("Nothing like this is on the page at energy stored in glucose molecules within the chloroplasts of "
+                        "plant cells, and more"),
+         TextRange{39, 99}},
+        {"a short miss", QStringLiteral("light energy"), QStringLiteral("dark matter"), std::nullopt},
+        {"an empty narration", QStringLiteral("light energy"), QString(), std::nullopt},
+        {"white space alone", QStringLiteral("light energy"), QStringLiteral(" \n "), std::nullopt},
+        {"an empty page", QString(), QStringLiteral("light energy"), std::nullopt},
+        {"a lone surrogate", QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd energy"), QChar(0xD800) + QStringLiteral("cd"), TextRange{2, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OcrHighlights::narrationRange(c.page, c.narration), c.range) << c.name;
+}
+
+TEST(FoldedText, AllFormsAtOnceEqualEachFormAlone)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("  \t\n "),
+        QStringLiteral("  Café  ÉNERGIE,\u00A0au\tlait.  "),
+        QStringLiteral("re\u0301sume\u0301 \U0001F600\U0001F44D\U0001F3FD ok"),
+        QStringLiteral("\u0130stanbul \u03A3\u039F\u03A3 stra\u00DFe \uFB01 \u00BD"),
+        QStringLiteral("ab") + QChar(0xD800) + QStringLiteral(" -- ") + QChar(0xDC00) + QStringLiteral("!?"),
+    };
+    using Form = FoldedText::Form;
+    for (const QString& text : texts) {
+        const FoldedText::AllForms all = FoldedText::makeAll(text);
+        for (const auto& [form, made] : {std::pair{Form::everything, &all.everything},
+                                         std::pair{Form::collapsedWhitespace, &all.collapsedWhitespace},
+                                         std::pair{Form::lettersAndDigits, &all.lettersAndDigits}}) {
+            const FoldedText alone = FoldedText::make(text, form);
+            EXPECT_EQ(made->text(), alone.text()) << text.toStdString() << " form " << int(form);
+            ASSERT_EQ(made->characterCount(), alone.characterCount()) << text.toStdString();
+            for (qsizetype k = 0; k <= alone.characterCount(); ++k)
+                EXPECT_EQ(made->characterStart(k), alone.characterStart(k));
+            for (qsizetype unit = 0; unit < alone.text().size(); ++unit)
+                EXPECT_EQ(made->characters(unit, unit + 1), alone.characters(unit, unit + 1)) << unit;
+        }
+    }
 }

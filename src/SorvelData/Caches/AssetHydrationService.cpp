@@ -27,11 +27,30 @@ const QRegularExpression& contentHashPattern()
 }
 
 // The first piece of the text split at `separator` with empty pieces dropped; the text itself
-// when every piece is empty.
+// when every piece is empty. Found in place: every reference of every card goes through here.
 QString firstPiece(const QString& text, QChar separator)
 {
-    const QStringList pieces = text.split(separator, Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? text : pieces.first();
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = text.indexOf(separator, start);
+        if (end < 0)
+            return start == 0 ? text : text.sliced(start);
+        if (end > start)
+            return text.sliced(start, end - start);
+        start = end + 1;
+    }
+    return text;
+}
+
+// The last piece, likewise.
+QString lastPiece(const QString& text, QChar separator)
+{
+    for (qsizetype end = text.size(); end > 0;) {
+        const qsizetype start = text.lastIndexOf(separator, end - 1) + 1;
+        if (start < end)
+            return start == 0 && end == text.size() ? text : text.sliced(start, end - start);
+        end = start - 1;
+    }
+    return text;
 }
 
 QString kindFolder(AssetHydrationService::MediaKind kind)
@@ -63,11 +82,8 @@ QString AssetHydrationService::normalizeReference(const QString& reference)
 
 AssetHydrationService::MediaKind AssetHydrationService::mediaKindFromExtension(const QString& path)
 {
-    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString name = components.isEmpty() ? path : components.last();
-    const QStringList withoutQuery = name.split(QLatin1Char('?'), Qt::SkipEmptyParts);
-    const QStringList dotted = (withoutQuery.isEmpty() ? name : withoutQuery.first()).split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    const QString extension = dotted.isEmpty() ? QString() : dotted.last().toLower();
+    // A name of dots alone has no extension; its last piece is itself, which names no kind either.
+    const QString extension = lastPiece(firstPiece(lastPiece(path, u'/'), u'?'), u'.').toLower();
     static const QHash<QString, MediaKind> kinds{
         {QStringLiteral("png"), MediaKind::image}, {QStringLiteral("jpg"), MediaKind::image},
         {QStringLiteral("jpeg"), MediaKind::image}, {QStringLiteral("gif"), MediaKind::image},
@@ -84,8 +100,7 @@ AssetHydrationService::MediaKind AssetHydrationService::mediaKindFromExtension(c
 QStringList AssetHydrationService::manifestLookupKeys(const QString& reference)
 {
     const QString normalized = normalizeReference(reference);
-    const QStringList components = normalized.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString last = components.isEmpty() ? normalized : components.last();
+    const QString last = lastPiece(normalized, u'/');
     QStringList keys;
     if (!normalized.isEmpty())
         keys.append(normalized);

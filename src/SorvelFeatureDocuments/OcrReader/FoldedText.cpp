@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 namespace sorvel {
 
@@ -35,50 +36,105 @@ void foldCharacter(QStringView character, Append&& out)
 
 bool isWhiteSpace(QStringView character) { return !character.isEmpty() && character.front().isSpace(); }
 
-} // namespace
-
-FoldedText FoldedText::make(QStringView source, Form form)
+// Calls `each(index, character, foldedUnits)` for every character (grapheme cluster) of the source
+// and returns where each starts, the source's end last.
+template <class Each>
+QList<qsizetype> foldEachCharacter(QStringView source, Each&& each)
 {
-    FoldedText folded;
-    folded.folded_.reserve(source.size());
-    folded.origin_.reserve(source.size());
-    folded.starts_.reserve(source.size() + 1);
+    QList<qsizetype> starts{0};
+    starts.reserve(source.size() + 1);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source.data(), source.size());
+    QVarLengthArray<QChar, 16> units;
     qsizetype start = 0;
     qsizetype index = 0;
-    std::optional<qsizetype> pendingSpace; // first character of a run of white space
-    const auto endRun = [&](qsizetype at) {
-        if (pendingSpace && !folded.folded_.isEmpty() && !folded.folded_.endsWith(u' ')) {
-            folded.folded_.append(u' ');
-            folded.origin_.append({*pendingSpace, at});
-        }
-        pendingSpace.reset();
-    };
     while (start < source.size()) {
         qsizetype end = finder.toNextBoundary();
         if (end < 0)
             end = source.size();
         const QStringView character = source.sliced(start, end - start);
-        folded.starts_.append(end);
-        const bool space = isWhiteSpace(character);
-        if (form == Form::collapsedWhitespace && space) {
-            if (!pendingSpace)
-                pendingSpace = index;
-        } else {
-            if (form == Form::collapsedWhitespace)
-                endRun(index);
-            foldCharacter(character, [&](QChar unit) {
-                if (form == Form::lettersAndDigits && !unit.isLetterOrNumber() && !unit.isMark() && !unit.isSurrogate())
-                    return;
-                folded.folded_.append(unit);
-                folded.origin_.append({index, index + 1});
-            });
-        }
+        starts.append(end);
+        units.clear();
+        foldCharacter(character, [&](QChar unit) { units.append(unit); });
+        each(index, character, QStringView(units.constData(), units.size()));
         start = end;
         ++index;
     }
+    return starts;
+}
+
+} // namespace
+
+// Appends the folded characters to one form.
+class FoldedText::Builder {
+public:
+    Builder(FoldedText& into, Form form, qsizetype size) : into_(into), form_(form)
+    {
+        into_.folded_.reserve(size);
+        into_.origin_.reserve(size);
+    }
+
+    void add(qsizetype index, QStringView character, QStringView units)
+    {
+        if (form_ == Form::collapsedWhitespace) {
+            if (isWhiteSpace(character)) {
+                if (!pendingSpace_)
+                    pendingSpace_ = index;
+                return;
+            }
+            endRun(index);
+        }
+        for (const QChar unit : units) {
+            if (form_ == Form::lettersAndDigits && !unit.isLetterOrNumber() && !unit.isMark() && !unit.isSurrogate())
+                continue;
+            into_.folded_.append(unit);
+            into_.origin_.append({index, index + 1});
+        }
+    }
+
     // Trailing white space is dropped with its pending run.
+    void finish(const QList<qsizetype>& starts) { into_.starts_ = starts; }
+
+private:
+    void endRun(qsizetype at)
+    {
+        if (pendingSpace_ && !into_.folded_.isEmpty() && !into_.folded_.endsWith(u' ')) {
+            into_.folded_.append(u' ');
+            into_.origin_.append({*pendingSpace_, at});
+        }
+        pendingSpace_.reset();
+    }
+
+    FoldedText& into_;
+    const Form form_;
+    std::optional<qsizetype> pendingSpace_; // first character of a run of white space
+};
+
+FoldedText FoldedText::make(QStringView source, Form form)
+{
+    FoldedText folded;
+    Builder builder(folded, form, source.size());
+    builder.finish(foldEachCharacter(source, [&](qsizetype index, QStringView character, QStringView units) {
+        builder.add(index, character, units);
+    }));
     return folded;
+}
+
+FoldedText::AllForms FoldedText::makeAll(QStringView source)
+{
+    AllForms forms;
+    Builder everything(forms.everything, Form::everything, source.size());
+    Builder collapsed(forms.collapsedWhitespace, Form::collapsedWhitespace, source.size());
+    Builder letters(forms.lettersAndDigits, Form::lettersAndDigits, source.size());
+    const QList<qsizetype> starts =
+        foldEachCharacter(source, [&](qsizetype index, QStringView character, QStringView units) {
+            everything.add(index, character, units);
+            collapsed.add(index, character, units);
+            letters.add(index, character, units);
+        });
+    everything.finish(starts);
+    collapsed.finish(starts);
+    letters.finish(starts);
+    return forms;
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> FoldedText::characters(qsizetype from, qsizetype to) const

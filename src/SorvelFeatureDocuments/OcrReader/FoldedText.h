@@ -24,6 +24,11 @@ public:
 
     static FoldedText make(QStringView source, Form form = Form::everything);
 
+    // The three forms of one source, each equal to its own make(): the source is split into
+    // characters and each is folded once for all three.
+    struct AllForms;
+    static AllForms makeAll(QStringView source);
+
     const QString& text() const { return folded_; }
     // The number of characters (grapheme clusters) of the source.
     qsizetype characterCount() const { return starts_.size() - 1; }
@@ -36,10 +41,18 @@ public:
     std::optional<std::pair<qsizetype, qsizetype>> sourceRange(qsizetype from, qsizetype to) const;
 
 private:
+    class Builder;
+
     QString folded_;
     // For each folded unit, the first and one-past-last source character it stands for.
     QList<std::pair<qsizetype, qsizetype>> origin_;
     QList<qsizetype> starts_{0};
+};
+
+struct FoldedText::AllForms {
+    FoldedText everything;
+    FoldedText collapsedWhitespace;
+    FoldedText lettersAndDigits;
 };
 
 } // namespace sorvel

@@ -9,8 +9,6 @@ namespace sorvel::OcrHighlights {
 
 namespace {
 
-using Form = FoldedText::Form;
-
 std::optional<TextRange> prefixMatch(const FoldedText& haystack, const QString& needle, qsizetype length,
                                      qsizetype minimum)
 {
@@ -60,21 +58,21 @@ QList<TextRange> searchMatches(const QString& text, const QString& query)
 
 std::optional<TextRange> narrationRange(const QString& text, const QString& narration)
 {
-    const FoldedText everything = FoldedText::make(text);
-    const QString spoken = FoldedText::make(narration).text();
-    if (auto direct = prefixMatch(everything, spoken, 180, 1))
+    // Each text is folded once for all three stages: the grapheme walk and the folding cost more
+    // than the searches.
+    const FoldedText::AllForms page = FoldedText::makeAll(text);
+    const FoldedText::AllForms spoken = FoldedText::makeAll(narration);
+    if (auto direct = prefixMatch(page.everything, spoken.everything.text(), 180, 1))
         return direct;
-    const FoldedText collapsed = FoldedText::make(text, Form::collapsedWhitespace);
-    const QString spokenCollapsed = FoldedText::make(narration, Form::collapsedWhitespace).text();
-    if (auto found = prefixMatch(collapsed, spokenCollapsed, 220, 12))
+    const QString& spokenCollapsed = spoken.collapsedWhitespace.text();
+    if (auto found = prefixMatch(page.collapsedWhitespace, spokenCollapsed, 220, 12))
         return found;
-    if (auto found = windowedMatch(collapsed, spokenCollapsed, {180, 140, 100, 72}))
+    if (auto found = windowedMatch(page.collapsedWhitespace, spokenCollapsed, {180, 140, 100, 72}))
         return found;
-    const FoldedText letters = FoldedText::make(text, Form::lettersAndDigits);
-    const QString spokenLetters = FoldedText::make(narration, Form::lettersAndDigits).text();
-    if (auto found = prefixMatch(letters, spokenLetters, 140, 12))
+    const QString& spokenLetters = spoken.lettersAndDigits.text();
+    if (auto found = prefixMatch(page.lettersAndDigits, spokenLetters, 140, 12))
         return found;
-    return windowedMatch(letters, spokenLetters, {120, 96, 72, 48});
+    return windowedMatch(page.lettersAndDigits, spokenLetters, {120, 96, 72, 48});
 }
 
 } // namespace sorvel::OcrHighlights

@@ -123,9 +123,10 @@ ReadingNarrationCache::Loaded ReadingNarrationCache::load(const PlanTaskArtifact
 
 PlanTaskNarrationManifest ReadingNarrationCache::loadManifest(const QString& manifestFile, const QUrl& manifestUrl) const
 {
-    if (QFile file(manifestFile); file.exists()) {
+    // Opened first: a file that is there costs no look-up of its own.
+    if (QFile file(manifestFile); file.open(QIODevice::ReadOnly) || file.exists()) {
         try {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.isOpen())
                 throw Error(file.errorString());
             return json::decodeBytes<PlanTaskNarrationManifest>(file.readAll());
         } catch (const Error& error) {
@@ -138,10 +139,8 @@ PlanTaskNarrationManifest ReadingNarrationCache::loadManifest(const QString& man
     }
     const QByteArray bytes = downloadData(manifestUrl, QStringLiteral("manifest"));
     writeAtomically(manifestFile, bytes);
-    QFile written(manifestFile);
-    if (!written.open(QIODevice::ReadOnly))
-        throw Error(written.errorString());
-    return json::decodeBytes<PlanTaskNarrationManifest>(written.readAll());
+    // The file now holds these bytes: no need to read them back.
+    return json::decodeBytes<PlanTaskNarrationManifest>(bytes);
 }
 
 void ReadingNarrationCache::downloadAudio(const QString& audioFile, const QUrl& audioUrl) const

@@ -176,7 +176,8 @@ TEST(AssetHydrationRulesTest, ReferencesNormaliseAndKindsFollowTheExtension)
     const std::pair<QString, QString> normalised[] = {
         {"/media/a.png?x=1#t", "media/a.png"}, {"a#b", "a"}, {"#b", "b"}, {"#", "#"}, {"??", "??"},
         {"Sound%20One.mp3", "Sound One.mp3"}, {"bad%zz.mp3", "bad%zz.mp3"}, {"cut%2", "cut%2"}, {"%FF.png", "%FF.png"},
-        {"%C3%A9.png", "é.png"}, {" spaced ", " spaced "},
+        {"%C3%A9.png", "é.png"}, {" spaced ", " spaced "}, {"a##b", "a"}, {"##b#", "b"}, {"?#x", "?"}, {"/#/x", "/x"},
+        {"/", ""},
     };
     for (const auto& [reference, expected] : normalised)
         EXPECT_EQ(AssetHydrationService::normalizeReference(reference), expected) << reference.toStdString();
@@ -184,12 +185,18 @@ TEST(AssetHydrationRulesTest, ReferencesNormaliseAndKindsFollowTheExtension)
     using Kind = AssetHydrationService::MediaKind;
     const std::pair<QString, Kind> kinds[] = {{"a/b/c.PNG", Kind::image}, {"x.mp3?y=1", Kind::audio}, {"v.webm", Kind::video},
                                               {"film.mkv", Kind::unknown}, {"mp4", Kind::video}, {"noext", Kind::unknown},
-                                              {"dir/", Kind::unknown}};
+                                              {"dir/", Kind::unknown}, {"a//b.png", Kind::image}, {"///", Kind::unknown},
+                                              {"clip.mp4/", Kind::video}, {"x.mp3??q.png", Kind::audio}, {"??.png", Kind::image},
+                                              {"a.png/..", Kind::unknown}, {"", Kind::unknown}};
     for (const auto& [path, kind] : kinds)
         EXPECT_EQ(AssetHydrationService::mediaKindFromExtension(path), kind) << path.toStdString();
 
     EXPECT_EQ(AssetHydrationService::manifestLookupKeys("sounds/Sound%20One.mp3"), (QStringList{"sounds/Sound One.mp3", "Sound One.mp3"}));
     EXPECT_EQ(AssetHydrationService::manifestLookupKeys("one.mp3"), (QStringList{"one.mp3"}));
+    EXPECT_EQ(AssetHydrationService::manifestLookupKeys("a//b.png"), (QStringList{"a//b.png", "b.png"}));
+    EXPECT_EQ(AssetHydrationService::manifestLookupKeys("dir/"), (QStringList{"dir/", "dir"}));
+    EXPECT_EQ(AssetHydrationService::manifestLookupKeys("///"), (QStringList{"//"}));
+    EXPECT_TRUE(AssetHydrationService::manifestLookupKeys("").isEmpty());
     EXPECT_EQ(AssetHydrationService::findInManifest({{"g", {{"sound one.mp3", "p"}}}}, {"Sound One.mp3"}), "p");
     EXPECT_EQ(AssetHydrationService::findInManifest({{"g", {{"x", "p"}}}}, {"y"}), std::nullopt);
 }
