@@ -84,20 +84,20 @@ int main(int argc, char** argv)
     }
     QJsonArray caseJson;
     for (const Call& call : cases)
-        caseJson.append(QJsonObject{{"card", fsrsCardJson(call.card)}, {"now", double(milliseconds(call.now))}});
-    const QJsonObject input{{"parameters", fsrsParametersJson(parameters)},
-                            {"cases", caseJson},
-                            {"calls", double(callsPerRound)},
-                            {"rounds", rounds}};
+        caseJson.append(QJsonObject{{QStringLiteral("card"), fsrsCardJson(call.card)}, {QStringLiteral("now"), double(milliseconds(call.now))}});
+    const QJsonObject input{{QStringLiteral("parameters"), fsrsParametersJson(parameters)},
+                            {QStringLiteral("cases"), caseJson},
+                            {QStringLiteral("calls"), double(callsPerRound)},
+                            {QStringLiteral("rounds"), rounds}};
     const QJsonObject output =
         QJsonDocument::fromJson(peer.run(QJsonDocument(input).toJson(QJsonDocument::Compact), {}, std::chrono::minutes(20)))
             .object();
     double theirBest = 1e300;
-    for (const QJsonValue& nanoseconds : output["nanoseconds"].toArray())
+    for (const QJsonValue& nanoseconds : output[QStringLiteral("nanoseconds")].toArray())
         theirBest = std::min(theirBest, nanoseconds.toDouble() / 1e9);
     const double theirRate = double(callsPerRound) / theirBest;
     std::printf("ts-fsrs 3.5.7 (node): %12.0f calls/s (%.1f ns/call), checksum %.0f\n", theirRate, 1e9 / theirRate,
-                output["checksum"].toDouble());
+                output[QStringLiteral("checksum")].toDouble());
     std::printf("ratio: %.1fx\n", ourRate / theirRate);
-    return output["checksum"].toDouble() == ourChecksum ? 0 : 1;
+    return output[QStringLiteral("checksum")].toDouble() == ourChecksum ? 0 : 1;
 }
