@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     bench::writePatternedFile(path, fileSize);
 
     const BuildConfig config = bench::loopbackDevelopmentConfig(server.baseUrl());
-    const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); }),
+    const ChunkedUploadAPI api{RestService(config,
+                                           FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); }),
                                            QStringLiteral("bench"), Clock::system())};
 
     // Each side drops the server's log of what it sent (the file's bytes) within its own timing,

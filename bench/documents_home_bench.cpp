@@ -55,7 +55,8 @@ public:
     QList<SetDocumentListItem> listDocuments(const QString&) override
     {
         return {{.id = QStringLiteral("n1"), .title = QStringLiteral("Lecture Notes")},
-                {.id = QStringLiteral("g1"), .title = QStringLiteral("Guide"), .generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide")}}};
+                {.id = QStringLiteral("g1"), .title = QStringLiteral("Guide"),
+                 .generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide")}}};
     }
     SetDocument fetchDocument(const QString&, const QString&) override { return {}; }
     SetDocument createDocument(const QString&, const CreateSetDocumentInput&) override { return {}; }

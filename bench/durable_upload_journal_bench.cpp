@@ -42,7 +42,8 @@ Rounds measure(int count, int rounds, int updates)
     QList<QUuid> ids;
     for (int i = 0; i < count; ++i) {
         DurableUploadRecord record =
-            DurableUploadRecord::make(QUuid::createUuid(), QStringLiteral("user-1"), QStringLiteral("set-1"), QStringLiteral("notes.pdf"), {}, QDateTime::currentDateTimeUtc());
+            DurableUploadRecord::make(QUuid::createUuid(), QStringLiteral("user-1"), QStringLiteral("set-1"),
+                                      QStringLiteral("notes.pdf"), {}, QDateTime::currentDateTimeUtc());
         record.fileSize = 12'345'678;
         record.fileHash = QString(64, u'a');
         ids.append(record.uploadId);

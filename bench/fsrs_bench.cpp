@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     }
     QJsonArray caseJson;
     for (const Call& call : cases)
-        caseJson.append(QJsonObject{{QStringLiteral("card"), fsrsCardJson(call.card)}, {QStringLiteral("now"), double(milliseconds(call.now))}});
+        caseJson.append(QJsonObject{{QStringLiteral("card"), fsrsCardJson(call.card)},
+                                    {QStringLiteral("now"), double(milliseconds(call.now))}});
     const QJsonObject input{{QStringLiteral("parameters"), fsrsParametersJson(parameters)},
                             {QStringLiteral("cases"), caseJson},
                             {QStringLiteral("calls"), double(callsPerRound)},

@@ -61,8 +61,10 @@ QJsonArray rows()
 {
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
-        QJsonObject o{{QStringLiteral("id"), QStringLiteral("row-%1").arg(i)}, {QStringLiteral("setId"), QStringLiteral("set-1")}, {QStringLiteral("count"), i}, {QStringLiteral("weight"), i * 0.5},
-                      {QStringLiteral("position"), i}, {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.250Z")}, {QStringLiteral("planTaskKind"), QStringLiteral("read")}};
+        QJsonObject o{{QStringLiteral("id"), QStringLiteral("row-%1").arg(i)}, {QStringLiteral("setId"), QStringLiteral("set-1")},
+                      {QStringLiteral("count"), i}, {QStringLiteral("weight"), i * 0.5},
+                      {QStringLiteral("position"), i}, {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.250Z")},
+                      {QStringLiteral("planTaskKind"), QStringLiteral("read")}};
         if (i % 2) {
             o.insert(QStringLiteral("name"), QStringLiteral("Row %1").arg(i));
             o.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -78,14 +80,18 @@ QJsonArray quizzes()
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
         QJsonObject o{{QStringLiteral("id"), QStringLiteral("quiz-%1").arg(i)},
-                      {QStringLiteral("settings"), QJsonObject{{QStringLiteral("answerMode"), QStringLiteral("single")}, {QStringLiteral("questionCount"), 10}, {QStringLiteral("grouped"), true}}},
+                      {QStringLiteral("settings"),
+                       QJsonObject{{QStringLiteral("answerMode"), QStringLiteral("single")},
+                                   {QStringLiteral("questionCount"), 10}, {QStringLiteral("grouped"), true}}},
                       {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00Z")},
                       {QStringLiteral("questionCount"), 10},
                       {QStringLiteral("planTaskId"), QStringLiteral("task-1")}};
         if (i % 2) {
             o.insert(QStringLiteral("name"), QStringLiteral("Quiz %1").arg(i));
             o.insert(QStringLiteral("fileHash"), QStringLiteral("abc"));
-            o.insert(QStringLiteral("generation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("chapter")}, {QStringLiteral("chapterId"), QStringLiteral("c1")}});
+            o.insert(QStringLiteral("generation"),
+                     QJsonObject{{QStringLiteral("mode"), QStringLiteral("chapter")},
+                                 {QStringLiteral("chapterId"), QStringLiteral("c1")}});
         }
         out.append(o);
     }
@@ -96,8 +102,10 @@ QJsonArray reviewDetails()
 {
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
-        QJsonObject card{{QStringLiteral("due"), QStringLiteral("2024-05-01T10:00:00Z")}, {QStringLiteral("stability"), 2.5 + i}, {QStringLiteral("difficulty"), 5.1},
-                         {QStringLiteral("elapsed_days"), 1}, {QStringLiteral("scheduled_days"), 3}, {QStringLiteral("reps"), i}, {QStringLiteral("lapses"), 0}, {QStringLiteral("state"), 2},
+        QJsonObject card{{QStringLiteral("due"), QStringLiteral("2024-05-01T10:00:00Z")}, {QStringLiteral("stability"), 2.5 + i},
+                         {QStringLiteral("difficulty"), 5.1},
+                         {QStringLiteral("elapsed_days"), 1}, {QStringLiteral("scheduled_days"), 3}, {QStringLiteral("reps"), i},
+                         {QStringLiteral("lapses"), 0}, {QStringLiteral("state"), 2},
                          {QStringLiteral("last_review"), QStringLiteral("2024-04-28T10:00:00Z")}};
         out.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("fsrs")}, {QStringLiteral("card"), card}});
     }

@@ -47,9 +47,12 @@ QByteArray ocrDocument()
         pages.append(QJsonObject{{QStringLiteral("index"), k % 10 == 0 ? QJsonValue(QString::number(k)) : QJsonValue(k)},
                                  {QStringLiteral("markdown"), markdown},
                                  {QStringLiteral("images"), images},
-                                 {QStringLiteral("dimensions"), QJsonObject{{QStringLiteral("dpi"), 200}, {QStringLiteral("height"), 2200}, {QStringLiteral("width"), 1700}}}});
+                                 {QStringLiteral("dimensions"),
+                                  QJsonObject{{QStringLiteral("dpi"), 200}, {QStringLiteral("height"), 2200},
+                                              {QStringLiteral("width"), 1700}}}});
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("pages"), pages}, {QStringLiteral("model"), QStringLiteral("ocr-1")}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("pages"), pages},
+                                     {QStringLiteral("model"), QStringLiteral("ocr-1")}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace

@@ -80,7 +80,9 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
             const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
             const auto durableAnswer = [&] {
                 const int n = next++;
-                bench::timed(durable, [&] { stack.repository->submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {}, cursor(n)); });
+                bench::timed(durable,
+                             [&] { stack.repository->submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {},
+                                                                  cursor(n)); });
                 journal.removeQuiz(s1, QStringLiteral("quiz"));
             };
             const auto bareAnswer = [&] {

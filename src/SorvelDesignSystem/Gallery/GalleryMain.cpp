@@ -91,12 +91,18 @@ class Swatches : public QWidget {
 public:
     Swatches()
     {
-        colors_ = {{QStringLiteral("background"), &C::background()}, {QStringLiteral("surface"), &C::surface()}, {QStringLiteral("surfaceMuted"), &C::surfaceMuted()},
-                   {QStringLiteral("backgroundSunken"), &C::backgroundSunken()}, {QStringLiteral("border"), &C::border()}, {QStringLiteral("textPrimary"), &C::textPrimary()},
-                   {QStringLiteral("textSecondary"), &C::textSecondary()}, {QStringLiteral("accent"), &C::accent()}, {QStringLiteral("accentText"), &C::accentText()},
-                   {QStringLiteral("accentTint"), &C::accentTint()}, {QStringLiteral("success"), &C::success()}, {QStringLiteral("warning"), &C::warning()},
-                   {QStringLiteral("danger"), &C::danger()}, {QStringLiteral("info"), &C::info()}, {QStringLiteral("mastery0"), &C::masteryLevel0()},
-                   {QStringLiteral("mastery1"), &C::masteryLevel1()}, {QStringLiteral("mastery2"), &C::masteryLevel2()}, {QStringLiteral("mastery3"), &C::masteryLevel3()},
+        colors_ = {{QStringLiteral("background"), &C::background()}, {QStringLiteral("surface"), &C::surface()},
+                   {QStringLiteral("surfaceMuted"), &C::surfaceMuted()},
+                   {QStringLiteral("backgroundSunken"), &C::backgroundSunken()}, {QStringLiteral("border"), &C::border()},
+                   {QStringLiteral("textPrimary"), &C::textPrimary()},
+                   {QStringLiteral("textSecondary"), &C::textSecondary()}, {QStringLiteral("accent"), &C::accent()},
+                   {QStringLiteral("accentText"), &C::accentText()},
+                   {QStringLiteral("accentTint"), &C::accentTint()}, {QStringLiteral("success"), &C::success()},
+                   {QStringLiteral("warning"), &C::warning()},
+                   {QStringLiteral("danger"), &C::danger()}, {QStringLiteral("info"), &C::info()},
+                   {QStringLiteral("mastery0"), &C::masteryLevel0()},
+                   {QStringLiteral("mastery1"), &C::masteryLevel1()}, {QStringLiteral("mastery2"), &C::masteryLevel2()},
+                   {QStringLiteral("mastery3"), &C::masteryLevel3()},
                    {QStringLiteral("mastery4"), &C::masteryLevel4()}};
         setMinimumHeight(2 * 64);
     }
@@ -159,8 +165,11 @@ OnboardingPlanPreview::Ready samplePreview(bool fits)
     ready.overMinutes = fits ? 0 : 25;
     ready.keptMinutes = 190;
     ready.totalMinutes = 240;
-    ready.files = {{QStringLiteral("a"), QStringLiteral("Physiology.pdf"), {{QStringLiteral("p1"), QStringLiteral("The cell"), 0, 11, 60, true}, {QStringLiteral("p2"), QStringLiteral("Tissues"), 12, 29, 50, false}}},
-                   {QStringLiteral("b"), QStringLiteral("Past papers.pdf"), {{QStringLiteral("p3"), QStringLiteral("Paper 1"), 0, 3, 80, true}}}};
+    ready.files = {{QStringLiteral("a"), QStringLiteral("Physiology.pdf"),
+                    {{QStringLiteral("p1"), QStringLiteral("The cell"), 0, 11, 60, true},
+                     {QStringLiteral("p2"), QStringLiteral("Tissues"), 12, 29, 50, false}}},
+                   {QStringLiteral("b"), QStringLiteral("Past papers.pdf"),
+                    {{QStringLiteral("p3"), QStringLiteral("Paper 1"), 0, 3, 80, true}}}};
     return ready;
 }
 
@@ -198,10 +207,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("sorvel-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption appearance(QStringLiteral("appearance"), QStringLiteral("system, light or dark"), QStringLiteral("appearance"), QStringLiteral("system"));
-    QCommandLineOption textSize(QStringLiteral("text-size"), QStringLiteral("text size step, 0 to 11 (3 is the default)"), QStringLiteral("step"), QStringLiteral("3"));
+    QCommandLineOption appearance(QStringLiteral("appearance"), QStringLiteral("system, light or dark"),
+                                  QStringLiteral("appearance"), QStringLiteral("system"));
+    QCommandLineOption textSize(QStringLiteral("text-size"), QStringLiteral("text size step, 0 to 11 (3 is the default)"),
+                                QStringLiteral("step"), QStringLiteral("3"));
     QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("open the peek sheet"));
-    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("save the page to this file and quit"), QStringLiteral("file"));
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("save the page to this file and quit"),
+                                  QStringLiteral("file"));
     parser.addOptions({appearance, textSize, sheet, screenshot});
     parser.process(app);
 
@@ -225,7 +237,12 @@ int main(int argc, char** argv)
     Theme::Appearance chosen = AppearanceSetting::shared().appearance();
     const QList<Theme::Appearance> looks{Theme::Appearance::system, Theme::Appearance::light, Theme::Appearance::dark};
     auto* picker = SorvelSegmentedControl::make<Theme::Appearance>(
-        looks, [](const Theme::Appearance& a) { return a == Theme::Appearance::system ? QStringLiteral("System") : a == Theme::Appearance::light ? QStringLiteral("Light") : QStringLiteral("Dark"); },
+        looks,
+        [](const Theme::Appearance& a) {
+            return a == Theme::Appearance::system ? QStringLiteral("System")
+                   : a == Theme::Appearance::light ? QStringLiteral("Light")
+                                                   : QStringLiteral("Dark");
+        },
         Binding<Theme::Appearance>{[&chosen] { return chosen; },
                                    [&chosen](const Theme::Appearance& a) {
                                        chosen = a;
@@ -240,8 +257,10 @@ int main(int argc, char** argv)
     auto* typeColumn = new QVBoxLayout(type);
     typeColumn->setContentsMargins(0, 0, 0, 0);
     for (const auto& [name, token] : std::initializer_list<std::pair<QString, const FontToken*>>{
-             {QStringLiteral("Large title"), &largeTitle()}, {QStringLiteral("Title 2 bold"), &title2Bold()}, {QStringLiteral("Headline"), &headline()},
-             {QStringLiteral("Body text for reading"), &body()}, {QStringLiteral("Footnote"), &footnote()}, {QStringLiteral("let code = 42;"), &code()}})
+             {QStringLiteral("Large title"), &largeTitle()}, {QStringLiteral("Title 2 bold"), &title2Bold()},
+             {QStringLiteral("Headline"), &headline()},
+             {QStringLiteral("Body text for reading"), &body()}, {QStringLiteral("Footnote"), &footnote()},
+             {QStringLiteral("let code = 42;"), &code()}})
         typeColumn->addWidget(new ThemedText(name, [token = token] { return token->font(); }, C::textPrimary()));
     section(QStringLiteral("Typography"), type);
 
@@ -250,9 +269,12 @@ int main(int argc, char** argv)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     const QList<std::pair<QString, SorvelButtonStyle>> styles{
-        {QStringLiteral("Primary"), SorvelPrimaryButtonStyle{}}, {QStringLiteral("Secondary"), SorvelSecondaryButtonStyle{44}}, {QStringLiteral("Ghost"), SorvelGhostButtonStyle{}},
-        {QStringLiteral("Glass"), SorvelGlassButtonStyle{}}, {QStringLiteral("Prominent"), SorvelGlassProminentButtonStyle{}}, {QStringLiteral("Text"), SorvelTextButtonStyle{}},
-        {QStringLiteral("Destructive"), SorvelDestructiveButtonStyle{}}, {QStringLiteral("Good"), SorvelGradeButtonStyle{C::success(), C::successText()}}};
+        {QStringLiteral("Primary"), SorvelPrimaryButtonStyle{}}, {QStringLiteral("Secondary"), SorvelSecondaryButtonStyle{44}},
+        {QStringLiteral("Ghost"), SorvelGhostButtonStyle{}},
+        {QStringLiteral("Glass"), SorvelGlassButtonStyle{}}, {QStringLiteral("Prominent"), SorvelGlassProminentButtonStyle{}},
+        {QStringLiteral("Text"), SorvelTextButtonStyle{}},
+        {QStringLiteral("Destructive"), SorvelDestructiveButtonStyle{}},
+        {QStringLiteral("Good"), SorvelGradeButtonStyle{C::success(), C::successText()}}};
     for (int i = 0; i < styles.size(); ++i) {
         grid->addWidget(button(styles[i].first, styles[i].second), 0, i);
         grid->addWidget(button(styles[i].first, styles[i].second, false), 1, i);
@@ -275,11 +297,15 @@ int main(int argc, char** argv)
     auto* segmentColumn = new QVBoxLayout(segments);
     segmentColumn->setContentsMargins(0, 0, 0, 0);
     segmentColumn->setSpacing(12);
-    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")},
+                                                        {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
                                                         SorvelSegmentedControl::Appearance::bordered));
-    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")},
+                                                        {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
                                                         SorvelSegmentedControl::Appearance::glass));
-    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Correct"), QStringLiteral("Missed"), QStringLiteral("All")}, {[&] { return inset; }, [&](const int& i) { inset = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Correct"), QStringLiteral("Missed"),
+                                                         QStringLiteral("All")},
+                                                         {[&] { return inset; }, [&](const int& i) { inset = i; }},
                                                         SorvelSegmentedControl::Appearance::inset));
     std::optional<double> hours = 1.25;
     bool customOpen = false;
@@ -290,12 +316,16 @@ int main(int argc, char** argv)
     auto* callouts = new QWidget;
     auto* calloutColumn = new QVBoxLayout(callouts);
     calloutColumn->setContentsMargins(0, 0, 0, 0);
-    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Your plan is up to date."), std::nullopt, std::nullopt, SorvelCalloutTone::success));
-    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Some sections changed on another device."), QStringLiteral("Plan changed"), std::nullopt,
+    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Your plan is up to date."), std::nullopt, std::nullopt,
+                                               SorvelCalloutTone::success));
+    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Some sections changed on another device."),
+                                               QStringLiteral("Plan changed"), std::nullopt,
                                                SorvelCalloutTone::caution, {button(QStringLiteral("Reload"), SorvelTextButtonStyle{})}));
     calloutColumn->addWidget(new SorvelCallout(QStringLiteral("The plan could not be loaded."), std::nullopt, std::nullopt,
-                                               SorvelCalloutTone::critical, {button(QStringLiteral("Try again"), SorvelSecondaryButtonStyle{})}));
-    calloutColumn->addWidget(new SorvelToast(QStringLiteral("Task removed from today's plan."), button(QStringLiteral("Undo"), SorvelTextButtonStyle{})));
+                                               SorvelCalloutTone::critical,
+                                               {button(QStringLiteral("Try again"), SorvelSecondaryButtonStyle{})}));
+    calloutColumn->addWidget(new SorvelToast(QStringLiteral("Task removed from today's plan."),
+                                             button(QStringLiteral("Undo"), SorvelTextButtonStyle{})));
     calloutColumn->addWidget(new SorvelToast(QStringLiteral("Saved.")), 0, Qt::AlignLeft);
     section(QStringLiteral("Callouts and toasts"), callouts);
 
@@ -325,19 +355,25 @@ int main(int argc, char** argv)
     }));
     section(QStringLiteral("Rows"), group, button(QStringLiteral("See all"), SorvelTextButtonStyle{}));
 
-    auto* badges = row({new SorvelBadge(QStringLiteral("Accent"), SorvelBadge::Style::accent), new SorvelBadge(QStringLiteral("Muted"), SorvelBadge::Style::muted),
-                        new SorvelBadge(QStringLiteral("Done"), SorvelBadge::Style::success), new SorvelBadge(QStringLiteral("Due"), SorvelBadge::Style::caution),
-                        new SorvelBadge(QStringLiteral("Late"), SorvelBadge::Style::critical), new SorvelBadge(QStringLiteral("Info"), SorvelBadge::Style::info),
+    auto* badges = row({new SorvelBadge(QStringLiteral("Accent"), SorvelBadge::Style::accent),
+                        new SorvelBadge(QStringLiteral("Muted"), SorvelBadge::Style::muted),
+                        new SorvelBadge(QStringLiteral("Done"), SorvelBadge::Style::success),
+                        new SorvelBadge(QStringLiteral("Due"), SorvelBadge::Style::caution),
+                        new SorvelBadge(QStringLiteral("Late"), SorvelBadge::Style::critical),
+                        new SorvelBadge(QStringLiteral("Info"), SorvelBadge::Style::info),
                         new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::new_)),
                         new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::review))},
                        8);
     section(QStringLiteral("Badges and lane chips"), badges);
 
-    auto* tiles = row({new SorvelGlanceTile(QStringLiteral("Today"), QStringLiteral("3 of 5"), QStringLiteral("45 min left"), SorvelGlanceProgress{0.6, SorvelProgressBar::Tone::brand},
+    auto* tiles = row({new SorvelGlanceTile(QStringLiteral("Today"), QStringLiteral("3 of 5"), QStringLiteral("45 min left"),
+                                            SorvelGlanceProgress{0.6, SorvelProgressBar::Tone::brand},
                                             QStringLiteral("plan.glance.today"), [] {}),
-                       new SorvelGlanceTile(QStringLiteral("Mastery"), QStringLiteral("72%"), std::nullopt, SorvelGlanceProgress{0.72, SorvelProgressBar::Tone::mastery},
+                       new SorvelGlanceTile(QStringLiteral("Mastery"), QStringLiteral("72%"), std::nullopt,
+                                            SorvelGlanceProgress{0.72, SorvelProgressBar::Tone::mastery},
                                             QStringLiteral("plan.glance.mastery"), [] {}),
-                       new SorvelGlanceTile(QStringLiteral("Exam"), QStringLiteral("12 June"), QStringLiteral("28 days"), std::nullopt, QStringLiteral("plan.glance.exam"), [] {})});
+                       new SorvelGlanceTile(QStringLiteral("Exam"), QStringLiteral("12 June"), QStringLiteral("28 days"),
+                                            std::nullopt, QStringLiteral("plan.glance.exam"), [] {})});
     for (QWidget* tile : tiles->findChildren<SorvelGlanceTile*>())
         tile->setFixedWidth(220);
     section(QStringLiteral("Glance tiles"), tiles);
@@ -345,11 +381,14 @@ int main(int argc, char** argv)
     auto* states = new QWidget;
     auto* stateGrid = new QGridLayout(states);
     stateGrid->setContentsMargins(0, 0, 0, 0);
-    stateGrid->addWidget(new SorvelEmptyState(QStringLiteral("No flashcards yet"), QStringLiteral("Make cards from a reading to review them here."),
-                                              QStringLiteral("doc.text"), {button(QStringLiteral("Make cards"), SorvelPrimaryButtonStyle{})}),
+    stateGrid->addWidget(new SorvelEmptyState(QStringLiteral("No flashcards yet"),
+                                              QStringLiteral("Make cards from a reading to review them here."),
+                                              QStringLiteral("doc.text"),
+                                              {button(QStringLiteral("Make cards"), SorvelPrimaryButtonStyle{})}),
                          0, 0);
     stateGrid->addWidget(new SorvelFileChooserTile(QStringLiteral("Choose a PDF"), QStringLiteral("Up to 200 pages"), [] {}), 0, 1);
-    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::loading(QStringLiteral("Loading sections\u2026")), QStringLiteral("exclamationmark.triangle.fill")), 1, 0);
+    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::loading(QStringLiteral("Loading sections\u2026")),
+                                             QStringLiteral("exclamationmark.triangle.fill")), 1, 0);
     stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::failed(QStringLiteral("The sections could not be loaded.")),
                                              QStringLiteral("exclamationmark.triangle.fill"), [] {}),
                          1, 1);
@@ -365,17 +404,22 @@ int main(int argc, char** argv)
     section(QStringLiteral("Form pieces"),
             new SorvelSettingsSection(QStringLiteral("Study reminders"), QStringLiteral("We remind you once a day."), fieldBox));
 
-    auto* accessory = new ThemedText(QStringLiteral("Chapter 3 \u00b7 pages 41\u201358"), [] { return footnote().font(); }, C::textSecondary());
+    auto* accessory = new ThemedText(QStringLiteral("Chapter 3 \u00b7 pages 41\u201358"), [] { return footnote().font(); },
+                                     C::textSecondary());
     section(QStringLiteral("Action bar"),
-            new SorvelActionBar({QStringLiteral("doc.text"), QStringLiteral("Read chapter 3"), QStringLiteral("20 min \u00b7 Biology"), QStringLiteral("Start"), std::nullopt, false,
+            new SorvelActionBar({QStringLiteral("doc.text"), QStringLiteral("Read chapter 3"),
+                                 QStringLiteral("20 min \u00b7 Biology"), QStringLiteral("Start"), std::nullopt, false,
                                  QStringLiteral("gallery.bar.open"), QStringLiteral("gallery.bar.start"), [] {}, [] {}, accessory}));
 
     auto* chrome = new QWidget;
     auto* chromeColumn = new QVBoxLayout(chrome);
     chromeColumn->setContentsMargins(0, 0, 0, 0);
-    chromeColumn->addWidget(new SorvelFloatingHeader(button(QString(), SorvelGlassCircleButtonStyle{}, true, QStringLiteral("chevron.right")),
-                                                     QStringLiteral("Floating header"), button(QStringLiteral("Done"), SorvelTextButtonStyle{})));
-    chromeColumn->addWidget(sorvelGlassBar(row({new ThemedText(QStringLiteral("Glass bar"), [] { return body().font(); }, C::textPrimary())})));
+    chromeColumn->addWidget(new SorvelFloatingHeader(button(QString(), SorvelGlassCircleButtonStyle{}, true,
+                                                            QStringLiteral("chevron.right")),
+                                                     QStringLiteral("Floating header"),
+                                                     button(QStringLiteral("Done"), SorvelTextButtonStyle{})));
+    chromeColumn->addWidget(sorvelGlassBar(row({new ThemedText(QStringLiteral("Glass bar"), [] { return body().font(); },
+                                                               C::textPrimary())})));
     auto* loading = new SorvelLoadingView;
     loading->setFixedHeight(260);
     chromeColumn->addWidget(loading);
@@ -445,7 +489,9 @@ int main(int argc, char** argv)
             .showsChevron = true,
             .onOpen = [] {},
         }));
-        SorvelSheetHost::present(&window, new SorvelPeekSheet(QStringLiteral("Task"), std::nullopt, body, button(QStringLiteral("Start task"), SorvelPrimaryButtonStyle{})));
+        SorvelSheetHost::present(&window,
+                                 new SorvelPeekSheet(QStringLiteral("Task"), std::nullopt, body,
+                                                     button(QStringLiteral("Start task"), SorvelPrimaryButtonStyle{})));
     }
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);

@@ -73,7 +73,8 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::failStart(const PlanQuizLaunchCon
         if (!state.isCurrentPlanLaunch(context))
             return false;
         FeatureLog::error(QStringLiteral("quiz.plan.start.failed"),
-                          {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId}, {QStringLiteral("error"), errorDescription(error)}});
+                          {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                           {QStringLiteral("error"), errorDescription(error)}});
         state.setLaunchMessage(message);
         return true;
     });
@@ -132,7 +133,8 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
                 if (!state.isCurrentPlanLaunch(context))
                     return false;
                 FeatureLog::error(QStringLiteral("quiz.plan.present.failed"),
-                                  {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId}, {QStringLiteral("error"), errorDescription(presentError)}});
+                                  {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                                   {QStringLiteral("error"), errorDescription(presentError)}});
                 state.setLaunchMessage(FeatureLog::userMessage(presentError));
                 return true;
             });
@@ -230,7 +232,8 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::openReadyPlanQuiz(const PlanTaskA
     const QString quizId = text::trimmed(reply.quizId.value_or(QString()));
     if (quizId.isEmpty())
         return PlanQuizLaunchOutcome::needsArtifact;
-    const FeatureLog::Fields fields{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId}, {QStringLiteral("quizId"), quizId}};
+    const FeatureLog::Fields fields{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                                    {QStringLiteral("quizId"), quizId}};
     const QString specHash = reply.artifact ? text::trimmed(reply.artifact->specHash) : QString();
     if (specHash.isEmpty()) {
         FeatureLog::warn(QStringLiteral("quiz.plan.open.blocked_missing_artifact_hash"), fields);

@@ -62,7 +62,8 @@ public:
     }
 
 private:
-    FeatureLog::Fields fields(const QString& taskId) const { return {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId}}; }
+    FeatureLog::Fields fields(const QString& taskId) const { return {{QStringLiteral("setId"), scope_.setId},
+                                                                     {QStringLiteral("taskId"), taskId}}; }
 
     bool isWanted() const
     {

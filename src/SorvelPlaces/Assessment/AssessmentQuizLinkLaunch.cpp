@@ -100,7 +100,8 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
 {
     const QString trimmedId = text::trimmed(quizId);
     if (trimmedId.isEmpty()) {
-        FeatureLog::warn(QStringLiteral("quiz.deeplink.invalid_quiz_id"), {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("rawQuizId"), quizId}});
+        FeatureLog::warn(QStringLiteral("quiz.deeplink.invalid_quiz_id"),
+                         {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("rawQuizId"), quizId}});
         setMessage(unavailableMessage());
         return;
     }

@@ -126,11 +126,13 @@ QWidget* generateBlock(const DocumentsFileSheet::Inputs& inputs, const Documents
                                     generate(GenerationFlowTool::quiz), owner));
             break;
         case DocumentsFileMenu::Generate::flashcards:
-            group->addRow(actionRow(sheetTr("Flashcards"), QStringLiteral("rectangle.stack"), QStringLiteral("documents.generate.flashcards"),
+            group->addRow(actionRow(sheetTr("Flashcards"), QStringLiteral("rectangle.stack"),
+                                    QStringLiteral("documents.generate.flashcards"),
                                     generate(GenerationFlowTool::flashcards), owner));
             break;
         case DocumentsFileMenu::Generate::imageOcclusion:
-            group->addRow(actionRow(sheetTr("Image occlusion cards"), QStringLiteral("rectangle.dashed"), QStringLiteral("documents.imageOcclusion"),
+            group->addRow(actionRow(sheetTr("Image occlusion cards"), QStringLiteral("rectangle.dashed"),
+                                    QStringLiteral("documents.imageOcclusion"),
                                     inputs.onOcclusion, owner));
             break;
         case DocumentsFileMenu::Generate::studyGuide:
@@ -156,7 +158,8 @@ QWidget* toolsGroup(const DocumentsFileSheet::Inputs& inputs, const DocumentsFil
         group->addRow(ask);
     }
     if (menu.importsQuestions) {
-        auto* import = actionRow(sheetTr("Import questions"), QStringLiteral("square.and.arrow.down"), QStringLiteral("documents.importQuestions"),
+        auto* import = actionRow(sheetTr("Import questions"), QStringLiteral("square.and.arrow.down"),
+                                 QStringLiteral("documents.importQuestions"),
                                  inputs.onImport, owner);
         import->setEnabled(!menu.waits);
         group->addRow(import);

@@ -34,7 +34,8 @@ RowText rowText(DocumentsScheduleItem item)
 {
     switch (item) {
     case DocumentsScheduleItem::resume:
-        return {scheduleTr("Resume"), QStringLiteral("play.circle"), QStringLiteral("documents.schedule.resume"), DocumentsScheduleAction::of(Kind::resume)};
+        return {scheduleTr("Resume"), QStringLiteral("play.circle"), QStringLiteral("documents.schedule.resume"),
+                DocumentsScheduleAction::of(Kind::resume)};
     case DocumentsScheduleItem::unbury:
         return {scheduleTr("Unbury"), QStringLiteral("tray.and.arrow.up"), QStringLiteral("documents.schedule.unbury"),
                 DocumentsScheduleAction::of(Kind::unbury)};

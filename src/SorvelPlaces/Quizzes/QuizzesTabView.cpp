@@ -112,7 +112,9 @@ QMap<QString, QString> QuizzesTabView::payloadLogFields(const QString& setId, co
         const QString trimmed = text::trimmed(value.value_or(QString()));
         return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
     };
-    QMap<QString, QString> fields{{QStringLiteral("setId"), setId}, {QStringLiteral("hasPayload"), payload ? QStringLiteral("true") : QStringLiteral("false")}};
+    QMap<QString,
+    QString> fields{{QStringLiteral("setId"), setId},
+                    {QStringLiteral("hasPayload"), payload ? QStringLiteral("true") : QStringLiteral("false")}};
     fields.insert(QStringLiteral("quizId"), present(payload ? payload->quizId : std::nullopt));
     fields.insert(QStringLiteral("planTaskId"), present(payload ? payload->planTaskId : std::nullopt));
     fields.insert(QStringLiteral("questionId"), present(payload ? payload->questionId : std::nullopt));
@@ -195,7 +197,8 @@ void QuizzesTabView::applyPayload()
     }
     const QString targetId = request->target.planTaskId().value_or(request->target.quizId().value_or(QString()));
     if (activeRequest_ && activeRequest_->target.isSameTarget(request->target)) {
-        FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"), {{QStringLiteral("setId"), setId}, {QStringLiteral("taskId"), targetId}});
+        FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"),
+                         {{QStringLiteral("setId"), setId}, {QStringLiteral("taskId"), targetId}});
     } else {
         if (request->target.planTask()) {
             fields.insert(QStringLiteral("taskId"), targetId);

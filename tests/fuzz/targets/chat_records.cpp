@@ -43,7 +43,8 @@ void checkProposal(const AnyCodable::Object& raw)
     const std::optional<ChatActionProposal> proposal = ChatActionProposal::decodeFields(raw);
     if (!proposal)
         return;
-    static const QList<QString> areas{QStringLiteral("library"), QStringLiteral("subjects"), QStringLiteral("cards"), QStringLiteral("plan"), QStringLiteral("structure"), QStringLiteral("settings")};
+    static const QList<QString> areas{QStringLiteral("library"), QStringLiteral("subjects"), QStringLiteral("cards"),
+                                      QStringLiteral("plan"), QStringLiteral("structure"), QStringLiteral("settings")};
     FUZZ_CHECK(!proposal->proposalId.isEmpty() && proposal->raw == raw);
     qsizetype last = -1;
     for (const QString& area : proposal->areas) {
