@@ -140,7 +140,7 @@ Rows measure(int size, int rounds, int writesPerRound)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/journal.json");
     const QString coldPath = dir.path() + QStringLiteral("/cold.json");
-    const QString barePath = dir.path() + "/bare.json";
+    const QString barePath = dir.path() + QStringLiteral("/bare.json");
     QList<Action> records = actions(0, size);
     int next = size;
     Journal journal(path);

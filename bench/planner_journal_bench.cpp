@@ -58,7 +58,7 @@ bench::CostPairs measure(int pending, int rounds, int appendsPerRound, qint64& f
                                    PlannerMutationJournalEnvironment{.clock = Clock::system()});
     for (int i = 0; i < pending; ++i)
         journal.append(completion(i));
-    const QString barePath = dir.path() + "/bare.json";
+    const QString barePath = dir.path() + QStringLiteral("/bare.json");
 
     bench::CostPairs out;
     int next = pending;
