@@ -12,7 +12,7 @@ endif()
 # assignment. Tests are exempt; they lean on those conversions for brevity. (The precompiled headers
 # of the sources' kinds carry the same defines, so every source of ours, benchmarks and fuzz targets
 # included, compiles alike.)
-set(SORVEL_SOURCE_DEFINITIONS QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY)
+set(SORVEL_SOURCE_DEFINITIONS QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY)
 
 # A module's moc need not wait for the libraries it links: moc reads only the module's own headers.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
