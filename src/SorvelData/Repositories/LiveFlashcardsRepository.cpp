@@ -25,13 +25,20 @@ constexpr FlashcardReviewRating allRatings[] = {FlashcardReviewRating::again, Fl
 // stays far from overflow inside them, and what it produces must be storable again.
 QDateTime storable(const QDateTime& moment)
 {
-    static const QDateTime earliest =
-        QDateTime::fromMSecsSinceEpoch(DocumentTimestamp::minimumSeconds * 1000, QTimeZone::utc());
-    static const QDateTime latest =
-        QDateTime::fromMSecsSinceEpoch(DocumentTimestamp::maximumSeconds * 1000 + 999, QTimeZone::utc());
+    constexpr qint64 earliestMs = DocumentTimestamp::minimumSeconds * 1000;
+    constexpr qint64 latestMs = DocumentTimestamp::maximumSeconds * 1000 + 999;
+    static const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(earliestMs, QTimeZone::utc());
+    static const QDateTime latest = QDateTime::fromMSecsSinceEpoch(latestMs, QTimeZone::utc());
     if (!moment.isValid())
         return moment;
-    return std::clamp(moment, earliest, latest);
+    // Compared as milliseconds: a comparison of two date-times works out both sides' instants and
+    // zones each time, and a review checks twelve.
+    const qint64 milliseconds = moment.toMSecsSinceEpoch();
+    if (milliseconds < earliestMs)
+        return earliest;
+    if (milliseconds > latestMs)
+        return latest;
+    return moment;
 }
 
 std::optional<QDateTime> storable(const std::optional<QDateTime>& moment)

@@ -4,7 +4,6 @@
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
-#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -113,9 +112,12 @@ FSRSInstant instant(const QDateTime& date)
     return FSRSInstant(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
 }
 
+// The UTC time spec rather than the UTC zone: a date-time in a zone is a shared allocation made
+// through a zone lookup, and every review makes sixteen of these. Both are the same instant and
+// read and write as the same text.
 QDateTime date(FSRSInstant instant)
 {
-    return QDateTime::fromMSecsSinceEpoch(instant.time_since_epoch().count(), QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(instant.time_since_epoch().count(), Qt::UTC);
 }
 
 // Half away from zero. Counts the records cannot hold (not finite, beyond 64 bits) do not come out of

@@ -29,15 +29,16 @@ double floorOf(double x)
     if (!(std::fabs(x) < integerRange))
         return std::floor(x);
     const double truncated = double(std::int64_t(x));
-    return truncated > x ? truncated - 1 : truncated;
+    return truncated - double(truncated > x);
 }
 
 // Nearest whole number, halves toward positive infinity (as JavaScript rounds). `x - floor(x)` is
-// exact, so values just below a half are not pushed over it as `floor(x + 0.5)` would.
+// exact, so values just below a half are not pushed over it as `floor(x + 0.5)` would. Adding the
+// comparison rather than branching on it: whether an interval rounds up is anyone's guess.
 double roundHalfUp(double x)
 {
     const double whole = floorOf(x);
-    return x - whole >= 0.5 ? whole + 1 : whole;
+    return whole + double(x - whole >= 0.5);
 }
 
 FSRSInstant advanced(FSRSInstant from, double milliseconds)
@@ -51,92 +52,139 @@ FSRSInstant advanced(FSRSInstant from, double milliseconds)
 FSRSInstant afterMinutes(FSRSInstant from, double minutes) { return advanced(from, minutes * millisecondsPerMinute); }
 FSRSInstant afterDays(FSRSInstant from, double days) { return advanced(from, days * millisecondsPerDay); }
 
+// Whole days from `earlier` to `later`, floored, as the reference takes them from the difference
+// of the two millisecond counts as doubles divided by a day's milliseconds.
 double wholeDaysBetween(FSRSInstant earlier, FSRSInstant later)
 {
-    const double difference =
-        double(later.time_since_epoch().count()) - double(earlier.time_since_epoch().count());
-    return floorOf(difference / millisecondsPerDay);
+    const std::int64_t from = earlier.time_since_epoch().count();
+    const std::int64_t to = later.time_since_epoch().count();
+    // Within this range the doubles' difference is exact and the quotient's rounding never reaches
+    // the next whole number (it stays below 2^27 days, whose half spacing is under a millisecond's
+    // share of a day), so integer floor division gives the same days without the division's latency.
+    constexpr std::int64_t exactWithin = 4'000'000'000'000'000; // milliseconds, about 126,000 years
+    if (from > -exactWithin && from < exactWithin && to > -exactWithin && to < exactWithin) {
+        constexpr std::int64_t day = 86'400'000;
+        const std::int64_t difference = to - from;
+        return double(difference / day - std::int64_t(difference % day < 0));
+    }
+    return floorOf((double(to) - double(from)) / millisecondsPerDay);
 }
 
 int gradeNumber(Grade grade) { return int(grade) + 1; }
 
-} // namespace
+// From 2^26 on, a double's spacing exceeds 1e-8 and the value is its own nearest 8-decimal form.
+constexpr double eightDecimalsExactFrom = 67108864.0;
 
-double roundToEightDecimals(double value)
+// The 8-decimal form of `value` (below 2^26 in magnitude) when every number within `tolerance`
+// (relative) of it has the same form, else NaN. Inlined into the scheduler: it rounds up to nine
+// values a review, and whether a value rounds up is a coin toss a branch would guess wrong half
+// the time.
+[[gnu::always_inline]] inline double eightDecimalsIfClear(double value, double tolerance)
 {
-    // From 2^26 on, a double's spacing exceeds 1e-8 and the value is its own nearest 8-decimal form.
-    constexpr double exactFrom = 67108864.0;
     const double magnitude = std::fabs(value);
-    if (!(magnitude < exactFrom))
-        return value;
-    // The exact product |value| * 1e8 is high + low (1e8 is exact; fma gives the product's rounding
-    // error, at most half a unit of high). high is below 2^53, so its whole part and fraction are exact.
+    // |value| * 1e8 is below 2^53, so its whole part and fraction are exact.
     const double high = magnitude * 1e8;
     const double whole = double(std::int64_t(high));
     const double fromHalf = (high - whole) - 0.5;
-    bool up = fromHalf >= 0;
-    // Only a product within a unit of high of the halfway point needs its error to decide.
-    if (std::fabs(fromHalf) <= high * 0x1p-52)
-        up = fromHalf >= -std::fma(magnitude, 1e8, -high);
+    if (std::fabs(fromHalf) <= high * tolerance) [[unlikely]]
+        return std::nan("");
+    const double rounded = (whole + double(fromHalf >= 0)) / 1e8;
+    return value < 0 ? -rounded : rounded;
+}
+
+[[gnu::always_inline]] inline double eightDecimals(double value)
+{
+    if (!(std::fabs(value) < eightDecimalsExactFrom))
+        return value;
+    // The product |value| * 1e8 is rounded; only a product within a unit of it of the halfway point
+    // needs its rounding error (from fma, exact) to decide.
+    const double clear = eightDecimalsIfClear(value, 0x1p-52);
+    if (!std::isnan(clear)) [[likely]]
+        return clear;
+    const double magnitude = std::fabs(value);
+    const double high = magnitude * 1e8;
+    const double whole = double(std::int64_t(high));
+    const double fromHalf = (high - whole) - 0.5;
+    const bool up = fromHalf >= -std::fma(magnitude, 1e8, -high);
     const double rounded = (up ? whole + 1 : whole) / 1e8;
     return value < 0 ? -rounded : rounded;
 }
 
+} // namespace
+
+double roundToEightDecimals(double value) { return eightDecimals(value); }
 
 FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
     : parameters_(parameters),
-      intervalModifier_(roundToEightDecimals(
+      intervalModifier_(eightDecimals(
           (std::pow(parameters.requestRetention, 1 / parameters.decay) - 1) / parameters.factor)),
       recallBase_(std::exp(parameters.w[8])),
       longestInterval_(roundHalfUp(parameters.maximumInterval))
 {
+    const auto& w = parameters_.w;
+    for (std::size_t g = 0; g < 4; ++g) {
+        newDifficulty_[g] = eightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
+        newStability_[g] = std::max(w[g], 0.1);
+    }
+    newEasyDays_ = nextInterval(newStability_[3]);
 }
 
-double FSRSScheduler::nextInterval(double stability) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextInterval(double stability) const
 {
     const double days = std::max(1.0, roundHalfUp(stability * intervalModifier_));
     // A whole number of days is its own rounding; only the longest interval may need it.
     return parameters_.maximumInterval < days ? longestInterval_ : days;
 }
 
-double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
 {
     const auto& w = parameters_.w;
     const double moved = difficulty - w[6] * (grade - 3);
     // The reference rounds this to 8 decimals twice; the rounding is idempotent, once is enough.
-    const double reverted = roundToEightDecimals(w[7] * w[4] + (1 - w[7]) * moved);
+    const double reverted = eightDecimals(w[7] * w[4] + (1 - w[7]) * moved);
     return std::min(std::max(reverted, 1.0), 10.0);
 }
 
-double FSRSScheduler::recallGrowth(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::recallGrowth(double difficulty, double stability,
+                                                                  double retrievability) const
 {
     const auto& w = parameters_.w;
     return recallBase_ * (11 - difficulty) * std::pow(stability, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1);
 }
 
-double FSRSScheduler::nextRecallStability(double stability, double growth, Grade grade) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextRecallStability(double stability, double growth,
+                                                                         Grade grade) const
 {
     const auto& w = parameters_.w;
     const double hardPenalty = grade == Grade::hard ? w[15] : 1;
     const double easyBonus = grade == Grade::easy ? w[16] : 1;
-    return roundToEightDecimals(stability * (1 + growth * hardPenalty * easyBonus));
+    return eightDecimals(stability * (1 + growth * hardPenalty * easyBonus));
 }
 
-double FSRSScheduler::nextForgetStability(double difficulty, double stability, double retrievability) const
+[[gnu::always_inline]] inline double FSRSScheduler::nextForgetStability(double difficulty, double stability,
+                                                                         double retrievability) const
 {
     const auto& w = parameters_.w;
-    return roundToEightDecimals(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
-                                std::exp((1 - retrievability) * w[14]));
+    return eightDecimals(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
+                         std::exp((1 - retrievability) * w[14]));
 }
 
-double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
+[[gnu::always_inline]] inline double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
 {
-    return roundToEightDecimals(std::pow(1 + parameters_.factor * elapsedDays / stability, parameters_.decay));
+    const double base = 1 + parameters_.factor * elapsedDays / stability;
+    // At the model's decay of -0.5 the power is a reciprocal square root, which is within a few
+    // units in the last place of it and far cheaper. Where everything that close to it has the same
+    // 8-decimal form, that form is the power's; otherwise the power decides.
+    if (parameters_.decay == -0.5 && base >= 1 && base < integerRange) {
+        const double retrievability = eightDecimalsIfClear(1 / std::sqrt(base), 0x1p-48);
+        if (!std::isnan(retrievability)) [[likely]]
+            return retrievability;
+    }
+    return eightDecimals(std::pow(base, parameters_.decay));
 }
 
 FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) const
 {
-    const auto& w = parameters_.w;
     const FSRSState before = card.status;
 
     Card next = card;
@@ -176,17 +224,16 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
     case FSRSState::new_: {
         again.status = hard.status = good.status = FSRSState::learning;
         easy.status = FSRSState::review;
-        for (int g = 0; g < 4; ++g) {
-            Card& c = result.outcomes[std::size_t(g)].card;
-            c.difficulty = roundToEightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
-            c.stability = std::max(w[std::size_t(g)], 0.1);
+        for (std::size_t g = 0; g < 4; ++g) {
+            Card& c = result.outcomes[g].card;
+            c.difficulty = newDifficulty_[g];
+            c.stability = newStability_[g];
         }
         again.due = afterMinutes(now, 1);
         hard.due = afterMinutes(now, 5);
         good.due = afterMinutes(now, 10);
-        const double easyDays = nextInterval(easy.stability);
-        easy.scheduledDays = easyDays;
-        easy.due = afterDays(now, easyDays);
+        easy.scheduledDays = newEasyDays_;
+        easy.due = afterDays(now, newEasyDays_);
         break;
     }
     case FSRSState::learning:

@@ -103,6 +103,10 @@ private:
     double intervalModifier_;
     double recallBase_; // e^w8, the same for every review
     double longestInterval_; // the maximum interval in whole days
+    // What a new card becomes under each grade depends on the parameters alone.
+    std::array<double, 4> newDifficulty_;
+    std::array<double, 4> newStability_;
+    double newEasyDays_;
 };
 
 // The number as it reads when written with 8 decimals, halves away from zero on the exact value

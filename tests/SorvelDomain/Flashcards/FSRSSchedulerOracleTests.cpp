@@ -163,20 +163,13 @@ QString difference(const FSRSScheduler::Outcome& ours, const QJsonObject& refere
     }                                                                                                                  \
     const QJsonObject output = QJsonDocument::fromJson(oracle.run(QJsonDocument(input).toJson(QJsonDocument::Compact))).object()
 
-} // namespace
-
-TEST(FSRSSchedulerOracle, RandomHistoriesMatchTheReference)
+// Runs `histories` through our scheduler beside the reference's steps, one failure per differing
+// outcome (the first ten shown); counts the statuses the cards had when reviewed.
+void expectSameOutcomes(const std::vector<History>& histories, const QJsonArray& reference,
+                        std::array<int, 4>& statusesSeen)
 {
-    const std::vector<History> histories = randomHistories(600, 20260105);
-    QJsonArray historiesJson;
-    for (const History& history : histories)
-        historiesJson.append(historyJson(history));
-    RUN_ORACLE(output, (QJsonObject{{"histories", historiesJson}}));
-    const QJsonArray reference = output["histories"].toArray();
     ASSERT_EQ(reference.size(), qsizetype(histories.size()));
-
     int compared = 0, mismatches = 0;
-    std::array<int, 4> statusesSeen{};
     for (std::size_t h = 0; h < histories.size(); ++h) {
         const History& history = histories[h];
         const FSRSScheduler scheduler(history.parameters);
@@ -201,10 +194,59 @@ TEST(FSRSSchedulerOracle, RandomHistoriesMatchTheReference)
         }
     }
     EXPECT_EQ(mismatches, 0) << "of " << compared << " outcomes";
+    std::printf("compared %d outcomes of %zu histories\n", compared, histories.size());
+}
+
+QJsonArray historiesJson(const std::vector<History>& histories)
+{
+    QJsonArray out;
+    for (const History& history : histories)
+        out.append(historyJson(history));
+    return out;
+}
+
+} // namespace
+
+TEST(FSRSSchedulerOracle, RandomHistoriesMatchTheReference)
+{
+    const std::vector<History> histories = randomHistories(600, 20260105);
+    RUN_ORACLE(output, (QJsonObject{{"histories", historiesJson(histories)}}));
+    std::array<int, 4> statusesSeen{};
+    expectSameOutcomes(histories, output["histories"].toArray(), statusesSeen);
     // The histories reach every state often enough to mean something.
     for (int status = 0; status < 4; ++status)
         EXPECT_GT(statusesSeen[std::size_t(status)], 300) << "status " << status;
-    std::printf("compared %d outcomes of %zu histories\n", compared, histories.size());
+}
+
+TEST(FSRSSchedulerOracle, RetrievabilityNextToAnEightDecimalHalfMatchesTheReference)
+{
+    // Review cards whose retrievability after so many whole days lies within a few units in the last
+    // place of an 8-decimal half: the power of the forgetting curve and a reciprocal square root of
+    // the same base round to 8 decimals differently there.
+    const struct {
+        qint64 days;
+        double stability;
+    } edges[] = {{25, 25319.25150647}, {8, 13619.43321176}, {25, 8529.93699068}, {24, 9.42010957},
+                 {18, 20033.00394948}, {5, 1582.69050173},  {27, 1111.99999648}, {11, 6269.47657594},
+                 {10, 10304.84041533}, {12, 670.27207445},  {25, 13106.69270121}, {2, 16784.47113523}};
+    std::vector<History> histories;
+    for (const auto& edge : edges) {
+        History history;
+        Card& card = history.card;
+        card.status = FSRSState::review;
+        card.stability = edge.stability;
+        card.difficulty = 5.3;
+        card.reps = 6;
+        card.lapses = 1;
+        card.scheduledDays = double(edge.days);
+        card.lastReview = at(1767225600000); // 2026-01-01
+        card.due = at(milliseconds(card.lastReview) + edge.days * day);
+        history.reviews = {{Grade::good, false, edge.days * day}};
+        histories.push_back(history);
+    }
+    RUN_ORACLE(output, (QJsonObject{{"histories", historiesJson(histories)}}));
+    std::array<int, 4> statusesSeen{};
+    expectSameOutcomes(histories, output["histories"].toArray(), statusesSeen);
 }
 
 TEST(FSRSSchedulerOracle, EightDecimalRoundingMatchesToFixed)
@@ -239,4 +281,49 @@ TEST(FSRSSchedulerOracle, EightDecimalRoundingMatchesToFixed)
             ADD_FAILURE() << std::setprecision(17) << numbers[i] << ": " << ours << " vs " << reference;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(FSRSSchedulerOracle, ElapsedDaysAreTheFlooredDaysBetweenTheInstants)
+{
+    // What the reference takes: Math.floor of the millisecond difference over a day's milliseconds,
+    // so a review before the last one counts negative days, rounded down.
+    const struct {
+        qint64 lastReview;
+        qint64 now;
+        double days;
+    } cases[] = {
+        {0, 0, 0},
+        {0, 1, 0},
+        {0, day - 1, 0},
+        {0, day, 1},
+        {0, day + 1, 1},
+        {1767225600000, 1767225600000 + 30 * day - 1, 29},
+        {1767225600000, 1767225600000 + 30 * day, 30},
+        {1, 0, -1},
+        {day, 0, -1},
+        {day + 1, 0, -2},
+        {-day, 0, 1},
+        {-day - 1, 0, 1},
+        {-day + 1, 0, 0},
+        {0, 3'999'999'999'999'999, 46296296},
+        {-3'999'999'999'999'999, 3'999'999'999'999'999, 92592592},
+        {-4'000'000'000'000'000, 4'000'000'000'000'000, 92592592},
+        {8'640'000'000'000'000, -8'640'000'000'000'000, -200000000},
+        {8'640'000'000'000'000, -8'639'999'999'999'999, -200000000},
+    };
+    const FSRSScheduler scheduler;
+    for (const auto& c : cases) {
+        Card card;
+        card.status = FSRSState::review;
+        card.stability = 10;
+        card.difficulty = 5;
+        card.reps = 3;
+        card.lastReview = at(c.lastReview);
+        card.due = at(c.lastReview);
+        const FSRSScheduler::Result result = scheduler.repeat(card, at(c.now));
+        for (const FSRSScheduler::Outcome& outcome : result.outcomes) {
+            EXPECT_EQ(outcome.card.elapsedDays, c.days) << c.lastReview << " to " << c.now;
+            EXPECT_EQ(outcome.log.elapsedDays, c.days) << c.lastReview << " to " << c.now;
+        }
+    }
 }
