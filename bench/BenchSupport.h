@@ -62,7 +62,7 @@ inline void waitFor(const std::function<bool()>& done, const char* what)
 // bookkeeping. Benchmarks compare their writer against it.
 inline void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes)
 {
-    const QString temporary = directory + "/.bare.tmp";
+    const QString temporary = directory + QStringLiteral("/.bare.tmp");
     const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
         std::abort();

@@ -9,7 +9,7 @@ namespace sorvel::bench {
 
 inline constexpr int taskCount = 500;
 
-inline QString sampleHash(int i) { return QStringLiteral("%1").arg(quint64(i) * 2654435761u % 0xffffffffffull, 40, 16, QChar('0')); }
+inline QString sampleHash(int i) { return QStringLiteral("%1").arg(quint64(i) * 2654435761u % 0xffffffffffull, 40, 16, QLatin1Char('0')); }
 
 inline PlanTaskSourceRef sampleSource(int task, int n)
 {
@@ -40,7 +40,7 @@ inline SubjectPlanTask sampleTask(int i)
         .id = QStringLiteral("plan_%1").arg(i),
         .workKey = id,
         .subjectId = QStringLiteral("set-8f2c1d"),
-        .planDate = QStringLiteral("2025-03-%1").arg(i % 28 + 1, 2, 10, QChar('0')),
+        .planDate = QStringLiteral("2025-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
         .workUnitId = QStringLiteral("unit-%1").arg(i),
         .workUnitType = QStringLiteral("section"),
         .title = QStringLiteral("Read: Active transport across membranes, part %1").arg(i),

@@ -75,11 +75,12 @@ int main(int argc, char** argv)
     serve(server);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("book.pdf");
+    const QString path = dir.filePath(QStringLiteral("book.pdf"));
     bench::writePatternedFile(path, fileSize);
 
     const BuildConfig config = bench::loopbackDevelopmentConfig(server.baseUrl());
-    const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
+    const ChunkedUploadAPI api{RestService(config,
+                                           FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); }),
                                            QStringLiteral("bench"), Clock::system())};
 
     // Each side drops the server's log of what it sent (the file's bytes) within its own timing,
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     const bench::CostPairs result = bench::interleavedCosts(
         rounds, 1,
         [&] {
-            if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+            if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
                 std::abort();
             server.clearRequests();
         },

@@ -54,8 +54,9 @@ class Documents final : public DocumentsRepository {
 public:
     QList<SetDocumentListItem> listDocuments(const QString&) override
     {
-        return {{.id = "n1", .title = QStringLiteral("Lecture Notes")},
-                {.id = "g1", .title = QStringLiteral("Guide"), .generation = SetDocumentGeneration{.kind = "studyGuide"}}};
+        return {{.id = QStringLiteral("n1"), .title = QStringLiteral("Lecture Notes")},
+                {.id = QStringLiteral("g1"), .title = QStringLiteral("Guide"),
+                 .generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide")}}};
     }
     SetDocument fetchDocument(const QString&, const QString&) override { return {}; }
     SetDocument createDocument(const QString&, const CreateSetDocumentInput&) override { return {}; }
@@ -79,7 +80,7 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
 {
     bench::PhaseClock clock;
     auto* model = new DocumentsHomeModel({.documents = dependencies,
-                                          .setId = "bench",
+                                          .setId = QStringLiteral("bench"),
                                           .clock = Clock::system(),
                                           .random = RandomSource::system(),
                                           .deviceZone = QTimeZone::utc()});

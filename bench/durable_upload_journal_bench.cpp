@@ -38,20 +38,21 @@ struct Rounds {
 Rounds measure(int count, int rounds, int updates)
 {
     QTemporaryDir dir;
-    DurableUploadJournal journal(dir.path() + "/DurableUploads");
+    DurableUploadJournal journal(dir.path() + QStringLiteral("/DurableUploads"));
     QList<QUuid> ids;
     for (int i = 0; i < count; ++i) {
         DurableUploadRecord record =
-            DurableUploadRecord::make(QUuid::createUuid(), "user-1", "set-1", "notes.pdf", {}, QDateTime::currentDateTimeUtc());
+            DurableUploadRecord::make(QUuid::createUuid(), QStringLiteral("user-1"), QStringLiteral("set-1"),
+                                      QStringLiteral("notes.pdf"), {}, QDateTime::currentDateTimeUtc());
         record.fileSize = 12'345'678;
-        record.fileHash = QString(64, 'a');
+        record.fileHash = QString(64, u'a');
         ids.append(record.uploadId);
         journal.save(record);
     }
     const QByteArray sample = journal.load(ids.first())->toJsonBytes();
     // Beside the records: what a new file costs the file system grows with the folder it is made in,
     // and the journal pays that too.
-    const QString bareDirectory = journal.userDirectory("user-1") + "/jobs";
+    const QString bareDirectory = journal.userDirectory(QStringLiteral("user-1")) + QStringLiteral("/jobs");
 
     Rounds out;
     for (int round = 0; round < rounds; ++round) {
@@ -68,7 +69,7 @@ Rounds measure(int count, int rounds, int updates)
             };
             const auto runBare = [&] {
                 const auto [wall, cpu] =
-                    microseconds([&] { bench::bareWrite(bareDirectory, bareDirectory + "/.bare.json", sample); });
+                    microseconds([&] { bench::bareWrite(bareDirectory, bareDirectory + QStringLiteral("/.bare.json"), sample); });
                 bare += wall;
                 bareCpu += cpu;
             };
@@ -113,8 +114,8 @@ int main(int argc, char** argv)
     std::printf("\n%-58s %s\n", "update / bare over the rounds", "min / median / max");
     for (const auto& [count, r] : all) {
         const QByteArray records = QByteArray::number(count);
-        bench::printRatios(("wall, update among " + records + " records").constData(), r.ratio);
-        bench::printRatios(("processor time, update among " + records + " records").constData(), r.cpuRatio);
+        bench::printRatios(QByteArray("wall, update among " + records + " records").constData(), r.ratio);
+        bench::printRatios(QByteArray("processor time, update among " + records + " records").constData(), r.cpuRatio);
     }
     return 0;
 }

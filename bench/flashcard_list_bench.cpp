@@ -83,7 +83,7 @@ bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizety
     FlashcardRowPreview::dropAll();
     bench::PhaseClock clock;
     FlashcardListView view({.dependencies = {.flashcardsRepository = repository},
-                            .setId = "bench",
+                            .setId = QStringLiteral("bench"),
                             .browseNewCardAllowance = 20,
                             .onStartReview = [](const FlashcardShelfTile&) {},
                             .onCardCreated = [] {},
@@ -98,7 +98,7 @@ bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizety
     times.first = clock.lap();
     if (view.rows()->liveRowCount() == 0)
         fail("no row was painted");
-    auto* search = view.findChild<QLineEdit*>("flashcards.list.search");
+    auto* search = view.findChild<QLineEdit*>(QStringLiteral("flashcards.list.search"));
     clock.restart();
     QTest::keyClick(search, Qt::Key_7);
     view.updateNow();

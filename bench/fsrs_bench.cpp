@@ -118,8 +118,9 @@ public:
         const QJsonObject out = QJsonDocument::fromJson(line()).object();
         if (!out.contains(QStringLiteral("checksum")))
             fail("ts-fsrs gave no round");
-        return {{out["wall"].toDouble() / 1e6 / double(calls_), out["processor"].toDouble() / 1e6 / double(calls_)},
-                out["checksum"].toDouble()};
+        return {{out[QStringLiteral("wall")].toDouble() / 1e6 / double(calls_),
+                 out[QStringLiteral("processor")].toDouble() / 1e6 / double(calls_)},
+                out[QStringLiteral("checksum")].toDouble()};
     }
 
 private:
@@ -179,10 +180,11 @@ int main(int argc, char** argv)
     }
     QJsonArray caseJson;
     for (const Call& call : cases)
-        caseJson.append(QJsonObject{{"card", fsrsCardJson(call.card)}, {"now", double(milliseconds(call.now))}});
-    ReferenceRounds reference(QJsonObject{{"parameters", fsrsParametersJson(parameters)},
-                                          {"cases", caseJson},
-                                          {"calls", double(callsPerRound)}},
+        caseJson.append(QJsonObject{{QStringLiteral("card"), fsrsCardJson(call.card)},
+                                    {QStringLiteral("now"), double(milliseconds(call.now))}});
+    ReferenceRounds reference(QJsonObject{{QStringLiteral("parameters"), fsrsParametersJson(parameters)},
+                                          {QStringLiteral("cases"), caseJson},
+                                          {QStringLiteral("calls"), double(callsPerRound)}},
                               callsPerRound);
 
     const auto repeat = [&](const Call& call) {

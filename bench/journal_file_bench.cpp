@@ -65,7 +65,7 @@ QList<Action> actions(int from, int count)
 {
     QList<Action> out;
     for (int i = from; i < from + count; ++i)
-        out.append({QString("action-%1").arg(i), "complete", 1767614400000 + i, "set-42"});
+        out.append({QStringLiteral("action-%1").arg(i), QStringLiteral("complete"), 1767614400000 + i, QStringLiteral("set-42")});
     return out;
 }
 
@@ -138,9 +138,9 @@ struct Rows {
 Rows measure(int size, int rounds, int writesPerRound)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + "/journal.json";
-    const QString coldPath = dir.path() + "/cold.json";
-    const QString barePath = dir.path() + "/bare.json";
+    const QString path = dir.path() + QStringLiteral("/journal.json");
+    const QString coldPath = dir.path() + QStringLiteral("/cold.json");
+    const QString barePath = dir.path() + QStringLiteral("/bare.json");
     QList<Action> records = actions(0, size);
     int next = size;
     Journal journal(path);

@@ -61,12 +61,14 @@ QJsonArray rows()
 {
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
-        QJsonObject o{{"id", QString("row-%1").arg(i)}, {"setId", "set-1"}, {"count", i}, {"weight", i * 0.5},
-                      {"position", i}, {"createdAt", "2024-05-01T10:00:00.250Z"}, {"planTaskKind", "read"}};
+        QJsonObject o{{QStringLiteral("id"), QStringLiteral("row-%1").arg(i)}, {QStringLiteral("setId"), QStringLiteral("set-1")},
+                      {QStringLiteral("count"), i}, {QStringLiteral("weight"), i * 0.5},
+                      {QStringLiteral("position"), i}, {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00.250Z")},
+                      {QStringLiteral("planTaskKind"), QStringLiteral("read")}};
         if (i % 2) {
-            o.insert("name", QString("Row %1").arg(i));
-            o.insert("tags", QJsonArray{"a", "b", "c"});
-            o.insert("archived", false);
+            o.insert(QStringLiteral("name"), QStringLiteral("Row %1").arg(i));
+            o.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+            o.insert(QStringLiteral("archived"), false);
         }
         out.append(o);
     }
@@ -77,15 +79,19 @@ QJsonArray quizzes()
 {
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
-        QJsonObject o{{"id", QString("quiz-%1").arg(i)},
-                      {"settings", QJsonObject{{"answerMode", "single"}, {"questionCount", 10}, {"grouped", true}}},
-                      {"createdAt", "2024-05-01T10:00:00Z"},
-                      {"questionCount", 10},
-                      {"planTaskId", "task-1"}};
+        QJsonObject o{{QStringLiteral("id"), QStringLiteral("quiz-%1").arg(i)},
+                      {QStringLiteral("settings"),
+                       QJsonObject{{QStringLiteral("answerMode"), QStringLiteral("single")},
+                                   {QStringLiteral("questionCount"), 10}, {QStringLiteral("grouped"), true}}},
+                      {QStringLiteral("createdAt"), QStringLiteral("2024-05-01T10:00:00Z")},
+                      {QStringLiteral("questionCount"), 10},
+                      {QStringLiteral("planTaskId"), QStringLiteral("task-1")}};
         if (i % 2) {
-            o.insert("name", QString("Quiz %1").arg(i));
-            o.insert("fileHash", "abc");
-            o.insert("generation", QJsonObject{{"mode", "chapter"}, {"chapterId", "c1"}});
+            o.insert(QStringLiteral("name"), QStringLiteral("Quiz %1").arg(i));
+            o.insert(QStringLiteral("fileHash"), QStringLiteral("abc"));
+            o.insert(QStringLiteral("generation"),
+                     QJsonObject{{QStringLiteral("mode"), QStringLiteral("chapter")},
+                                 {QStringLiteral("chapterId"), QStringLiteral("c1")}});
         }
         out.append(o);
     }
@@ -96,10 +102,12 @@ QJsonArray reviewDetails()
 {
     QJsonArray out;
     for (int i = 0; i < 1000; ++i) {
-        QJsonObject card{{"due", "2024-05-01T10:00:00Z"}, {"stability", 2.5 + i}, {"difficulty", 5.1},
-                         {"elapsed_days", 1}, {"scheduled_days", 3}, {"reps", i}, {"lapses", 0}, {"state", 2},
-                         {"last_review", "2024-04-28T10:00:00Z"}};
-        out.append(QJsonObject{{"type", "fsrs"}, {"card", card}});
+        QJsonObject card{{QStringLiteral("due"), QStringLiteral("2024-05-01T10:00:00Z")}, {QStringLiteral("stability"), 2.5 + i},
+                         {QStringLiteral("difficulty"), 5.1},
+                         {QStringLiteral("elapsed_days"), 1}, {QStringLiteral("scheduled_days"), 3}, {QStringLiteral("reps"), i},
+                         {QStringLiteral("lapses"), 0}, {QStringLiteral("state"), 2},
+                         {QStringLiteral("last_review"), QStringLiteral("2024-04-28T10:00:00Z")}};
+        out.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("fsrs")}, {QStringLiteral("card"), card}});
     }
     return out;
 }

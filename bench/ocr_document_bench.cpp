@@ -39,17 +39,20 @@ QByteArray ocrDocument()
                             .arg(k);
         QJsonArray images;
         if (k % 3 == 0)
-            images.append(QJsonObject{{"id", QStringLiteral("img-%1-0.jpeg").arg(k)},
-                                      {"topLeftX", 102},
-                                      {"topLeftY", 240.5},
-                                      {"bottomRightX", 880},
-                                      {"bottomRightY", 911.25}});
-        pages.append(QJsonObject{{"index", k % 10 == 0 ? QJsonValue(QString::number(k)) : QJsonValue(k)},
-                                 {"markdown", markdown},
-                                 {"images", images},
-                                 {"dimensions", QJsonObject{{"dpi", 200}, {"height", 2200}, {"width", 1700}}}});
+            images.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("img-%1-0.jpeg").arg(k)},
+                                      {QStringLiteral("topLeftX"), 102},
+                                      {QStringLiteral("topLeftY"), 240.5},
+                                      {QStringLiteral("bottomRightX"), 880},
+                                      {QStringLiteral("bottomRightY"), 911.25}});
+        pages.append(QJsonObject{{QStringLiteral("index"), k % 10 == 0 ? QJsonValue(QString::number(k)) : QJsonValue(k)},
+                                 {QStringLiteral("markdown"), markdown},
+                                 {QStringLiteral("images"), images},
+                                 {QStringLiteral("dimensions"),
+                                  QJsonObject{{QStringLiteral("dpi"), 200}, {QStringLiteral("height"), 2200},
+                                              {QStringLiteral("width"), 1700}}}});
     }
-    return QJsonDocument(QJsonObject{{"pages", pages}, {"model", "ocr-1"}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("pages"), pages},
+                                     {QStringLiteral("model"), QStringLiteral("ocr-1")}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace

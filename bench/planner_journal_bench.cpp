@@ -54,11 +54,11 @@ Record completion(int n)
 bench::CostPairs measure(int pending, int rounds, int appendsPerRound, qint64& fileBytes)
 {
     QTemporaryDir dir;
-    PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + "/planner-v2.json",
+    PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + QStringLiteral("/planner-v2.json"),
                                    PlannerMutationJournalEnvironment{.clock = Clock::system()});
     for (int i = 0; i < pending; ++i)
         journal.append(completion(i));
-    const QString barePath = dir.path() + "/bare.json";
+    const QString barePath = dir.path() + QStringLiteral("/bare.json");
 
     bench::CostPairs out;
     int next = pending;

@@ -53,7 +53,7 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
     BuildConfig config;
     config.environment = BuildConfig::EnvironmentName::development;
     config.apiBaseURL = http.baseUrl();
-    const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }),
+    const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
                                   QStringLiteral("bench-1.0"), Clock::system())};
 
     QList<QuizAnswerMutationRecord> others;
@@ -80,14 +80,16 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
             const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
             const auto durableAnswer = [&] {
                 const int n = next++;
-                bench::timed(durable, [&] { stack.repository->submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n)); });
+                bench::timed(durable,
+                             [&] { stack.repository->submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {},
+                                                                  cursor(n)); });
                 journal.removeQuiz(s1, QStringLiteral("quiz"));
             };
             const auto bareAnswer = [&] {
                 const int n = next++;
                 bench::timed(bare, [&] {
                     bench::bareWrite(directory.path(), barePath, bytes);
-                    bench::keep(api.submitAnswer(s1, "quiz", "x", answer, {}, {}, cursor(n)));
+                    bench::keep(api.submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {}, cursor(n)));
                 });
             };
             if ((round + i) % 2) {

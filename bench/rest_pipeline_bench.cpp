@@ -59,7 +59,7 @@ RestService makeService(std::shared_ptr<HttpTransport> transport = HttpTransport
     // A signed-in session hands out the token it holds.
     const QString token = QStringLiteral("token");
     RestService service(config, FunctionTokenProvider::make([token](bool) { return std::optional<QString>(token); }),
-                        "bench", Clock::system());
+                        QStringLiteral("bench"), Clock::system());
     service.client = APIClient(std::move(transport));
     // The slow-request check runs after every exchange, as it does for a signed-in user.
     static const std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(service);

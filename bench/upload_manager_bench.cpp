@@ -57,15 +57,15 @@ int main(int argc, char** argv)
     server.partSize = 8 * 1024 * 1024;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("book.pdf");
+    const QString path = dir.filePath(QStringLiteral("book.pdf"));
     bench::writePatternedFile(path, fileSize);
 
     const BuildConfig config = bench::loopbackDevelopmentConfig(http.baseUrl());
-    const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); });
+    const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); });
     const ChunkedUploadAPI api{RestService(config, tokens, QStringLiteral("bench"), Clock::system())};
-    auto journal = std::make_shared<DurableUploadJournal>(dir.filePath("DurableUploads"), Clock::system());
+    auto journal = std::make_shared<DurableUploadJournal>(dir.filePath(QStringLiteral("DurableUploads")), Clock::system());
     auto manager = BackgroundUploadManager::make({.journal = journal, .clock = Clock::system(), .random = RandomSource::system()});
-    manager->activate("bench", config, tokens, "bench");
+    manager->activate(QStringLiteral("bench"), config, tokens, QStringLiteral("bench"));
 
     // The manager's side ends with the accepted snapshot, delivered to this thread as the
     // application's screens get it.
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     });
     const auto runDirect = [&] {
         const auto start = std::chrono::steady_clock::now();
-        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+        if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
             std::abort();
         const double elapsed = seconds(std::chrono::steady_clock::now() - start);
         forget(http, server);
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     const auto runManaged = [&] {
         const auto start = std::chrono::steady_clock::now();
         awaited = QUuid::createUuid();
-        manager->enqueueUpload(path, "set", {}, awaited);
+        manager->enqueueUpload(path, QStringLiteral("set"), {}, awaited);
         loop.exec();
         const double elapsed = seconds(std::chrono::steady_clock::now() - start);
         manager->removeUpload(awaited);

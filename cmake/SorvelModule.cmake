@@ -11,8 +11,11 @@ endif()
 # const char* through the C locale's guess, no QByteArray to const char*, no QUrl from a QString by
 # assignment. Tests are exempt; they lean on those conversions for brevity. (The precompiled headers
 # of the sources' kinds carry the same defines, so every source of ours, benchmarks and fuzz targets
-# included, compiles alike.)
-set(SORVEL_SOURCE_DEFINITIONS QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY)
+# included, compiles alike.) Joining strings with + builds the result once, at its final size; the
+# joined expression refers to its parts, so a joined value that is kept (auto, a lambda's deduced
+# return, a deduced template argument) is given its type, QString or QByteArray.
+set(SORVEL_SOURCE_DEFINITIONS QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
+    QT_USE_QSTRINGBUILDER)
 
 # A module's moc need not wait for the libraries it links: moc reads only the module's own headers.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)

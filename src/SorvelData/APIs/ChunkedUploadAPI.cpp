@@ -205,7 +205,7 @@ void ChunkedUploadAPI::putSignedPart(const QUrl& url, const QByteArray& bytes, c
     request.idleTimeout = std::chrono::seconds(60);
     const QByteArray count = QByteArray::number(bytes.size());
     request.headers.set(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
-    request.headers.set(QByteArrayLiteral("x-goog-content-length-range"), count + ',' + count);
+    request.headers.set(QByteArrayLiteral("x-goog-content-length-range"), QByteArray(count + ',' + count));
     try {
         transport.client.send(request, *transport.clock);
     } catch (const HTTPError& error) {

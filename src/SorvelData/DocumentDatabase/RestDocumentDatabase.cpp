@@ -161,7 +161,7 @@ struct RestDocumentDatabase::Core {
         }
         for (int attempt = 0;; ++attempt) {
             request.headers.clear();
-            request.headers.append(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+            request.headers.append(QByteArrayLiteral("Authorization"), QByteArray("Bearer " + token->toUtf8()));
             request.headers.append(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
             request.headers.append(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
             try {

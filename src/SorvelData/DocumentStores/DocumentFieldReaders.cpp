@@ -149,7 +149,7 @@ std::optional<QDateTime> firestoreDateValue(const DocumentValue* value)
     const auto isDigit = [&](qsizetype i) { return (*text)[i] >= u'0' && (*text)[i] <= u'9'; };
     if (text->size() == 10 && (*text)[4] == u'-' && (*text)[7] == u'-' && isDigit(0) && isDigit(1) && isDigit(2)
         && isDigit(3) && isDigit(5) && isDigit(6) && isDigit(8) && isDigit(9))
-        return parseInternetDateTime(*text + QStringLiteral("T00:00:00.000Z"), FractionalSeconds::required);
+        return parseInternetDateTime(QString(*text + QStringLiteral("T00:00:00.000Z")), FractionalSeconds::required);
     if (auto date = parseInternetDateTime(*text, FractionalSeconds::optional))
         return date;
     if (const auto count = parseDecimalDouble(*text))

@@ -15,7 +15,7 @@ namespace sorvel {
 namespace {
 
 template <class E>
-std::optional<E> exactVocabulary(const DocumentFields& entry, const char* key)
+std::optional<E> exactVocabulary(const DocumentFields& entry, const QString& key)
 {
     const auto raw = stringField(entry, key);
     return raw ? fromRaw<E>(*raw) : std::nullopt;
@@ -48,9 +48,9 @@ bool isListedBefore(const SetFile& a, const SetFile& b)
 
 SetFilePlanFields SetFilePlanFields::fromEntry(const DocumentFields& entry)
 {
-    return {.quickQuiz = stringField(entry, "quickQuiz"),
-            .plannerParticipation = stringField(entry, "plannerParticipation"),
-            .ingestFailureReason = stringField(entry, "ingestFailureReason")};
+    return {.quickQuiz = stringField(entry, QStringLiteral("quickQuiz")),
+            .plannerParticipation = stringField(entry, QStringLiteral("plannerParticipation")),
+            .ingestFailureReason = stringField(entry, QStringLiteral("ingestFailureReason"))};
 }
 
 FlashcardSetFilesStore::FlashcardSetFilesStore(QString uid, const HostedServices& app) : uid_(std::move(uid)), app_(&app) {}
@@ -66,25 +66,25 @@ std::optional<qint64> FlashcardSetFilesStore::readInt(const DocumentValue* value
 
 bool FlashcardSetFilesStore::isDerivedTextCopy(const QString& key, const DocumentFields& entry)
 {
-    const auto source = stringField(entry, "sourceFileHash");
+    const auto source = stringField(entry, QStringLiteral("sourceFileHash"));
     if (!source)
         return false;
     const QString trimmedSource = text::trimmed(*source);
     if (trimmedSource.isEmpty() || trimmedSource == key)
         return false;
-    return stringField(entry, "contentType").value_or(QString()).toLower().startsWith(QStringLiteral("text/"));
+    return stringField(entry, QStringLiteral("contentType")).value_or(QString()).toLower().startsWith(QStringLiteral("text/"));
 }
 
 bool FlashcardSetFilesStore::decodeDocumentLibraryVisibility(const QString& key, const DocumentFields& entry)
 {
     if (key.isEmpty())
         return false;
-    const auto visibility = stringField(entry, "documentLibraryVisibility");
+    const auto visibility = stringField(entry, QStringLiteral("documentLibraryVisibility"));
     if (visibility == QStringLiteral("hidden"))
         return false;
     if (visibility == QStringLiteral("visible"))
         return true;
-    if (stringField(entry, "sourceKind") == QStringLiteral("highlight_selection"))
+    if (stringField(entry, QStringLiteral("sourceKind")) == QStringLiteral("highlight_selection"))
         return false;
     return !isDerivedTextCopy(key, entry);
 }
@@ -96,22 +96,22 @@ std::optional<SetFile> FlashcardSetFilesStore::makeSetFile(const QString& key, c
         return std::nullopt;
     const auto field = [&](const char* name) { return documentField(*entry, QString::fromLatin1(name)); };
 
-    const QString fileName = text::trimmed(stringField(*entry, "fileName").value_or(QString()));
+    const QString fileName = text::trimmed(stringField(*entry, QStringLiteral("fileName")).value_or(QString()));
     const DocumentValue* questionBank = field("questionBank");
     const SetFilePlanFields plan = SetFilePlanFields::fromEntry(*entry);
     return SetFile{.id = key,
                    .fileName = fileName.isEmpty() ? key : fileName,
                    .uploadDate = readDate(field("uploadDate")),
                    .importedAt = readDate(field("importedAt")),
-                   .storagePath = stringField(*entry, "storagePath"),
-                   .contentType = stringField(*entry, "contentType"),
+                   .storagePath = stringField(*entry, QStringLiteral("storagePath")),
+                   .contentType = stringField(*entry, QStringLiteral("contentType")),
                    .pageCount = readInt(field("pageCount")),
-                   .kind = stringField(*entry, "kind"),
-                   .mimeType = stringField(*entry, "mimeType"),
-                   .ingestState = exactVocabulary<SetFileIngestState>(*entry, "ingestState"),
-                   .ingestError = stringField(*entry, "ingestError"),
-                   .sourceKind = stringField(*entry, "sourceKind"),
-                   .analysisState = exactVocabulary<SetFileAnalysisState>(*entry, "analysisState"),
+                   .kind = stringField(*entry, QStringLiteral("kind")),
+                   .mimeType = stringField(*entry, QStringLiteral("mimeType")),
+                   .ingestState = exactVocabulary<SetFileIngestState>(*entry, QStringLiteral("ingestState")),
+                   .ingestError = stringField(*entry, QStringLiteral("ingestError")),
+                   .sourceKind = stringField(*entry, QStringLiteral("sourceKind")),
+                   .analysisState = exactVocabulary<SetFileAnalysisState>(*entry, QStringLiteral("analysisState")),
                    .isQuestionBank = questionBank ? std::optional<bool>(!questionBank->isNull()) : std::nullopt,
                    .questionBank = decodedRecord<SetFileQuestionBank>(*entry, "questionBank"),
                    .firstLook = decodedRecord<SetFileFirstLook>(*entry, "firstLook"),

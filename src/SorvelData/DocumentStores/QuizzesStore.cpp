@@ -99,13 +99,13 @@ QuizSettings QuizzesStore::decodeSettings(const DocumentValue* value, std::optio
     if (!map)
         return settings;
     const auto field = [&](const char* key) { return documentField(*map, QString::fromLatin1(key)); };
-    const auto answerMode = stringField(*map, "answerMode");
+    const auto answerMode = stringField(*map, QStringLiteral("answerMode"));
     settings.answerMode = (answerMode ? fromRaw<QuizSettings::AnswerMode>(*answerMode) : std::nullopt).value_or(QuizSettings::AnswerMode::single);
     settings.questionCount = readInt(field("questionCount")).value_or(settings.questionCount);
     settings.copyVerbatim = readBool(field("copyVerbatim"));
-    settings.questionFormat = stringField(*map, "questionFormat");
-    settings.difficulty = stringField(*map, "difficulty");
-    settings.revealMode = stringField(*map, "revealMode");
+    settings.questionFormat = stringField(*map, QStringLiteral("questionFormat"));
+    settings.difficulty = stringField(*map, QStringLiteral("difficulty"));
+    settings.revealMode = stringField(*map, QStringLiteral("revealMode"));
     settings.grouped = readBool(field("grouped"));
     settings.targetGroupSize = readInt(field("targetGroupSize"));
     settings.targetCognitiveMix = decodeCognitiveMix(field("targetCognitiveMix"));
@@ -115,13 +115,13 @@ QuizSettings QuizzesStore::decodeSettings(const DocumentValue* value, std::optio
 std::optional<QuizGeneration> QuizzesStore::decodeGeneration(const DocumentValue* value)
 {
     const DocumentFields* map = mapValue(value);
-    const auto mode = map ? stringField(*map, "mode") : std::nullopt;
+    const auto mode = map ? stringField(*map, QStringLiteral("mode")) : std::nullopt;
     const auto known = mode ? fromRaw<QuizGeneration::Mode>(*mode) : std::nullopt;
     if (!known)
         return std::nullopt;
     return QuizGeneration{.mode = *known,
-                          .chapterId = stringField(*map, "chapterId"),
-                          .query = stringField(*map, "query"),
+                          .chapterId = stringField(*map, QStringLiteral("chapterId")),
+                          .query = stringField(*map, QStringLiteral("query")),
                           .topK = readInt(documentField(*map, QStringLiteral("topK"))),
                           .pageIndices = readIntArray(documentField(*map, QStringLiteral("pageIndices"))),
                           .primaryPageIndices = readIntArray(documentField(*map, QStringLiteral("primaryPageIndices")))};
@@ -130,7 +130,7 @@ std::optional<QuizGeneration> QuizzesStore::decodeGeneration(const DocumentValue
 Quiz QuizzesStore::decodeQuiz(const DocumentFields& fields, const QString& documentId)
 {
     const auto field = [&](const char* key) { return documentField(fields, QString::fromLatin1(key)); };
-    const QString storedId = text::trimmed(stringField(fields, "id").value_or(QString()));
+    const QString storedId = text::trimmed(stringField(fields, QStringLiteral("id")).value_or(QString()));
     std::optional<qint64> questionCount = readInt(field("questionCount"));
     if (!questionCount) {
         if (const DocumentValue::Array* questions = field("questions") ? field("questions")->asArray() : nullptr)
@@ -145,18 +145,18 @@ Quiz QuizzesStore::decodeQuiz(const DocumentFields& fields, const QString& docum
     }
     Quiz quiz;
     quiz.id = storedId.isEmpty() ? documentId : storedId;
-    quiz.name = stringField(fields, "name");
-    quiz.fileHash = stringField(fields, "fileHash");
-    quiz.sourceSetDocumentId = stringField(fields, "sourceSetDocumentId");
+    quiz.name = stringField(fields, QStringLiteral("name"));
+    quiz.fileHash = stringField(fields, QStringLiteral("fileHash"));
+    quiz.sourceSetDocumentId = stringField(fields, QStringLiteral("sourceSetDocumentId"));
     quiz.generation = decodeGeneration(field("generation"));
     quiz.settings = decodeSettings(field("settings"), questionCount);
     quiz.questionCount = questionCount;
     quiz.reasonsPending = readBool(field("reasonsPending"));
     quiz.createdAt = readDate(field("createdAt"));
-    quiz.planTaskId = stringField(fields, "planTaskId");
-    quiz.planTaskArtifactId = stringField(fields, "planTaskArtifactId");
-    quiz.planTaskArtifactSpecHash = stringField(fields, "planTaskArtifactSpecHash");
-    quiz.planTaskKind = stringField(fields, "planTaskKind");
+    quiz.planTaskId = stringField(fields, QStringLiteral("planTaskId"));
+    quiz.planTaskArtifactId = stringField(fields, QStringLiteral("planTaskArtifactId"));
+    quiz.planTaskArtifactSpecHash = stringField(fields, QStringLiteral("planTaskArtifactSpecHash"));
+    quiz.planTaskKind = stringField(fields, QStringLiteral("planTaskKind"));
     quiz.questionSliceOf = std::move(slice);
     return Quiz::make(std::move(quiz));
 }

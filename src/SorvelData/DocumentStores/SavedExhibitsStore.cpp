@@ -98,12 +98,14 @@ std::optional<SavedExhibit> SavedExhibitsStore::decodeExhibit(const DocumentFiel
                 tags.append(*tagText);
         }
     }
-    const bool isMarkdown = stringField(fields, "kind") == QStringLiteral("markdown");
+    const bool isMarkdown = stringField(fields, QStringLiteral("kind")) == QStringLiteral("markdown");
     return SavedExhibit::make(isMarkdown ? SavedExhibitKind::markdown : SavedExhibitKind::image, std::move(*setId),
                               std::move(*fileHash), std::move(*imageId), std::max<qint64>(readInt(field("pageNumber")).value_or(1), 1),
-                              stringField(fields, "altText").value_or(QString()), nonEmpty(fields, "caption"),
-                              stringField(fields, "fileName").value_or(QString()), readInt64(field("savedAtMs")).value_or(0),
-                              std::move(urlHint), tags, stringField(fields, "note"), stringField(fields, "contentMarkdown"),
+                              stringField(fields, QStringLiteral("altText")).value_or(QString()), nonEmpty(fields, "caption"),
+                              stringField(fields, QStringLiteral("fileName")).value_or(QString()),
+                              readInt64(field("savedAtMs")).value_or(0),
+                              std::move(urlHint), tags, stringField(fields, QStringLiteral("note")),
+                              stringField(fields, QStringLiteral("contentMarkdown")),
                               booleanOrNumber(field("truncated")).value_or(false));
 }
 

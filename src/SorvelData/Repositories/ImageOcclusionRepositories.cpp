@@ -331,9 +331,9 @@ QByteArray DemoImageOcclusionRepository::figurePageContent(const DemoFigure& fig
     const auto x = [&](double fx) { return region.x0 + fx * scale; };
     const auto y = [&](double fy) { return pageHeight - (region.y0 + fy * scale); };
     const auto number = [](double value) { return QByteArray::number(value, 'f', 2); };
-    const auto point = [&](double fx, double fy) { return number(x(fx)) + ' ' + number(y(fy)); };
+    const auto point = [&](double fx, double fy) -> QByteArray { return number(x(fx)) + ' ' + number(y(fy)); };
     // An ellipse in four Bezier quarters.
-    const auto ellipse = [&](double left, double top, double width, double height) {
+    const auto ellipse = [&](double left, double top, double width, double height) -> QByteArray {
         constexpr double k = 0.5523;
         const double cx = left + width / 2;
         const double cy = top + height / 2;

@@ -175,7 +175,7 @@ HttpReply MultipartUploadClient::postSignedIn(const RestService& rest, const QUr
         request.idleTimeout = idleTimeout;
         request.headers.set(QByteArrayLiteral("Content-Type"), body.contentType.toUtf8());
         request.headers.set(QByteArrayLiteral("Content-Length"), QByteArray::number(body.contentLength));
-        request.headers.set(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+        request.headers.set(QByteArrayLiteral("Authorization"), QByteArray("Bearer " + token->toUtf8()));
         request.headers.set(QByteArrayLiteral("Accept-Language"), RestService::acceptLanguage().toUtf8());
         return upload(request, body.url);
     };

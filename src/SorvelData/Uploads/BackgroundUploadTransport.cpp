@@ -295,13 +295,13 @@ HttpRequest BackgroundUploadTransport::partRequest(const DurableUploadPartReques
     if (part.signedLength) {
         // The signature covers the length; the storage refuses a body of any other size.
         const QByteArray length = QByteArray::number(*part.signedLength);
-        request.headers.set("x-goog-content-length-range", length + ',' + length);
+        request.headers.set("x-goog-content-length-range", QByteArray(length + ',' + length));
         return request;
     }
     if (part.credential)
-        request.headers.set("Authorization", "Upload " + part.credential->toUtf8());
+        request.headers.set("Authorization", QByteArray("Upload " + part.credential->toUtf8()));
     else if (part.bearerToken)
-        request.headers.set("Authorization", "Bearer " + part.bearerToken->toUtf8());
+        request.headers.set("Authorization", QByteArray("Bearer " + part.bearerToken->toUtf8()));
     else
         return request;
     request.headers.set("Accept-Language", RestService::acceptLanguage().toUtf8());

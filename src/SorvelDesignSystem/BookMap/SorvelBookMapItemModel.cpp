@@ -290,7 +290,7 @@ QVariant SorvelBookMapItemModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return noteText(*owner.note);
         if (role == identifierRole)
-            return QStringLiteral("bookMap.note.") + owner.fileHash;
+            return QString(QStringLiteral("bookMap.note.") + owner.fileHash);
         if (role == idRole)
             return owner.fileHash;
         return {};
@@ -298,7 +298,7 @@ QVariant SorvelBookMapItemModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return mapTr("%1 of %2 question sets done", "bookMap.bank.progress").arg(owner.bank->done).arg(owner.bank->total);
         if (role == identifierRole)
-            return QStringLiteral("bookMap.bank.") + owner.fileHash;
+            return QString(QStringLiteral("bookMap.bank.") + owner.fileHash);
         if (role == idRole)
             return owner.fileHash;
         return {};
@@ -312,7 +312,7 @@ QVariant SorvelBookMapItemModel::data(const QModelIndex& index, int role) const
         case Qt::AccessibleDescriptionRole:
             return headerLine(index).accessibleValue();
         case identifierRole:
-            return QStringLiteral("bookMap.chapter.") + chapter.id;
+            return QString(QStringLiteral("bookMap.chapter.") + chapter.id);
         case idRole:
             return chapter.id;
         case Qt::CheckStateRole: {
@@ -336,7 +336,7 @@ QVariant SorvelBookMapItemModel::data(const QModelIndex& index, int role) const
         case Qt::AccessibleDescriptionRole:
             return rowLine(index).accessibleValue();
         case identifierRole:
-            return QStringLiteral("bookMap.row.") + row.id;
+            return QString(QStringLiteral("bookMap.row.") + row.id);
         case idRole:
             return row.id;
         case Qt::CheckStateRole: {

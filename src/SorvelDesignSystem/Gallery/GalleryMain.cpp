@@ -91,13 +91,19 @@ class Swatches : public QWidget {
 public:
     Swatches()
     {
-        colors_ = {{"background", &C::background()}, {"surface", &C::surface()}, {"surfaceMuted", &C::surfaceMuted()},
-                   {"backgroundSunken", &C::backgroundSunken()}, {"border", &C::border()}, {"textPrimary", &C::textPrimary()},
-                   {"textSecondary", &C::textSecondary()}, {"accent", &C::accent()}, {"accentText", &C::accentText()},
-                   {"accentTint", &C::accentTint()}, {"success", &C::success()}, {"warning", &C::warning()},
-                   {"danger", &C::danger()}, {"info", &C::info()}, {"mastery0", &C::masteryLevel0()},
-                   {"mastery1", &C::masteryLevel1()}, {"mastery2", &C::masteryLevel2()}, {"mastery3", &C::masteryLevel3()},
-                   {"mastery4", &C::masteryLevel4()}};
+        colors_ = {{QStringLiteral("background"), &C::background()}, {QStringLiteral("surface"), &C::surface()},
+                   {QStringLiteral("surfaceMuted"), &C::surfaceMuted()},
+                   {QStringLiteral("backgroundSunken"), &C::backgroundSunken()}, {QStringLiteral("border"), &C::border()},
+                   {QStringLiteral("textPrimary"), &C::textPrimary()},
+                   {QStringLiteral("textSecondary"), &C::textSecondary()}, {QStringLiteral("accent"), &C::accent()},
+                   {QStringLiteral("accentText"), &C::accentText()},
+                   {QStringLiteral("accentTint"), &C::accentTint()}, {QStringLiteral("success"), &C::success()},
+                   {QStringLiteral("warning"), &C::warning()},
+                   {QStringLiteral("danger"), &C::danger()}, {QStringLiteral("info"), &C::info()},
+                   {QStringLiteral("mastery0"), &C::masteryLevel0()},
+                   {QStringLiteral("mastery1"), &C::masteryLevel1()}, {QStringLiteral("mastery2"), &C::masteryLevel2()},
+                   {QStringLiteral("mastery3"), &C::masteryLevel3()},
+                   {QStringLiteral("mastery4"), &C::masteryLevel4()}};
         setMinimumHeight(2 * 64);
     }
 
@@ -159,8 +165,11 @@ OnboardingPlanPreview::Ready samplePreview(bool fits)
     ready.overMinutes = fits ? 0 : 25;
     ready.keptMinutes = 190;
     ready.totalMinutes = 240;
-    ready.files = {{"a", "Physiology.pdf", {{"p1", "The cell", 0, 11, 60, true}, {"p2", "Tissues", 12, 29, 50, false}}},
-                   {"b", "Past papers.pdf", {{"p3", "Paper 1", 0, 3, 80, true}}}};
+    ready.files = {{QStringLiteral("a"), QStringLiteral("Physiology.pdf"),
+                    {{QStringLiteral("p1"), QStringLiteral("The cell"), 0, 11, 60, true},
+                     {QStringLiteral("p2"), QStringLiteral("Tissues"), 12, 29, 50, false}}},
+                   {QStringLiteral("b"), QStringLiteral("Past papers.pdf"),
+                    {{QStringLiteral("p3"), QStringLiteral("Paper 1"), 0, 3, 80, true}}}};
     return ready;
 }
 
@@ -172,7 +181,7 @@ BookMap sampleBookMap()
     CoverageUnitsFile file;
     file.fileHash = QStringLiteral("gallery");
     file.fileTitle = QStringLiteral("Physiology.pdf");
-    const QStringList chapters{"Cells", "Tissues", "Organs"};
+    const QStringList chapters{QStringLiteral("Cells"), QStringLiteral("Tissues"), QStringLiteral("Organs")};
     for (int u = 0; u < 9; ++u) {
         CoverageUnit unit;
         unit.id = QStringLiteral("u%1").arg(u);
@@ -198,10 +207,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("sorvel-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption appearance("appearance", "system, light or dark", "appearance", "system");
-    QCommandLineOption textSize("text-size", "text size step, 0 to 11 (3 is the default)", "step", "3");
-    QCommandLineOption sheet("sheet", "open the peek sheet");
-    QCommandLineOption screenshot("screenshot", "save the page to this file and quit", "file");
+    QCommandLineOption appearance(QStringLiteral("appearance"), QStringLiteral("system, light or dark"),
+                                  QStringLiteral("appearance"), QStringLiteral("system"));
+    QCommandLineOption textSize(QStringLiteral("text-size"), QStringLiteral("text size step, 0 to 11 (3 is the default)"),
+                                QStringLiteral("step"), QStringLiteral("3"));
+    QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("open the peek sheet"));
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("save the page to this file and quit"),
+                                  QStringLiteral("file"));
     parser.addOptions({appearance, textSize, sheet, screenshot});
     parser.process(app);
 
@@ -225,7 +237,12 @@ int main(int argc, char** argv)
     Theme::Appearance chosen = AppearanceSetting::shared().appearance();
     const QList<Theme::Appearance> looks{Theme::Appearance::system, Theme::Appearance::light, Theme::Appearance::dark};
     auto* picker = SorvelSegmentedControl::make<Theme::Appearance>(
-        looks, [](const Theme::Appearance& a) { return a == Theme::Appearance::system ? "System" : a == Theme::Appearance::light ? "Light" : "Dark"; },
+        looks,
+        [](const Theme::Appearance& a) {
+            return a == Theme::Appearance::system ? QStringLiteral("System")
+                   : a == Theme::Appearance::light ? QStringLiteral("Light")
+                                                   : QStringLiteral("Dark");
+        },
         Binding<Theme::Appearance>{[&chosen] { return chosen; },
                                    [&chosen](const Theme::Appearance& a) {
                                        chosen = a;
@@ -240,8 +257,10 @@ int main(int argc, char** argv)
     auto* typeColumn = new QVBoxLayout(type);
     typeColumn->setContentsMargins(0, 0, 0, 0);
     for (const auto& [name, token] : std::initializer_list<std::pair<QString, const FontToken*>>{
-             {"Large title", &largeTitle()}, {"Title 2 bold", &title2Bold()}, {"Headline", &headline()},
-             {"Body text for reading", &body()}, {"Footnote", &footnote()}, {"let code = 42;", &code()}})
+             {QStringLiteral("Large title"), &largeTitle()}, {QStringLiteral("Title 2 bold"), &title2Bold()},
+             {QStringLiteral("Headline"), &headline()},
+             {QStringLiteral("Body text for reading"), &body()}, {QStringLiteral("Footnote"), &footnote()},
+             {QStringLiteral("let code = 42;"), &code()}})
         typeColumn->addWidget(new ThemedText(name, [token = token] { return token->font(); }, C::textPrimary()));
     section(QStringLiteral("Typography"), type);
 
@@ -250,20 +269,23 @@ int main(int argc, char** argv)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     const QList<std::pair<QString, SorvelButtonStyle>> styles{
-        {"Primary", SorvelPrimaryButtonStyle{}}, {"Secondary", SorvelSecondaryButtonStyle{44}}, {"Ghost", SorvelGhostButtonStyle{}},
-        {"Glass", SorvelGlassButtonStyle{}}, {"Prominent", SorvelGlassProminentButtonStyle{}}, {"Text", SorvelTextButtonStyle{}},
-        {"Destructive", SorvelDestructiveButtonStyle{}}, {"Good", SorvelGradeButtonStyle{C::success(), C::successText()}}};
+        {QStringLiteral("Primary"), SorvelPrimaryButtonStyle{}}, {QStringLiteral("Secondary"), SorvelSecondaryButtonStyle{44}},
+        {QStringLiteral("Ghost"), SorvelGhostButtonStyle{}},
+        {QStringLiteral("Glass"), SorvelGlassButtonStyle{}}, {QStringLiteral("Prominent"), SorvelGlassProminentButtonStyle{}},
+        {QStringLiteral("Text"), SorvelTextButtonStyle{}},
+        {QStringLiteral("Destructive"), SorvelDestructiveButtonStyle{}},
+        {QStringLiteral("Good"), SorvelGradeButtonStyle{C::success(), C::successText()}}};
     for (int i = 0; i < styles.size(); ++i) {
         grid->addWidget(button(styles[i].first, styles[i].second), 0, i);
         grid->addWidget(button(styles[i].first, styles[i].second, false), 1, i);
     }
-    grid->addWidget(button(QString(), SorvelGlassCircleButtonStyle{}, true, "xmark"), 0, int(styles.size()));
+    grid->addWidget(button(QString(), SorvelGlassCircleButtonStyle{}, true, QStringLiteral("xmark")), 0, int(styles.size()));
     grid->setColumnStretch(int(styles.size()) + 1, 1);
     section(QStringLiteral("Buttons (second row disabled)"), buttons);
 
     auto* actions = new SorvelRowGroup;
-    auto* rename = button("Rename file", SorvelActionRowButtonStyle{}, true, "doc.text");
-    auto* remove = button("Delete file", SorvelActionRowButtonStyle{}, true, "xmark");
+    auto* rename = button(QStringLiteral("Rename file"), SorvelActionRowButtonStyle{}, true, QStringLiteral("doc.text"));
+    auto* remove = button(QStringLiteral("Delete file"), SorvelActionRowButtonStyle{}, true, QStringLiteral("xmark"));
     remove->setRole(SorvelButton::Role::destructive);
     actions->addRow(rename);
     actions->addRow(remove);
@@ -275,11 +297,15 @@ int main(int argc, char** argv)
     auto* segmentColumn = new QVBoxLayout(segments);
     segmentColumn->setContentsMargins(0, 0, 0, 0);
     segmentColumn->setSpacing(12);
-    segmentColumn->addWidget(new SorvelSegmentedControl({"Day", "Week", "Month"}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")},
+                                                        {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
                                                         SorvelSegmentedControl::Appearance::bordered));
-    segmentColumn->addWidget(new SorvelSegmentedControl({"Day", "Week", "Month"}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")},
+                                                        {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
                                                         SorvelSegmentedControl::Appearance::glass));
-    segmentColumn->addWidget(new SorvelSegmentedControl({"Correct", "Missed", "All"}, {[&] { return inset; }, [&](const int& i) { inset = i; }},
+    segmentColumn->addWidget(new SorvelSegmentedControl({QStringLiteral("Correct"), QStringLiteral("Missed"),
+                                                         QStringLiteral("All")},
+                                                         {[&] { return inset; }, [&](const int& i) { inset = i; }},
                                                         SorvelSegmentedControl::Appearance::inset));
     std::optional<double> hours = 1.25;
     bool customOpen = false;
@@ -290,54 +316,64 @@ int main(int argc, char** argv)
     auto* callouts = new QWidget;
     auto* calloutColumn = new QVBoxLayout(callouts);
     calloutColumn->setContentsMargins(0, 0, 0, 0);
-    calloutColumn->addWidget(new SorvelCallout("Your plan is up to date.", std::nullopt, std::nullopt, SorvelCalloutTone::success));
-    calloutColumn->addWidget(new SorvelCallout("Some sections changed on another device.", QString("Plan changed"), std::nullopt,
-                                               SorvelCalloutTone::caution, {button("Reload", SorvelTextButtonStyle{})}));
-    calloutColumn->addWidget(new SorvelCallout("The plan could not be loaded.", std::nullopt, std::nullopt,
-                                               SorvelCalloutTone::critical, {button("Try again", SorvelSecondaryButtonStyle{})}));
-    calloutColumn->addWidget(new SorvelToast("Task removed from today's plan.", button("Undo", SorvelTextButtonStyle{})));
-    calloutColumn->addWidget(new SorvelToast("Saved."), 0, Qt::AlignLeft);
+    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Your plan is up to date."), std::nullopt, std::nullopt,
+                                               SorvelCalloutTone::success));
+    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("Some sections changed on another device."),
+                                               QStringLiteral("Plan changed"), std::nullopt,
+                                               SorvelCalloutTone::caution, {button(QStringLiteral("Reload"), SorvelTextButtonStyle{})}));
+    calloutColumn->addWidget(new SorvelCallout(QStringLiteral("The plan could not be loaded."), std::nullopt, std::nullopt,
+                                               SorvelCalloutTone::critical,
+                                               {button(QStringLiteral("Try again"), SorvelSecondaryButtonStyle{})}));
+    calloutColumn->addWidget(new SorvelToast(QStringLiteral("Task removed from today's plan."),
+                                             button(QStringLiteral("Undo"), SorvelTextButtonStyle{})));
+    calloutColumn->addWidget(new SorvelToast(QStringLiteral("Saved.")), 0, Qt::AlignLeft);
     section(QStringLiteral("Callouts and toasts"), callouts);
 
     auto* group = new SorvelRowGroup;
     group->addRow(new SorvelListRow({
-        .icon = SorvelRowIcon::symbol("calendar"),
-        .title = "Exam on 12 June",
-        .meta = QString("28 days left"),
+        .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
+        .title = QStringLiteral("Exam on 12 June"),
+        .meta = QStringLiteral("28 days left"),
         .titleLineLimit = 1,
         .combinesText = true,
         .showsChevron = true,
-        .identifier = QString("gallery.exam"),
+        .identifier = QStringLiteral("gallery.exam"),
         .onOpen = [] {},
     }));
     group->addRow(new SorvelListRow({
         .icon = SorvelRowIcon::progress(),
-        .title = "Building your plan",
-        .meta = QString("About a minute"),
+        .title = QStringLiteral("Building your plan"),
+        .meta = QStringLiteral("About a minute"),
         .combinesText = true,
     }));
     group->addRow(new SorvelListRow({
-        .icon = SorvelRowIcon::symbol("sparkles"),
-        .title = "Weak spots",
+        .icon = SorvelRowIcon::symbol(QStringLiteral("sparkles")),
+        .title = QStringLiteral("Weak spots"),
         .titleLineLimit = 1,
         .combinesText = true,
         .trailing = new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::weak)),
     }));
-    section(QStringLiteral("Rows"), group, button("See all", SorvelTextButtonStyle{}));
+    section(QStringLiteral("Rows"), group, button(QStringLiteral("See all"), SorvelTextButtonStyle{}));
 
-    auto* badges = row({new SorvelBadge("Accent", SorvelBadge::Style::accent), new SorvelBadge("Muted", SorvelBadge::Style::muted),
-                        new SorvelBadge("Done", SorvelBadge::Style::success), new SorvelBadge("Due", SorvelBadge::Style::caution),
-                        new SorvelBadge("Late", SorvelBadge::Style::critical), new SorvelBadge("Info", SorvelBadge::Style::info),
+    auto* badges = row({new SorvelBadge(QStringLiteral("Accent"), SorvelBadge::Style::accent),
+                        new SorvelBadge(QStringLiteral("Muted"), SorvelBadge::Style::muted),
+                        new SorvelBadge(QStringLiteral("Done"), SorvelBadge::Style::success),
+                        new SorvelBadge(QStringLiteral("Due"), SorvelBadge::Style::caution),
+                        new SorvelBadge(QStringLiteral("Late"), SorvelBadge::Style::critical),
+                        new SorvelBadge(QStringLiteral("Info"), SorvelBadge::Style::info),
                         new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::new_)),
                         new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::review))},
                        8);
     section(QStringLiteral("Badges and lane chips"), badges);
 
-    auto* tiles = row({new SorvelGlanceTile("Today", "3 of 5", QString("45 min left"), SorvelGlanceProgress{0.6, SorvelProgressBar::Tone::brand},
-                                            "plan.glance.today", [] {}),
-                       new SorvelGlanceTile("Mastery", "72%", std::nullopt, SorvelGlanceProgress{0.72, SorvelProgressBar::Tone::mastery},
-                                            "plan.glance.mastery", [] {}),
-                       new SorvelGlanceTile("Exam", "12 June", QString("28 days"), std::nullopt, "plan.glance.exam", [] {})});
+    auto* tiles = row({new SorvelGlanceTile(QStringLiteral("Today"), QStringLiteral("3 of 5"), QStringLiteral("45 min left"),
+                                            SorvelGlanceProgress{0.6, SorvelProgressBar::Tone::brand},
+                                            QStringLiteral("plan.glance.today"), [] {}),
+                       new SorvelGlanceTile(QStringLiteral("Mastery"), QStringLiteral("72%"), std::nullopt,
+                                            SorvelGlanceProgress{0.72, SorvelProgressBar::Tone::mastery},
+                                            QStringLiteral("plan.glance.mastery"), [] {}),
+                       new SorvelGlanceTile(QStringLiteral("Exam"), QStringLiteral("12 June"), QStringLiteral("28 days"),
+                                            std::nullopt, QStringLiteral("plan.glance.exam"), [] {})});
     for (QWidget* tile : tiles->findChildren<SorvelGlanceTile*>())
         tile->setFixedWidth(220);
     section(QStringLiteral("Glance tiles"), tiles);
@@ -345,13 +381,16 @@ int main(int argc, char** argv)
     auto* states = new QWidget;
     auto* stateGrid = new QGridLayout(states);
     stateGrid->setContentsMargins(0, 0, 0, 0);
-    stateGrid->addWidget(new SorvelEmptyState("No flashcards yet", QString("Make cards from a reading to review them here."),
-                                              "doc.text", {button("Make cards", SorvelPrimaryButtonStyle{})}),
+    stateGrid->addWidget(new SorvelEmptyState(QStringLiteral("No flashcards yet"),
+                                              QStringLiteral("Make cards from a reading to review them here."),
+                                              QStringLiteral("doc.text"),
+                                              {button(QStringLiteral("Make cards"), SorvelPrimaryButtonStyle{})}),
                          0, 0);
-    stateGrid->addWidget(new SorvelFileChooserTile("Choose a PDF", "Up to 200 pages", [] {}), 0, 1);
-    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::loading("Loading sections\u2026"), "exclamationmark.triangle.fill"), 1, 0);
-    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::failed("The sections could not be loaded."),
-                                             "exclamationmark.triangle.fill", [] {}),
+    stateGrid->addWidget(new SorvelFileChooserTile(QStringLiteral("Choose a PDF"), QStringLiteral("Up to 200 pages"), [] {}), 0, 1);
+    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::loading(QStringLiteral("Loading sections\u2026")),
+                                             QStringLiteral("exclamationmark.triangle.fill")), 1, 0);
+    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::failed(QStringLiteral("The sections could not be loaded.")),
+                                             QStringLiteral("exclamationmark.triangle.fill"), [] {}),
                          1, 1);
     section(QStringLiteral("Empty, file chooser and load states"), states);
 
@@ -359,23 +398,28 @@ int main(int argc, char** argv)
     auto* fieldColumn = new QVBoxLayout(fieldBox);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     auto* name = new QLineEdit;
-    name->setPlaceholderText("Subject name");
-    fieldColumn->addWidget(new SorvelLabeledField("Name", sorvelFieldStyle(name)));
-    fieldColumn->addWidget(new QLabel("Plain text in a section takes its font and colour."));
+    name->setPlaceholderText(QStringLiteral("Subject name"));
+    fieldColumn->addWidget(new SorvelLabeledField(QStringLiteral("Name"), sorvelFieldStyle(name)));
+    fieldColumn->addWidget(new QLabel(QStringLiteral("Plain text in a section takes its font and colour.")));
     section(QStringLiteral("Form pieces"),
-            new SorvelSettingsSection("Study reminders", QString("We remind you once a day."), fieldBox));
+            new SorvelSettingsSection(QStringLiteral("Study reminders"), QStringLiteral("We remind you once a day."), fieldBox));
 
-    auto* accessory = new ThemedText("Chapter 3 \u00b7 pages 41\u201358", [] { return footnote().font(); }, C::textSecondary());
+    auto* accessory = new ThemedText(QStringLiteral("Chapter 3 \u00b7 pages 41\u201358"), [] { return footnote().font(); },
+                                     C::textSecondary());
     section(QStringLiteral("Action bar"),
-            new SorvelActionBar({QString("doc.text"), "Read chapter 3", QString("20 min \u00b7 Biology"), "Start", std::nullopt, false,
-                                 QString("gallery.bar.open"), "gallery.bar.start", [] {}, [] {}, accessory}));
+            new SorvelActionBar({QStringLiteral("doc.text"), QStringLiteral("Read chapter 3"),
+                                 QStringLiteral("20 min \u00b7 Biology"), QStringLiteral("Start"), std::nullopt, false,
+                                 QStringLiteral("gallery.bar.open"), QStringLiteral("gallery.bar.start"), [] {}, [] {}, accessory}));
 
     auto* chrome = new QWidget;
     auto* chromeColumn = new QVBoxLayout(chrome);
     chromeColumn->setContentsMargins(0, 0, 0, 0);
-    chromeColumn->addWidget(new SorvelFloatingHeader(button(QString(), SorvelGlassCircleButtonStyle{}, true, "chevron.right"),
-                                                     "Floating header", button("Done", SorvelTextButtonStyle{})));
-    chromeColumn->addWidget(sorvelGlassBar(row({new ThemedText("Glass bar", [] { return body().font(); }, C::textPrimary())})));
+    chromeColumn->addWidget(new SorvelFloatingHeader(button(QString(), SorvelGlassCircleButtonStyle{}, true,
+                                                            QStringLiteral("chevron.right")),
+                                                     QStringLiteral("Floating header"),
+                                                     button(QStringLiteral("Done"), SorvelTextButtonStyle{})));
+    chromeColumn->addWidget(sorvelGlassBar(row({new ThemedText(QStringLiteral("Glass bar"), [] { return body().font(); },
+                                                               C::textPrimary())})));
     auto* loading = new SorvelLoadingView;
     loading->setFixedHeight(260);
     chromeColumn->addWidget(loading);
@@ -384,17 +428,17 @@ int main(int argc, char** argv)
     auto* preparation = new QWidget;
     auto* preparationColumn = new QVBoxLayout(preparation);
     preparationColumn->setSpacing(16);
-    preparationColumn->addWidget(new SorvelWarmupReadyCard({.headline = "Quick quiz ready",
-                                                            .title = "Cell structure",
-                                                            .message = "Practice from your file while it prepares.",
+    preparationColumn->addWidget(new SorvelWarmupReadyCard({.headline = QStringLiteral("Quick quiz ready"),
+                                                            .title = QStringLiteral("Cell structure"),
+                                                            .message = QStringLiteral("Practice from your file while it prepares."),
                                                             .onStart = [] {},
                                                             .onLater = [] {},
-                                                            .laterHint = QString("It waits in Quizzes.")}));
+                                                            .laterHint = QStringLiteral("It waits in Quizzes.")}));
     preparationColumn->addWidget(new SorvelFilePreparationCard({.files = preparationSamples(), .transferRate = 1'800'000.0, .showsOutputs = true}));
     QList<SorvelFilePreparationFile> mapped = preparationSamples().mid(1, 1);
     mapped[0].firstLook = SetFileFirstLook{};
     mapped[0].firstLook->pageCount = 240;
-    mapped[0].firstQuiz = SorvelFirstQuiz{"Cells and membranes", 6, std::pair<qint64, qint64>(11, 19)};
+    mapped[0].firstQuiz = SorvelFirstQuiz{QStringLiteral("Cells and membranes"), 6, std::pair<qint64, qint64>(11, 19)};
     preparationColumn->addWidget(new SorvelFilePreparationCard(
         {.files = mapped, .bookMap = SorvelBookMapActions{.addsToExistingPlan = true, .openPlan = [] {}}}));
     section(QStringLiteral("File preparation"), preparation);
@@ -431,21 +475,23 @@ int main(int argc, char** argv)
     if (parser.isSet(sheet)) {
         auto* body = new SorvelRowGroup;
         body->addRow(new SorvelListRow({
-            .icon = SorvelRowIcon::symbol("clock"),
-            .title = "45 minutes",
-            .meta = QString("Reading"),
+            .icon = SorvelRowIcon::symbol(QStringLiteral("clock")),
+            .title = QStringLiteral("45 minutes"),
+            .meta = QStringLiteral("Reading"),
             .titleLineLimit = 1,
             .combinesText = true,
         }));
         body->addRow(new SorvelListRow({
-            .icon = SorvelRowIcon::symbol("list.bullet.indent"),
-            .title = "Sections 3.1 to 3.4",
+            .icon = SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
+            .title = QStringLiteral("Sections 3.1 to 3.4"),
             .titleLineLimit = 1,
             .combinesText = true,
             .showsChevron = true,
             .onOpen = [] {},
         }));
-        SorvelSheetHost::present(&window, new SorvelPeekSheet("Task", std::nullopt, body, button("Start task", SorvelPrimaryButtonStyle{})));
+        SorvelSheetHost::present(&window,
+                                 new SorvelPeekSheet(QStringLiteral("Task"), std::nullopt, body,
+                                                     button(QStringLiteral("Start task"), SorvelPrimaryButtonStyle{})));
     }
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);

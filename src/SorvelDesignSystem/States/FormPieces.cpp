@@ -125,7 +125,7 @@ SorvelLabeledField::SorvelLabeledField(const QString& title, QWidget* content, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new ThemedText(title, [] { return faceFont("Manrope-Medium", caption().size, caption().relativeTo); },
+    column->addWidget(new ThemedText(title, [] { return faceFont(QStringLiteral("Manrope-Medium"), caption().size, caption().relativeTo); },
                                      C::textSecondary(), this));
     column->addWidget(content);
 }

@@ -62,9 +62,11 @@ FontToken token(const char* face, qreal size, TextStyle relativeTo)
 
 const QStringList& faceNames()
 {
-    static const QStringList names{"Manrope-Regular",       "Manrope-Medium",       "Manrope-SemiBold",
-                                   "Manrope-Bold",          "Manrope-ExtraBold",    "JetBrainsMono-Regular",
-                                   "JetBrainsMono-Medium",  "JetBrainsMono-SemiBold", "JetBrainsMono-Bold"};
+    static const QStringList names{QStringLiteral("Manrope-Regular"),       QStringLiteral("Manrope-Medium"),
+                                   QStringLiteral("Manrope-SemiBold"),      QStringLiteral("Manrope-Bold"),
+                                   QStringLiteral("Manrope-ExtraBold"),     QStringLiteral("JetBrainsMono-Regular"),
+                                   QStringLiteral("JetBrainsMono-Medium"),  QStringLiteral("JetBrainsMono-SemiBold"),
+                                   QStringLiteral("JetBrainsMono-Bold")};
     return names;
 }
 

@@ -206,15 +206,17 @@ Read<ChatActionProposal::Progress> readProgress(const AnyCodable* value)
 
 const QSet<QString>& states()
 {
-    static const QSet<QString> words{"open",      "applying",   "applied", "failed", "cancelled",
-                                     "expired",   "superseded", "undoing", "undone"};
+    static const QSet<QString> words{QStringLiteral("open"),       QStringLiteral("applying"), QStringLiteral("applied"),
+                                     QStringLiteral("failed"),     QStringLiteral("cancelled"), QStringLiteral("expired"),
+                                     QStringLiteral("superseded"), QStringLiteral("undoing"),  QStringLiteral("undone")};
     return words;
 }
 
 // The words of the area vocabulary that occur, each once, in canonical order.
 QList<QString> normalisedAreas(const QList<QString>& given)
 {
-    static const QList<QString> vocabulary{"library", "subjects", "cards", "plan", "structure", "settings"};
+    static const QList<QString> vocabulary{QStringLiteral("library"), QStringLiteral("subjects"), QStringLiteral("cards"),
+                                           QStringLiteral("plan"), QStringLiteral("structure"), QStringLiteral("settings")};
     QList<QString> out;
     for (const QString& area : vocabulary) {
         if (given.contains(area))

@@ -27,7 +27,7 @@ std::optional<ServerRejectionError> ServerRejectionError::fromRefusal(std::optio
     const auto parsed = json::parse(*body);
     if (!parsed || !parsed->isObject())
         return std::nullopt;
-    const QJsonValue message = parsed->toObject().value("message");
+    const QJsonValue message = parsed->toObject().value(QStringLiteral("message"));
     if (!message.isString())
         return std::nullopt;
     const QString sentence = text::trimmed(message.toString());

@@ -100,7 +100,7 @@ void ChatPendingReply::merge(const ChatMessage& message, bool isSendReply, QList
         if (clientMessageId_ && message.clientMessageId && *clientMessageId_ == *message.clientMessageId)
             userMessageId_ = message.id;
         const std::optional<QString> optimisticId =
-            message.clientMessageId ? std::optional(QStringLiteral("pending-") + *message.clientMessageId) : std::nullopt;
+            message.clientMessageId ? std::optional<QString>(QStringLiteral("pending-") + *message.clientMessageId) : std::nullopt;
         const bool anyOptimistic = !message.clientMessageId && !placeholderId_;
         list.removeIf([&](const ChatMessage& m) {
             return m.role == ChatRole::user && m.id.startsWith(QLatin1String("pending-")) &&

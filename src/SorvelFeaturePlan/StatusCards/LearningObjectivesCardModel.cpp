@@ -138,7 +138,7 @@ QString LearningObjectivesCardModel::Summary::headline() const
                 return counted("%n objective · %1 assessed", "%n objectives · %1 assessed", s.count)
                     .arg(QString::number(s.assessed));
             },
-            [](const PublishedAndCompiling& s) {
+            [](const PublishedAndCompiling& s) -> QString {
                 if (s.finalizing) {
                     const QString phrase = s.fileLabel ? text("Finalizing objectives for %1").arg(*s.fileLabel)
                                                        : text("Finalizing more objectives");

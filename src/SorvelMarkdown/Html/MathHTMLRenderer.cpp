@@ -111,7 +111,8 @@ QString MathHTMLRenderer::renderTextRun(QStringView run, const QColor& glyphColo
                 png.clear();
         }
         if (png.isEmpty()) {
-            out += display ? QStringLiteral("$$") + segment.content + QStringLiteral("$$") : u'$' + segment.content + u'$';
+            const QString fence = display ? QStringLiteral("$$") : QStringLiteral("$");
+            out += fence + segment.content + fence;
             continue;
         }
         const QSizeF size = rendered->size();

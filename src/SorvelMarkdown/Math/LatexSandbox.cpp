@@ -164,12 +164,19 @@ bool LatexSandbox::needsOwnRun(const QString& source)
     // Control words that end or leave the formula's group, change global state, reach files or
     // build other control words.
     static const QSet<QString> isolating = {
-        "begin", "end", "global", "gdef", "xdef", "globaldefs", "aftergroup", "afterassignment", "csname",
-        "catcode", "scantokens", "makeatletter", "fontdimen", "hyphenchar", "skewchar", "setcounter",
-        "addtocounter", "stepcounter", "refstepcounter", "newcounter", "egroup", "endgroup", "input",
-        "include", "endinput", "openin", "openout", "read", "readline", "write", "immediate", "special",
-        "shipout", "output", "batchmode", "nonstopmode", "scrollmode", "errorstopmode", "everyeof",
-        "everymath", "everydisplay", "everyhbox", "everyvbox", "everypar", "everycr", "everyjob",
+        QStringLiteral("begin"), QStringLiteral("end"), QStringLiteral("global"), QStringLiteral("gdef"), QStringLiteral("xdef"),
+        QStringLiteral("globaldefs"), QStringLiteral("aftergroup"), QStringLiteral("afterassignment"), QStringLiteral("csname"),
+        QStringLiteral("catcode"), QStringLiteral("scantokens"), QStringLiteral("makeatletter"), QStringLiteral("fontdimen"),
+        QStringLiteral("hyphenchar"), QStringLiteral("skewchar"), QStringLiteral("setcounter"),
+        QStringLiteral("addtocounter"), QStringLiteral("stepcounter"), QStringLiteral("refstepcounter"),
+        QStringLiteral("newcounter"), QStringLiteral("egroup"), QStringLiteral("endgroup"), QStringLiteral("input"),
+        QStringLiteral("include"), QStringLiteral("endinput"), QStringLiteral("openin"), QStringLiteral("openout"),
+        QStringLiteral("read"), QStringLiteral("readline"), QStringLiteral("write"), QStringLiteral("immediate"),
+        QStringLiteral("special"),
+        QStringLiteral("shipout"), QStringLiteral("output"), QStringLiteral("batchmode"), QStringLiteral("nonstopmode"),
+        QStringLiteral("scrollmode"), QStringLiteral("errorstopmode"), QStringLiteral("everyeof"),
+        QStringLiteral("everymath"), QStringLiteral("everydisplay"), QStringLiteral("everyhbox"), QStringLiteral("everyvbox"),
+        QStringLiteral("everypar"), QStringLiteral("everycr"), QStringLiteral("everyjob"),
     };
     for (qsizetype i = 0; i < source.size(); ++i) {
         if (source[i] != u'\\')

@@ -73,7 +73,8 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::failStart(const PlanQuizLaunchCon
         if (!state.isCurrentPlanLaunch(context))
             return false;
         FeatureLog::error(QStringLiteral("quiz.plan.start.failed"),
-                          {{"setId", scope_.setId}, {"taskId", taskId}, {"error", errorDescription(error)}});
+                          {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                           {QStringLiteral("error"), errorDescription(error)}});
         state.setLaunchMessage(message);
         return true;
     });
@@ -132,14 +133,15 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
                 if (!state.isCurrentPlanLaunch(context))
                     return false;
                 FeatureLog::error(QStringLiteral("quiz.plan.present.failed"),
-                                  {{"setId", scope_.setId}, {"taskId", taskId}, {"error", errorDescription(presentError)}});
+                                  {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                                   {QStringLiteral("error"), errorDescription(presentError)}});
                 state.setLaunchMessage(FeatureLog::userMessage(presentError));
                 return true;
             });
             return current ? PlanQuizLaunchOutcome::failed : PlanQuizLaunchOutcome::superseded;
         }
 
-        const FeatureLog::Fields task{{"setId", scope_.setId}, {"taskId", taskId}};
+        const FeatureLog::Fields task{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId}};
         if (refusal(error, PlanQuizLaunchPolicy::isArtifactNotReady)) {
             FeatureLog::info(QStringLiteral("quiz.plan.admit.needs_artifact"), task);
             return PlanQuizLaunchOutcome::needsArtifact;
@@ -159,7 +161,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
             if (!prepareError)
                 return PlanQuizLaunchOutcome::needsArtifact;
             FeatureLog::Fields fields = task;
-            fields.insert("error", errorDescription(prepareError));
+            fields.insert(QStringLiteral("error"), errorDescription(prepareError));
             FeatureLog::warn(QStringLiteral("quiz.plan.admit.slice_prepare_failed"), fields);
             return failStart(context, taskId, error);
         }
@@ -230,7 +232,8 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::openReadyPlanQuiz(const PlanTaskA
     const QString quizId = text::trimmed(reply.quizId.value_or(QString()));
     if (quizId.isEmpty())
         return PlanQuizLaunchOutcome::needsArtifact;
-    const FeatureLog::Fields fields{{"setId", scope_.setId}, {"taskId", taskId}, {"quizId", quizId}};
+    const FeatureLog::Fields fields{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
+                                    {QStringLiteral("quizId"), quizId}};
     const QString specHash = reply.artifact ? text::trimmed(reply.artifact->specHash) : QString();
     if (specHash.isEmpty()) {
         FeatureLog::warn(QStringLiteral("quiz.plan.open.blocked_missing_artifact_hash"), fields);
@@ -267,13 +270,13 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::presentAdmittedQuiz(const PlanTas
         && taskMatches && reply.attachment && runId && *runId == reply.attachment->runId;
     if (!accepted) {
         FeatureLog::warn(QStringLiteral("quiz.plan.present.refused"),
-                         {{"setId", scope_.setId},
-                          {"taskId", taskId},
-                          {"launchState", reply.launchState ? reply.launchState->raw : QStringLiteral("nil")},
-                          {"taskMatches", taskMatches ? QStringLiteral("true") : QStringLiteral("false")},
-                          {"admissionTaskId", reply.task ? reply.task->id : QStringLiteral("nil")},
-                          {"attachmentRunId", reply.attachment ? reply.attachment->runId : QStringLiteral("nil")},
-                          {"runId", orNil(runId)}});
+                         {{QStringLiteral("setId"), scope_.setId},
+                          {QStringLiteral("taskId"), taskId},
+                          {QStringLiteral("launchState"), reply.launchState ? reply.launchState->raw : QStringLiteral("nil")},
+                          {QStringLiteral("taskMatches"), taskMatches ? QStringLiteral("true") : QStringLiteral("false")},
+                          {QStringLiteral("admissionTaskId"), reply.task ? reply.task->id : QStringLiteral("nil")},
+                          {QStringLiteral("attachmentRunId"), reply.attachment ? reply.attachment->runId : QStringLiteral("nil")},
+                          {QStringLiteral("runId"), orNil(runId)}});
         if (reply.completionReceipt) {
             setMessage(context, say("This study occurrence is already complete. Return to the plan."));
             return PlanQuizLaunchOutcome::refusedCompleted;

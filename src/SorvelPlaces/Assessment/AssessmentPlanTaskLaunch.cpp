@@ -62,7 +62,8 @@ public:
     }
 
 private:
-    FeatureLog::Fields fields(const QString& taskId) const { return {{"setId", scope_.setId}, {"taskId", taskId}}; }
+    FeatureLog::Fields fields(const QString& taskId) const { return {{QStringLiteral("setId"), scope_.setId},
+                                                                     {QStringLiteral("taskId"), taskId}}; }
 
     bool isWanted() const
     {
@@ -76,7 +77,7 @@ private:
     {
         checkCancellation();
         FeatureLog::Fields logged = fields(request_.taskId);
-        logged.insert("error", errorDescription(error));
+        logged.insert(QStringLiteral("error"), errorDescription(error));
         FeatureLog::error(QStringLiteral("quiz.plan.prepare.error"), logged);
         admission_.setMessage(context_, FeatureLog::userMessage(error));
     }
@@ -109,7 +110,7 @@ private:
         if (!direct)
             return true;
         FeatureLog::Fields logged = fields(request_.taskId);
-        logged.insert("quizId", direct->quizId);
+        logged.insert(QStringLiteral("quizId"), direct->quizId);
         FeatureLog::info(QStringLiteral("quiz.plan.direct.start"), logged);
         const PlanQuizLaunchOutcome outcome = admission_.startPlannedQuiz(
             direct->quizId, request_.taskId, startInput_, request_.photoAnswerQuestionId, context_);
@@ -126,16 +127,16 @@ private:
         PlanTaskArtifactResponse reply;
         if (const auto error = failureOf([&] { reply = scope_.plan->fetchQuizArtifact(scope_.setId, request_.taskId); })) {
             FeatureLog::Fields logged = fields(request_.taskId);
-            logged.insert("error", errorDescription(error));
+            logged.insert(QStringLiteral("error"), errorDescription(error));
             FeatureLog::warn(QStringLiteral("quiz.plan.fastcheck.failed"), logged);
             return admission_.isCurrent(context_);
         }
         if (!isWanted())
             return false;
         FeatureLog::Fields logged = fields(request_.taskId);
-        logged.insert("taskIdSpace", planTaskIdShape(request_.taskId));
-        logged.insert("status", reply.status.raw);
-        logged.insert("quizId", reply.quizId.value_or(QString()));
+        logged.insert(QStringLiteral("taskIdSpace"), planTaskIdShape(request_.taskId));
+        logged.insert(QStringLiteral("status"), reply.status.raw);
+        logged.insert(QStringLiteral("quizId"), reply.quizId.value_or(QString()));
         FeatureLog::info(QStringLiteral("quiz.plan.fastcheck.result"), logged);
         const PlanQuizLaunchOutcome outcome =
             admission_.openReadyPlanQuiz(reply, request_.taskId, startInput_, request_.photoAnswerQuestionId, context_);
@@ -161,8 +162,8 @@ private:
         const std::optional<QString> taskId = result.resolvedTaskId(request_.taskId);
         if (!taskId) {
             FeatureLog::Fields logged = fields(request_.taskId);
-            logged.insert("canonicalTaskId", result.canonicalTaskId.value_or(QStringLiteral("nil")));
-            logged.insert("requestedTaskId", result.requestedTaskId.value_or(QStringLiteral("nil")));
+            logged.insert(QStringLiteral("canonicalTaskId"), result.canonicalTaskId.value_or(QStringLiteral("nil")));
+            logged.insert(QStringLiteral("requestedTaskId"), result.requestedTaskId.value_or(QStringLiteral("nil")));
             FeatureLog::error(QStringLiteral("quiz.plan.prepare.identity_conflict"), logged);
             admission_.setMessage(
                 context_, say("The prepared quiz did not match its plan task. Return to the plan and try again."));
@@ -171,10 +172,10 @@ private:
         if (result.task && result.task->observedProgressResetGeneration)
             startInput_.observedProgressResetGeneration = result.task->observedProgressResetGeneration;
         FeatureLog::Fields logged = fields(request_.taskId);
-        logged.insert("canonicalTaskId", *taskId);
-        logged.insert("superseded", result.superseded ? QStringLiteral("true") : QStringLiteral("false"));
-        logged.insert("status", result.artifactResponse.status.raw);
-        logged.insert("quizId", result.artifactResponse.quizId.value_or(QString()));
+        logged.insert(QStringLiteral("canonicalTaskId"), *taskId);
+        logged.insert(QStringLiteral("superseded"), result.superseded ? QStringLiteral("true") : QStringLiteral("false"));
+        logged.insert(QStringLiteral("status"), result.artifactResponse.status.raw);
+        logged.insert(QStringLiteral("quizId"), result.artifactResponse.quizId.value_or(QString()));
         FeatureLog::info(QStringLiteral("quiz.plan.prepare.result"), logged);
         const PlanQuizLaunchOutcome outcome = admission_.openReadyPlanQuiz(
             result.artifactResponse, *taskId, startInput_, request_.photoAnswerQuestionId, context_);
@@ -221,13 +222,13 @@ private:
             const qint64 attempt = polls + 1;
             if (attempt == 1 || attempt % 10 == 0 || byBeacon) {
                 FeatureLog::info(QStringLiteral("quiz.plan.prepare.poll"),
-                                 {{"setId", scope_.setId},
-                                  {"taskId", taskId},
-                                  {"attempt", QString::number(attempt)},
-                                  {"wake", byBeacon ? QStringLiteral("beacon") : QStringLiteral("slot")},
-                                  {"status", reply.status.raw},
-                                  {"quizId", reply.quizId.value_or(QStringLiteral("nil"))},
-                                  {"hasArtifact", reply.artifact ? QStringLiteral("true") : QStringLiteral("false")}});
+                                 {{QStringLiteral("setId"), scope_.setId},
+                                  {QStringLiteral("taskId"), taskId},
+                                  {QStringLiteral("attempt"), QString::number(attempt)},
+                                  {QStringLiteral("wake"), byBeacon ? QStringLiteral("beacon") : QStringLiteral("slot")},
+                                  {QStringLiteral("status"), reply.status.raw},
+                                  {QStringLiteral("quizId"), reply.quizId.value_or(QStringLiteral("nil"))},
+                                  {QStringLiteral("hasArtifact"), reply.artifact ? QStringLiteral("true") : QStringLiteral("false")}});
             }
             const PlanQuizLaunchOutcome outcome =
                 admission_.openReadyPlanQuiz(reply, taskId, startInput_, request_.photoAnswerQuestionId, context_);
@@ -282,7 +283,7 @@ void AssessmentPlanTaskLaunch::launchPlanTaskQuiz(const Request& request) const
         openKey = state.planOpenKey(request.taskId);
         if (state.isPlanTaskAlreadyOpen(request.taskId)) {
             FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"),
-                             {{"setId", scope_.setId}, {"taskId", request.taskId}});
+                             {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), request.taskId}});
             return false;
         }
         state.claimPlanLaunch(openKey, context);

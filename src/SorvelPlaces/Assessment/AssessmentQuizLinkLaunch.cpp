@@ -52,12 +52,12 @@ bool AssessmentQuizLinkLaunch::hasValidPhotoAnswerQuestion(const QString& photoI
 std::pair<std::optional<SubjectPlanTask>, std::optional<qint64>>
 AssessmentQuizLinkLaunch::checkPlanReference(const QString& quizId, const std::optional<QString>& requestedPlanTaskId) const
 {
-    const FeatureLog::Fields quiz{{"setId", scope_.setId}, {"quizId", quizId}};
+    const FeatureLog::Fields quiz{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("quizId"), quizId}};
     FeatureLog::info(QStringLiteral("quiz.deeplink.plan_reference_check.start"), quiz);
     PlanSnapshotReadResult read;
     if (const auto error = failureOf([&] { read = scope_.plan->fetchPlanWithBarrier(scope_.setId, false); })) {
         FeatureLog::Fields logged = quiz;
-        logged.insert("error", errorDescription(error));
+        logged.insert(QStringLiteral("error"), errorDescription(error));
         FeatureLog::warn(QStringLiteral("quiz.deeplink.plan_reference_check_failed"), logged);
         return {std::nullopt, knownGeneration()};
     }
@@ -89,8 +89,8 @@ AssessmentQuizLinkLaunch::checkPlanReference(const QString& quizId, const std::o
         }
     }
     FeatureLog::Fields logged = quiz;
-    logged.insert("taskCount", QString::number(tasks.size()));
-    logged.insert("matchingTaskId", match ? match->id : QStringLiteral("nil"));
+    logged.insert(QStringLiteral("taskCount"), QString::number(tasks.size()));
+    logged.insert(QStringLiteral("matchingTaskId"), match ? match->id : QStringLiteral("nil"));
     FeatureLog::info(QStringLiteral("quiz.deeplink.plan_reference_check.result"), logged);
     return {match, generation};
 }
@@ -100,19 +100,20 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
 {
     const QString trimmedId = text::trimmed(quizId);
     if (trimmedId.isEmpty()) {
-        FeatureLog::warn(QStringLiteral("quiz.deeplink.invalid_quiz_id"), {{"setId", scope_.setId}, {"rawQuizId", quizId}});
+        FeatureLog::warn(QStringLiteral("quiz.deeplink.invalid_quiz_id"),
+                         {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("rawQuizId"), quizId}});
         setMessage(unavailableMessage());
         return;
     }
     const std::optional<QString> photoId = nonEmptyTrimmed(photoAnswerQuestionId);
-    const FeatureLog::Fields base{{"setId", scope_.setId}, {"quizId", trimmedId}};
+    const FeatureLog::Fields base{{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("quizId"), trimmedId}};
     FeatureLog::Fields started = base;
-    started.insert("photoAnswerQuestionId", orNil(photoId));
+    started.insert(QStringLiteral("photoAnswerQuestionId"), orNil(photoId));
     FeatureLog::info(QStringLiteral("quiz.deeplink.read.start"), started);
 
     const auto blocked = [&](const std::exception_ptr& error) {
         FeatureLog::Fields logged = base;
-        logged.insert("error", errorDescription(error));
+        logged.insert(QStringLiteral("error"), errorDescription(error));
         FeatureLog::warn(QStringLiteral("quiz.deeplink.blocked_missing_quiz"), logged);
         setMessage(unavailableMessage());
     };
@@ -131,13 +132,13 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
     FeatureLog::Fields read = base;
     const qint64 questionCount =
         quiz.questions ? quiz.questions->size() : quiz.questionCount.value_or(quiz.settings.questionCount);
-    read.insert("questionCount", QString::number(questionCount));
-    read.insert("hasEmbeddedQuestions", flag(quiz.questions && !quiz.questions->isEmpty()));
-    read.insert("quizPlanTaskId", orNil(quizPlanTaskId));
-    read.insert("hasArtifactSpecHash", flag(quizSpecHash.has_value()));
-    read.insert("isReferencedByCurrentPlan", flag(match.has_value()));
-    read.insert("isPhotoAnswerHandoff", flag(photoId.has_value()));
-    read.insert("hasValidPhotoAnswerQuestion", flag(validPhoto));
+    read.insert(QStringLiteral("questionCount"), QString::number(questionCount));
+    read.insert(QStringLiteral("hasEmbeddedQuestions"), flag(quiz.questions && !quiz.questions->isEmpty()));
+    read.insert(QStringLiteral("quizPlanTaskId"), orNil(quizPlanTaskId));
+    read.insert(QStringLiteral("hasArtifactSpecHash"), flag(quizSpecHash.has_value()));
+    read.insert(QStringLiteral("isReferencedByCurrentPlan"), flag(match.has_value()));
+    read.insert(QStringLiteral("isPhotoAnswerHandoff"), flag(photoId.has_value()));
+    read.insert(QStringLiteral("hasValidPhotoAnswerQuestion"), flag(validPhoto));
     FeatureLog::info(QStringLiteral("quiz.deeplink.read.success"), read);
 
     const std::optional<QString> requested = nonEmptyTrimmed(requestedPlanTaskId);
@@ -186,8 +187,8 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
 
     if (planned) {
         FeatureLog::Fields logged = base;
-        logged.insert("planTaskId", quizPlanTaskId.value_or(QString()));
-        logged.insert("currentTaskStatus", match ? match->status.raw : QStringLiteral("nil"));
+        logged.insert(QStringLiteral("planTaskId"), quizPlanTaskId.value_or(QString()));
+        logged.insert(QStringLiteral("currentTaskStatus"), match ? match->status.raw : QStringLiteral("nil"));
         FeatureLog::info(QStringLiteral("quiz.deeplink.planned_opened_standalone"), logged);
     }
     const AssessmentOpenQuiz open{
@@ -197,7 +198,7 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
     };
     onModel(scope_.state, [&open](AssessmentSessionState& state) { state.setOpenQuiz(open); });
     FeatureLog::Fields presented = base;
-    presented.insert("photoAnswerQuestionId", orNil(photoId));
+    presented.insert(QStringLiteral("photoAnswerQuestionId"), orNil(photoId));
     FeatureLog::info(QStringLiteral("quiz.deeplink.present"), presented);
     onModel(scope_.state, [](AssessmentSessionState& state) { state.setLaunchMessage(std::nullopt); });
 }

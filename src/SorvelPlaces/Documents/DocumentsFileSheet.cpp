@@ -122,19 +122,21 @@ QWidget* generateBlock(const DocumentsFileSheet::Inputs& inputs, const Documents
     for (DocumentsFileMenu::Generate entry : menu.generate) {
         switch (entry) {
         case DocumentsFileMenu::Generate::quiz:
-            group->addRow(actionRow(sheetTr("Quiz"), "list.clipboard", "documents.generate.quiz",
+            group->addRow(actionRow(sheetTr("Quiz"), QStringLiteral("list.clipboard"), QStringLiteral("documents.generate.quiz"),
                                     generate(GenerationFlowTool::quiz), owner));
             break;
         case DocumentsFileMenu::Generate::flashcards:
-            group->addRow(actionRow(sheetTr("Flashcards"), "rectangle.stack", "documents.generate.flashcards",
+            group->addRow(actionRow(sheetTr("Flashcards"), QStringLiteral("rectangle.stack"),
+                                    QStringLiteral("documents.generate.flashcards"),
                                     generate(GenerationFlowTool::flashcards), owner));
             break;
         case DocumentsFileMenu::Generate::imageOcclusion:
-            group->addRow(actionRow(sheetTr("Image occlusion cards"), "rectangle.dashed", "documents.imageOcclusion",
+            group->addRow(actionRow(sheetTr("Image occlusion cards"), QStringLiteral("rectangle.dashed"),
+                                    QStringLiteral("documents.imageOcclusion"),
                                     inputs.onOcclusion, owner));
             break;
         case DocumentsFileMenu::Generate::studyGuide:
-            group->addRow(actionRow(sheetTr("Study guide"), "note.text", "documents.generate.studyGuide",
+            group->addRow(actionRow(sheetTr("Study guide"), QStringLiteral("note.text"), QStringLiteral("documents.generate.studyGuide"),
                                     generate(GenerationFlowTool::studyGuide), owner));
             break;
         }
@@ -151,12 +153,13 @@ QWidget* toolsGroup(const DocumentsFileSheet::Inputs& inputs, const DocumentsFil
     if (inputs.onAskAboutFile && menu.asks) {
         auto* ask = actionRow(QCoreApplication::translate("Documents", "Ask about this file",
                                                           "File menu item that opens the subject's chat on this file"),
-                              "bubble.left", "documents.file.askAboutFile", inputs.onAskAboutFile, owner);
+                              QStringLiteral("bubble.left"), QStringLiteral("documents.file.askAboutFile"), inputs.onAskAboutFile, owner);
         ask->setEnabled(!menu.waits);
         group->addRow(ask);
     }
     if (menu.importsQuestions) {
-        auto* import = actionRow(sheetTr("Import questions"), "square.and.arrow.down", "documents.importQuestions",
+        auto* import = actionRow(sheetTr("Import questions"), QStringLiteral("square.and.arrow.down"),
+                                 QStringLiteral("documents.importQuestions"),
                                  inputs.onImport, owner);
         import->setEnabled(!menu.waits);
         group->addRow(import);
@@ -165,7 +168,8 @@ QWidget* toolsGroup(const DocumentsFileSheet::Inputs& inputs, const DocumentsFil
         group->addRow(actionRow(QCoreApplication::translate(
                                     "Documents", "Sections",
                                     "Heading of the Book map: every chapter and section of the subject or file"),
-                                "list.bullet.indent", "documents.file.sections", inputs.onSections, owner));
+                                QStringLiteral("list.bullet.indent"), QStringLiteral("documents.file.sections"), inputs.onSections,
+                                owner));
     return group;
 }
 
@@ -211,7 +215,7 @@ QWidget* fileGroup(const DocumentsFileSheet::Inputs& inputs, QWidget* owner)
             group->addRow(required);
         }
     }
-    auto* remove = actionRow(sheetTr("Delete PDF"), "trash", "documents.deletePdf", inputs.onDelete, owner);
+    auto* remove = actionRow(sheetTr("Delete PDF"), QStringLiteral("trash"), QStringLiteral("documents.deletePdf"), inputs.onDelete, owner);
     remove->setRole(SorvelButton::Role::destructive);
     group->addRow(remove);
     return group;

@@ -34,25 +34,26 @@ RowText rowText(DocumentsScheduleItem item)
 {
     switch (item) {
     case DocumentsScheduleItem::resume:
-        return {scheduleTr("Resume"), "play.circle", "documents.schedule.resume", DocumentsScheduleAction::of(Kind::resume)};
+        return {scheduleTr("Resume"), QStringLiteral("play.circle"), QStringLiteral("documents.schedule.resume"),
+                DocumentsScheduleAction::of(Kind::resume)};
     case DocumentsScheduleItem::unbury:
-        return {scheduleTr("Unbury"), "tray.and.arrow.up", "documents.schedule.unbury",
+        return {scheduleTr("Unbury"), QStringLiteral("tray.and.arrow.up"), QStringLiteral("documents.schedule.unbury"),
                 DocumentsScheduleAction::of(Kind::unbury)};
     case DocumentsScheduleItem::changeDate:
-        return {scheduleTr("Change date…"), "calendar", "documents.schedule.changeDate",
+        return {scheduleTr("Change date…"), QStringLiteral("calendar"), QStringLiteral("documents.schedule.changeDate"),
                 DocumentsScheduleAction::of(Kind::pickBuryDate)};
     case DocumentsScheduleItem::finishBy:
-        return {scheduleTr("Finish by…"), "flag.checkered", "documents.schedule.finishBy",
+        return {scheduleTr("Finish by…"), QStringLiteral("flag.checkered"), QStringLiteral("documents.schedule.finishBy"),
                 DocumentsScheduleAction::of(Kind::pickFinishBy)};
     case DocumentsScheduleItem::bury:
-        return {scheduleTr("Bury"), "archivebox", "documents.schedule.bury", std::nullopt};
+        return {scheduleTr("Bury"), QStringLiteral("archivebox"), QStringLiteral("documents.schedule.bury"), std::nullopt};
     case DocumentsScheduleItem::suspend:
-        return {scheduleTr("Suspend"), "pause.circle", "documents.schedule.suspend",
+        return {scheduleTr("Suspend"), QStringLiteral("pause.circle"), QStringLiteral("documents.schedule.suspend"),
                 DocumentsScheduleAction::of(Kind::suspend)};
     case DocumentsScheduleItem::clearDates:
         break;
     }
-    return {scheduleTr("Clear dates"), "calendar.badge.minus", "documents.schedule.clearDates",
+    return {scheduleTr("Clear dates"), QStringLiteral("calendar.badge.minus"), QStringLiteral("documents.schedule.clearDates"),
             DocumentsScheduleAction::of(Kind::clearDates)};
 }
 

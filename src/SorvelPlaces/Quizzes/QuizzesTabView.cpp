@@ -112,13 +112,15 @@ QMap<QString, QString> QuizzesTabView::payloadLogFields(const QString& setId, co
         const QString trimmed = text::trimmed(value.value_or(QString()));
         return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
     };
-    QMap<QString, QString> fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
-    fields.insert("quizId", present(payload ? payload->quizId : std::nullopt));
-    fields.insert("planTaskId", present(payload ? payload->planTaskId : std::nullopt));
-    fields.insert("questionId", present(payload ? payload->questionId : std::nullopt));
-    fields.insert("answerMode", present(payload ? payload->answerMode : std::nullopt));
-    fields.insert("fileHash", present(payload ? payload->fileHash : std::nullopt));
-    fields.insert("page", payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
+    QMap<QString,
+    QString> fields{{QStringLiteral("setId"), setId},
+                    {QStringLiteral("hasPayload"), payload ? QStringLiteral("true") : QStringLiteral("false")}};
+    fields.insert(QStringLiteral("quizId"), present(payload ? payload->quizId : std::nullopt));
+    fields.insert(QStringLiteral("planTaskId"), present(payload ? payload->planTaskId : std::nullopt));
+    fields.insert(QStringLiteral("questionId"), present(payload ? payload->questionId : std::nullopt));
+    fields.insert(QStringLiteral("answerMode"), present(payload ? payload->answerMode : std::nullopt));
+    fields.insert(QStringLiteral("fileHash"), present(payload ? payload->fileHash : std::nullopt));
+    fields.insert(QStringLiteral("page"), payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
     return fields;
 }
 
@@ -183,7 +185,7 @@ void QuizzesTabView::applyPayload()
     FeatureLog::Fields fields = payloadLogFields(setId, payload);
     FeatureLog::info(QStringLiteral("quiz.tab.payload.apply"), fields);
     if (!payload) {
-        FeatureLog::info(QStringLiteral("quiz.tab.payload.empty"), {{"setId", setId}});
+        FeatureLog::info(QStringLiteral("quiz.tab.payload.empty"), {{QStringLiteral("setId"), setId}});
         return;
     }
     if (payload->observedProgressResetGeneration)
@@ -195,10 +197,11 @@ void QuizzesTabView::applyPayload()
     }
     const QString targetId = request->target.planTaskId().value_or(request->target.quizId().value_or(QString()));
     if (activeRequest_ && activeRequest_->target.isSameTarget(request->target)) {
-        FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"), {{"setId", setId}, {"taskId", targetId}});
+        FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"),
+                         {{QStringLiteral("setId"), setId}, {QStringLiteral("taskId"), targetId}});
     } else {
         if (request->target.planTask()) {
-            fields.insert("taskId", targetId);
+            fields.insert(QStringLiteral("taskId"), targetId);
             FeatureLog::info(QStringLiteral("quiz.plan.deeplink.received"), fields);
         }
         launch(*request);

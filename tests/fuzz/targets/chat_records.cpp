@@ -43,7 +43,8 @@ void checkProposal(const AnyCodable::Object& raw)
     const std::optional<ChatActionProposal> proposal = ChatActionProposal::decodeFields(raw);
     if (!proposal)
         return;
-    static const QList<QString> areas{"library", "subjects", "cards", "plan", "structure", "settings"};
+    static const QList<QString> areas{QStringLiteral("library"), QStringLiteral("subjects"), QStringLiteral("cards"),
+                                      QStringLiteral("plan"), QStringLiteral("structure"), QStringLiteral("settings")};
     FUZZ_CHECK(!proposal->proposalId.isEmpty() && proposal->raw == raw);
     qsizetype last = -1;
     for (const QString& area : proposal->areas) {
@@ -52,7 +53,7 @@ void checkProposal(const AnyCodable::Object& raw)
         last = at;
     }
     for (const ChatActionProposal::Line& line : proposal->lines)
-        FUZZ_CHECK(!line.tone || *line.tone == "muted" || *line.tone == "warning");
+        FUZZ_CHECK(!line.tone || *line.tone == u"muted" || *line.tone == u"warning");
     const ChatMessagePayload payload{raw};
     FUZZ_CHECK(!ChatActionProposal::isOlderRevision(payload, payload));
 }
@@ -86,12 +87,12 @@ void checkCards(const AnyCodable::Object& raw)
             FUZZ_CHECK(!option.ref.fileHash.isEmpty());
     FUZZ_CHECK(choice.searchedFiles().size() == choice.chosenFiles().size());
     if (const auto card = ChatUiFileChoice::fromFileOffer(ChatMessagePayload{raw}))
-        FUZZ_CHECK(!ChatUiFileChoice{*card}.id().isEmpty() && ChatUiFileChoice{*card}.state() == "open");
+        FUZZ_CHECK(!ChatUiFileChoice{*card}.id().isEmpty() && ChatUiFileChoice{*card}.state() == u"open");
     const ChatUiAssessmentProposal proposal{raw};
     FUZZ_CHECK(!proposal.tokens().isEmpty());
     for (const auto& pathway : proposal.pathwayOptions())
         FUZZ_CHECK(!pathway.id.isEmpty());
-    FUZZ_CHECK(!proposal.resolvesToNothing() || proposal.status() == "preview");
+    FUZZ_CHECK(!proposal.resolvesToNothing() || proposal.status() == u"preview");
     proposal.items();
 }
 

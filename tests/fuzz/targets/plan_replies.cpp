@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const auto done = PlanAPI::DoneTodayWire::fromJson(*value);
         for (const DoneTodayItem& item : done.items)
-            FUZZ_CHECK(!item.completionReference("s") || item.id() == item.completionEventId);
+            FUZZ_CHECK(!item.completionReference(QStringLiteral("s")) || item.id() == item.completionEventId);
     } catch (const DecodingError&) {
     }
     try {

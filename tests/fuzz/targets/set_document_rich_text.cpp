@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const AnyCodable::Object* doc = parsed->asObject()) {
         const QString text = SetDocumentRichText::plainTextFromDoc(*doc);
         checkText(text);
-        SetDocument document{.id = "d", .docJSON = json};
+        SetDocument document{.id = QStringLiteral("d"), .docJSON = json};
         FUZZ_CHECK(SetDocumentEditorViewModel::bodyTextOf(document) == text);
         if (SetDocumentEditorViewModel::isPlainTextEditable(document))
             FUZZ_CHECK(AnyCodable::object(SetDocumentRichText::docFromPlainText(text)) == *parsed);
