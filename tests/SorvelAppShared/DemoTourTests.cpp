@@ -2432,8 +2432,16 @@ protected:
             return;
         const Theme::Appearance shown = AppearanceSetting::shared().appearance();
         const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+        // A symbol's size does not depend on the scheme (a switch once shrank the ones given a size).
+        std::vector<std::pair<QPointer<SymbolView>, QSize>> symbols;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (SymbolView* symbol : window->findChildren<SymbolView*>())
+                symbols.emplace_back(symbol, symbol->size());
         AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
         lookAtThePaint(dark ? "switched to light" : "switched to dark");
+        for (const auto& [symbol, size] : symbols)
+            if (symbol)
+                EXPECT_EQ(symbol->size(), size) << qPrintable(symbol->objectName());
         AppearanceSetting::shared().setAppearance(shown);
         lookAtThePaint("switched back");
     }

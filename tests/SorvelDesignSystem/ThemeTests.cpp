@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -112,6 +113,23 @@ TEST_F(DesignSystemTest, TheSchemeInForceFollowsTheSettingElseTheDesktop)
     EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::dark));
     AppearanceSetting::shared().setAppearance(Theme::Appearance::light);
     EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::light));
+}
+
+// A symbol takes its side from its font unless its caller gives it one (the dashboard's done mark
+// in a 44-point target): a change of appearance kept neither apart and shrank the given ones.
+TEST_F(DesignSystemTest, ASymbolKeepsTheSizeItsCallerGaveItThroughAChangeOfAppearance)
+{
+    using namespace Theme::Typography;
+    const auto footnote = [] { return font(TextStyle::footnote, Design::default_, Weight::bold); };
+    SymbolView followed(QStringLiteral("checkmark"), footnote, C::accentText());
+    SymbolView given(QStringLiteral("checkmark"), footnote, C::accentText());
+    given.setFixedSize(44, 44);
+    const int side = int(std::lround(footnote().pixelSize() * 1.15));
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        setScheme(scheme);
+        EXPECT_EQ(followed.size(), QSize(side, side));
+        EXPECT_EQ(given.size(), QSize(44, 44));
+    }
 }
 
 TEST_F(DesignSystemTest, PlainQtWidgetsPaintWithTheTokensOfTheSchemeInForce)

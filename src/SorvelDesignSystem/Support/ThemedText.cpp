@@ -100,9 +100,14 @@ void ThemedText::paintEvent(QPaintEvent*)
 SymbolView::SymbolView(const QString& name, std::function<QFont()> font, ThemeColor color, QWidget* parent)
     : QWidget(parent), name_(name), font_(std::move(font)), color_(std::move(color))
 {
+    // Follows the font only while no one has set another size: a caller's size (a touch target, a
+    // badge) stays through a change of appearance.
     onThemeChange(this, [this] {
-        const int side = int(std::lround(font_().pixelSize() * 1.15));
-        setFixedSize(side, side);
+        const QSize followed(followedSide_, followedSide_);
+        if (followedSide_ && (minimumSize() != followed || maximumSize() != followed))
+            return;
+        followedSide_ = int(std::lround(font_().pixelSize() * 1.15));
+        setFixedSize(followedSide_, followedSide_);
     });
 }
 

@@ -62,6 +62,7 @@ private:
     QString name_;
     std::function<QFont()> font_;
     ThemeColor color_;
+    int followedSide_ = 0; // the side last taken from the font
 };
 
 // A small square tile (36 by 36) filled in a rounded rectangle, with one view centred on it: the
