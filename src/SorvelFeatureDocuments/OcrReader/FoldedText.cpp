@@ -22,7 +22,7 @@ bool isAscii(QStringView text)
 }
 
 // A character folds alone, so its folding depends on its units only: a page repeats the same few
-// accented letters, and each is folded once per thread instead of once per occurrence. The slots
+// accented letters, and each is folded again only when another character took its slot. The slots
 // hold their units inline, so a lookup never allocates.
 class FoldMemo {
 public:
