@@ -108,7 +108,7 @@ const FSRSScheduler& schedulerFor(const QVariantMap& settings)
     };
     thread_local std::optional<Kept> kept;
     if (!kept || !sameSettings(kept->settings, settings))
-        kept.emplace(settings, FSRSScheduler(FSRSParameters::fromDictionary(settings)));
+        kept.emplace(Kept{settings, FSRSScheduler(FSRSParameters::fromDictionary(settings))});
     return kept->scheduler;
 }
 

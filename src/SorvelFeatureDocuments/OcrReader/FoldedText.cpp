@@ -5,6 +5,9 @@
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#include <array>
+#include <memory>
+
 namespace sorvel {
 
 namespace {
@@ -18,6 +21,43 @@ bool isAscii(QStringView text)
     return true;
 }
 
+// A character folds alone, so its folding depends on its units only: a page repeats the same few
+// accented letters, and each is folded again only when another character took its slot. The slots
+// hold their units inline, so a lookup never allocates.
+class FoldMemo {
+public:
+    // False when the character is not kept (then fold it afresh).
+    template <class Append>
+    bool fold(QStringView character, Append& out)
+    {
+        if (character.size() > 2)
+            return false;
+        const quint32 key = quint32(character[0].unicode()) << 16 | (character.size() == 2 ? character[1].unicode() : 0u);
+        Slot& slot = slots_[(key * 2654435761u) >> (32 - slotBits)];
+        if (!slot.filled || slot.key != key || slot.pair != (character.size() == 2)) {
+            const QString folded = text::foldedForSearch(character);
+            if (folded.size() > qsizetype(std::size(slot.units)))
+                return false;
+            slot = {key, character.size() == 2, true, quint8(folded.size()), {}};
+            std::copy(folded.begin(), folded.end(), slot.units);
+        }
+        for (quint8 i = 0; i < slot.size; ++i)
+            out(slot.units[i]);
+        return true;
+    }
+
+private:
+    static constexpr int slotBits = 10;
+    struct Slot {
+        quint32 key = 0;
+        bool pair = false;
+        bool filled = false;
+        quint8 size = 0;
+        QChar units[8];
+    };
+    std::array<Slot, 1u << slotBits> slots_{};
+};
+
 // Appends the character folded, unit by unit, to `out`. Plain ASCII needs no decomposition, and most
 // text is made of it: those units are lowered in place, without a string of their own.
 template <class Append>
@@ -30,6 +70,9 @@ void foldCharacter(QStringView character, Append&& out)
         }
         return;
     }
+    thread_local const std::unique_ptr<FoldMemo> memo = std::make_unique<FoldMemo>();
+    if (memo->fold(character, out))
+        return;
     for (const QChar unit : text::foldedForSearch(character))
         out(unit);
 }
