@@ -97,6 +97,7 @@ public:
         return p;
     }();
     QList<AccountSession> sessions{session(QStringLiteral("s1"), true), session(QStringLiteral("s2"), false, QStringLiteral("Laptop"))};
+    std::mutex sessionsMutex_;
 
     static AccountSession session(const QString& id, bool current, std::optional<QString> deviceName = std::nullopt)
     {
@@ -132,7 +133,14 @@ public:
     QList<AccountSession> listSessions() override
     {
         log_->record(QStringLiteral("listSessions"));
+        std::lock_guard lock(sessionsMutex_);
         return sessions;
+    }
+    // For a test that changes the sessions while a screen's refresh may still read them.
+    void setSessions(QList<AccountSession> list)
+    {
+        std::lock_guard lock(sessionsMutex_);
+        sessions = std::move(list);
     }
     void revokeSession(const QString& sessionId) override { log_->record(QStringLiteral("revokeSession ") + sessionId); }
     void revokeOtherSessions() override { log_->record(QStringLiteral("revokeOtherSessions")); }

@@ -200,7 +200,8 @@ TEST_F(SettingsViewTest, SessionRowsNameTheDeviceAndOfferRevokeExceptForThisOne)
     log->release("revokeSession");
     ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("revokeSession s2"); }));
 
-    account->sessions = {FakeAccountRepository::session("s1", true)};
+    // The revoke's refresh may still be reading the sessions.
+    account->setSessions({FakeAccountRepository::session("s1", true)});
     view = show();
     EXPECT_FALSE(find(view.get(), "settings.signOutOthers")->isEnabled()) << "one session: nobody else to sign out";
 }
