@@ -89,11 +89,11 @@ CancellationToken::Registration::~Registration()
 }
 
 CancellationToken::Registration wakeOnCancel(const std::shared_ptr<CancellationToken>& token, std::mutex& mutex,
-                                             std::condition_variable& wake, std::shared_ptr<const void> owner)
+                                             std::condition_variable& wake)
 {
     if (!token)
         return {};
-    return token->onCancel([&mutex, &wake, owner = std::move(owner)] {
+    return token->onCancel([&mutex, &wake] {
         { std::lock_guard lock(mutex); }
         wake.notify_all();
     });

@@ -61,11 +61,10 @@ private:
 // Wakes the waits on `wake` when `token` is cancelled (at once when it already is; nothing without a
 // token), for a condition wait whose condition also asks `token->isCancelled()`. Made before the
 // wait takes `mutex`, and kept until it ends. The wake takes `mutex` first, so a cancel that comes
-// between the waiter's check and its sleep still wakes it. `owner` keeps the mutex and the condition
-// alive for a cancel that runs the wake while the wait is ending.
+// between the waiter's check and its sleep still wakes it. Ending the registration waits for a wake
+// that is running, so the mutex and the condition need only outlive it.
 [[nodiscard]] CancellationToken::Registration wakeOnCancel(const std::shared_ptr<CancellationToken>& token, std::mutex& mutex,
-                                                           std::condition_variable& wake,
-                                                           std::shared_ptr<const void> owner = nullptr);
+                                                           std::condition_variable& wake);
 
 // The token of the task running on this thread, if any.
 std::shared_ptr<CancellationToken> currentCancellationToken();

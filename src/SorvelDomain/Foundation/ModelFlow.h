@@ -75,7 +75,7 @@ auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<St
         shared->done.notify_all();
     });
 
-    const auto wake = wakeOnCancel(token, shared->mutex, shared->done, shared);
+    const auto wake = wakeOnCancel(token, shared->mutex, shared->done);
     std::unique_lock lock(shared->mutex);
     shared->done.wait(lock, [&] { return shared->finished || (token && token->isCancelled()); });
     if (!shared->finished || !shared->ran)

@@ -149,7 +149,7 @@ void PdfViewerMyCopy::savedExhibitsFlow(const Self& self)
         });
     });
     auto token = currentCancellationToken();
-    const auto wake = wakeOnCancel(token, wait->mutex, wait->done, wait);
+    const auto wake = wakeOnCancel(token, wait->mutex, wait->done);
     std::unique_lock lock(wait->mutex);
     wait->done.wait(lock, [&] { return wait->finished || (token && token->isCancelled()); });
     lock.unlock();
