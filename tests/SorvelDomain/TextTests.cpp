@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <random>
 
@@ -14,6 +15,20 @@ TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
     EXPECT_EQ(text::trimmed(u"\u00A0\u2003 a b\n\r\t\u2028"), QStringLiteral("a b"));
     EXPECT_TRUE(text::isBlank(u" \n\u3000"));
     EXPECT_FALSE(text::isBlank(u"\u200Bx"));
+}
+
+TEST(Text, CollapsesWhiteSpaceRunsAsAUnicodeExpressionDoes)
+{
+    EXPECT_EQ(text::collapsedWhitespace(u"  a \t\n b\u00a0\u2028c  "_s), u" a b c "_s);
+    EXPECT_EQ(text::collapsedWhitespace(u""_s), u""_s);
+    // Every unit of the basic plane, alone and in a run, against the expression the callers used.
+    static const QRegularExpression run(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        if (QChar::isSurrogate(unit))
+            continue;
+        const QString sample = u"x"_s + QChar(unit) + QChar(unit) + u"y"_s;
+        ASSERT_EQ(text::collapsedWhitespace(sample), QString(sample).replace(run, u" "_s)) << std::hex << quint32(unit);
+    }
 }
 
 TEST(Text, CanonicalEquivalence)

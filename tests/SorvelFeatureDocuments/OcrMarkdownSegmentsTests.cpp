@@ -90,4 +90,5 @@ TEST(OcrMarkdownSegments, TableIdsCaptionsAndCells)
     EXPECT_EQ(ocrTableRowCells(QStringLiteral("| a | b |")), QStringList({"a", "b"}));
     EXPECT_EQ(ocrTableRowCells(QStringLiteral("||")), QStringList({""}));
     EXPECT_EQ(ocrTableCellText(QStringLiteral(" \\*x\\$ ")), QStringLiteral("\\*x$"));
+    EXPECT_EQ(ocrTableCellText(QStringLiteral("\\\\|a\\%\\")), QStringLiteral("\\|a%\\"));
 }

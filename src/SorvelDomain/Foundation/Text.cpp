@@ -21,6 +21,26 @@ QString trimmed(QStringView text)
 
 bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
+QString collapsedWhitespace(QStringView text)
+{
+    // A hand loop, not a replace by expression: that makes a match record for every run, and a
+    // page has a run between every two words.
+    const auto isRunUnit = [](QChar unit) { return unit.isSpace() || unit.unicode() == 0x180E; };
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* end = out.data();
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isRunUnit(text[i])) {
+            *end++ = text[i++];
+            continue;
+        }
+        *end++ = QChar(u' ');
+        while (i < text.size() && isRunUnit(text[i]))
+            ++i;
+    }
+    out.truncate(end - out.constData());
+    return out;
+}
+
 namespace {
 // Below U+0300 there are no combining marks and no character whose canonical composition is
 // another text, so such text is its own composition. Ids and keys are mostly such text, and

@@ -13,6 +13,10 @@ QString trimmed(QStringView text);
 // True when the text is empty after trimming.
 bool isBlank(QStringView text);
 
+// Each run of white space (what a Unicode regular expression takes for \s: the separators, the
+// line-break controls, U+0085 and U+180E) becomes one space; nothing is trimmed.
+QString collapsedWhitespace(QStringView text);
+
 // Equality by canonical equivalence: "é" precomposed equals "e" + combining acute.
 bool canonicallyEqual(QStringView a, QStringView b);
 // The canonical composition (NFC) of a text: two texts are canonically equal exactly when theirs

@@ -14,19 +14,6 @@ namespace SavedExhibitRules {
 
 namespace {
 
-const QRegularExpression& whitespaceRun()
-{
-    static const QRegularExpression re(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-QString collapsedWhitespace(const QString& text)
-{
-    QString out = text;
-    out.replace(whitespaceRun(), QStringLiteral(" "));
-    return out;
-}
-
 QString canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
 bool isIdUnit(char16_t c)
@@ -117,7 +104,7 @@ QString limitedText(const QString& text, qsizetype limit) { return text::prefixU
 
 std::optional<QString> normalizedTag(const QString& tag)
 {
-    const QString lowered = collapsedWhitespace(text::trimmed(tag)).toLower();
+    const QString lowered = text::collapsedWhitespace(text::trimmed(tag)).toLower();
     const QString cut = text::trimmed(limitedText(lowered, maxTagLength));
     if (cut.isEmpty())
         return std::nullopt;
@@ -229,7 +216,7 @@ QString normalizedTableText(const QString& text)
         }
         unescaped.append(text[i]);
     }
-    return text::trimmed(collapsedWhitespace(unescaped));
+    return text::trimmed(text::collapsedWhitespace(unescaped));
 }
 
 QString tableExhibitId(const QString& tableMarkdown, qint64 pageNumber)
@@ -266,7 +253,7 @@ std::optional<QString> cleanedCaption(const QString& line)
     caption.remove(inlineImage);
     caption.remove(escape);
     caption.remove(marks);
-    caption = text::trimmed(collapsedWhitespace(caption));
+    caption = text::trimmed(text::collapsedWhitespace(caption));
     if (caption.isEmpty())
         return std::nullopt;
     return limitedText(caption, maxCaptionLength);
@@ -274,7 +261,11 @@ std::optional<QString> cleanedCaption(const QString& line)
 
 std::optional<QString> captionNearLines(const QString& markdown, qsizetype firstLine, qsizetype lastLine)
 {
-    const QStringList lines = markdown.split(QChar(u'\n'));
+    return captionNearLines(markdown.split(QChar(u'\n')), firstLine, lastLine);
+}
+
+std::optional<QString> captionNearLines(const QStringList& lines, qsizetype firstLine, qsizetype lastLine)
+{
     if (firstLine < 0 || firstLine >= lines.size() || lastLine < firstLine || lastLine >= lines.size())
         return std::nullopt;
     return captionAround(lines, firstLine, lastLine);

@@ -15,8 +15,16 @@ qint64 OcrMarkdownContentSegment::id() const
 
 QString ocrTableCellText(const QString& raw)
 {
-    static const QRegularExpression escaped(QStringLiteral(R"re(\\([|$%]))re"));
-    return text::trimmed(raw).replace(escaped, QStringLiteral("\\1"));
+    // "\|", "\$" and "\%" lose their backslash, each pair read once from the left.
+    const QStringView trimmed = QStringView(raw).trimmed();
+    QString cell;
+    cell.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const bool escapes = trimmed[i] == u'\\' && i + 1 < trimmed.size() &&
+                             (trimmed[i + 1] == u'|' || trimmed[i + 1] == u'$' || trimmed[i + 1] == u'%');
+        cell.append(trimmed[escapes ? ++i : i]);
+    }
+    return cell;
 }
 
 QStringList ocrTableRowCells(const QString& line)
@@ -98,7 +106,7 @@ QList<OcrMarkdownContentSegment> ocrMarkdownSegments(const QString& markdown, qi
         for (qsizetype row = i + 2; row <= last; ++row)
             exhibit.rows.append(ocrTableRowCells(lines[row]));
         exhibit.imageId = SavedExhibitRules::tableExhibitId(exhibit.contentMarkdown, pageNumber);
-        exhibit.caption = SavedExhibitRules::captionNearLines(markdown, i, last);
+        exhibit.caption = SavedExhibitRules::captionNearLines(lines, i, last);
         segments.append({OcrMarkdownContentSegment::Table{nextId++, std::move(exhibit)}});
         textStart = last + 1;
         i = last + 1;

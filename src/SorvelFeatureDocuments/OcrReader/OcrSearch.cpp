@@ -14,12 +14,6 @@ namespace {
 constexpr qsizetype charactersBefore = 70;
 constexpr qsizetype charactersAfter = 110;
 
-QString collapsedWhiteSpace(QString text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return text.replace(space, QStringLiteral(" "));
-}
-
 } // namespace
 
 QList<OcrSearchHit> searchOcrPages(const QList<OcrPage>& pages, const QList<qint64>& pageNumbers, const QString& query,
@@ -70,7 +64,7 @@ QString normalizedOcrSearchText(const QString& text)
     QString normalized = text;
     normalized.remove(QChar(0x00AD)).remove(QChar(0x200B)).remove(QChar(0x200C)).remove(QChar(0x200D));
     normalized.replace(hyphenated, QStringLiteral("\\1\\2"));
-    return text::foldedForSearch(text::trimmed(collapsedWhiteSpace(normalized)));
+    return text::foldedForSearch(text::trimmed(text::collapsedWhitespace(normalized)));
 }
 
 QString ocrSearchExcerpt(const QString& plainText, const QString& query)
@@ -91,7 +85,7 @@ QString ocrSearchExcerpt(const QString& plainText, const QString& query)
         }
     }
     const qsizetype from = folded.characterStart(first);
-    QString excerpt = collapsedWhiteSpace(trimmed.mid(from, folded.characterStart(last) - from));
+    QString excerpt = text::collapsedWhitespace(trimmed.mid(from, folded.characterStart(last) - from));
     if (first > 0)
         excerpt.prepend(QChar(0x2026));
     if (last < count)
