@@ -215,21 +215,35 @@ protected:
 
     void click(const QString& name)
     {
-        QWidget* widget = waitFor(name);
-        ASSERT_NE(widget, nullptr);
-        // Scrolled to first, as the learner would, when it lies in a scrolling column.
-        for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(above)) {
-                area->ensureWidgetVisible(widget);
-                break;
+        // A screen may make a control again while the click waits (the review summary's buttons
+        // when the next task arrives): the learner clicks the one that is there then.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QWidget* widget = waitFor(name);
+            ASSERT_NE(widget, nullptr);
+            // Scrolled to first, as the learner would, when it lies in a scrolling column.
+            for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                    area->ensureWidgetVisible(widget);
+                    break;
+                }
             }
+            if (clickOnUnlessRemade(widget, widget->rect().center()))
+                return;
         }
-        clickOn(widget, widget->rect().center());
+        FAIL() << name.toStdString() << " was made again before every click";
     }
 
     // A click at `point` of `widget`, which must be what the window finds there.
     void clickOn(QWidget* widget, QPoint point)
     {
+        if (!clickOnUnlessRemade(widget, point))
+            FAIL() << "the widget to click was deleted before the click";
+    }
+
+    // The same, or false without a click when the widget is deleted while the click waits.
+    bool clickOnUnlessRemade(QWidget* target, QPoint point)
+    {
+        const QPointer<QWidget> widget = target;
         QWidget* window = widget->window();
         // A window just opened (a dialog) is the one the learner works in.
         if (!window->isActiveWindow()) {
@@ -239,6 +253,8 @@ protected:
         QPoint at;
         QWidget* hit = nullptr;
         const auto reachable = [&] {
+            if (!widget)
+                return true;
             at = widget->mapTo(window, point);
             hit = window->childAt(at);
             return !hit || hit == widget || widget->isAncestorOf(hit);
@@ -246,10 +262,18 @@ protected:
         // Layouts still pending may move what lies over the point (a bar placed at the bottom, the
         // launcher kept clear of it): the learner's click comes after them.
         processEventsUntil(reachable, std::chrono::milliseconds(2000));
-        ASSERT_TRUE(reachable()) << widget->objectName().toStdString() << " is covered by "
-                                 << hit->metaObject()->className() << " " << hit->objectName().toStdString();
+        if (!widget)
+            return false;
+        if (!reachable()) {
+            [&] {
+                FAIL() << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className()
+                       << " " << hit->objectName().toStdString();
+            }();
+            return true;
+        }
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         settled();
+        return true;
     }
 
     // A key for the window in front: an open menu, an open dialog, else the window with the focus.

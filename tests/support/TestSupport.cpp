@@ -26,8 +26,11 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count())
+    // The events are run at least once before the time is looked at: on a loaded machine the
+    // thread can be held off the processor past a short wait, which would then end having run
+    // nothing that was posted (a layout still pending when a test goes on to drag).
+    for (bool first = true; !condition(); first = false) {
+        if (!first && timer.elapsed() > timeout.count())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
