@@ -179,6 +179,26 @@ TEST_F(OcrReaderTest, TrackedRangeIsMarkedAndReadThrough)
     EXPECT_TRUE(empty.findChild<QWidget*>(QStringLiteral("reader.myCopy.empty")));
 }
 
+TEST_F(OcrReaderTest, APageBadgeIsOneLineInsideItsCapsule)
+{
+    reader.setContent({.bundle = sixtyPages(), .numbering = trusted(60)});
+    OcrPageView* page = reader.pageView(1);
+    ASSERT_TRUE(page);
+    auto* badge = page->findChild<ThemedText*>(QStringLiteral("reader.myCopy.page.badge"));
+    ASSERT_TRUE(badge);
+    QWidget* capsule = badge->parentWidget();
+    const QSize line = badge->sizeHint();
+    EXPECT_EQ(badge->size(), line);
+    EXPECT_EQ(capsule->size(), line + QSize(16, 4));
+    EXPECT_EQ(badge->geometry().topLeft(), QPoint(8, 2));
+    // The header is one line high: the page number beside the capsule, not above it.
+    const auto texts = page->findChildren<ThemedText*>();
+    const auto number = std::find_if(texts.begin(), texts.end(), [](const ThemedText* text) { return text->text() == QStringLiteral("Page 1"); });
+    ASSERT_NE(number, texts.end());
+    EXPECT_EQ((*number)->height(), (*number)->sizeHint().height());
+    EXPECT_EQ((*number)->geometry().center().y(), capsule->geometry().center().y());
+}
+
 TEST_F(OcrReaderTest, ASelectionComesWithItsContextsAndTheQueryIsPainted)
 {
     reader.setContent({.bundle = sixtyPages(), .numbering = trusted(60), .searchQuery = QStringLiteral(" READABLE ")});

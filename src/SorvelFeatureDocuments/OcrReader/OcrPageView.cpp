@@ -39,26 +39,38 @@ OcrPageView::OcrPageView(Input input, OcrSelectableText::SelectionChanged onSele
     body_ = new QVBoxLayout(card);
     body_->setContentsMargins(24, 24, 24, 24);
     body_->setSpacing(16);
-    auto* header = new QHBoxLayout;
+    // The header keeps its line's height when the card is given more than it asks for.
+    auto* headerRow = new QWidget(card);
+    headerRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addWidget(new ThemedText(docText("Page %1").arg(input_.pageNumber), [] {
+    auto* number = new ThemedText(docText("Page %1").arg(input_.pageNumber), [] {
         return Theme::Typography::font(Theme::Typography::TextStyle::caption, Theme::Typography::Design::default_,
                                        Theme::Typography::Weight::semibold);
-    }, Theme::Colors::textSecondary()));
+    }, Theme::Colors::textSecondary());
+    number->setWrap(false);
+    header->addWidget(number, 0, Qt::AlignVCenter);
     header->addStretch(1);
     auto* badge = new ThemedText(docText("My copy"), [] {
         return Theme::Typography::font(Theme::Typography::TextStyle::caption2, Theme::Typography::Design::default_,
                                        Theme::Typography::Weight::bold);
     }, Theme::Colors::accentText());
-    badge->setContentsMargins(8, 2, 8, 2);
-    header->addWidget(new SorvelGlassSurfaceModifier(badge, SorvelGlassSurfaceStyle{
-                                                                .shape = SorvelShape::capsuleShape(),
-                                                                .tint = std::nullopt,
-                                                                .interactive = false,
-                                                                .fallback = SorvelGlassFallback::color(Theme::Colors::tint().opacity(0.12)),
-                                                                .variant = SorvelGlassVariant::clear,
-                                                            }));
-    body_->addLayout(header);
+    badge->setObjectName(QStringLiteral("reader.myCopy.page.badge"));
+    // Both on one line: a wrapping text let the row take its height at the narrowest width, so the
+    // header stood twice as tall and the capsule empty under its label.
+    badge->setWrap(false);
+    auto* capsule = new SorvelGlassSurfaceModifier(badge, SorvelGlassSurfaceStyle{
+                                                              .shape = SorvelShape::capsuleShape(),
+                                                              .tint = std::nullopt,
+                                                              .interactive = false,
+                                                              .fallback = SorvelGlassFallback::color(Theme::Colors::tint().opacity(0.12)),
+                                                              .variant = SorvelGlassVariant::clear,
+                                                          });
+    // The padding is the capsule's: a themed text draws over the whole of its rectangle.
+    capsule->layout()->setContentsMargins(8, 2, 8, 2);
+    header->addWidget(capsule, 0, Qt::AlignVCenter);
+    body_->addWidget(headerRow);
 
     segmentData_ = ocrMarkdownSegments(input_.page.markdown, input_.pageNumber);
     for (const OcrMarkdownContentSegment& segment : segmentData_) {
