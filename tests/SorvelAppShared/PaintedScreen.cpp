@@ -192,11 +192,26 @@ QStringList blankButtons(QWidget* window, const QImage& shown)
     return blank;
 }
 
+namespace {
+
+// Inside a view that still waits for its data and shows a placeholder (its texts keep their room
+// in the placeholder colour until the data comes).
+bool isPlaceholder(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->property("redacted").toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QStringList unreadableTexts(QWidget* window, const QImage& shown)
 {
     QStringList unreadable;
     for (ThemedText* text : window->findChildren<ThemedText*>()) {
-        if (!text->isVisible() || text->window() != window || text->text().trimmed().isEmpty())
+        if (!text->isVisible() || text->window() != window || text->text().trimmed().isEmpty() || isPlaceholder(text))
             continue;
         // The first line, where the text starts (an elided or short text leaves the rest empty);
         // a text centred or set at the bottom of a taller box starts lower.
