@@ -259,11 +259,6 @@ std::optional<QString> cleanedCaption(const QString& line)
     return limitedText(caption, maxCaptionLength);
 }
 
-std::optional<QString> captionNearLines(const QString& markdown, qsizetype firstLine, qsizetype lastLine)
-{
-    return captionNearLines(markdown.split(QChar(u'\n')), firstLine, lastLine);
-}
-
 std::optional<QString> captionNearLines(const QStringList& lines, qsizetype firstLine, qsizetype lastLine)
 {
     if (firstLine < 0 || firstLine >= lines.size() || lastLine < firstLine || lastLine >= lines.size())

@@ -105,8 +105,7 @@ QString normalizedTableText(const QString& text);
 
 QString markdownImageAltText(const QString& markdown, const QString& imageReference);
 std::optional<QString> captionForMarkdownImage(const QString& markdown, const QString& imageReference);
-std::optional<QString> captionNearLines(const QString& markdown, qsizetype firstLine, qsizetype lastLine);
-// The same over a page already split into its lines.
+// The caption near lines [firstLine, lastLine] of a page split into its lines.
 std::optional<QString> captionNearLines(const QStringList& lines, qsizetype firstLine, qsizetype lastLine);
 // A caption line starts with exhibit, figure, table or chart and a number; marks are removed.
 std::optional<QString> cleanedCaption(const QString& line);

@@ -270,9 +270,9 @@ TEST(SavedExhibitRules, CaptionsAndAltText)
     doc[12] = "Table 4: Below";
     const QString markdown = doc.join('\n');
     EXPECT_EQ(rules::captionForMarkdownImage(markdown, "img/cell.png"), QStringLiteral("Table 4: Below"));
-    EXPECT_EQ(rules::captionNearLines(markdown, 7, 9), QStringLiteral("Figure 1. Too far"));
-    EXPECT_FALSE(rules::captionNearLines(markdown, 9, 8));
-    EXPECT_FALSE(rules::captionNearLines(markdown, 0, 14));
+    EXPECT_EQ(rules::captionNearLines(doc, 7, 9), QStringLiteral("Figure 1. Too far"));
+    EXPECT_FALSE(rules::captionNearLines(doc, 9, 8));
+    EXPECT_FALSE(rules::captionNearLines(doc, 0, 14));
     EXPECT_FALSE(rules::captionForMarkdownImage(markdown, "missing.png"));
     EXPECT_FALSE(rules::captionForMarkdownImage("", "x"));
 
