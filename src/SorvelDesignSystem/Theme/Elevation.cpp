@@ -5,12 +5,13 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QDataStream>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QIODevice>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace sorvel::Theme {
 
@@ -29,34 +30,152 @@ const Shadow& medium() { static const Shadow s{shadowInk().opacity(0.12), 16, 0,
 const Shadow& high() { static const Shadow s{shadowInk().opacity(0.18), 32, 0, 12}; return s; }
 const Shadow& accentGlow() { static const Shadow s{Colors::tint().opacity(0.25), 18, 0, 8}; return s; }
 
-// Cast far enough to the side that it can be read without the shape over it: the blur does not
-// depend on where the picture falls.
+namespace {
+
+// A symmetric exponential blur of one line: a decay towards each value going forwards, then,
+// from where that left off, going backwards. Each pass keeps whole values, as a picture of 8-bit
+// alpha does: the faint ends of the blur fall to nothing where Qt's do.
+void blurLine(float* values, int count, std::ptrdiff_t step, float rate)
+{
+    float z = 0;
+    for (int i = 0; i < count; ++i) {
+        float& v = values[i * step];
+        z += rate * (v - z);
+        v = std::floor(z);
+    }
+    for (int i = count - 2; i >= 0; --i) {
+        float& v = values[i * step];
+        z += rate * (v - z);
+        v = std::floor(z);
+    }
+}
+
+// The radius is the distance at which a full value's share falls to 2/255.
+void blurPlane(std::vector<float>& plane, int width, int height, qreal radius)
+{
+    const float rate = radius <= 1e-5 ? 1.0f : float(1 - std::pow(2.0 / 255, 1 / radius));
+    for (int y = 0; y < height; ++y)
+        blurLine(plane.data() + std::ptrdiff_t(y) * width, width, 1, rate);
+    for (int x = 0; x < width; ++x)
+        blurLine(plane.data() + x, height, width, rate);
+}
+
+// The device pixels [first, end) of a picture `limit` long that hold [start, start + length) and
+// `margin` more on each side, `first` on the grid of `scale` pixels from the picture's start.
+std::pair<int, int> spanAround(int start, int length, int margin, int limit, int scale)
+{
+    int first = std::max(0, start - margin);
+    first -= first % scale;
+    int end = std::min(limit, start + length + margin);
+    end = first + (end - first) / scale * scale;
+    return {first, end};
+}
+
+} // namespace
+
 QImage castShadow(const QImage& shape, const Shadow& shadow)
 {
     const qreal ratio = shape.devicePixelRatio();
     const QSizeF size = shape.deviceIndependentSize();
     const qreal radius = shadow.radius;
-    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2); // whole, even device pixels at 1x and 2x
-    QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
-    auto* effect = new QGraphicsDropShadowEffect;
-    effect->setBlurRadius(radius);
-    effect->setOffset(shadow.x + aside, shadow.y);
-    effect->setColor(shadow.color.current());
-    item->setGraphicsEffect(effect);
-    // The shape must be on the picture too: Qt blurs only what falls on the device.
+    // Where the shadow falls around the shape, and the picture Qt's drop shadow would blur it in
+    // with the shape beside it: the blur stops at that picture's edges, so the cast is cut there.
     const QRectF falls = QRectF(QPointF(shadow.x - radius, shadow.y - radius), size + QSizeF(2 * radius, 2 * radius));
+    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2);
     const QRectF whole = QRectF(QPointF(), size).united(falls.translated(aside, 0));
-    QImage picture((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        scene.render(&painter, QRectF(QPointF(), whole.size()), whole, Qt::IgnoreAspectRatio);
-    }
-    const QPointF from = (falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio;
-    QImage cast = picture.copy(QRect(from.toPoint(), (falls.size() * ratio).toSize()));
+    const QSize picture = (whole.size() * ratio).toSize();
+    const QPoint from = ((falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio).toPoint();
+    const QSize castSize = (falls.size() * ratio).toSize();
+    const QPoint shapeAt = ((QPointF(shadow.x + aside, shadow.y) - whole.topLeft()) * ratio).toPoint();
+
+    // A wide blur runs at half the resolution with half the radius, on the picture's own grid.
+    const int scale = radius >= 4 && picture.width() >= 2 && picture.height() >= 2 ? 2 : 1;
+    const qreal blur = radius / scale;
+    const int margin = scale * int(std::ceil(2 * blur)) + 2;
+    const auto [x0, x1] = spanAround(from.x(), castSize.width(), margin, picture.width(), scale);
+    const auto [y0, y1] = spanAround(from.y(), castSize.height(), margin, picture.height(), scale);
+    const int width = (x1 - x0) / scale;
+    const int height = (y1 - y0) / scale;
+    QImage cast(castSize, QImage::Format_ARGB32_Premultiplied);
     cast.setDevicePixelRatio(ratio);
+    if (width <= 0 || height <= 0) {
+        cast.fill(Qt::transparent);
+        return cast;
+    }
+
+    std::vector<float> plane(std::size_t(width) * height, 0.0f);
+    const QImage source = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const float share = 1.0f / float(scale * scale);
+    const int sxFirst = std::max(0, x0 - shapeAt.x()), sxEnd = std::min(source.width(), x0 + width * scale - shapeAt.x());
+    const int syFirst = std::max(0, y0 - shapeAt.y()), syEnd = std::min(source.height(), y0 + height * scale - shapeAt.y());
+    for (int sy = syFirst; sy < syEnd; ++sy) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        float* row = plane.data() + std::size_t((shapeAt.y() + sy - y0) / scale) * width;
+        for (int sx = sxFirst; sx < sxEnd; ++sx)
+            row[(shapeAt.x() + sx - x0) / scale] += float(qAlpha(line[sx])) * share;
+    }
+    blurPlane(plane, width, height, blur);
+
+    // Back at full resolution by linear steps between the plane's pixel centres, in the shadow's colour.
+    QRgb inks[256];
+    const QRgb ink = qPremultiply(shadow.color.current().rgba());
+    for (int a = 0; a < 256; ++a)
+        inks[a] = qRgba((qRed(ink) * a + 127) / 255, (qGreen(ink) * a + 127) / 255, (qBlue(ink) * a + 127) / 255, (qAlpha(ink) * a + 127) / 255);
+    // Qt draws the blurred picture over a rectangle of whole device-independent pixels, which
+    // stretches it a little when its size at the pixel ratio is not whole.
+    const QSize blurred(picture.width() / scale, picture.height() / scale);
+    const QSizeF drawn = QSizeF(QSizeF(QSizeF(blurred) / ratio).toSize()) * (scale * ratio);
+    const qreal stepX = blurred.width() / drawn.width(), stepY = blurred.height() / drawn.height();
+    const auto sample = [](int at, qreal step, int first, int count) {
+        const qreal u = (at + 0.5) * step - 0.5 - first;
+        const int low = int(std::floor(u));
+        return std::tuple{std::clamp(low, 0, count - 1), std::clamp(low + 1, 0, count - 1), float(u - low)};
+    };
+    // Each picture row is the two plane rows about it mixed, each widened once; a column past
+    // the drawn rectangle stays clear.
+    struct Step {
+        int left = 0;
+        int right = 0;
+        float t = 0;
+    };
+    const int columns = castSize.width();
+    std::vector<Step> steps(columns);
+    for (int cx = 0; cx < columns; ++cx) {
+        const auto [left, right, t] = sample(from.x() + cx, stepX, x0 / scale, width);
+        steps[cx] = from.x() + cx + 0.5 < drawn.width() ? Step{left, right, t} : Step{0, 0, -1};
+    }
+    std::vector<float> upper(columns), lower(columns);
+    const auto widen = [&](int planeRow, std::vector<float>& into) {
+        const float* row = plane.data() + std::size_t(planeRow) * width;
+        for (int cx = 0; cx < columns; ++cx) {
+            const Step& step = steps[cx];
+            into[cx] = step.t < 0 ? 0.0f : row[step.left] + (row[step.right] - row[step.left]) * step.t;
+        }
+    };
+    int upperRow = -1, lowerRow = -1;
+    for (int cy = 0; cy < castSize.height(); ++cy) {
+        auto* line = reinterpret_cast<QRgb*>(cast.scanLine(cy));
+        if (from.y() + cy + 0.5 >= drawn.height()) {
+            std::fill(line, line + columns, 0u);
+            continue;
+        }
+        const auto [top, bottom, t] = sample(from.y() + cy, stepY, y0 / scale, height);
+        if (top != upperRow) {
+            if (top == lowerRow) {
+                std::swap(upper, lower);
+                upperRow = lowerRow;
+            } else {
+                widen(top, upper);
+                upperRow = top;
+            }
+        }
+        if (bottom != lowerRow) {
+            widen(bottom, lower);
+            lowerRow = bottom;
+        }
+        for (int cx = 0; cx < columns; ++cx)
+            line[cx] = inks[std::clamp(int(upper[cx] + (lower[cx] - upper[cx]) * t + 0.5f), 0, 255)];
+    }
     return cast;
 }
 } // namespace Elevation

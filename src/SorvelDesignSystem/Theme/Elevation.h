@@ -27,7 +27,8 @@ const Shadow& high();
 const Shadow& accentGlow();
 
 // Qt's drop shadow of what `shape` paints (a picture at its device pixel ratio), alone: its top-left
-// corner lies at the shadow's offset less its blur radius from the shape's.
+// corner lies at the shadow's offset less its blur radius from the shape's. Worked out here, pixel
+// for pixel as Qt's effect blurs, without a graphics scene to paint it through.
 QImage castShadow(const QImage& shape, const Shadow& shadow);
 } // namespace Elevation
 
