@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QPushButton>
@@ -324,6 +328,77 @@ TEST(ElevationTest, ShadowsAndGradientsFollowTheAppearance)
     const QLinearGradient rtl = Gradients::accent().resolve(box, ColorScheme::light, Qt::RightToLeft);
     EXPECT_EQ(rtl.start(), QPointF(200, 50));
     EXPECT_EQ(rtl.finalStop(), QPointF(0, 50));
+}
+
+// Qt's own drop shadow of `shape`, cut out as castShadow gives it: the effect drawn on a scene,
+// the shape set far enough aside that its shadow can be read without it.
+QImage stockShadow(const QImage& shape, const Theme::Elevation::Shadow& shadow)
+{
+    const qreal ratio = shape.devicePixelRatio();
+    const QSizeF size = shape.deviceIndependentSize();
+    const qreal radius = shadow.radius;
+    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2);
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(radius);
+    effect->setOffset(shadow.x + aside, shadow.y);
+    effect->setColor(shadow.color.current());
+    item->setGraphicsEffect(effect);
+    const QRectF falls(QPointF(shadow.x - radius, shadow.y - radius), size + QSizeF(2 * radius, 2 * radius));
+    const QRectF whole = QRectF(QPointF(), size).united(falls.translated(aside, 0));
+    QImage picture((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(QPointF(), whole.size()), whole, Qt::IgnoreAspectRatio);
+    }
+    const QPointF from = (falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio;
+    return picture.copy(QRect(from.toPoint(), (falls.size() * ratio).toSize()));
+}
+
+// The shadows are blurred without Qt's effect; they must stay its pixels. Opaque black shows every
+// difference the themes' faint colours would hide; the smallest blur that is worked at half the
+// resolution and the app's own are cast from shapes down to a single pixel, at whole and
+// fractional pixel ratios.
+TEST(ElevationTest, ACastShadowIsQtsDropShadowOfTheSameShape)
+{
+    using Theme::Elevation::Shadow;
+    const ThemeColor black = ThemeColor::fromHex(0x000000);
+    const Shadow shadows[] = {{black, 4, 0, 0}, {black, 6, 0, 2}, {black, 16, 0, 6}, {black, 18, 0, 8}, {black, 32, 0, 12}};
+    const QSizeF sizes[] = {{1, 1}, {3, 2}, {7, 40}, {44, 44}, {81, 33}, {300, 52}};
+    for (const Shadow& shadow : shadows)
+        for (const qreal ratio : {1.0, 1.5, 2.0})
+            for (const QSizeF size : sizes)
+                for (const bool round : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("radius %1 at %2x, %3x%4 %5")
+                                     .arg(shadow.radius).arg(ratio).arg(size.width()).arg(size.height())
+                                     .arg(round ? QStringLiteral("ellipse") : QStringLiteral("rounded rectangle"))
+                                     .toStdString());
+                    QImage shape((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    shape.setDevicePixelRatio(ratio);
+                    shape.fill(Qt::transparent);
+                    {
+                        QPainter painter(&shape);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        painter.setPen(Qt::NoPen);
+                        painter.setBrush(QColor(40, 120, 200, round ? 255 : 200));
+                        if (round)
+                            painter.drawEllipse(QRectF(QPointF(), size));
+                        else
+                            painter.drawRoundedRect(QRectF(QPointF(), size), 14, 14);
+                    }
+                    const QImage ours = Theme::Elevation::castShadow(shape, shadow);
+                    const QImage stock = stockShadow(shape, shadow);
+                    ASSERT_EQ(ours.size(), stock.size());
+                    EXPECT_EQ(ours.devicePixelRatio(), ratio);
+                    int largest = 0;
+                    for (int y = 0; y < ours.height(); ++y)
+                        for (int x = 0; x < ours.width(); ++x)
+                            largest = std::max(largest, std::abs(qAlpha(ours.pixel(x, y)) - qAlpha(stock.pixel(x, y))));
+                    EXPECT_LE(largest, 6) << "of 255, in opacity";
+                }
 }
 
 TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)

@@ -163,7 +163,7 @@ QImage castShadow(const QImage& shape, const Shadow& shadow)
         if (top != upperRow) {
             if (top == lowerRow) {
                 std::swap(upper, lower);
-                upperRow = lowerRow;
+                std::swap(upperRow, lowerRow);
             } else {
                 widen(top, upper);
                 upperRow = top;
