@@ -96,9 +96,11 @@ TEST(HtmlStripperTest, TagsBecomeSpacesAndBlankLinesShrinkOnce)
     for (const auto& c : cases)
         EXPECT_EQ(HtmlStripper::strip(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 
-    // Against the plain statement of the rule, on random text made of the characters that matter.
+    // Against the plain statement of the rule, on random text made of the characters that matter;
+    // also into one buffer reused from text to text, as a list strips its previews.
     static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     std::mt19937 random(11);
+    QString reused;
     const QString alphabet = QStringLiteral("<>a \r\n/");
     for (int round = 0; round < 5000; ++round) {
         QString html;
@@ -109,6 +111,8 @@ TEST(HtmlStripperTest, TagsBecomeSpacesAndBlankLinesShrinkOnce)
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         expected.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
         EXPECT_EQ(HtmlStripper::strip(html), expected.trimmed()) << html.toStdString();
+        HtmlStripper::strip(html, reused);
+        EXPECT_EQ(reused, expected.trimmed()) << html.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 
+#include <algorithm>
+
 namespace sorvel::HtmlStripper {
 
 // One pass by hand into a buffer of the input's size, rather than a regular expression or a
@@ -45,12 +47,16 @@ void strip(const QString& html, QString& text)
         text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
     }
     // QChar::isSpace covers the Unicode separators and the line-break controls, as trimming does
-    // everywhere; trimmed in place, without a copy.
+    // everywhere; trimmed in place, without a copy. The kept text moves to the buffer's start
+    // rather than the buffer's start moving past the spaces: a fragment opening with a tag leaves
+    // one, and a reused buffer with room taken at its front is made anew at the next resize.
     const QStringView kept = QStringView(text).trimmed();
     const qsizetype start = kept.isEmpty() ? 0 : kept.utf16() - reinterpret_cast<const char16_t*>(text.constData());
-    text.truncate(start + kept.size());
-    if (start > 0)
-        text.remove(0, start);
+    if (start > 0) {
+        char16_t* data = reinterpret_cast<char16_t*>(text.data());
+        std::copy(data + start, data + start + kept.size(), data);
+    }
+    text.truncate(kept.size());
 }
 
 } // namespace sorvel::HtmlStripper
