@@ -51,7 +51,7 @@ bool isAsciiUnit(char16_t u) { return (u >= 0x20 && u <= 0x7E) || u == u'\t' || 
 
 // Printable ASCII and the usual white space: characters that an untailored collator orders by
 // themselves, case aside, none of them ignorable or joined with a neighbour.
-bool isPlainAscii(const QString& text)
+bool isPlainAscii(QStringView text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isAsciiUnit(c.unicode()); });
 }
@@ -185,7 +185,7 @@ std::optional<bool> LocalizedContains::asciiPiecesContain(QStringView text) cons
     return text.sliced(start).contains(query_, Qt::CaseInsensitive);
 }
 
-bool LocalizedContains::operator()(const QString& text) const
+bool LocalizedContains::operator()(QStringView text) const
 {
     if (query_.isEmpty() || text.isEmpty())
         return false;
@@ -235,7 +235,8 @@ void LocalizedSearchIndex::add(const QString& text)
         plain &= unsigned(u - 0x20u <= 0x7Eu - 0x20u) | unsigned(u == u'\t') | unsigned(u == u'\n') | unsigned(u == u'\r');
     }
     if (!plain) {
-        others_.emplace_back(this->size() - 1, text);
+        others_.push_back({this->size() - 1, otherTexts_.size(), size});
+        otherTexts_.append(text);
         return;
     }
     const qsizetype start = folded_.size();
@@ -263,9 +264,10 @@ std::optional<QList<qsizetype>> LocalizedSearchIndex::search(const QString& quer
         holds[size_t(end - foldedEnds_.cbegin())] = true;
         at = text.indexOf(needle, *end);
     }
-    for (const auto& [entry, other] : others_) {
-        if (!holds[size_t(entry)] && contains(other))
-            holds[size_t(entry)] = true;
+    const QStringView otherTexts(otherTexts_);
+    for (const Other& other : others_) {
+        if (!holds[size_t(other.entry)] && contains(otherTexts.sliced(other.start, other.size)))
+            holds[size_t(other.entry)] = true;
     }
     QList<qsizetype> found;
     for (qsizetype entry = 0; entry < size(); ++entry) {

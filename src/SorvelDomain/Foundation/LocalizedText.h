@@ -30,7 +30,7 @@ public:
     LocalizedContains(const LocalizedContains&) = delete;
     LocalizedContains& operator=(const LocalizedContains&) = delete;
 
-    bool operator()(const QString& text) const;
+    bool operator()(QStringView text) const;
 
 private:
     friend class LocalizedSearchIndex;
@@ -73,8 +73,15 @@ private:
     // query holds), and where each entry's part ends.
     QByteArray folded_;
     std::vector<qsizetype> foldedEnds_;
-    // The other texts, with their entries.
-    std::vector<std::pair<qsizetype, QString>> others_;
+    // The other texts one after another, and each one's entry and place: a list of thousands of
+    // texts with a non-ASCII character each costs no allocation per text.
+    struct Other {
+        qsizetype entry = 0;
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    QString otherTexts_;
+    std::vector<Other> others_;
 };
 
 } // namespace sorvel
