@@ -109,6 +109,62 @@ function(sorvel_pch_kind out)
   set(${out} ${kind} PARENT_SCOPE)
 endfunction()
 
+# Sources compile eight to a unit: the sources of a module or test program share the modules', Qt's
+# and GoogleTest's templates, which a unit then instantiates and emits once (and every compile
+# instantiates what the precompiled header leaves pending), so they compile in under half the time.
+# A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION; one with definitions or options
+# of its own (set before the target is made) is compiled alone too. The units are ours rather than
+# CMake's, whose include the sources by absolute path: ours name them below `root`, an include folder
+# of the target, so a unit reads the same in every clone and the compiler cache serves it to the next
+# one. A unit begins with its first source's header, twice, right after the precompiled header, so
+# it checks that header as the header check would (`out`_headers lists them). Sets `out` to the
+# units; the batched sources stay in the target as headers.
+function(sorvel_unity_units out name root)
+  set(batchable)
+  set(headers)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.h$")
+      list(APPEND headers "${source}")
+    endif()
+    set(alone OFF)
+    foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${source}" ${property})
+      if(value)
+        set(alone ON)
+      endif()
+    endforeach()
+    if(source MATCHES "\\.cpp$" AND NOT alone)
+      file(RELATIVE_PATH include "${root}" "${source}")
+      list(APPEND batchable "${include}")
+      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+  endforeach()
+  set(units)
+  set(checked)
+  list(LENGTH batchable count)
+  set(first 0)
+  while(first LESS count)
+    list(SUBLIST batchable ${first} 8 batch)
+    set(content "")
+    list(GET batch 0 lead)
+    string(REGEX REPLACE "\\.cpp$" ".h" lead_header "${lead}")
+    if("${root}/${lead_header}" IN_LIST headers)
+      string(APPEND content "#include \"${lead_header}\"\n#include \"${lead_header}\"\n")
+      list(APPEND checked "${root}/${lead_header}")
+    endif()
+    list(TRANSFORM batch REPLACE "(.+)" "#include \"\\1\"\n")
+    string(JOIN "" sources ${batch})
+    string(APPEND content "${sources}")
+    list(LENGTH units n)
+    set(unit "${CMAKE_CURRENT_BINARY_DIR}/Unity/${name}/unit_${n}.cpp")
+    file(CONFIGURE OUTPUT "${unit}" CONTENT "${content}")
+    list(APPEND units "${unit}")
+    math(EXPR first "${first} + 8")
+  endwhile()
+  set(${out} ${units} PARENT_SCOPE)
+  set(${out}_headers ${checked} PARENT_SCOPE)
+endfunction()
+
 # EXCLUDE_DIRS: subfolders that are not part of the library (a module's own small programs).
 function(sorvel_add_module name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
@@ -117,16 +173,22 @@ function(sorvel_add_module name)
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
-  add_library(${name} STATIC ${sources} ${ARG_UNPARSED_ARGUMENTS})
+  sorvel_unity_units(units ${name} "${PROJECT_SOURCE_DIR}/src" ${sources})
+  add_library(${name} STATIC ${sources} ${units} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  # A unit includes the sources, so GCC takes their types in anonymous namespaces for ones in a
+  # header; the header check still warns of those in real headers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   sorvel_pch_kind(pch_kind ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL PROPERTY SORVEL_PCH_KIND_${name} ${pch_kind})
   sorvel_use_pch(${name} ${pch_kind})
   sorvel_moc_if_needed(${name} ${sources})
   sorvel_check_headers(${name} ${pch_kind} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}"
-                       ${name} ${ARG_PRIVATE_DEPS})
+                       ${name} ${ARG_PRIVATE_DEPS} CHECKED ${units_headers})
 endfunction()
 
 # A program of the module's own (a gallery, the app's entry point), compiled like the module.
@@ -165,41 +227,7 @@ function(sorvel_add_module_tests module)
   if(NOT sources)
     return()
   endif()
-  # Test sources compile four to a unit: they share GoogleTest's, the mocks' and the modules'
-  # templates, which a unit then instantiates and emits once, so the tests compile in half the time.
-  # A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION; one with definitions or options
-  # of its own (set before this call) is compiled alone too.
-  # The units are ours rather than CMake's, whose include the sources by absolute path: ours name
-  # them below the tests folder, so a unit reads the same in every clone and the compiler cache
-  # serves it to the next one.
-  set(batchable)
-  foreach(source IN LISTS sources)
-    set(alone OFF)
-    foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
-      get_source_file_property(value "${source}" ${property})
-      if(value)
-        set(alone ON)
-      endif()
-    endforeach()
-    if(source MATCHES "\\.cpp$" AND NOT alone)
-      file(RELATIVE_PATH include "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
-      list(APPEND batchable "${include}")
-      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
-    endif()
-  endforeach()
-  set(units)
-  list(LENGTH batchable count)
-  set(first 0)
-  while(first LESS count)
-    list(SUBLIST batchable ${first} 4 batch)
-    list(TRANSFORM batch REPLACE "(.+)" "#include \"\\1\"\n")
-    string(JOIN "" content ${batch})
-    list(LENGTH units n)
-    set(unit "${CMAKE_CURRENT_BINARY_DIR}/Unity/${module}Tests/unit_${n}.cpp")
-    file(CONFIGURE OUTPUT "${unit}" CONTENT "${content}")
-    list(APPEND units "${unit}")
-    math(EXPR first "${first} + 4")
-  endwhile()
+  sorvel_unity_units(units ${module}Tests "${CMAKE_CURRENT_SOURCE_DIR}" ${sources})
   add_executable(${module}Tests ${sources} ${units})
   target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
   target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
@@ -209,7 +237,7 @@ function(sorvel_add_module_tests module)
   sorvel_use_pch(${module}Tests test)
   sorvel_moc_if_needed(${module}Tests ${sources})
   sorvel_check_headers(${module}Tests test "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"
-                       ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS})
+                       ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS} CHECKED ${units_headers})
   # Parameterized cases are named by their name generator (support/CaseNames.h); the test names
   # keep those names rather than a print of the parameter.
   gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
@@ -220,10 +248,15 @@ endfunction()
 # header that leans on what its includer happened to include before it, or lacks its include guard,
 # fails here. The sources include headers as the code does, by their path below `root`, after the
 # precompiled header of `kind`: it holds only Qt, standard and GoogleTest headers, so each of our
-# headers is still read first and on its own. They link the given targets. Not part of the default
-# build: scripts/test builds the SorvelHeaderCheck target.
+# headers is still read first and on its own. They link the given targets. Headers listed after
+# CHECKED are left out: a unit of the target's own build checks them (sorvel_unity_units). Not part
+# of the default build: scripts/test builds the SorvelHeaderCheck target, and the default one.
 function(sorvel_check_headers name kind root dir)
+  cmake_parse_arguments(ARG "" "" "CHECKED" ${ARGN})
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
+  if(ARG_CHECKED)
+    list(REMOVE_ITEM headers ${ARG_CHECKED})
+  endif()
   if(NOT headers)
     return()
   endif()
@@ -237,7 +270,7 @@ function(sorvel_check_headers name kind root dir)
   endforeach()
   add_library(${name}HeaderCheck OBJECT EXCLUDE_FROM_ALL ${checks})
   target_include_directories(${name}HeaderCheck PRIVATE "${root}")
-  target_link_libraries(${name}HeaderCheck PRIVATE ${ARGN})
+  target_link_libraries(${name}HeaderCheck PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   # Debug information is of no use in a check and costs as much as reading the header.
   target_compile_options(${name}HeaderCheck PRIVATE ${SORVEL_COMPILE_OPTIONS} -g0)
   sorvel_use_pch(${name}HeaderCheck ${kind})
