@@ -116,9 +116,9 @@ endfunction()
 # of its own (set before the target is made) is compiled alone too. The units are ours rather than
 # CMake's, whose include the sources by absolute path: ours name them below `root`, an include folder
 # of the target, so a unit reads the same in every clone and the compiler cache serves it to the next
-# one. A unit begins with its first source's header, twice, right after the precompiled header, so
-# it checks that header as the header check would (`out`_headers lists them). Sets `out` to the
-# units; the batched sources stay in the target as headers.
+# one. A unit begins with a header of the target that its sources include, twice, right after the
+# precompiled header, so it checks that header as the header check would (`out`_headers lists
+# them). Sets `out` to the units; the batched sources stay in the target as headers.
 function(sorvel_unity_units out name root)
   set(batchable)
   set(headers)
@@ -145,12 +145,40 @@ function(sorvel_unity_units out name root)
   set(first 0)
   while(first LESS count)
     list(SUBLIST batchable ${first} 8 batch)
+    # The header of the first source that has one, else the first of the target's headers a source
+    # of the unit includes, not yet checked by another unit.
+    set(lead "")
+    foreach(include IN LISTS batch)
+      string(REGEX REPLACE "\\.cpp$" ".h" header "${root}/${include}")
+      if(header IN_LIST headers AND NOT header IN_LIST checked)
+        set(lead "${header}")
+        break()
+      endif()
+    endforeach()
+    foreach(include IN LISTS batch)
+      if(lead)
+        break()
+      endif()
+      get_filename_component(folder "${root}/${include}" DIRECTORY)
+      file(STRINGS "${root}/${include}" lines REGEX "^#include \"[^\"]+\\.h\"")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" named "${line}")
+        foreach(header IN ITEMS "${folder}/${named}" "${root}/${named}")
+          if(header IN_LIST headers AND NOT header IN_LIST checked)
+            set(lead "${header}")
+            break()
+          endif()
+        endforeach()
+        if(lead)
+          break()
+        endif()
+      endforeach()
+    endforeach()
     set(content "")
-    list(GET batch 0 lead)
-    string(REGEX REPLACE "\\.cpp$" ".h" lead_header "${lead}")
-    if("${root}/${lead_header}" IN_LIST headers)
-      string(APPEND content "#include \"${lead_header}\"\n#include \"${lead_header}\"\n")
-      list(APPEND checked "${root}/${lead_header}")
+    if(lead)
+      file(RELATIVE_PATH lead_include "${root}" "${lead}")
+      string(APPEND content "#include \"${lead_include}\"\n#include \"${lead_include}\"\n")
+      list(APPEND checked "${lead}")
     endif()
     list(TRANSFORM batch REPLACE "(.+)" "#include \"\\1\"\n")
     string(JOIN "" sources ${batch})
