@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+namespace file_preparation_rules_tests {
+
 using Kind = MaterialPreparationStep::Kind;
 using StepState = MaterialPreparationStep::State;
 using Rules = PreparationFileRules;
@@ -391,3 +393,5 @@ TEST(BookMapAnnouncer, PacesEachFile)
     EXPECT_TRUE(announcer.update({{uuid(1), "a: 6 of 10"}, {uuid(2), "b: ready"}}, now.addSecs(70)).isEmpty())
         << "back with the text last said: nothing";
 }
+
+}  // namespace file_preparation_rules_tests

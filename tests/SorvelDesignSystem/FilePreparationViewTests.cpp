@@ -21,6 +21,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace file_preparation_view_tests {
+
 using Kind = MaterialPreparationStep::Kind;
 using StepState = MaterialPreparationStep::State;
 
@@ -333,3 +335,5 @@ TEST_F(FilePreparationViewTest, StatusChangesAreSpokenButNotTheFirstOnes)
     EXPECT_TRUE(processEventsUntil([&] { return announcer->announcements.size() == 2; }));
     EXPECT_EQ(announcer->announcements.value(1), "file1.pdf: 50 of 100 pages read");
 }
+
+}  // namespace file_preparation_view_tests

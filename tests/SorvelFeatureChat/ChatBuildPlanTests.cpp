@@ -8,6 +8,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace chat_build_plan_tests {
+
 using ::testing::Return;
 
 namespace {
@@ -528,3 +530,5 @@ TEST_F(ChatGenerateTest, OnePressStartsOneJob)
 }
 
 } // namespace
+
+}  // namespace chat_build_plan_tests

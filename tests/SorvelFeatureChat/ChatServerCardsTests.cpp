@@ -14,6 +14,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace chat_server_cards_tests {
+
 namespace {
 
 AnyCodable::Object dictionary(const QString& text)
@@ -453,3 +455,5 @@ TEST_F(ChatAssessmentTest, PickingAPathway)
 }
 
 } // namespace
+
+}  // namespace chat_server_cards_tests

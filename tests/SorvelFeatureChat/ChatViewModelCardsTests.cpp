@@ -11,6 +11,8 @@ using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
+namespace chat_view_model_cards_tests {
+
 namespace {
 
 ChatMessagePayload card(int rev, const char* kind = "action_proposal")
@@ -269,3 +271,5 @@ TEST_F(ChatPhotoTest, AnUnsafeOrFailedURLIsNotKeptAndIsAskedAgain)
 }
 
 } // namespace
+
+}  // namespace chat_view_model_cards_tests

@@ -8,6 +8,8 @@ using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
+namespace chat_view_model_stream_tests {
+
 namespace {
 
 QDateTime at(int second)
@@ -276,3 +278,5 @@ TEST_F(ChatLoadedTest, NoEventReachesAClosedChat)
 }
 
 } // namespace
+
+}  // namespace chat_view_model_stream_tests

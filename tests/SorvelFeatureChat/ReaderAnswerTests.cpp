@@ -14,6 +14,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace reader_answer_tests {
+
 using Presentation = ReaderAnswerSession::Presentation;
 
 namespace {
@@ -504,3 +506,5 @@ TEST_F(ReaderAnswerFixture, LinksOpenAsPagesOrFollowTheChatsLinkRule)
 }
 
 } // namespace
+
+}  // namespace reader_answer_tests

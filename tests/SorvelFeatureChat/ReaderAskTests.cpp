@@ -12,6 +12,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace reader_ask_tests {
+
 namespace {
 
 QByteArray png(char tail) { return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(16, tail); }
@@ -274,3 +276,5 @@ TEST_F(ReaderAskFixture, TheUploadEntryIsTheReadersOwn)
 }
 
 } // namespace
+
+}  // namespace reader_ask_tests

@@ -14,6 +14,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace subject_chat_screen_tests {
+
 using ::testing::Return;
 
 namespace {
@@ -671,3 +673,5 @@ TEST_F(SubjectChatFixture, ADeletionFinishesAfterTheSheetClosedAndAFailedOneChan
 }
 
 } // namespace
+
+}  // namespace subject_chat_screen_tests

@@ -22,6 +22,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace occlusion_flow_model_tests {
+
 namespace {
 
 using Stage = OcclusionFlowViewModel::Stage;
@@ -741,3 +743,5 @@ TEST_F(OcclusionMakeTest, FinishSavingWaitsForSavesAndStaysOnAFailureNotAccepted
 }
 
 } // namespace
+
+}  // namespace occlusion_flow_model_tests

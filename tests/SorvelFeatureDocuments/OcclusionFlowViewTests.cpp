@@ -19,6 +19,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace occlusion_flow_view_tests {
+
 namespace {
 
 using Stage = OcclusionFlowViewModel::Stage;
@@ -259,3 +261,5 @@ TEST_F(OcclusionFlowViewTest, SkippedFiguresLeaveNotesThatExplainAndGoWhenDismis
 }
 
 } // namespace
+
+}  // namespace occlusion_flow_view_tests

@@ -20,6 +20,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace flashcard_list_tests {
+
 using Style = FlashcardBucketStyle;
 
 namespace {
@@ -776,3 +778,5 @@ TEST(FlashcardListViewModel, BusyGuardsRefuseASecondShareRevokeOrExport)
     ASSERT_TRUE(processEventsUntil([&] { return answered == 2; }));
     EXPECT_EQ(m.repository->exportedIds, (QList<std::optional<QList<QString>>>{std::nullopt}));
 }
+
+}  // namespace flashcard_list_tests

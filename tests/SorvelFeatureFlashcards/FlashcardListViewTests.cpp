@@ -33,6 +33,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace flashcard_list_view_tests {
+
 namespace {
 
 const QDateTime now(QDate(2026, 3, 4), QTime(12, 0), QTimeZone::utc());
@@ -400,3 +402,5 @@ TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)
         << "the row takes the image's height once it arrives";
     EXPECT_EQ(rows->rowRect("b").top(), rows->rowRect("m").bottom() + 1) << "the rows below move down";
 }
+
+}  // namespace flashcard_list_view_tests

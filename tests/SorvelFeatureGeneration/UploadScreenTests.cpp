@@ -29,6 +29,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace upload_screen_tests {
+
 using ::testing::_;
 using ::testing::Invoke;
 using Section = UploadObjectivePreview::Section;
@@ -453,3 +455,4 @@ TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)
     EXPECT_TRUE(shownTexts().contains("Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki."));
 }
 
+}  // namespace upload_screen_tests

@@ -21,6 +21,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace upload_view_model_tests {
+
 using ::testing::_;
 using ::testing::Invoke;
 using ::testing::Return;
@@ -502,3 +504,5 @@ TEST(UploadSessionsTest, OneModelPerSubjectWithItsFileInTheUsersFolder)
     none.pauseAllTransfers();
     EXPECT_FALSE(none.viewModelForSet(S1)->statePath());
 }
+
+}  // namespace upload_view_model_tests

@@ -14,6 +14,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace task_list_rules_tests {
+
 namespace {
 
 QList<SubjectPlanTask> tasksOfPoints(const QList<qint64>& points)
@@ -418,3 +420,5 @@ TEST(WeakTopicsRules, PercentRoundsHalvesAwayFromZeroInTheLocale)
         EXPECT_EQ(formatPercent(c.fraction, us), QString::fromUtf8(c.text)) << c.fraction;
     EXPECT_EQ(formatPercent(0.42, QLocale(QLocale::French, QLocale::France)), QStringLiteral("42\u00A0%"));
 }
+
+}  // namespace task_list_rules_tests

@@ -34,6 +34,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
+namespace quiz_attempt_completion_tests {
+
 using Phase = QuizAttemptPhase;
 
 namespace {
@@ -895,3 +897,5 @@ TEST_F(QuizAttemptCompletion, AGradeStillOnItsWayIsWaitedForAndCountsInTheOneSco
 }
 
 } // namespace
+
+}  // namespace quiz_attempt_completion_tests

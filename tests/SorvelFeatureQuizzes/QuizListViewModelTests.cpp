@@ -10,6 +10,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace quiz_list_view_model_tests {
+
 namespace {
 
 const QString setId = QStringLiteral("set-1");
@@ -190,3 +192,5 @@ TEST_F(QuizListModel, AFailedRetryMarksTheFreshRecordOrRestoresTheOldOne)
     run([&](auto done) { refused.retryImport(generation, done); });
     EXPECT_EQ(store.records(), QList<PendingGenerationRecord>{generation});
 }
+
+}  // namespace quiz_list_view_model_tests

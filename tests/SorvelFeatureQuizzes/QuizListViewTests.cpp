@@ -13,6 +13,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace quiz_list_view_tests {
+
 namespace {
 
 const QString setId = QStringLiteral("set-1");
@@ -145,3 +147,5 @@ TEST_F(QuizListScreen, ARowShowsItsTitleAndSubtitleAndOpensFromAnywhereOnIt)
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
     EXPECT_EQ(opened, QStringList{"q1"});
 }
+
+}  // namespace quiz_list_view_tests

@@ -15,6 +15,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace quiz_results_view_tests {
+
 namespace {
 
 const QuizCompletionReference reference{QStringLiteral("set-1"), QStringLiteral("event-1")};
@@ -248,3 +250,5 @@ TEST(QuizResultsObjectivesPanelView, TheHeaderShowsItsTitleAndSummaryAcrossThePa
     EXPECT_GE(summary->width(), summary->sizeHint().width());
     EXPECT_GT(summary->visibleRegion().boundingRect().height(), 0);
 }
+
+}  // namespace quiz_results_view_tests

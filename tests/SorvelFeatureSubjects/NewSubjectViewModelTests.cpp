@@ -10,6 +10,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace new_subject_view_model_tests {
+
 namespace {
 
 const QTimeZone berlin("Europe/Berlin");
@@ -437,3 +439,5 @@ TEST_F(NewSubjectViewModelTest, TheHintAsksForAFutureExamOnceANameIsTyped)
     model->setName(" word ");
     EXPECT_TRUE(model->hasName());
 }
+
+}  // namespace new_subject_view_model_tests

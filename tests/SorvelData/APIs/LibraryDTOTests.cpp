@@ -5,6 +5,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace library_d_t_o_tests {
+
 namespace {
 
 template <class T>
@@ -129,3 +131,5 @@ TEST(LibraryReplies, UndoableRowsFailOnTheirOwn)
     EXPECT_TRUE(read<UndoableMovesDTO>(R"({"moves":{}})").moves.isEmpty());
     EXPECT_TRUE(read<UndoableMovesDTO>("null").moves.isEmpty());
 }
+
+}  // namespace library_d_t_o_tests

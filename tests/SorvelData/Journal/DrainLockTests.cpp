@@ -15,6 +15,8 @@ using namespace sorvel::testing;
 
 // ---- the drain lock ----
 
+namespace drain_lock_tests {
+
 TEST(DrainLockTest, WaitersAreServedInArrivalOrderAndStopFailsThem)
 {
     DrainLock lock(DrainLock::Rank::answerReplay, QStringLiteral("answers"));
@@ -71,3 +73,4 @@ TEST(DrainLockTest, DebugBuildsReportALockTakenOutOfRankOrder)
     EXPECT_EQ(lines.first().attributes.value(QStringLiteral("taking")), "attempts");
 }
 
+}  // namespace drain_lock_tests

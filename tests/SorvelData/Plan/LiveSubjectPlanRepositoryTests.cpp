@@ -13,6 +13,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace live_subject_plan_repository_tests {
+
 namespace {
 
 const QString s1 = QStringLiteral("s1");
@@ -231,3 +233,5 @@ TEST_F(LivePlanRepository, AMissingSetOrNoUserFailsTheSettingsRead)
 }
 
 } // namespace
+
+}  // namespace live_subject_plan_repository_tests

@@ -8,6 +8,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace plan_watch_session_tests {
+
 namespace {
 
 const QString s1 = QStringLiteral("s1");
@@ -304,3 +306,5 @@ TEST_F(PlannerHomeWatch, AChangeOfTheSubjectCollectionIsAnOrdinaryReadAndAFailed
 }
 
 } // namespace
+
+}  // namespace plan_watch_session_tests

@@ -14,6 +14,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace planner_replay_loopback_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -157,3 +159,5 @@ TEST_F(LoopbackReplay, NothingOfAnEndedSessionLeavesAfterSignOut)
 }
 
 } // namespace
+
+}  // namespace planner_replay_loopback_tests

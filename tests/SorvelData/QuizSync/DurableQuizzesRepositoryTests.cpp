@@ -9,6 +9,8 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+namespace durable_quizzes_repository_tests {
+
 using ::testing::_;
 
 namespace {
@@ -230,3 +232,5 @@ TEST(DurableQuizzesRepositoryTest, OnlyTheQuizListStartsASubjectDrainAndItNeverW
     gate.open();
     f.engine->stop();
 }
+
+}  // namespace durable_quizzes_repository_tests

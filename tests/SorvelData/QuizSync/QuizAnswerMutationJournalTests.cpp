@@ -7,6 +7,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace quiz_answer_mutation_journal_tests {
+
 namespace {
 
 using Journal = QuizAnswerMutationJournal;
@@ -428,3 +430,5 @@ TEST(QuizAnswerMutationJournal, AFailedWriteChangesNothing)
         }
     }
 }
+
+}  // namespace quiz_answer_mutation_journal_tests

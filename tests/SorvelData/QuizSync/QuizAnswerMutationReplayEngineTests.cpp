@@ -20,6 +20,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
+namespace quiz_answer_mutation_replay_engine_tests {
+
 using ::testing::_;
 
 namespace {
@@ -552,3 +554,5 @@ TEST(QuizAnswerReplayEngineTest, PendingQueriesDigestsAndStop)
     EXPECT_TRUE(f.sent.isEmpty());
     EXPECT_EQ(f.engine->awaitingResultCount("a4"), 0);
 }
+
+}  // namespace quiz_answer_mutation_replay_engine_tests

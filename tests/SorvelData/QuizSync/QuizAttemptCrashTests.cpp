@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+namespace quiz_attempt_crash_tests {
+
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -258,3 +260,5 @@ TEST(QuizAttemptCrash, EveryReturnedAttemptWriteReachesTheServerOnceAfterAKill)
     EXPECT_EQ(killed, kills);
     std::printf("[ crash    ] %d kills, %d returned attempt writes checked, %d quizzes\n", killed, returnedWrites, nextQuiz - 1);
 }
+
+}  // namespace quiz_attempt_crash_tests

@@ -15,6 +15,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
+namespace quiz_attempt_sync_engine_tests {
+
 using ::testing::_;
 
 namespace {
@@ -488,3 +490,5 @@ TEST(QuizAttemptSyncEngineTest, TheJournalSignatureIgnoresWhatChangesPerSend)
     moved.currentQuestionId = QStringLiteral("x2");
     EXPECT_NE(Engine::journalSignature(moved), signature);
 }
+
+}  // namespace quiz_attempt_sync_engine_tests

@@ -7,6 +7,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace quiz_cursor_mutation_journal_tests {
+
 namespace {
 
 using Journal = QuizCursorMutationJournal;
@@ -244,3 +246,5 @@ TEST(QuizCursorMutationJournal, AFailedWriteChangesNothing)
         }
     }
 }
+
+}  // namespace quiz_cursor_mutation_journal_tests

@@ -11,6 +11,8 @@ using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
+namespace background_upload_manager_tests {
+
 namespace {
 
 using Phase = DurableUploadRecord::Phase;
@@ -660,3 +662,5 @@ TEST_F(ManagerTest, ARequestAfterSignOutCarriesNoToken)
     EXPECT_EQ(phaseOf(idA), Phase::finishing);
     EXPECT_TRUE(manager->snapshots().isEmpty());
 }
+
+}  // namespace background_upload_manager_tests

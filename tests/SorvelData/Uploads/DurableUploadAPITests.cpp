@@ -14,6 +14,8 @@ using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
+namespace durable_upload_a_p_i_tests {
+
 namespace {
 
 const QUuid uploadId("{6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8}");
@@ -224,3 +226,5 @@ TEST_F(DurableUploadApiTest, StatusReadsRetryTransientFailures)
     EXPECT_NEAR(std::chrono::duration<double>(sleeps[0]).count(), 0.5, 0.05);
     EXPECT_NEAR(std::chrono::duration<double>(sleeps[1]).count(), 1.5, 0.15);
 }
+
+}  // namespace durable_upload_a_p_i_tests

@@ -23,6 +23,8 @@
 #include <thread>
 
 using namespace sorvel;
+namespace durable_upload_journal_tests {
+
 using Phase = DurableUploadRecord::Phase;
 namespace U = DurableUploadUpdates;
 
@@ -517,3 +519,5 @@ TEST(DurableUploadJournal, ARemovalOrAnAdditionCutShortByAKillLeavesNothingBehin
     }
     EXPECT_GT(killedWhileWorking, 0);
 }
+
+}  // namespace durable_upload_journal_tests

@@ -10,6 +10,8 @@
 
 using namespace sorvel;
 
+namespace durable_upload_record_tests {
+
 namespace {
 
 const QUuid uploadId("{6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8}");
@@ -202,3 +204,5 @@ TEST(DurableUploadRecord, TerminalAndAcceptedWithReceipt)
     r.phase = Phase::cancelled;
     EXPECT_TRUE(r.isTerminal());
 }
+
+}  // namespace durable_upload_record_tests

@@ -18,6 +18,8 @@
 
 using namespace sorvel;
 
+namespace upload_staging_store_tests {
+
 namespace {
 
 class FixedFreeSpace final : public FreeSpaceReader {
@@ -256,3 +258,5 @@ TEST(UploadStagingStore, BatchesFitTheStagingWindow)
         EXPECT_EQ(store.partBatch(c.candidates, r), c.batch) << c.partSize;
     }
 }
+
+}  // namespace upload_staging_store_tests

@@ -7,6 +7,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace review_selection_tests {
+
 namespace {
 
 const QTimeZone zone(QByteArrayLiteral("America/New_York"));
@@ -137,3 +139,5 @@ TEST(FlashcardReviewSelection, SessionCounts)
     EXPECT_EQ(session.buriedCount, 1);
     EXPECT_EQ(session.suspendedCount, 0);
 }
+
+}  // namespace review_selection_tests

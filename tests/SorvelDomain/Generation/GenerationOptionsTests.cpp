@@ -5,6 +5,8 @@
 
 using namespace sorvel;
 
+namespace generation_options_tests {
+
 namespace {
 
 QJsonValue parsed(const char* text)
@@ -77,3 +79,5 @@ TEST(IntentPlanOptionsRecord, Json)
         EXPECT_THROW(IntentPlanOptions::fromJson(parsed(bad)), DecodingError);
     }
 }
+
+}  // namespace generation_options_tests

@@ -12,6 +12,8 @@
 #include <random>
 
 using namespace sorvel;
+namespace library_tree_model_tests {
+
 namespace model = sorvel::LibraryTreeModel;
 
 namespace {
@@ -416,3 +418,5 @@ TEST(LibrarySearchKey, AgreesWithIcu)
 }
 
 } // namespace
+
+}  // namespace library_tree_model_tests

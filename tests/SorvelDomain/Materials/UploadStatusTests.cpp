@@ -7,6 +7,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace upload_status_tests {
+
 namespace {
 
 using Progress = UploadIngestProgress;
@@ -199,3 +201,5 @@ TEST(UploadObjectivePreview, OrdersAndCountsSections)
     EXPECT_FALSE(preview.isPublished());
     EXPECT_EQ((UploadObjectivePreview{}).processedSectionCount(), 0);
 }
+
+}  // namespace upload_status_tests

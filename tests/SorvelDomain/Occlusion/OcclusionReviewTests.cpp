@@ -6,6 +6,8 @@
 #include <random>
 
 using namespace sorvel;
+namespace occlusion_review_tests {
+
 using sorvel::testing::idsOf;
 using Lane = OcclusionLabel::Lane;
 using State = OcclusionLabel::State;
@@ -544,3 +546,5 @@ TEST(OcclusionLabelEditing, RandomEditsUndoExactlyAndKeepEditedTrue)
         ASSERT_EQ(session.figure("f"), start) << "round " << round;
     }
 }
+
+}  // namespace occlusion_review_tests

@@ -11,6 +11,8 @@
 #include <random>
 
 using namespace sorvel;
+namespace occlusion_rules_tests {
+
 using sorvel::testing::idsOf;
 
 namespace {
@@ -425,3 +427,5 @@ TEST(OcclusionJoinRules, JoinedText)
     EXPECT_EQ(OcclusionJoinRules::collapseSpaces(" \t\r\n\v\f\u1680\u2000\u200A\u2028\u2029\u202F\u205Fx"), "x");
     EXPECT_EQ(OcclusionJoinRules::collapseSpaces("a\u200Bb"), "a\u200Bb");
 }
+
+}  // namespace occlusion_rules_tests

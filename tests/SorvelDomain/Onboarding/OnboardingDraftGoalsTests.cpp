@@ -7,6 +7,8 @@
 
 using namespace sorvel;
 
+namespace onboarding_draft_goals_tests {
+
 namespace {
 
 const QDateTime now(QDate(2026, 1, 5), QTime(12, 0), QTimeZone::utc());
@@ -190,3 +192,5 @@ TEST(OnboardingDraftGoals, TextHelpers)
     EXPECT_EQ(normalizedSubjectName("  Organic \n\t Chemistry  "), "Organic Chemistry");
     EXPECT_EQ(normalizedSubjectName(" \n "), std::nullopt);
 }
+
+}  // namespace onboarding_draft_goals_tests

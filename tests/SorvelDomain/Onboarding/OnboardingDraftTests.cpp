@@ -10,6 +10,8 @@
 
 using namespace sorvel;
 
+namespace onboarding_draft_tests {
+
 namespace {
 
 // 12:00 UTC on 5 January 2026: study day and calendar day agree.
@@ -443,3 +445,5 @@ TEST(OnboardingDraft, AnInferredCurriculumSetsTheExamTrack)
     EXPECT_EQ(draft.professionalExamType, std::nullopt);
     EXPECT_EQ(draft.inferredCurriculumDisplayName, std::nullopt);
 }
+
+}  // namespace onboarding_draft_tests

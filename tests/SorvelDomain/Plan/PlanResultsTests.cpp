@@ -7,6 +7,8 @@
 using namespace sorvel;
 using namespace sorvel::testing;
 
+namespace plan_results_tests {
+
 namespace {
 
 const QByteArray snapshot = minimalSnapshotJson;
@@ -122,3 +124,5 @@ TEST(PlanSnapshotReadResult, ComparesEveryMember)
     EXPECT_NE(qHash(result), qHash(otherReset));
     EXPECT_EQ(qHash(result), qHash(PlanSnapshotReadResult(result)));
 }
+
+}  // namespace plan_results_tests

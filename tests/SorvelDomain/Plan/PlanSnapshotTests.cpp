@@ -10,6 +10,8 @@
 #include <variant>
 
 using namespace sorvel;
+namespace plan_snapshot_tests {
+
 using sorvel::testing::expectRoundTrips;
 using sorvel::testing::roundTrip;
 
@@ -291,3 +293,5 @@ TEST(SubjectPlanSnapshot, DecodesFromBytesAsFromQtsValue)
     both(snapshot + "\"not a task\"]}");
     both(R"({"subjectId":"s","reviewWeekday":"3"})");
 }
+
+}  // namespace plan_snapshot_tests

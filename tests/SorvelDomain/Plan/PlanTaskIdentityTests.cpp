@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+namespace plan_task_identity_tests {
+
 using sorvel::testing::expectRoundTrips;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(PlannedQuizDeepLinkPolicy, OpensAsThePlanTaskOnlyWhenEverythingAgrees)
     }
     EXPECT_EQ(PlannedQuizDeepLinkPolicy::decide(true, "t1", "t1", "h1", std::nullopt, "quiz-1"), allowStandalone);
 }
+
+}  // namespace plan_task_identity_tests

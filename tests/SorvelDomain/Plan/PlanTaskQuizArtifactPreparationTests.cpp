@@ -6,6 +6,8 @@
 #include <cmath>
 
 using namespace sorvel;
+namespace plan_task_quiz_artifact_preparation_tests {
+
 using sorvel::testing::expectRoundTrips;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(PlanTaskQuizArtifactPollPolicy, BacksOffWithinItsBudget)
     EXPECT_EQ(nextDelaySeconds(1, std::chrono::duration<double>(std::nan(""))), std::nullopt);
     EXPECT_EQ(PlanTaskQuizArtifactPollPolicy::maxWaitSeconds, 90s);
 }
+
+}  // namespace plan_task_quiz_artifact_preparation_tests

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+namespace planner_home_tests {
+
 using sorvel::testing::decodingFailure;
 using sorvel::testing::expectRoundTrips;
 using sorvel::testing::roundTrip;
@@ -306,3 +308,5 @@ TEST(PlannerHomeResponse, ReadsStrictlyAndReadsBackWhatItWrote)
     EXPECT_NE(a, b);
     EXPECT_NE(qHash(a), qHash(b));
 }
+
+}  // namespace planner_home_tests

@@ -5,6 +5,8 @@
 
 using namespace sorvel;
 
+namespace study_focuses_tests {
+
 namespace {
 
 // What a read holds, in one line: focus ids, digest, availability and source ids.
@@ -161,3 +163,5 @@ TEST(StudyFocuses, SaveErrorsCompareByCaseAndPayload)
     EXPECT_NE(StudyFocusesSaveError::rejected({"a", "b"}), StudyFocusesSaveError::rejected({"b", "a"}));
     EXPECT_NE(StudyFocusesSaveError::unavailable(), changedNone);
 }
+
+}  // namespace study_focuses_tests

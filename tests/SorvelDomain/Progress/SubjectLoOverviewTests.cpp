@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+namespace subject_lo_overview_tests {
+
 using sorvel::testing::expectRoundTrips;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(SubjectLoOverview, EveryFieldTakesPartInEqualityAndHashing)
     EXPECT_NE(qHash(overview), qHash(changed));
     EXPECT_EQ(qHash(overview), qHash(SubjectLoOverview::fromJson(overview.toJson())));
 }
+
+}  // namespace subject_lo_overview_tests

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+namespace plan_settings_form_tests {
+
 using Emphasis = PlanSettingsQuestionEmphasis;
 using Approach = PlanSettingsLearningApproach;
 
@@ -284,3 +286,5 @@ TEST(PlanSettingsForm, DayStringsAreStrictCalendarDays)
     form.hasReviewStartDate = false;
     EXPECT_EQ(form.makeUpdate(false).reviewStartDate, std::nullopt) << "kept in the form, not written";
 }
+
+}  // namespace plan_settings_form_tests
