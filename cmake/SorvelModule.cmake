@@ -111,7 +111,8 @@ endfunction()
 
 # Sources compile eight to a unit: the sources of a module or test program share the modules', Qt's
 # and GoogleTest's templates, which a unit then instantiates and emits once (and every compile
-# instantiates what the precompiled header leaves pending), so they compile in under half the time.
+# instantiates what the precompiled header leaves pending), so a module compiles in three fifths of
+# the time its sources take alone and a test program in under half.
 # A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION; one with definitions or options
 # of its own (set before the target is made) is compiled alone too. The units are ours rather than
 # CMake's, whose include the sources by absolute path: ours name them below `root`, an include folder
