@@ -194,14 +194,18 @@ function(sorvel_unity_units out name root)
   set(${out}_headers ${checked} PARENT_SCOPE)
 endfunction()
 
-# EXCLUDE_DIRS: subfolders that are not part of the library (a module's own small programs).
+# EXCLUDE_DIRS: subfolders that are not part of the library (a module's own small programs). ALONE:
+# sources compiled on their own rather than in a unit (relative to the module's folder).
 function(sorvel_add_module name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
+  if(ARG_ALONE)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   sorvel_unity_units(units ${name} "${PROJECT_SOURCE_DIR}/src" ${sources})
   add_library(${name} STATIC ${sources} ${units} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
