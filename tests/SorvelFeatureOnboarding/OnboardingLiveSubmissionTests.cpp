@@ -4,9 +4,12 @@
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "support/Gate.h"
 #include "support/LoopbackServer.h"
+#include "support/TestSupport.h"
 
 #include <QJsonDocument>
+#include <atomic>
 #include <QJsonObject>
 
 using namespace sorvel;
@@ -69,6 +72,44 @@ TEST_F(OnboardingFlowTest, TheAnswersAndTheReminderPreferencesReachTheServer)
                                                   {"reminderHourLocal", 7},
                                                   {"timezone", "UTC"}}));
     EXPECT_EQ(completions, (QList<std::optional<OnboardingCompletionDestination>>{std::nullopt}));
+}
+
+// The answers reach the server after the learner closed onboarding: the draft goes all the same,
+// with the staged copies, so the next start neither resubmits nor points at deleted files.
+TEST_F(OnboardingFlowTest, ASubmissionTheServerAcceptsAfterTheScreenWentStillClearsTheDraft)
+{
+    LoopbackServer server;
+    Gate reply;
+    std::atomic<bool> arrived = false;
+    server.handleRegex("PUT", ".*/account/onboarding", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        arrived = true;
+        reply.wait();
+        response.setContent(R"({"version":2,"completed":true})", "application/json");
+    });
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = server.baseUrl();
+    config.uploadsBaseURL = server.baseUrl();
+    RestService rest(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                     QStringLiteral("test-1.0"), clock);
+    rest.random = random;
+    dependencies.onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{rest}, rest);
+
+    OnboardingDraft draft = readyToSubmitDraft();
+    const OnboardingMaterialFile staged = stagedFile(QStringLiteral("notes.pdf"), QStringLiteral("hash-notes"));
+    draft.setMaterialBatch({staged});
+    drafts->stored = draft;
+    auto model = makeModel();
+    model->submit();
+    ASSERT_TRUE(processEventsUntil([&] { return arrived && model->currentStep() == Step::reminders; }));
+    model.reset();
+    reply.open();
+
+    EXPECT_TRUE(processEventsUntil([&] { return drafts->clears == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(drafts->stored, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(staged.localURL.toLocalFile()));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(completions.isEmpty());
 }
 
 } // namespace

@@ -174,6 +174,39 @@ TEST_F(OnboardingTransfer, ACancelledFileStopsTheRun)
     EXPECT_FALSE(model->isUploadingMaterials());
 }
 
+// The learner closes onboarding while a file is on its way: what the server then accepts is in the
+// stored draft, so the next start does not send it again; the run stops before the next file.
+TEST_F(OnboardingTransfer, AFileTheServerAcceptsAfterTheScreenWentIsRecordedInTheDraft)
+{
+    Gate gate;
+    uploads->onUpload = [&](const QString& path, const std::optional<QString>&, const UploadProgressHandler&) {
+        gate.pass();
+        return UploadedPdf{.fileHash = QStringLiteral("hash-") + QFileInfo(path).fileName(), .fileName = QFileInfo(path).fileName()};
+    };
+    OnboardingDraft draft;
+    draft.setFirstUploadedSetId(QStringLiteral("set-1"));
+    draft.setMaterialBatch({stagedFile(QStringLiteral("a.pdf")), stagedFile(QStringLiteral("b.pdf"))});
+    drafts->stored = draft;
+    auto model = makeModel();
+    model->transferMaterials();
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1; }));
+    model.reset();
+    gate.open();
+
+    ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->materialBatch()[0].fileHash; }));
+    EXPECT_EQ(drafts->stored->materialBatch()[0].fileHash, QStringLiteral("hash-a.pdf"));
+    EXPECT_EQ(drafts->stored->materialBatch()[1].fileHash, std::nullopt);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(uploads->log.calls().size(), 1);
+
+    // The next start sends only the file the server does not have.
+    const auto next = makeModel();
+    finish(next->transferMaterials());
+    ASSERT_EQ(uploads->log.calls().size(), 2);
+    EXPECT_EQ(uploads->log.calls()[1], QStringLiteral("upload set-1 b.pdf"));
+    EXPECT_EQ(next->draft().materialBatch()[1].fileHash, QStringLiteral("hash-b.pdf"));
+}
+
 TEST_F(OnboardingTransfer, RowsBytesAndRate)
 {
     OnboardingMaterialFile unsent = stagedFile(QStringLiteral("a.pdf"));

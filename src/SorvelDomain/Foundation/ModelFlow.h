@@ -99,6 +99,18 @@ void postToModel(const QPointer<Model>& model, Step step)
         });
 }
 
+// Runs `step` on the application's thread and waits for it, whether or not the model still lives and
+// whether or not the calling task was cancelled: the durable end of a flow (a draft cleared, an
+// accepted upload recorded) goes here, so it happens once the server has what it settles. The step
+// gets the model while it lives, else null, so the model's copy changes in the same turn.
+template <class Model, class Step>
+void settle(const QPointer<Model>& model, Step step)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    postCall(app, [model, &step] { step(model.data()); }, Qt::BlockingQueuedConnection);
+}
 
 // Runs `flow` on the worker pool as a task of `owner`, kept in `bag` until the owner goes.
 inline TaskHandle spawnFlow(QObject* owner, TaskBag& bag, std::function<void()> flow)

@@ -72,6 +72,11 @@ OnboardingDraft OnboardingContainerViewModel::freshDraft()
 
 TaskHandle OnboardingContainerViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
 
+TaskHandle OnboardingContainerViewModel::spawnOutliving(std::function<void()> flow)
+{
+    return runTask(this, std::move(flow), [] {}, "model.flow");
+}
+
 OnboardingFlows OnboardingContainerViewModel::flows()
 {
     return {

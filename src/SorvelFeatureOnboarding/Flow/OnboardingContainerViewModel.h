@@ -182,6 +182,7 @@ private:
     void showStep(Step step) override;
     void handOver(const std::optional<OnboardingCompletionDestination>& destination) override;
     TaskHandle spawn(std::function<void()> flow) override;
+    TaskHandle spawnOutliving(std::function<void()> flow) override;
     OnboardingFlows flows() override;
     void setUploadingMaterials(bool uploading) override;
     void setMaterialError(const QUuid& id, const QString& message) override;

@@ -112,6 +112,9 @@ public:
     // ---- the model's tasks ----
     // Runs `flow` on the worker pool as a task of the model, cancelled when the model goes.
     virtual TaskHandle spawn(std::function<void()> flow) = 0;
+    // The same for work whose end the learner's data depends on (the submission, a file's
+    // transfer): releasing the model does not cancel it, so it settles what it started.
+    virtual TaskHandle spawnOutliving(std::function<void()> flow) = 0;
     virtual OnboardingFlows flows() = 0;
 
     // ---- the transfer part ----

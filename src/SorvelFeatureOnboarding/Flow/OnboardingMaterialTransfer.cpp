@@ -100,6 +100,7 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
         QString subjectName;
         std::shared_ptr<OnboardingRepository> onboarding;
         OnboardingMaterialFiles::Uploads uploads;
+        std::shared_ptr<OnboardingDraftRepository> drafts;
         qsizetype count = 0;
     };
     const auto start = onModel(part, [](OnboardingMaterialTransfer& transfer) -> std::optional<Start> {
@@ -127,6 +128,7 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
                                                            : draft.courseSchedules.first().subjectName,
             .onboarding = home.dependencies().onboardingRepository,
             .uploads = {home.dependencies().durableUploads, home.dependencies().uploadsRepository},
+            .drafts = home.dependencies().draftRepository,
             .count = draft.materialBatch().size(),
         };
     });
@@ -179,11 +181,8 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
             });
             if (!turn)
                 continue;
-            // The run's cancellation reaches the file's upload too; the file's own stops only it.
-            const auto runToken = currentCancellationToken();
-            CancellationToken::Registration link;
-            if (runToken)
-                link = runToken->onCancel([token = turn->token] { token->cancel(); });
+            // Only the file's own token stops its upload: a cancelled run, or a released model,
+            // still records what the server accepts and stops before the next file.
             UploadedPdf uploaded;
             std::exception_ptr failure;
             {
@@ -194,9 +193,16 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
                 });
             }
             const QString message = failure ? FeatureLog::userMessage(failure) : QString();
-            const bool stop = onModel(part, [&](OnboardingMaterialTransfer& transfer) {
-                OnboardingFlowPort& home = transfer.home_;
+            bool stop = true;
+            settle(part, [&](OnboardingMaterialTransfer* model) {
                 const QUuid& id = turn->file.id;
+                if (!model) {
+                    if (!failure && start->drafts)
+                        recordAccepted(*start->drafts, id, uploaded.fileHash);
+                    return;
+                }
+                OnboardingMaterialTransfer& transfer = *model;
+                OnboardingFlowPort& home = transfer.home_;
                 if (!failure) {
                     transfer.materialTransferTask_.reset();
                     QList<OnboardingMaterialFile> batch = home.draft().materialBatch();
@@ -206,7 +212,8 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
                     home.editDraft([&](OnboardingDraft& draft) { draft.setMaterialBatch(batch); });
                     transfer.acceptedHashes_.insert(uploaded.fileHash);
                     home.saveDraft();
-                    return false;
+                    stop = false;
+                    return;
                 }
                 transfer.materialErrors_.insert(id, message);
                 bool cancelled = false;
@@ -215,7 +222,7 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
                     transfer.materialTransferTask_.reset();
                 }
                 emit transfer.changed();
-                return cancelled;
+                stop = cancelled;
             });
             if (stop)
                 break;
@@ -264,6 +271,20 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
         home.saveDraft();
         transfer.endRun();
     });
+}
+
+void OnboardingMaterialTransfer::recordAccepted(OnboardingDraftRepository& drafts, const QUuid& fileId, const QString& fileHash)
+{
+    std::optional<OnboardingDraft> stored = drafts.loadDraft();
+    if (!stored)
+        return;
+    QList<OnboardingMaterialFile> batch = stored->materialBatch();
+    const auto file = std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& f) { return f.id == fileId; });
+    if (file == batch.end() || file->fileHash)
+        return;
+    file->fileHash = fileHash;
+    stored->setMaterialBatch(batch);
+    drafts.saveDraft(*stored);
 }
 
 void OnboardingMaterialTransfer::retryPreparationFlow(const QPointer<OnboardingMaterialTransfer>& part,

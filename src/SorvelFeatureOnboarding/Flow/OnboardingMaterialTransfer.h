@@ -17,6 +17,7 @@
 namespace sorvel {
 
 class CancellationToken;
+class OnboardingDraftRepository;
 class OnboardingFlowPort;
 struct OnboardingFlows;
 struct OnboardingMaterialFile;
@@ -62,6 +63,9 @@ signals:
     void changed();
 
 private:
+    // A file the server accepted after the model went: its hash goes into the stored draft, so the
+    // next start does not send it again.
+    static void recordAccepted(OnboardingDraftRepository& drafts, const QUuid& fileId, const QString& fileHash);
     static UploadProgressHandler progressHandlerOf(const QPointer<OnboardingMaterialTransfer>& part, const QUuid& fileId);
     static void retryPreparationFlow(const QPointer<OnboardingMaterialTransfer>& part, const OnboardingFlows& flows,
                                      const OnboardingMaterialFile& file);

@@ -20,6 +20,15 @@ namespace sorvel {
 using Step = OnboardingStep;
 using SaveOutcome = OnboardingSubmission::SaveOutcome;
 
+struct OnboardingSubmission::Submission {
+    OnboardingAnswers answers;
+    std::optional<OnboardingTutor> tutor;
+    QList<QUrl> stagedCopies{};
+    std::shared_ptr<OnboardingRepository> repository;
+    std::shared_ptr<OnboardingDraftRepository> drafts;
+    QString stagingRoot;
+};
+
 void SaveOutcome::finish(Result result)
 {
     {
@@ -112,7 +121,10 @@ void OnboardingSubmission::submitFlow(const Guard& part)
         // A previous submission's outcome is let go, not cancelled.
         submission.save_ = outcome;
         ++submission.saveAttempt_;
-        home.spawn([guard = Guard(&submission), outcome] { performSubmission(guard, outcome); });
+        // Releasing the model does not stop it: the answers it sends settle the draft either way.
+        home.spawnOutliving([guard = Guard(&submission), outcome, sent = submission.submissionOf()] {
+            performSubmission(guard, sent, outcome);
+        });
         submission.remindersRunning_.reset();
         home.showStep(Step::reminders);
         emit submission.changed();
@@ -218,24 +230,22 @@ std::optional<OnboardingCompletionDestination> OnboardingSubmission::destination
     return std::nullopt;
 }
 
-void OnboardingSubmission::performSubmission(const Guard& part, const std::shared_ptr<SaveOutcome>& outcome)
+OnboardingSubmission::Submission OnboardingSubmission::submissionOf() const
 {
-    struct Submission {
-        OnboardingAnswers answers;
-        std::optional<OnboardingTutor> tutor;
-        QList<QUrl> stagedCopies;
-        std::shared_ptr<OnboardingRepository> repository;
-        QString stagingRoot;
-    };
-    const Submission submission = onModel(part, [](OnboardingSubmission& self) {
-        const OnboardingFlowPort& home = self.home_;
-        const OnboardingDraft& draft = home.draft();
-        QList<QUrl> copies;
-        for (const OnboardingMaterialFile& file : draft.materialBatch())
-            copies.append(file.localURL);
-        return Submission{draft.makeAnswers(home.now(), home.services().zone), draft.makeTutor(), copies,
-                          home.dependencies().onboardingRepository, home.services().stagingRoot};
-    });
+    const OnboardingDraft& draft = home_.draft();
+    Submission submission{.answers = draft.makeAnswers(home_.now(), home_.services().zone),
+                          .tutor = draft.makeTutor(),
+                          .repository = home_.dependencies().onboardingRepository,
+                          .drafts = home_.dependencies().draftRepository,
+                          .stagingRoot = home_.services().stagingRoot};
+    for (const OnboardingMaterialFile& file : draft.materialBatch())
+        submission.stagedCopies.append(file.localURL);
+    return submission;
+}
+
+void OnboardingSubmission::performSubmission(const Guard& part, const Submission& submission,
+                                             const std::shared_ptr<SaveOutcome>& outcome)
+{
     OnboardingResponse response;
     const std::exception_ptr failure = failureOf([&] {
         if (!submission.repository)
@@ -251,12 +261,15 @@ void OnboardingSubmission::performSubmission(const Guard& part, const std::share
     // The paths come back from the stored draft: only regular files inside the staging folder go.
     for (const QUrl& copy : submission.stagedCopies)
         OnboardingStagingFolder::deleteStagedCopy(submission.stagingRoot, copy);
-    onModel(part, [](OnboardingSubmission& self) {
-        OnboardingFlowPort& home = self.home_;
-        if (home.dependencies().draftRepository)
-            home.dependencies().draftRepository->clearDraft();
-        self.submitted_ = true;
-        home.stopUploadIdentityPoll();
+    // The server has the answers: the draft goes whether or not the screen still shows, and in the
+    // same turn the model stops saving it.
+    settle(part, [&](OnboardingSubmission* self) {
+        if (submission.drafts)
+            submission.drafts->clearDraft();
+        if (!self)
+            return;
+        self->submitted_ = true;
+        self->home_.stopUploadIdentityPoll();
     });
     outcome->finish({.succeeded = true, .destination = where});
 }

@@ -74,10 +74,14 @@ signals:
 private:
     using Guard = QPointer<OnboardingSubmission>;
 
+    // What one submission sends and settles, taken from the model when it starts.
+    struct Submission;
+    Submission submissionOf() const;
+
     static void submitFlow(const Guard& part);
     static bool recheckStudyOptions(const Guard& part);
     static bool recheckMaterials(const Guard& part);
-    static void performSubmission(const Guard& part, const std::shared_ptr<SaveOutcome>& outcome);
+    static void performSubmission(const Guard& part, const Submission& submission, const std::shared_ptr<SaveOutcome>& outcome);
     static void finish(const Guard& part, int attempt);
     static void handleRemindersFlow(const Guard& part, OnboardingRemindersControl control);
 
