@@ -511,7 +511,7 @@ TEST_F(ChatGenerateTest, OnePressStartsOneJob)
     EXPECT_EQ(generation->starts(), 2);
     EXPECT_EQ(last().text, "Started generating flashcards (Bio.pdf).");
 
-    // The job runs though its message could not be stored: the card goes, the failure shows, and
+    // The job runs though its message could not be stored: the card stays, the failure shows, and
     // pressing again starts nothing.
     openWithCard();
     model->setAttachments({pdf("h", "Bio.pdf")});
@@ -519,7 +519,7 @@ TEST_F(ChatGenerateTest, OnePressStartsOneJob)
     repository->onLog = [](const FakeChatRepository::Log&, int) -> ChatMessage { throw SorvelError::network("down"); };
     generate(summary);
     EXPECT_EQ(error(), FeatureLog::userMessage(SorvelError::network("down")));
-    EXPECT_EQ(model->screenState().messages[0].ui, std::nullopt);
+    EXPECT_TRUE(model->screenState().messages[0].ui.has_value());
     generate(summary);
     EXPECT_EQ(generation->starts(), 3);
 

@@ -11,6 +11,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "support/LoopbackTutorServer.h"
+#include "support/TestSupport.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -34,15 +35,21 @@ protected:
                                                     UserDefaultsStore(directory.filePath("live.json")), "u1");
     }
 
-    ChatViewModel& start()
+    ChatViewModel& start(std::optional<QString> conversationId = std::nullopt)
     {
         ChatFeatureDependencies dependencies;
         dependencies.chatRepository = live;
         dependencies.studyActivityRepository = activity;
         dependencies.realtimeClient = realtime;
         dependencies.generationRepository = generation;
-        model = std::make_unique<ChatViewModel>(dependencies, ChatScope::subject("s1", "Biology"), ChatViewModelOptions{},
+        ChatViewModelOptions options;
+        options.conversationId = conversationId;
+        model = std::make_unique<ChatViewModel>(dependencies, ChatScope::subject("s1", "Biology"), options,
                                                 ChatViewModelServices{clock, random, preferences, false, &pending});
+        if (conversationId) {
+            run([&](auto done) { model->load(done); });
+            return *model;
+        }
         model->setComposerText("hi");
         run([&](auto done) { model->submit(done); });
         return *model;
@@ -51,6 +58,29 @@ protected:
     void TearDown() override { model.reset(); }
 
     QString threadId() const { return model->conversationId().value_or(""); }
+
+    // A flashcards plan for Bio.pdf talked through to its stored summary card.
+    std::pair<QString, ChatUiPlanSummary> storedSummaryCard()
+    {
+        start();
+        model->setAttachments({{ChatAttachment::Pdf{"h1", "Bio.pdf", std::nullopt}}});
+        for (ChatUiChoiceAction::Step step : {ChatUiChoiceAction::Step{ChatUiChoiceAction::BuildPlanChooseTool{}},
+                                              ChatUiChoiceAction::Step{ChatUiChoiceAction::BuildPlanInstructions{false}}})
+            run([&](auto done) {
+                model->planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please", step},
+                                                      [done](bool) { done(); });
+            });
+        const ChatMessage& card = model->screenState().messages.last();
+        return {card.id, std::get<ChatUiPlanSummary>(ChatUiPayload::fromMessage(card.ui)->value)};
+    }
+
+    bool storedWithButton(const QString& thread, const QString& messageId) const
+    {
+        for (const QJsonObject& message : tutor.messages(thread))
+            if (message.value("id").toString() == messageId)
+                return message.contains("ui");
+        return false;
+    }
 
     LoopbackServer http;
     LoopbackTutorServer tutor{http};
@@ -109,6 +139,52 @@ TEST_F(ChatPlanLoopbackTest, TheSummaryIsStoredAndItsGenerateUsesItUp)
     EXPECT_FALSE(messages[messages.size() - 2].contains("ui"));
     EXPECT_EQ(messages.last().value("text").toString(), "Started generating flashcards (Bio.pdf).");
     EXPECT_EQ(model->screenState().messages.last().text, "Started generating flashcards (Bio.pdf).");
+}
+
+// The job started but its card could not be taken off the stored message: the card stays with the
+// error, and neither a second press nor the chat opened again starts the job twice.
+TEST_F(ChatPlanLoopbackTest, ACardWhoseStoredCopyStaysStartsItsJobOnce)
+{
+    const auto [cardId, summary] = storedSummaryCard();
+    tutor.failNext("PATCH", ".*/ui", LoopbackTutorServer::Fault::answer(409, R"({"error":"conflict"})"));
+    run([&](auto done) { model->planBuilding().runPlanSummary(cardId, summary, done); });
+    EXPECT_EQ(generation->flashcards.size(), 1u);
+    ASSERT_TRUE(model->screenState().errorMessage);
+    const ChatMessage& shown = model->screenState().messages.last();
+    EXPECT_EQ(shown.id, cardId);
+    EXPECT_TRUE(shown.ui) << "the card stays on screen";
+    EXPECT_NE(tutor.messages(threadId()).last().value("text").toString(), "Started generating flashcards (Bio.pdf).");
+
+    run([&](auto done) { model->planBuilding().runPlanSummary(cardId, summary, done); });
+    const QString thread = threadId();
+    model.reset();
+    ASSERT_TRUE(storedWithButton(thread, cardId));
+    start(thread);
+    ASSERT_TRUE(model->screenState().messages.last().ui) << "the stored card is shown again";
+    run([&](auto done) { model->planBuilding().runPlanSummary(cardId, summary, done); });
+    EXPECT_EQ(generation->flashcards.size(), 1u);
+}
+
+// The learner closes the chat while the job starts: the card still leaves its stored message and the
+// started message is kept, so the chat opened again shows no button to start it twice.
+TEST_F(ChatPlanLoopbackTest, AChatClosedWhileItsJobStartsStillSettlesTheCard)
+{
+    const auto [cardId, summary] = storedSummaryCard();
+    Gate gate;
+    generation->failure = [&] { gate.wait(); };
+    model->planBuilding().runPlanSummary(cardId, summary);
+    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    const QString thread = threadId();
+    model.reset();
+    gate.open();
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<QJsonObject> messages = tutor.messages(thread);
+        return messages.last().value("text").toString() == "Started generating flashcards (Bio.pdf).";
+    }));
+    for (const QJsonObject& message : tutor.messages(thread))
+        EXPECT_FALSE(message.contains("ui")) << qPrintable(message.value("id").toString());
+    EXPECT_EQ(generation->flashcards.size(), 1u);
 }
 
 TEST_F(ChatPlanLoopbackTest, ARefusedPickIsOneSentence)

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
@@ -454,7 +455,9 @@ void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlan
 {
     if (!done)
         done = [] {};
-    if (!context_.conversationId || usedPlanSummaries_.contains(messageId)) {
+    const std::shared_ptr<PreferencesStore> preferences = context_.services.preferences;
+    if (!context_.conversationId || usedPlanSummaries_.contains(messageId) ||
+        (preferences && preferences->boolValue(startedCardKey(messageId)))) {
         done();
         return;
     }
@@ -475,64 +478,107 @@ void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlan
     usedPlanSummaries_.insert(messageId);
     emit changed();
 
-    const auto started = [this, messageId, job, setId, threadId, done] {
-        finishPlanSummary(messageId, job, setId, threadId, done);
-    };
-    const auto failed = [this, messageId, done](const std::exception_ptr& error) {
-        usedPlanSummaries_.remove(messageId);
-        context_.state.errorMessage = FeatureLog::userMessage(error);
-        emit changed();
+    const std::shared_ptr<GenerationRepository> generation = context_.dependencies.generationRepository;
+    const auto failedToStart = [self = QPointer(this), messageId, done](const std::exception_ptr& error) {
+        if (!self)
+            return;
+        self->usedPlanSummaries_.remove(messageId);
+        self->context_.state.errorMessage = FeatureLog::userMessage(error);
+        emit self->changed();
         done();
     };
-    const std::shared_ptr<GenerationRepository> generation = context_.dependencies.generationRepository;
     if (!generation) {
-        failed(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("Generation"))));
+        failedToStart(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("Generation"))));
         return;
     }
+    const StartedCard card{.chats = context_.dependencies.chatRepository,
+                           .preferences = preferences,
+                           .setId = setId,
+                           .threadId = threadId,
+                           .messageId = messageId,
+                           .text = job.startedText(),
+                           .attachments = job.attachments};
     if (job.isImport()) {
         PendingGenerationsStore& store =
             context_.services.pendingGenerations ? *context_.services.pendingGenerations : PendingGenerationsStore::shared();
         store.track(setId, job.label, std::get<QuizGenerationRequest>(job.request), generation,
-                    [self = QPointer(this), started, failed](const std::exception_ptr& error) {
-                        if (!self)
-                            return;
+                    [self = QPointer(this), card, failedToStart, done](const std::exception_ptr& error) {
                         if (error)
-                            failed(error);
+                            failedToStart(error);
                         else
-                            started();
+                            settleStartedCard(self, card, done);
                     });
         return;
     }
-    context_.tasks.add(runTask(this, [generation, job] { startJob(*generation, job); }, started, failed));
+    // Not in the model's bag: once the job has started, its card is settled even when the chat has
+    // closed; only what the screen shows waits for the model.
+    runTask(
+        this,
+        [generation, job, card] {
+            startJob(*generation, job);
+            return settled(card);
+        },
+        [self = QPointer(this), messageId, done](const Settled& outcome) { self->showSettled(messageId, outcome, done); },
+        failedToStart);
 }
 
-void ChatPlanBuilding::finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
-                                         const QString& threadId, std::function<void()> done)
+ChatPlanBuilding::Settled ChatPlanBuilding::settled(const StartedCard& card)
 {
-    // The job runs now: the card goes whatever happens to its stored copy and the started message.
-    for (ChatMessage& message : context_.state.messages)
-        if (message.id == messageId) {
-            message.ui.reset();
-            break;
-        }
+    // The job runs: until its stored card is gone, a chat opened again must not start it twice.
+    if (card.preferences)
+        card.preferences->setBool(startedCardKey(card.messageId), true);
+    Settled outcome;
+    try {
+        card.chats->updateMessageUi(card.setId, card.threadId, card.messageId, std::nullopt);
+        if (card.preferences)
+            card.preferences->remove(startedCardKey(card.messageId));
+        outcome = card.chats->logMessage(card.setId, card.threadId, ChatRole::assistant, card.text, card.attachments,
+                                         std::nullopt);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        outcome = std::current_exception();
+    }
+    return outcome;
+}
+
+void ChatPlanBuilding::showSettled(const QString& messageId, const Settled& outcome, const std::function<void()>& done)
+{
+    if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
+        // The job runs: the card stays, and this chat does not start it again.
+        context_.state.errorMessage = FeatureLog::userMessage(*failure);
+    } else {
+        for (ChatMessage& message : context_.state.messages)
+            if (message.id == messageId) {
+                message.ui.reset();
+                break;
+            }
+        upsertMessage(std::get<ChatMessage>(outcome));
+    }
     emit changed();
-    context_.tasks.add(runTask(
-        this,
-        [repository = context_.dependencies.chatRepository, setId, threadId, messageId, text = job.startedText(),
-         attachments = job.attachments] {
-            repository->updateMessageUi(setId, threadId, messageId, std::nullopt);
-            return repository->logMessage(setId, threadId, ChatRole::assistant, text, attachments, std::nullopt);
-        },
-        [this, done](const ChatMessage& startedMessage) {
-            upsertMessage(startedMessage);
-            emit changed();
-            done();
-        },
-        [this, done](const std::exception_ptr& error) {
-            context_.state.errorMessage = FeatureLog::userMessage(error);
-            emit changed();
-            done();
-        }));
+    done();
+}
+
+PreferenceKey ChatPlanBuilding::startedCardKey(const QString& messageId)
+{
+    return {QStringLiteral("sorvel.planSummary.started.") + messageId};
+}
+
+void ChatPlanBuilding::settleStartedCard(const QPointer<ChatPlanBuilding>& self, const StartedCard& card,
+                                         std::function<void()> done)
+{
+    if (!self) {
+        runDetached([card] {
+            const Settled outcome = settled(card);
+            if (const auto* failure = std::get_if<std::exception_ptr>(&outcome))
+                std::rethrow_exception(*failure);
+        });
+        return;
+    }
+    runTask(
+        self.data(), [card] { return settled(card); },
+        [self, messageId = card.messageId, done](const Settled& outcome) { self->showSettled(messageId, outcome, done); },
+        "chat.planSummary.settle");
 }
 
 } // namespace sorvel

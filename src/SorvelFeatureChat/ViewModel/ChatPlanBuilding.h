@@ -4,11 +4,18 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace sorvel {
+
+class ChatRepository;
+class PreferencesStore;
+struct PreferenceKey;
 
 // The chat's on-device plan-building talk: one step per tapped option or typed answer, each answered
 // by a local message, up to a summary card stored in the thread; and the run of a summary card's
@@ -50,8 +57,27 @@ private:
                        const QString& setId, std::function<void(bool)> done);
     void showPlanSummary(const std::optional<QString>& instructions, const QString& setId, const QString& threadId,
                          std::function<void(bool)> done);
-    void finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
-                           const QString& threadId, std::function<void()> done);
+    // A card whose job has started: what settling it needs, none of it the model's.
+    struct StartedCard {
+        std::shared_ptr<ChatRepository> chats;
+        std::shared_ptr<PreferencesStore> preferences;
+        QString setId;
+        QString threadId;
+        QString messageId;
+        QString text;
+        QList<ChatAttachment> attachments;
+    };
+    // The started message, or why the card could not be settled after its job started.
+    using Settled = std::variant<ChatMessage, std::exception_ptr>;
+    // Marks the card started, takes it off its stored message and stores the started message; on a
+    // worker, needing nothing of the model.
+    static Settled settled(const StartedCard& card);
+    // The same on a worker of its own (a question import's start is reported on the GUI thread);
+    // the model, while it lives, then shows the outcome.
+    static void settleStartedCard(const QPointer<ChatPlanBuilding>& self, const StartedCard& card, std::function<void()> done);
+    void showSettled(const QString& messageId, const Settled& outcome, const std::function<void()>& done);
+    // Set while a started card may still be stored with its button.
+    static PreferenceKey startedCardKey(const QString& messageId);
 
     const ChatViewModelContext context_;
     std::optional<BuildPlanState> buildPlan_;
