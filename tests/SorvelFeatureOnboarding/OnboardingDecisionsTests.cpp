@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <atomic>
+#include <memory>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -181,6 +183,95 @@ TEST_F(OnboardingDecisions, TheOfferMarkCarriesTheUploadTimeInWholeMilliseconds)
     finish(model->markQuestionBankOfferSeen(QStringLiteral("h1")));
     finish(model->markQuestionBankOfferSeen(QStringLiteral("h2")));
     EXPECT_EQ(onboarding->log.calls().filter(QStringLiteral("marks")), QStringList{QStringLiteral("marks bankOffer:set-1:h1:1500")});
+}
+
+// The learner asked the server for something and closed onboarding before it answered: the request
+// is not cut off, and the stored draft follows what the server then holds.
+TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
+{
+    struct Case {
+        const char* name;
+        QList<SetFile> served;
+        // Installs the held call; `held` runs inside it, before it answers.
+        std::function<void(const std::function<void()>& held)> hold;
+        std::function<TaskHandle(Model&)> start;
+        std::function<void()> check = [] {};
+    };
+    SetFile dated = questionBank(QStringLiteral("h1"));
+    dated.uploadDate = QDateTime::fromMSecsSinceEpoch(1500, QTimeZone::utc());
+    const QString textbook = makePdf(QStringLiteral("Textbook.pdf"));
+    const QList<Case> cases{
+        {"removal",
+         {noStudyContent(QStringLiteral("h1")), readyRecord(QStringLiteral("h2"))},
+         [&](const std::function<void()>& held) {
+             EXPECT_CALL(*documents, deleteUploadedFile(QString("set-1"), QString("h1"))).WillOnce([held](const QString&, const QString&) {
+                 held();
+             });
+         },
+         [](Model& model) { return model.removeMaterial(model.draft().materialBatch().first().id); },
+         [&] {
+             ASSERT_TRUE(drafts->stored);
+             EXPECT_EQ(drafts->stored->materialBatch().size(), 1);
+             EXPECT_EQ(drafts->stored->materialBatch().first().fileName, QStringLiteral("b.pdf"));
+             EXPECT_EQ(dismissed, QStringList{QStringLiteral("set-1 h1")});
+         }},
+        {"questionBankChoice",
+         {questionBank(QStringLiteral("h1"))},
+         [&](const std::function<void()>& held) { uploads->onMode = [held](const QString&, SetFileQuestionBank::Mode) { held(); }; },
+         [](Model& model) { return model.chooseQuestionBank(SetFileQuestionBank::Mode::verbatim, QStringLiteral("h1")); }},
+        {"offerMark",
+         {dated},
+         [&](const std::function<void()>& held) { onboarding->onMarks = [held](const QList<QString>&) { held(); }; },
+         [](Model& model) { return model.markQuestionBankOfferSeen(QStringLiteral("h1")); }},
+        {"preparationRetry",
+         {readyRecord(QStringLiteral("h1"))},
+         [&](const std::function<void()>& held) { uploads->onRetry = [held](const QString&) { held(); }; },
+         [](Model& model) { return model.retryPreparation(model.draft().materialBatch().first()); }},
+        // The successor's upload is held; once the server takes it, the old empty copy goes.
+        {"replacement",
+         {noStudyContent(QStringLiteral("h1")), readyRecord(QStringLiteral("h2"))},
+         [&](const std::function<void()>& held) {
+             uploads->onUpload = [held](const QString& path, const std::optional<QString>&, const UploadProgressHandler&) {
+                 held();
+                 return UploadedPdf{.fileHash = QStringLiteral("new-") + QFileInfo(path).fileName(), .fileName = QFileInfo(path).fileName()};
+             };
+             EXPECT_CALL(*documents, deleteUploadedFile(QString("set-1"), QString("h1"))).Times(1);
+         },
+         [&](Model& model) { return model.replaceMaterial(model.draft().materialBatch().first().id, textbook); },
+         [&] {
+             ASSERT_TRUE(drafts->stored);
+             EXPECT_EQ(drafts->stored->materialBatch().first().fileHash, QStringLiteral("new-Textbook.pdf"));
+             ::testing::Mock::VerifyAndClearExpectations(documents.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dismissed.clear();
+        struct Held {
+            Gate gate;
+            std::atomic<bool> arrived = false;
+            std::atomic<bool> answered = false;
+        };
+        const auto held = std::make_shared<Held>();
+        c.hold([held] {
+            held->arrived = true;
+            held->gate.pass();
+            held->answered = true;
+        });
+        auto model = withBatch({stagedFile(QStringLiteral("a.pdf"), QStringLiteral("h1")), stagedFile(QStringLiteral("b.pdf"), QStringLiteral("h2"))},
+                               c.served);
+        model->saveDraft();
+        c.start(*model);
+        ASSERT_TRUE(processEventsUntil([&] { return bool(held->arrived); }));
+        model.reset();
+        // The release lands before the answer.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        held->gate.open();
+        EXPECT_TRUE(processEventsUntil([&] { return bool(held->answered); }));
+        // What settles the stored draft comes after the answer.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+        c.check();
+    }
 }
 
 class OnboardingReplacement : public OnboardingDecisions {

@@ -107,7 +107,12 @@ public:
         log.add(QStringLiteral("identity ") + setId);
         return onIdentity(setId);
     }
-    void addGuideMarks(const QList<QString>& keys) override { log.add(QStringLiteral("marks ") + keys.join(u',')); }
+    std::function<void(const QList<QString>& keys)> onMarks = [](const QList<QString>&) {};
+    void addGuideMarks(const QList<QString>& keys) override
+    {
+        log.add(QStringLiteral("marks ") + keys.join(u','));
+        onMarks(keys);
+    }
 };
 
 class FakeSetFilesRepository : public SetFilesRepositoryMock {
@@ -181,6 +186,8 @@ public:
     std::mutex mutex;
     std::optional<NotificationPreferences> saved;
     bool fails = false;
+    // Runs before the preferences are taken (a gate that holds the reply, say).
+    std::function<void()> onUpdate = [] {};
 
     void registerDevice(const QString&) override {}
     void unregisterDevice(const QString&) override {}
@@ -188,6 +195,7 @@ public:
     NotificationPreferences updatePreferences(const NotificationPreferences& preferences) override
     {
         log.add(QStringLiteral("preferences"));
+        onUpdate();
         if (fails)
             throw SorvelError::network(QStringLiteral("offline"));
         std::lock_guard lock(mutex);

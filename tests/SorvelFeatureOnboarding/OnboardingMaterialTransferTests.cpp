@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <atomic>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -205,6 +206,38 @@ TEST_F(OnboardingTransfer, AFileTheServerAcceptsAfterTheScreenWentIsRecordedInTh
     ASSERT_EQ(uploads->log.calls().size(), 2);
     EXPECT_EQ(uploads->log.calls()[1], QStringLiteral("upload set-1 b.pdf"));
     EXPECT_EQ(next->draft().materialBatch()[1].fileHash, QStringLiteral("hash-b.pdf"));
+}
+
+// The learner closes onboarding while the first subject is being made: the subject the server made
+// is kept in the stored draft, so the next start sends the files to it instead of making another.
+TEST_F(OnboardingTransfer, ASubjectMadeAfterTheScreenWentIsKeptInTheDraft)
+{
+    Gate gate;
+    std::atomic<bool> asked = false;
+    onboarding->onCreateSubject = [&](const QString&) {
+        asked = true;
+        gate.pass();
+        return QStringLiteral("set-9");
+    };
+    OnboardingDraft draft;
+    draft.setMaterialBatch({stagedFile(QStringLiteral("a.pdf"))});
+    drafts->stored = draft;
+    auto model = makeModel();
+    model->transferMaterials();
+    ASSERT_TRUE(processEventsUntil([&] { return bool(asked); }));
+    model.reset();
+    // The release lands before the answer.
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    gate.open();
+
+    ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->firstUploadedSetId(); }));
+    EXPECT_EQ(drafts->stored->firstUploadedSetId(), QStringLiteral("set-9"));
+    EXPECT_TRUE(uploads->log.calls().isEmpty());
+
+    const auto next = makeModel();
+    finish(next->transferMaterials());
+    EXPECT_EQ(onboarding->log.count(QStringLiteral("createSubject")), 1);
+    EXPECT_EQ(uploads->log.calls(), QStringList{QStringLiteral("uploadWithIntent set-9 a.pdf ") + *next->draft().materialBatch()[0].requestId});
 }
 
 TEST_F(OnboardingTransfer, RowsBytesAndRate)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -330,6 +331,36 @@ TEST_F(OnboardingReminders, SkipCallsNoServiceAndAFailedSaveIsOnlyLogged)
     finish(second->handleReminders(Model::RemindersControl::primary));
     EXPECT_EQ(log.count(QStringLiteral("onboarding.reminders.preferences.failed")), 1);
     EXPECT_EQ(completions.size(), 1);
+}
+
+// The learner turns reminders on and closes onboarding before the server answered: the preferences
+// are still saved.
+TEST_F(OnboardingReminders, RemindersTurnedOnAreSavedWhenTheScreenGoesFirst)
+{
+    permissions->status = QStringLiteral("authorized");
+    Gate gate;
+    std::atomic<bool> asked = false;
+    push->onUpdate = [&] {
+        asked = true;
+        gate.pass();
+    };
+    auto model = onRemindersStep();
+    model->setReminderHour(8);
+    model->handleReminders(Model::RemindersControl::primary);
+    ASSERT_TRUE(processEventsUntil([&] { return bool(asked); }));
+    model.reset();
+    // The release lands before the answer.
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    gate.open();
+
+    EXPECT_TRUE(processEventsUntil([&] {
+        std::lock_guard lock(push->mutex);
+        return push->saved.has_value();
+    }));
+    std::lock_guard lock(push->mutex);
+    ASSERT_TRUE(push->saved);
+    EXPECT_EQ(push->saved->reminderHourLocal, 8);
+    EXPECT_TRUE(completions.isEmpty());
 }
 
 TEST_F(OnboardingReminders, WithoutAPushRepositoryThePrimaryButtonIsAPlainContinue)

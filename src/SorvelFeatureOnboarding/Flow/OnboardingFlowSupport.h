@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Cancellation.h"
+
 #include <exception>
 #include <utility>
 
@@ -17,6 +19,16 @@ std::exception_ptr failureOf(Work&& work)
     } catch (...) {
         return std::current_exception();
     }
+}
+
+// Runs a call whose effect the server keeps (a subject made, a preparation asked again, the
+// reminder preferences) under a token of its own: neither a cancelled flow nor a released model
+// cuts it off midway. The flow's next step on the model still ends a cancelled flow.
+template <class Work>
+decltype(auto) outOfCancellation(Work&& work)
+{
+    const CancellationScope own(CancellationToken::make());
+    return std::forward<Work>(work)();
 }
 
 } // namespace sorvel

@@ -52,12 +52,24 @@ void OnboardingMaterialDecisions::dismissPreparation(const OnboardingMaterialFil
 
 TaskHandle OnboardingMaterialDecisions::removeMaterial(const QUuid& id)
 {
-    return home_.spawn([part = Guard(this), id] { removeFlow(part, id); });
+    // Releasing the model does not stop it: a copy the server deleted leaves the stored draft too.
+    return home_.spawnOutliving([part = Guard(this), id] { removeFlow(part, id); });
+}
+
+OnboardingMaterialDecisions::Settling OnboardingMaterialDecisions::settling() const
+{
+    const OnboardingFeatureDependencies& dependencies = home_.dependencies();
+    return {home_.draft().firstUploadedSetId(), dependencies.documentsRepository, dependencies.draftRepository,
+            dependencies.onDismissPreparation};
 }
 
 void OnboardingMaterialDecisions::removeFlow(const Guard& part, const QUuid& id)
 {
-    const auto serverCopy = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<QString> {
+    struct Removal {
+        QString serverCopy;
+        Settling settling;
+    };
+    const auto removal = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<Removal> {
         const OnboardingFlowPort& home = decisions.home_;
         if (home.isUploadingMaterials() || decisions.removing_.contains(id))
             return std::nullopt;
@@ -69,28 +81,45 @@ void OnboardingMaterialDecisions::removeFlow(const Guard& part, const QUuid& id)
         }
         decisions.removing_.insert(id);
         emit decisions.changed();
-        return copy;
+        return Removal{*copy, decisions.settling()};
     });
-    if (!serverCopy)
+    if (!removal)
         return;
-    std::optional<QString> message;
-    try {
-        message = deleteServerCopy(part, *serverCopy);
-        onModel(part, [&](OnboardingMaterialDecisions& decisions) {
-            decisions.removing_.remove(id);
-            emit decisions.changed();
-            if (message)
-                decisions.home_.setMaterialError(id, *message);
-            else
-                decisions.removeFromBatch(id);
-        });
-    } catch (const CancellationError&) {
-        postToModel(part, [id](OnboardingMaterialDecisions& decisions) {
-            decisions.removing_.remove(id);
-            emit decisions.changed();
-        });
-        throw;
-    }
+    const std::optional<QString> message = deleteServerCopy(removal->settling, removal->serverCopy);
+    // A deletion cut off by cancelling this task says nothing to the learner.
+    const bool cut = isCancelled();
+    settle(part, [&](OnboardingMaterialDecisions* decisions) {
+        if (!decisions) {
+            if (!message)
+                removeFromStoredDraft(removal->settling, id);
+            return;
+        }
+        decisions->removing_.remove(id);
+        emit decisions->changed();
+        if (!message)
+            decisions->removeFromBatch(id);
+        else if (!cut)
+            decisions->home_.setMaterialError(id, *message);
+    });
+}
+
+void OnboardingMaterialDecisions::removeFromStoredDraft(const Settling& settling, const QUuid& id)
+{
+    if (!settling.drafts)
+        return;
+    std::optional<OnboardingDraft> stored = settling.drafts->loadDraft();
+    if (!stored)
+        return;
+    QList<OnboardingMaterialFile> batch = stored->materialBatch();
+    const auto entry = std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& file) { return file.id == id; });
+    if (entry == batch.end())
+        return;
+    if (const auto& setId = stored->firstUploadedSetId(); setId && settling.onDismiss)
+        settling.onDismiss(*setId, preparationKey(*entry));
+    batch.removeIf([&](const OnboardingMaterialFile& file) { return file.id == id; });
+    stored->setMaterialBatch(batch);
+    stored->materialPreparationComplete = false;
+    settling.drafts->saveDraft(*stored);
 }
 
 void OnboardingMaterialDecisions::removeFromBatch(const QUuid& id)
@@ -108,22 +137,11 @@ void OnboardingMaterialDecisions::removeFromBatch(const QUuid& id)
     home_.saveDraft();
 }
 
-std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const Guard& part, const QString& fileHash)
+std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const Settling& settling, const QString& fileHash)
 {
-    struct Target {
-        QString setId;
-        std::shared_ptr<DocumentsRepository> documents;
-    };
-    const auto target = onModel(part, [](OnboardingMaterialDecisions& decisions) -> std::optional<Target> {
-        const OnboardingFlowPort& home = decisions.home_;
-        const auto& setId = home.draft().firstUploadedSetId();
-        if (!setId || !home.dependencies().documentsRepository)
-            return std::nullopt;
-        return Target{*setId, home.dependencies().documentsRepository};
-    });
-    if (!target)
+    if (!settling.setId || !settling.documents)
         return std::nullopt;
-    const std::exception_ptr failure = failureOf([&] { target->documents->deleteUploadedFile(target->setId, fileHash); });
+    const std::exception_ptr failure = failureOf([&] { settling.documents->deleteUploadedFile(*settling.setId, fileHash); });
     if (!failure)
         return std::nullopt;
     bool alreadyGone = false;
@@ -147,7 +165,9 @@ TaskHandle OnboardingMaterialDecisions::chooseQuestionBank(SetFileQuestionBank::
     questionBankChoices_.answered.insert(fileHash);
     questionBankChoices_.lost.reset();
     emit changed();
-    return home_.spawn([part = Guard(this), uploads = home_.dependencies().uploadsRepository, setId = *setId, fileHash, mode] {
+    // The learner's choice reaches the server even when onboarding closes meanwhile.
+    return home_.spawnOutliving([part = Guard(this), uploads = home_.dependencies().uploadsRepository, setId = *setId, fileHash,
+                                 mode] {
         const std::exception_ptr failure = failureOf([&] {
             if (!uploads)
                 throw SorvelError::notConfigured(QStringLiteral("Uploads"));
@@ -173,7 +193,8 @@ QString OnboardingMaterialDecisions::bankOfferMark(const QString& setId, const Q
 
 TaskHandle OnboardingMaterialDecisions::markQuestionBankOfferSeen(const QString& fileHash)
 {
-    return home_.spawn([part = Guard(this), fileHash] { markOfferSeenFlow(part, fileHash); });
+    // Once read, the mark is sent even when onboarding closes meanwhile.
+    return home_.spawnOutliving([part = Guard(this), fileHash] { markOfferSeenFlow(part, fileHash); });
 }
 
 void OnboardingMaterialDecisions::markOfferSeenFlow(const Guard& part, const QString& fileHash)
@@ -200,7 +221,9 @@ void OnboardingMaterialDecisions::markOfferSeenFlow(const Guard& part, const QSt
 
 TaskHandle OnboardingMaterialDecisions::replaceMaterial(const QUuid& id, const QString& path)
 {
-    return home_.spawn([part = Guard(this), flows = home_.flows(), id, path] { replaceFlow(part, flows, id, path); });
+    // Releasing the model does not stop it: the successor's upload is recorded and the old server
+    // copy deleted whether or not the screen still shows.
+    return home_.spawnOutliving([part = Guard(this), flows = home_.flows(), id, path] { replaceFlow(part, flows, id, path); });
 }
 
 void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const OnboardingFlows& flows, const QUuid& id,
@@ -241,6 +264,7 @@ void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const Onboardin
     struct Placed {
         bool placed = false;
         std::optional<QString> serverCopy;
+        Settling settling;
     };
     const Placed placed = onModel(part, [&](OnboardingMaterialDecisions& decisions) {
         OnboardingFlowPort& home = decisions.home_;
@@ -263,22 +287,39 @@ void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const Onboardin
         home.clearMaterialError(id);
         home.editDraft([](OnboardingDraft& draft) { draft.materialPreparationComplete = false; });
         home.saveDraft();
-        return Placed{true, serverCopy};
+        return Placed{true, serverCopy, decisions.settling()};
     });
     if (!placed.placed)
         return;
-    flows.transferMaterials();
-    if (!placed.serverCopy)
-        return;
-    // The old server copy goes only once its successor is on the server under another hash.
-    const bool successorSent = onModel(part, [&](OnboardingMaterialDecisions& decisions) {
-        const OnboardingMaterialFile* entry = entryOf(decisions.home_, start->newId);
-        return entry && entry->fileHash && *entry->fileHash != *placed.serverCopy;
-    });
-    if (!successorSent)
-        return;
-    if (const auto message = deleteServerCopy(part, *placed.serverCopy))
-        FeatureLog::warn(QStringLiteral("onboarding.materials.replace.refused_delete_failed"), {{QStringLiteral("error"), *message}});
+    // A model gone during the transfer ends it; the old copy is still settled below.
+    std::exception_ptr ended;
+    try {
+        flows.transferMaterials();
+    } catch (const CancellationError&) {
+        ended = std::current_exception();
+    }
+    if (placed.serverCopy) {
+        // The old server copy goes only once its successor is on the server under another hash.
+        bool successorSent = false;
+        settle(part, [&](OnboardingMaterialDecisions* decisions) {
+            std::optional<OnboardingDraft> stored;
+            if (!decisions && placed.settling.drafts)
+                stored = placed.settling.drafts->loadDraft();
+            const OnboardingDraft* draft = decisions ? &decisions->home_.draft() : stored ? &*stored : nullptr;
+            if (!draft)
+                return;
+            const auto& batch = draft->materialBatch();
+            const auto entry = std::find_if(batch.begin(), batch.end(),
+                                            [&](const OnboardingMaterialFile& file) { return file.id == start->newId; });
+            successorSent = entry != batch.end() && entry->fileHash && *entry->fileHash != *placed.serverCopy;
+        });
+        if (successorSent)
+            if (const auto message = deleteServerCopy(placed.settling, *placed.serverCopy))
+                FeatureLog::warn(QStringLiteral("onboarding.materials.replace.refused_delete_failed"),
+                                 {{QStringLiteral("error"), *message}});
+    }
+    if (ended)
+        std::rethrow_exception(ended);
 }
 
 } // namespace sorvel

@@ -9,9 +9,14 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace sorvel {
+
+class DocumentsRepository;
+class OnboardingDraftRepository;
 
 // The learner's decisions on single files of the batch: removing one (deleting its server copy
 // first when the server found nothing to study in it), the question-bank mode of a file the server
@@ -44,10 +49,23 @@ signals:
 private:
     using Guard = QPointer<OnboardingMaterialDecisions>;
 
+    // What deleting a server copy and settling the stored draft afterwards take from the model, so
+    // that both still happen once the model has gone.
+    struct Settling {
+        std::optional<QString> setId;
+        std::shared_ptr<DocumentsRepository> documents;
+        std::shared_ptr<OnboardingDraftRepository> drafts;
+        std::function<void(const QString& setId, const QString& key)> onDismiss;
+    };
+    Settling settling() const;
+
     static void removeFlow(const Guard& part, const QUuid& id);
     // Nothing when the copy is gone (or there was nothing to do), else the learner's sentence.
     // Blocks; on the worker pool.
-    static std::optional<QString> deleteServerCopy(const Guard& part, const QString& fileHash);
+    static std::optional<QString> deleteServerCopy(const Settling& settling, const QString& fileHash);
+    // A file whose server copy went after the model did leaves the stored draft, as removeFromBatch
+    // takes it out of the model's.
+    static void removeFromStoredDraft(const Settling& settling, const QUuid& id);
     static void markOfferSeenFlow(const Guard& part, const QString& fileHash);
     static void replaceFlow(const Guard& part, const OnboardingFlows& flows, const QUuid& id, const QString& path);
     void dismissPreparation(const OnboardingMaterialFile& file) const;

@@ -138,10 +138,12 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
         std::optional<QString> setId = start->setId;
         if (!setId) {
             QString created;
+            // Once asked for, the subject is made and kept in the draft whatever becomes of the
+            // screen: a next start must not make a second one.
             if (const std::exception_ptr failure = failureOf([&] {
                     if (!start->onboarding)
                         throw SorvelError::notConfigured(QStringLiteral("Onboarding"));
-                    created = start->onboarding->createMaterialSubject(start->subjectName);
+                    created = outOfCancellation([&] { return start->onboarding->createMaterialSubject(start->subjectName); });
                 })) {
                 const QString message = FeatureLog::userMessage(failure);
                 onModel(part, [&](OnboardingMaterialTransfer& transfer) {
@@ -150,13 +152,18 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
                 });
                 return;
             }
-            setId = onModel(part, [&](OnboardingMaterialTransfer& transfer) -> std::optional<QString> {
-                OnboardingFlowPort& home = transfer.home_;
+            settle(part, [&](OnboardingMaterialTransfer* model) {
+                if (!model) {
+                    if (start->drafts)
+                        recordSubject(*start->drafts, created);
+                    return;
+                }
+                OnboardingFlowPort& home = model->home_;
                 home.editDraft([&](OnboardingDraft& draft) { draft.setFirstUploadedSetId(created); });
                 home.saveDraft();
                 if (!home.draft().firstUploadedSetId())
-                    transfer.endRun();
-                return home.draft().firstUploadedSetId();
+                    model->endRun();
+                setId = home.draft().firstUploadedSetId();
             });
             if (!setId)
                 return;
@@ -287,6 +294,15 @@ void OnboardingMaterialTransfer::recordAccepted(OnboardingDraftRepository& draft
     drafts.saveDraft(*stored);
 }
 
+void OnboardingMaterialTransfer::recordSubject(OnboardingDraftRepository& drafts, const QString& setId)
+{
+    std::optional<OnboardingDraft> stored = drafts.loadDraft();
+    if (!stored || stored->firstUploadedSetId())
+        return;
+    stored->setFirstUploadedSetId(setId);
+    drafts.saveDraft(*stored);
+}
+
 void OnboardingMaterialTransfer::retryPreparationFlow(const QPointer<OnboardingMaterialTransfer>& part,
                                                       const OnboardingFlows& flows, const OnboardingMaterialFile& file)
 {
@@ -305,7 +321,8 @@ void OnboardingMaterialTransfer::retryPreparationFlow(const QPointer<OnboardingM
     const std::exception_ptr failure = failureOf([&] {
         if (!start->uploads)
             throw SorvelError::notConfigured(QStringLiteral("Uploads"));
-        start->uploads->retryPreparation(start->setId, *file.fileHash, file.requestId, std::nullopt);
+        // Once asked, the server prepares the file again even when onboarding closes meanwhile.
+        outOfCancellation([&] { start->uploads->retryPreparation(start->setId, *file.fileHash, file.requestId, std::nullopt); });
     });
     const QString message = failure ? FeatureLog::fileOpenMessage(failure) : QString();
     onModel(part, [&](OnboardingMaterialTransfer& transfer) {

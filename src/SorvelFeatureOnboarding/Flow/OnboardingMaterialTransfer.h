@@ -66,6 +66,9 @@ private:
     // A file the server accepted after the model went: its hash goes into the stored draft, so the
     // next start does not send it again.
     static void recordAccepted(OnboardingDraftRepository& drafts, const QUuid& fileId, const QString& fileHash);
+    // The subject made for the batch after the model went: it goes into the stored draft, so the
+    // next start sends the files to it instead of making another.
+    static void recordSubject(OnboardingDraftRepository& drafts, const QString& setId);
     static UploadProgressHandler progressHandlerOf(const QPointer<OnboardingMaterialTransfer>& part, const QUuid& fileId);
     static void retryPreparationFlow(const QPointer<OnboardingMaterialTransfer>& part, const OnboardingFlows& flows,
                                      const OnboardingMaterialFile& file);

@@ -318,10 +318,14 @@ void OnboardingSubmission::handleRemindersFlow(const Guard& part, OnboardingRemi
         if (!granted)
             bestEffort("onboarding.reminders.permission", [&] { granted = action.permissions->requestAuthorization(); });
         if (granted) {
-            bestEffort("onboarding.reminders.register", [&] { action.permissions->registerForRemoteNotifications(); });
-            if (const std::exception_ptr failure = failureOf([&] { action.push->updatePreferences(action.preferences); }))
-                FeatureLog::warn(QStringLiteral("onboarding.reminders.preferences.failed"),
-                                 {{QStringLiteral("error"), errorDescription(failure)}});
+            // The learner turned reminders on: they are registered and saved even when onboarding
+            // closes meanwhile.
+            outOfCancellation([&] {
+                bestEffort("onboarding.reminders.register", [&] { action.permissions->registerForRemoteNotifications(); });
+                if (const std::exception_ptr failure = failureOf([&] { action.push->updatePreferences(action.preferences); }))
+                    FeatureLog::warn(QStringLiteral("onboarding.reminders.preferences.failed"),
+                                     {{QStringLiteral("error"), errorDescription(failure)}});
+            });
         }
     }
     finish(part, action.attempt);
