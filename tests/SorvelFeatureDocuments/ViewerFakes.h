@@ -103,11 +103,15 @@ public:
     std::atomic<bool> failingFetch = false;
     std::atomic<int> fetches = 0;
     int changes = 0;
+    // Runs on the worker before a change is taken (a gate that holds the reply, say); set before
+    // any work starts.
+    std::function<void()> beforeChange = [] {};
 
 private:
     template <class Change>
     void change(Change apply)
     {
+        beforeChange();
         std::lock_guard lock(mutex);
         ++changes;
         if (failing)

@@ -60,13 +60,15 @@ void SavedExhibitMarks::run(const QString& id, std::function<void(SavedExhibitsR
         if (done)
             done(stored);
     };
-    tasks_.add(runTask(
+    // Not in the owner's bag: a change the learner made reaches the store when the reader closes
+    // meanwhile; only the marks' update waits for the owner.
+    runTask(
         owner_.data(), [repository = repository_, change] { change(*repository); }, [settle] { settle(true); },
         [settle, rollback](std::exception_ptr) {
             if (rollback)
                 rollback();
             settle(false);
-        }));
+        });
 }
 
 void SavedExhibitMarks::save(const SavedExhibit& exhibit, std::function<void(bool)> done)

@@ -17,7 +17,8 @@ class TaskBag;
 // The saved and pending exhibit ids behind a reader's bookmarks: loaded once per owner (a failed
 // load may be tried again), changed at once by a save or removal and put back when the store
 // refuses, one change per exhibit at a time. Lives on the owner's thread; the repository is called
-// on the worker pool, in the owner's task bag; `changed` follows every change of either set.
+// on the worker pool, the load in the owner's task bag, a change outside it (it reaches the store
+// when the owner goes first); `changed` follows every change of either set.
 class SavedExhibitMarks {
 public:
     SavedExhibitMarks(QObject* owner, TaskBag& tasks, std::shared_ptr<SavedExhibitsRepository> repository,

@@ -84,7 +84,8 @@ void SavedExhibitsLibraryViewModel::remove(const SavedExhibit& exhibit, std::fun
     pendingIds_.insert(id);
     exhibits_.removeIf([&](const SavedExhibit& e) { return e.id() == id; });
     emit changed();
-    tasks_.add(runTask(
+    // Not in the task bag: a removal reaches the store when the library closes meanwhile.
+    runTask(
         this,
         [repository = repository_, exhibit] { repository->deleteExhibit(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId); },
         [this, id, done] {
@@ -106,7 +107,7 @@ void SavedExhibitsLibraryViewModel::remove(const SavedExhibit& exhibit, std::fun
             emit changed();
             if (done)
                 done(false);
-        }));
+        });
 }
 
 void SavedExhibitsLibraryViewModel::change(const SavedExhibit& exhibit, std::function<void(SavedExhibit&)> edit,
@@ -124,7 +125,9 @@ void SavedExhibitsLibraryViewModel::change(const SavedExhibit& exhibit, std::fun
     pendingIds_.insert(id);
     edit(*stored);
     emit changed();
-    tasks_.add(runTask(
+    // Not in the task bag: an edited note or tag list reaches the store when the library closes
+    // meanwhile.
+    runTask(
         this, [repository = repository_, store] { store(*repository); },
         [this, id, done] {
             pendingIds_.remove(id);
@@ -144,7 +147,7 @@ void SavedExhibitsLibraryViewModel::change(const SavedExhibit& exhibit, std::fun
             emit changed();
             if (done)
                 done(false);
-        }));
+        });
 }
 
 void SavedExhibitsLibraryViewModel::updateTags(const SavedExhibit& exhibit, const QStringList& tags,

@@ -82,9 +82,11 @@ void SetDocumentListModel::deleteAtOffsets(const QSet<int>& offsets, std::functi
             done();
         return;
     }
-    tasks_.add(runTask(
+    // Not in the task bag: the deletes the learner asked for all reach the server when the list
+    // closes meanwhile; only the list's update waits for the model.
+    runTask(
         this, [repository = dependencies_.documentsRepository, setId = setId_, ids] { return deleteEach(*repository, setId, ids); },
-        apply, [apply](const std::exception_ptr& error) { apply({.deleted = {}, .error = error}); }));
+        apply, [apply](const std::exception_ptr& error) { apply({.deleted = {}, .error = error}); });
 }
 
 } // namespace sorvel

@@ -148,8 +148,8 @@ void PdfViewerDocument::recordView()
         .item = StudyActivityItem::pdfs(owner_.setId(), *fileHash, pdfInfo_ ? pdfInfo_->fileName : std::nullopt),
         .meta = std::nullopt,
     };
-    // A lost view event only leaves one view out of the activity.
-    tasks_.add(runTask(this, [repository, event] { repository->recordEvent(event); }, [] {}, "pdf-viewer.view-event"));
+    // Not in the task bag: the view is recorded when the viewer closes at once.
+    runTask(this, [repository, event] { repository->recordEvent(event); }, [] {}, "pdf-viewer.view-event");
 }
 
 void PdfViewerDocument::loadOutline(const QString& fileHash, std::function<void()> done)
