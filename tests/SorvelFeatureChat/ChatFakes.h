@@ -3,6 +3,7 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/TransportErrorProviding.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
@@ -46,6 +47,19 @@ public:
         ++waiting_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return open_; });
+    }
+    // The same, but a caller whose task is cancelled leaves with CancellationError, as a cancelled
+    // request does.
+    void pass()
+    {
+        const auto token = currentCancellationToken();
+        const auto wake = wakeOnCancel(token, mutex_, changed_);
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_ || (token && token->isCancelled()); });
+        if (!open_)
+            throw CancellationError();
     }
     void open()
     {
@@ -358,8 +372,12 @@ private:
 
 class FakeStudyActivity final : public StudyActivityRepository {
 public:
+    // Runs before an event is kept (a gate that holds the reply, say); set before any work starts.
+    std::function<void(const StudyActivityEvent&)> onRecord = [](const StudyActivityEvent&) {};
+
     void recordEvent(const StudyActivityEvent& event) override
     {
+        onRecord(event);
         std::lock_guard lock(mutex_);
         events_.append(event);
     }

@@ -64,7 +64,8 @@ void ChatCardAnswers::decideAction(const QString& messageId, const ChatActionPro
         onError(std::make_exception_ptr(ChatThreadNotStarted()));
         return;
     }
-    context_.tasks.add(runTask(
+    // Not in the task bag: a decision on its way reaches the server when the chat closes meanwhile.
+    runTask(
         this,
         [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
          threadId = *context_.conversationId, messageId,
@@ -79,7 +80,7 @@ void ChatCardAnswers::decideAction(const QString& messageId, const ChatActionPro
             else
                 onAnswer(ChatActionTapAnswer::done);
         },
-        [onError](const std::exception_ptr& error) { onError(error); }));
+        [onError](const std::exception_ptr& error) { onError(error); });
 }
 
 bool ChatCardAnswers::applyDecisionResult(const ChatActionDecisionResult& result, const QString& messageId)
@@ -219,7 +220,9 @@ void ChatCardAnswers::confirmFileChoice(const QString& messageId, const ChatUiFi
         return;
     }
     emit changed();
-    context_.tasks.add(runTask(
+    // Not in the task bag: the files the learner picked reach the server when the chat closes
+    // meanwhile.
+    runTask(
         this,
         [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
          threadId = *context_.conversationId, messageId, choiceId = choice.id(), pick, dontAskAgain] {
@@ -244,7 +247,7 @@ void ChatCardAnswers::confirmFileChoice(const QString& messageId, const ChatUiFi
             emit changed();
             // The answer already came over the realtime channel: the learner has it.
             done(answered ? std::exception_ptr() : error);
-        }));
+        });
 }
 
 // ---- assessment proposals ----
@@ -282,19 +285,31 @@ void ChatCardAnswers::confirmAssessmentProposal(const QString& messageId, const 
                               [done] { done(std::make_exception_ptr(ChatThreadNotStarted())); });
         return;
     }
-    context_.tasks.add(runTask(
+    // Not in the task bag: once committed, the receipt goes into the stored card when the chat
+    // closes meanwhile, so the card opened again shows what the server holds.
+    struct Committed {
+        AnyCodable::Object dictionary;
+        std::exception_ptr failure;
+    };
+    runTask(
         this,
-        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
-         threadId = *context_.conversationId, body] { return repository->commitAssessment(setId, threadId, body); },
-        [this, messageId, dictionary, done](const AnyCodable::Object& receipt) {
-            AnyCodable::Object answered = dictionary;
-            answered.insert(QStringLiteral("receipt"), AnyCodable::object(receipt));
-            saveAssessmentPayload(messageId, answered, [done] { done({}); });
+        [store = cardStore(), messageId, body, dictionary] {
+            Committed outcome{dictionary, nullptr};
+            try {
+                const AnyCodable::Object receipt = store.repository->commitAssessment(store.setId, store.threadId, body);
+                outcome.dictionary.insert(QStringLiteral("receipt"), AnyCodable::object(receipt));
+            } catch (...) {
+                // The id stays in the card, so a retry is the same operation.
+                outcome.failure = std::current_exception();
+            }
+            storeAssessmentPayload(store, messageId, assessmentPayload(outcome.dictionary));
+            return outcome;
         },
-        [this, messageId, dictionary, done](const std::exception_ptr& error) {
-            // The id stays in the card, so a retry is the same operation.
-            saveAssessmentPayload(messageId, dictionary, [done, error] { done(error); });
-        }));
+        [this, messageId, done](const Committed& outcome) {
+            showAssessmentPayload(messageId, assessmentPayload(outcome.dictionary));
+            done(outcome.failure);
+        },
+        [done](const std::exception_ptr& error) { done(error); });
 }
 
 void ChatCardAnswers::pickAssessmentPathway(const QString& messageId, const ChatUiAssessmentProposal& proposal,
@@ -317,23 +332,31 @@ void ChatCardAnswers::pickAssessmentPathway(const QString& messageId, const Chat
     const AnyCodable::Object body{{QStringLiteral("subjectId"), AnyCodable::string(*subjectId)},
                                   {QStringLiteral("substrate"), AnyCodable::object(*substrate)},
                                   {QStringLiteral("blueprint"), AnyCodable::object(blueprint)}};
-    context_.tasks.add(runTask(
+    AnyCodable::Object superseded = proposal.raw;
+    superseded.insert(QStringLiteral("superseded"), AnyCodable::boolean(true));
+    // Not in the task bag: once the newer proposal exists, the card is marked superseded in its
+    // stored copy when the chat closes meanwhile.
+    runTask(
         this,
-        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
-         threadId = *context_.conversationId, body] { return repository->proposeAssessment(setId, threadId, body); },
-        [this, messageId, raw = proposal.raw, done](const AnyCodable::Object& reply) {
+        [store = cardStore(), messageId, body, superseded] {
+            const AnyCodable::Object reply = store.repository->proposeAssessment(store.setId, store.threadId, body);
             const AnyCodable statusValue = reply.value(QStringLiteral("status"));
             const QString* status = statusValue.asString();
-            if (!status || (*status != QLatin1String("preview") && *status != QLatin1String("needs_input"))) {
+            if (!status || (*status != QLatin1String("preview") && *status != QLatin1String("needs_input")))
+                return false;
+            storeAssessmentPayload(store, messageId, assessmentPayload(superseded));
+            return true;
+        },
+        [this, messageId, superseded, done](bool proposed) {
+            if (!proposed) {
                 done(std::make_exception_ptr(SorvelError::validation(
                     QCoreApplication::translate("Chat", "Nothing can be generated for this pathway. Pick another one."))));
                 return;
             }
-            AnyCodable::Object superseded = raw;
-            superseded.insert(QStringLiteral("superseded"), AnyCodable::boolean(true));
-            saveAssessmentPayload(messageId, superseded, [done] { done({}); });
+            showAssessmentPayload(messageId, assessmentPayload(superseded));
+            done({});
         },
-        [done](const std::exception_ptr& error) { done(error); }));
+        [done](const std::exception_ptr& error) { done(error); });
 }
 
 void ChatCardAnswers::saveAssessmentPayload(const QString& messageId, const AnyCodable::Object& dictionary,
@@ -341,32 +364,51 @@ void ChatCardAnswers::saveAssessmentPayload(const QString& messageId, const AnyC
 {
     if (!done)
         done = [] {};
-    const ChatMessagePayload payload{ChatUiPayload{ChatUiAssessmentProposal{dictionary}}.rawDictionary()};
+    const ChatMessagePayload payload = assessmentPayload(dictionary);
+    showAssessmentPayload(messageId, payload);
+    if (!context_.conversationId) {
+        logPayloadFailure(messageId, ChatThreadNotStarted().description());
+        done();
+        return;
+    }
+    // Not in the task bag: the card's new state is stored when the chat closes meanwhile.
+    runTask(
+        this, [store = cardStore(), messageId, payload] { storeAssessmentPayload(store, messageId, payload); },
+        [done] { done(); }, [done](const std::exception_ptr&) { done(); });
+}
+
+ChatCardAnswers::CardStore ChatCardAnswers::cardStore() const
+{
+    return {context_.dependencies.chatRepository, context_.scope.repositorySetId(), context_.conversationId.value_or(QString())};
+}
+
+ChatMessagePayload ChatCardAnswers::assessmentPayload(const AnyCodable::Object& dictionary)
+{
+    return ChatMessagePayload{ChatUiPayload{ChatUiAssessmentProposal{dictionary}}.rawDictionary()};
+}
+
+void ChatCardAnswers::showAssessmentPayload(const QString& messageId, const ChatMessagePayload& payload)
+{
     for (ChatMessage& message : context_.state.messages)
         if (message.id == messageId) {
             message.ui = payload;
             break;
         }
     emit changed();
-    const auto logFailure = [messageId](const QString& error) {
-        FeatureLog::warn(QStringLiteral("chat.assessment_ui.save_failed"),
-                         {{QStringLiteral("messageId"), messageId}, {QStringLiteral("error"), error}});
-    };
-    if (!context_.conversationId) {
-        logFailure(ChatThreadNotStarted().description());
-        done();
-        return;
+}
+
+void ChatCardAnswers::storeAssessmentPayload(const CardStore& store, const QString& messageId, const ChatMessagePayload& payload)
+{
+    try {
+        store.repository->updateMessageUi(store.setId, store.threadId, messageId, payload);
+    } catch (...) {
+        logPayloadFailure(messageId, describe(std::current_exception()));
     }
-    context_.tasks.add(runTask(
-        this,
-        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
-         threadId = *context_.conversationId, messageId,
-         payload] { repository->updateMessageUi(setId, threadId, messageId, payload); },
-        [done] { done(); },
-        [logFailure, done](const std::exception_ptr& error) {
-            logFailure(describe(error));
-            done();
-        }));
+}
+
+void ChatCardAnswers::logPayloadFailure(const QString& messageId, const QString& error)
+{
+    FeatureLog::warn(QStringLiteral("chat.assessment_ui.save_failed"), {{QStringLiteral("messageId"), messageId}, {QStringLiteral("error"), error}});
 }
 
 } // namespace sorvel

@@ -9,11 +9,13 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace sorvel {
 
+class ChatRepository;
 struct ChatActionDecisionResult;
 struct ChatActionProposal;
 struct ChatFileChoicePick;
@@ -71,6 +73,18 @@ signals:
     void changed();
 
 private:
+    // Where the thread's cards are stored, taken from the model so that storing needs nothing of it.
+    struct CardStore {
+        std::shared_ptr<ChatRepository> repository;
+        QString setId;
+        QString threadId;
+    };
+    CardStore cardStore() const;
+    static ChatMessagePayload assessmentPayload(const AnyCodable::Object& dictionary);
+    void showAssessmentPayload(const QString& messageId, const ChatMessagePayload& payload);
+    // On a worker: a failure is only logged.
+    static void storeAssessmentPayload(const CardStore& store, const QString& messageId, const ChatMessagePayload& payload);
+    static void logPayloadFailure(const QString& messageId, const QString& error);
     bool applyDecisionResult(const ChatActionDecisionResult& result, const QString& messageId);
     void announce(const ChatMessage& message) const;
     void discardPlaceholder(const QString& messageId);

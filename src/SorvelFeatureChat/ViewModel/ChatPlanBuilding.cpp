@@ -434,7 +434,9 @@ void ChatPlanBuilding::showPlanSummary(const std::optional<QString>& instruction
         .ctaDescription = tr("Runs in the background. Results show up in this set when ready."),
         .action = ChatUiPlanSummaryAction{ChatUiPlanSummaryAction::Intent{{tool, options}}}};
     const ChatMessagePayload ui{ChatUiPayload{summary}.rawDictionary()};
-    context_.tasks.add(runTask(
+    // Not in the task bag: the summary the learner talked through is stored when the chat closes
+    // meanwhile, and shows with its button when it opens again.
+    runTask(
         this,
         [repository = context_.dependencies.chatRepository, setId, threadId, attachments, ui] {
             return repository->logMessage(setId, threadId, ChatRole::assistant, tr("Ready when you are."), attachments, ui);
@@ -448,7 +450,7 @@ void ChatPlanBuilding::showPlanSummary(const std::optional<QString>& instruction
         [this, done](const std::exception_ptr& error) {
             makeAssistantMessage(tr("Failed to save plan: %1").arg(FeatureLog::userMessage(error)));
             done(false);
-        }));
+        });
 }
 
 void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlanSummary& summary, std::function<void()> done)

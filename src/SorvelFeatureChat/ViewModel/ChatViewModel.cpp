@@ -319,7 +319,9 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
         auto repository = std::make_shared<IdempotentChatSendRepository>(dependencies_.chatRepository, clientMessageId,
                                                                          retryDelays_, services_.clock);
         SendChatMessage useCase(repository, dependencies_.studyActivityRepository, services_.clock, services_.random);
-        tasks_.add(runTask(
+        // Not in the task bag: a message on its way is stored, and its activity recorded, when the
+        // chat closes meanwhile; only the screen's update waits for the model.
+        runTask(
             this,
             [useCase, setId = scope_.repositorySetId(), threadId = *threadId, trimmed, attachments, requestTitle, style] {
                 return useCase.execute(setId, threadId, trimmed, attachments, requestTitle, style);
@@ -351,7 +353,7 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
                 state_.isSending = false;
                 publish();
                 done();
-            }));
+            });
     });
 }
 
@@ -394,9 +396,10 @@ void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> do
     event.at = services_.clock->now().toMSecsSinceEpoch();
     event.type = StudyActivityEventType::open;
     event.item = StudyActivityItem::chat(scope_.repositorySetId(), threadId, conversationTitle_);
-    tasks_.add(runTask(
+    // Not in the task bag: the open is recorded when the chat closes at once.
+    runTask(
         this, [repository = dependencies_.studyActivityRepository, event] { repository->recordEvent(event); },
-        [done] { done(); }, [done](const std::exception_ptr&) { done(); }));
+        [done] { done(); }, [done](const std::exception_ptr&) { done(); });
 }
 
 void ChatViewModel::retryFailedMessage(const QString& messageId, std::function<void()> done)
@@ -449,7 +452,8 @@ void ChatViewModel::resendEditedMessage(const QString& messageId, const QString&
                 return i;
         return -1;
     };
-    tasks_.add(runTask(
+    // Not in the task bag: an edited message is stored when the chat closes meanwhile.
+    runTask(
         this,
         [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_,
          messageId, trimmed, attachments] {
@@ -486,7 +490,7 @@ void ChatViewModel::resendEditedMessage(const QString& messageId, const QString&
             state_.isSending = false;
             publish();
             done();
-        }));
+        });
 }
 
 } // namespace sorvel

@@ -1,0 +1,206 @@
+// What the learner asked of the tutor while a chat was open reaches the server when the chat closes
+// before the answer: only the screen's update goes with the chat.
+#include "ChatFakes.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
+
+#include <atomic>
+#include <memory>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace chat_outliving_requests_tests {
+
+namespace {
+
+AnyCodable::Object dictionary(const char* text)
+{
+    return *AnyCodable::fromJson(json::parseOrThrow(QByteArray(text))).asObject();
+}
+
+const char* const assessment =
+    R"({"kind":"assessment_proposal","proposal":{"status":"preview","subjectId":"s1","substrate":{"ids":[1]},)"
+    R"("substrateDigest":"d1","blueprint":{"kind":"condensed_set"}}})";
+const char* const actionCard = R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"open","rev":1,"revision":3,)"
+                               R"("family":"f","op":"o","title":{"id":"t","text":"T"},"expiresAt":"x","lines":[],)"
+                               R"("affects":{"areas":[],"setIds":[]}})";
+
+class ChatOutlivingRequestsTest : public ChatModelFixture {
+protected:
+    // The stored thread "t1": a question of the learner, an action card and a practice proposal.
+    ChatViewModel& open()
+    {
+        repository->onList = [] {
+            return QList<ChatMessage>{
+                {.id = QStringLiteral("u1"), .role = ChatRole::user, .text = QStringLiteral("What is a cell?")},
+                {.id = QStringLiteral("m1"), .role = ChatRole::assistant, .text = QStringLiteral("Move it?"),
+                 .ui = ChatMessagePayload{dictionary(actionCard)}},
+                {.id = QStringLiteral("a1"), .role = ChatRole::assistant, .text = QStringLiteral("Practice?"),
+                 .ui = ChatMessagePayload{dictionary(assessment)}}};
+        };
+        ChatViewModel& chat = make(ChatScope::subject(QStringLiteral("s1"), QStringLiteral("Biology")),
+                                   {.conversationId = QStringLiteral("t1")});
+        run([&](auto done) { chat.load(done); });
+        return chat;
+    }
+
+    static ChatUiAssessmentProposal proposalOf(const ChatViewModel& chat)
+    {
+        return std::get<ChatUiAssessmentProposal>(ChatUiPayload::fromMessage(chat.screenState().messages[2].ui)->value);
+    }
+
+    bool storedWith(const QString& messageId, const QString& key) const
+    {
+        for (const FakeChatRepository::UiUpdate& update : repository->uiUpdates())
+            if (update.messageId == messageId && update.ui && update.ui->raw.contains(key))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
+{
+    struct Case {
+        const char* name;
+        // Installs the held call; `held` runs inside it, before it answers.
+        std::function<void(const std::function<void()>& held)> hold;
+        std::function<void(ChatViewModel&)> start;
+        std::function<void()> check = [] {};
+    };
+    const QList<Case> cases{
+        {"send",
+         [&](const std::function<void()>& held) {
+             repository->onSend = [held](const FakeChatRepository::Send& send, int) {
+                 held();
+                 return FakeChatRepository::reply(send);
+             };
+         },
+         [](ChatViewModel& chat) {
+             chat.setComposerText(QStringLiteral("And a nucleus?"));
+             chat.submit();
+         },
+         [&] {
+             const QList<StudyActivityEvent> events = activity->events();
+             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const StudyActivityEvent& event) {
+                 return event.type == StudyActivityEventType::sendMessage;
+             })) << "the send is recorded once the server stored it";
+         }},
+        {"edit",
+         [&](const std::function<void()>& held) {
+             repository->onEdit = [held] {
+                 held();
+                 return ChatSendResult{};
+             };
+         },
+         [](ChatViewModel& chat) { chat.resendEditedMessage(QStringLiteral("u1"), QStringLiteral("What is a tissue?")); }},
+        {"actionDecision",
+         [&](const std::function<void()>& held) {
+             repository->onDecide = [held](const ChatActionDecision&) {
+                 held();
+                 ChatActionDecisionResult result;
+                 result.status = 200;
+                 return result;
+             };
+         },
+         [](ChatViewModel& chat) {
+             chat.cards().decideAction(QStringLiteral("m1"), *ChatActionProposal::parse(ChatMessagePayload{dictionary(actionCard)}),
+                                       {QStringLiteral("confirm")}, [](ChatActionTapAnswer) {}, [](std::exception_ptr) {});
+         }},
+        {"fileChoice",
+         [&](const std::function<void()>& held) {
+             repository->onFileChoice = [held](const FakeChatRepository::FileChoice&) {
+                 held();
+                 return ChatFileChoiceResult{};
+             };
+         },
+         [](ChatViewModel& chat) {
+             chat.cards().confirmFileChoice(QStringLiteral("m1"), ChatUiFileChoice{{{"choiceId", AnyCodable::string("c1")}}},
+                                            ChatFileChoicePick::allFiles(), false);
+         }},
+        // The receipt goes into the stored card, so the chat opened again shows it committed.
+        {"assessmentCommit",
+         [&](const std::function<void()>& held) {
+             repository->onCommit = [held](const AnyCodable::Object&) {
+                 held();
+                 return dictionary(R"({"status":"committed"})");
+             };
+         },
+         [](ChatViewModel& chat) { chat.cards().confirmAssessmentProposal(QStringLiteral("a1"), proposalOf(chat)); },
+         [&] { EXPECT_TRUE(processEventsUntil([&] { return storedWith(QStringLiteral("a1"), QStringLiteral("receipt")); })); }},
+        // The newer proposal exists: the old card is superseded in its stored copy too.
+        {"pathwayPick",
+         [&](const std::function<void()>& held) {
+             repository->onPropose = [held](const AnyCodable::Object&) {
+                 held();
+                 return dictionary(R"({"status":"preview"})");
+             };
+         },
+         [](ChatViewModel& chat) { chat.cards().pickAssessmentPathway(QStringLiteral("a1"), proposalOf(chat), QStringLiteral("p2")); },
+         [&] { EXPECT_TRUE(processEventsUntil([&] { return storedWith(QStringLiteral("a1"), QStringLiteral("superseded")); })); }},
+        // The summary card the learner talked through is stored, with its button.
+        {"planSummary",
+         [&](const std::function<void()>& held) {
+             repository->onLog = [held](const FakeChatRepository::Log& log, int index) {
+                 held();
+                 return ChatMessage{.id = QStringLiteral("log-%1").arg(index), .role = ChatRole::assistant, .text = log.text, .ui = log.ui};
+             };
+         },
+         [this](ChatViewModel& chat) {
+             chat.setAttachments({{ChatAttachment::Pdf{QStringLiteral("h1"), QStringLiteral("Bio.pdf"), std::nullopt}}});
+             using Step = ChatUiChoiceAction::Step;
+             run([&](auto done) {
+                 chat.planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
+                                                      Step{ChatUiChoiceAction::BuildPlanChooseTool{}}},
+                                                     [done](bool) { done(); });
+             });
+             chat.planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
+                                                  Step{ChatUiChoiceAction::BuildPlanInstructions{false}}});
+         }},
+        // The open of a chat closed at once is still recorded.
+        {"chatOpen",
+         [&](const std::function<void()>& held) {
+             activity->onRecord = [held](const StudyActivityEvent& event) {
+                 if (event.type == StudyActivityEventType::open)
+                     held();
+             };
+         },
+         [](ChatViewModel&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Held {
+            Gate gate;
+            std::atomic<bool> arrived = false;
+            std::atomic<bool> answered = false;
+        };
+        const auto held = std::make_shared<Held>();
+        c.hold([held] {
+            held->arrived = true;
+            held->gate.pass();
+            held->answered = true;
+        });
+        // The open's record is held before the load ends; the others after it.
+        if (std::string_view(c.name) == "chatOpen") {
+            repository->onList = [] { return QList<ChatMessage>{}; };
+            make(ChatScope::subject(QStringLiteral("s1"), QStringLiteral("Biology")), {.conversationId = QStringLiteral("t1")});
+            model->load();
+        } else {
+            c.start(open());
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return bool(held->arrived); }));
+        model.reset();
+        // The release lands before the answer.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        held->gate.open();
+        EXPECT_TRUE(processEventsUntil([&] { return bool(held->answered); }));
+        c.check();
+        activity->onRecord = [](const StudyActivityEvent&) {};
+    }
+}
+
+} // namespace
+
+} // namespace chat_outliving_requests_tests
