@@ -3,7 +3,6 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/TransportErrorProviding.h"
-#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
@@ -47,19 +46,6 @@ public:
         ++waiting_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return open_; });
-    }
-    // The same, but a caller whose task is cancelled leaves with CancellationError, as a cancelled
-    // request does.
-    void pass()
-    {
-        const auto token = currentCancellationToken();
-        const auto wake = wakeOnCancel(token, mutex_, changed_);
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return open_ || (token && token->isCancelled()); });
-        if (!open_)
-            throw CancellationError();
     }
     void open()
     {

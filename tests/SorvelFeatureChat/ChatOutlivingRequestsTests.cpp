@@ -5,8 +5,8 @@
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
+#include "support/HeldCall.h"
 
-#include <atomic>
 #include <memory>
 
 using namespace sorvel;
@@ -171,17 +171,8 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        struct Held {
-            Gate gate;
-            std::atomic<bool> arrived = false;
-            std::atomic<bool> answered = false;
-        };
-        const auto held = std::make_shared<Held>();
-        c.hold([held] {
-            held->arrived = true;
-            held->gate.pass();
-            held->answered = true;
-        });
+        const auto held = std::make_shared<HeldCall>();
+        c.hold(held->hook());
         // The open's record is held before the load ends; the others after it.
         if (std::string_view(c.name) == "chatOpen") {
             repository->onList = [] { return QList<ChatMessage>{}; };
@@ -190,12 +181,12 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
         } else {
             c.start(open());
         }
-        ASSERT_TRUE(processEventsUntil([&] { return bool(held->arrived); }));
+        ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         model.reset();
         // The release lands before the answer.
         processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-        held->gate.open();
-        EXPECT_TRUE(processEventsUntil([&] { return bool(held->answered); }));
+        held->answer();
+        EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
         c.check();
         activity->onRecord = [](const StudyActivityEvent&) {};
     }

@@ -4,9 +4,8 @@
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryViewModel.h"
-#include "support/Gate.h"
+#include "support/HeldCall.h"
 
-#include <atomic>
 #include <memory>
 
 using namespace sorvel;
@@ -103,24 +102,15 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exhibits->exhibits = {exhibitOf(QStringLiteral("hash"), QStringLiteral("saved"))};
-        struct Held {
-            Gate gate;
-            std::atomic<int> arrived = 0;
-            std::atomic<int> answered = 0;
-        };
-        const auto held = std::make_shared<Held>();
-        c.hold([held] {
-            ++held->arrived;
-            held->gate.pass();
-            ++held->answered;
-        });
+        const auto held = std::make_shared<HeldCall>();
+        c.hold(held->hook());
         std::shared_ptr<void> screen = c.start();
-        ASSERT_TRUE(processEventsUntil([&] { return held->arrived > 0; }));
+        ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         screen.reset();
         // The release lands before the answer.
         processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-        held->gate.open();
-        EXPECT_TRUE(processEventsUntil([&] { return held->answered == c.answers; }));
+        held->answer();
+        EXPECT_TRUE(processEventsUntil([&] { return held->answers() == c.answers; }));
         c.check();
         exhibits->beforeChange = [] {};
         ::testing::Mock::VerifyAndClearExpectations(activity.get());

@@ -2,11 +2,11 @@
 
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialDecisions.h"
+#include "support/HeldCall.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <atomic>
 #include <memory>
 
 using namespace sorvel;
@@ -247,27 +247,18 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dismissed.clear();
-        struct Held {
-            Gate gate;
-            std::atomic<bool> arrived = false;
-            std::atomic<bool> answered = false;
-        };
-        const auto held = std::make_shared<Held>();
-        c.hold([held] {
-            held->arrived = true;
-            held->gate.pass();
-            held->answered = true;
-        });
+        const auto held = std::make_shared<HeldCall>();
+        c.hold(held->hook());
         auto model = withBatch({stagedFile(QStringLiteral("a.pdf"), QStringLiteral("h1")), stagedFile(QStringLiteral("b.pdf"), QStringLiteral("h2"))},
                                c.served);
         model->saveDraft();
         c.start(*model);
-        ASSERT_TRUE(processEventsUntil([&] { return bool(held->arrived); }));
+        ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         model.reset();
         // The release lands before the answer.
         processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-        held->gate.open();
-        EXPECT_TRUE(processEventsUntil([&] { return bool(held->answered); }));
+        held->answer();
+        EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
         // What settles the stored draft comes after the answer.
         processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
         c.check();

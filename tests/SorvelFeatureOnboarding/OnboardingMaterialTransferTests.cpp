@@ -2,10 +2,11 @@
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
+#include "support/HeldCall.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <atomic>
+#include <memory>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -212,11 +213,9 @@ TEST_F(OnboardingTransfer, AFileTheServerAcceptsAfterTheScreenWentIsRecordedInTh
 // is kept in the stored draft, so the next start sends the files to it instead of making another.
 TEST_F(OnboardingTransfer, ASubjectMadeAfterTheScreenWentIsKeptInTheDraft)
 {
-    Gate gate;
-    std::atomic<bool> asked = false;
-    onboarding->onCreateSubject = [&](const QString&) {
-        asked = true;
-        gate.pass();
+    const auto held = std::make_shared<HeldCall>();
+    onboarding->onCreateSubject = [held](const QString&) {
+        held->hold();
         return QStringLiteral("set-9");
     };
     OnboardingDraft draft;
@@ -224,11 +223,11 @@ TEST_F(OnboardingTransfer, ASubjectMadeAfterTheScreenWentIsKeptInTheDraft)
     drafts->stored = draft;
     auto model = makeModel();
     model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return bool(asked); }));
+    ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
     model.reset();
     // The release lands before the answer.
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-    gate.open();
+    held->answer();
 
     ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->firstUploadedSetId(); }));
     EXPECT_EQ(drafts->stored->firstUploadedSetId(), QStringLiteral("set-9"));

@@ -2,13 +2,14 @@
 
 #include "SorvelFeatureOnboarding/Flow/OnboardingSubmission.h"
 #include "support/CaseNames.h"
+#include "support/HeldCall.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
-#include <atomic>
+#include <memory>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -338,20 +339,16 @@ TEST_F(OnboardingReminders, SkipCallsNoServiceAndAFailedSaveIsOnlyLogged)
 TEST_F(OnboardingReminders, RemindersTurnedOnAreSavedWhenTheScreenGoesFirst)
 {
     permissions->status = QStringLiteral("authorized");
-    Gate gate;
-    std::atomic<bool> asked = false;
-    push->onUpdate = [&] {
-        asked = true;
-        gate.pass();
-    };
+    const auto held = std::make_shared<HeldCall>();
+    push->onUpdate = held->hook();
     auto model = onRemindersStep();
     model->setReminderHour(8);
     model->handleReminders(Model::RemindersControl::primary);
-    ASSERT_TRUE(processEventsUntil([&] { return bool(asked); }));
+    ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
     model.reset();
     // The release lands before the answer.
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-    gate.open();
+    held->answer();
 
     EXPECT_TRUE(processEventsUntil([&] {
         std::lock_guard lock(push->mutex);
