@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include <condition_variable>
 #include <functional>
