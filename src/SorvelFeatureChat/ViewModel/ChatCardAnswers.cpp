@@ -379,7 +379,8 @@ void ChatCardAnswers::saveAssessmentPayload(const QString& messageId, const AnyC
 
 ChatCardAnswers::CardStore ChatCardAnswers::cardStore() const
 {
-    return {context_.dependencies.chatRepository, context_.scope.repositorySetId(), context_.conversationId.value_or(QString())};
+    return {context_.dependencies.chatRepository, context_.scope.repositorySetId(),
+            context_.conversationId.value_or(QString())};
 }
 
 ChatMessagePayload ChatCardAnswers::assessmentPayload(const AnyCodable::Object& dictionary)
@@ -408,7 +409,8 @@ void ChatCardAnswers::storeAssessmentPayload(const CardStore& store, const QStri
 
 void ChatCardAnswers::logPayloadFailure(const QString& messageId, const QString& error)
 {
-    FeatureLog::warn(QStringLiteral("chat.assessment_ui.save_failed"), {{QStringLiteral("messageId"), messageId}, {QStringLiteral("error"), error}});
+    FeatureLog::warn(QStringLiteral("chat.assessment_ui.save_failed"),
+                     {{QStringLiteral("messageId"), messageId}, {QStringLiteral("error"), error}});
 }
 
 } // namespace sorvel
