@@ -2,6 +2,8 @@
 #include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "support/TestSupport.h"
 
@@ -300,6 +302,74 @@ TEST_F(AsyncTest, ABlockingPostReturnsOnceTheCallRanOnTheReceiversThread)
     bool ranHere = false;
     EXPECT_TRUE(postCall(&here, [&] { ranHere = true; }, Qt::BlockingQueuedConnection));
     EXPECT_TRUE(ranHere);
+}
+
+// A quit comes in the middle of each kind of pool work that waits: a sleep on the clock, a flow
+// step waiting for the GUI thread (whose queue is no longer served) and a blocking post to it. The
+// quit ends them all well under a second, no call they waited for runs later, and the pool serves
+// the next job as before. A job that ignores its token is only waited for briefly.
+TEST_F(AsyncTest, AQuitEndsThePoolsWaitingWorkWellUnderASecond)
+{
+    QObject model;
+    std::atomic<int> waiting{0};
+    std::atomic<int> ended{0};
+    std::atomic<bool> ranLate{false};
+    const auto counting = [&](auto wait) {
+        return runDetached([&, wait] {
+            try {
+                ++waiting;
+                wait();
+            } catch (const CancellationError&) {
+                ++ended;
+                throw;
+            }
+        });
+    };
+    QList<TaskHandle> work;
+    work << counting([] { Clock::system()->sleep(1h); });
+    work << counting([&] { onModel(QPointer<QObject>(&model), [&](QObject&) { ranLate = true; }); });
+    work << counting([&] {
+        postCall(QCoreApplication::instance(), [&] { ranLate = true; }, Qt::BlockingQueuedConnection);
+    });
+    // No events are served here: the GUI thread's queue stands still, as it does once quitting.
+    for (int tries = 0; waiting < 3 && tries < 200; ++tries)
+        QThread::msleep(10);
+    ASSERT_EQ(waiting.load(), 3);
+    QThread::msleep(50); // each is in its wait
+
+    QElapsedTimer quit;
+    quit.start();
+    EXPECT_TRUE(detail::endPoolJobsForQuit(900ms));
+    EXPECT_LT(quit.elapsed(), 500);
+    EXPECT_EQ(ended.load(), 3);
+    for (const TaskHandle& handle : work)
+        EXPECT_TRUE(handle.isFinished());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ranLate) << "an abandoned call never runs";
+
+    std::atomic<bool> ranAfter{false};
+    EXPECT_TRUE(runDetached([&] { ranAfter = true; }).waitForFinished(5s));
+    EXPECT_TRUE(ranAfter);
+
+    // Work deaf to its token is waited for no longer than the bound, then left to the exit.
+    std::mutex mutex;
+    std::condition_variable release;
+    bool released = false;
+    TaskHandle deaf = runDetached([&] {
+        std::unique_lock lock(mutex);
+        release.wait(lock, [&] { return released; });
+    });
+    QThread::msleep(20);
+    quit.restart();
+    EXPECT_FALSE(detail::endPoolJobsForQuit(100ms));
+    EXPECT_LT(quit.elapsed(), 400);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    release.notify_all();
+    EXPECT_TRUE(deaf.waitForFinished(5s));
 }
 
 TEST_F(AsyncTest, CancelledTaskDeliversNothing)

@@ -12,7 +12,10 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QElapsedTimer>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -572,6 +575,37 @@ TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeThe
     model.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(flashcards->takenSubmits().size(), 1);
+}
+
+// A write that does not land (a slow network) keeps the quit waiting a moment only.
+TEST_F(FlashcardReviewerViewModelTest, AQuitWaitsForAWriteOnTheWireWellUnderASecond)
+{
+    seed();
+    auto model = make();
+    loadAndStart(*model);
+    reveal(*model);
+    std::mutex mutex;
+    std::condition_variable release;
+    bool released = false;
+    std::atomic<int> began{0};
+    flashcards->onSubmit = [&](const QString&) {
+        ++began;
+        std::unique_lock lock(mutex);
+        release.wait(lock, [&] { return released; });
+    };
+    rate(*model, FlashcardReviewRating::easy);
+    QElapsedTimer quit;
+    quit.start();
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_LT(quit.elapsed(), 700);
+    EXPECT_EQ(began.load(), 1) << "the held rating was sent";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    release.notify_all();
+    ASSERT_TRUE(pumpUntil([&] { return flashcards->takenSubmits().size() == 1; }));
+    model.reset();
 }
 
 TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenWhenTheModelGoesAway)

@@ -1,4 +1,5 @@
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 
 #include <QCoreApplication>
 #include <QRunnable>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_set>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -73,13 +75,28 @@ void happensAfter(void*) {}
 
 char poolJobsEnded;
 
+// The tokens of the jobs handed to the pool and not yet ended, so that a quit can cancel them.
+struct LiveJobs {
+    std::mutex mutex;
+    std::unordered_set<std::shared_ptr<CancellationToken>> tokens;
+};
+
+LiveJobs& liveJobs()
+{
+    static auto* jobs = new LiveJobs; // outlives the pool's threads, which are never joined at exit
+    return *jobs;
+}
+
+// How long the application's destructor waits for the jobs it cancelled: a job that honours its
+// token ends in far less; one blocked in a call that does not is left to the exit.
+constexpr std::chrono::milliseconds quitWait{200};
+
 // The pool is never destroyed, so its threads would otherwise run on while the process destroys Qt's
 // globals at exit (a load that reads the system time zone then crashes). The application's
-// destructor waits for them first; a job still blocked after a while is left to the exit.
+// destructor ends them first: nothing would receive their outcomes any more.
 void waitForPoolJobs()
 {
-    workerPool().waitForDone(10000);
-    happensAfter(&poolJobsEnded);
+    detail::endPoolJobsForQuit(quitWait);
 }
 
 void waitForPoolJobsAtExit()
@@ -95,7 +112,24 @@ public:
     PoolJob(std::shared_ptr<TaskHandle::State> state, std::function<void(const std::shared_ptr<CancellationToken>&)> body)
         : state_(std::move(state)), body_(std::move(body))
     {
+        std::lock_guard lock(liveJobs().mutex);
+        liveJobs().tokens.insert(state_->token);
         happensBefore(this);
+    }
+
+    // Also a job the pool drops unrun (a quit clears its queue): its waiters are told it ended.
+    ~PoolJob() override
+    {
+        {
+            std::lock_guard lock(liveJobs().mutex);
+            liveJobs().tokens.erase(state_->token);
+        }
+        body_ = nullptr;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finished = true;
+        }
+        state_->finishedChanged.notify_all();
     }
 
     void run() override
@@ -107,6 +141,10 @@ public:
             // What the work captured (its owner's guard among them) goes here, before the job says it
             // has ended: a thread that waits for the pool's jobs then sees it released.
             body_ = nullptr;
+        }
+        {
+            std::lock_guard lock(liveJobs().mutex);
+            liveJobs().tokens.erase(state_->token);
         }
         {
             std::lock_guard lock(state_->mutex);
@@ -135,7 +173,11 @@ namespace {
 struct Completion {
     std::mutex mutex;
     std::condition_variable changed;
+    bool started = false;
     bool done = false;
+    // The sender's task was cancelled before the call began: it no longer waits, and the call, which
+    // may refer to the sender's stack, must not run.
+    bool abandoned = false;
 };
 
 // Tells the waiting sender when it is destroyed, whether it ran or was dropped with its receiver.
@@ -155,7 +197,16 @@ public:
         completion_->done = true;
         completion_->changed.notify_all();
     }
-    void operator()() { call_(); }
+    void operator()()
+    {
+        if (completion_) {
+            std::lock_guard lock(completion_->mutex);
+            if (completion_->abandoned)
+                return;
+            completion_->started = true;
+        }
+        call_();
+    }
 
 private:
     std::function<void()> call_;
@@ -170,11 +221,35 @@ bool postBlocking(QObject* context, std::function<void()> call)
         return true;
     }
     auto completion = std::make_shared<Completion>();
+    const std::shared_ptr<CancellationToken> token = currentCancellationToken();
     const bool posted = QMetaObject::invokeMethod(context, PostedCall<SignallingCall>(SignallingCall(std::move(call), completion)),
                                                   Qt::QueuedConnection);
+    // A cancelled task stops waiting for a call that has not begun (at quit the receiver's queue is
+    // never served again); a call that began is waited for, as it may use the sender's stack.
+    const auto wake = wakeOnCancel(token, completion->mutex, completion->changed);
     std::unique_lock lock(completion->mutex);
-    completion->changed.wait(lock, [&] { return completion->done; });
+    completion->changed.wait(lock, [&] { return completion->done || (!completion->started && token && token->isCancelled()); });
+    if (!completion->done) {
+        completion->abandoned = true;
+        throw CancellationError();
+    }
     return posted;
+}
+
+bool endPoolJobsForQuit(std::chrono::milliseconds bound)
+{
+    workerPool().clear();
+    std::vector<std::shared_ptr<CancellationToken>> tokens;
+    {
+        std::lock_guard lock(liveJobs().mutex);
+        tokens.assign(liveJobs().tokens.begin(), liveJobs().tokens.end());
+    }
+    for (const auto& token : tokens)
+        token->cancel();
+    const bool ended = workerPool().waitForDone(int(bound.count()));
+    if (ended)
+        happensAfter(&poolJobsEnded);
+    return ended;
 }
 
 QObject* deliveryReceiver(QObject* owner)

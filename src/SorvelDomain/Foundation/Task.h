@@ -74,7 +74,9 @@ private:
 
 // A blocking post that waits on a lock of ours rather than Qt's semaphore, which ThreadSanitizer
 // cannot see (and Qt reads the waiting caller's stack after the call ran). Returns once the call
-// ran, or was dropped unrun with its receiver; a call to the caller's own thread runs at once.
+// ran, or was dropped unrun with its receiver; a call to the caller's own thread runs at once. When
+// the calling task is cancelled before the call began, the call is dropped and CancellationError
+// thrown.
 bool postBlocking(QObject* context, std::function<void()> call);
 // Where a task's outcome for `owner` is posted: the application object when the owner lives on its
 // thread, else the owner itself.

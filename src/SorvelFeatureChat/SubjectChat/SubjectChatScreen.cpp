@@ -23,7 +23,8 @@
 #include <QHBoxLayout>
 #include <QSet>
 #include <QVBoxLayout>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 
 namespace sorvel {
 
@@ -450,7 +451,21 @@ std::function<QString()> SubjectChatScreen::makeConversation(const SubjectChatTh
     QPointer<SubjectChatScreen> self(this);
     return [self, thread]() -> QString {
         std::shared_ptr<ConversationCreation> creation;
-        auto outcome = std::make_shared<std::promise<ConversationCreation::Outcome>>();
+        // The creation's outcome, or the asking task's cancel (a quit no longer serves the GUI thread).
+        struct Awaited {
+            std::mutex mutex;
+            std::condition_variable arrived;
+            std::optional<ConversationCreation::Outcome> outcome;
+            void set(const ConversationCreation::Outcome& value)
+            {
+                {
+                    std::lock_guard lock(mutex);
+                    outcome = value;
+                }
+                arrived.notify_all();
+            }
+        };
+        auto outcome = std::make_shared<Awaited>();
         postCall(
             QCoreApplication::instance(),
             [&creation, self, thread, outcome] {
@@ -472,13 +487,20 @@ std::function<QString()> SubjectChatScreen::makeConversation(const SubjectChatTh
                     const bool sameChat = chat && session->thread && session->thread->chat == *chat;
                     if (result.conversationId && sameChat && remember && preferences)
                         preferences->setString(conversationKey(setId), result.conversationId);
-                    outcome->set_value(result);
+                    outcome->set(result);
                 });
             },
             Qt::BlockingQueuedConnection);
         if (!creation)
             throw CancellationError();
-        const ConversationCreation::Outcome result = outcome->get_future().get();
+        const std::shared_ptr<CancellationToken> token = currentCancellationToken();
+        const auto wake = wakeOnCancel(token, outcome->mutex, outcome->arrived);
+        std::unique_lock lock(outcome->mutex);
+        outcome->arrived.wait(lock, [&] { return outcome->outcome || (token && token->isCancelled()); });
+        if (!outcome->outcome)
+            throw CancellationError();
+        const ConversationCreation::Outcome result = *outcome->outcome;
+        lock.unlock();
         if (result.error)
             std::rethrow_exception(result.error);
         return result.conversationId.value_or(QString());

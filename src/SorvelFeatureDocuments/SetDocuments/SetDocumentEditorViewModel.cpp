@@ -1,4 +1,5 @@
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorViewModel.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
@@ -309,12 +310,12 @@ void SetDocumentEditorViewModel::recordStudyGuideViewIfNeeded(const SetDocument&
 void SetDocumentEditorViewModel::flushForQuit()
 {
     // The application is going away: a pending delay is cut short and its save sent now, and a
-    // request on the wire is given a few seconds to land.
+    // request on the wire is given a moment to land.
     const bool pending = autosave_.isValid();
     autosave_.cancel();
     autosave_ = {};
     if (request_.isValid()) {
-        request_.waitForFinished(std::chrono::seconds(5));
+        request_.waitForFinished(quitWriteWait);
     } else if (pending && isReadyToEdit_ && !isLoading_ && !suppressAutosave_ && !isSaving_) {
         const Request request = nextRequest();
         if (request.kind == Request::Kind::create || request.kind == Request::Kind::update) {
@@ -324,7 +325,7 @@ void SetDocumentEditorViewModel::flushForQuit()
                     repository->updateDocument(setId, *id, request.update);
                 else
                     repository->createDocument(setId, request.create);
-            }).waitForFinished(std::chrono::seconds(5));
+            }).waitForFinished(quitWriteWait);
         }
     }
     keepAlive_.reset();

@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 #include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDomain/Core/ErrorPorts.h"
@@ -59,15 +60,15 @@ TaskHandle FlashcardRatingQueue::writeDetached(const Rating& rating) const
 void FlashcardRatingQueue::flushForQuit()
 {
     // The application is going away: write the held rating now and give the write (or one
-    // already running) a few seconds to land. Nothing is redrawn any more, so nothing is told.
+    // already running) a moment to land. Nothing is redrawn any more, so nothing is told.
     if (held_) {
         cancelUndoWindow();
         const Rating rating = *std::exchange(held_, std::nullopt);
         pendingUndo_.reset();
-        writeDetached(rating).waitForFinished(std::chrono::seconds(5));
+        writeDetached(rating).waitForFinished(quitWriteWait);
     }
     if (writeTask_.isValid())
-        writeTask_.waitForFinished(std::chrono::seconds(5));
+        writeTask_.waitForFinished(quitWriteWait);
 }
 
 void FlashcardRatingQueue::hold(Rating rating)

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -329,6 +330,35 @@ TEST_F(SetDocumentEditorTest, QuittingSendsThePendingEditAtOnce)
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     EXPECT_EQ(sent, (UpdateSetDocumentInput{.title = "Before I go"})) << "sent before the signal returned";
     EXPECT_TRUE(testing::processEventsUntil([&] { return clock_->sleeperCount() == 0; })) << "the delay is gone";
+}
+
+// A save that does not land, whether on the wire already or sent by the quit, keeps the quit
+// waiting a moment only.
+TEST_F(SetDocumentEditorTest, AQuitWaitsForASaveWellUnderASecond)
+{
+    for (const bool onTheWire : {true, false}) {
+        SCOPED_TRACE(onTheWire ? "on the wire" : "sent by the quit");
+        openNote();
+        Gate answer;
+        EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([&] {
+            answer.wait();
+            return noteDocument();
+        });
+        typeTitle("Unsaved");
+        if (onTheWire) {
+            model_->saveNow();
+            ASSERT_TRUE(answer.waitForArrivals(1));
+        }
+        QElapsedTimer quit;
+        quit.start();
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        EXPECT_LT(quit.elapsed(), 700);
+        EXPECT_TRUE(answer.waitForArrivals(1)) << "the edit was sent";
+        answer.open();
+        model_.reset();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return clock_->sleeperCount() == 0; }));
+        ::testing::Mock::VerifyAndClearExpectations(documents_.get());
+    }
 }
 
 TEST_F(SetDocumentEditorTest, AFailedLoadLeavesSavingClosed)
