@@ -255,6 +255,64 @@ TEST_F(PdfViewerScreenTest, SearchHitsNameTheirPagesAndMoveTheReader)
     EXPECT_EQ(view->model().searchQuery(), QStringLiteral("cells")) << "the query stays for the next opening";
 }
 
+// From My copy a search's hits are rows the learner can read: each row as tall as its page line and
+// excerpt, both painted; the field has the keys when the sheet opens, and an empty search says so
+// under the bar, inset like it.
+TEST_F(PdfViewerScreenTest, MyCopyHitsShowTheirPageAndExcerpt)
+{
+    cacheCopy(3);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    ON_CALL(*uploads, fetchOcrBundle(_, _))
+        .WillByDefault(Return(bundleWithPages(QStringList(3, QStringLiteral("Cells are the basic units of life.")))));
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 3; }));
+    view->model().setContentMode(PdfViewerContentMode::ocr);
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().ocrBundle().has_value(); }));
+    QTest::mouseClick(view->toolBar()->searchButton(), Qt::LeftButton);
+    auto* field = find<QLineEdit>(view.get(), QStringLiteral("pdfViewer.search.field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return field->window()->focusWidget() == field; })) << "typing needs no click first";
+    QTest::keyClicks(field->window()->focusWidget(), QStringLiteral("cells"));
+    EXPECT_EQ(field->text(), QStringLiteral("cells"));
+    if (field->text().isEmpty())
+        QTest::keyClicks(field, QStringLiteral("cells"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().ocrSearchHits().size() == 3; }));
+    processEventsUntil([] { return false; }, 50ms);
+    for (const OcrSearchHit& hit : view->model().ocrSearchHits()) {
+        auto* row = find<SorvelButton>(view.get(), QStringLiteral("pdfViewer.search.hit.") + hit.id());
+        ASSERT_NE(row, nullptr) << hit.id().toStdString();
+        const QList<ThemedText*> texts = row->findChildren<ThemedText*>();
+        ASSERT_EQ(texts.size(), 2);
+        const QImage painted = row->grab().toImage();
+        for (ThemedText* text : texts) {
+            SCOPED_TRACE(text->text().toStdString());
+            EXPECT_FALSE(text->text().isEmpty());
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the row holds the whole text";
+            const QRect place(text->mapTo(row, QPoint(0, 0)), text->size());
+            EXPECT_TRUE(row->rect().contains(place));
+            // Some pixel of the text's place differs from the row's fill: the text is drawn.
+            const QRgb fill = painted.pixel(2 * row->width() / 3, row->height() - 4);
+            bool drawn = false;
+            for (int y = place.top(); y <= place.bottom() && !drawn; ++y)
+                for (int x = place.left(); x <= std::min(place.right(), place.left() + 120) && !drawn; ++x)
+                    drawn = qGray(painted.pixel(x * painted.width() / row->width(), y * painted.height() / row->height())) <
+                            qGray(fill) - 60;
+            EXPECT_TRUE(drawn);
+        }
+    }
+
+    field->setText(QStringLiteral("mitochondria"));
+    view->model().setSearchQuery(QStringLiteral("mitochondria"));
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* message = find<ThemedText>(view.get(), QStringLiteral("pdfViewer.search.message"));
+    ASSERT_TRUE(processEventsUntil([&] { return (message = find<ThemedText>(view.get(), QStringLiteral("pdfViewer.search.message"))); }));
+    EXPECT_EQ(message->text(), QStringLiteral("No matches in My copy."));
+    auto* sheet = find(view.get(), QStringLiteral("pdfViewer.search"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(message->mapToGlobal(QPoint(0, 0)).x() - sheet->mapToGlobal(QPoint(0, 0)).x(), 24) << "inset as the bar";
+}
+
 TEST_F(PdfViewerScreenTest, TheAskSheetKeepsItsConversationAndRunsTheUploadOnceItHasGone)
 {
     std::optional<ReaderAskRequest> asked;

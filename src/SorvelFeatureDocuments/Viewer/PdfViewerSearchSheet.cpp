@@ -49,6 +49,8 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     field_->setPlaceholderText(docText("Search this PDF"));
     field_->setText(model_.searchQuery());
     barRow->addWidget(sorvelFieldStyle(field_), 1);
+    // The learner opened the sheet to type: the field takes the keys from the first one.
+    setFocusProxy(field_);
     spinner_ = new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary(), bar);
     barRow->addWidget(spinner_);
     go_ = new SorvelButton(docText("Go"), SorvelPrimaryButtonStyle{}, bar);
@@ -56,10 +58,13 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     barRow->addWidget(go_);
     column->addWidget(bar);
 
+    // The text does not read its own margins: the row around it holds them.
+    auto* messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(24, 0, 24, 0);
     message_ = new ThemedText(QString(), fontOf(Theme::Typography::footnote()), Theme::Colors::textSecondary(), this);
     message_->setObjectName(QStringLiteral("pdfViewer.search.message"));
-    message_->setContentsMargins(24, 0, 24, 0);
-    column->addWidget(message_);
+    messageRow->addWidget(message_, 1);
+    column->addLayout(messageRow);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -142,10 +147,9 @@ QWidget* PdfViewerSearchSheet::hitRow(const QString& id, const QString& heading,
         return look;
     });
     row->setObjectName(QStringLiteral("pdfViewer.search.hit.") + id);
-    auto* inside = new QVBoxLayout(row);
-    inside->setContentsMargins(16, 16, 16, 16);
-    inside->addWidget(content);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // As the button's content, the row is measured by what it holds: a layout of its own left the
+    // row at an empty label's height and the texts squeezed out of sight.
+    row->setContent(content);
     connect(row, &QAbstractButton::clicked, this, [this, pageIndex] {
         if (onJump_)
             onJump_(pageIndex);
