@@ -8,7 +8,9 @@
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 #include "support/CaseNames.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -153,6 +155,33 @@ TEST(UploadRefusals, NameEveryRefusedFileInOrder)
     const QList<QUrl> pdfs{QUrl::fromLocalFile("/x/a.pdf"), QUrl::fromLocalFile("/x/b.PDF")};
     EXPECT_EQ(UploadIntake::refusal(pdfs, UploadSourceKind::ankiDeck), "Not added: a.pdf, b.PDF. Choose .apkg files.");
     EXPECT_EQ(UploadIntake::refusal(pdfs, UploadSourceKind::pdf), std::nullopt);
+}
+
+// Files named right whose bytes are empty or of another kind are refused at intake, each named;
+// a file that cannot be read is left for the copy to report.
+TEST(UploadRefusals, NameFilesWhoseContentIsEmptyOrOfAnotherKind)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return QUrl::fromLocalFile(out.fileName());
+    };
+    const QUrl pdf = file("Cells.pdf", "%PDF-1.7\n1 0 obj\n");
+    const QUrl text = file("broken notes.pdf", "just some notes\n");
+    const QUrl empty = file("blank.pdf", {});
+    const QUrl deck = file("Deck.apkg", QByteArray("PK\x03\x04", 4) + "rest");
+    const QUrl fakeDeck = file("Fake.apkg", "%PDF-1.7");
+    const QUrl missing = QUrl::fromLocalFile(folder.filePath("missing.pdf"));
+    EXPECT_EQ(UploadIntake::refusal({pdf, text, empty, missing}, UploadSourceKind::pdf),
+              "Not added: broken notes.pdf is not a PDF, blank.pdf is empty.");
+    EXPECT_EQ(UploadIntake::refusal({pdf, missing}, UploadSourceKind::pdf), std::nullopt);
+    EXPECT_EQ(UploadIntake::refusal({deck, fakeDeck}, UploadSourceKind::ankiDeck), "Not added: Fake.apkg is not an Anki deck.");
+    EXPECT_EQ(UploadIntake::refusal({text, QUrl::fromLocalFile("/x/notes.txt")}, UploadSourceKind::pdf),
+              "Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki.")
+        << "a wrong extension is said first";
 }
 
 // ---- durable snapshots ----

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <future>
 
 using namespace sorvel;
@@ -42,6 +43,27 @@ TEST_F(OnboardingImport, PicksOverFiveHundredMegabytesAreRefusedBeforeAnythingIs
         accepted.append(QFileInfo(path).fileName());
     EXPECT_EQ(accepted, (QStringList{"Small.pdf", "Edge.pdf", "missing.pdf"}));
     EXPECT_TRUE(stagedFiles().isEmpty());
+}
+
+// A pick named .pdf that is empty or holds no PDF is refused with its name, the others go on; the
+// replacement screens a pick the same way.
+TEST_F(OnboardingImport, EmptyPicksAndPicksThatAreNoPdfInsideAreRefusedByName)
+{
+    const QString text = folder.filePath(QStringLiteral("picked/broken notes.pdf"));
+    const QString empty = folder.filePath(QStringLiteral("picked/blank.pdf"));
+    QDir().mkpath(folder.filePath(QStringLiteral("picked")));
+    for (const auto& [path, bytes] : {std::pair{text, QByteArray("only words\n")}, std::pair{empty, QByteArray()}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString good = makePdf(QStringLiteral("Cells.pdf"));
+    const auto partition = Model::partitionPdfsBySize({text, good, empty});
+    EXPECT_EQ(partition.messages, (QStringList{"broken notes.pdf: this file is not a PDF. Choose a PDF.",
+                                               "blank.pdf: this file is empty. Choose a PDF with pages."}));
+    EXPECT_EQ(partition.accepted, QStringList{good});
+    EXPECT_EQ(OnboardingMaterialFiles::refusalOf(empty), "blank.pdf: this file is empty. Choose a PDF with pages.");
+    EXPECT_EQ(OnboardingMaterialFiles::refusalOf(good), std::nullopt);
 }
 
 TEST_F(OnboardingImport, AFileThatIsNoPdfStopsTheWholeImport)

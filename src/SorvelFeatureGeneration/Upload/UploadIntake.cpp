@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 #include "SorvelStorage/AtomicFileWriter.h"
 
@@ -33,12 +34,32 @@ std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSour
         if (extension(url) != expected)
             refused << QFileInfo(localPath(url)).fileName();
     }
-    if (refused.isEmpty())
+    if (!refused.isEmpty()) {
+        const char* format = accepts == UploadSourceKind::ankiDeck
+                                 ? "Not added: %1. Choose .apkg files."
+                                 : "Not added: %1. Choose PDF files. Import Anki decks from Flashcards > Import Anki.";
+        return text(format).arg(refused.join(QStringLiteral(", ")));
+    }
+    // A file named right whose content is empty or of another kind would only fail on the server,
+    // after it was listed as sent.
+    const PickedFileKind kind = accepts == UploadSourceKind::ankiDeck ? PickedFileKind::ankiDeck : PickedFileKind::pdf;
+    QStringList faults;
+    for (const QUrl& url : urls) {
+        const QString name = QFileInfo(localPath(url)).fileName();
+        switch (pickedFileContent(localPath(url), kind)) {
+        case PickedFileContent::fine:
+            break;
+        case PickedFileContent::empty:
+            faults << text("%1 is empty").arg(name);
+            break;
+        case PickedFileContent::notOfItsKind:
+            faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
+            break;
+        }
+    }
+    if (faults.isEmpty())
         return std::nullopt;
-    const char* format = accepts == UploadSourceKind::ankiDeck
-                             ? "Not added: %1. Choose .apkg files."
-                             : "Not added: %1. Choose PDF files. Import Anki decks from Flashcards > Import Anki.";
-    return text(format).arg(refused.join(QStringLiteral(", ")));
+    return text("Not added: %1.").arg(faults.join(QStringLiteral(", ")));
 }
 
 UploadIntake::UploadIntake(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}

@@ -22,7 +22,8 @@ public:
     UploadIntake(UploadFlowPort& home, QObject* parent);
 
     void addFiles(const QList<QUrl>& urls, UploadSourceKind accepts);
-    // "Not added: …" naming the refused files, or nothing when every file has the accepted type.
+    // "Not added: …" naming the refused files, or nothing when every file has the accepted type:
+    // the extension first, then the content (an empty file, or one whose bytes are of another kind).
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
     // takes them, the rest are staged and sent from the app. Nothing while a run is on.

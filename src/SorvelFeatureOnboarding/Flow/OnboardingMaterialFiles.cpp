@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
@@ -20,6 +21,21 @@ QString say(const char* text) { return QCoreApplication::translate("Onboarding",
 
 QString tooLarge(const QString& fileName) { return say("%1: choose a PDF no larger than 500 MB.").arg(fileName); }
 
+// An empty pick, or one whose bytes are no PDF whatever its name, would only fail on the server.
+std::optional<QString> contentFault(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (pickedFileContent(path, PickedFileKind::pdf)) {
+    case PickedFileContent::fine:
+        return std::nullopt;
+    case PickedFileContent::empty:
+        return say("%1: this file is empty. Choose a PDF with pages.").arg(name);
+    case PickedFileContent::notOfItsKind:
+        return say("%1: this file is not a PDF. Choose a PDF.").arg(name);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 OnboardingPdfPartition OnboardingMaterialFiles::partitionBySize(const QStringList& paths)
@@ -30,6 +46,10 @@ OnboardingPdfPartition OnboardingMaterialFiles::partitionBySize(const QStringLis
         // A size that cannot be read lets the pick through; the import records the copy's size.
         if (info.exists() && info.size() > maximumPdfBytes)
             partition.messages.append(tooLarge(info.fileName()));
+        else if (info.suffix().toLower() != QLatin1String("pdf"))
+            partition.accepted.append(path); // the import refuses the whole batch for it
+        else if (const std::optional<QString> fault = contentFault(path))
+            partition.messages.append(*fault);
         else
             partition.accepted.append(path);
     }
@@ -43,7 +63,7 @@ std::optional<QString> OnboardingMaterialFiles::refusalOf(const QString& path)
         return say("Choose PDF files.");
     if (info.exists() && info.size() > maximumPdfBytes)
         return tooLarge(info.fileName());
-    return std::nullopt;
+    return contentFault(path);
 }
 
 OnboardingMaterialFile OnboardingMaterialFiles::stageCopy(const QString& path, const QString& folder, const QUuid& id)
