@@ -2,12 +2,16 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatHistory.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 
+#include <QTest>
 #include <QAbstractButton>
 #include <QDialog>
 
@@ -189,6 +193,38 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     auto* fresh = view->top()->findChild<ChatView*>();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+}
+
+// A chat the learner opens from the list (a row, New, the chat's own New chat) has the keyboard in
+// its composer: what is typed next, with no click, is the question.
+TEST_F(ThreadsFixture, AChatOpenedFromTheListTakesTheKeysInItsComposer)
+{
+    script({thread("t1", 5, "Exam prep")});
+    script({thread("t1", 5, "Exam prep")});
+    view.reset(ChatThreadsView::inNavigationStack({.dependencies = dependencies(), .setId = "s1",
+                                                  .services = {clock, random, preferences, false, nullptr}}));
+    view->resize(700, 800);
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t1") != nullptr; }));
+    const auto typesIntoTheComposer = [&](const char* how) {
+        SCOPED_TRACE(how);
+        auto* chat = view->top()->findChild<ChatView*>();
+        if (!chat)
+            chat = qobject_cast<ChatView*>(view->top());
+        ASSERT_NE(chat, nullptr);
+        QWidget* field = chat->composerBar()->composer()->field();
+        ASSERT_TRUE(processEventsUntil([&] { return view->window()->focusWidget() == field; }));
+        QTest::keyClicks(view->window()->focusWidget(), QStringLiteral("why"));
+        EXPECT_EQ(chat->viewModel()->screenState().composerText, QStringLiteral("why"));
+    };
+    view->findChild<QAbstractButton*>("chat.threads.row.t1")->click();
+    typesIntoTheComposer("a row");
+    view->pop();
+    ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
+    QTest::keyClick(view->findChild<QAbstractButton*>("chat.threads.new"), Qt::Key_Space);
+    typesIntoTheComposer("New");
+    view->top()->findChild<ChatView*>()->viewModel()->setOpensNewChat(true);
+    typesIntoTheComposer("the chat's New chat");
 }
 
 // A conversation's time reads as a date and a time of day, without seconds, in both lists.

@@ -16,6 +16,8 @@
 #include "SorvelFeatureChat/ChatView/ChatFileChoiceStrip.h"
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
@@ -148,6 +150,8 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
                                      .focusesOnAppear = inputs_.focusesComposer, .photoChooser = inputs_.photoChooser},
                                     this);
     body->addWidget(composer_);
+    // Focus given to the chat goes to what the learner types into.
+    setFocusProxy(composer_->composer()->field());
 
     const ChatScreenState& state = model_->screenState();
     lastComposerText_ = state.composerText;
@@ -572,6 +576,8 @@ void ChatView::openNewChat()
             model_->setOpensNewChat(false);
     });
     stack->push(screen);
+    // Opened by the learner to ask something: the keys typed next are the question.
+    screen->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace sorvel

@@ -11,12 +11,14 @@
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -283,6 +285,8 @@ void ReaderAskChatView::rebuildContent()
     if (shownContent_ && wanted == shownConversation_)
         return;
     shownConversation_ = wanted;
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && isAncestorOf(focus);
     if (shownContent_) {
         content_->removeWidget(shownContent_);
         shownContent_->hide();
@@ -295,6 +299,7 @@ void ReaderAskChatView::rebuildContent()
         shownContent_ = makeEmptyState();
         content_->addWidget(shownContent_);
         refreshEmptyState();
+        takeKeyboardAt(composer_->field(), hadKeyboard);
         return;
     }
     ChatViewModelOptions options;
@@ -329,6 +334,16 @@ void ReaderAskChatView::rebuildContent()
     // "New chat" pushes a fresh chat over this one.
     shownContent_ = new ChatNavigationStack(chat_);
     content_->addWidget(shownContent_, 1);
+    takeKeyboardAt(chat_, hadKeyboard);
+}
+
+void ReaderAskChatView::takeKeyboardAt(QWidget* composer, bool hadKeyboard)
+{
+    // The sheet was opened to ask: its host starts at the focus proxy, and content made anew while
+    // the learner types (a conversation found for the file) takes the keys over.
+    setFocusProxy(composer);
+    if (hadKeyboard)
+        composer->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ReaderAskChatView::makeEmptyState()

@@ -90,6 +90,7 @@ private:
     void setBoundId(const std::optional<QString>& id);
     void rebuildContent();
     QWidget* makeEmptyState();
+    void takeKeyboardAt(QWidget* composer, bool hadKeyboard);
     void refreshEmptyState();
 
     Inputs inputs_;

@@ -22,6 +22,7 @@ ChatPopsBeforeUpload::ChatPopsBeforeUpload(ChatFeatureDependencies dependencies,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
+    setFocusProxy(content_);
 }
 
 void ChatPopsBeforeUpload::popForUpload()

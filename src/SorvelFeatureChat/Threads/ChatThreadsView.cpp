@@ -98,6 +98,9 @@ void ChatThreadsView::openConversation(const std::optional<QString>& conversatio
     });
     screen->setObjectName(QStringLiteral("chat.threads.chat"));
     stack->push(screen);
+    // Opened by the learner (New, or a conversation of the list): the keys typed next go to its
+    // composer, with no click first.
+    screen->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatThreadsView::askToDelete(const ChatThread& thread)
