@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -638,6 +639,96 @@ TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowAtOnce)
     testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_EQ(column.sizeHint().height(), 5 * 20 + 4 * 8);
     EXPECT_EQ(column.rowWidget("row.4")->geometry(), QRect(0, 4 * 28, 200, 20));
+}
+
+// A page whose card above the view grows or shrinks at a poll, directly or deep inside: the row at
+// the top of the view stays where it is on screen, at the page's end too; at the very top nothing
+// is held, and a jump made by the screen is a new place, not one to return from.
+TEST_F(ListTest, AScrollAreaKeepsThePlaceWhenContentAboveChanges)
+{
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(16);
+    auto* card = new QWidget;
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto* cardLine = new QWidget;
+    cardLine->setFixedHeight(100);
+    inside->addWidget(cardLine);
+    column->addWidget(card);
+    QList<QWidget*> rows;
+    for (int k = 0; k < 10; ++k) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("row.%1").arg(k));
+        row->setFixedHeight(80);
+        column->addWidget(row);
+        rows << row;
+    }
+    scroll.setWidget(content);
+    ScrollPlaceKeeper::install(&scroll);
+    scroll.resize(400, 300);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    QScrollBar* bar = scroll.verticalScrollBar();
+    const auto onScreen = [&](QWidget* row) { return row->mapTo(scroll.viewport(), QPoint(0, 0)).y(); };
+    const auto settle = [] { testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30)); };
+
+    struct Change {
+        const char* name;
+        int height;
+    };
+    bar->setValue(bar->maximum());
+    settle();
+    QWidget* top = nullptr;
+    for (QWidget* row : rows)
+        if (!top && onScreen(row) + row->height() > 0)
+            top = row;
+    ASSERT_NE(top, nullptr);
+    for (const Change& change : {Change{"grows at the end", 290}, Change{"shrinks", 40}, Change{"grows again", 200}}) {
+        SCOPED_TRACE(change.name);
+        const int before = onScreen(top);
+        cardLine->setFixedHeight(change.height);
+        settle();
+        EXPECT_EQ(onScreen(top), before);
+    }
+
+    bar->setValue(240);
+    settle();
+    QWidget* held = rows[1];
+    const int place = onScreen(held);
+    auto* extra = new QWidget;
+    extra->setFixedHeight(120);
+    inside->addWidget(extra);
+    settle();
+    EXPECT_EQ(onScreen(held), place) << "a row added inside the card";
+
+    // The page built anew, its card taller: the row of the same name holds the place.
+    bar->setValue(rows[4]->y() + 10);
+    settle();
+    const int rowPlace = onScreen(rows[4]);
+    const QString name = rows[4]->objectName();
+    for (QWidget* row : std::as_const(rows))
+        delete row;
+    rows.clear();
+    cardLine->setFixedHeight(300);
+    for (int k = 0; k < 10; ++k) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("row.%1").arg(k));
+        row->setFixedHeight(80);
+        column->addWidget(row);
+        rows << row;
+    }
+    settle();
+    EXPECT_EQ(rows[4]->objectName(), name);
+    EXPECT_EQ(onScreen(rows[4]), rowPlace) << "a page built anew";
+
+    bar->setValue(0);
+    settle();
+    cardLine->setFixedHeight(60);
+    settle();
+    EXPECT_EQ(bar->value(), 0) << "at the top the top shows";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 
+#include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -37,6 +38,8 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
+    // The files' rows change height at each poll of their preparation.
+    ScrollPlaceKeeper::install(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;

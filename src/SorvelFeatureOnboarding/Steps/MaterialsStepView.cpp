@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
 
+#include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -61,6 +62,8 @@ MaterialsStepView::MaterialsStepView(Inputs inputs, QWidget* parent) : QWidget(p
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The files' rows change height at each poll of their preparation.
+    ScrollPlaceKeeper::install(scroll);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);

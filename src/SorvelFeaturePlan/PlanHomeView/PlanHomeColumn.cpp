@@ -3,6 +3,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreens.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
+#include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -58,6 +59,8 @@ QScrollArea* scrollAround(QWidget* content, const QString& objectName)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
+    // The preparation card at the top changes height at each poll while files are prepared.
+    ScrollPlaceKeeper::install(scroll);
     return scroll;
 }
 
