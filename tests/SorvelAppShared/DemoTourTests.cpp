@@ -37,11 +37,13 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "support/QtFileDialogDriver.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -2392,6 +2394,174 @@ public:
         EXPECT_NE(waitForThePdf(), nullptr) << "the sidebar opens the file again";
         checkStep("the file opened again from the sidebar");
     }
+
+    // Keys typed with no click first land in the composer the learner just opened.
+    void typeIntoTheOpenedComposer(const char* where)
+    {
+        SCOPED_TRACE(where);
+        settled(std::chrono::milliseconds(50));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+        EXPECT_TRUE(focus->objectName() == QStringLiteral("chat.composer")) << focus->objectName().toStdString();
+        QTest::keyClicks(focus, QStringLiteral("what is a cell"));
+        settled();
+        auto* field = qobject_cast<QPlainTextEdit*>(focus);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("what is a cell"));
+    }
+
+    // Four picks the upload refuses, each named: a text file named .pdf, an empty PDF, an image
+    // named .pdf, a text file; nothing more is listed as sent.
+    void refuseFourBadFilesInQtsOwnDialog()
+    {
+        UploadFileChooser::setShared(nullptr);
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(picked.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            return file.fileName();
+        };
+        const QString notes = write(QStringLiteral("broken notes.pdf"), "These are my notes.\n");
+        const QString empty = write(QStringLiteral("blank.pdf"), {});
+        const QString image = write(QStringLiteral("scan.pdf"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+        const QString text = write(QStringLiteral("notes.txt"), "plain words\n");
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        const QStringList listed = preparedFileNames();
+        click(QStringLiteral("upload.choose"));
+        ASSERT_TRUE(takeFilesInOpenDialog({notes, empty, image}));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("upload.error")) ==
+                   QStringLiteral("Not added: broken notes.pdf is not a PDF, blank.pdf is empty, scan.pdf is not a PDF.");
+        })) << textOf(QStringLiteral("upload.error")).toStdString();
+        checkStep("three PDFs that are not PDFs refused by name");
+        click(QStringLiteral("upload.choose"));
+        ASSERT_TRUE(takeFilesInOpenDialog({text}));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("upload.error")).startsWith(QStringLiteral("Not added: notes.txt.")); }));
+        EXPECT_EQ(preparedFileNames(), listed) << "nothing more is listed as sent";
+        checkStep("a text file refused by name");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // A search from the PDF (the demo's server search finds nothing and says nothing), then from My
+    // copy: its hits are rows with their page and excerpt painted, and one opens its page.
+    void searchFromBothFaces()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        click(QStringLiteral("pdfViewer.tool.search"));
+        auto* field = waitFor<QLineEdit>(QStringLiteral("pdfViewer.search.field"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the field has the keyboard at once";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cells"));
+        press(Qt::Key_Return);
+        settled(std::chrono::milliseconds(100));
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("pdfViewer.search.hit.")), QString());
+        checkStep("a search from the PDF");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        switchTo(1);
+        click(QStringLiteral("pdfViewer.tool.search"));
+        waitFor(QStringLiteral("pdfViewer.search.field"));
+        press(Qt::Key_Return);
+        const QString first = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
+        ASSERT_FALSE(first.isEmpty());
+        settled(std::chrono::milliseconds(50));
+        int rows = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* row : window->findChildren<SorvelButton*>()) {
+                if (!row->isVisible() || !row->objectName().startsWith(QStringLiteral("pdfViewer.search.hit.")))
+                    continue;
+                ++rows;
+                for (ThemedText* text : row->findChildren<ThemedText*>())
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                        << row->objectName().toStdString() << " cuts " << text->text().toStdString();
+            }
+        EXPECT_GT(rows, 2) << "every page has the word";
+        checkStep("a search from My copy");
+        click(first);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        switchTo(0);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // The conversations beside the documents: New, a conversation from the list and the viewer's
+    // Ask sheet each take what is typed at once.
+    void typeIntoEveryComposerWithoutAClick()
+    {
+        click(QStringLiteral("chat.threads.new"));
+        waitFor(QStringLiteral("chat.composer"));
+        typeIntoTheOpenedComposer("Conversations > New");
+        checkStep("a new conversation typed into");
+        click(QStringLiteral("chat.back"));
+        click(waitForNameStartingWith(QStringLiteral("chat.threads.row.")));
+        waitFor(QStringLiteral("chat.composer"));
+        typeIntoTheOpenedComposer("a conversation of the list");
+        checkStep("a conversation from the list typed into");
+        click(QStringLiteral("chat.back"));
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        click(QStringLiteral("pdfViewer.tool.ask"));
+        waitFor(QStringLiteral("chat.composer"));
+        typeIntoTheOpenedComposer("the viewer's Ask sheet");
+        checkStep("the Ask sheet typed into");
+        press(Qt::Key_Escape);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // At the plan's end while an upload is prepared, the page stays where the learner is through
+    // the preparation's polls: the same task under the pointer.
+    void keepThePlansPlaceWhileAnUploadPrepares()
+    {
+        chooser->files = {QUrl::fromLocalFile(writePdf(QStringLiteral("Genetics.pdf"), 12, false))};
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] { return preparedFileNames().contains(QStringLiteral("Genetics.pdf")); }));
+        click(QStringLiteral("documents.back"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.uploadPreparation"));
+        auto* scroll = waitFor<QScrollArea>(QStringLiteral("plan.scroll"));
+        ASSERT_NE(scroll, nullptr);
+        const auto poll = [this] {
+            clock->advance(std::chrono::seconds(3));
+            settled(std::chrono::milliseconds(150));
+        };
+        poll();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settled();
+        ASSERT_GT(bar->value(), 0) << "the upload makes the plan scroll";
+        const QPoint pointer(scroll->viewport()->width() / 2, scroll->viewport()->height() - 40);
+        QWidget* under = scroll->viewport()->childAt(pointer);
+        ASSERT_NE(under, nullptr);
+        const QPoint place = under->mapTo(scroll->viewport(), QPoint(0, 0));
+        for (int step = 0; step < 4; ++step) {
+            poll();
+            QWidget* now = scroll->viewport()->childAt(pointer);
+            ASSERT_NE(now, nullptr) << "poll " << step;
+            EXPECT_EQ(now->objectName(), under->objectName()) << "poll " << step;
+            EXPECT_EQ(now->mapTo(scroll->viewport(), QPoint(0, 0)), place) << "poll " << step;
+        }
+        checkStep("the plan's end while an upload prepares");
+        bar->setValue(0);
+        settled();
+    }
+
+    // Quitting after the walk: every worker job ends and the program goes well under a second.
+    void quitWellUnderASecond()
+    {
+        QElapsedTimer quit;
+        quit.start();
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        root.reset();
+        EXPECT_TRUE(detail::endPoolJobsForQuit(std::chrono::milliseconds(200))) << "a worker job still runs";
+        EXPECT_LT(quit.elapsed(), 800);
+    }
 };
 
 } // namespace
@@ -2407,6 +2577,21 @@ TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSid
         {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
         {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
         {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
+    });
+}
+
+// The walks a learner reported slow quits after, ended by a quit: the plan's end during a
+// preparation, refused picks, a search from both faces, every composer typed into at once.
+TEST_F(DemoDocumentsTour, RefusedPicksASearchFromBothFacesTheComposersAndThePlansPlaceThenAQuit)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"the plan's place", &DemoDocumentsTour::keepThePlansPlaceWhileAnUploadPrepares},
+        {"four bad files", &DemoDocumentsTour::refuseFourBadFilesInQtsOwnDialog},
+        {"a search from both faces", &DemoDocumentsTour::searchFromBothFaces},
+        {"every composer without a click", &DemoDocumentsTour::typeIntoEveryComposerWithoutAClick},
+        {"quit", &DemoDocumentsTour::quitWellUnderASecond},
     });
 }
 
