@@ -542,33 +542,6 @@ void OcrReaderView::setTrackingPaused(bool paused)
         reevaluatePositions();
 }
 
-void OcrReaderView::relayoutForSize()
-{
-    updating_ = true;
-    layoutRows();
-    updating_ = false;
-    // A jump made before the reader had its size (given its pages while out of view) still ends
-    // at its page.
-    if (suppressed_ && jumpTarget_) {
-        placeAtTop(*jumpTarget_);
-        return;
-    }
-    const int top = scroll_->verticalScrollBar()->value();
-    realizeAround(top, top + scroll_->viewport()->height());
-    handlePagePositions();
-}
-
-void OcrReaderView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Cards built while out of view were measured before their texts had a width (each took the
-    // height of a narrow column); shown now, the texts have theirs and the cards are measured again.
-    if (rows_.empty())
-        return;
-    laidOutWidth_ = -1;
-    relayoutForSize();
-}
-
 bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -580,8 +553,20 @@ bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
             userTookOver();
         break;
     case QEvent::Resize:
-        if (watched == scroll_->viewport())
-            relayoutForSize();
+        if (watched == scroll_->viewport()) {
+            updating_ = true;
+            layoutRows();
+            updating_ = false;
+            // A jump made before the reader had its size (given its pages while out of view)
+            // still ends at its page.
+            if (suppressed_ && jumpTarget_) {
+                placeAtTop(*jumpTarget_);
+                break;
+            }
+            const int top = scroll_->verticalScrollBar()->value();
+            realizeAround(top, top + scroll_->viewport()->height());
+            handlePagePositions();
+        }
         break;
     case QEvent::KeyPress:
         if (watched == scroll_) {

@@ -85,7 +85,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct Row;
@@ -102,9 +101,6 @@ private:
     bool realizeWithin(int top, int bottom, int reach);
     // Places every row from its measured or estimated height and sizes the column.
     void layoutRows();
-    // The view has a new size, or its cards were measured out of view: lay the rows out again and
-    // keep a pending jump's page.
-    void relayoutForSize();
     int rowTop(const Row& row) const;
     // Where a row's page card starts in the column.
     int cardTop(const Row& row) const;
