@@ -2531,7 +2531,8 @@ public:
             clock->advance(std::chrono::seconds(3));
             settled(std::chrono::milliseconds(150));
         };
-        poll();
+        // At the end as soon as it shows, before the preparation's first poll, as a learner is.
+        settled(std::chrono::milliseconds(50));
         QScrollBar* bar = scroll->verticalScrollBar();
         bar->setValue(bar->maximum());
         settled();
@@ -2539,12 +2540,14 @@ public:
         const QPoint pointer(scroll->viewport()->width() / 2, scroll->viewport()->height() - 40);
         QWidget* under = scroll->viewport()->childAt(pointer);
         ASSERT_NE(under, nullptr);
+        // What lies under the pointer may be made anew at a poll: its name and place are kept.
+        const QString name = under->objectName();
         const QPoint place = under->mapTo(scroll->viewport(), QPoint(0, 0));
         for (int step = 0; step < 4; ++step) {
             poll();
             QWidget* now = scroll->viewport()->childAt(pointer);
             ASSERT_NE(now, nullptr) << "poll " << step;
-            EXPECT_EQ(now->objectName(), under->objectName()) << "poll " << step;
+            EXPECT_EQ(now->objectName(), name) << "poll " << step;
             EXPECT_EQ(now->mapTo(scroll->viewport(), QPoint(0, 0)), place) << "poll " << step;
         }
         checkStep("the plan's end while an upload prepares");

@@ -5,11 +5,13 @@
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,6 +24,23 @@ namespace {
 using SurfaceTest = testing::DesignSystemTest;
 namespace C = Theme::Colors;
 using Theme::ColorScheme;
+
+// The app's questions and alerts carry no stock icon: only their words and answers.
+TEST_F(SurfaceTest, QuestionsAndAlertsShowNoStockIcon)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QMessageBox* question = askToConfirm(&window, QStringLiteral("test.question"), QStringLiteral("Delete conversation?"),
+                                         QStringLiteral("Delete"), [] {});
+    QMessageBox* alert = showSorvelAlert(&window, QStringLiteral("test.alert"), QStringLiteral("Saved elsewhere."));
+    for (QMessageBox* box : {question, alert}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_TRUE(box->iconPixmap().isNull());
+        box->reject();
+    }
+}
 
 TEST_F(SurfaceTest, GlassFallbacksFillByVariantAndSetting)
 {

@@ -37,7 +37,8 @@ QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QStr
 QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
                           std::function<void()> dismissed)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, question.title, question.title, QMessageBox::NoButton, parent);
+    // No stock icon: the question's words and its destructive answer say what is at stake.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, question.title, question.title, QMessageBox::NoButton, parent);
     box->setObjectName(question.objectName);
     box->setTextFormat(Qt::PlainText);
     if (!question.message.isEmpty())
@@ -61,7 +62,7 @@ QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, s
 
 QMessageBox* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title, std::function<void()> dismissed)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent);
     box->setObjectName(objectName);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::WindowModal);

@@ -220,7 +220,7 @@ void SettingsSecuritySection::confirmDeletion()
 {
     if (deleteConfirmation_)
         return;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, localized("Delete account?"), localized("Delete account?"),
+    auto* dialog = new QMessageBox(QMessageBox::NoIcon, localized("Delete account?"), localized("Delete account?"),
                                    QMessageBox::NoButton, this);
     dialog->setObjectName(QStringLiteral("settings.deleteDialog"));
     dialog->setInformativeText(localized("This permanently deletes your account, all subjects, plans, flashcards, and billing data. This cannot be undone."));
