@@ -262,8 +262,11 @@ TEST_F(PdfViewerScreenTest, MyCopyHitsShowTheirPageAndExcerpt)
 {
     cacheCopy(3);
     ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    // Each page one long line, as the demo's: the excerpt is wider than the sheet.
     ON_CALL(*uploads, fetchOcrBundle(_, _))
-        .WillByDefault(Return(bundleWithPages(QStringList(3, QStringLiteral("Cells are the basic units of life.")))));
+        .WillByDefault(Return(bundleWithPages(QStringList(
+            3, QStringLiteral("Demo copy. This is readable text in My copy. Cells are the basic units of life; this page is "
+                              "sample reading for the search, long enough to run past the edge of any sheet.")))));
     auto view = open();
     ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 3; }));
     view->model().setContentMode(PdfViewerContentMode::ocr);
@@ -291,6 +294,7 @@ TEST_F(PdfViewerScreenTest, MyCopyHitsShowTheirPageAndExcerpt)
             EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the row holds the whole text";
             const QRect place(text->mapTo(row, QPoint(0, 0)), text->size());
             EXPECT_TRUE(row->rect().contains(place));
+            EXPECT_LE(row->mapTo(view.get(), QPoint(row->width(), 0)).x(), view->width()) << "the row fits the sheet";
             // Some pixel of the text's place differs from the row's fill: the text is drawn.
             const QRgb fill = painted.pixel(2 * row->width() / 3, row->height() - 4);
             bool drawn = false;

@@ -69,6 +69,7 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rows_);
     rowsLayout_->setContentsMargins(24, 0, 24, 24);
@@ -141,6 +142,8 @@ QWidget* PdfViewerSearchSheet::hitRow(const QString& id, const QString& heading,
         look.setsFont = false;
         look.labelColor = Theme::Colors::textPrimary();
         look.fullWidth = true;
+        // As narrow as the sheet: the excerpt wraps instead of widening the row past it.
+        look.wraps = true;
         look.fill = Theme::Colors::surface();
         look.shape = SorvelShape::roundedRect(16);
         look.padding = QMarginsF(16, 16, 16, 16);
