@@ -252,11 +252,14 @@ const QString demoDocumentId = QStringLiteral("doc-1");
 
 } // namespace
 
-DemoDocumentsRepository::DemoDocumentsRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+DemoDocumentsRepository::DemoDocumentsRepository(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), writtenAt_(clock_->now())
+{
+}
 
 SetDocument DemoDocumentsRepository::demoDocument(const QString& id) const
 {
-    const QDateTime now = clock_->now();
+    const QDateTime now = writtenAt_;
     SetDocument document;
     document.id = id;
     document.title = QStringLiteral("Lecture Notes");

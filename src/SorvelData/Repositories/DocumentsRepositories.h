@@ -100,6 +100,9 @@ private:
     SetDocument demoDocument(const QString& id) const;
 
     std::shared_ptr<Clock> clock_;
+    // The one time of the demo's note, in the list and when it is opened alike: it was written once,
+    // not at every read.
+    QDateTime writtenAt_;
 };
 
 } // namespace sorvel

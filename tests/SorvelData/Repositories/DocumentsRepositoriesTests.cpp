@@ -223,6 +223,19 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
     EXPECT_EQ(notConfigured([&] { demo.undoAddAllToPlan("s1", {}); }), "plan/structure");
 }
 
+// The demo's note was written once: the list and the opened note give one time, however late they
+// are read, so an untouched note does not read as saved just now.
+TEST(DemoDocumentsRepository, TheNoteKeepsTheTimeItWasWritten)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    DemoDocumentsRepository demo(clock);
+    const QDateTime written = clock->now();
+    clock->advance(std::chrono::hours(30));
+    EXPECT_EQ(demo.listDocuments("s1")[0].updatedAt, written);
+    EXPECT_EQ(demo.fetchDocument("s1", "doc-1").updatedAt, written);
+    EXPECT_EQ(demo.fetchDocument("s1", "doc-1").createdAt, written);
+}
+
 // The demo keeps nothing: a save or a delete it answered as done would be gone at the next read.
 TEST(DemoDocumentsRepository, RefusesToWriteOrDeleteADocument)
 {
