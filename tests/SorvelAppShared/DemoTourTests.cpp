@@ -1910,6 +1910,17 @@ public:
         checkStep("signed out");
     }
 
+    // Quitting after the walk: every worker job ends and the program goes well under a second.
+    void quitWellUnderASecond()
+    {
+        QElapsedTimer quit;
+        quit.start();
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        root.reset();
+        EXPECT_TRUE(detail::endPoolJobsForQuit(std::chrono::milliseconds(200))) << "a worker job still runs";
+        EXPECT_LT(quit.elapsed(), 800);
+    }
+
     MessageTrap trap;
     QTemporaryDir picked;
     std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
@@ -2134,6 +2145,16 @@ void DemoOnboardingTour::walkWithAPdf()
     });
 }
 
+// Onboarding's first step with a PDF being prepared, then a quit: well under a second.
+TEST_F(DemoOnboardingTour, AQuitWhileAPdfIsPreparedEndsEveryWorkerJob)
+{
+    walk({
+        {"onboarding", &DemoOnboardingTour::enterOnboarding},
+        {"a PDF", &DemoOnboardingTour::prepareAPdf},
+        {"quit", &DemoOnboardingTour::quitWellUnderASecond},
+    });
+}
+
 TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 {
     walk({
@@ -2146,6 +2167,9 @@ TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
     walkEveryScreen();
+    // Signed out at the end of it all, as a learner who then quits.
+    if (!HasFatalFailure())
+        quitWellUnderASecond();
 }
 
 void DemoTour::walkEveryScreen()
@@ -2555,16 +2579,6 @@ public:
         settled();
     }
 
-    // Quitting after the walk: every worker job ends and the program goes well under a second.
-    void quitWellUnderASecond()
-    {
-        QElapsedTimer quit;
-        quit.start();
-        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-        root.reset();
-        EXPECT_TRUE(detail::endPoolJobsForQuit(std::chrono::milliseconds(200))) << "a worker job still runs";
-        EXPECT_LT(quit.elapsed(), 800);
-    }
 };
 
 } // namespace

@@ -659,13 +659,16 @@ TEST_F(ListTest, AScrollAreaKeepsThePlaceWhenContentAboveChanges)
     inside->addWidget(cardLine);
     column->addWidget(card);
     QList<QWidget*> rows;
-    for (int k = 0; k < 10; ++k) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("row.%1").arg(k));
-        row->setFixedHeight(80);
-        column->addWidget(row);
-        rows << row;
-    }
+    const auto addRows = [&] {
+        for (int k = 0; k < 10; ++k) {
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("row.%1").arg(k));
+            row->setFixedHeight(80);
+            column->addWidget(row);
+            rows << row;
+        }
+    };
+    addRows();
     scroll.setWidget(content);
     ScrollPlaceKeeper::install(&scroll);
     scroll.resize(400, 300);
@@ -713,13 +716,7 @@ TEST_F(ListTest, AScrollAreaKeepsThePlaceWhenContentAboveChanges)
         delete row;
     rows.clear();
     cardLine->setFixedHeight(300);
-    for (int k = 0; k < 10; ++k) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("row.%1").arg(k));
-        row->setFixedHeight(80);
-        column->addWidget(row);
-        rows << row;
-    }
+    addRows();
     settle();
     EXPECT_EQ(rows[4]->objectName(), name);
     EXPECT_EQ(onScreen(rows[4]), rowPlace) << "a page built anew";
