@@ -38,6 +38,12 @@ TEST_F(UploadManagerFixture, AChosenPdfIsAcceptedPreparedAndKeptForTheReader)
     model.surfaceDidAppear();
 
     const QString pdf = sourceFile("Chapter 1.pdf", 5 * 4096 + 11);
+    {
+        // A PDF by its first bytes, as the intake reads them.
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("%PDF-1.7\n");
+    }
     model.addFiles({QUrl::fromLocalFile(pdf)}, UploadSourceKind::pdf);
     ASSERT_TRUE(processEventsUntil([&] { return model.uploadedFileHash().has_value(); }, std::chrono::seconds(30)));
     const QString hash = sha256Hex(bytesOf(pdf));

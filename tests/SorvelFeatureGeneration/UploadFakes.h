@@ -176,14 +176,21 @@ struct UploadModelKit {
         return *localCopies;
     }
 
-    // A picked file of `size` bytes in the kit's folder.
+    // A picked file of `size` bytes in the kit's folder; a PDF or a deck begins as one does, since
+    // the intake reads the first bytes.
     QUrl pick(const QString& name, qint64 size = 1000) const
     {
         const QString path = folder.filePath(QStringLiteral("picked/") + name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(size, 'x'));
+        QByteArray bytes(size, 'x');
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        const QByteArray head = suffix == QLatin1String("pdf")    ? QByteArray("%PDF-1.7\n")
+                                : suffix == QLatin1String("apkg") ? QByteArray("PK\x03\x04", 4)
+                                                                  : QByteArray();
+        bytes.replace(0, std::min<qsizetype>(head.size(), size), head.left(size));
+        file.write(bytes);
         return QUrl::fromLocalFile(path);
     }
 };
