@@ -36,13 +36,17 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
     more_->setAccessibleName(routeTr("More"));
     more_->setIcon(IconProvider::icon(QStringLiteral("ellipsis.circle")));
     more_->setAutoRaise(true);
-    more_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("documents.editor.moreMenu"));
     QAction* remove = menu->addAction(IconProvider::icon(QStringLiteral("trash")), routeTr("Delete"));
     remove->setObjectName(QStringLiteral("documents.editor.delete"));
     connect(remove, &QAction::triggered, this, &DocumentsEditorRoute::askDelete);
-    more_->setMenu(menu);
+    // The button sits at the window's right edge: the menu opens leftwards from its right end,
+    // inside the window, instead of from its left end past the edge.
+    connect(more_, &QToolButton::clicked, this, [this, menu] {
+        const QPoint corner = more_->mapToGlobal(QPoint(more_->width(), more_->height()));
+        menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
+    });
     bar->addWidget(more_);
     column->addLayout(bar);
     editor_ = new SetDocumentEditorView(

@@ -20,6 +20,7 @@
 #include "SorvelFeatureDocuments/ShownWidgets.h"
 #include "support/CaseNames.h"
 #include "support/Gate.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
@@ -31,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -386,6 +388,30 @@ TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)
     EXPECT_EQ(question->text(), "Delete this note? This can't be undone.");
     click(question->findChild<QPushButton*>("documents.editor.deleteConfirmation.confirm"));
     EXPECT_EQ(order, (QStringList{"dismiss", "delete"}));
+}
+
+// The "..." button sits at the route's right edge: its menu opens leftwards, inside the window, so
+// "Delete" is read whole.
+TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
+{
+    auto documents = std::make_shared<testing::MockDocumentsRepository>();
+    ON_CALL(*documents, fetchDocument(_, _)).WillByDefault(Return(SetDocument{.id = "n1", .title = "Notes"}));
+    DocumentsEditorRoute route({.dependencies = {.documentsRepository = documents},
+                                .document = SetDocumentListItem{.id = "n1", .title = "Notes"}, .setId = "set",
+                                .clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(1)});
+    route.resize(700, 500);
+    route.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
+    QToolButton* more = route.moreButton();
+    ASSERT_GT(more->mapTo(&route, QPoint(more->width(), 0)).x(), route.width() - 60) << "at the right edge";
+    QTest::mouseClick(more, Qt::LeftButton);
+    auto* menu = route.findChild<QMenu*>("documents.editor.moreMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return menu->isVisible(); }));
+    const QRect window(route.mapToGlobal(QPoint(0, 0)), route.size());
+    EXPECT_LE(menu->geometry().right(), window.right()) << "the menu ends inside the window";
+    EXPECT_GE(menu->geometry().top(), more->mapToGlobal(QPoint(0, more->height())).y() - 1) << "under the button";
+    menu->close();
 }
 
 TEST_F(DocumentsSheetsTest, HeaderAndCards)
