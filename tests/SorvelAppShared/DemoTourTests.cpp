@@ -1910,12 +1910,14 @@ public:
         checkStep("signed out");
     }
 
-    // Quitting after the walk: every worker job ends and the program goes well under a second.
+    // Quitting after the walk: the window and its session go, every worker job ends, and it all
+    // takes well under a second. (The application's last signal is not sent here: the web engine
+    // ends for good at it, and the tests after this one still use it; the writes it flushes have
+    // tests of their own.)
     void quitWellUnderASecond()
     {
         QElapsedTimer quit;
         quit.start();
-        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
         root.reset();
         EXPECT_TRUE(detail::endPoolJobsForQuit(std::chrono::milliseconds(200))) << "a worker job still runs";
         EXPECT_LT(quit.elapsed(), 800);
