@@ -308,6 +308,48 @@ TEST_F(AsyncTest, ABlockingPostReturnsOnceTheCallRanOnTheReceiversThread)
 // step waiting for the GUI thread (whose queue is no longer served) and a blocking post to it. The
 // quit ends them all well under a second, no call they waited for runs later, and the pool serves
 // the next job as before. A job that ignores its token is only waited for briefly.
+// The durable end of a flow runs on the GUI thread even when the flow's task was cancelled (its
+// screen went) or the model is gone; an onModel step in its place is dropped.
+TEST_F(AsyncTest, ASettleStepRunsWhateverBecameOfTheFlowAndItsModel)
+{
+    struct Case {
+        const char* name;
+        bool cancelTheFlow;
+        bool dropTheModel;
+    };
+    for (const Case& c : {Case{"the flow cancelled", true, false}, Case{"the model gone", false, true},
+                          Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto model = std::make_unique<QObject>();
+        const QPointer<QObject> guard(model.get());
+        std::atomic<bool> go{false};
+        std::atomic<int> settled{0};
+        std::atomic<bool> sawModel{false};
+        std::atomic<bool> stepRan{false};
+        const TaskHandle flow = runDetached([&] {
+            while (!go)
+                QThread::msleep(1);
+            try {
+                onModel(guard, [&](QObject&) { stepRan = true; });
+            } catch (const CancellationError&) {
+            }
+            settle(guard, [&](QObject* alive) {
+                sawModel = alive != nullptr;
+                ++settled;
+            });
+        });
+        if (c.cancelTheFlow)
+            flow.cancel();
+        if (c.dropTheModel)
+            model.reset();
+        go = true;
+        ASSERT_TRUE(processEventsUntil([&] { return flow.isFinished(); }));
+        EXPECT_EQ(settled.load(), 1);
+        EXPECT_FALSE(stepRan);
+        EXPECT_EQ(sawModel.load(), !c.dropTheModel);
+    }
+}
+
 TEST_F(AsyncTest, AQuitEndsThePoolsWaitingWorkWellUnderASecond)
 {
     QObject model;
@@ -331,17 +373,19 @@ TEST_F(AsyncTest, AQuitEndsThePoolsWaitingWorkWellUnderASecond)
     work << counting([&] {
         postCall(QCoreApplication::instance(), [&] { ranLate = true; }, Qt::BlockingQueuedConnection);
     });
+    // A flow's durable end outlives its caller's cancellation, not the quit.
+    work << counting([&] { settle(QPointer<QObject>(&model), [&](QObject*) { ranLate = true; }); });
     // No events are served here: the GUI thread's queue stands still, as it does once quitting.
-    for (int tries = 0; waiting < 3 && tries < 200; ++tries)
+    for (int tries = 0; waiting < 4 && tries < 200; ++tries)
         QThread::msleep(10);
-    ASSERT_EQ(waiting.load(), 3);
+    ASSERT_EQ(waiting.load(), 4);
     QThread::msleep(50); // each is in its wait
 
     QElapsedTimer quit;
     quit.start();
     EXPECT_TRUE(detail::endPoolJobsForQuit(900ms));
     EXPECT_LT(quit.elapsed(), 500);
-    EXPECT_EQ(ended.load(), 3);
+    EXPECT_EQ(ended.load(), 4);
     for (const TaskHandle& handle : work)
         EXPECT_TRUE(handle.isFinished());
     QCoreApplication::sendPostedEvents();

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 
@@ -109,6 +110,8 @@ void settle(const QPointer<Model>& model, Step step)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
+    // The caller's cancellation does not drop the step; a quit does, as nothing serves the queue then.
+    const UntilQuitScope untilQuit;
     postCall(app, [model, &step] { step(model.data()); }, Qt::BlockingQueuedConnection);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Cancellation.h"
+
 #include <chrono>
+#include <memory>
 
 namespace sorvel {
 
@@ -8,6 +11,23 @@ namespace sorvel {
 // quits sees the window go at once; a write that takes longer is left to the next session (the
 // journals keep theirs) rather than keep the program on screen.
 inline constexpr std::chrono::milliseconds quitWriteWait{300};
+
+// Runs the calls made within it under `token` (a new one by default) instead of the calling task's:
+// a call whose end must not follow its caller's cancellation (a flow's durable end, a request the
+// server keeps) yet ends when the application quits, which cancels the token as it does the
+// pool's running jobs.
+class UntilQuitScope {
+public:
+    explicit UntilQuitScope(std::shared_ptr<CancellationToken> token = nullptr);
+    ~UntilQuitScope();
+    UntilQuitScope(const UntilQuitScope&) = delete;
+    UntilQuitScope& operator=(const UntilQuitScope&) = delete;
+    const std::shared_ptr<CancellationToken>& token() const { return token_; }
+
+private:
+    std::shared_ptr<CancellationToken> token_;
+    CancellationScope scope_;
+};
 
 namespace detail {
 

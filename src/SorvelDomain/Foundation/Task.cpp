@@ -236,6 +236,23 @@ bool postBlocking(QObject* context, std::function<void()> call)
     return posted;
 }
 
+} // namespace detail
+
+UntilQuitScope::UntilQuitScope(std::shared_ptr<CancellationToken> token)
+    : token_(token ? std::move(token) : CancellationToken::make()), scope_(token_)
+{
+    std::lock_guard lock(liveJobs().mutex);
+    liveJobs().tokens.insert(token_);
+}
+
+UntilQuitScope::~UntilQuitScope()
+{
+    std::lock_guard lock(liveJobs().mutex);
+    liveJobs().tokens.erase(token_);
+}
+
+namespace detail {
+
 bool endPoolJobsForQuit(std::chrono::milliseconds bound)
 {
     workerPool().clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Quitting.h"
 
 #include <exception>
 #include <utility>
@@ -23,11 +24,11 @@ std::exception_ptr failureOf(Work&& work)
 
 // Runs a call whose effect the server keeps (a subject made, a preparation asked again, the
 // reminder preferences) under a token of its own: neither a cancelled flow nor a released model
-// cuts it off midway. The flow's next step on the model still ends a cancelled flow.
+// cuts it off midway, only a quit. The flow's next step on the model still ends a cancelled flow.
 template <class Work>
 decltype(auto) outOfCancellation(Work&& work)
 {
-    const CancellationScope own(CancellationToken::make());
+    const UntilQuitScope own;
     return std::forward<Work>(work)();
 }
 

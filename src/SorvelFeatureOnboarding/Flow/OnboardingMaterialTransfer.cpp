@@ -193,7 +193,7 @@ void OnboardingMaterialTransfer::run(const QPointer<OnboardingMaterialTransfer>&
             UploadedPdf uploaded;
             std::exception_ptr failure;
             {
-                CancellationScope scope(turn->token);
+                const UntilQuitScope scope(turn->token);
                 failure = failureOf([&] {
                     uploaded = OnboardingMaterialFiles::uploadMaterialFile(start->uploads, turn->file, *setId,
                                                                            progressHandlerOf(part, turn->file.id));
