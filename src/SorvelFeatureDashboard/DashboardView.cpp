@@ -58,11 +58,22 @@ using DashboardSections::makeSlot;
 
 enum class PlanSection { loading, nothing, subjects, firstSubject };
 
-PlanSection planSection(const DashboardViewModel& model)
+// The subjects the section lists are the ones the menu lists: the listing's, each with the planner
+// home's summary when it has one, so a subject the planner has not planned yet shows here too.
+QList<PlannerHomeSubjectSummary> listedSubjects(const DashboardViewModel& model, const DashboardSubjectList& listing)
+{
+    if (!model.plannerHome())
+        return {};
+    if (!listing.isSettled())
+        return model.plannerHome()->subjects;
+    return DashboardSubjectList::merged(listing.listing(), model.plannerHome()).value_or(QList<PlannerHomeSubjectSummary>{});
+}
+
+PlanSection planSection(const DashboardViewModel& model, const DashboardSubjectList& listing)
 {
     if (!model.plannerHome())
         return model.isLoading() ? PlanSection::loading : PlanSection::nothing;
-    return model.plannerHome()->subjects.isEmpty() ? PlanSection::firstSubject : PlanSection::subjects;
+    return listedSubjects(model, listing).isEmpty() ? PlanSection::firstSubject : PlanSection::subjects;
 }
 
 std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewModel& model)
@@ -90,7 +101,7 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     onPartChanged(viewModel_, this, [this] { return DashboardSections::streakTile(*viewModel_); }, [this] { renderStreak(); });
     onPartChanged(viewModel_, this, [this] { return viewModel_->asksDailyTime(); }, [this] { renderAsk(); });
     onPartChanged(viewModel_, this,
-                  [this] { return std::tuple(planSection(*viewModel_), subjectsOf(*viewModel_), viewModel_->processingGenerations()); },
+                  [this] { return std::tuple(planSection(*viewModel_, *subjects_), subjectsOf(*viewModel_), viewModel_->processingGenerations()); },
                   [this] { renderPlanColumn(); });
     onPartChanged(viewModel_, this, [this] { return viewModel_->errorMessage(); }, [this] { renderError(); });
     onPartChanged(viewModel_, this, [this] { return subjectsOf(*viewModel_); }, [this] {
@@ -102,7 +113,10 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
-    connect(subjects_, &DashboardSubjectList::listingChanged, this, &DashboardView::reportSubjects);
+    connect(subjects_, &DashboardSubjectList::listingChanged, this, [this] {
+        renderPlanColumn();
+        reportSubjects();
+    });
     NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notice) {
         const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notice);
         if (change && change->touchesPlan())
@@ -266,11 +280,11 @@ void DashboardView::renderPlanColumn()
             discardWidget(widget);
         }
     }
-    const PlanSection shown = planSection(*viewModel_);
+    const PlanSection shown = planSection(*viewModel_, *subjects_);
     subjectsSection_->setVisible(shown == PlanSection::subjects);
     if (shown == PlanSection::subjects) {
         const std::optional<DashboardNextTask> next = DashboardNextTask::resolve(*viewModel_->plannerHome());
-        cards_->setSubjects(viewModel_->plannerHome()->subjects, next ? std::optional(next->task.id) : std::nullopt);
+        cards_->setSubjects(listedSubjects(*viewModel_, *subjects_), next ? std::optional(next->task.id) : std::nullopt);
     } else if (shown == PlanSection::loading) {
         auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
                                             QStringLiteral("exclamationmark.triangle"));

@@ -336,6 +336,34 @@ TEST_F(DashboardScreen, ThePlanPanelListsTheSubjectsAndGoesBackToTheDashboard)
 }
 
 
+// The section lists the subjects the menu lists: the planned one with its summary, the ones the
+// planner has not planned yet as subjects without a plan, in the listing's order.
+TEST_F(DashboardScreen, TheSubjectsSectionListsTheSubjectsTheMenuLists)
+{
+    QList<FlashcardSet> listed;
+    for (const char* id : {"b", "a", "c"}) {
+        FlashcardSet set;
+        set.id = QString::fromLatin1(id);
+        set.name = QString::fromLatin1(id).toUpper();
+        listed << set;
+    }
+    f.sets->listed = listed;
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    CompactSubjectCards* cards = view->subjectCards();
+    ASSERT_TRUE(processEventsUntil([&] { return cards->cards().size() == 3; })) << cards->cards().size();
+    QStringList shown;
+    for (CompactSubjectCard* card : cards->cards())
+        shown << card->subject().subjectId + (card->subject().hasPlan ? "+plan" : "");
+    EXPECT_EQ(shown, (QStringList{"b", "a+plan", "c"}));
+    ASSERT_FALSE(reported.isEmpty());
+    QStringList menu;
+    for (const PlannerHomeSubjectSummary& subject : reported.last())
+        menu << subject.subjectId + (subject.hasPlan ? "+plan" : "");
+    EXPECT_EQ(menu, shown);
+}
+
 TEST_F(DashboardScreen, ManySubjectsShowTheirCardsAsTheyComeIntoView)
 {
     QList<PlannerHomeSubjectSummary> subjects;

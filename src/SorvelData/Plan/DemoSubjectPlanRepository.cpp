@@ -24,21 +24,53 @@ auto raw(const char* text)
     return E::fromRawText(QString::fromLatin1(text));
 }
 
-SubjectPlanTask snapshotTask(const char* id, const char* title, const char* kind, const char* level, qint64 minutes,
-                             qint64 effort, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher,
+// The demo's study day, which the subject's plan, the planner home and today across subjects all
+// tell: the same tasks with the same titles and minutes, none of them done yet.
+struct DemoDayTask {
+    const char* id;
+    const char* title;
+    const char* kind;
+    const char* lane;
+    const char* level;
+    qint64 minutes;
+    qint64 effort;
+};
+
+constexpr DemoDayTask demoDay[] = {
+    {"task-1", "Read Chapter 3: Cell Biology", "read_section", "new", "knowledge", 20, 20},
+    {"task-2", "Quiz: Cell Organelles", "quiz", "new", "understanding", 15, 15},
+    {"task-3", "Review Flashcards", "review_flashcards", "review", "knowledge", 10, 15},
+};
+
+struct DemoDayTotals {
+    qint64 minutes = 0;
+    qint64 effort = 0;
+};
+
+constexpr DemoDayTotals demoDayTotals()
+{
+    DemoDayTotals totals;
+    for (const DemoDayTask& task : demoDay) {
+        totals.minutes += task.minutes;
+        totals.effort += task.effort;
+    }
+    return totals;
+}
+
+SubjectPlanTask snapshotTask(const DemoDayTask& day, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher,
                              std::optional<PlannerActivityOffer> admission = std::nullopt)
 {
     SubjectPlanTask task;
     task.admission = std::move(admission);
-    task.id = QString::fromLatin1(id);
+    task.id = QString::fromLatin1(day.id);
     task.subjectId = DemoSubjectPlanRepository::setId;
     // A fixed day, whatever today is.
     task.planDate = QStringLiteral("2026-04-08");
-    task.title = QString::fromLatin1(title);
-    task.kind = raw<PlanTaskKind>(kind);
-    task.cognitiveLevel = raw<CognitiveLevel>(level);
-    task.recommendedMinutes = minutes;
-    task.effortPoints = effort;
+    task.title = QString::fromLatin1(day.title);
+    task.kind = raw<PlanTaskKind>(day.kind);
+    task.cognitiveLevel = raw<CognitiveLevel>(day.level);
+    task.recommendedMinutes = day.minutes;
+    task.effortPoints = day.effort;
     task.status = raw<PlanTaskStatus>("todo");
     task.sourceRefs = {std::move(source)};
     task.launcher = std::move(launcher);
@@ -75,15 +107,15 @@ SubjectPlanWeakTopic weakTopic(const char* id, const char* title, double mastery
     return topic;
 }
 
-PlannerHomeTaskSummary homeTask(const char* id, const char* title, const char* kind, qint64 minutes, qint64 effort)
+PlannerHomeTaskSummary homeTask(const DemoDayTask& day)
 {
     PlannerHomeTaskSummary task;
-    task.id = QString::fromLatin1(id);
-    task.title = QString::fromLatin1(title);
-    task.kind = raw<PlanTaskKind>(kind);
+    task.id = QString::fromLatin1(day.id);
+    task.title = QString::fromLatin1(day.title);
+    task.kind = raw<PlanTaskKind>(day.kind);
     task.status = raw<PlanTaskStatus>("todo");
-    task.recommendedMinutes = minutes;
-    task.effortPoints = effort;
+    task.recommendedMinutes = day.minutes;
+    task.effortPoints = day.effort;
     return task;
 }
 
@@ -257,27 +289,26 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
     SubjectPlanSnapshot::Milestones milestones;
     milestones.activePhase = raw<SubjectPlanPhase>("coverage");
     snapshot.milestones = milestones;
-    snapshot.today.targetEffortPoints = 50;
-    snapshot.today.completedEffortPoints = 20;
-    snapshot.today.remainingEffortPoints = 30;
-    snapshot.today.recommendedMinutes = 45;
+    constexpr DemoDayTotals day = demoDayTotals();
+    snapshot.today.targetEffortPoints = day.effort;
+    snapshot.today.completedEffortPoints = 0;
+    snapshot.today.remainingEffortPoints = day.effort;
+    snapshot.today.recommendedMinutes = day.minutes;
     snapshot.today.onPace = false;
     snapshot.pace.daysRemaining = 30;
-    snapshot.pace.recommendedEffortToday = 50;
+    snapshot.pace.recommendedEffortToday = day.effort;
     snapshot.mastery.weakSkillCount = 2;
     snapshot.coverage.totalUnits = 20;
     snapshot.coverage.coveredUnits = 8;
     snapshot.coverage.completedUnits = 5;
     snapshot.tasks = {
-        snapshotTask("task-1", "Read Chapter 3: Cell Biology", "read_section", "knowledge", 20, 20,
-                     sourceRef("document_section", demoSourceTitle, 45, 62), launcher("open_document", demoFileHash, 45)),
-        snapshotTask("task-2", "Quiz: Cell Organelles", "quiz", "understanding", 15, 15,
-                     sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz"),
+        snapshotTask(demoDay[0], sourceRef("document_section", demoSourceTitle, 45, 62),
+                     launcher("open_document", demoFileHash, 45)),
+        snapshotTask(demoDay[1], sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz"),
                      PlannerActivityOffer{.state = QStringLiteral("released"),
                                           .activityId = QStringLiteral("task-2"),
                                           .offer = QStringLiteral("demo-offer-task-2")}),
-        snapshotTask("task-3", "Review Flashcards", "review_flashcards", "knowledge", 10, 15, sourceRef("flashcard_queue"),
-                     launcher("open_review_queue")),
+        snapshotTask(demoDay[2], sourceRef("flashcard_queue"), launcher("open_review_queue")),
     };
     snapshot.weakTopics = {weakTopic("t1", "Mitosis", 0.3), weakTopic("t2", "Cell Membrane", 0.45)};
     if (environment_.launchArguments().contains(reviewDayArgument)) {
@@ -301,6 +332,25 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 {
     const Stamp now = stamp();
     const QString day = date.value_or(now.studyDay);
+    const QStringList skipped = environment_.skips->skipped(homeSubjectId);
+    constexpr DemoDayTotals planned = demoDayTotals();
+
+    QList<PlannerHomeTaskSummary> pending;
+    for (const DemoDayTask& task : demoDay) {
+        if (skipped.contains(QString::fromLatin1(task.id)))
+            continue;
+        PlannerHomeTaskSummary summary = homeTask(task);
+        if (summary.id == QLatin1String("task-1")) {
+            summary.sourceTitle = demoSourceTitle;
+            summary.pageStart = 45;
+            summary.pageEnd = 62;
+            // Unlike the plan's own task, the home's launcher names no file.
+            summary.launcher = launcher("open_document", std::nullopt, 45);
+        }
+        pending.append(summary);
+    }
+    const qint64 todo = pending.size();
+
     PlannerHomeResponse home;
     home.date = day;
     home.timeZone = timeZone.value_or(now.zoneId);
@@ -308,23 +358,15 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     home.nextSubjectId = homeSubjectId;
     home.totals = PlannerHomeTotals{.subjectCount = 1,
                                     .plannedSubjectCount = 1,
-                                    .todoTaskCount = 2,
-                                    .completedTaskCount = 1,
-                                    .targetEffortPoints = 50,
-                                    .completedEffortPoints = 20,
-                                    .remainingEffortPoints = 30,
-                                    .recommendedMinutes = 45,
+                                    .todoTaskCount = todo,
+                                    .completedTaskCount = 0,
+                                    .targetEffortPoints = planned.effort,
+                                    .completedEffortPoints = 0,
+                                    .remainingEffortPoints = planned.effort,
+                                    .recommendedMinutes = planned.minutes,
                                     .onPaceSubjectCount = 0,
                                     .atRiskSubjectCount = 0,
                                     .blockedSubjectCount = 0};
-
-    PlannerHomeTaskSummary read = homeTask("task-1", "Read Chapter 3: Cell Biology", "read_section", 20, 20);
-    read.sourceTitle = demoSourceTitle;
-    read.pageStart = 45;
-    read.pageEnd = 62;
-    // Unlike the plan's own task, the home's launcher names no file.
-    read.launcher = launcher("open_document", std::nullopt, 45);
-    const PlannerHomeTaskSummary check = homeTask("task-2", "Cell Biology check", "quiz", 10, 10);
 
     PlannerHomeSubjectSummary subject;
     subject.subjectId = homeSubjectId;
@@ -334,24 +376,26 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     subject.planStatus = raw<SubjectPlanStatus>("stable");
     subject.activePhase = raw<SubjectPlanPhase>("coverage");
     subject.needsMaterialReview = false;
-    subject.today = PlannerHomeSubjectSummary::Today{.targetEffortPoints = 50,
-                                                     .completedEffortPoints = 20,
-                                                     .remainingEffortPoints = 30,
-                                                     .recommendedMinutes = 45,
+    subject.today = PlannerHomeSubjectSummary::Today{.targetEffortPoints = planned.effort,
+                                                     .completedEffortPoints = 0,
+                                                     .remainingEffortPoints = planned.effort,
+                                                     .recommendedMinutes = planned.minutes,
                                                      .onPace = false,
-                                                     .progressPercent = 40,
-                                                     .completedTaskCount = 1,
-                                                     .totalTaskCount = 3,
-                                                     .todoTaskCount = 2,
+                                                     .progressPercent = 0,
+                                                     .completedTaskCount = 0,
+                                                     .totalTaskCount = todo,
+                                                     .todoTaskCount = todo,
                                                      .description = QStringLiteral("Read the next section and check your recall."),
                                                      .sourceTitles = {demoSourceTitle}};
     subject.pace = PlannerHomeSubjectSummary::Pace{.daysRemaining = 30, .effortPointsRemaining = 240, .requiredEffortPerStudyDay = 50};
     subject.coverage = PlannerHomeSubjectSummary::Coverage{.totalUnits = 20, .coveredUnits = 8, .completedUnits = 5, .progressPercent = 40};
     subject.mastery = PlannerHomeSubjectSummary::Mastery{
         .overallMastery = 0.42, .overallReadiness = 0.38, .weakSkillCount = 2, .atRiskSkillCount = 1};
-    subject.nextTask = read;
-    subject.previewTasks = {read};
-    subject.pendingTasks = QList<PlannerHomeTaskSummary>{read, check};
+    if (!pending.isEmpty()) {
+        subject.nextTask = pending.first();
+        subject.previewTasks = {pending.first()};
+    }
+    subject.pendingTasks = pending;
     home.subjects = {subject};
     return home;
 }
@@ -359,34 +403,32 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
 {
     const Stamp now = stamp();
-    const auto item = [](const char* taskId, const char* lane, const char* kind, const char* title, qint64 minutes,
-                         const char* status) {
-        return PlannerTodayItem::make(homeSubjectId, demoTitle, QString::fromLatin1(taskId), raw<PlanTaskLane>(lane),
-                                      raw<PlanTaskKind>(kind), QString::fromLatin1(title), std::nullopt, minutes,
-                                      raw<PlanTaskStatus>(status), std::nullopt, std::nullopt);
-    };
+    const QStringList skipped = environment_.skips->skipped(homeSubjectId);
+    constexpr DemoDayTotals planned = demoDayTotals();
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
     subject.title = demoTitle;
     subject.planState = QStringLiteral("ready");
     subject.planDate = now.studyDay;
-    subject.todayMinutes = 55;
+    subject.todayMinutes = planned.minutes;
     subject.progressResetGeneration = 0;
     PlannerTodayResponse today;
     today.version = 1;
     // The day is the device's study day, whatever zone was asked for.
     today.date = now.studyDay;
     today.timeZone = timeZone.value_or(now.zoneId);
-    today.capMinutes = 45;
-    today.plannedMinutes = 55;
-    today.doneMinutes = 10;
-    today.items = {
-        item("task-3", "review", "review_flashcards", "Review Flashcards", 10, "done"),
-        item("task-1", "new", "read_section", "Read Chapter 3: Cell Biology", 20, "todo"),
-        item("task-2", "new", "quiz", "Cell Biology check", 10, "todo"),
-        item("task-weak", "weak", "quiz", "Mitosis", 15, "todo"),
-    };
-    today.overflowFrom = 3;
+    // The day fits the learner's daily time.
+    today.capMinutes = planned.minutes;
+    today.plannedMinutes = planned.minutes;
+    today.doneMinutes = 0;
+    for (const DemoDayTask& task : demoDay) {
+        const QString id = QString::fromLatin1(task.id);
+        today.items.append(PlannerTodayItem::make(homeSubjectId, demoTitle, id, raw<PlanTaskLane>(task.lane),
+                                                  raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
+                                                  std::nullopt, task.minutes,
+                                                  raw<PlanTaskStatus>(skipped.contains(id) ? "skipped" : "todo"),
+                                                  std::nullopt, std::nullopt));
+    }
     today.truncated = false;
     today.subjects = {subject};
     return today;

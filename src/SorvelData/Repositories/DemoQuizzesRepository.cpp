@@ -8,6 +8,8 @@ namespace sorvel {
 
 namespace {
 
+constexpr qint64 demoQuestionCount = 2;
+
 SorvelError authorityChanged()
 {
     return SorvelError::validation(
@@ -59,7 +61,8 @@ QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& q
 
 QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString&)
 {
-    return {demoQuiz(QStringLiteral("demo-quiz-1"), 3, std::nullopt, clock_->now())};
+    // The list counts the questions the quiz holds when it is read.
+    return {demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, clock_->now())};
 }
 
 std::optional<qint64> DemoQuizzesRepository::countQuizzes(const QString& setId)
@@ -85,7 +88,7 @@ Quiz DemoQuizzesRepository::readQuiz(const QString&, const QString& quizId)
     longAnswer.scoreCount = 5;
     longAnswer.modelAnswer = QStringLiteral("Mitosis produces two identical diploid cells; meiosis produces four "
                                             "genetically distinct haploid gametes.");
-    return demoQuiz(quizId, 2, QList<QuizQuestion>{single, longAnswer}, clock_->now());
+    return demoQuiz(quizId, demoQuestionCount, QList<QuizQuestion>{single, longAnswer}, clock_->now());
 }
 
 QuizAttemptReadResult DemoQuizzesRepository::readAttempt(const QString& setId, const QString& quizId,

@@ -40,7 +40,7 @@ TEST_F(DemoPlan, AnySetIdReadsTheStampedDemoSubject)
     EXPECT_EQ(snapshot->tasks[0].title, "Read Chapter 3: Cell Biology");
     EXPECT_EQ(snapshot->tasks[0].launcher->fileHash, "demo-file-hash");
     EXPECT_EQ(snapshot->tasks[2].effortPoints, 15);
-    EXPECT_EQ(snapshot->today.remainingEffortPoints, 30);
+    EXPECT_EQ(snapshot->today.remainingEffortPoints, 50);
     EXPECT_EQ(snapshot->weakTopics[1].title, "Cell Membrane");
     EXPECT_FALSE(snapshot->coverageProjection);
     EXPECT_FALSE(snapshot->reviewWeekday.served);
@@ -182,14 +182,71 @@ TEST_F(DemoPlan, PlannerHomeAndTodayTakeTheAskedDateAndZone)
     EXPECT_EQ(home.date, "2026-05-01");
     EXPECT_EQ(home.subjects[0].planDate, "2026-05-01");
     EXPECT_EQ(home.timeZone, "Europe/Berlin");
-    EXPECT_EQ(home.subjects[0].pendingTasks->size(), 2);
+    EXPECT_EQ(home.subjects[0].pendingTasks->size(), 3);
     EXPECT_FALSE(home.subjects[0].nextTask->launcher->fileHash);
 
     const auto today = demo.fetchPlannerToday(QStringLiteral("America/New_York"));
     EXPECT_EQ(today->timeZone, "America/New_York");
     EXPECT_EQ(today->date, "2026-04-08") << "the device's study day";
-    ASSERT_EQ(today->items.size(), 4);
-    EXPECT_EQ(today->items[3].taskId, "task-weak");
+    ASSERT_EQ(today->items.size(), 3);
+    EXPECT_EQ(today->items[2].taskId, "task-3");
+}
+
+// The plan home, the dashboard's cards and the menu read one day: each task with the same title
+// and minutes in all three replies, the same counts of done and open tasks, and a skip in all three.
+TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
+{
+    const QString subject = DemoSubjectPlanRepository::homeSubjectId;
+    for (const bool afterASkip : {false, true}) {
+        SCOPED_TRACE(afterASkip ? "after a skip" : "as the day begins");
+        if (afterASkip)
+            demo.skipTask(subject, "task-2");
+        const SubjectPlanSnapshot plan = *demo.fetchPlanSnapshot(subject, false);
+        const PlannerHomeResponse home = demo.fetchPlannerHome(QString(), QString());
+        const PlannerTodayResponse today = *demo.fetchPlannerToday(std::nullopt);
+        ASSERT_EQ(home.subjects.size(), 1);
+        const PlannerHomeSubjectSummary& summary = home.subjects[0];
+        EXPECT_EQ(summary.subjectId, subject);
+
+        qint64 minutes = 0;
+        qint64 openEffort = 0;
+        qint64 open = 0;
+        qint64 done = 0;
+        for (const SubjectPlanTask& task : plan.tasks) {
+            SCOPED_TRACE(task.id.toStdString());
+            minutes += task.recommendedMinutes;
+            const bool isOpen = task.status.value == PlanTaskStatusCase::todo;
+            open += isOpen ? 1 : 0;
+            openEffort += isOpen ? task.effortPoints : 0;
+            done += task.status.value == PlanTaskStatusCase::done ? 1 : 0;
+            const auto item = std::find_if(today.items.cbegin(), today.items.cend(),
+                                           [&](const PlannerTodayItem& each) { return each.taskId == task.id; });
+            ASSERT_NE(item, today.items.cend());
+            EXPECT_EQ(item->title, task.title);
+            EXPECT_EQ(item->minutes, task.recommendedMinutes);
+            EXPECT_EQ(item->status.value, task.status.value);
+            const auto pending = std::find_if(summary.pendingTasks->cbegin(), summary.pendingTasks->cend(),
+                                              [&](const PlannerHomeTaskSummary& each) { return each.id == task.id; });
+            EXPECT_EQ(pending != summary.pendingTasks->cend(), isOpen);
+            if (pending != summary.pendingTasks->cend()) {
+                EXPECT_EQ(pending->title, task.title);
+                EXPECT_EQ(pending->recommendedMinutes, task.recommendedMinutes);
+            }
+        }
+        EXPECT_EQ(today.items.size(), plan.tasks.size());
+        EXPECT_EQ(plan.today.recommendedMinutes, minutes);
+        EXPECT_EQ(today.plannedMinutes, minutes);
+        EXPECT_LE(today.plannedMinutes, today.capMinutes.value_or(today.plannedMinutes)) << "no task beyond the daily time";
+        EXPECT_EQ(plan.today.remainingEffortPoints, plan.today.targetEffortPoints - plan.today.completedEffortPoints);
+        if (!afterASkip)
+            EXPECT_EQ(openEffort, plan.today.remainingEffortPoints) << "the open tasks make the day's target";
+        EXPECT_EQ(today.doneMinutes, 0);
+        EXPECT_EQ(summary.today.completedTaskCount, done);
+        EXPECT_EQ(summary.today.todoTaskCount, open);
+        EXPECT_EQ(home.totals.completedTaskCount, done);
+        EXPECT_EQ(home.totals.todoTaskCount, open);
+        EXPECT_EQ(summary.today.recommendedMinutes, plan.today.recommendedMinutes);
+    }
 }
 
 TEST_F(DemoPlan, StreamsYieldOnceOrNotAtAll)

@@ -54,7 +54,6 @@ TEST_F(DemoQuizzesRepositoryTest, FixtureQuizzes)
     const QList<Quiz> listed = demo.listQuizzes("any");
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().id, "demo-quiz-1");
-    EXPECT_EQ(listed.first().questionCount, 3);
     EXPECT_FALSE(listed.first().questions);
     EXPECT_EQ(demo.countQuizzes("any"), 1);
     EXPECT_TRUE(demo.listImportQuizzes("any").isEmpty());
@@ -65,6 +64,7 @@ TEST_F(DemoQuizzesRepositoryTest, FixtureQuizzes)
     EXPECT_EQ(read.settings.answerMode, QuizSettings::AnswerMode::mixed);
     EXPECT_EQ(read.createdAt, clock->now());
     ASSERT_EQ(read.questions->size(), 2);
+    EXPECT_EQ(listed.first().questionCount, read.questions->size()) << "the list counts what the quiz holds";
     EXPECT_FALSE(read.questions->at(0).longAnswer());
     const auto longAnswer = read.questions->at(1).longAnswer();
     ASSERT_TRUE(longAnswer);
