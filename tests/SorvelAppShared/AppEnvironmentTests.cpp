@@ -5,6 +5,7 @@
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "support/LogCapture.h"
 #include "support/Mocks/DocumentsRepositoryMock.h"
@@ -216,6 +217,27 @@ TEST_F(AppEnvironmentTest, TheDemoSessionRunsOnTheDemoRepositoriesWithoutWatchOr
     EXPECT_FALSE(scope->isSupportAvailable());
     QCoreApplication::processEvents();
     EXPECT_EQ(permissions->statusReads, 0);
+}
+
+// The demo keeps nothing for its next start: an upload that failed in it (an Anki deck, which the
+// demo cannot import) does not come back on the plan home as a paused transfer.
+TEST_F(AppEnvironmentTest, TheDemoSessionKeepsNoUploadListForItsNextStart)
+{
+    AppEnvironment& env = start();
+    env.authSession()->enterDemoMode();
+    const auto scope = env.sessionScope();
+    ASSERT_NE(scope, nullptr);
+    const QString set = QStringLiteral("demo-set-1");
+    const QString left = caches.filePath(QStringLiteral("UploadSessions/") + scope->user().uid + QStringLiteral("/") + set + ".json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(left).path()));
+    QFile file(left);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"files":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","fileName":"bad.apkg",)"
+               R"("localURL":"file:///tmp/bad.apkg","byteCount":3}],"dismissed":[]})");
+    file.close();
+
+    EXPECT_FALSE(scope->uploadSessions().stateFile(set));
+    EXPECT_TRUE(scope->uploadSessions().viewModelForSet(set)->items().isEmpty()) << "nothing comes back from an earlier start";
 }
 
 TEST_F(AppEnvironmentTest, ARouteHeldBeforeSignInIsFollowedOnlyUntilASessionEnded)

@@ -331,8 +331,10 @@ UploadSessions& SessionScope::uploadSessions()
                                     clock = environment_.clock](const QString& setId) -> QWidget* {
             return new SubjectMasteryView(plan, setId, clock);
         };
+        // The demo's data lives only as long as the process, so its upload list does too: a deck it
+        // could not import would otherwise come back at every start as a paused transfer.
         madeUploadSessions_ = std::make_unique<UploadSessions>(
-            std::move(uploads), user_.uid, environment_.uploadSessionsRoot,
+            std::move(uploads), user_.uid, isDemoMode_ ? std::nullopt : environment_.uploadSessionsRoot,
             UploadViewModelServices{.clock = environment_.clock, .random = environment_.random});
     }
     return *madeUploadSessions_;

@@ -57,7 +57,8 @@ public:
         std::shared_ptr<RandomSource> random;
         // The preferences shared with the next-study-move widget; none: the standard ones stand in.
         std::function<std::shared_ptr<PreferencesStore>()> widgetSuite;
-        // Where the upload sessions keep each subject's list; nothing saved when absent.
+        // Where the upload sessions keep each subject's list; nothing saved when absent (nor in the
+        // demo, which keeps nothing for its next start).
         std::optional<QString> uploadSessionsRoot;
         // Where onboarding stages the PDFs it is given; empty: nothing is staged.
         QString onboardingStagingRoot;
