@@ -418,6 +418,48 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
     EXPECT_NE(view.menu()->findChild<SorvelButton*>("subjects.select." + created->viewModel()->setId()), nullptr);
 }
 
+// A fourth subject in the default window: every subject and library row stays one line high and
+// the theme and sign-out entries stay on screen without scrolling.
+TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSettingsInView)
+{
+    AppMainView& view = openMain();
+    const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+    ASSERT_TRUE(processEventsUntil([&] { return scope->plannerHomeSubjects().size() == 3; }));
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    fillNewSubject(view, QStringLiteral("Physics 201"));
+    click(view.newSubjectSheet(), "newSubject.create");
+    acceptNotice(view);
+    ASSERT_TRUE(processEventsUntil([&] { return scope->plannerHomeSubjects().size() == 4; }));
+    AppNavigationMenu* menu = view.menu();
+    const auto libraryRows = [&] {
+        QList<SorvelButton*> rows;
+        for (SorvelButton* title : menu->findChildren<SorvelButton*>("library.title"))
+            if (title->isVisibleTo(menu))
+                rows << title;
+        return rows;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return libraryRows().size() >= 6; })) << libraryRows().size();
+    processEventsUntil([] { return false; }, 100ms);
+
+    const int oneLine = menu->findChild<SorvelButton*>("nav.dashboard")->height();
+    for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects()) {
+        auto* row = menu->findChild<SorvelButton*>("subjects.select." + subject.subjectId);
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(row->height(), oneLine) << subject.title.toStdString();
+        if (auto* progress = row->findChild<ThemedText*>("subjects.progress"))
+            EXPECT_LE(progress->heightForWidth(progress->width()), progress->heightForWidth(10000))
+                << progress->text().toStdString() << " takes one line";
+    }
+    const int libraryLine = libraryRows().first()->sizeHint().height();
+    for (SorvelButton* title : libraryRows())
+        EXPECT_LE(title->height(), libraryLine) << title->text().toStdString();
+    for (const char* name : {"settings.appearance", "nav.signOut"}) {
+        auto* entry = menu->findChild<QWidget*>(name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->visibleRegion().boundingRect(), entry->rect()) << name << " is on screen in full";
+    }
+}
+
 TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
 {
     const auto set = [](const QString& id, const QString& name) {

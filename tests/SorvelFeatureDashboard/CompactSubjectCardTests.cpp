@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -127,6 +128,26 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"another letter case", false, QStringLiteral("Building"), 0, 0, "No plan"},
                       StateCase{"progress of a planned day", true, std::nullopt, 0, 2, "2 / 2 today"}),
     CaseName{});
+
+// With a plan or without one (no progress bar beside the exam line), the title starts at the card's
+// leading edge, where the state line below it starts.
+TEST(CompactSubjectCard, TheTitleStartsAtTheLeadingEdgeWithOrWithoutAPlan)
+{
+    for (const bool hasPlan : {true, false}) {
+        SCOPED_TRACE(hasPlan ? "with a plan" : "without a plan");
+        PlannerHomeSubjectSummary subject = subjectOf("s", hasPlan ? 2 : 0);
+        subject.hasPlan = hasPlan;
+        CompactSubjectCard card(subject, std::nullopt, {});
+        card.resize(420, card.heightForWidth(420));
+        card.show();
+        QApplication::processEvents();
+        auto* header = card.findChild<QWidget*>("dashboard.openSubject.s");
+        auto* title = card.findChild<QWidget*>("dashboard.subjectTitle.s");
+        ASSERT_TRUE(header && title);
+        EXPECT_EQ(header->width(), card.width()) << "the header takes the card's width";
+        EXPECT_LE(title->mapTo(&card, QPoint()).x(), 24);
+    }
+}
 
 TEST(CompactSubjectCard, ATaskRowShowsNoNegativeMinutesAndStartsItsTask)
 {

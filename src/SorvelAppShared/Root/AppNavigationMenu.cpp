@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -50,6 +52,53 @@ SorvelButton::LookSource rowLook(std::optional<ThemeColor> fixed)
     };
 }
 
+// Calls `apply` after every resize of `watched`.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> apply) : QObject(watched), apply_(std::move(apply))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            apply_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> apply_;
+};
+
+// The list's scroll bar lies over its trailing margin instead of taking width from the rows, so the
+// rows keep their width (and their titles) when the list outgrows the sidebar.
+QScrollBar* overlayScrollBar(QScrollArea* area)
+{
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar* own = area->verticalScrollBar();
+    auto* bar = new QScrollBar(Qt::Vertical, area);
+    bar->setObjectName(QStringLiteral("nav.menu.scrollBar"));
+    bar->hide();
+    const auto place = [area, bar] {
+        const int width = bar->sizeHint().width();
+        bar->setGeometry(area->width() - width - 2, 2, width, std::max(0, area->height() - 4));
+        bar->raise();
+    };
+    QObject::connect(own, &QScrollBar::rangeChanged, bar, [own, bar, place](int minimum, int maximum) {
+        bar->setRange(minimum, maximum);
+        bar->setPageStep(own->pageStep());
+        bar->setSingleStep(own->singleStep());
+        bar->setVisible(maximum > minimum);
+        place();
+    });
+    QObject::connect(own, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QObject::connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    new ResizeWatch(area, place);
+    return bar;
+}
+
 QWidget* sectionHeader(const QString& title, QWidget* parent)
 {
     auto* header = new ThemedText(title, [] { return T::footnote().font(); }, C::textSecondary(), parent);
@@ -64,12 +113,21 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
 {
     setObjectName(QStringLiteral("mac.sidebar"));
     setWindowTitle(localized("Sorvel"));
+    setAutoFillBackground(true);
+    onThemeChange(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, C::background().current());
+        setPalette(palette);
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar* listBar = overlayScrollBar(scroll);
+    outer->addWidget(scroll, 1);
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("nav.menu"));
@@ -110,14 +168,37 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
         library_->setObjectName(QStringLiteral("nav.library"));
         layout->addWidget(library_);
     }
+    layout->addStretch(1);
+    scroll->setWidget(list);
 
-    layout->addSpacing(12);
-    addEntry(layout, localized("Chat Settings"), QStringLiteral("bubble.left.and.bubble.right"),
+    // The settings, the theme and sign-out stay at the sidebar's foot whatever the subjects and the
+    // library above them hold; only those scroll.
+    // A line over the foot while the list scrolls above it, where rows pass under the foot's edge;
+    // it keeps its place either way, so nothing moves when the list starts or stops scrolling.
+    auto* divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("nav.menu.footDivider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    const auto paintDivider = [divider, listBar] {
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, listBar->maximum() > listBar->minimum() ? C::border().current()
+                                                                                   : C::background().current());
+        divider->setPalette(palette);
+    };
+    onThemeChange(divider, paintDivider);
+    connect(listBar, &QScrollBar::rangeChanged, divider, paintDivider);
+    outer->addWidget(divider);
+    auto* foot = new QWidget(this);
+    foot->setObjectName(QStringLiteral("nav.menu.foot"));
+    auto* footLayout = new QVBoxLayout(foot);
+    footLayout->setContentsMargins(12, 6, 12, 12);
+    footLayout->setSpacing(2);
+    addEntry(footLayout, localized("Chat Settings"), QStringLiteral("bubble.left.and.bubble.right"),
              QStringLiteral("nav.chatSettings"), AppNavigationAction::of(AppNavigationAction::Kind::chatSettings));
-    accountSettings_ = addEntry(layout, localized("Account Settings"), QStringLiteral("gearshape"), QStringLiteral("you.tab"),
+    accountSettings_ = addEntry(footLayout, localized("Account Settings"), QStringLiteral("gearshape"), QStringLiteral("you.tab"),
                                 AppNavigationAction::of(AppNavigationAction::Kind::settings));
 
-    layout->addWidget(sectionHeader(localized("Theme"), list));
+    footLayout->addWidget(sectionHeader(localized("Theme"), foot));
     theme_ = SorvelSegmentedControl::make<Theme::Appearance>(
         {Theme::Appearance::light, Theme::Appearance::dark, Theme::Appearance::system},
         [](const Theme::Appearance& appearance) {
@@ -135,17 +216,16 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
                                    [](const Theme::Appearance& appearance) {
                                        AppearanceSetting::shared().setAppearance(appearance);
                                    }},
-        SorvelSegmentedControl::Appearance::bordered, list);
+        SorvelSegmentedControl::Appearance::bordered, foot);
     theme_->setObjectName(QStringLiteral("settings.appearance"));
     theme_->setAccessibleName(localized("Theme"));
-    layout->addWidget(theme_);
+    footLayout->addWidget(theme_);
     connect(&AppearanceSetting::shared(), &AppearanceSetting::changed, theme_, &SorvelSegmentedControl::refresh);
 
-    layout->addSpacing(12);
-    addEntry(layout, localized("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("nav.signOut"),
+    footLayout->addSpacing(6);
+    addEntry(footLayout, localized("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("nav.signOut"),
              AppNavigationAction::of(AppNavigationAction::Kind::signOut), true);
-    layout->addStretch(1);
-    scroll->setWidget(list);
+    outer->addWidget(foot);
 
     if (scope_)
         connect(scope_, &SessionScope::plannerHomeSubjectsChanged, this, &AppNavigationMenu::rebuildSubjects);
@@ -186,6 +266,7 @@ QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subj
     if (const auto progress = subject.progressLabel()) {
         auto* figure = new ThemedText(*progress, [] { return T::caption().font(); }, C::textSecondary(), label);
         figure->setObjectName(QStringLiteral("subjects.progress"));
+        figure->setWrap(false);
         row->addWidget(figure);
     }
     button->setContent(label);

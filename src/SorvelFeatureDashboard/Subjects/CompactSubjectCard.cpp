@@ -214,7 +214,13 @@ QWidget* CompactSubjectCard::makeHeader()
 {
     const QString id = subject_.subjectId;
     const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject_, excludedTaskId_);
-    auto* header = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    // The card's whole width, so a subject without a plan (no progress bar to widen it) keeps its
+    // title at the leading edge too.
+    auto* header = new SorvelButton(QString(), [](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelPressedRowButtonStyle{}, button);
+        look.fullWidth = true;
+        return look;
+    });
     header->setObjectName(QStringLiteral("dashboard.openSubject.") + id);
     header->setAccessibleName(localized("Open %1").arg(subject_.title));
     header->setAccessibleDescription(values.examLabel);

@@ -300,7 +300,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         symbol = QStringLiteral("doc");
         break;
     }
-    auto* name = new SorvelButton(title, SorvelActionRowButtonStyle{}, widget);
+    // One line, cut at its end, however narrow the sidebar.
+    auto* name = new SorvelButton(title, [](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
+        look.maximumLines = 1;
+        return look;
+    }, widget);
     name->setObjectName(QStringLiteral("library.title"));
     name->setSymbol(symbol);
     name->setAccessibleName(title);
