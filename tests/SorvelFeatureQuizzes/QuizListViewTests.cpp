@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,57 @@ TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(repository->statusCallsSoFar().size(), 2);
     EXPECT_EQ(clock->sleeperCount(), 0);
+}
+
+// While a generation is pending the list reloads on each poll: the learner's place stays (the rows
+// and the focus in them are kept, nothing moves), and once another tab covers the list the polling
+// stops until it shows again.
+TEST_F(QuizListScreen, ThePollsReloadKeepsTheRowsAndStopsWhileTheListIsHidden)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("q1");
+    quiz.name = QStringLiteral("Cells");
+    repository->lists = {{QList<Quiz>{quiz}}};
+    QWidget tab;
+    auto* model = new QuizListViewModel({.dependencies = {.quizzesRepository = repository}, .setId = setId,
+                                         .pendingStore = &store});
+    auto* list = new QuizListView(QuizListViewInputs{.viewModel = model, .clock = clock, .timeZone = QTimeZone::utc()}, &tab);
+    list->resize(600, 800);
+    tab.resize(600, 800);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    tab.activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > 0 && !model->isLoading(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    // Started from the list once it is there, as "Make Quizzes" does.
+    store.setRecords({record("generating", false)});
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    auto* start = list->findChild<QWidget*>("quiz.list.start.q1");
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+    const QPoint at = start->mapTo(list, QPoint());
+    const QPointer<QWidget> kept(start);
+    for (int poll = 0; poll < 2; ++poll) {
+        const int loads = repository->listCalls.load();
+        clock->advance(std::chrono::seconds(2));
+        ASSERT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > loads && clock->sleeperCount() == 1; }));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        EXPECT_TRUE(kept) << "the row was made again";
+        if (!kept) break;
+        EXPECT_TRUE(kept->hasFocus());
+        EXPECT_EQ(kept->mapTo(list, QPoint()), at) << "the row stays where it was";
+    }
+
+    tab.hide();
+    const int loads = repository->listCalls.load();
+    for (int second = 0; second < 10; ++second) {
+        clock->advance(std::chrono::seconds(1));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(repository->listCalls.load(), loads) << "no reload while another tab shows";
+    EXPECT_EQ(clock->sleeperCount(), 0);
+    tab.show();
+    EXPECT_TRUE(processEventsUntil([&] { return repository->listCalls.load() > loads; })) << "shown again, it polls again";
 }
 
 TEST_F(QuizListScreen, ARowShowsItsTitleAndSubtitleAndOpensFromAnywhereOnIt)

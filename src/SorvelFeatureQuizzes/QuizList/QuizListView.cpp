@@ -14,6 +14,7 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,8 +88,39 @@ QuizListView::QuizListView(QuizListViewInputs inputs, QWidget* parent)
 
 QuizListView::~QuizListView() { pollSleep_.cancel(); }
 
+bool QuizListView::showsLoading() const
+{
+    // A reload of a list on screen is silent: a line above the rows would move them at every poll.
+    return model_->isLoading() && model_->quizzes().isEmpty()
+        && model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz).isEmpty();
+}
+
+QStringList QuizListView::shownNow() const
+{
+    QStringList shown{showsLoading() ? QStringLiteral("loading") : QString(), model_->errorMessage().value_or(QString())};
+    for (const PendingGenerationRecord& record : model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz))
+        shown << QStringLiteral("record") << record.id << record.label << record.error.value_or(QString())
+              << (record.failureReason ? QStringLiteral("reason") : QString())
+              << (record.hasRequest() ? QStringLiteral("import") : QStringLiteral("generation"))
+              << (model_->importStatusUnavailable().contains(record.id) ? QStringLiteral("unchecked") : QString());
+    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
+    for (const Quiz& quiz : model_->quizzes()) {
+        const QuizRowSubtitle subtitle = quizRowSubtitle(quiz, now, inputs_.timeZone);
+        shown << QStringLiteral("quiz") << quiz.id << quizDisplayTitle(quiz) << subtitle.text
+              << (subtitle.startable ? QStringLiteral("startable") : QString());
+    }
+    return shown;
+}
+
 void QuizListView::render()
 {
+    const QStringList shown = shownNow();
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
+    // The learner's place in the list survives a rebuild: the control of the same name takes the focus.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     QuizViews::clear(column_);
 
     auto* header = new QWidget;
@@ -112,7 +144,7 @@ void QuizListView::render()
     headerRow->addWidget(upload, 1);
     column_->addWidget(header);
 
-    if (model_->isLoading()) {
+    if (showsLoading()) {
         auto* loading = new QWidget;
         loading->setObjectName(QStringLiteral("quiz.list.loading"));
         auto* row = new QHBoxLayout(loading);
@@ -155,6 +187,10 @@ void QuizListView::render()
     }
     column_->addWidget(section);
     column_->addStretch(1);
+
+    if (!focusedName.isEmpty())
+        if (auto* again = findChild<QWidget*>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
 
     // A growing list means a generation has landed: its placeholder can go.
     const qsizetype count = model_->quizzes().size();

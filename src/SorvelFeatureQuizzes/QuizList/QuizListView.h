@@ -35,7 +35,8 @@ struct QuizListViewInputs {
 // imports and generations, then the quizzes (or the empty state). It loads when it comes on screen,
 // returns to the quiz it was left at, and polls the imports every 2 s while one has no error (the
 // polling starts afresh whenever the pending records change). Refresh (the key, or the context
-// menu) reloads.
+// menu) reloads. A reload that brings what is shown already changes nothing on screen (the rows,
+// their places and the focus in them stay), and "Loading..." shows only while nothing is listed yet.
 class QuizListView : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,9 @@ protected:
 
 private:
     void render();
+    // What the list shows, as text: the same shown twice is not built again.
+    QStringList shownNow() const;
+    bool showsLoading() const;
     QWidget* pendingRow(const PendingGenerationRecord& record);
     QWidget* quizRow(const Quiz& quiz);
     void open(const Quiz& quiz);
@@ -68,6 +72,7 @@ private:
     quint64 pollGeneration_ = 0;
     TaskHandle pollSleep_;
     qsizetype lastCount_ = 0;
+    std::optional<QStringList> shown_;
     bool restoringAnchor_ = false;
     bool onScreen_ = false;
 };
