@@ -73,16 +73,19 @@ SorvelButton* AssessmentSessionHost::exitButton()
     // The desktop's way back: it abandons a launch in flight as "Back to Home" does.
     auto* exit = new SorvelButton(QCoreApplication::translate("Assessment", "Leave quiz"), SorvelGhostButtonStyle{});
     exit->setObjectName(QStringLiteral("assessment.exit"));
-    connect(exit, &QAbstractButton::clicked, this, [this] {
-        state_->cancel();
-        if (!actions_.onLeave) {
-            leave();
-        } else if (!left_) {
-            left_ = true;
-            actions_.onLeave();
-        }
-    });
+    connect(exit, &QAbstractButton::clicked, this, &AssessmentSessionHost::goBack);
     return exit;
+}
+
+void AssessmentSessionHost::goBack()
+{
+    state_->cancel();
+    if (!actions_.onLeave) {
+        leave();
+    } else if (!left_) {
+        left_ = true;
+        actions_.onLeave();
+    }
 }
 
 QuizAttemptView* AssessmentSessionHost::attemptView() const { return attempt_.data(); }
@@ -210,7 +213,12 @@ void AssessmentSessionHost::showAttempt(const OpenQuiz& quiz)
                     continueStudyingPayload(reference, generation, self->environment_.clock->now()));
         },
         .onBackHome = leaveQuiz,
-        .dismiss = leaveQuiz,
+        // The screen closing itself (its exit, "Back to quizzes", a retest made) goes back where the
+        // quiz was opened from, as "Leave quiz" does; only Home goes on.
+        .dismiss = [self] {
+            if (self)
+                self->goBack();
+        },
         .imageSource = {.fetcher = environment_.fetcher},
         .toolbarLeading = exitButton(),
     };

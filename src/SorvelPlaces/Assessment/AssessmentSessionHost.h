@@ -79,6 +79,8 @@ private:
     void render();
     // "Leave quiz"; the host's row has one, and each attempt screen's toolbar its own.
     SorvelButton* exitButton();
+    // "Leave quiz", and the attempt screen closing itself: back where the quiz was opened from.
+    void goBack();
     void showAttempt(const OpenQuiz& quiz);
     void leave();
 

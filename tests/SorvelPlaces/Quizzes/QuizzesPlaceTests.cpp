@@ -165,3 +165,58 @@ TEST_F(QuizzesPlaceTest, UploadingAPdfPushesTheSubjectsUploadScreenAndBackReturn
     ASSERT_TRUE(processEventsUntil([&] { return !view.showingUploadFlow() && view.currentScreen() == view.listView(); }));
     EXPECT_TRUE(selected.isEmpty()) << "nothing leaves the place";
 }
+
+// The quiz's two ways back, the toolbar's "Leave quiz" and the question bar's exit, both return to
+// the list the quiz was opened from; only Home on the finished quiz goes on to the plan.
+TEST_F(QuizzesPlaceTest, BothWaysOutOfAQuizReturnToTheListAndHomeGoesToThePlan)
+{
+    QuizzesTabView& view = open(std::nullopt);
+    for (const char* wayBack : {"assessment.exit", "quiz.header.exit", "quiz.completed.home"}) {
+        SCOPED_TRACE(wayBack);
+        click(&view, QStringLiteral("quiz.list.start.demo-quiz-1"));
+        ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() != nullptr; }));
+        AssessmentSessionHost* host = view.openQuiz();
+        const QString way = QString::fromLatin1(wayBack);
+        if (way != QLatin1String("assessment.exit")) {
+            // Opened before, the quiz starts at once at its first question.
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.option.q1.Nucleus") || shownWidget("quiz.setup.start"); }));
+            if (shownWidget("quiz.setup.start"))
+                click(host, QStringLiteral("quiz.setup.start"));
+        }
+        if (way == QLatin1String("quiz.completed.home")) {
+            ASSERT_TRUE(processEventsUntil([&] {
+                QWidget* option = shownWidget("quiz.option.q1.Nucleus");
+                return option && option->isEnabled() && option->width() > 0;
+            }));
+            const auto sureEnabled = [] {
+                QWidget* sure = shownWidget("quiz.footer.sure");
+                return sure && sure->isEnabled();
+            };
+            click(host, QStringLiteral("quiz.option.q1.Nucleus"));
+            ASSERT_TRUE(processEventsUntil(sureEnabled));
+            click(host, QStringLiteral("quiz.footer.sure"));
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.footer.next"); })) << [&] {
+                QStringList names;
+                for (QWidget* w : host->findChildren<QWidget*>())
+                    if (w->isVisible() && w->objectName().startsWith("quiz."))
+                        names << w->objectName();
+                return names.join(",").toStdString();
+            }();
+            click(host, QStringLiteral("quiz.footer.next"));
+            ASSERT_TRUE(processEventsUntil([&] { return shownWidget("quiz.longAnswer.editor"); }));
+            QTest::keyClicks(shownWidget("quiz.longAnswer.editor"), QStringLiteral("Two cells, then four."));
+            ASSERT_TRUE(processEventsUntil(sureEnabled));
+            click(host, QStringLiteral("quiz.footer.sure"));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return shownWidget(way) != nullptr; }));
+        click(host, way);
+        ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() == nullptr && view.currentScreen() == view.listView(); }));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        if (way == QLatin1String("quiz.completed.home")) {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.first().first, SubjectTab::home);
+        } else {
+            EXPECT_TRUE(selected.isEmpty()) << "the list stays";
+        }
+    }
+}
