@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
@@ -1276,6 +1277,33 @@ TEST_F(QuizAttemptScreen, AClosedSheetGivesTheKeyboardBackToTheScreen)
     ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
     EXPECT_EQ(QApplication::focusWidget(), ask) << "the control that opened it";
+}
+
+} // namespace
+
+namespace {
+
+// The long-answer box made in the light appearance takes the dark one when the appearance switches
+// while it is on screen, as the rest of the screen does.
+TEST_F(QuizAttemptScreen, TheLongAnswerBoxFollowsASwitchOfAppearance)
+{
+    auto& environment = ThemeEnvironment::shared();
+    const Theme::ColorScheme before = environment.systemColorScheme();
+    environment.setSystemColorScheme(Theme::ColorScheme::light);
+    open(quizOf({longAnswer(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    QPlainTextEdit* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto fill = [editor] {
+        const QImage image = editor->grab().toImage();
+        return image.pixelColor(image.width() - 20, image.height() - 20);
+    };
+    ASSERT_TRUE(waitUntil([&] { return editor->width() > 60 && editor->height() > 60; }));
+    EXPECT_EQ(fill().rgb(), Colors::background().resolve(Theme::ColorScheme::light).rgb());
+    environment.setSystemColorScheme(Theme::ColorScheme::dark);
+    QApplication::processEvents();
+    EXPECT_EQ(fill().rgb(), Colors::background().resolve(Theme::ColorScheme::dark).rgb()) << "the box left in the light";
+    environment.setSystemColorScheme(before);
 }
 
 } // namespace

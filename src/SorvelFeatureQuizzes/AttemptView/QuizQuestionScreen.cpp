@@ -268,16 +268,19 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
             editor_->setFont(Theme::Typography::callout().font());
             editor_->setTabChangesFocus(true);
             editor_->setMinimumHeight(200);
-            // The field's frame: a bright, thicker border and the surface fill while it has the focus.
-            editor_->setStyleSheet(
-                QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                               " padding: 10px; selection-background-color: %4; }"
-                               " QPlainTextEdit:focus { background: %5; border: 1.5px solid %4; }")
-                    .arg(Colors::background().current().name(QColor::HexArgb),
-                         Colors::textPrimary().current().name(QColor::HexArgb),
-                         Colors::border().current().name(QColor::HexArgb),
-                         Colors::accentBright().current().name(QColor::HexArgb),
-                         Colors::surface().current().name(QColor::HexArgb)));
+            // The field's frame: a bright, thicker border and the surface fill while it has the focus;
+            // drawn again in the scheme a switch of appearance brings.
+            onThemeChange(editor_, [editor = editor_] {
+                editor->setStyleSheet(
+                    QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                                   " padding: 10px; selection-background-color: %4; }"
+                                   " QPlainTextEdit:focus { background: %5; border: 1.5px solid %4; }")
+                        .arg(Colors::background().current().name(QColor::HexArgb),
+                             Colors::textPrimary().current().name(QColor::HexArgb),
+                             Colors::border().current().name(QColor::HexArgb),
+                             Colors::accentBright().current().name(QColor::HexArgb),
+                             Colors::surface().current().name(QColor::HexArgb)));
+            });
             editor_->setAccessibleName(text("Your answer"));
             editor_->setPlainText(state.longAnswerText);
             connect(editor_, &QPlainTextEdit::textChanged, this, [this, editor = editor_] {
