@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
@@ -25,6 +26,7 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "moc_QuizAttemptView.cpp"
 
+#include <QApplication>
 #include <QDialog>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -263,10 +265,67 @@ void QuizAttemptView::checkSourceFile()
     });
 }
 
+namespace {
+
+// The controls under `root` that Tab stops at, in the order they were made (which is the order
+// they are shown in); a scroll area is no stop of its own, a text box is.
+QList<QWidget*> tabStops(QWidget* root)
+{
+    QList<QWidget*> stops;
+    if (!root)
+        return stops;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        if (widget->inherits("QAbstractScrollArea") && !widget->inherits("QPlainTextEdit") && !widget->inherits("QTextEdit"))
+            continue;
+        stops << widget;
+    }
+    return stops;
+}
+
+// A control that can take the keyboard now or once shown: a control just made is shown on the next
+// turn of the event loop, and Qt hands it a focus given before then as it shows.
+bool takesFocus(const QWidget* widget)
+{
+    if (!widget || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    for (const QWidget* up = widget; up; up = up->parentWidget()) {
+        if (up->isHidden() && (up->testAttribute(Qt::WA_WState_ExplicitShowHide) || up->isWindow()))
+            return false;
+        if (up->isWindow())
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 void QuizAttemptView::render()
 {
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInside = focused && isAncestorOf(focused);
+    const QString focusedName = focusInside ? focused->objectName() : QString();
+    const QPointer<QWidget> focusedWidget = focusInside ? focused : nullptr;
     renderPhase();
     renderChrome();
+    arrangeKeyboard();
+    const auto& state = model_->state();
+    const Landing landing{.phase = state.phase == Phase::reviewingAnswers ? Phase::reviewing : state.phase,
+                          .questionId = isQuestionPhase(state.phase) ? state.currentQuestionId : std::nullopt,
+                          .revealed = isQuestionPhase(state.phase) && model_->navigation().isAnswerLocked(state.currentQuestionId)};
+    const bool moved = landed_ != landing;
+    landed_ = landing;
+    if (moved)
+        landingTries_ = 0;
+    // Once the new controls are shown: a widget takes the focus only then.
+    postCall(this, [self = QPointer(this), focusedName, focusedWidget, moved] {
+        if (!self)
+            return;
+        // Only a control the redraw took away gives its focus back; one still there lost it to the learner.
+        const bool takenAway = !focusedName.isEmpty() && (!focusedWidget || !takesFocus(focusedWidget));
+        self->keepKeyboard(takenAway ? focusedName : QString(), moved);
+    });
     checkSourceFile();
     const QString key = model_->imports().importRequestId().value_or(QString()) + QLatin1Char(':') +
                         (model_->imports().importRetryPosting() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -280,6 +339,89 @@ void QuizAttemptView::render()
         if (isVisible())
             restartCompletionRetry();
     }
+}
+
+void QuizAttemptView::arrangeKeyboard()
+{
+    QList<QWidget*> order;
+    const auto add = [&order](const QList<QWidget*>& more) {
+        for (QWidget* widget : more)
+            if (widget && !order.contains(widget))
+                order << widget;
+    };
+    if (question_) {
+        QList<QWidget*> answer = tabStops(question_);
+        for (QWidget* inHeader : tabStops(question_->header()))
+            answer.removeAll(inHeader);
+        add(answer);
+        add(footer_->keyboardOrder());
+        add(tabStops(question_->header()));
+    } else {
+        add(tabStops(phaseWidget_));
+    }
+    add({inputs_.toolbarLeading, home_, ask_});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QWidget* QuizAttemptView::landingTarget() const
+{
+    const auto first = [this](std::initializer_list<const char*> names) -> QWidget* {
+        for (const char* name : names)
+            for (QWidget* widget : findChildren<QWidget*>(QString::fromLatin1(name)))
+                if (takesFocus(widget))
+                    return widget;
+        return nullptr;
+    };
+    switch (model_->state().phase) {
+    case Phase::loading:
+        return nullptr;
+    case Phase::error:
+        return first({"quiz.error.retry", "quiz.error.back"});
+    case Phase::preparation:
+        return first({"quiz.setup.start"});
+    case Phase::autoStarting:
+        return first({"quiz.autoStart.cancel"});
+    case Phase::reviewing:
+    case Phase::reviewingAnswers:
+        if (question_ && takesFocus(question_->answerControl()))
+            return question_->answerControl();
+        return takesFocus(footer_->mainButton()) ? footer_->mainButton() : nullptr;
+    case Phase::completed:
+        return first({"quiz.completed.continue", "quiz.completed.restart", "quiz.completed.tabs"});
+    }
+    return nullptr;
+}
+
+void QuizAttemptView::keepKeyboard(const QString& focusedName, bool moved)
+{
+    if (!isVisible())
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (!moved && !landingPending_) {
+        // Nothing taken away: nothing to mend. Taken away by a rebuild (Qt then hands the focus to
+        // the next control, anywhere): the control of that name again, else the landing control.
+        if (focusedName.isEmpty())
+            return;
+        for (QWidget* again : findChildren<QWidget*>(focusedName))
+            if (takesFocus(again)) {
+                again->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
+    if (QWidget* target = landingTarget()) {
+        landingPending_ = false;
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What it lands on may not be shown yet (a results screen fills in as it learns the next
+    // step): it is tried again for a few turns of the event loop, and at the next redraw.
+    landingPending_ = true;
+    if (landingTries_++ < 20)
+        postCall(this, [self = QPointer(this)] {
+            if (self && self->landingPending_)
+                self->keepKeyboard(QString(), true);
+        });
 }
 
 void QuizAttemptView::renderChrome()

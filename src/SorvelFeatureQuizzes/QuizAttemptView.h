@@ -53,6 +53,10 @@ struct QuizAttemptViewInputs {
 // While shown it polls a pending import retry every 2 s and retries a completion waiting for the
 // server every 5 s, both on the injected clock; the host reports the application's activity
 // (`setApplicationActive`), which pauses and resumes the attempt's timing.
+// The keyboard stays in the screen: when the phase, the question or its reveal changes, the focus
+// lands on what the learner acts on next (Start, the first option or the answer box, Next or
+// Finish, the results' next step); a control made again keeps it; and Tab goes through the answer,
+// the footer's main buttons and the rest of the footer, the question bar, then the toolbar.
 class QuizAttemptView : public QWidget {
     Q_OBJECT
 public:
@@ -92,6 +96,11 @@ private:
     void restartCompletionRetry();
     void retryCompletion(quint64 generation);
     void close();
+    // The focus after a redraw: on the landing control when the screen moved on, else back on the
+    // control of the same name when a rebuild took it away.
+    void keepKeyboard(const QString& focusedName, bool moved);
+    QWidget* landingTarget() const;
+    void arrangeKeyboard();
 
     QuizAttemptViewInputs inputs_;
     QuizAttemptViewModel* model_;
@@ -107,6 +116,16 @@ private:
     QuizFooterControls* footer_;
     QWidget* phaseWidget_ = nullptr;
     std::optional<QuizAttemptPhase> renderedPhase_;
+    // Where the focus last landed: the phase shown, its question and whether its answer shows.
+    struct Landing {
+        QuizAttemptPhase phase = QuizAttemptPhase::loading;
+        std::optional<QString> questionId{};
+        bool revealed = false;
+        bool operator==(const Landing&) const = default;
+    };
+    std::optional<Landing> landed_;
+    bool landingPending_ = false;
+    int landingTries_ = 0;
     QuizQuestionScreen* question_ = nullptr;
     QuizAttemptSetupView* setup_ = nullptr;
     QuizAttemptCompletionView* completion_ = nullptr;

@@ -1193,6 +1193,96 @@ public:
         waitUntilGone(QStringLiteral("assessment.host"));
     }
 
+    // The name of the control with the keyboard; it must lie in the quiz, never in the sidebar.
+    QString keyboardInTheQuiz()
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && mainView()->menu()->isAncestorOf(focused))
+            ADD_FAILURE() << "the keyboard went to the sidebar: " << focused->objectName().toStdString();
+        return focused ? focused->objectName() : QString();
+    }
+
+    bool keyboardLandsOn(const std::function<bool(const QString&)>& wanted)
+    {
+        const bool landed = processEventsUntil([&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && wanted(focused->objectName());
+        });
+        EXPECT_TRUE(landed) << "the keyboard is on " << keyboardInTheQuiz().toStdString();
+        return landed;
+    }
+
+    // The demo quiz by the keyboard alone in the window: at each step the keyboard lands on what the
+    // learner acts on next, and Tab goes from the answer to its buttons before anything else.
+    void takeAQuizByKeyboard()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("assessment.host"));
+        // Opened before, the quiz goes on where it was, or shows its results: a fresh attempt then.
+        ASSERT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.questionScreen")) || shown(QStringLiteral("quiz.setup.start"))
+                || shown(QStringLiteral("quiz.completed.restart"));
+        }));
+        if (shown(QStringLiteral("quiz.completed.restart"))) {
+            ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.completed."); }));
+            click(QStringLiteral("quiz.completed.restart"));
+        }
+        if (processEventsUntil([&] { return shown(QStringLiteral("quiz.setup.start")) != nullptr; },
+                               std::chrono::milliseconds(300))) {
+            ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name == "quiz.setup.start"; }));
+            checkStep("a quiz's setup by keyboard");
+            press(Qt::Key_Space);
+        }
+        int presses = 0;
+        for (int question = 0; question < 3 && !shown(QStringLiteral("quiz.completed.summary")); ++question) {
+            ASSERT_TRUE(keyboardLandsOn([](const QString& name) {
+                return name.startsWith("quiz.option.") || name == "quiz.longAnswer.editor" || name == "quiz.footer.next"
+                    || name == "quiz.footer.finish";
+            }));
+            const QString landed = keyboardInTheQuiz();
+            if (landed.startsWith(QLatin1String("quiz.option."))) {
+                checkStep("a quiz question by keyboard");
+                press(Qt::Key_Space);
+                ++presses;
+                while (keyboardInTheQuiz() != QLatin1String("quiz.footer.sure") && presses < 40) {
+                    press(Qt::Key_Tab);
+                    ++presses;
+                    const QString now = keyboardInTheQuiz();
+                    ASSERT_TRUE(now.startsWith(QLatin1String("quiz.option.")) || now.startsWith(QLatin1String("quiz.footer.")))
+                        << "Tab left the answer for " << now.toStdString();
+                }
+                press(Qt::Key_Space);
+                ++presses;
+                ASSERT_TRUE(keyboardLandsOn([](const QString& name) {
+                    return name == "quiz.footer.next" || name == "quiz.footer.finish" || name.startsWith("quiz.completed.");
+                }));
+            } else if (landed == QLatin1String("quiz.longAnswer.editor")) {
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
+                press(Qt::Key_Tab);
+                press(Qt::Key_Tab);
+                presses += 2;
+                ASSERT_EQ(keyboardInTheQuiz(), QStringLiteral("quiz.footer.sure"));
+                press(Qt::Key_Space);
+                ++presses;
+                continue;
+            }
+            if (keyboardInTheQuiz().startsWith(QLatin1String("quiz.footer."))) {
+                press(Qt::Key_Space);
+                ++presses;
+            }
+        }
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.completed."); }));
+        EXPECT_LE(presses, 20) << "a few key presses a question";
+        checkStep("a quiz finished by keyboard");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     // The attempt screen: the setup, a choice answered and shown, a long answer typed, the score.
     void takeTheQuiz()
     {
@@ -2199,6 +2289,7 @@ void DemoTour::walkEveryScreen()
         {"the quiz task", &DemoTour::startTheQuizTask},
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
+        {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"a documents link", &DemoTour::followADocumentsLink},

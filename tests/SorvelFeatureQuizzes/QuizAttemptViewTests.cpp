@@ -1210,6 +1210,56 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
     EXPECT_EQ(dismissed, 1);
 }
 
+// The keyboard lands where the learner acts next, and Tab goes from the answer to its buttons: the
+// demo quiz takes a handful of key presses a question, never a trip through the rest of the window.
+TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
+{
+    openDemo();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    const auto landsOn = [&](const std::function<bool(const QString&)>& wanted) {
+        return waitUntil([&] { return wanted(focusedName()); });
+    };
+    int presses = 0;
+    const auto key = [&](Qt::Key pressed) {
+        ++presses;
+        QTest::keyClick(QApplication::focusWidget(), pressed);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(landsOn([](const QString& name) { return name == "quiz.setup.start"; })) << focusedName().toStdString();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(landsOn([](const QString& name) { return name.startsWith("quiz.option.q1."); })) << focusedName().toStdString();
+
+    // Through the options to Nucleus, then on to Sure: only options and Unsure on the way.
+    while (focusedName() != "quiz.option.q1.Nucleus" && presses < 8)
+        key(Qt::Key_Tab);
+    key(Qt::Key_Space);
+    QStringList passed;
+    while (focusedName() != "quiz.footer.sure" && presses < 14) {
+        key(Qt::Key_Tab);
+        passed << focusedName();
+    }
+    ASSERT_EQ(focusedName(), "quiz.footer.sure") << passed.join(", ").toStdString();
+    for (const QString& name : passed)
+        EXPECT_TRUE(name.startsWith("quiz.option.q1.") || name == "quiz.footer.unsure" || name == "quiz.footer.sure")
+            << name.toStdString();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(landsOn([](const QString& name) { return name == "quiz.footer.next"; })) << focusedName().toStdString();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(landsOn([](const QString& name) { return name == "quiz.longAnswer.editor"; })) << focusedName().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "quiz.footer.unsure");
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "quiz.footer.sure");
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    EXPECT_TRUE(landsOn([](const QString& name) { return name.startsWith("quiz.completed."); })) << focusedName().toStdString();
+    EXPECT_LE(presses, 16);
+}
+
 TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
 {
     openDemo();
@@ -1296,13 +1346,17 @@ TEST_F(QuizAttemptScreen, TheLongAnswerBoxFollowsASwitchOfAppearance)
     ASSERT_NE(editor, nullptr);
     const auto fill = [editor] {
         const QImage image = editor->grab().toImage();
-        return image.pixelColor(image.width() - 20, image.height() - 20);
+        return image.pixelColor(image.width() - 20, image.height() - 20).rgb();
+    };
+    // The box's fill: the surface while it has the keyboard, the background otherwise.
+    const auto expected = [editor](Theme::ColorScheme scheme) {
+        return (editor->hasFocus() ? Colors::surface() : Colors::background()).resolve(scheme).rgb();
     };
     ASSERT_TRUE(waitUntil([&] { return editor->width() > 60 && editor->height() > 60; }));
-    EXPECT_EQ(fill().rgb(), Colors::background().resolve(Theme::ColorScheme::light).rgb());
+    EXPECT_EQ(fill(), expected(Theme::ColorScheme::light));
     environment.setSystemColorScheme(Theme::ColorScheme::dark);
     QApplication::processEvents();
-    EXPECT_EQ(fill().rgb(), Colors::background().resolve(Theme::ColorScheme::dark).rgb()) << "the box left in the light";
+    EXPECT_EQ(fill(), expected(Theme::ColorScheme::dark)) << "the box left in the light";
     environment.setSystemColorScheme(before);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QEvent>
 #include <QScrollBar>
@@ -80,6 +81,14 @@ QScrollBar* overlayScrollBar(QScrollArea* area)
     QScrollBar* own = area->verticalScrollBar();
     auto* bar = new QScrollBar(Qt::Vertical, area);
     bar->setObjectName(QStringLiteral("nav.menu.scrollBar"));
+    // Its track is the sidebar's own background, over a margin that holds nothing.
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Window);
+    onThemeChange(bar, [bar] {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, C::background().current());
+        bar->setPalette(palette);
+    });
     bar->hide();
     const auto place = [area, bar] {
         const int width = bar->sizeHint().width();
@@ -179,10 +188,10 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     divider->setObjectName(QStringLiteral("nav.menu.footDivider"));
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    const auto paintDivider = [divider, listBar] {
+    const auto paintDivider = [divider, listBar = QPointer<QScrollBar>(listBar)] {
         QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, listBar->maximum() > listBar->minimum() ? C::border().current()
-                                                                                   : C::background().current());
+        const bool scrolls = listBar && listBar->maximum() > listBar->minimum();
+        palette.setColor(QPalette::Window, scrolls ? C::border().current() : C::background().current());
         divider->setPalette(palette);
     };
     onThemeChange(divider, paintDivider);

@@ -238,6 +238,7 @@ void QuizAttemptCompletionView::refresh()
 
 void QuizAttemptCompletionView::rebuild(const Key& key)
 {
+    const QuizViews::KeepFocus keep(this);
     built_ = key;
     objectives_ = nullptr;
     QuizViews::clear(column_);

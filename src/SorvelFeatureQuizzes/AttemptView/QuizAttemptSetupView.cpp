@@ -135,6 +135,7 @@ void QuizAttemptSetupView::refresh()
 
 void QuizAttemptSetupView::rebuild(const Key& key)
 {
+    const QuizViews::KeepFocus keep(this);
     built_ = key;
     modeMarks_.clear();
     modeCards_.clear();

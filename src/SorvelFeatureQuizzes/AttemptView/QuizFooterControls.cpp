@@ -139,20 +139,34 @@ void QuizFooterControls::refresh()
         reclaimFocus_ = false;
         return;
     }
-    // The main button that can be pressed, else the first that can.
-    SorvelButton* target = nullptr;
-    for (qsizetype i = 0; i < shown_.size() && !target; ++i)
-        if (shown_[i].expands && shown_[i].enabled && shown_[i].tone == Tone::primary)
-            target = widgets_[i];
-    for (qsizetype i = 0; i < shown_.size() && !target; ++i)
-        if (shown_[i].enabled)
-            target = widgets_[i];
+    SorvelButton* target = mainButton();
     if (!target || !isVisible())
         return;
     reclaimFocus_ = false;
     // A widget takes the focus only once shown, which a new one is only on the next turn.
     target->show();
     target->setFocus(Qt::TabFocusReason);
+}
+
+SorvelButton* QuizFooterControls::mainButton() const
+{
+    for (qsizetype i = 0; i < shown_.size(); ++i)
+        if (shown_[i].expands && shown_[i].enabled && shown_[i].tone == Tone::primary)
+            return widgets_[i];
+    for (qsizetype i = 0; i < shown_.size(); ++i)
+        if (shown_[i].enabled)
+            return widgets_[i];
+    return nullptr;
+}
+
+QList<QWidget*> QuizFooterControls::keyboardOrder() const
+{
+    QList<QWidget*> order;
+    for (const bool main : {true, false})
+        for (qsizetype i = 0; i < shown_.size(); ++i)
+            if (shown_[i].expands == main)
+                order << widgets_[i];
+    return order;
 }
 
 void QuizFooterControls::trigger(Kind kind)

@@ -166,10 +166,10 @@ void QuizQuestionScreen::scrollToTop()
 
 void QuizQuestionScreen::rebuild(const Key& key)
 {
-    const QWidget* focused = QApplication::focusWidget();
-    const bool editorHadFocus = editor_ && focused == editor_;
+    const QuizViews::KeepFocus keep(this);
     built_ = key;
     rows_.clear();
+    firstRow_ = nullptr;
     editor_ = nullptr;
     wordCount_ = nullptr;
     figures_.clear();
@@ -186,8 +186,6 @@ void QuizQuestionScreen::rebuild(const Key& key)
     column_->addWidget(body);
     column_->addStretch(1);
     updateInPlace();
-    if (editorHadFocus && editor_)
-        editor_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Key& key)
@@ -321,6 +319,8 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
                     model_->answers().toggleOptionElimination(option);
             });
             rows_.insert(option, row);
+            if (!firstRow_)
+                firstRow_ = row;
             add(list, row);
             if (const auto note = model_->answers().optionNote(option, question)) {
                 auto* view = new QuizOptionReasonNote(*note);
@@ -380,6 +380,15 @@ QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
     if (model && !model->isEmpty())
         add(box, section(text("Model answer"), *model));
     return box;
+}
+
+QWidget* QuizQuestionScreen::answerControl() const
+{
+    if (built_ && built_->revealed)
+        return nullptr;
+    if (editor_)
+        return editor_;
+    return firstRow_;
 }
 
 void QuizQuestionScreen::updateInPlace()

@@ -42,6 +42,9 @@ public:
     QuizQuestionHeaderBar* header() const { return header_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QList<QuizOptionRow*> optionRows() const { return rows_.values(); }
+    // Where the keyboard answers the question: its first option as shown, or the long-answer box;
+    // none once the answer is shown.
+    QWidget* answerControl() const;
     QuizOptionRow* optionRow(const QString& option) const { return rows_.value(option); }
     QPlainTextEdit* longAnswerEditor() const { return editor_; }
     ThemedText* wordCountLabel() const { return wordCount_; }
@@ -72,6 +75,7 @@ private:
     QVBoxLayout* column_;
     std::optional<Key> built_;
     QMap<QString, QuizOptionRow*> rows_;
+    QuizOptionRow* firstRow_ = nullptr;
     QString rowsQuestionId_;
     QPlainTextEdit* editor_ = nullptr;
     ThemedText* wordCount_ = nullptr;

@@ -14,7 +14,6 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,9 +117,8 @@ void QuizListView::render()
     if (shown_ == shown)
         return;
     shown_ = shown;
-    // The learner's place in the list survives a rebuild: the control of the same name takes the focus.
-    const QWidget* focused = QApplication::focusWidget();
-    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    // The learner's place in the list survives a rebuild.
+    const QuizViews::KeepFocus keep(this);
     QuizViews::clear(column_);
 
     auto* header = new QWidget;
@@ -187,10 +185,6 @@ void QuizListView::render()
     }
     column_->addWidget(section);
     column_->addStretch(1);
-
-    if (!focusedName.isEmpty())
-        if (auto* again = findChild<QWidget*>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
 
     // A growing list means a generation has landed: its placeholder can go.
     const qsizetype count = model_->quizzes().size();

@@ -70,6 +70,26 @@ void addRefreshAction(QWidget* screen, const QString& name, std::function<void()
     screen->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+KeepFocus::KeepFocus(QWidget* root) : root_(root)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && root->isAncestorOf(focused)) {
+        name_ = focused->objectName();
+        focused_ = focused;
+    }
+}
+
+KeepFocus::~KeepFocus()
+{
+    if (name_.isEmpty() || (focused_ && root_->isAncestorOf(focused_)))
+        return;
+    for (QWidget* again : root_->findChildren<QWidget*>(name_))
+        if (again->isEnabled() && (again->focusPolicy() & Qt::TabFocus)) {
+            again->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 void clear(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
