@@ -1260,6 +1260,29 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
     EXPECT_LE(presses, 16);
 }
 
+// In test mode Sure moves straight on: the keyboard lands on the next question's answer.
+TEST_F(DemoQuizAttempt, InATestSureHandsTheKeyboardToTheNextQuestion)
+{
+    openDemo();
+    click(QStringLiteral("quiz.setup.mode.test"));
+    click(QStringLiteral("quiz.setup.start"));
+    ASSERT_EQ(model().state().phase, Phase::reviewing);
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return focusedName().startsWith("quiz.option.q1."); })) << focusedName().toStdString();
+    for (int tabs = 0; focusedName() != "quiz.option.q1.Nucleus" && tabs < 4; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    for (int tabs = 0; focusedName() != "quiz.footer.sure" && tabs < 6; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "quiz.footer.sure");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return model().state().currentQuestionId == QStringLiteral("q2"); }));
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == "quiz.longAnswer.editor"; })) << focusedName().toStdString();
+}
+
 TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
 {
     openDemo();
