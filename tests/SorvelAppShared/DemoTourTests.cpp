@@ -1276,6 +1276,16 @@ public:
         waitFor(QStringLiteral("quiz.completed.summary"));
         ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.completed."); }));
         EXPECT_LE(presses, 20) << "a few key presses a question";
+        // Once the results know the next plan task their rows are made again: Tab still goes
+        // through them and the screen's own controls before the sidebar.
+        waitFor(QStringLiteral("quiz.completed.continue"));
+        settled(std::chrono::milliseconds(50));
+        for (int tab = 0; tab < 6; ++tab) {
+            press(Qt::Key_Tab);
+            const QString now = keyboardInTheQuiz();
+            if (now == QLatin1String("assessment.exit") || now == QLatin1String("quiz.completed.home"))
+                break;
+        }
         checkStep("a quiz finished by keyboard");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
