@@ -224,8 +224,12 @@ std::optional<FlashcardSet> NewSubjectViewModel::findDuplicate(const QString& tr
 
 void NewSubjectViewModel::create(std::function<void(const std::optional<Outcome>&)> completion)
 {
-    if (isCreating_)
+    if (isCreating_) {
+        // The running creation keeps its state; this caller still gets its answer: nothing created.
+        if (completion)
+            completion(std::nullopt);
         return;
+    }
     const auto refuse = [&](std::optional<QString> message) {
         errorMessage_ = std::move(message);
         emit changed();

@@ -84,8 +84,8 @@ public:
 
     // Validates, looks for a subject of the same name, then creates the subject, anchors its plan on
     // the exam date and attaches the official corpus. `completion` gets the outcome, or nothing when
-    // nothing was created (the reason is in errorMessage or duplicate). Nothing happens while a
-    // creation runs.
+    // nothing was created (the reason is in errorMessage or duplicate). While a creation runs, a
+    // second call changes nothing and gets nothing at once.
     void create(std::function<void(const std::optional<Outcome>&)> completion);
 
     // "yyyy-MM-dd" of the day the instant falls on in `calendar`.

@@ -397,7 +397,7 @@ TEST_F(NewSubjectViewModelTest, AFailedCreationSaysWhyAndKeepsTheEntries)
     EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
-TEST_F(NewSubjectViewModelTest, ASecondCreateWhileTheFirstWaitsDoesNothing)
+TEST_F(NewSubjectViewModelTest, ASecondCreateWhileTheFirstWaitsAnswersNothingAtOnce)
 {
     auto gate = std::make_shared<Gate>();
     sets->hold("create", gate);
@@ -409,12 +409,16 @@ TEST_F(NewSubjectViewModelTest, ASecondCreateWhileTheFirstWaitsDoesNothing)
     ASSERT_TRUE(gate->waitForArrivals(1));
     EXPECT_TRUE(model->isCreating());
     EXPECT_EQ(model->examDateHint(), std::nullopt) << "no hint while creating";
-    bool secondCalled = false;
-    model->create([&](const std::optional<NewSubjectViewModel::Outcome>&) { secondCalled = true; });
-    EXPECT_FALSE(secondCalled);
+    // A caller waiting on the second answer must get one, and it must not disturb the first.
+    std::optional<std::optional<NewSubjectViewModel::Outcome>> second;
+    model->create([&](const std::optional<NewSubjectViewModel::Outcome>& outcome) { second = outcome; });
+    ASSERT_TRUE(second.has_value()) << "the second call is answered without waiting";
+    EXPECT_EQ(*second, std::nullopt);
+    EXPECT_TRUE(model->isCreating());
     EXPECT_EQ(model->errorMessage(), std::nullopt);
     gate->open();
     ASSERT_TRUE(processEventsUntil([&] { return first.has_value(); }));
+    EXPECT_EQ(first->subject.name, "Physics");
     EXPECT_EQ(sets->count("create"), 1);
 }
 
