@@ -75,6 +75,36 @@ TEST(ClientFailureReport, BuildsTheReportFromTheErrorAndCleansItsTexts)
     EXPECT_EQ(coded.toJson().toObject().keys().size(), 7);
 }
 
+TEST(ClientFailureReport, CleaningTurnsWholeControlCharactersIntoSpacesAndCutsWholeCharacters)
+{
+    struct Case {
+        const char* name;
+        QString shown;
+        QString sent;
+    };
+    const QString emoji = QStringLiteral("\U0001F44D\U0001F3FD"); // one character, four units
+    const Case cases[] = {
+        {"a language tag above U+FFFF", QStringLiteral("a\U000E0001b"), QStringLiteral("a b")},
+        {"two astral format characters in a row", QStringLiteral("a\U0001BCA0\U0001D173b"), QStringLiteral("a  b")},
+        {"a format character of the basic plane", QStringLiteral("a\u200Eb\uFEFFc"), QStringLiteral("a b c")},
+        {"controls", QStringLiteral("line\r\nnext\u0085end"), QStringLiteral("line  next end")},
+        {"astral letters and emoji stay", QStringLiteral("\U0001D400 \U0001F1EB\U0001F1F7") + emoji,
+         QStringLiteral("\U0001D400 \U0001F1EB\U0001F1F7") + emoji},
+        {"a joiner is a format character too", QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469 \U0001F4BB")},
+        {"the cut keeps whole emoji", emoji.repeated(301), emoji.repeated(300)},
+        {"the cut keeps a letter with its mark", QStringLiteral("e\u0301").repeated(301), QStringLiteral("e\u0301").repeated(300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportCollector collector;
+        ClientFailureReport::report(QStringLiteral("f"), QStringLiteral("r"), errorOf(std::runtime_error(c.shown.toStdString())),
+                                    c.shown);
+        ASSERT_EQ(collector.reports.size(), 1);
+        EXPECT_EQ(collector.reports[0].userMessage, c.sent);
+        EXPECT_EQ(collector.reports[0].message, c.sent);
+    }
+}
+
 TEST(ClientFailureReport, ReportsAFeaturesOnceKeyOnlyOnceAndNothingWithoutASink)
 {
     const QString key = QUuid::createUuid().toString();

@@ -64,6 +64,10 @@ TEST_F(LogTest, ValuesCannotForgeAttributesOrLines)
         {QStringLiteral("one\ntwo"), QStringLiteral("\"one\\ntwo\"")},
         {QStringLiteral("say \"hi\" \\"), QStringLiteral("\"say \\\"hi\\\" \\\\\"")},
         {QStringLiteral("\r\u2028"), QStringLiteral("\"\\r\\u2028\"")},
+        // Invisible format characters mark a value as not plain, above U+FFFF (tag letters) too.
+        {QStringLiteral("a\u200Eb"), QStringLiteral("\"a\u200Eb\"")},
+        {QStringLiteral("ok\U000E0041"), QStringLiteral("\"ok\U000E0041\"")},
+        {QStringLiteral("\U0001D400\U0001F44D"), QStringLiteral("\U0001D400\U0001F44D")},
         {QString(), QStringLiteral("\"\"")},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QLocale>
+#include <QStringList>
 #include <QRegularExpression>
 #include <algorithm>
 #include <random>
@@ -73,6 +75,85 @@ TEST(Text, GraphemeClusters)
     EXPECT_EQ(text::prefixGraphemes(u"e\u0301e\u0301e", 2), QStringLiteral("e\u0301e\u0301"));
     EXPECT_EQ(text::prefixGraphemes(u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 1), QStringLiteral("\U0001F1EB\U0001F1F7"));
     EXPECT_EQ(text::prefixGraphemes(u"ab", 5), QStringLiteral("ab"));
+}
+
+// The shared character rules against astral, combining and emoji text: each takes whole
+// characters, never one UTF-16 unit of them.
+TEST(Text, CharacterRulesTakeWholeCharacters)
+{
+    using Rule = QString (*)(QStringView);
+    const Rule spaces = [](QStringView t) { return text::controlsAsSpaces(t); };
+    const Rule firstTwo = [](QStringView t) { return text::prefixGraphemes(t, 2); };
+    const Rule withinFour = [](QStringView t) { return text::prefixGraphemesWithinUtf16(t, 4); };
+    const Rule upper = [](QStringView t) { return text::withFirstCharacterUpper(t, QLocale::c()); };
+    const Rule split = [](QStringView t) {
+        QStringList parts;
+        for (const QStringView character : text::graphemes(t))
+            parts.append(character.toString());
+        return parts.join(u'|');
+    };
+    const Rule count = [](QStringView t) { return QString::number(text::graphemeCount(t)); };
+    const Rule boundaryAtOne = [](QStringView t) { return QString::number(text::isGraphemeBoundary(t, 1)); };
+    const Rule numericFirst = [](QStringView t) { return QString::number(text::hasNumericValue(text::firstCodePoint(t))); };
+    const Rule trimmed = [](QStringView t) { return text::trimmedHorizontally(t).toString(); };
+
+    const QString acute = u"e\u0301"_s;                        // a letter and its combining mark
+    const QString coder = u"\U0001F469\u200D\U0001F4BB"_s;     // ZWJ emoji sequence, five units
+    const QString flag = u"\U0001F1EB\U0001F1F7"_s;            // two regional indicators
+    const QString thumb = u"\U0001F44D\U0001F3FD"_s;           // emoji with a skin tone
+    const QString boldA = u"\U0001D400"_s;                     // astral letter
+    struct Case {
+        const char* rule;
+        Rule apply;
+        QString input;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"spaces: astral format", spaces, u"a\U000E0001b"_s, u"a b"_s},
+        {"spaces: astral formats in a row", spaces, u"\U0001D173\U0001D174x"_s, u"  x"_s},
+        {"spaces: basic plane controls", spaces, u"a\tb\r\n\u200Bc"_s, u"a b   c"_s},
+        {"spaces: a lone surrogate stays", spaces, u"a"_s + QChar(0xD800) + u"b"_s, u"a"_s + QChar(0xD800) + u"b"_s},
+        {"spaces: emoji and marks stay", spaces, thumb + acute + flag, thumb + acute + flag},
+        {"spaces: the joiner of an emoji sequence is a format character", spaces, coder, u"\U0001F469 \U0001F4BB"_s},
+        {"first two: combining", firstTwo, acute + acute + u"x"_s, acute + acute},
+        {"first two: ZWJ emoji", firstTwo, coder + coder + coder, coder + coder},
+        {"first two: flags", firstTwo, flag + flag + flag, flag + flag},
+        {"first two: a flag after an emoji sequence", firstTwo, coder + flag + u"x"_s, coder + flag},
+        {"first two: skin tone", firstTwo, thumb + u"!x"_s, thumb + u"!"_s},
+        {"first two: astral letters", firstTwo, boldA + boldA + boldA, boldA + boldA},
+        {"within four units: emoji does not fit", withinFour, u"abc"_s + boldA, u"abc"_s},
+        {"within four units: mark stays with its letter", withinFour, u"abc"_s + acute, u"abc"_s},
+        {"within four units: two astral letters fit", withinFour, boldA + boldA + u"x"_s, boldA + boldA},
+        {"within four units: a ZWJ sequence of five does not", withinFour, coder, u""_s},
+        {"within four units: short text whole", withinFour, u"ab"_s, u"ab"_s},
+        {"upper: combining", upper, acute + u"lan"_s, u"E\u0301lan"_s},
+        {"upper: astral letter", upper, u"\U00010428x"_s, u"\U00010400x"_s},
+        {"upper: emoji first", upper, coder + u"a"_s, coder + u"a"_s},
+        {"upper: empty", upper, u""_s, u""_s},
+        {"split", split, u"a"_s + acute + coder + flag + thumb + boldA, u"a|"_s + acute + u"|"_s + coder + u"|"_s + flag + u"|"_s + thumb + u"|"_s + boldA},
+        {"count: astral letters", count, boldA + boldA, u"2"_s},
+        {"count: combining and emoji", count, acute + coder + flag + flag, u"4"_s},
+        {"boundary: inside a pair", boundaryAtOne, boldA, u"0"_s},
+        {"boundary: before a mark", boundaryAtOne, acute, u"0"_s},
+        {"boundary: between letters", boundaryAtOne, u"ab"_s, u"1"_s},
+        {"numeric: astral digit", numericFirst, u"\U0001D7CF"_s, u"1"_s},
+        {"numeric: Han numeral", numericFirst, u"\u4E00"_s, u"1"_s},
+        {"numeric: digit with a mark", numericFirst, u"1\u0301"_s, u"1"_s},
+        {"numeric: astral letter", numericFirst, boldA, u"0"_s},
+        {"trim: tabs and space separators, not line breaks", trimmed, u"\t\u3000 a b\u00A0\n "_s, u"a b\u00A0\n"_s},
+        {"trim: astral and emoji ends stay", trimmed, u" "_s + boldA + coder + u"\t"_s, boldA + coder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(c.apply(c.input), c.expected);
+    }
+
+    // The rules that test single units for space (trimming, horizontal space, white-space runs)
+    // rest on this: no space or separator lies above the basic plane.
+    for (char32_t codePoint = 0x10000; codePoint <= 0x10FFFF; ++codePoint) {
+        ASSERT_FALSE(QChar::isSpace(codePoint)) << std::hex << quint32(codePoint);
+        ASSERT_NE(QChar::category(codePoint), QChar::Separator_Space) << std::hex << quint32(codePoint);
+    }
 }
 
 TEST(Text, Utf16PrefixNeverSplitsAPair)

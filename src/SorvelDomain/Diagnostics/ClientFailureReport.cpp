@@ -47,13 +47,7 @@ constexpr qsizetype maximumTextLength = 300;
 // become spaces, one each; nothing is trimmed.
 QString clean(const QString& text)
 {
-    QString result = redactSecrets(text);
-    for (QChar& c : result) {
-        const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            c = u' ';
-    }
-    return text::prefixGraphemes(result, maximumTextLength);
+    return text::prefixGraphemes(text::controlsAsSpaces(redactSecrets(text)), maximumTextLength);
 }
 
 QString typeName(const std::exception& error)

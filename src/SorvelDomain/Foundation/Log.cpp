@@ -1,5 +1,7 @@
 #include "SorvelDomain/Foundation/Log.h"
 
+#include "SorvelDomain/Foundation/Text.h"
+
 #include <QHash>
 #include <QLoggingCategory>
 #include <atomic>
@@ -52,11 +54,11 @@ bool needsQuoting(const QString& text)
 {
     if (text.isEmpty())
         return true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u <= 0x20 || u == u'=' || u == u'"' || u == u'\\' || u == 0x7F || c.isSpace() ||
-            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-            u == 0x2028 || u == 0x2029)
+    // By code point: a format character above U+FFFF (the invisible tag letters) counts too.
+    for (qsizetype i = 0; i < text.size(); i += text::codePointLength(text, i)) {
+        const char32_t c = text::codePointAt(text, i);
+        if (c <= 0x20 || c == U'=' || c == U'"' || c == U'\\' || c == 0x7F || QChar::isSpace(c) ||
+            text::isControlOrFormat(c) || c == 0x2028 || c == 0x2029)
             return true;
     }
     return false;

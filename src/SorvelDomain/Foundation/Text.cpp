@@ -2,10 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -71,32 +72,139 @@ QString composed(QStringView text)
     return isOwnComposition(text) ? text.toString() : text.toString().normalized(QString::NormalizationForm_C);
 }
 
-qsizetype graphemeCount(QStringView text)
+bool isControlOrFormat(char32_t codePoint)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+    const int8_t type = u_charType(UChar32(codePoint));
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
-QString prefixGraphemes(QStringView text, qsizetype count)
+QString controlsAsSpaces(QStringView text)
 {
-    if (count <= 0 || text.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = codePointLength(text, i);
+        if (isControlOrFormat(codePointAt(text, i)))
+            out += u' ';
+        else
+            out += text.sliced(i, length);
+        i += length;
+    }
+    return out;
+}
+
+bool hasNumericValue(char32_t codePoint)
+{
+    return u_getIntPropertyValue(UChar32(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+namespace {
+
+// The grapheme cluster boundaries of one text, by ICU's rules: Qt's (6.4) split a flag that follows
+// an emoji in two. Each thread keeps one iterator, so a walk costs no set-up; a walk ends before
+// the function that made it returns, so two never share the iterator.
+class Clusters {
+public:
+    explicit Clusters(QStringView text)
+        : iterator_(threadIterator()), text_(false, text.utf16(), int32_t(text.size()))
+    {
+        iterator_.setText(text_);
+    }
+
+    // The next boundary after the last one given, -1 after the end.
+    qsizetype next()
+    {
+        const int32_t at = iterator_.next();
+        return at == icu::BreakIterator::DONE ? -1 : at;
+    }
+
+    bool isBoundary(qsizetype at) { return iterator_.isBoundary(int32_t(at)); }
+
+private:
+    static icu::BreakIterator& threadIterator()
+    {
+        thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            Q_ASSERT(U_SUCCESS(status) && made);
+            return made;
+        }();
+        return *iterator;
+    }
+
+    icu::BreakIterator& iterator_;
+    // Read-only alias of the caller's units; the text outlives the walk.
+    const icu::UnicodeString text_;
+};
+
+// Units of the longest prefix of at most `count` clusters and at most `maxUnits` units.
+qsizetype graphemePrefixSize(QStringView text, qsizetype count, qsizetype maxUnits)
+{
+    if (count <= 0 || maxUnits <= 0 || text.isEmpty())
+        return 0;
+    Clusters clusters(text);
     qsizetype seen = 0;
     qsizetype end = 0;
     while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
+        const qsizetype next = clusters.next();
+        if (next == -1 || next > maxUnits)
             break;
         end = next;
         ++seen;
     }
-    return text.left(end).toString();
+    return end;
+}
+
+} // namespace
+
+QList<QStringView> graphemes(QStringView text)
+{
+    QList<QStringView> characters;
+    if (text.isEmpty())
+        return characters;
+    Clusters clusters(text);
+    qsizetype start = 0;
+    for (qsizetype end = clusters.next(); end != -1; end = clusters.next()) {
+        characters.append(text.sliced(start, end - start));
+        start = end;
+    }
+    return characters;
+}
+
+qsizetype graphemeCount(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    Clusters clusters(text);
+    qsizetype count = 0;
+    while (clusters.next() != -1)
+        ++count;
+    return count;
+}
+
+bool isGraphemeBoundary(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return at == 0 || at == text.size();
+    return Clusters(text).isBoundary(at);
+}
+
+QString prefixGraphemes(QStringView text, qsizetype count)
+{
+    return text.left(graphemePrefixSize(text, count, text.size())).toString();
+}
+
+QString prefixGraphemesWithinUtf16(QStringView text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits)
+        return text.toString();
+    return text.left(graphemePrefixSize(text, maxUnits, maxUnits)).toString();
+}
+
+QString withFirstCharacterUpper(QStringView text, const QLocale& locale)
+{
+    const qsizetype first = graphemePrefixSize(text, 1, text.size());
+    return locale.toUpper(text.left(first).toString()) + text.sliced(first);
 }
 
 QString prefixUtf16(QStringView text, qsizetype maxUnits)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -23,14 +26,82 @@ bool canonicallyEqual(QStringView a, QStringView b);
 // are. Cheap for a text that is its own composition, as most are.
 QString composed(QStringView text);
 
+// Rules about characters work on whole characters, never on UTF-16 units: a code point above
+// U+FFFF takes two units, and a user-perceived character (an extended grapheme cluster: a letter
+// and its combining marks, an emoji sequence, a flag) may take several code points. A rule that
+// classifies looks at code points; a count or a cut the learner sees works on grapheme clusters.
+
+// The code point that starts at `at` (a lone surrogate stands for itself) and the units it takes.
+inline char32_t codePointAt(QStringView text, qsizetype at)
+{
+    const QChar unit = text[at];
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text[at + 1]);
+    return unit.unicode();
+}
+
+inline qsizetype codePointLength(QStringView text, qsizetype at)
+{
+    return (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ? 2 : 1;
+}
+
+// The first code point of a text, 0 for the empty text. A character takes the class of its first
+// code point: "e" with a combining acute is a letter, an astral digit one number.
+inline char32_t firstCodePoint(QStringView text) { return text.isEmpty() ? 0 : codePointAt(text, 0); }
+
+// A tab or a Unicode space separator (Zs); line breaks are not. Every space separator lies in the
+// basic plane, so one unit decides.
+inline bool isHorizontalSpace(QChar unit)
+{
+    if (unit.unicode() < 0x80)
+        return unit == u' ' || unit == u'\t';
+    return unit.category() == QChar::Separator_Space;
+}
+
+// Tabs and space separators trimmed at both ends; line breaks stay.
+inline QStringView trimmedHorizontally(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text[begin]))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// A control (Cc) or format (Cf) character, the astral ones (U+E0001 and the like) included.
+bool isControlOrFormat(char32_t codePoint);
+
+// Every control or format character becomes one space, two in a row two spaces; nothing is trimmed.
+QString controlsAsSpaces(QStringView text);
+
+// Whether the code point has a Unicode numeric value: the digits of every script, fractions, Roman
+// numerals, CJK numerals.
+bool hasNumericValue(char32_t codePoint);
+
+// The user-perceived characters of a text, in order.
+QList<QStringView> graphemes(QStringView text);
+
 // Number of user-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(QStringView text);
+
+// Whether `at` lies between two characters (both ends of the text do).
+bool isGraphemeBoundary(QStringView text, qsizetype at);
 
 // The first `count` grapheme clusters; a cluster is never cut.
 QString prefixGraphemes(QStringView text, qsizetype count);
 
+// The longest prefix of whole grapheme clusters whose UTF-16 length is at most `maxUnits`: for
+// limits the server counts in units, cut without splitting a character.
+QString prefixGraphemesWithinUtf16(QStringView text, qsizetype maxUnits);
+
 // At most `maxUnits` UTF-16 code units, never ending inside a surrogate pair.
 QString prefixUtf16(QStringView text, qsizetype maxUnits);
+
+// The text with its first character in upper case in `locale` ("élan" gives "Élan" however the
+// accent is written).
+QString withFirstCharacterUpper(QStringView text, const QLocale& locale);
 
 // Search key of a text: canonical decomposition (NFD) with every combining mark (Mn, Mc, Me)
 // dropped, then lowercased, all by ICU's Unicode data, so "Élan" and "elan" fold alike.
