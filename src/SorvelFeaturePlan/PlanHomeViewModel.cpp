@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
@@ -23,13 +24,15 @@ namespace {
 
 constexpr auto toastLifetime = 4s;
 
-// A "yyyy-MM-dd" shape: ten characters, hyphens at 4 and 7, anything numeric elsewhere.
+// A "yyyy-MM-dd" shape: ten characters, hyphens at 4 and 7, a character with a numeric value
+// elsewhere (of any script, an astral digit being one character).
 bool isPlanDay(const QString& text)
 {
-    if (text.size() != 10)
+    const QList<QStringView> characters = text::graphemes(text);
+    if (characters.size() != 10)
         return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool fits = i == 4 || i == 7 ? text[i] == u'-' : text[i].isNumber();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const bool fits = i == 4 || i == 7 ? characters[i] == u"-" : text::hasNumericValue(text::firstCodePoint(characters[i]));
         if (!fits)
             return false;
     }

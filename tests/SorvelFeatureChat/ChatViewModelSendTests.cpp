@@ -204,8 +204,12 @@ TEST_F(ChatSendTest, AServerErrorIsNotRetriedAndRetryReusesTheId)
 
 TEST_F(ChatSendTest, AFailedIdThatCannotGoAgainGetsANewOne)
 {
+    // Lengths and classes are of whole characters: eight astral letters are eight letters.
+    const QString astral = QStringLiteral("\U0001D400");
     const std::pair<QString, bool> cases[] = {
-        {"pending-abc", false}, {"pending-abcdefgh.1", false}, {"local-abcdefgh12", false}, {"pending-abcdefgh", true}};
+        {"pending-abc", false},           {"pending-abcdefgh.1", false},          {"local-abcdefgh12", false},
+        {"pending-abcdefgh", true},       {"pending-" + astral.repeated(8), true}, {"pending-" + astral.repeated(40), true},
+        {"pending-" + astral.repeated(4), false}, {"pending-abcdefg\U0001F600", false}};
     QList<ChatMessage> failed;
     for (const auto& [id, reused] : cases) {
         ChatMessage message = stored(id, ChatRole::user, id);
@@ -220,7 +224,7 @@ TEST_F(ChatSendTest, AFailedIdThatCannotGoAgainGetsANewOne)
         run([&](auto done) { vm.retryFailedMessage(id, done); });
         const QString sent = repository->sends().back().clientMessageId;
         EXPECT_EQ(sent == id.mid(8), reused);
-        EXPECT_EQ(sent.size(), reused ? 8 : 36);
+        EXPECT_EQ(sent.size(), reused ? id.size() - 8 : 36);
     }
 }
 

@@ -135,6 +135,15 @@ TEST(OcrHighlights, NarrationRangesOfTrickyText)
         {"white space alone", QStringLiteral("light energy"), QStringLiteral(" \n "), std::nullopt},
         {"an empty page", QString(), QStringLiteral("light energy"), std::nullopt},
         {"a lone surrogate", QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd energy"), QChar(0xD800) + QStringLiteral("cd"), TextRange{2, 5}},
+        // Prefixes and windows count characters: the 180th is a whole emoji, and one that differs
+        // from the page's (same first unit) leaves only a window of the letters before it.
+        {"an emoji as the 180th character", QString(179, u'a') + QStringLiteral("\U0001F601"),
+         QString(179, u'a') + QStringLiteral("\U0001F600"), TextRange{0, 140}},
+        {"sixty-one characters are too few for a window, however many units",
+         QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(60), QStringLiteral("z") + QStringLiteral("\U0001F600").repeated(60),
+         std::nullopt},
+        {"an emoji is no letter or digit", QStringLiteral("tiny small \U0001F600 cells"), QStringLiteral("tiny small cells"),
+         TextRange{0, 19}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OcrHighlights::narrationRange(c.page, c.narration), c.range) << c.name;

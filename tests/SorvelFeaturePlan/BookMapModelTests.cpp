@@ -48,6 +48,9 @@ TEST(SectionMapGroupsTest, CleanFileNameDropsOnlyShortLetterEndings)
         {"  notes.pdf ", true, "notes"},      {"notes.pdf", false, "notes.pdf"}, {"chapter.12", true, "chapter.12"},
         {".hidden", true, ".hidden"},         {"book.backup", true, "book.backup"}, {"scan.mp4", true, "scan"},
         {"   ", true, std::nullopt},
+        // The ending is counted and classed in whole characters.
+        {"notes.\U0001D429\U0001D41D\U0001D41F", true, "notes"}, {"notes.pd\u0301f", true, "notes"},
+        {"notes.\U0001F600", true, "notes.\U0001F600"},         {"notes.a\u0301b\u0301c\u0301d\u0301e\u0301", true, "notes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SectionMapGroup::cleanFileName(QString::fromUtf8(c.name), c.strip), c.expected) << c.name;

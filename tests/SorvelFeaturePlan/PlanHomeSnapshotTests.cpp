@@ -236,6 +236,12 @@ TEST(PlanHomeDerived, ExamDatesNextTasksAndPausedSubjects)
         {"a one-digit month", QStringLiteral("2026-1-01"), std::nullopt},
         {"a malformed assessment date hides the milestone", QStringLiteral("soon"), std::nullopt},
         {"other numerals count as digits", QStringLiteral("2025-\u0660\u0661-01"), QStringLiteral("2025-\u0660\u0661-01")},
+        // Ten characters, not ten UTF-16 units, and any character with a numeric value.
+        {"astral digits are one character each", QStringLiteral("2025-\U0001D7CE\U0001D7CF-01"),
+         QStringLiteral("2025-\U0001D7CE\U0001D7CF-01")},
+        {"a digit with a mark is one character", QStringLiteral("2025-0\u03011-01"), QStringLiteral("2025-0\u03011-01")},
+        {"a Han numeral has a numeric value", QStringLiteral("2025-\u4E00\u4E8C-01"), QStringLiteral("2025-\u4E00\u4E8C-01")},
+        {"a letter has none", QStringLiteral("2025-0x-01"), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,7 +138,16 @@ TEST_F(NarrationCacheTest, ReplacesAnInvalidCachedManifestAndCodesEachFailure)
 
 TEST(NarrationCacheNames, UnsafeCharactersBecomeHyphensAndLongNamesFit)
 {
-    EXPECT_EQ(ReadingNarrationCache::safeName(QStringLiteral("a b/c..d_é")), QStringLiteral("a-b-c..d_-"));
+    // One hyphen per code point, however many units it takes.
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("a b/c..d_é"), QStringLiteral("a-b-c..d_-")},
+        {QStringLiteral("id\U0001F600x"), QStringLiteral("id-x")},
+        {QStringLiteral("\U0001D400\U0001D401"), QStringLiteral("--")},
+        {QStringLiteral("re\u0301v"), QStringLiteral("re-v")},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("a-b")},
+    };
+    for (const auto& [name, safe] : names)
+        EXPECT_EQ(ReadingNarrationCache::safeName(name), safe) << name.toStdString();
     EXPECT_EQ(ReadingNarrationCache::safeName(QString(400, u'x')).size(), 100);
     const ReadingNarrationCache strict(QStringLiteral("/tmp/x"), nullptr);
     EXPECT_TRUE(strict.isAllowedUrl(QUrl(QStringLiteral("https://cdn.example.com/a.wav"))));

@@ -191,6 +191,8 @@ TEST(NewQuizOnTopics, TheInstructionNamesTheMissedQuestions)
     EXPECT_EQ(T::compactQuestionText(cell.repeated(300)), cell.repeated(199) + QChar(0x2026));
     EXPECT_EQ(T::compactQuestionText(cell.repeated(200)), cell.repeated(200));
     EXPECT_EQ(T::compactQuestionText(accented.repeated(250)), accented.repeated(199) + QChar(0x2026));
+    // Every white-space character splits, the no-break and wide spaces too.
+    EXPECT_EQ(T::compactQuestionText(QStringLiteral("\u00A0Why\u3000\u2028is  it\u2003so?\u00A0")), QStringLiteral("Why is it so?"));
 }
 
 class NewQuizOnTopicsSheet : public ::testing::Test {

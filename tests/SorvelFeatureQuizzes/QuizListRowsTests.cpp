@@ -34,6 +34,7 @@ TEST_F(QuizListRows, TitlesLoseOnlyAQuizPrefixBeforeMoreText)
         {QStringLiteral("Quiz :  "), QStringLiteral("Quiz :")},
         {QStringLiteral("Quizzes: unit 1"), QStringLiteral("Quizzes: unit 1")},
         {QStringLiteral("My quiz: 2"), QStringLiteral("My quiz: 2")},
+        {QStringLiteral("Quiz\u00A0:\u3000Tema 3"), QStringLiteral("Tema 3")},
         {QStringLiteral("   \n"), QStringLiteral("Untitled Quiz")},
         {std::nullopt, QStringLiteral("Untitled Quiz")},
     };

@@ -86,6 +86,10 @@ TEST_F(ChatSettingsViewTest, OffersTheServersKnownTonesOnceInItsOrder)
     currentProfile->reset();
     auto view = show();
     EXPECT_EQ(segmentTitles(view.get()), (QStringList{"Friendly", "Pragmatic", "Tough love"})) << "no profile";
+    // Another raw value takes its first character in upper case, a whole character.
+    EXPECT_EQ(ChatSettingsView::toneTitle(QStringLiteral("warm")), QStringLiteral("Warm"));
+    EXPECT_EQ(ChatSettingsView::toneTitle(QStringLiteral("\U00010428ove")), QStringLiteral("\U00010400ove"));
+    EXPECT_EQ(ChatSettingsView::toneTitle(QString()), QString());
 }
 
 TEST_F(ChatSettingsViewTest, ASavedToneThatIsNotOfferedFallsBack)

@@ -27,6 +27,10 @@ TEST(MathHTMLRendererText, TagNamesAndEntities)
     EXPECT_EQ(R::tagName(u"<h1>"), "h");
     EXPECT_EQ(R::tagName(u"<!-- c -->"), std::nullopt);
     EXPECT_EQ(R::tagName(u"<>"), std::nullopt);
+    // Letters are whole characters: "code" followed by one more letter is another element.
+    EXPECT_EQ(R::tagName(u"<code\U0001D41A>"), QStringLiteral("code\U0001D41A"));
+    EXPECT_EQ(R::tagName(u"<code\u0301>"), QStringLiteral("code\u0301"));
+    EXPECT_EQ(R::tagName(u"<pre\U0001F600>"), "pre");
 
     const std::pair<QString, QString> cases[] = {
         {"a &lt; b &gt; c &amp; &quot;&apos;&#39;", "a < b > c & \"''"},

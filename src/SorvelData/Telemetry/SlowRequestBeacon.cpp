@@ -5,6 +5,7 @@
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/Text.h"
 
 #include <cmath>
 
@@ -31,19 +32,6 @@ std::optional<qint64> wholeMilliseconds(const std::optional<FractionalMillisecon
 bool isSlow(const std::optional<FractionalMilliseconds>& value)
 {
     return value && *value > SlowRequestBeacon::threshold;
-}
-
-// Tabs and Unicode space separators; line breaks are kept.
-QString trimBlanks(const QString& text)
-{
-    auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 constexpr auto extraFields = json::fields(
@@ -86,7 +74,7 @@ std::optional<FractionalMilliseconds> SlowRequestBeacon::parseServerTiming(const
     for (const QString& entry : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         QStringList pieces;
         for (const QString& piece : entry.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            pieces.append(trimBlanks(piece));
+            pieces.append(text::trimmedHorizontally(piece).toString());
         if (pieces.size() < 2 || pieces.first() != QLatin1String("app"))
             continue;
         for (qsizetype i = 1; i < pieces.size(); ++i) {

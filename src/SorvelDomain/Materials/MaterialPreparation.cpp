@@ -1,5 +1,6 @@
 #include "SorvelDomain/Materials/MaterialPreparation.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Materials/BookMapProgress.h"
 #include "SorvelDomain/Materials/UploadStatus.h"
 #include "SorvelDomain/Onboarding/OnboardingMaterialFile.h"
@@ -61,14 +62,8 @@ Step waiting(Kind kind, const QString& summary, std::optional<QString> placehold
     return {.kind = kind, .state = State::queued, .summary = summary, .placeholder = std::move(placeholder), .activity = activity};
 }
 
-// The learner's language puts the first letter in capitals.
-QString capitalized(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    const qsizetype first = text.front().isHighSurrogate() && text.size() > 1 ? 2 : 1;
-    return QLocale().toUpper(text.left(first)) + text.mid(first);
-}
+// The learner's language puts the first character in capitals.
+QString capitalized(const QString& text) { return text::withFirstCharacterUpper(text, QLocale()); }
 
 const Step* stepOf(const MaterialPreparationStatus& status, Kind kind)
 {

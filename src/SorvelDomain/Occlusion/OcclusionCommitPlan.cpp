@@ -1,10 +1,10 @@
 #include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Occlusion/OcclusionReviewFigure.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
@@ -56,18 +56,9 @@ qsizetype OcclusionCommitPlan::distinctLabelCount(const QList<OcclusionLabel>& l
 
 QString OcclusionCommitPlan::cappedMaskText(const QString& text)
 {
-    constexpr qsizetype limit = 200;
-    const QString trimmed = text.trimmed();
-    // Characters are grapheme clusters: a cut never splits an emoji, a flag or an accent.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype end = 0;
-    for (qsizetype characters = 0; characters < limit; ++characters) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || next > limit)
-            break;
-        end = next;
-    }
-    return trimmed.left(end);
+    // At most 200 characters and 200 UTF-16 units; a cut never splits an emoji, a flag or an
+    // accent. Within 200 units there are never more than 200 characters.
+    return text::prefixGraphemesWithinUtf16(text.trimmed(), 200);
 }
 
 bool OcclusionLeaveSummary::hasUnmade() const

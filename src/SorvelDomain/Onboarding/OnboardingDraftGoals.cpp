@@ -2,9 +2,7 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
@@ -37,18 +35,13 @@ std::optional<QString> cleanedText(const std::optional<QString>& text)
 
 QString truncatedToUTF16Length(const QString& text, qsizetype maxLength)
 {
-    if (text.size() <= maxLength)
-        return text;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype next = clusters.toNextBoundary(); next > 0 && next <= maxLength; next = clusters.toNextBoundary())
-        end = next;
-    return text.left(end);
+    return text::prefixGraphemesWithinUtf16(text, maxLength);
 }
 
 std::optional<QString> normalizedSubjectName(const QString& text)
 {
-    const QString joined = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(u' ');
+    // Every Unicode white-space character splits, not only the ASCII ones.
+    const QString joined = text::trimmed(text::collapsedWhitespace(text));
     return nonEmptyTrimmed(truncatedToUTF16Length(joined, OnboardingGoal::textLimit));
 }
 
@@ -74,9 +67,11 @@ std::optional<QString> matchKnownProfessionalExam(const QString& text)
 {
     const QString typed = text::trimmed(text);
     for (const QString& exam : knownProfessionalExams()) {
-        if (!typed.startsWith(exam, Qt::CaseInsensitive))
+        // The name as whole characters ("EA" does not begin "EÁST" however the accent is
+        // written), then no letter or digit: the next character is judged whole too.
+        if (!typed.startsWith(exam, Qt::CaseInsensitive) || !text::isGraphemeBoundary(typed, exam.size()))
             continue;
-        if (typed.size() == exam.size() || !typed.at(exam.size()).isLetterOrNumber())
+        if (typed.size() == exam.size() || !QChar::isLetterOrNumber(text::codePointAt(typed, exam.size())))
             return exam;
     }
     return std::nullopt;

@@ -5,7 +5,6 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 
 namespace sorvel {
 
@@ -38,20 +37,6 @@ std::optional<QString> fileLabel(const std::optional<ChatAttachment>& attachment
                                  [](const ChatAttachment::Subjects&) -> std::optional<QString> { return std::nullopt; },
                                  [](const auto& file) -> std::optional<QString> { return file.label; }},
                       attachment->value);
-}
-
-// The first `count` characters as the reader sees them (a letter and its marks are one).
-QString firstCharacters(const QString& text, int count, bool* cut)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype end = 0;
-    while (seen < count && finder.toNextBoundary() != -1) {
-        end = finder.position();
-        ++seen;
-    }
-    *cut = end < text.size();
-    return text.left(end);
 }
 
 bool isQuizImport(const GenerationTool& tool, const IntentPlanOptions& options)
@@ -159,10 +144,10 @@ QList<ChatUiPlanSummaryToken> ChatPlanningSupport::summaryTokens(const Generatio
     else
         tokens.append({tr("Pick a scope"), muted});
     if (const auto focus = trimmedValue(scope.query)) {
-        bool cut = false;
-        QString shown = firstCharacters(*focus, 40, &cut);
-        if (cut)
-            shown = firstCharacters(*focus, 39, &cut) + u'…';
+        // Characters as the reader sees them: a letter and its marks are one.
+        QString shown = text::prefixGraphemes(*focus, 40);
+        if (shown.size() < focus->size())
+            shown = text::prefixGraphemes(*focus, 39) + u'…';
         tokens.append({tr("Focus: %1").arg(shown), plain});
     }
     if (trimmedValue(options.promptInjection))

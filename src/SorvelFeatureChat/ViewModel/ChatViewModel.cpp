@@ -29,10 +29,12 @@ std::optional<QString> reusableClientMessageId(const QString& messageId)
     if (!messageId.startsWith(pendingPrefix))
         return std::nullopt;
     const QString rest = messageId.mid(pendingPrefix.size());
-    if (rest.size() < 8 || rest.size() > 64)
+    // Counted and classed in whole characters: an astral letter is one letter, not two units.
+    const QList<QStringView> characters = text::graphemes(rest);
+    if (characters.size() < 8 || characters.size() > 64)
         return std::nullopt;
-    for (const QChar c : rest)
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+    for (const QStringView c : characters)
+        if (!QChar::isLetterOrNumber(text::firstCodePoint(c)) && c != u"-" && c != u"_")
             return std::nullopt;
     return rest;
 }

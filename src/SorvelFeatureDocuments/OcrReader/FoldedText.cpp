@@ -2,9 +2,9 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 
-#include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -86,20 +86,13 @@ QList<qsizetype> foldEachCharacter(QStringView source, Each&& each)
 {
     QList<qsizetype> starts{0};
     starts.reserve(source.size() + 1);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source.data(), source.size());
     QVarLengthArray<QChar, 16> units;
-    qsizetype start = 0;
     qsizetype index = 0;
-    while (start < source.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end < 0)
-            end = source.size();
-        const QStringView character = source.sliced(start, end - start);
-        starts.append(end);
+    for (const QStringView character : text::graphemes(source)) {
+        starts.append(starts.back() + character.size());
         units.clear();
         foldCharacter(character, [&](QChar unit) { units.append(unit); });
         each(index, character, QStringView(units.constData(), units.size()));
-        start = end;
         ++index;
     }
     return starts;
@@ -126,11 +119,16 @@ public:
             }
             endRun(index);
         }
-        for (const QChar unit : units) {
-            if (form_ == Form::lettersAndDigits && !unit.isLetterOrNumber() && !unit.isMark() && !unit.isSurrogate())
-                continue;
-            into_.folded_.append(unit);
-            into_.origin_.append({index, index + 1});
+        // Kept or dropped a whole code point at a time: an emoji or an astral letter is two units.
+        for (qsizetype at = 0; at < units.size();) {
+            const qsizetype length = text::codePointLength(units, at);
+            const char32_t codePoint = text::codePointAt(units, at);
+            if (form_ != Form::lettersAndDigits || QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint)) {
+                into_.folded_.append(units.sliced(at, length));
+                for (qsizetype k = 0; k < length; ++k)
+                    into_.origin_.append({index, index + 1});
+            }
+            at += length;
         }
     }
 
@@ -193,6 +191,14 @@ std::optional<std::pair<qsizetype, qsizetype>> FoldedText::sourceRange(qsizetype
     if (!range)
         return std::nullopt;
     return std::pair(starts_[range->first], starts_[range->second]);
+}
+
+qsizetype FoldedText::foldedStart(qsizetype character) const
+{
+    // The folded units follow the source's order, so their first characters never go down.
+    return std::lower_bound(origin_.cbegin(), origin_.cend(), character,
+                            [](const std::pair<qsizetype, qsizetype>& origin, qsizetype wanted) { return origin.first < wanted; }) -
+           origin_.cbegin();
 }
 
 } // namespace sorvel

@@ -39,6 +39,8 @@ public:
     std::optional<std::pair<qsizetype, qsizetype>> characters(qsizetype from, qsizetype to) const;
     // The same stretch in UTF-16 units of the source.
     std::optional<std::pair<qsizetype, qsizetype>> sourceRange(qsizetype from, qsizetype to) const;
+    // The number of folded units that come from the source characters before `character`.
+    qsizetype foldedStart(qsizetype character) const;
 
 private:
     class Builder;

@@ -3,36 +3,57 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureDocuments/OcrReader/FoldedText.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace sorvel::OcrHighlights {
 
 namespace {
 
+// Where each character (grapheme cluster) of a folded text starts, its end last: prefixes and
+// windows are counted in characters, so none ends inside an emoji or a surrogate pair.
+QList<qsizetype> characterStarts(QStringView text)
+{
+    QList<qsizetype> starts{0};
+    for (const QStringView character : text::graphemes(text))
+        starts.append(starts.back() + character.size());
+    return starts;
+}
+
+std::optional<TextRange> firstOccurrence(const FoldedText& haystack, QStringView piece)
+{
+    const qsizetype at = haystack.text().indexOf(piece);
+    return at >= 0 ? haystack.sourceRange(at, at + piece.size()) : std::nullopt;
+}
+
+// The first `length` characters of the folded needle, when there are at least `minimum`.
 std::optional<TextRange> prefixMatch(const FoldedText& haystack, const QString& needle, qsizetype length,
                                      qsizetype minimum)
 {
-    const QString prefix = needle.left(length);
-    if (prefix.isEmpty() || prefix.size() < minimum)
+    const QList<qsizetype> starts = characterStarts(needle);
+    const qsizetype count = std::min(length, starts.size() - 1);
+    if (count == 0 || count < minimum)
         return std::nullopt;
-    const qsizetype at = haystack.text().indexOf(prefix);
-    return at >= 0 ? haystack.sourceRange(at, at + prefix.size()) : std::nullopt;
+    return firstOccurrence(haystack, QStringView(needle).first(starts[count]));
 }
 
 std::optional<TextRange> windowedMatch(const FoldedText& haystack, const QString& needle,
                                        std::initializer_list<qsizetype> windows)
 {
-    if (needle.size() <= 47 || haystack.text().size() <= 47)
+    // A character takes at least one unit, so a text of 47 units or fewer has no more characters.
+    if (needle.size() <= 47 || haystack.text().size() <= 47 || text::graphemeCount(haystack.text()) <= 47)
+        return std::nullopt;
+    const QList<qsizetype> starts = characterStarts(needle);
+    const qsizetype count = starts.size() - 1;
+    if (count <= 47)
         return std::nullopt;
     for (const qsizetype window : windows) {
-        if (needle.size() < window)
+        if (count < window)
             continue;
         const qsizetype step = window > 31 ? window / 2 : 16;
-        for (qsizetype start = 0; start + window <= needle.size(); start += step) {
-            const qsizetype at = haystack.text().indexOf(QStringView(needle).sliced(start, window));
-            if (at < 0)
-                continue;
-            if (const auto range = haystack.sourceRange(at, at + window))
+        for (qsizetype start = 0; start + window <= count; start += step) {
+            const QStringView piece = QStringView(needle).sliced(starts[start], starts[start + window] - starts[start]);
+            if (const auto range = firstOccurrence(haystack, piece))
                 return range;
         }
     }
@@ -62,8 +83,12 @@ std::optional<TextRange> narrationRange(const QString& text, const QString& narr
     // than the searches.
     const FoldedText::AllForms page = FoldedText::makeAll(text);
     const FoldedText::AllForms spoken = FoldedText::makeAll(narration);
-    if (auto direct = prefixMatch(page.everything, spoken.everything.text(), 180, 1))
-        return direct;
+    // The first 180 characters of the narration itself, folded.
+    const QString& spokenFolded = spoken.everything.text();
+    const qsizetype directEnd = spoken.everything.foldedStart(std::min<qsizetype>(180, spoken.everything.characterCount()));
+    if (directEnd > 0)
+        if (auto direct = firstOccurrence(page.everything, QStringView(spokenFolded).first(directEnd)))
+            return direct;
     const QString& spokenCollapsed = spoken.collapsedWhitespace.text();
     if (auto found = prefixMatch(page.collapsedWhitespace, spokenCollapsed, 220, 12))
         return found;

@@ -4,7 +4,6 @@
 #include "SorvelDomain/SetFiles/SavedExhibit.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace sorvel {
 
@@ -37,14 +36,7 @@ QStringList ocrTableRowCells(const QString& line)
     QStringList cells;
     QString buffer;
     bool escaped = false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype start = 0;
-    while (start < trimmed.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end < 0)
-            end = trimmed.size();
-        const QStringView character = QStringView(trimmed).sliced(start, end - start);
-        start = end;
+    for (const QStringView character : text::graphemes(trimmed)) {
         if (escaped) {
             buffer += character;
             escaped = false;

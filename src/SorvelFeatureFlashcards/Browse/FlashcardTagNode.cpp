@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
 
 #include "SorvelDomain/Foundation/LocalizedText.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@ QString lastComponent(const QString& path)
 {
     const qsizetype at = path.lastIndexOf(separator);
     return at < 0 ? path : path.mid(at + separator.size());
-}
-
-QString trimmedSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -119,7 +108,7 @@ qint64 untaggedCount(const QList<FlashcardListItem>& items)
 
 QList<FlashcardTagNode> matchingNodes(const QList<FlashcardListItem>& items, const QString& query)
 {
-    const QString trimmed = trimmedSpaces(query);
+    const QString trimmed = text::trimmedHorizontally(query).toString();
     if (trimmed.isEmpty())
         return {};
     const LocalizedContains contains(trimmed);

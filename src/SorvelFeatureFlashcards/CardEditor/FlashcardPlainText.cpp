@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelMarkdown/Inline/HtmlReferences.h"
 
 #include <QRegularExpression>
@@ -20,11 +21,6 @@ bool isNewline(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 QList<QStringView> newlineSeparated(QStringView text)
 {
     QList<QStringView> pieces;
@@ -37,17 +33,6 @@ QList<QStringView> newlineSeparated(QStringView text)
     }
     pieces.append(text.sliced(start));
     return pieces;
-}
-
-QStringView trimmedHorizontally(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 // The seven references the editor has always decoded keep their own results: any letter case, and
@@ -116,7 +101,7 @@ QString FlashcardPlainText::textFromHTML(const QString& html)
     text = decodeHtmlReferences(text, editorReference);
     QStringList lines;
     for (QStringView piece : newlineSeparated(text)) {
-        piece = trimmedHorizontally(piece);
+        piece = text::trimmedHorizontally(piece);
         if (!piece.isEmpty())
             lines.append(piece.toString());
     }

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 #include "SorvelFeaturePlan/TaskList/PlanDayLabels.h"
 
@@ -45,10 +46,13 @@ std::optional<QString> SectionMapGroup::cleanFileName(const std::optional<QStrin
     const qsizetype dot = trimmed.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return trimmed;
-    const QString ending = trimmed.mid(dot + 1);
-    const bool alphanumeric =
-        std::all_of(ending.cbegin(), ending.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    const bool hasLetter = std::any_of(ending.cbegin(), ending.cend(), [](QChar c) { return c.isLetter(); });
+    // Whole characters: an astral letter is one, a letter with its accent is one letter.
+    const QList<QStringView> ending = text::graphemes(QStringView(trimmed).sliced(dot + 1));
+    const auto isLetter = [](QStringView c) { return QChar::isLetter(text::firstCodePoint(c)); };
+    const bool alphanumeric = std::all_of(ending.cbegin(), ending.cend(), [&](QStringView c) {
+        return isLetter(c) || QChar::isNumber(text::firstCodePoint(c));
+    });
+    const bool hasLetter = std::any_of(ending.cbegin(), ending.cend(), isLetter);
     if (ending.size() >= 1 && ending.size() <= 5 && alphanumeric && hasLetter)
         return trimmed.left(dot);
     return trimmed;

@@ -1,8 +1,8 @@
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
@@ -43,15 +43,9 @@ QStringList unitIdsOf(const QList<CoverageUnit>& units)
 
 QString clampTitle(const QString& name)
 {
-    if (name.size() <= maximumTitleUnits)
-        return name;
-    // Cut only at a grapheme boundary, so neither a surrogate pair nor a combining sequence or an
+    // Cut only between characters, so neither a surrogate pair nor a combining sequence or an
     // emoji sequence is split.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    qsizetype cut = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1 && next <= maximumTitleUnits; next = finder.toNextBoundary())
-        cut = next;
-    return name.left(cut);
+    return text::prefixGraphemesWithinUtf16(name, maximumTitleUnits);
 }
 
 std::optional<QSet<QString>> studyableSourceIds(const QList<StudyFocusSource>& sources)

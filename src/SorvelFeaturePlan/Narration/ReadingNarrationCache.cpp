@@ -49,13 +49,14 @@ QString ReadingNarrationCache::cacheDirectory() const
 
 QString ReadingNarrationCache::safeName(const QString& text)
 {
-    QString safe = text;
-    for (QChar& c : safe) {
-        const char16_t u = c.unicode();
+    // One hyphen for each code point outside the allowed ones: an emoji is one, not two.
+    QString safe;
+    safe.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); i += text::codePointLength(text, i)) {
+        const char16_t u = text[i].unicode();
         const bool allowed = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
                              u == u'.' || u == u'_' || u == u'-';
-        if (!allowed)
-            c = u'-';
+        safe += allowed ? QChar(u) : QChar(u'-');
     }
     if (safe.size() > longestNamePart) {
         const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);

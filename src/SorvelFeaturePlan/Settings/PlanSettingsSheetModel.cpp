@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Subjects/SubjectName.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsPort.h"
@@ -125,17 +126,19 @@ QString PlanSettingsSheetModel::newCardsPerDayText() const { return QString::num
 
 void PlanSettingsSheetModel::setNewCardsPerDayText(const QString& typed)
 {
+    // The first four characters with a numeric value, whole characters (an astral digit is one);
+    // they count only when they are plain decimal digits.
     QString kept;
-    for (const QChar character : typed) {
-        if (kept.size() == 4)
+    qsizetype keptCount = 0;
+    for (const QStringView character : text::graphemes(typed)) {
+        if (keptCount == 4)
             break;
-        if (character.isNumber())
-            kept.append(character);
+        if (text::hasNumericValue(text::firstCodePoint(character))) {
+            kept += character;
+            ++keptCount;
+        }
     }
-    bool ok = false;
-    const qint64 value = kept.toLongLong(&ok);
-    bool allDecimal = std::all_of(kept.begin(), kept.end(), [](QChar c) { return c.isDigit(); });
-    setNewCardsPerDay(ok && allDecimal ? value : 0);
+    setNewCardsPerDay(text::parseDecimalInt64(kept).value_or(0));
 }
 
 void PlanSettingsSheetModel::setSubjectNameDraft(const QString& draft)

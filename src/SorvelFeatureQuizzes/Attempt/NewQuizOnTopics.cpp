@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -187,8 +186,8 @@ QList<MissedQuestion> missedQuestions(const Quiz& quiz, const QList<QuizAttemptA
 
 QString compactQuestionText(const QString& text)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    QString compact = text.split(space, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Every Unicode white-space character splits, not only the ASCII ones.
+    QString compact = text::trimmed(text::collapsedWhitespace(text));
     if (text::graphemeCount(compact) > 200) {
         compact = text::prefixGraphemes(compact, 199);
         while (!compact.isEmpty() && compact.back().isSpace())

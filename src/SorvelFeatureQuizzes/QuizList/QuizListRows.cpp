@@ -22,8 +22,10 @@ QString quizDisplayTitle(const Quiz& quiz)
     const QString trimmed = quiz.name.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
         return text("Untitled Quiz");
+    // White space by Unicode's classes, a no-break space included.
     static const QRegularExpression prefix(QStringLiteral("^(?:quiz|cuestionario)\\s*:\\s*"),
-                                           QRegularExpression::CaseInsensitiveOption);
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = prefix.match(trimmed);
     if (!match.hasMatch() || match.capturedEnd() >= trimmed.size())
         return trimmed;

@@ -150,7 +150,7 @@ QString ChatSettingsView::toneTitle(const QString& tone)
         return localized("Friendly");
     if (tone == QLatin1String("pragmatic"))
         return localized("Pragmatic");
-    return tone.isEmpty() ? tone : tone.left(1).toUpper() + tone.mid(1);
+    return text::withFirstCharacterUpper(tone, QLocale::c());
 }
 
 std::optional<TovoProfile> ChatSettingsView::currentProfile() const

@@ -23,7 +23,7 @@ constexpr QLatin1StringView fenceMarker{"```"};
 
 bool isBlank(QStringView line)
 {
-    return trimmedHorizontal(line).isEmpty();
+    return trimmedHorizontally(line).isEmpty();
 }
 
 // A stretch of the text being read, shared with it.
@@ -106,7 +106,7 @@ bool isDelimiterRow(QStringView t)
         return false;
     for (const auto cell : cells) {
         bool sawDash = false;
-        for (const QChar c : trimmedHorizontal(cell)) {
+        for (const QChar c : trimmedHorizontally(cell)) {
             if (c == u'-')
                 sawDash = true;
             else if (c != u':')
@@ -120,11 +120,11 @@ bool isDelimiterRow(QStringView t)
 
 std::optional<size_t> isTableStart(const Lines& lines, size_t i)
 {
-    if (i + 1 >= lines.size() || !isRow(trimmedHorizontal(lines[i])) ||
-        !isDelimiterRow(trimmedHorizontal(lines[i + 1])))
+    if (i + 1 >= lines.size() || !isRow(trimmedHorizontally(lines[i])) ||
+        !isDelimiterRow(trimmedHorizontally(lines[i + 1])))
         return std::nullopt;
     size_t end = i + 2;
-    while (end < lines.size() && isRow(trimmedHorizontal(lines[end])))
+    while (end < lines.size() && isRow(trimmedHorizontally(lines[end])))
         ++end;
     return end;
 }
@@ -135,7 +135,7 @@ QList<SourceText> trimmedCells(const Source& source, QStringView t)
     QList<SourceText> out;
     out.reserve(cells.size());
     for (const auto cell : cells)
-        out.append(source.slice(trimmedHorizontal(cell)));
+        out.append(source.slice(trimmedHorizontally(cell)));
     return out;
 }
 
@@ -144,12 +144,12 @@ std::optional<MarkdownTable> parse(const Source& source, const Lines& lines, siz
     if (end - begin < 2)
         return std::nullopt;
     MarkdownTable result;
-    result.header = trimmedCells(source, trimmedHorizontal(lines[begin]));
-    const Cells delimiters = splitRow(trimmedHorizontal(lines[begin + 1]));
+    result.header = trimmedCells(source, trimmedHorizontally(lines[begin]));
+    const Cells delimiters = splitRow(trimmedHorizontally(lines[begin + 1]));
     result.alignments.reserve(delimiters.size());
     result.rows.reserve(qsizetype(end - begin - 2));
     for (const auto cell : delimiters) {
-        const QStringView c = trimmedHorizontal(cell);
+        const QStringView c = trimmedHorizontally(cell);
         if (c.endsWith(u':'))
             result.alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center
                                                         : MarkdownTable::Alignment::trailing);
@@ -157,7 +157,7 @@ std::optional<MarkdownTable> parse(const Source& source, const Lines& lines, siz
             result.alignments.append(MarkdownTable::Alignment::leading);
     }
     for (size_t k = begin + 2; k < end; ++k) {
-        QList<SourceText> row = trimmedCells(source, trimmedHorizontal(lines[k]));
+        QList<SourceText> row = trimmedCells(source, trimmedHorizontally(lines[k]));
         row.resize(result.header.size());
         result.rows.append(std::move(row));
     }
@@ -173,11 +173,11 @@ struct Taken {
 
 std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, size_t i)
 {
-    if (!trimmedHorizontal(lines[i]).startsWith(fenceMarker))
+    if (!trimmedHorizontally(lines[i]).startsWith(fenceMarker))
         return std::nullopt;
     size_t k = i + 1;
     for (; k < lines.size(); ++k) {
-        if (trimmedHorizontal(lines[k]).startsWith(fenceMarker))
+        if (trimmedHorizontally(lines[k]).startsWith(fenceMarker))
             return Taken{source.slice(source.lines(lines, i + 1, k)), k + 1};
     }
     return Taken{source.slice(source.lines(lines, i + 1, k)), lines.size()};
@@ -189,20 +189,20 @@ std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, 
         {QLatin1StringView("$$"), QLatin1StringView("$$")},
         {QLatin1StringView("\\["), QLatin1StringView("\\]")},
     };
-    const QStringView t = trimmedHorizontal(lines[i]);
+    const QStringView t = trimmedHorizontally(lines[i]);
     for (const auto& [open, close] : pairs) {
         if (!hasAsciiAt(t, 0, open))
             continue;
         const QStringView a = t.sliced(open.size());
         if (a.size() > close.size() && hasAsciiAt(a, a.size() - close.size(), close)) {
-            const QStringView inner = trimmedHorizontal(a.first(a.size() - close.size()));
+            const QStringView inner = trimmedHorizontally(a.first(a.size() - close.size()));
             if (!inner.isEmpty() && !inner.contains(close))
                 return Taken{source.slice(inner), i + 1};
         }
-        if (!trimmedHorizontal(a).isEmpty())
+        if (!trimmedHorizontally(a).isEmpty())
             continue;
         for (size_t k = i + 1; k < lines.size(); ++k) {
-            if (trimmedHorizontal(lines[k]) == close) {
+            if (trimmedHorizontally(lines[k]) == close) {
                 const QStringView math = trimmedFully(source.lines(lines, i + 1, k));
                 if (math.isEmpty())
                     break;
@@ -238,7 +238,7 @@ std::optional<std::pair<int, QStringView>> parseHeading(QStringView t)
         ++run;
     if (run >= 7 || !isCharacter(t, run, u' '))
         return std::nullopt;
-    const QStringView text = trimmedHorizontal(t.sliced(run));
+    const QStringView text = trimmedHorizontally(t.sliced(run));
     if (text.isEmpty())
         return std::nullopt;
     return std::pair{int(run), text};
@@ -251,10 +251,10 @@ struct ListLine {
 
 std::optional<ListLine> parseListItem(QStringView line)
 {
-    const QStringView t = trimmedHorizontal(line);
+    const QStringView t = trimmedHorizontally(line);
     for (const auto bullet : {QLatin1StringView("- "), QLatin1StringView("* "), QLatin1StringView("+ ")}) {
         if (hasAsciiAt(t, 0, bullet)) {
-            const QStringView text = trimmedHorizontal(t.sliced(2));
+            const QStringView text = trimmedHorizontally(t.sliced(2));
             if (text.isEmpty())
                 return std::nullopt;
             return ListLine{text, std::nullopt};
@@ -280,7 +280,7 @@ std::optional<ListLine> parseListItem(QStringView line)
             return std::nullopt;
         number = number * 10 + digit;
     }
-    const QStringView text = trimmedHorizontal(t.sliced(run + 2));
+    const QStringView text = trimmedHorizontally(t.sliced(run + 2));
     if (text.isEmpty())
         return std::nullopt;
     return ListLine{text, number};
@@ -344,7 +344,7 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
             items.append({source.slice(item->text), depth, std::move(marker)});
         } else if (line.startsWith(u' ') && !isBlank(line) && !items.isEmpty()) {
             SourceText& text = items.back().text;
-            const QStringView more = trimmedHorizontal(line);
+            const QStringView more = trimmedHorizontally(line);
             QString joined;
             joined.reserve(text.size() + 1 + more.size());
             joined += text.view();
@@ -363,10 +363,10 @@ std::optional<Taken> parseQuote(const Source& source, const Lines& lines, size_t
     QVarLengthArray<QStringView, 16> parts;
     size_t k = i;
     for (; k < lines.size(); ++k) {
-        const QStringView t = trimmedHorizontal(lines[k]);
+        const QStringView t = trimmedHorizontally(lines[k]);
         if (!isCharacter(t, 0, u'>'))
             break;
-        parts.push_back(trimmedHorizontal(t.sliced(1)));
+        parts.push_back(trimmedHorizontally(t.sliced(1)));
     }
     if (parts.empty())
         return std::nullopt;
@@ -469,7 +469,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     std::vector<QStringView> pending;
     size_t i = 0;
     while (i < lines.size()) {
-        const QStringView t = trimmedHorizontal(lines[i]);
+        const QStringView t = trimmedHorizontally(lines[i]);
         if (t.isEmpty() || !mayStartBlock(t.front())) {
             pending.push_back(lines[i]);
             ++i;
@@ -500,7 +500,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
                 --first;
             QVarLengthArray<QStringView, 8> title;
             for (size_t k = first; k < pending.size(); ++k)
-                title.push_back(trimmedHorizontal(pending[k]));
+                title.push_back(trimmedHorizontally(pending[k]));
             pending.resize(first);
             flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::heading(*level, title.size() == 1 ? source.slice(title.front())

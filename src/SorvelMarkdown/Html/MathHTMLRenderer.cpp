@@ -1,5 +1,6 @@
 #include "SorvelMarkdown/Html/MathHTMLRenderer.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelMarkdown/Math/MathSegment.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 #include "SorvelMarkdown/Support/Decimal.h"
@@ -136,9 +137,13 @@ std::optional<QString> MathHTMLRenderer::tagName(QStringView tag)
     QStringView inner = tag.sliced(1, tag.size() - 2);
     if (inner.startsWith(u'/'))
         inner = inner.sliced(1);
+    // A run of whole letters: an astral letter, or a letter with its accent, does not end the name.
     qsizetype end = 0;
-    while (end < inner.size() && inner[end].isLetter())
-        ++end;
+    for (const QStringView character : text::graphemes(inner)) {
+        if (!QChar::isLetter(text::firstCodePoint(character)))
+            break;
+        end += character.size();
+    }
     if (end == 0)
         return std::nullopt;
     return inner.first(end).toString().toLower();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Text.h"
+
 #include <QChar>
 #include <QLatin1StringView>
 #include <QStringView>
@@ -17,18 +19,8 @@
 // followed by its extending code points.
 namespace sorvel::characters {
 
-inline char32_t codePointAt(QStringView s, qsizetype i)
-{
-    const QChar c = s[i];
-    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, s[i + 1]);
-    return c.unicode();
-}
-
-inline qsizetype codePointLength(QStringView s, qsizetype i)
-{
-    return (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
-}
+using text::codePointAt;
+using text::codePointLength;
 
 // True when the code point at i joins the character before it.
 inline bool extendsAt(QStringView s, qsizetype i)
@@ -93,29 +85,14 @@ inline bool hasAsciiAt(QStringView s, qsizetype i, QLatin1StringView ascii)
     return !extendsAt(s, i + ascii.size());
 }
 
-// Tab and the Unicode space separators.
-inline bool isHorizontalSpace(QChar c)
-{
-    if (c.unicode() < 0x80)
-        return c == u' ' || c == u'\t';
-    return c.category() == QChar::Separator_Space;
-}
+using text::isHorizontalSpace;
+using text::trimmedHorizontally;
 
 inline bool isLineBreak(QChar c)
 {
     // LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR
     const char16_t u = c.unicode();
     return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-inline QStringView trimmedHorizontal(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isHorizontalSpace(s[b]))
-        ++b;
-    while (e > b && isHorizontalSpace(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
 }
 
 inline QStringView trimmedFully(QStringView s)

@@ -164,9 +164,12 @@ TEST(OnboardingDraftGoals, KnownProfessionalExams)
     const std::pair<const char*, std::optional<QString>> cases[] = {
         {"  patent bar  ", "Patent Bar"}, {"FAA-8083", "FAA"}, {"EAST", std::nullopt}, {"cfa level 1", "CFA"},
         {"CFAX", std::nullopt},           {"EA2", std::nullopt}, {"", std::nullopt},   {"MCAT", "MCAT"},
+        // The next character is judged whole: an astral letter continues the word, an emoji does not,
+        // and an accent on the name's last letter makes it another word.
+        {"EA\U0001D400", std::nullopt}, {"CFA\U0001F600", "CFA"}, {"EA\u0301ST", std::nullopt}, {"FAA\u00A0exam", "FAA"},
     };
     for (const auto& [typed, exam] : cases)
-        EXPECT_EQ(matchKnownProfessionalExam(QString::fromLatin1(typed)), exam) << typed;
+        EXPECT_EQ(matchKnownProfessionalExam(QString::fromUtf8(typed)), exam) << typed;
 
     OnboardingDraft draft;
     draft.professionalExamType = "MCAT 2026";
@@ -191,6 +194,9 @@ TEST(OnboardingDraftGoals, TextHelpers)
     EXPECT_EQ(truncatedToUTF16Length(flags, 102), flags);
     EXPECT_EQ(normalizedSubjectName("  Organic \n\t Chemistry  "), "Organic Chemistry");
     EXPECT_EQ(normalizedSubjectName(" \n "), std::nullopt);
+    // Every white-space character splits, not only the ASCII ones.
+    EXPECT_EQ(normalizedSubjectName("\u2003Organic\u00A0\u3000Chemistry\u2028"), "Organic Chemistry");
+    EXPECT_EQ(normalizedSubjectName("\u00A0\u2029"), std::nullopt);
 }
 
 }  // namespace onboarding_draft_goals_tests

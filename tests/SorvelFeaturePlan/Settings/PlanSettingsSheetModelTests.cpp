@@ -393,7 +393,9 @@ TEST(PlanSettingsSheetModel, NewCardsFieldKeepsFourNumericCharactersAndFollowsTh
         const char* typed;
         qint64 stored;
     };
-    const Case cases[] = {{"12a3", 123}, {"99999", 1000}, {"", 0}, {"0", 0}, {"7-", 7}, {"²5", 0}};
+    // Numeric characters are whole characters with a numeric value; only decimal digits make a number.
+    const Case cases[] = {{"12a3", 123}, {"99999", 1000}, {"", 0}, {"0", 0}, {"7-", 7}, {"²5", 0},
+                          {"\U0001D7CF23", 0}, {"\u4E002", 0}, {"+12", 12}, {"1 2 3 4 5", 1000}};
     Fixture f;
     PlanSettingsSheetModel& model = f.loadedSheet();
     for (const Case& c : cases) {
