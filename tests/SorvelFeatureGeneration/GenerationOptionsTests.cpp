@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -92,7 +93,11 @@ TEST(GenerationOptions, CustomCountsAndPageRuns)
     VM& model = *loaded.model;
     EXPECT_EQ(model.effectiveQuestionCount(), 20);
     model.setQuizQuestionCountChoice(VM::QuestionCountChoice::custom());
-    const std::pair<const char*, int> counts[] = {{"0", 1}, {"-3", 1}, {"abc", 1}, {"", 1}, {" 12 ", 12}, {"1000", 1000}, {"+4", 4}};
+    // A count beyond 32 bits is sent as typed; one beyond 64 bits is no number.
+    const std::pair<const char*, qint64> counts[] = {
+        {"0", 1},           {"-3", 1},   {"abc", 1}, {"", 1}, {" 12 ", 12}, {"1000", 1000}, {"+4", 4},
+        {"2147483648", 2147483648LL}, {"1234567890123456", 1234567890123456LL},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()}, {"9223372036854775808", 1}, {"1\n2", 1}};
     for (const auto& [typed, count] : counts) {
         model.setQuizCustomQuestionCountText(typed);
         EXPECT_EQ(model.effectiveQuestionCount(), count) << typed;

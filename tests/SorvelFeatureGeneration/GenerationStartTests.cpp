@@ -110,6 +110,20 @@ TEST_F(GenerationStartTest, QuizAndImportBodies)
     }
 }
 
+TEST_F(GenerationStartTest, ATypedCountBeyondThirtyTwoBitsIsSentAsTyped)
+{
+    h.reply(200, R"({"quizId":"q1"})");
+    auto vm = model();
+    vm->setQuizQuestionCountChoice(VM::QuestionCountChoice::custom());
+    for (const auto& [typed, sent] : {std::pair{"3000000000", "3000000000"}, std::pair{"9223372036854775807", "9223372036854775807"},
+                                      std::pair{"99999999999999999999", "1"}}) {
+        vm->setQuizCustomQuestionCountText(typed);
+        const auto body = run(*vm, &VM::submitQuiz);
+        ASSERT_TRUE(body);
+        EXPECT_NE(body->find(std::string(R"("questionCount":)") + sent + ","), std::string::npos) << *body;
+    }
+}
+
 TEST_F(GenerationStartTest, StudyGuideBodiesAndAGuideWithoutAFile)
 {
     h.reply(200, R"({"documentId":"d1","studyGuideId":"g1"})");

@@ -1,18 +1,18 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowChoices.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Materials/MaterialRecords.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
-#include <limits>
 #include <set>
 
 namespace sorvel {
 
 namespace {
 
-QString text(const char* source, const char* comment = nullptr)
+QString generationText(const char* source, const char* comment = nullptr)
 {
     return QCoreApplication::translate("Generation", source, comment);
 }
@@ -28,25 +28,6 @@ QStringView trimmedInline(QStringView text)
     while (end > begin && inlineSpace(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// A decimal number of ASCII digits after an optional "+" (or "-" where a sign may go negative).
-std::optional<qint64> decimal(QStringView text, bool minusAllowed)
-{
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || (minusAllowed && text[0] == u'-'))) {
-        negative = text[0] == u'-';
-        text = text.mid(1);
-    }
-    if (text.isEmpty() || text.size() > 15)
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return negative ? -value : value;
 }
 
 } // namespace
@@ -72,54 +53,54 @@ QString GenerationFlowChoices::title(ScopeChoice choice)
 {
     switch (choice) {
     case ScopeChoice::whole:
-        return text("Whole PDF");
+        return generationText("Whole PDF");
     case ScopeChoice::pages:
-        return text("Pages");
+        return generationText("Pages");
     case ScopeChoice::chapter:
-        return text("Sections");
+        return generationText("Sections");
     case ScopeChoice::semantic:
-        return text("Concept-based search");
+        return generationText("Concept-based search");
     }
     return {};
 }
 
 QString GenerationFlowChoices::title(QuestionCountChoice choice)
 {
-    return choice.preset ? QString::number(*choice.preset) : text("Custom");
+    return choice.preset ? QString::number(*choice.preset) : generationText("Custom");
 }
 
 QString GenerationFlowChoices::title(QuizQuestionFormat format)
 {
-    return format == QuizQuestionFormat::mcq ? text("Multiple choice") : text("Short answer");
+    return format == QuizQuestionFormat::mcq ? generationText("Multiple choice") : generationText("Short answer");
 }
 
 QString GenerationFlowChoices::title(QuizAnswerMode mode)
 {
     switch (mode) {
     case QuizAnswerMode::single:
-        return text("Single", "Quiz option: one correct answer per question");
+        return generationText("Single", "Quiz option: one correct answer per question");
     case QuizAnswerMode::multiple:
-        return text("Multi", "Quiz option: several correct answers per question");
+        return generationText("Multi", "Quiz option: several correct answers per question");
     case QuizAnswerMode::mixed:
-        return text("Mixed", "Quiz option: mix of one and several correct answers");
+        return generationText("Mixed", "Quiz option: mix of one and several correct answers");
     }
     return {};
 }
 
 QString GenerationFlowChoices::title(QuizRevealMode mode)
 {
-    return mode == QuizRevealMode::onSelect ? text("As soon as I pick") : text("After I submit");
+    return mode == QuizRevealMode::onSelect ? generationText("As soon as I pick") : generationText("After I submit");
 }
 
 QString GenerationFlowChoices::title(QuizDifficulty difficulty)
 {
     switch (difficulty) {
     case QuizDifficulty::supportive:
-        return text("Supportive");
+        return generationText("Supportive");
     case QuizDifficulty::calibrated:
-        return text("Calibrated");
+        return generationText("Calibrated");
     case QuizDifficulty::stretch:
-        return text("Stretch");
+        return generationText("Stretch");
     }
     return {};
 }
@@ -128,39 +109,39 @@ QString GenerationFlowChoices::title(CognitivePreset preset)
 {
     switch (preset) {
     case CognitivePreset::automatic:
-        return text("Auto");
+        return generationText("Auto");
     case CognitivePreset::balanced:
-        return text("Balanced");
+        return generationText("Balanced");
     case CognitivePreset::knowledge:
-        return text("Recall-heavy");
+        return generationText("Recall-heavy");
     case CognitivePreset::understanding:
-        return text("Explain-heavy");
+        return generationText("Explain-heavy");
     case CognitivePreset::thinking:
-        return text("Application-heavy");
+        return generationText("Application-heavy");
     }
     return {};
 }
 
 QString GenerationFlowChoices::title(ReasoningTier tier)
 {
-    return tier == ReasoningTier::fast ? text("Fast", "AI strength option (faster, lighter model)") : text("Pro");
+    return tier == ReasoningTier::fast ? generationText("Fast", "AI strength option (faster, lighter model)") : generationText("Pro");
 }
 
 QString GenerationFlowChoices::note(QuizRevealMode mode)
 {
-    return mode == QuizRevealMode::onSelect ? text("Graded as you pick; no changing your answer.")
-                                            : text("Pick, then submit to see if you were right.");
+    return mode == QuizRevealMode::onSelect ? generationText("Graded as you pick; no changing your answer.")
+                                            : generationText("Pick, then submit to see if you were right.");
 }
 
 QString GenerationFlowChoices::note(QuizDifficulty difficulty)
 {
     switch (difficulty) {
     case QuizDifficulty::supportive:
-        return text("Direct questions, about 80% correct");
+        return generationText("Direct questions, about 80% correct");
     case QuizDifficulty::calibrated:
-        return text("Fair but demanding, about 65% correct");
+        return generationText("Fair but demanding, about 65% correct");
     case QuizDifficulty::stretch:
-        return text("Transfer and multi-step reasoning, about 50% correct");
+        return generationText("Transfer and multi-step reasoning, about 50% correct");
     }
     return {};
 }
@@ -169,15 +150,15 @@ QString GenerationFlowChoices::note(CognitivePreset preset)
 {
     switch (preset) {
     case CognitivePreset::automatic:
-        return text("Let Sorvel balance recall, explanation, and application.");
+        return generationText("Let Sorvel balance recall, explanation, and application.");
     case CognitivePreset::balanced:
-        return text("Even mix across recall, explanation, and application.");
+        return generationText("Even mix across recall, explanation, and application.");
     case CognitivePreset::knowledge:
-        return text("Bias toward direct retrieval and recognition.");
+        return generationText("Bias toward direct retrieval and recognition.");
     case CognitivePreset::understanding:
-        return text("Bias toward interpretation, explanation, and comparison.");
+        return generationText("Bias toward interpretation, explanation, and comparison.");
     case CognitivePreset::thinking:
-        return text("Bias toward transfer and multi-step reasoning.");
+        return generationText("Bias toward transfer and multi-step reasoning.");
     }
     return {};
 }
@@ -223,8 +204,8 @@ QList<qint64> GenerationFlowChoices::typedPageIndices(const QString& typed, qint
         const QList<QStringView> pieces = trimmedInline(part).split(u'-');
         if (pieces.size() > 2)
             return {};
-        const auto first = decimal(trimmedInline(pieces.first()), false);
-        const auto last = decimal(trimmedInline(pieces.last()), false);
+        const auto first = text::parseDecimalInt64(trimmedInline(pieces.first()));
+        const auto last = text::parseDecimalInt64(trimmedInline(pieces.last()));
         if (!first || !last || *first < 1 || *last < *first || *last > pageCount)
             return {};
         for (qint64 page = *first; page <= *last; ++page)
@@ -233,17 +214,18 @@ QList<qint64> GenerationFlowChoices::typedPageIndices(const QString& typed, qint
     return QList<qint64>(pages.begin(), pages.end());
 }
 
-int GenerationFlowChoices::typedQuestionCount(const QString& typed)
+qint64 GenerationFlowChoices::typedQuestionCount(const QString& typed)
 {
-    const auto value = decimal(trimmedInline(typed), true);
+    // The request carries 64 bits: a typed count goes as it is, with no upper bound.
+    const auto value = text::parseDecimalInt64(trimmedInline(typed));
     if (!value || *value < 1)
         return 1;
-    return int(std::min<qint64>(*value, std::numeric_limits<int>::max()));
+    return *value;
 }
 
 QString GenerationFlowChoices::rangeLabel(const PdfChapter& chapter)
 {
-    return text("%1 (%2–%3)", "Section title with its PDF page range")
+    return generationText("%1 (%2–%3)", "Section title with its PDF page range")
         .arg(chapter.title, QString::number(chapter.startPage), QString::number(chapter.endPage));
 }
 

@@ -70,8 +70,9 @@ struct GenerationFlowChoices {
     // The reverse of pageText for a file of `pageCount` pages: "1-3, 5" (or "1–3") gives 0, 1, 2, 4;
     // an empty list for text that names no valid page.
     static QList<qint64> typedPageIndices(const QString& typed, qint64 pageCount);
-    // The typed custom question count: at least 1; 1 for text that is no whole number.
-    static int typedQuestionCount(const QString& typed);
+    // The typed custom question count: at least 1, with no upper bound; 1 for text that is no whole
+    // number of 64 bits.
+    static qint64 typedQuestionCount(const QString& typed);
     // A section with its pages: "Cells (3–9)".
     static QString rangeLabel(const PdfChapter& chapter);
 };

@@ -68,7 +68,7 @@ struct GenerationFlowOptions {
     bool flashcardsBiteSize = true;
     bool studyGuideCopyVerbatim = false;
 
-    int effectiveQuestionCount() const
+    qint64 effectiveQuestionCount() const
     {
         return countChoice.preset ? *countChoice.preset : GenerationFlowChoices::typedQuestionCount(customCountText);
     }

@@ -102,7 +102,7 @@ GenerationRequestScope GenerationFlowViewModel::requestScope(bool withPages) con
     return scoping_->requestScope(withPages);
 }
 
-int GenerationFlowViewModel::effectiveQuestionCount() const { return options_.effectiveQuestionCount(); }
+qint64 GenerationFlowViewModel::effectiveQuestionCount() const { return options_.effectiveQuestionCount(); }
 
 std::optional<QString> GenerationFlowViewModel::trimmedPromptInjection() const
 {

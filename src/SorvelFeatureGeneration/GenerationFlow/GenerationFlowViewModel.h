@@ -111,7 +111,7 @@ public:
     // The files that can be a source: not processing, not an Anki deck; newest first, then by name.
     QList<SetFile> eligibleFiles() const;
     std::optional<SetFile> selectedFile() const override;
-    int effectiveQuestionCount() const;
+    qint64 effectiveQuestionCount() const;
     // Nothing unless the pages scope is chosen; an empty list for text that names no valid page.
     std::optional<QList<qint64>> parsedPageIndices() const override;
     std::optional<qint64> importableQuestionCount() const;
