@@ -24,6 +24,22 @@ QDateTime DocumentTimestamp::toDateTime() const
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1'000'000, QTimeZone::utc());
 }
 
+QDateTime DocumentTimestamp::storable(const QDateTime& dateTime)
+{
+    static const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(earliestMilliseconds, QTimeZone::utc());
+    static const QDateTime latest = QDateTime::fromMSecsSinceEpoch(latestMilliseconds, QTimeZone::utc());
+    if (!dateTime.isValid())
+        return dateTime;
+    // Compared as milliseconds: a comparison of two date-times works out both sides' instants and
+    // zones each time.
+    const qint64 milliseconds = dateTime.toMSecsSinceEpoch();
+    if (milliseconds < earliestMilliseconds)
+        return earliest;
+    if (milliseconds > latestMilliseconds)
+        return latest;
+    return dateTime;
+}
+
 bool DocumentTimestamp::isValid() const
 {
     return seconds >= minimumSeconds && seconds <= maximumSeconds && nanoseconds >= 0 && nanoseconds <= 999'999'999;

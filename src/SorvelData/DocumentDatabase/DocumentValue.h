@@ -20,6 +20,12 @@ struct DocumentTimestamp {
 
     static constexpr qint64 minimumSeconds = -62135596800; // 0001-01-01T00:00:00Z
     static constexpr qint64 maximumSeconds = 253402300799; // 9999-12-31T23:59:59Z
+    static constexpr qint64 earliestMilliseconds = minimumSeconds * 1000;
+    static constexpr qint64 latestMilliseconds = maximumSeconds * 1000 + 999;
+
+    // The moment held within the kept range, to the millisecond: an earlier one becomes the first
+    // moment of year 1, a later one the last of year 9999; an invalid date-time stays as it is.
+    static QDateTime storable(const QDateTime& dateTime);
 
     // Millisecond precision, as QDateTime has it.
     static DocumentTimestamp fromDateTime(const QDateTime& dateTime);

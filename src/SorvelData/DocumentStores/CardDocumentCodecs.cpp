@@ -97,8 +97,14 @@ CardMeta CardMetaDecoder::decode(const DocumentFields& fields, const QString& do
     }
     if (const DocumentValue* buried = field(fields, "isBuried"); buried && buried->asBool())
         meta.isBuried = *buried->asBool();
-    meta.suspendedUntil = firestoreDateValue(field(fields, "suspendedUntil"));
-    meta.createdAt = firestoreDateValue(field(fields, "createdAt"));
+    // Held within the range a stored date keeps (years 1 to 9999), as the review dates are when
+    // they are written: a suspension "until year 10000" is one until the end of 9999, and the
+    // record writes and reads back as it was read.
+    const auto storable = [](const std::optional<QDateTime>& date) {
+        return date ? std::optional(DocumentTimestamp::storable(*date)) : std::nullopt;
+    };
+    meta.suspendedUntil = storable(firestoreDateValue(field(fields, "suspendedUntil")));
+    meta.createdAt = storable(firestoreDateValue(field(fields, "createdAt")));
     meta.fileHash = stringField(fields, QStringLiteral("fileHash"));
     meta.pageIndex = firestoreIntValue(field(fields, "pageIndex"));
 

@@ -25,30 +25,13 @@ constexpr FlashcardReviewRating allRatings[] = {FlashcardReviewRating::again, Fl
 
 // The database keeps moments from year 1 to year 9999; the scheduler's millisecond arithmetic
 // stays far from overflow inside them, and what it produces must be storable again.
-constexpr qint64 earliestStorableMs = DocumentTimestamp::minimumSeconds * 1000;
-constexpr qint64 latestStorableMs = DocumentTimestamp::maximumSeconds * 1000 + 999;
-
 FSRSInstant storable(FSRSInstant moment)
 {
-    return FSRSInstant(std::chrono::milliseconds(
-        std::clamp<qint64>(moment.time_since_epoch().count(), earliestStorableMs, latestStorableMs)));
+    return FSRSInstant(std::chrono::milliseconds(std::clamp<qint64>(
+        moment.time_since_epoch().count(), DocumentTimestamp::earliestMilliseconds, DocumentTimestamp::latestMilliseconds)));
 }
 
-QDateTime storable(const QDateTime& moment)
-{
-    static const QDateTime earliest = QDateTime::fromMSecsSinceEpoch(earliestStorableMs, QTimeZone::utc());
-    static const QDateTime latest = QDateTime::fromMSecsSinceEpoch(latestStorableMs, QTimeZone::utc());
-    if (!moment.isValid())
-        return moment;
-    // Compared as milliseconds: a comparison of two date-times works out both sides' instants and
-    // zones each time.
-    const qint64 milliseconds = moment.toMSecsSinceEpoch();
-    if (milliseconds < earliestStorableMs)
-        return earliest;
-    if (milliseconds > latestStorableMs)
-        return latest;
-    return moment;
-}
+QDateTime storable(const QDateTime& moment) { return DocumentTimestamp::storable(moment); }
 
 std::optional<QDateTime> storable(const std::optional<QDateTime>& moment)
 {

@@ -175,6 +175,34 @@ TEST(CardDocumentCodecsTest, MetadataDecodesFieldByField)
     EXPECT_TRUE(details({{"type", str("fsrs")}, {"card", map(storedCard())}, {"lastLog", str("x")}}).reviewDetails);
 }
 
+TEST(CardDocumentCodecsTest, MetadataDatesBeyondTheKeptYearsAreHeldAtItsBounds)
+{
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(DocumentTimestamp::latestMilliseconds, QTimeZone::utc());
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(DocumentTimestamp::earliestMilliseconds, QTimeZone::utc());
+    struct Case {
+        const char* name;
+        DocumentValue stored;
+        QDateTime read;
+    };
+    const Case cases[] = {
+        {"year 10000 in milliseconds", number(253402300800000.0), last},
+        {"year 33658", number(1e15), last},
+        {"before year 1", number(-62135596801000.0), first},
+        {"the last kept moment", number(253402300799999.0), last},
+        {"an ordinary day", str("2024-05-01"), utc(2024, 5, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CardMeta meta = CardMetaDecoder::decode({{"suspendedUntil", c.stored}, {"createdAt", c.stored}}, "doc");
+        EXPECT_EQ(meta.suspendedUntil, c.read);
+        EXPECT_EQ(meta.createdAt, c.read);
+        // What is read writes and reads back as it was.
+        EXPECT_NO_THROW(EXPECT_EQ(CardMeta::fromJson(meta.toJson()), meta));
+    }
+    EXPECT_TRUE(CardMetaDecoder::decode({{"suspendedUntil", number(253402300800000.0)}}, "doc").isSuspended(utc(2030, 1, 1)))
+        << "a suspension past year 9999 holds";
+}
+
 TEST(CardDocumentCodecsTest, SingleValuesFallBackToTopLevelFields)
 {
     const DocumentValue card = map(with(storedCard(), "dueTs", stamp(utc(2024, 6, 1))));
