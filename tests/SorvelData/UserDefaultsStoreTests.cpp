@@ -1,7 +1,9 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -239,6 +241,21 @@ TEST_F(PreferencesTest, CorruptFileStartsEmpty)
     QFile aside(path() + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "not json") << "the unreadable file is kept aside";
+}
+
+// A file an editor saved with a byte order mark holds the same values; nothing is set aside.
+TEST_F(PreferencesTest, AFileSavedWithAByteOrderMarkKeepsItsValues)
+{
+    PreferencesFile(path()).set("k", PreferenceValue::string("kept"));
+    const QByteArray saved = posix::readFile(path()).value_or(QByteArray());
+    ASSERT_FALSE(saved.isEmpty());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\xEF\xBB\xBF" + saved);
+    file.close();
+    PreferencesFile reopened(path());
+    EXPECT_EQ(reopened.object("k"), PreferenceValue::string("kept"));
+    EXPECT_FALSE(QFileInfo::exists(path() + ".corrupt"));
 }
 
 TEST_F(PreferencesTest, EachUnreadableFileIsKeptAsideUnderANumberedName)

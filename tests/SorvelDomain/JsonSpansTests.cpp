@@ -47,4 +47,25 @@ TEST(JsonSpans, ObjectMembersKeepTheirKeysAndValues)
         EXPECT_FALSE(json::objectMemberSpans(bad)) << bad.constData();
 }
 
+// A text saved with a byte order mark has the same parts, found where they lie in it; a mark
+// before the text's first bracket anywhere but the very start leaves it no array or object (one
+// inside a value is the decoder's to judge, as any value is).
+TEST(JsonSpans, AByteOrderMarkAtTheStartIsPassedOver)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray array = mark + R"( [1, {"a":2}])";
+    const auto elements = json::arrayElementSpans(array);
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(pieces(array, *elements), (QList<QByteArray>{"1", R"({"a":2})"}));
+    const QByteArray object = mark + R"({"watermark":1,"snapshot":{"x":2}})";
+    const auto members = json::objectMemberSpans(object);
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->size(), 2);
+    EXPECT_EQ(pieces(object, {members->at(1).value}), QList<QByteArray>{R"({"x":2})"});
+    for (const QByteArray bad : {" " + mark + "[]", mark + mark + "{}", mark + mark + "[]"}) {
+        EXPECT_FALSE(json::arrayElementSpans(bad)) << bad.toHex().constData();
+        EXPECT_FALSE(json::objectMemberSpans(bad)) << bad.toHex().constData();
+    }
+}
+
 } // namespace json_spans_tests

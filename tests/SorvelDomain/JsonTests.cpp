@@ -1,3 +1,4 @@
+#include "SorvelDomain/Core/AnyCodable.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QTimeZone>
@@ -178,6 +179,43 @@ TEST(Json, CompactOutputAndFragments)
     EXPECT_EQ(json::parse(""), std::nullopt);
     EXPECT_EQ(json::parse("[1] [2]"), std::nullopt);
     EXPECT_THROW(json::parseOrThrow("{"), DecodingError);
+}
+
+// A file an editor saved with a byte order mark reads as the same JSON, by each of the three
+// readers; a mark anywhere but the very start, or text broken otherwise, is still refused.
+TEST(Json, AByteOrderMarkAtTheStartIsDroppedAndNothingElse)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QJsonValue> value;
+    };
+    const QJsonObject object{{QStringLiteral("version"), 2}, {QStringLiteral("records"), QJsonArray{1, 2}}};
+    const Case cases[] = {
+        {"an object", mark + R"({"version":2,"records":[1,2]})", object},
+        {"an array after white space", mark + " \n[1, 2]", QJsonArray{1, 2}},
+        {"a fragment", mark + "7", QJsonValue(7)},
+        {"white space before the mark", " " + mark + "{}", std::nullopt},
+        {"two marks", mark + mark + "{}", std::nullopt},
+        {"the mark alone", mark, std::nullopt},
+        {"a mark at the end", "{}" + mark, std::nullopt},
+        {"a mark inside", "[" + mark + "1]", std::nullopt},
+        {"broken text after the mark", mark + R"({"version":2)", std::nullopt},
+        {"no mark", R"({"version":2,"records":[1,2]})", object},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(json::parse(c.bytes), c.value);
+        const std::optional<json::Tree> tree = json::Tree::parse(c.bytes);
+        EXPECT_EQ(tree ? std::optional(tree->root().toJsonValue()) : std::nullopt, c.value);
+        std::optional<AnyCodable> any;
+        try {
+            any = AnyCodable::fromJsonBytes(c.bytes);
+        } catch (const DecodingError&) {
+        }
+        EXPECT_EQ(any, c.value ? std::optional(AnyCodable::fromJson(*c.value)) : std::nullopt);
+    }
 }
 
 TEST(Json, NonFiniteNumbersAreAnEncodingErrorNotNull)

@@ -260,6 +260,8 @@ public:
 
     AnyCodable document()
     {
+        // A byte order mark is dropped at the very start only, as the JSON kit drops it.
+        p_ += json::byteOrderMarkLength(QByteArrayView(p_, end_));
         skipSpace();
         if (p_ == end_)
             fail("no value");

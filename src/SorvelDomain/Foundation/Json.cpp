@@ -66,8 +66,12 @@ QByteArray toCompactJson(const QJsonValue& value)
     return out;
 }
 
-std::optional<QJsonValue> parse(const QByteArray& utf8)
+std::optional<QJsonValue> parse(const QByteArray& bytes)
 {
+    // A state file saved by an editor may begin with a byte order mark; the text after it is read
+    // as it is, and a file that is broken otherwise is still refused.
+    const qsizetype mark = byteOrderMarkLength(bytes);
+    const QByteArray utf8 = mark ? bytes.sliced(mark) : bytes;
     // Objects and arrays, the common case, parse as they are; only fragments need a wrapper.
     qsizetype first = 0;
     while (first < utf8.size() && (utf8[first] == ' ' || utf8[first] == '\t' || utf8[first] == '\n' || utf8[first] == '\r'))

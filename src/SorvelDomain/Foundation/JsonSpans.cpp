@@ -1,5 +1,7 @@
 #include "SorvelDomain/Foundation/JsonSpans.h"
 
+#include "SorvelDomain/Foundation/JsonTree.h"
+
 namespace sorvel::json {
 
 namespace {
@@ -12,9 +14,10 @@ bool isSpace(char c)
 // Walks the text of one value, an array or an object at a time.
 class Scanner {
 public:
-    explicit Scanner(QByteArrayView text) : text_(text.data()), size_(text.size()) {}
+    // A byte order mark at the very start is passed over, as the parsers pass over it.
+    explicit Scanner(QByteArrayView text) : at(byteOrderMarkLength(text)), text_(text.data()), size_(text.size()) {}
 
-    qsizetype at = 0;
+    qsizetype at;
 
     void skipSpace()
     {

@@ -34,10 +34,9 @@ public:
 
     bool document()
     {
+        // A byte order mark is dropped at the very start only; anywhere else it is no value.
+        p_ += json::byteOrderMarkLength(QByteArrayView(p_, end_));
         skipSpace();
-        // Qt's parser drops a byte order mark in some places and not others; such bytes go to it.
-        if (end_ - p_ >= 3 && p_[0] == 0xef && p_[1] == 0xbb && p_[2] == 0xbf)
-            return false;
         if (p_ == end_ || !value(0))
             return false;
         skipSpace();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QList>
@@ -15,8 +16,13 @@
 // document is built, members are found without Qt's per-key string comparisons, and repeated short
 // strings are shared. It takes exactly the bytes Qt's parser takes and gives the same values (whole
 // numbers as integers where Qt keeps them so, a repeated key's last value); bytes it does not take
-// (anything doubtful, a byte order mark included) are left to Qt's parser, which then decides.
+// (anything doubtful) are left to Qt's parser, which then decides.
 namespace sorvel::json {
+
+// A UTF-8 byte order mark that JSON text begins with, as an editor may leave: its length in
+// bytes (3), or 0 when there is none. Every JSON reader drops it as Qt's parser does; one anywhere
+// else (after white space, inside a value) is still an error.
+inline qsizetype byteOrderMarkLength(QByteArrayView utf8) { return utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
 
 class Tree;
 

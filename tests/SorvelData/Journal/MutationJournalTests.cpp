@@ -3,6 +3,7 @@
 #include "SorvelData/Journal/MutationJournal.h"
 #include "SorvelStorage/PosixFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +93,30 @@ struct Folder {
 } // namespace mutation_journal_tests
 
 using namespace mutation_journal_tests;
+
+// A file an editor saved with a byte order mark keeps its records: nothing is moved aside, and the
+// next change writes the list's own encoding.
+TEST(MutationJournal, AFileSavedWithAByteOrderMarkKeepsItsRecords)
+{
+    Folder folder;
+    folder.open<Entry>()->change([&](Journal<Entry>::Edit& edit) {
+        for (const Entry& entry : journalOf(1, 3))
+            edit.append(entry);
+    });
+    QFile file(folder.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray saved = file.readAll();
+    file.seek(0);
+    file.write("\xEF\xBB\xBF" + saved);
+    file.close();
+    auto reopened = folder.open<Entry>();
+    EXPECT_EQ(reopened->records(), journalOf(1, 3));
+    EXPECT_EQ(QDir(folder.directory.path()).entryList(QDir::Files), QStringList{"j.json"}) << "nothing set aside";
+    reopened->change([&](Journal<Entry>::Edit& edit) { edit.append({2, 0, "next"}); });
+    QList<Entry> expected = journalOf(1, 3);
+    expected.append({2, 0, "next"});
+    EXPECT_EQ(readAll(folder.path), qtEncoding(expected));
+}
 
 // Every change writes the whole list, spliced from the bytes of the records that stayed: the file
 // is byte for byte the fresh encoding (and Qt's) of the list, whatever the edit.

@@ -462,6 +462,24 @@ TEST(PlannerCanonicalSnapshotStore, EachSubjectHasAFileOfItsOwn)
     EXPECT_EQ(f.watermark(), R"({"generation":3,"resetAt":"r3"})");
 }
 
+// A subject's file saved by an editor with a byte order mark keeps its snapshot and watermark.
+TEST(PlannerCanonicalSnapshotStore, AFileSavedWithAByteOrderMarkKeepsItsSnapshot)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.store.saveSnapshot(snapshot(3), "s1", 3, "r3"));
+    const std::optional<SubjectPlanSnapshot> saved = f.store.loadSnapshot("s1");
+    ASSERT_TRUE(saved);
+    const QString path = f.store.filePath("s1");
+    const QByteArray bytes = posix::readFile(path).value_or(QByteArray());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\xEF\xBB\xBF" + bytes);
+    file.close();
+    Store reopened{f.defaults, QStringLiteral("u1")};
+    EXPECT_EQ(reopened.loadSnapshot("s1"), saved);
+    EXPECT_EQ(f.watermark(), R"({"generation":3,"resetAt":"r3"})");
+}
+
 // What an earlier release kept in the preferences is moved into the file at the first use, the
 // watermark never going down; the next start reads the file alone.
 TEST(PlannerCanonicalSnapshotStore, MovesWhatAnEarlierReleaseKeptIntoItsFile)

@@ -343,6 +343,18 @@ TEST(DurableUploadJournal, AReadOnlyFolderFailsSaveAndUpdate)
     EXPECT_EQ(readAll(recordFile(f.journal, plain)), plainBefore);
 }
 
+TEST(DurableUploadJournal, ARecordSavedWithAByteOrderMarkIsReadAndNotMovedAside)
+{
+    Fixture f;
+    const DurableUploadRecord record = recordOf("u", 1);
+    f.journal.save(record);
+    const QString path = recordFile(f.journal, record);
+    writeRaw(path, "\xEF\xBB\xBF" + readAll(path));
+    EXPECT_EQ(f.journal.readJobs("u").records, QList{record});
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+}
+
 TEST(DurableUploadJournal, ACorruptRecordIsMovedAsideAndTheNextUploadIsJournalled)
 {
     Fixture f;
