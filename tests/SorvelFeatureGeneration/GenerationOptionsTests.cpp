@@ -97,7 +97,9 @@ TEST(GenerationOptions, CustomCountsAndPageRuns)
     const std::pair<const char*, qint64> counts[] = {
         {"0", 1},           {"-3", 1},   {"abc", 1}, {"", 1}, {" 12 ", 12}, {"1000", 1000}, {"+4", 4},
         {"2147483648", 2147483648LL}, {"1234567890123456", 1234567890123456LL},
-        {"9223372036854775807", std::numeric_limits<qint64>::max()}, {"9223372036854775808", 1}, {"1\n2", 1}};
+        {"9223372036854775807", std::numeric_limits<qint64>::max()}, {"9223372036854775808", 1}, {"1\n2", 1},
+        // Spaces and tabs are trimmed, a line break of any kind makes the text no count.
+        {"\u3000 12\t", 12}, {"12\u2028", 1}, {"\v12", 1}};
     for (const auto& [typed, count] : counts) {
         model.setQuizCustomQuestionCountText(typed);
         EXPECT_EQ(model.effectiveQuestionCount(), count) << typed;

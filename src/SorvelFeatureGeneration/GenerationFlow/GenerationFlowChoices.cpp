@@ -17,19 +17,6 @@ QString generationText(const char* source, const char* comment = nullptr)
     return QCoreApplication::translate("Generation", source, comment);
 }
 
-// Trims spaces and tabs but keeps line breaks, which make a page or count text invalid.
-QStringView trimmedInline(QStringView text)
-{
-    auto inlineSpace = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && inlineSpace(text[begin]))
-        ++begin;
-    while (end > begin && inlineSpace(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QList<GenerationFlowChoices::ScopeChoice> GenerationFlowChoices::allScopeChoices()
@@ -201,11 +188,11 @@ QList<qint64> GenerationFlowChoices::typedPageIndices(const QString& typed, qint
     runs.replace(u'\u2013', u'-');
     std::set<qint64> pages;
     for (const QString& part : runs.split(u',')) {
-        const QList<QStringView> pieces = trimmedInline(part).split(u'-');
+        const QList<QStringView> pieces = text::trimmedHorizontally(part).split(u'-');
         if (pieces.size() > 2)
             return {};
-        const auto first = text::parseDecimalInt64(trimmedInline(pieces.first()));
-        const auto last = text::parseDecimalInt64(trimmedInline(pieces.last()));
+        const auto first = text::parseDecimalInt64(text::trimmedHorizontally(pieces.first()));
+        const auto last = text::parseDecimalInt64(text::trimmedHorizontally(pieces.last()));
         if (!first || !last || *first < 1 || *last < *first || *last > pageCount)
             return {};
         for (qint64 page = *first; page <= *last; ++page)
@@ -217,7 +204,7 @@ QList<qint64> GenerationFlowChoices::typedPageIndices(const QString& typed, qint
 qint64 GenerationFlowChoices::typedQuestionCount(const QString& typed)
 {
     // The request carries 64 bits: a typed count goes as it is, with no upper bound.
-    const auto value = text::parseDecimalInt64(trimmedInline(typed));
+    const auto value = text::parseDecimalInt64(text::trimmedHorizontally(typed));
     if (!value || *value < 1)
         return 1;
     return *value;
