@@ -125,7 +125,10 @@ TEST(PlanHomeViewState, TheFirstShowLoadsThePlanOnce)
     // A return of the application to the foreground may read the plan on purpose; the offscreen
     // platform activates windows when it gets to it, so those reads are allowed for apart.
     int activations = 0;
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [&](Qt::ApplicationState state) {
+    // The counter lives on this test's stack: the connection goes with it, before a later test
+    // activates a window.
+    QObject scope;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &scope, [&](Qt::ApplicationState state) {
         activations += state == Qt::ApplicationActive ? 1 : 0;
     });
     PlanHomeView& view = f.make();
