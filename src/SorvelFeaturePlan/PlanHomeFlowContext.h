@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -31,6 +32,28 @@ template <class Part, class Step>
 auto onPart(const PlanHomeFlowContext<Part>& context, Step step)
 {
     return onModel(context.part, std::move(step));
+}
+
+// A step of a flow that goes on without its part (a save whose follow-up the server depends on):
+// the step runs while the part lives and gives its result, else nothing happens and the result is
+// none; either way the flow goes on.
+template <class Part, class Step>
+auto whilePart(const PlanHomeFlowContext<Part>& context, Step step)
+{
+    using Result = std::invoke_result_t<Step&, Part&>;
+    if constexpr (std::is_void_v<Result>) {
+        settle(context.part, [&](Part* part) {
+            if (part)
+                step(*part);
+        });
+    } else {
+        std::optional<Result> result;
+        settle(context.part, [&](Part* part) {
+            if (part)
+                result.emplace(step(*part));
+        });
+        return result;
+    }
 }
 
 // Sets a published value of a part (or the model) and tells changed() when it differs.

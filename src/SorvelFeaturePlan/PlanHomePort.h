@@ -74,6 +74,10 @@ public:
     // ---- the model's tasks ----
     // Runs `flow` on the worker pool as a task of the model, cancelled when the model goes.
     virtual TaskHandle spawn(std::function<void()> flow) = 0;
+    // The same for a write the learner asked for (a settings save, a recompute): releasing the
+    // model does not cancel it, so what it sends is settled; its steps on a part that is gone do
+    // nothing (whilePart) or end it (onPart).
+    virtual TaskHandle spawnOutliving(std::function<void()> flow) = 0;
     virtual PlanHomeFlows flows() = 0;
     // The context of a flow of `part` (PlanHomeFlowContext.h).
     template <class Part>

@@ -330,7 +330,9 @@ void PlanHomeReads::runPlanAction(PlanAction action)
 {
     setPublished(*this, this->*action.pending, true);
     home_.setPlanSettingsError(std::nullopt);
-    home_.spawn([context = home_.flowContext(this), action] {
+    // A recompute or reset the learner asked for is sent to its end; the plan on screen follows
+    // only while it shows.
+    home_.spawnOutliving([context = home_.flowContext(this), action] {
         std::optional<SubjectPlanSnapshot> plan;
         try {
             plan = action.call(*context.repository, context.setId);

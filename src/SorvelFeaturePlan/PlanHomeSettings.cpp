@@ -108,17 +108,18 @@ void PlanHomeSettings::loadStudyBudget(std::function<void()> done)
 
 void PlanHomeSettings::loadStudyBudgetFlow(const FlowContext& context)
 {
-    const auto onboarding = onPart(context, [](PlanHomeSettings& model) { return model.home_.dependencies().onboardingRepository; });
-    if (!onboarding)
+    // Also the follow-up of a budget write that goes on without the model: nothing is read then.
+    const auto onboarding = whilePart(context, [](PlanHomeSettings& model) { return model.home_.dependencies().onboardingRepository; });
+    if (!onboarding || !*onboarding)
         return;
     std::optional<qint64> minutes;
     try {
-        minutes = onboarding->fetchStudyBudget();
+        minutes = (*onboarding)->fetchStudyBudget();
     } catch (...) {
         checkCancellation();
     }
     if (minutes)
-        onPart(context, [minutes](PlanHomeSettings& model) {
+        whilePart(context, [minutes](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, minutes);
         });
 }
@@ -175,38 +176,41 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
     });
 }
 
+std::optional<LearningPlanSettingsSnapshot> PlanHomeSettings::beginPlanSettingsSave()
+{
+    if (scheduleUpdatePending_ || home_.recomputePending() || home_.resetProgressPending())
+        return std::nullopt;
+    if (!learningPlanSettings_) {
+        setPlanSettingsError(planTr("Reload the latest plan settings before saving."));
+        return std::nullopt;
+    }
+    beginSettingsWrite(true);
+    assign(scheduleUpdateJustSucceeded_, false);
+    assign(learningPlanSettingsConflictDetected_, false);
+    return learningPlanSettings_;
+}
+
 void PlanHomeSettings::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
 {
-    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), update, preserveTodayTasks, done] {
-        const bool saved = savePlanSettingsFlow(context, flows, update, preserveTodayTasks);
+    // Taken now, so a screen closed right after the tap still sends what it asked for.
+    const std::optional<LearningPlanSettingsSnapshot> started = beginPlanSettingsSave();
+    home_.spawnOutliving([context = home_.flowContext(this), flows = home_.flows(), started, update, preserveTodayTasks, done] {
+        const bool saved = started && savePlanSettingsFlow(context, flows, *started, update, preserveTodayTasks);
         if (done)
             onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
     });
 }
 
 bool PlanHomeSettings::savePlanSettingsFlow(const FlowContext& context, const PlanHomeFlows& flows,
+                                             const LearningPlanSettingsSnapshot& started,
                                              const LearningPlanConfigUpdate& update, bool preserveTodayTasks)
 {
-    const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
-        if (model.scheduleUpdatePending_ || model.home_.recomputePending() || model.home_.resetProgressPending())
-            return std::nullopt;
-        if (!model.learningPlanSettings_) {
-            model.setPlanSettingsError(planTr("Reload the latest plan settings before saving."));
-            return std::nullopt;
-        }
-        model.beginSettingsWrite(true);
-        model.assign(model.scheduleUpdateJustSucceeded_, false);
-        model.assign(model.learningPlanSettingsConflictDetected_, false);
-        return model.learningPlanSettings_;
-    });
-    if (!started)
-        return false;
-    const LearningPlanConfigUpdate baseline = LearningPlanConfigUpdate::fromConfig(started->learningPlanConfig);
+    const LearningPlanConfigUpdate baseline = LearningPlanConfigUpdate::fromConfig(started.learningPlanConfig);
     const bool changesHours = update.targetStudyHoursPerDay.has_value();
-    qint64 revision = started->plannerInputRevision;
+    qint64 revision = started.plannerInputRevision;
     bool retryLeft = true;
     const auto finish = [&context](std::optional<QString> error, bool conflict) {
-        onPart(context, [error, conflict](PlanHomeSettings& model) {
+        whilePart(context, [error, conflict](PlanHomeSettings& model) {
             if (conflict)
                 model.assign(model.learningPlanSettingsConflictDetected_, true);
             if (error)
@@ -217,19 +221,19 @@ bool PlanHomeSettings::savePlanSettingsFlow(const FlowContext& context, const Pl
     for (;;) {
         try {
             const LearningPlanSettingsSnapshot reply = context.repository->updateLearningPlanSettings(context.setId, revision, update);
-            onPart(context, [reply](PlanHomeSettings& model) {
+            whilePart(context, [reply](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(reply));
             });
             if (changesHours)
                 loadStudyBudgetFlow(context);
             const bool refreshed = refreshAfterSettingsSave(context, flows, preserveTodayTasks);
             if (changesHours)
-                onPart(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
+                whilePart(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
             finish(std::nullopt, false);
             return refreshed;
         } catch (const LearningPlanSettingsConflict& conflict) {
             const LearningPlanSettingsSnapshot current = conflict.current();
-            onPart(context, [current](PlanHomeSettings& model) {
+            whilePart(context, [current](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(current));
             });
             const LearningPlanConfigUpdate server = LearningPlanConfigUpdate::fromConfig(current.learningPlanConfig);
@@ -264,32 +268,38 @@ bool PlanHomeSettings::savePlanSettingsFlow(const FlowContext& context, const Pl
 bool PlanHomeSettings::refreshAfterSettingsSave(const FlowContext& context, const PlanHomeFlows& flows,
                                                  bool preserveTodayTasks)
 {
+    // The recompute is what makes a saved setting count: it is sent whether or not the plan still
+    // shows; only the re-read and the flash wait for it.
     std::optional<SubjectPlanSnapshot> plan;
     try {
         plan = context.repository->recompute(context.setId, true, preserveTodayTasks);
     } catch (...) {
         checkCancellation();
-        onPart(context, [](PlanHomeSettings& model) {
+        whilePart(context, [](PlanHomeSettings& model) {
             model.setPlanSettingsError(planTr("Settings saved, but the plan couldn't refresh. Try recomputing."));
         });
         return false;
     }
-    if (plan)
-        onPart(context, [plan](PlanHomeSettings& model) { model.home_.applySnapshot(plan, false); });
+    const bool shown = whilePart(context, [plan](PlanHomeSettings& model) {
+                           if (plan)
+                               model.home_.applySnapshot(plan, false);
+                           return true;
+                       }).has_value();
+    if (!shown)
+        return true;
     flows.refetch();
-    onPart(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
+    whilePart(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
     return true;
 }
 
 void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done)
 {
-    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), minutesPerDay, refreshPlan, done] {
-        const auto onboarding = onPart(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
-            if (!model.beginSettingsWrite(true))
-                return std::nullopt;
-            model.assign(model.scheduleUpdateJustSucceeded_, false);
-            return model.home_.dependencies().onboardingRepository;
-        });
+    std::optional<std::shared_ptr<OnboardingRepository>> onboarding;
+    if (beginSettingsWrite(true)) {
+        assign(scheduleUpdateJustSucceeded_, false);
+        onboarding = home_.dependencies().onboardingRepository;
+    }
+    home_.spawnOutliving([context = home_.flowContext(this), flows = home_.flows(), onboarding, minutesPerDay, refreshPlan, done] {
         const auto report = [&context, &done](bool saved) {
             if (done)
                 onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
@@ -297,7 +307,7 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
         if (!onboarding)
             return report(false);
         if (!*onboarding) {
-            onPart(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
+            whilePart(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
             return report(false);
         }
         qint64 stored = 0;
@@ -305,17 +315,17 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
             stored = (*onboarding)->saveStudyBudget(minutesPerDay);
         } catch (...) {
             checkCancellation();
-            onPart(context, [](PlanHomeSettings& model) {
+            whilePart(context, [](PlanHomeSettings& model) {
                 model.setPlanSettingsError(saveFailedText());
                 model.endSettingsWrite();
             });
             return report(false);
         }
-        onPart(context, [stored](PlanHomeSettings& model) {
+        whilePart(context, [stored](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, std::optional(stored));
         });
         const bool refreshed = !refreshPlan || refreshAfterSettingsSave(context, flows, true);
-        onPart(context, [](PlanHomeSettings& model) {
+        whilePart(context, [](PlanHomeSettings& model) {
             model.scheduleDailyTimeFollowUp();
             model.endSettingsWrite();
         });
@@ -325,21 +335,20 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
 
 void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 {
-    home_.spawn([context = home_.flowContext(this), count, done] {
-        const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
-            if (model.scheduleUpdatePending_ || !model.learningPlanSettings_)
-                return std::nullopt;
-            model.beginSettingsWrite(false);
-            return model.learningPlanSettings_;
-        });
+    std::optional<LearningPlanSettingsSnapshot> started;
+    if (!scheduleUpdatePending_ && learningPlanSettings_) {
+        beginSettingsWrite(false);
+        started = learningPlanSettings_;
+    }
+    home_.spawnOutliving([context = home_.flowContext(this), started, count, done] {
         const auto finish = [&context, &done](bool saved, std::optional<QString> error) {
-            onPart(context, [saved, error, done](PlanHomeSettings& model) {
+            whilePart(context, [error](PlanHomeSettings& model) {
                 if (error)
                     model.setPlanSettingsError(error);
                 model.endSettingsWrite();
-                if (done)
-                    done(saved);
             });
+            if (done)
+                onPart(context, [saved, done](PlanHomeSettings&) { done(saved); });
         };
         if (!started) {
             if (done)
@@ -352,13 +361,13 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
         for (;;) {
             try {
                 const LearningPlanSettingsSnapshot reply = context.repository->updateTargetNewCardsPerDay(context.setId, revision, count);
-                onPart(context, [reply](PlanHomeSettings& model) {
+                whilePart(context, [reply](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(reply));
                 });
                 return finish(true, std::nullopt);
             } catch (const LearningPlanSettingsConflict& conflict) {
                 const LearningPlanSettingsSnapshot current = conflict.current();
-                onPart(context, [current](PlanHomeSettings& model) {
+                whilePart(context, [current](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(current));
                 });
                 if (current.targetNewCardsPerDay == count)
@@ -380,47 +389,45 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 void PlanHomeSettings::saveDailyStudyTime(std::optional<double> hours,
                                            const std::optional<QList<OnboardingPageRange>>& excludedParts, FailureTextDone done)
 {
-    home_.spawn([context = home_.flowContext(this), flows = home_.flows(), hours, excludedParts, done] {
-        const std::optional<QString> failure = saveDailyStudyTimeFlow(context, flows, hours, excludedParts);
+    DailyStudyTimeSave save{.hours = hours,
+                            .excludedParts = excludedParts,
+                            .onboarding = home_.dependencies().onboardingRepository};
+    // Compared with the account's budget, not with the subject's settings.
+    const std::optional<qint64>& budget = studyBudgetMinutes_;
+    if (hours ? !budget || *hours != double(*budget) / 60.0 : budget.has_value()) {
+        LearningPlanConfigUpdate update =
+            LearningPlanConfigUpdate::fromConfig(learningPlanSettings_ ? learningPlanSettings_->learningPlanConfig : std::nullopt);
+        update.targetStudyHoursPerDay = hours;
+        save.hoursUpdate = update;
+        save.started = beginPlanSettingsSave();
+    }
+    home_.spawnOutliving([context = home_.flowContext(this), flows = home_.flows(), save, done] {
+        const std::optional<QString> failure = saveDailyStudyTimeFlow(context, flows, save);
         if (done)
             onPart(context, [done, failure](PlanHomeSettings&) { done(failure); });
     });
 }
 
 std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const FlowContext& context, const PlanHomeFlows& flows,
-                                                                 std::optional<double> hours,
-                                                                 const std::optional<QList<OnboardingPageRange>>& excludedParts)
+                                                                 const DailyStudyTimeSave& save)
 {
-    struct Known {
-        std::optional<qint64> budget;
-        std::optional<LearningPlanConfig> config;
-        std::shared_ptr<OnboardingRepository> onboarding;
-    };
-    const Known known = onPart(context, [](PlanHomeSettings& model) {
-        return Known{model.studyBudgetMinutes_,
-                     model.learningPlanSettings_ ? model.learningPlanSettings_->learningPlanConfig : std::nullopt,
-                     model.home_.dependencies().onboardingRepository};
-    });
-    // Compared with the account's budget, not with the subject's settings.
-    const bool hoursChanged = hours ? !known.budget || *hours != double(*known.budget) / 60.0 : known.budget.has_value();
-    if (hoursChanged) {
-        LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(known.config);
-        update.targetStudyHoursPerDay = hours;
-        if (!savePlanSettingsFlow(context, flows, update, true)) {
+    if (save.hoursUpdate) {
+        if (!save.started || !savePlanSettingsFlow(context, flows, *save.started, *save.hoursUpdate, true)) {
             // A conflict may already carry the hours asked for.
-            const bool heldAnyway = onPart(context, [hours](PlanHomeSettings& model) {
-                const auto& settings = model.learningPlanSettings_;
-                return settings && settings->learningPlanConfig && settings->learningPlanConfig->targetStudyHoursPerDay == hours;
-            });
+            const bool heldAnyway = whilePart(context, [hours = save.hours](PlanHomeSettings& model) {
+                                        const auto& settings = model.learningPlanSettings_;
+                                        return settings && settings->learningPlanConfig
+                                            && settings->learningPlanConfig->targetStudyHoursPerDay == hours;
+                                    }).value_or(false);
             if (!heldAnyway)
                 return planTr("Your daily study time and parts were not saved. Try again.");
         }
     }
-    if (!excludedParts)
+    if (!save.excludedParts)
         return std::nullopt;
-    if (known.onboarding) {
+    if (save.onboarding) {
         try {
-            known.onboarding->saveExcludedPageRanges(context.setId, *excludedParts);
+            save.onboarding->saveExcludedPageRanges(context.setId, *save.excludedParts);
         } catch (...) {
             checkCancellation();
             if (httpStatusOf(std::current_exception()) == 400)

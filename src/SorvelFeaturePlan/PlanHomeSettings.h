@@ -14,6 +14,7 @@
 
 namespace sorvel {
 
+class OnboardingRepository;
 class PlanDailyTimeFollowUp;
 class PlanHomePort;
 struct PlanHomeFlows;
@@ -26,8 +27,9 @@ struct PlanHomeFlowContext;
 // once more) and share `scheduleUpdatePending` as their lock; after a change of the daily time the
 // plan is re-read until the server has republished it.
 //
-// Owned by the plan home's model, whose plan it refreshes and whose tasks its flows are (they end
-// with the model); it reaches the model and the reads part through the model's port. Lives on the
+// Owned by the plan home's model, whose plan it refreshes; it reaches the model and the reads part
+// through the model's port. Its reads end with the model; a write the learner asked for does not:
+// it is sent, and the plan recomputed after it, whether or not the plan home still shows. Lives on the
 // GUI thread; changed() follows every change of its published values.
 class PlanHomeSettings : public QObject {
     Q_OBJECT
@@ -63,7 +65,8 @@ public:
     // pure learning mode.
     std::optional<QString> coveragePreviewExamDate() const;
 
-    // Each write below reports through `done` on this thread (never when the model went first).
+    // Each write below reports through `done` on this thread (never when the model went first); the
+    // write itself is not stopped by the model's release.
     void loadPlanSettings();
     // `done` runs on this thread once the read has ended (not when the model went first).
     void loadStudyBudget(std::function<void()> done = {});
@@ -98,12 +101,24 @@ private:
     void endSettingsWrite();
     void pulseSaved();
     static void loadStudyBudgetFlow(const FlowContext& context);
+    // Takes the write lock for a settings save and gives the settings it starts from; none when a
+    // write or a plan action runs, or nothing was loaded yet.
+    std::optional<LearningPlanSettingsSnapshot> beginPlanSettingsSave();
     static bool savePlanSettingsFlow(const FlowContext& context, const PlanHomeFlows& flows,
-                                     const LearningPlanConfigUpdate& update, bool preserveTodayTasks);
+                                     const LearningPlanSettingsSnapshot& started, const LearningPlanConfigUpdate& update,
+                                     bool preserveTodayTasks);
     static bool refreshAfterSettingsSave(const FlowContext& context, const PlanHomeFlows& flows, bool preserveTodayTasks);
+    // What a daily-time save sends, taken on the GUI thread when it starts.
+    struct DailyStudyTimeSave {
+        std::optional<double> hours;
+        std::optional<QList<OnboardingPageRange>> excludedParts;
+        std::shared_ptr<OnboardingRepository> onboarding;
+        // The settings write of changed hours, and the settings it starts from (none: refused).
+        std::optional<LearningPlanConfigUpdate> hoursUpdate{};
+        std::optional<LearningPlanSettingsSnapshot> started{};
+    };
     static std::optional<QString> saveDailyStudyTimeFlow(const FlowContext& context, const PlanHomeFlows& flows,
-                                                         std::optional<double> hours,
-                                                         const std::optional<QList<OnboardingPageRange>>& excludedParts);
+                                                         const DailyStudyTimeSave& save);
 
     PlanHomePort& home_;
     std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};

@@ -69,6 +69,8 @@ PlanHomeViewModel::~PlanHomeViewModel()
 
 TaskHandle PlanHomeViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, taskBag_, std::move(flow)); }
 
+TaskHandle PlanHomeViewModel::spawnOutliving(std::function<void()> flow) { return spawnOutlivingFlow(this, std::move(flow)); }
+
 PlanHomeFlows PlanHomeViewModel::flows()
 {
     return {

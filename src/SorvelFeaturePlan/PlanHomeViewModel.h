@@ -115,6 +115,7 @@ private:
     void setSnapshot(std::optional<SubjectPlanSnapshot> snapshot) override;
     void clearShownPlan() override;
     TaskHandle spawn(std::function<void()> flow) override;
+    TaskHandle spawnOutliving(std::function<void()> flow) override;
     PlanHomeFlows flows() override;
     bool isLoading() const override;
     const PlanReadPresentation& planReadPresentation() const override;

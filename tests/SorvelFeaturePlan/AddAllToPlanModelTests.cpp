@@ -63,7 +63,7 @@ AddedPlanRows added(int rows, const char* scheduleId = "s1")
 struct AddAllFixture : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<GatedDocumentsRepository> repository = std::make_shared<GatedDocumentsRepository>();
-    testing::Gate<CoverageUnitsResponse> units;
+    testing::AnswerGate<CoverageUnitsResponse> units;
     std::unique_ptr<AddAllToPlanModel> model = make(repository);
     QList<SetFile> files{file("a"), file("b")};
     QMap<QString, SetFileSchedule> schedules{{"a", library("sa")}, {"b", library("sb")}};
@@ -108,6 +108,30 @@ struct AddAllFixture : ::testing::Test {
         QCoreApplication::processEvents();
     }
 };
+
+TEST_F(AddAllFixture, AnAddOrItsUndoAnsweredAfterTheSheetClosedStillReachesTheServer)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "the undo" : "the add");
+        model = make(repository);
+        if (undo) {
+            addWith(added(2));
+            ASSERT_TRUE(model->undo());
+            model->undoAdd();
+        } else {
+            openReady();
+            model->confirm();
+        }
+        const int before = repository->answered;
+        // The learner closes the plan home while the server has not answered.
+        model.reset();
+        if (undo)
+            repository->undos.send(QMap<QString, SetFileSchedule>{});
+        else
+            repository->adds.send(added(2));
+        EXPECT_TRUE(processEventsUntil([&] { return repository->answered == before + 1; }));
+    }
+}
 
 TEST_F(AddAllFixture, OpenWithoutRowsNeitherShowsTheSheetNorChecks)
 {

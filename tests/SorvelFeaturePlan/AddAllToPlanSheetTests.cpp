@@ -42,7 +42,7 @@ QStringList texts(const QWidget* root)
 struct SheetFixture : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<testing::GatedDocumentsRepository> repository = std::make_shared<testing::GatedDocumentsRepository>();
-    testing::Gate<CoverageUnitsResponse> units;
+    testing::AnswerGate<CoverageUnitsResponse> units;
     AddAllToPlanModel model{QStringLiteral("set"), repository, [this] { return units.take(); }, clock,
                             std::make_shared<SeededRandom>(3)};
 

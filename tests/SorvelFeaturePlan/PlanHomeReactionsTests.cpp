@@ -123,7 +123,7 @@ TEST(PlanHomeReactions, AnAddAllHandsItsSchedulesOverBeforeThePlanIsReadAndTheMa
     ReactionsFixture f;
     f.plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-1"))})); };
     auto documents = std::make_shared<testing::GatedDocumentsRepository>();
-    testing::Gate<CoverageUnitsResponse> units;
+    testing::AnswerGate<CoverageUnitsResponse> units;
     AddAllToPlanModel addAll(f.setId, documents, [&units] { return units.take(); }, f.clock,
                              std::make_shared<SeededRandom>(7));
     PlanHomeReactions reactions({&f.model(), f.map.get(), nullptr, nullptr, &addAll}, f.clock, false);

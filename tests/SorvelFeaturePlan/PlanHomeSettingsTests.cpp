@@ -4,6 +4,7 @@
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeatureContracts/Stores/PlanSnapshotCache.h"
+#include "support/Gate.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 
@@ -51,12 +52,16 @@ public:
     }
     qint64 saveStudyBudget(qint64 minutesPerDay) override
     {
+        if (held)
+            held->pass();
         std::lock_guard lock(mutex);
         budget = minutesPerDay;
         return minutesPerDay;
     }
     void saveExcludedPageRanges(const QString&, const QList<OnboardingPageRange>& ranges) override
     {
+        if (held)
+            held->pass();
         std::lock_guard lock(mutex);
         savedParts.append(ranges);
         if (partsStatus)
@@ -64,6 +69,8 @@ public:
     }
 
     std::mutex mutex;
+    // Holds each write until the test opens it; none: writes go at once.
+    std::shared_ptr<Gate> held;
     std::optional<qint64> budget;
     std::optional<qint64> partsStatus;
     std::optional<OnboardingResponse> response;
@@ -125,6 +132,8 @@ struct SettingsFixture : PlanHomeFixture {
     }
 
     std::shared_ptr<ScriptedOnboarding> onboarding = std::make_shared<ScriptedOnboarding>();
+    // Set by a script once a held write was answered.
+    std::atomic<bool> answered = false;
     std::shared_ptr<NiceMock<FlashcardSetsRepositoryMock>> subjects = std::make_shared<NiceMock<FlashcardSetsRepositoryMock>>();
 };
 
@@ -204,6 +213,82 @@ TEST(PlanHomeSettings, AConflictThatOnlyMovedTheRevisionIsSentOnceMore)
     EXPECT_FALSE(model.settings().learningPlanSettingsConflictDetected());
     EXPECT_EQ(model.settings().studyBudgetMinutes(), 45);
     EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Couldn't save the plan settings right now. Your draft is still here."));
+}
+
+TEST(PlanHomeSettings, AWriteAnsweredAfterThePlanHomeClosedIsStillSettled)
+{
+    // The learner saves, then closes the plan home before the server answers.
+    struct Case {
+        const char* name;
+        std::function<void(SettingsFixture&, const std::shared_ptr<Gate>&)> hold;
+        std::function<void(PlanHomeViewModel&)> write;
+        std::function<bool(SettingsFixture&)> settled;
+    };
+    const auto planWrite = [](SettingsFixture& f, const std::shared_ptr<Gate>& gate) {
+        f.repository->updateSettings = [gate](qint64, const LearningPlanConfigUpdate&) {
+            gate->pass();
+            return settingsOf(6, 3);
+        };
+    };
+    const auto recomputed = [](SettingsFixture& f) {
+        return f.repository->recomputes() == QList<std::pair<QString, bool>>{{QStringLiteral("set-1"), true}};
+    };
+    const QList<OnboardingPageRange> parts{OnboardingPageRange{}};
+    const Case cases[] = {
+        {"plan settings, then the recompute", planWrite,
+         [](PlanHomeViewModel& m) {
+             LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(m.settings().learningPlanSettings()->learningPlanConfig);
+             update.examDate = QStringLiteral("2026-07-01");
+             m.settings().savePlanSettings(update, true);
+         },
+         recomputed},
+        {"daily hours, then the recompute", planWrite, [](PlanHomeViewModel& m) { m.settings().saveDailyStudyTime(3.0, std::nullopt); },
+         recomputed},
+        {"study budget, then the recompute",
+         [](SettingsFixture& f, const std::shared_ptr<Gate>& gate) { f.onboarding->held = gate; },
+         [](PlanHomeViewModel& m) { m.settings().updateStudyBudget(75, true); },
+         [recomputed](SettingsFixture& f) {
+             std::lock_guard lock(f.onboarding->mutex);
+             return f.onboarding->budget == 75 && recomputed(f);
+         }},
+        {"left-out parts",
+         [](SettingsFixture& f, const std::shared_ptr<Gate>& gate) { f.onboarding->held = gate; },
+         [parts](PlanHomeViewModel& m) { m.settings().saveDailyStudyTime(std::nullopt, parts); },
+         [](SettingsFixture& f) {
+             std::lock_guard lock(f.onboarding->mutex);
+             return f.onboarding->savedParts.size() == 1;
+         }},
+        {"new cards per day",
+         [](SettingsFixture& f, const std::shared_ptr<Gate>& gate) {
+             f.repository->updateNewCards = [gate, &f](qint64, qint64 count) {
+                 gate->pass();
+                 f.answered = true;
+                 return settingsOf(6, std::nullopt, QStringLiteral("2026-06-01"), count);
+             };
+         },
+         [](PlanHomeViewModel& m) { m.settings().saveNewCardsPerDay(25); }, [](SettingsFixture& f) { return f.answered.load(); }},
+        {"a recompute",
+         [](SettingsFixture& f, const std::shared_ptr<Gate>& gate) {
+             f.repository->plainRecompute = [gate, &f] {
+                 gate->pass();
+                 f.answered = true;
+                 return std::optional<SubjectPlanSnapshot>();
+             };
+         },
+         [](PlanHomeViewModel& m) { m.reads().recomputePlan(); }, [](SettingsFixture& f) { return f.answered.load(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFixture fixture;
+        PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, std::nullopt));
+        const auto gate = std::make_shared<Gate>();
+        c.hold(fixture, gate);
+        c.write(model);
+        ASSERT_TRUE(gate->waitForArrivals(1));
+        fixture.destroyModel();
+        gate->open();
+        EXPECT_TRUE(fixture.until([&] { return c.settled(fixture); }));
+    }
 }
 
 TEST(PlanHomeSettings, NewCardsPerDaySettleAgainstAnotherDevice)

@@ -2,7 +2,9 @@
 
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "support/Gate.h"
 
+#include <atomic>
 #include <mutex>
 
 using namespace sorvel;
@@ -157,6 +159,59 @@ TEST_F(ReadingSessionTest, AReceiptHandsOverToTheNextTaskOnce)
     EXPECT_FALSE(model->isCompleting());
     EXPECT_TRUE(preferences->boolValue(PreferenceKey{confirmedKey}));
     EXPECT_FALSE(preferences->data(PreferenceKey{*model->timerStorageKey()})) << "the timer entry of a done task is removed";
+}
+
+TEST_F(ReadingSessionTest, ACompletionAnsweredAfterTheSessionClosedStillSettles)
+{
+    struct Case {
+        const char* name;
+        PlanTaskCompletionResult answer;
+        bool startsSuccessor;
+        bool confirmedFlag;
+    };
+    PlanTaskCompletionResult receipted;
+    receipted.completionReceipt = PlannerCompletionReceipt{.id = QStringLiteral("r9")};
+    PlanTaskCompletionResult reset;
+    reset.progressResetInvalidated = true;
+    const Case cases[] = {
+        {"receipt", receipted, true, true},
+        {"plan reset", reset, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->remove(PreferenceKey{confirmedKey});
+        make();
+        model->timer().registerActivity();
+        tick(3min);
+        const QString timerKey = *model->timerStorageKey();
+        Gate answered;
+        EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([&](auto&, auto&, auto&) {
+            answered.pass();
+            return std::optional(c.answer);
+        });
+        std::atomic<int> successors = 0;
+        if (c.startsSuccessor)
+            EXPECT_CALL(*plan, startNextTask(QStringLiteral("s1"), _)).WillOnce([&](auto&, auto& input) {
+                EXPECT_EQ(input->clientRequestId, QStringLiteral("ios-successor:r9"));
+                ++successors;
+                return std::optional<PlanTaskStartResult>{};
+            });
+        else
+            EXPECT_CALL(*plan, startNextTask(_, _)).Times(0);
+        bool told = false;
+        model->completeReading(ReadingCompletionChoice::automatic(), true, [&](auto) { told = true; });
+        ASSERT_TRUE(answered.waitForArrivals(1));
+        ASSERT_TRUE(preferences->data(PreferenceKey{timerKey}).has_value()) << "the send writes the timer first";
+        // The learner closes the session while the server has not answered yet.
+        model.reset();
+        answered.open();
+        settle([&] {
+            return !preferences->data(PreferenceKey{timerKey}).has_value() && successors == (c.startsSuccessor ? 1 : 0)
+                && preferences->boolValue(PreferenceKey{confirmedKey}) == c.confirmedFlag;
+        });
+        EXPECT_FALSE(told) << "nothing is shown on a closed session";
+        ::testing::Mock::VerifyAndClearExpectations(plan.get());
+    }
 }
 
 TEST_F(ReadingSessionTest, WithoutAReceiptNoSuccessorStartsAndTheResultIsQueued)

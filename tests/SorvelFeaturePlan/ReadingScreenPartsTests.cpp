@@ -18,9 +18,11 @@
 #include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
+#include "support/Gate.h"
 #include "support/LoopbackServer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -355,6 +357,76 @@ TEST_F(MapReadTest, FailuresLeaveTheReadOpenOrGone)
     EXPECT_EQ(session->state(), MapReadSession::State::saved);
     EXPECT_FALSE(session->failureMessage());
     EXPECT_EQ(std::get<PlanSectionRead>(retry->activity).activityId, QStringLiteral("act-1"));
+}
+
+TEST_F(MapReadTest, RecordsOfAReaderClosedMidwayStillReachTheServer)
+{
+    // Each case starts a record, then the learner closes the reader before the server answers.
+    // `answered` counts 1 when the call reaches the server, 2 once it has its answer.
+    struct Case {
+        const char* name;
+        std::function<void(Gate& held, std::atomic<int>& answered)> start;
+        std::function<void()> close;
+    };
+    const QByteArray bytes("%PDF-1.4 small");
+    SubjectPlanTask shownTask = readingTask();
+    shownTask.sourceRefs[0].fileHash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const Case cases[] = {
+        {"a section read marked done",
+         [&](Gate& held, std::atomic<int>& answered) {
+             EXPECT_CALL(*plan, recordPlanActivity(QStringLiteral("s1"), _)).WillOnce([&](auto&, auto&) {
+                 ++answered;
+                 held.pass();
+                 ++answered;
+                 return PlanActivityResult{};
+             });
+             session->save(clock->now().addSecs(90));
+         },
+         [&] { session.reset(); }},
+        {"a page seen",
+         [&](Gate& held, std::atomic<int>& answered) {
+             make();
+             EXPECT_CALL(*plan, reportCoverageActivity(QStringLiteral("s1"), _)).WillOnce([&](auto&, auto&) {
+                 ++answered;
+                 held.pass();
+                 ++answered;
+                 return std::optional<CoverageActivityResult>{};
+             });
+             model->recordPageVisit(5);
+         },
+         [&] { model.reset(); }},
+        {"the PDF viewed",
+         [&](Gate& held, std::atomic<int>& answered) {
+             make(shownTask);
+             EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce([](auto&, auto&) {
+                 return PdfViewUrl{.url = QStringLiteral("https://cdn.test/x.pdf"), .fingerprint = QStringLiteral("sz=14")};
+             });
+             EXPECT_CALL(*uploads, downloadPdf(_)).WillOnce([&](auto&) {
+                 const QString download = dir.filePath(QStringLiteral("download.pdf"));
+                 QFile file(download);
+                 file.open(QIODevice::WriteOnly);
+                 file.write(bytes);
+                 return download;
+             });
+             EXPECT_CALL(*activity, recordEvent(_)).WillOnce([&](auto&) {
+                 ++answered;
+                 held.pass();
+                 ++answered;
+             });
+             model->document().loadPdf();
+         },
+         [&] { model.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate held;
+        std::atomic<int> answered = 0;
+        c.start(held, answered);
+        settle([&] { return answered == 1; }); // the screen's own steps on the way need the event loop
+        c.close();
+        held.open();
+        settle([&] { return answered == 2; });
+    }
 }
 
 TEST_F(MapReadTest, TheBarShowsTheFinishBarOnlyForACreditableSectionAtItsEnd)

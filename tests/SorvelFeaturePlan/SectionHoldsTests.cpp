@@ -2,12 +2,15 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "support/Gate.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QMenu>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <future>
 #include <random>
 
@@ -336,6 +339,88 @@ TEST_F(SectionHoldsViewModelTest, AReadOverlappingAWriteIsDroppedAndAFailedReadK
     repository->readSections = []() -> QList<SectionScheduleSource> { throw Error(QStringLiteral("offline")); };
     wait([&](auto done) { model.load(done); });
     EXPECT_EQ(model.sources().size(), 1);
+}
+
+TEST(BookMapWritesTest, AWriteAnsweredAfterTheScreenClosedStillReachesTheServer)
+{
+    // The learner acts, then closes the plan home before the server has answered.
+    auto repository = std::make_shared<BookMapPlanRepository>();
+    auto clock = std::make_shared<ManualClock>();
+    const SetFileStudyCalendar calendar{QTimeZone::utc(), today, QStringLiteral("2026-04-01"), std::nullopt};
+    const SectionMapSelection selection{unitOf("u", 3, 5), QStringLiteral("h"), QStringLiteral("File h")};
+    repository->readSections = [] { return QList<SectionScheduleSource>{sourceOf(std::nullopt)}; };
+    struct Case {
+        const char* name;
+        // Acts on a fresh screen model and gives it back to be released; the next write is held.
+        std::function<std::unique_ptr<QObject>(Gate& held)> act;
+        int sectionWrites;
+        int focusWrites;
+    };
+    std::atomic<int> answered = 0;
+    const auto holdSections = [&](Gate& held) {
+        repository->writeSections = [&](const QList<SectionSchedulePatch>&) {
+            held.pass();
+            ++answered;
+            return QList<SectionScheduleSource>{};
+        };
+    };
+    const auto loadedHolds = [&] {
+        auto holds = std::make_unique<SectionHoldsViewModel>(QStringLiteral("set-1"), repository, clock,
+                                                             std::make_shared<SectionDatesRouteGate>());
+        bool loaded = false;
+        holds->load([&] { loaded = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return loaded; }));
+        return holds;
+    };
+    const Case cases[] = {
+        {"a hold",
+         [&](Gate& held) -> std::unique_ptr<QObject> {
+             auto holds = loadedHolds();
+             holdSections(held);
+             holds->apply(SectionHoldAction::suspend(), *holds->target(selection, {}, calendar));
+             return holds;
+         },
+         1, 0},
+        {"the undo of a hold",
+         [&](Gate& held) -> std::unique_ptr<QObject> {
+             auto holds = loadedHolds();
+             bool applied = false;
+             holds->apply(SectionHoldAction::suspend(), *holds->target(selection, {}, calendar), [&] { applied = true; });
+             EXPECT_TRUE(processEventsUntil([&] { return applied && holds->undo(); }));
+             holdSections(held);
+             holds->sendUndo();
+             return holds;
+         },
+         2, 0},
+        {"the focuses",
+         [&](Gate& held) -> std::unique_ptr<QObject> {
+             auto focuses = std::make_unique<FocusesViewModel>(QStringLiteral("set-1"), repository, clock,
+                                                               std::make_shared<FocusesRouteGate>());
+             repository->writeFocuses = [&](const StudyFocusesWrite&) {
+                 held.pass();
+                 ++answered;
+                 return StudyFocuses{};
+             };
+             focuses->save({});
+             return focuses;
+         },
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answered = 0;
+        repository->writeSections = [](const QList<SectionSchedulePatch>&) { return QList<SectionScheduleSource>{}; };
+        const int sectionsBefore = repository->sectionWriteList().size();
+        const int focusesBefore = repository->focusWriteList().size();
+        Gate held;
+        std::unique_ptr<QObject> screen = c.act(held);
+        ASSERT_TRUE(held.waitForArrivals(1));
+        screen.reset();
+        held.open();
+        EXPECT_TRUE(processEventsUntil([&] { return answered == 1; })) << "the server took the write";
+        EXPECT_EQ(repository->sectionWriteList().size() - sectionsBefore, c.sectionWrites);
+        EXPECT_EQ(repository->focusWriteList().size() - focusesBefore, c.focusWrites);
+    }
 }
 
 TEST_F(SectionHoldsViewModelTest, TargetsFindTheSourceByIdThenByFileHash)

@@ -17,7 +17,7 @@ namespace sorvel::testing {
 // Answers a call the test lets through: each call takes the next value the test sends, or fails
 // when the test sends an error. Calls come from worker threads.
 template <class T>
-class Gate {
+class AnswerGate {
 public:
     T take()
     {
@@ -44,8 +44,8 @@ private:
 
 class GatedDocumentsRepository final : public ::testing::NiceMock<DocumentsRepositoryMock> {
 public:
-    Gate<std::optional<AddedPlanRows>> adds;
-    Gate<std::optional<QMap<QString, SetFileSchedule>>> undos;
+    AnswerGate<std::optional<AddedPlanRows>> adds;
+    AnswerGate<std::optional<QMap<QString, SetFileSchedule>>> undos;
     std::mutex mutex;
     QList<QSet<QString>> practiceOnlySent;
 
@@ -55,12 +55,18 @@ public:
             std::lock_guard lock(mutex);
             practiceOnlySent.append(practiceOnly);
         }
-        return adds.take();
+        auto answer = adds.take();
+        ++answered;
+        return answer;
     }
     std::optional<QMap<QString, SetFileSchedule>> undoAddAllToPlan(const QString&, const AddedPlanRows&) override
     {
-        return undos.take();
+        auto answer = undos.take();
+        ++answered;
+        return answer;
     }
+    // Adds and undos that got their answer (a cancelled call never does).
+    std::atomic<int> answered{0};
 };
 
 class ScriptedMasteryRepository final : public ::testing::NiceMock<MasteryRepositoryMock> {

@@ -123,6 +123,15 @@ inline TaskHandle spawnFlow(QObject* owner, TaskBag& bag, std::function<void()> 
     return handle;
 }
 
+// Runs `flow` on the worker pool as a task of `owner` that no bag holds: releasing the owner does
+// not cancel it. For work whose end the learner's data or the server depends on (a save sent, a job
+// started): its onModel steps still end it once the model is gone, so what must happen either way
+// comes before them or goes through settle.
+inline TaskHandle spawnOutlivingFlow(QObject* owner, std::function<void()> flow)
+{
+    return runTask(owner, std::move(flow), [] {}, "model.flow");
+}
+
 // Replaces the expiry in `slot`: after `lifetime` on the clock, `expire` runs on the model while it
 // lives, unless a newer expiry took the slot first.
 template <class Model>

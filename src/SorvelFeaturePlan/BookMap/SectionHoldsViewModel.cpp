@@ -259,14 +259,16 @@ void SectionHoldsViewModel::load(std::function<void()> done)
     });
 }
 
-bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedulePatch& patch)
+std::optional<qint64> SectionHoldsViewModel::beginSend()
 {
-    const auto remembered = onModel(context.model, [](SectionHoldsViewModel& model) -> std::optional<qint64> {
-        if (model.saving_)
-            return std::nullopt;
-        model.setSaving(true);
-        return ++model.writes_;
-    });
+    if (saving_)
+        return std::nullopt;
+    setSaving(true);
+    return ++writes_;
+}
+
+bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedulePatch& patch, std::optional<qint64> remembered)
+{
     if (!remembered)
         return false;
     try {
@@ -291,12 +293,12 @@ bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedu
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const bool unavailable = isError<SectionDatesUnavailable>(error);
-        onModel(context.model, [&](SectionHoldsViewModel& model) { model.showToast(FeatureLog::userMessage(error)); });
-        if (unavailable) {
+        // The gate is shared by every subject: it closes whether or not this screen still shows.
+        if (unavailable)
             context.gate->markMissing();
-        } else {
+        onModel(context.model, [&](SectionHoldsViewModel& model) { model.showToast(FeatureLog::userMessage(error)); });
+        if (!unavailable)
             loadFlow(context, *remembered);
-        }
         onModel(context.model, [&](SectionHoldsViewModel& model) {
             if (unavailable)
                 emit model.changed();
@@ -322,8 +324,9 @@ void SectionHoldsViewModel::apply(const SectionHoldAction& action, const Section
     undoTask_.cancel();
     setUndo(std::nullopt);
     const QString message = toastText(action, target);
-    spawn([context = context(), forward, inverse, message, done = std::move(done)] {
-        const bool accepted = sendFlow(context, forward);
+    // Sent to its end even when the Book map closes first: only the undo offer needs the screen.
+    spawnOutlivingFlow(this, [context = context(), forward, inverse, message, remembered = beginSend(), done = std::move(done)] {
+        const bool accepted = sendFlow(context, forward, remembered);
         onModel(context.model, [&](SectionHoldsViewModel& model) {
             if (accepted)
                 model.showUndo({QUuid::createUuid(), message, inverse});
@@ -343,8 +346,8 @@ void SectionHoldsViewModel::sendUndo(std::function<void()> done)
     const SectionHoldUndo taken = *undo_;
     undoTask_.cancel();
     setUndoSending(true);
-    spawn([context = context(), taken, done = std::move(done)] {
-        sendFlow(context, *taken.inverse);
+    spawnOutlivingFlow(this, [context = context(), taken, remembered = beginSend(), done = std::move(done)] {
+        sendFlow(context, *taken.inverse, remembered);
         onModel(context.model, [&](SectionHoldsViewModel& model) {
             model.setUndoSending(false);
             if (model.undo_ == taken)

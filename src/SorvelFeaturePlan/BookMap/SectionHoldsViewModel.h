@@ -119,8 +119,11 @@ private:
     Context context();
     TaskHandle spawn(std::function<void()> flow);
     static void loadFlow(const Context& context, qint64 remembered);
-    // Blocking, on the pool: sends one patch; true when the server took it.
-    static bool sendFlow(const Context& context, const SectionSchedulePatch& patch);
+    // Marks a send under way; none while another one runs.
+    std::optional<qint64> beginSend();
+    // Blocking, on the pool: sends one patch begun with `remembered` (none: nothing is sent); true
+    // when the server took it. A hold or its undo is not stopped by the model's release.
+    static bool sendFlow(const Context& context, const SectionSchedulePatch& patch, std::optional<qint64> remembered);
     void showUndo(SectionHoldUndo undo);
     void showToast(const QString& text);
     void setUndo(std::optional<SectionHoldUndo> undo);

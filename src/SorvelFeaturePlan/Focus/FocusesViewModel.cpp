@@ -113,7 +113,9 @@ void FocusesViewModel::save(QList<StudyFocusInput> inputs, SaveDone done)
     ++writes_;
     const StudyFocusesWrite write{std::move(inputs), read_ ? read_->digest : std::nullopt};
     const QList<StudyFocusSource> sourcesBefore = read_ ? read_->sources : QList<StudyFocusSource>();
-    spawn([context = context(), write, sourcesBefore, remembered = writes_, done = std::move(done)] {
+    // The focuses are sent to their end even when the plan home closes first; only what the screen
+    // shows waits for the model.
+    spawnOutlivingFlow(this, [context = context(), write, sourcesBefore, remembered = writes_, done = std::move(done)] {
         FocusSaveOutcome outcome = FocusSaveOutcome::saved();
         try {
             const StudyFocuses reply = context.repository->saveStudyFocuses(context.setId, write);

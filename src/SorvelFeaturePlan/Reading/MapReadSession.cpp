@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -63,7 +64,8 @@ void MapReadSession::save(const QDateTime& now)
                                                       .actualSeconds = actualSeconds,
                                                       .observedProgressResetGeneration =
                                                           target_.observedProgressResetGeneration}};
-    tasks_.add(runTask(
+    // Not in the session's bag: the reading is recorded even when the reader closes first.
+    runTask(
         this,
         [repository = repository_, setId = setId_, request] {
             if (!repository)
@@ -76,7 +78,7 @@ void MapReadSession::save(const QDateTime& now)
             if (onSaved)
                 onSaved(result);
         },
-        [this](std::exception_ptr error) { fail(error); }));
+        [this](std::exception_ptr error) { fail(error); });
 }
 
 void MapReadSession::fail(const std::exception_ptr& error)

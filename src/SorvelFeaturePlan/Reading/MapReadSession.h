@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/TaskBag.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -36,7 +34,8 @@ struct MapSectionRead {
 
 // The read of a Book map section, which reports itself to the planner as a section-read activity
 // when the learner marks it done. One activity id for the whole session, so a retry reports the
-// same read. GUI thread only; emits changed() on every change of its state.
+// same read. GUI thread only; emits changed() on every change of its state. A save is sent to its
+// end even when the session goes first; only its outcome needs the session.
 class MapReadSession : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +74,6 @@ private:
     QDateTime openedAt_;
     State state_ = State::idle;
     std::optional<QString> failureMessage_;
-    TaskBag tasks_;
 };
 
 } // namespace sorvel

@@ -355,8 +355,8 @@ void PdfStudySessionDocument::recordView()
                                    .type = StudyActivityEventType::view,
                                    .item = item,
                                    .meta = std::nullopt};
-    tasks_.add(runTask(
-        this, [repository, event] { repository->recordEvent(event); }, [] {}, "reading.viewEvent.record"));
+    // Not in the bag: the view is recorded even when the reader closes right after opening.
+    runTask(this, [repository, event] { repository->recordEvent(event); }, [] {}, "reading.viewEvent.record");
 }
 
 } // namespace sorvel

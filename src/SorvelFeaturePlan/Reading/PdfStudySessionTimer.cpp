@@ -232,10 +232,10 @@ QDateTime PdfStudySessionTimer::startedAt(const ActiveStudyTimerSnapshot& snapsh
     return activeSince_.value_or(at).addMSecs(-accumulatedActiveMs_);
 }
 
-void PdfStudySessionTimer::removeStoredEntry()
+void PdfStudySessionTimer::removeStoredEntry(PreferencesStore* preferences, const std::optional<QString>& storageKey)
 {
-    if (inputs_.storageKey && inputs_.preferences)
-        inputs_.preferences->remove(PreferenceKey{*inputs_.storageKey});
+    if (storageKey && preferences)
+        preferences->remove(PreferenceKey{*storageKey});
 }
 
 } // namespace sorvel

@@ -57,7 +57,9 @@ public:
     ActiveStudyTimerSnapshot closeForCompletion(const QDateTime& at);
     // When the measured time began: the stored first start, else as far back as the time counted.
     QDateTime startedAt(const ActiveStudyTimerSnapshot& snapshot, const QDateTime& at) const;
-    void removeStoredEntry();
+    // Drops the snapshot stored under the key; from any thread, as a sent completion settles it on
+    // the worker whether or not the session still shows.
+    static void removeStoredEntry(PreferencesStore* preferences, const std::optional<QString>& storageKey);
 
 signals:
     void changed();

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
@@ -179,12 +180,14 @@ void PdfStudySessionViewModel::reportPageStart(qint64 pageNumber)
         .fileHash = *task_.primaryFileHash(),
         .pageNumber = pageNumber,
         .observedProgressResetGeneration = task_.observedProgressResetGeneration}};
-    tasks_.add(runTask(
+    // Not in the session's bag: a page the learner saw is reported even when the reader closes
+    // first; only a failure's retry needs the session.
+    runTask(
         this,
         [repository = planDependencies_.subjectPlanRepository, setId = setId_, request] {
             repository->reportCoverageActivity(setId, request);
         },
-        [] {}, [this, pageNumber](std::exception_ptr) { sentStartedPageNumbers_.remove(pageNumber); }));
+        [] {}, [this, pageNumber](std::exception_ptr) { sentStartedPageNumbers_.remove(pageNumber); });
 }
 
 void PdfStudySessionViewModel::updateReadingProgress(double fraction)
@@ -322,12 +325,15 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
 
     runTask(
         this,
-        [repository = planDependencies_.subjectPlanRepository, setId = setId_, taskId = task_.id, input] {
-            return repository->completeTaskWithReceipt(setId, taskId, input);
-        },
-        [this, at, confirmed, done](std::optional<PlanTaskCompletionResult> result) {
-            finishCompletion(result, at, confirmed, done);
-        },
+        [send = CompletionSend{.repository = planDependencies_.subjectPlanRepository,
+                               .preferences = planDependencies_.preferences,
+                               .setId = setId_,
+                               .taskId = task_.id,
+                               .input = input,
+                               .timerStorageKey = timerStorageKey_,
+                               .observedProgressResetGeneration = task_.observedProgressResetGeneration,
+                               .confirmed = confirmed}] { return sendCompletion(send); },
+        [this, done](const SettledCompletion& settled) { showCompletion(settled, done); },
         [this, done](std::exception_ptr error) {
             isCompleted_ = false;
             if (isPlanTaskGoneError(error)) {
@@ -347,74 +353,71 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
         });
 }
 
-void PdfStudySessionViewModel::finishCompletion(const std::optional<PlanTaskCompletionResult>& result,
-                                                const QDateTime&, bool confirmed, const CompletionDone& done)
+PdfStudySessionViewModel::SettledCompletion PdfStudySessionViewModel::sendCompletion(const CompletionSend& send)
 {
+    const std::optional<PlanTaskCompletionResult> result =
+        send.repository->completeTaskWithReceipt(send.setId, send.taskId, send.input);
+    const auto removeTimerEntry = [&send] {
+        PdfStudySessionTimer::removeStoredEntry(send.preferences.get(), send.timerStorageKey);
+    };
     if (result && result->progressResetInvalidated.value_or(false)) {
+        removeTimerEntry();
+        return std::nullopt;
+    }
+    PlanTaskStartResult handed;
+    if (result && result->completionReceipt) {
+        const PlannerCompletionReceipt& receipt = *result->completionReceipt;
+        const StartNextPlanTaskInput next{.clientSource = QStringLiteral("iosPdfStudySessionSuccessor"),
+                                          .clientRequestId = QStringLiteral("ios-successor:") + receipt.id};
+        try {
+            const std::optional<PlanTaskStartResult> started = send.repository->startNextTask(send.setId, next);
+            handed = started ? *started : emptyStartResult(PlanTaskLaunchStateCase::none);
+            // A start that yields nothing still hands on the plan the completion returned.
+            if (!started)
+                handed.snapshot = result->snapshot;
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            // The completion stands: the hand-off says the successor did not start.
+            handed = emptyStartResult(PlanTaskLaunchStateCase::start_failed);
+            handed.snapshot = result->snapshot;
+            handed.startError = PlanTaskStartError{.message = FeatureLog::userMessage(std::current_exception())};
+        }
+        handed.completionReceipt = receipt;
+    } else {
+        handed = emptyStartResult(PlanTaskLaunchStateCase::queued);
+        if (result)
+            handed.snapshot = result->snapshot;
+    }
+    std::optional<qint64> generation;
+    if (handed.snapshot && handed.snapshot->progressResetGeneration)
+        generation = handed.snapshot->progressResetGeneration;
+    else if (handed.plan)
+        generation = handed.plan->progressResetGeneration;
+    else
+        generation = send.observedProgressResetGeneration;
+    if (handed.task)
+        handed.task->observedProgressResetGeneration = generation;
+    if (handed.nextTask)
+        handed.nextTask->observedProgressResetGeneration = generation;
+    removeTimerEntry();
+    if (send.confirmed && send.preferences)
+        send.preferences->setBool(PreferenceKey{readingCompletionTimeConfirmedKey()}, true);
+    return handed;
+}
+
+void PdfStudySessionViewModel::showCompletion(const SettledCompletion& settled, const CompletionDone& done)
+{
+    if (!settled) {
         isCompleted_ = false;
         errorMessage_ = QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
         planConflictDismissalRequested_ = true;
-        timer_->removeStoredEntry();
-        narration_->teardownNarration();
-        isCompleting_ = false;
-        emit changed();
-        if (done)
-            done(std::nullopt);
-        return;
     }
-    if (result && result->completionReceipt) {
-        const PlannerCompletionReceipt receipt = *result->completionReceipt;
-        const StartNextPlanTaskInput next{.clientSource = QStringLiteral("iosPdfStudySessionSuccessor"),
-                                          .clientRequestId = QStringLiteral("ios-successor:") + receipt.id};
-        runTask(
-            this,
-            [repository = planDependencies_.subjectPlanRepository, setId = setId_, next] {
-                return repository->startNextTask(setId, next);
-            },
-            [this, receipt, confirmed, done, completed = result->snapshot](std::optional<PlanTaskStartResult> started) {
-                PlanTaskStartResult handed = started ? *started : emptyStartResult(PlanTaskLaunchStateCase::none);
-                // A start that yields nothing still hands on the plan the completion returned.
-                if (!started)
-                    handed.snapshot = completed;
-                handed.completionReceipt = receipt;
-                handOver(std::move(handed), confirmed, done);
-            },
-            [this, receipt, confirmed, done, completed = result->snapshot](std::exception_ptr error) {
-                PlanTaskStartResult handed = emptyStartResult(PlanTaskLaunchStateCase::start_failed);
-                handed.snapshot = completed;
-                handed.startError = PlanTaskStartError{.message = FeatureLog::userMessage(error)};
-                handed.completionReceipt = receipt;
-                handOver(std::move(handed), confirmed, done);
-            });
-        return;
-    }
-    PlanTaskStartResult handed = emptyStartResult(PlanTaskLaunchStateCase::queued);
-    if (result)
-        handed.snapshot = result->snapshot;
-    handOver(std::move(handed), confirmed, done);
-}
-
-void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done)
-{
-    std::optional<qint64> generation;
-    if (result.snapshot && result.snapshot->progressResetGeneration)
-        generation = result.snapshot->progressResetGeneration;
-    else if (result.plan)
-        generation = result.plan->progressResetGeneration;
-    else
-        generation = task_.observedProgressResetGeneration;
-    if (result.task)
-        result.task->observedProgressResetGeneration = generation;
-    if (result.nextTask)
-        result.nextTask->observedProgressResetGeneration = generation;
-    timer_->removeStoredEntry();
-    if (confirmed && planDependencies_.preferences)
-        planDependencies_.preferences->setBool(PreferenceKey{readingCompletionTimeConfirmedKey()}, true);
     narration_->teardownNarration();
     isCompleting_ = false;
     emit changed();
     if (done)
-        done(std::move(result));
+        done(settled);
 }
 
 } // namespace sorvel

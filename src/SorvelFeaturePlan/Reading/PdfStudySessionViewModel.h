@@ -25,7 +25,9 @@ namespace sorvel {
 
 class PdfStudySessionDocument;
 class PdfStudySessionNarration;
+class PreferencesStore;
 class ReadingNarrationCache;
+class SubjectPlanRepository;
 
 // What a reading session needs besides its dependency bundles; tests give their own.
 struct ReadingSessionServices {
@@ -114,10 +116,23 @@ private:
     QDateTime now() const { return services_.clock->now(); }
     // Page visits.
     void reportPageStart(qint64 pageNumber);
-    // Completion.
-    void finishCompletion(const std::optional<PlanTaskCompletionResult>& result, const QDateTime& at, bool confirmed,
-                          const CompletionDone& done);
-    void handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done);
+    // Completion. What a sent completion settles happens on the worker whether or not the session
+    // still shows: the successor's start on a receipt, the stored timer entry's removal and the
+    // confirmation flag. Only what the screen shows waits for the model.
+    struct CompletionSend {
+        std::shared_ptr<SubjectPlanRepository> repository;
+        std::shared_ptr<PreferencesStore> preferences;
+        QString setId;
+        QString taskId;
+        CompletePlanTaskInput input;
+        std::optional<QString> timerStorageKey;
+        std::optional<qint64> observedProgressResetGeneration;
+        bool confirmed = false;
+    };
+    // The start result handed on, none after a plan reset.
+    using SettledCompletion = std::optional<PlanTaskStartResult>;
+    static SettledCompletion sendCompletion(const CompletionSend& send);
+    void showCompletion(const SettledCompletion& settled, const CompletionDone& done);
 
     QString setId_;
     SubjectPlanTask task_;

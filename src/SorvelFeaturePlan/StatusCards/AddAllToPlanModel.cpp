@@ -134,7 +134,8 @@ void AddAllToPlanModel::confirm()
         saving_ = false;
         isPresented_ = false;
     };
-    tasks_.add(runTask(
+    // Not in the model's bag: the rows go into the plan even when the sheet closes first.
+    runTask(
         this,
         [repository = repository_, setId = setId_, files = files_, practiceOnly = practiceOnly_] {
             return repository->addAllToPlan(setId, files, practiceOnly);
@@ -157,7 +158,7 @@ void AddAllToPlanModel::confirm()
             showToast(AddAllToPlanTexts::failedText());
             ++refreshRevision_;
             emit changed();
-        }));
+        });
 }
 
 void AddAllToPlanModel::undoAdd()
@@ -167,7 +168,8 @@ void AddAllToPlanModel::undoAdd()
     undoTask_.cancel();
     assign(undoSending_, true);
     const AddAllToPlanUndo sent = *undo_;
-    tasks_.add(runTask(
+    // The same for the undo: once asked for, it reaches the server.
+    runTask(
         this, [repository = repository_, setId = setId_, added = sent.added] { return repository->undoAddAllToPlan(setId, added); },
         [this, sent](const std::optional<QMap<QString, SetFileSchedule>>& schedules) {
             storedSchedules_ = schedules;
@@ -184,7 +186,7 @@ void AddAllToPlanModel::undoAdd()
             presentUndo(AddAllToPlanTexts::failedText(), sent.added);
             ++refreshRevision_;
             emit changed();
-        }));
+        });
 }
 
 void AddAllToPlanModel::presentUndo(const QString& message, const AddedPlanRows& added)
