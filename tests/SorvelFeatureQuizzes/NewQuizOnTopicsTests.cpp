@@ -5,6 +5,7 @@
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "support/Gate.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,23 @@ public:
             std::lock_guard lock(mutex);
             requests.append(request);
         }
+        if (held)
+            held->pass();
         if (failure)
             std::rethrow_exception(failure);
         return QuizGenerationStart{QStringLiteral("quiz-2"), std::nullopt};
     }
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest&) override { return {}; }
+    int requestCount()
+    {
+        std::lock_guard lock(mutex);
+        return requests.size();
+    }
     std::mutex mutex;
     QList<QuizGenerationRequest> requests;
     std::exception_ptr failure;
+    // Holds each start until the test opens it; none: the server answers at once.
+    std::shared_ptr<Gate> held;
 };
 
 QuizQuestion single(const QString& id, const QString& text = QString())
@@ -284,6 +294,21 @@ TEST_F(NewQuizOnTopicsSheet, StartsAGenerationThatLeansOnTheMisses)
     EXPECT_TRUE(request.reasoningTier);
     const auto placeholders = pending.records(QStringLiteral("set-1"), PendingGenerationKind::quiz);
     ASSERT_EQ(placeholders.size(), 1);
+}
+
+TEST_F(NewQuizOnTopicsSheet, AQuizStartedAfterTheSheetClosedStillShowsAsComing)
+{
+    auto sheet = make(sourceQuiz());
+    repository->attempts = {{QuizAttemptReadResult{}}};
+    load(*sheet);
+    generation->held = std::make_shared<Gate>();
+    sheet->submit();
+    ASSERT_TRUE(generation->held->waitForArrivals(1));
+    // The learner closes the sheet before the server answers.
+    sheet.reset();
+    generation->held->open();
+    EXPECT_TRUE(processEventsUntil([&] { return pending.records(QStringLiteral("set-1"), PendingGenerationKind::quiz).size() == 1; }));
+    EXPECT_EQ(generation->requestCount(), 1);
 }
 
 TEST_F(NewQuizOnTopicsSheet, RefusalsBeforeAndAfterTheStart)

@@ -256,6 +256,30 @@ TEST_F(QuizAttemptCompletion, ARecordedCompletionIsConfirmedByTheServersAttempt)
     model.reset();
 }
 
+TEST_F(QuizAttemptCompletion, AConfirmedAttemptLeftBeforeItsEventWasRecordedStillSettles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LoopbackServer http;
+    LoopbackQuizServer server(http);
+    DurableQuizStack stack(folder.path(), http.baseUrl());
+    start(twoQuestions(), {.dependencies = {.quizzesRepository = stack.repository}});
+    activity->heldAttempts = std::make_shared<Gate>();
+    clock->advance(90s);
+    while (model->state().phase == Phase::reviewing) {
+        if (model->state().showingAnswer)
+            model->answers().goToNextQuestion();
+        else
+            answer(QStringLiteral("A"));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return activity->attemptsArrived == 1; }));
+    EXPECT_TRUE(savedProgressKept()) << "the progress goes only once the attempt is settled";
+    // The learner closes the quiz before the event is stored.
+    model.reset();
+    activity->heldAttempts->open();
+    EXPECT_TRUE(processEventsUntil([&] { return attempts().size() == 1 && !savedProgressKept(); }));
+}
+
 TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnItsWay)
 {
     // The durable road raises a late position write's base revision to the completion's, so a

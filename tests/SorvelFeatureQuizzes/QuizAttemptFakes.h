@@ -9,9 +9,12 @@
 #include "SorvelDomain/Plan/PlannedQuizContext.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "support/Gate.h"
 
 #include <QFile>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace sorvel::testing {
@@ -183,6 +186,7 @@ public:
             onProgress(bytes.size(), bytes.size());
         }
         reply.take();
+        ++repliesTaken;
         QuizAttemptAnswerRecord record;
         record.questionId = questionId;
         record.status = QuizAttemptAnswerStatus::pending;
@@ -203,7 +207,9 @@ public:
             QMutexLocker lock(&mutex);
             importPosts.append(requestId);
         }
-        return next(importReplies).take();
+        const QString accepted = next(importReplies).take();
+        ++repliesTaken;
+        return accepted;
     }
     QuizImportRequestStatus importRequestStatus(const QString&, const QString& requestId) override
     {
@@ -289,6 +295,8 @@ public:
     QList<HeldReply<bool>> completionSaves;
     QList<HeldReply<QuizCompletionObjectives>> objectives;
     std::atomic<int> objectiveReads{0};
+    // Photo answers and import retries that got their answer (a cancelled call never does).
+    std::atomic<int> repliesTaken{0};
     QList<QString> importPosts;
     QList<HeldReply<QString>> importReplies;
     QList<QString> statusChecks;
@@ -378,9 +386,17 @@ class RecordingStudyActivity : public StudyActivityRepository {
 public:
     void recordEvent(const StudyActivityEvent& event) override
     {
+        if (event.type == StudyActivityEventType::attempt) {
+            ++attemptsArrived;
+            if (heldAttempts)
+                heldAttempts->pass();
+        }
         std::lock_guard lock(mutex);
         events.append(event);
     }
+    // Holds each attempt's event until the test opens it; none: recorded at once.
+    std::shared_ptr<Gate> heldAttempts;
+    std::atomic<int> attemptsArrived{0};
     QList<StudyActivityEvent> loadRecentEvents(qint64) override { return {}; }
     QList<StudyActivityEvent> recorded()
     {

@@ -10,6 +10,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -1399,6 +1401,50 @@ TEST_F(QuizAttemptModel, TheImportSummaryCountsWhatIsLeftOut)
     make();
     load();
     EXPECT_EQ(model->imports().importSummaryText(), QStringLiteral("1 pages could not be processed."));
+}
+
+TEST_F(QuizAttemptModel, APhotoAnswerOrAPageRetryAnsweredAfterTheQuizClosedStillReachesTheServer)
+{
+    QTemporaryDir folder;
+    QuizQuestion::LongAnswer essay{};
+    essay.id = QStringLiteral("e1");
+    essay.question = QStringLiteral("Explain inertia.");
+    Quiz withEssay = quizOf({});
+    withEssay.questions = QList<QuizQuestion>{essay};
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<Gate>& held)> start;
+    };
+    const Case cases[] = {
+        {"a photo answer",
+         [&](const std::shared_ptr<Gate>& held) {
+             repository->photoSaves = {{.outcome = true, .held = held}};
+             loaded(withEssay);
+             model->session().start();
+             const QString photo = folder.filePath(QStringLiteral("answer.png"));
+             QFile file(photo);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("png") > 0);
+             file.close();
+             model->photoAnswer().submitPhotoAnswer(photo);
+         }},
+        {"a retry of failed pages",
+         [&](const std::shared_ptr<Gate>& held) {
+             repository->importReplies = {{.outcome = QStringLiteral("req-1"), .held = held}};
+             loaded(importedQuiz(3));
+             model->imports().retryImport();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto held = std::make_shared<Gate>();
+        const int before = repository->repliesTaken;
+        c.start(held);
+        ASSERT_TRUE(held->waitForArrivals(1));
+        // The learner closes the quiz while the server has not answered.
+        model.reset();
+        held->open();
+        EXPECT_TRUE(processEventsUntil([&] { return repository->repliesTaken == before + 1; }));
+    }
 }
 
 TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "support/Gate.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,15 @@ public:
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest&) override { return {}; }
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest&) override
     {
+        if (held)
+            held->pass();
         if (status_)
             throw HttpFailure(*status_);
         return {};
     }
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest&) override { return {}; }
+    // Holds each start until the test opens it; none: the server answers at once.
+    std::shared_ptr<Gate> held;
 
 private:
     std::optional<qint64> status_;
@@ -163,6 +168,20 @@ TEST_F(QuizListModel, AFailedLoadKeepsTheEarlierListAndTheNextLoadClearsTheMessa
     run([&](auto done) { list.load(done); });
     EXPECT_FALSE(list.errorMessage());
     EXPECT_EQ(list.quizzes().first().id, "b");
+}
+
+TEST_F(QuizListModel, ARetryRefusedAfterTheListClosedStillLeavesItsFailedRow)
+{
+    store.setRecords({importRecord(QStringLiteral("r1"), QStringLiteral("Failed before"))});
+    auto refusing = std::make_shared<FailingGeneration>(400);
+    refusing->held = std::make_shared<Gate>();
+    model(refusing).retryImport(store.records().first());
+    ASSERT_TRUE(refusing->held->waitForArrivals(1));
+    // The learner leaves the list before the server refuses.
+    model_.reset();
+    refusing->held->open();
+    ASSERT_TRUE(processEventsUntil([&] { return storedIds() == QStringList{QStringLiteral("r1!")}; }));
+    EXPECT_NE(store.records().first().error, QStringLiteral("Failed before"));
 }
 
 TEST_F(QuizListModel, AFailedRetryMarksTheFreshRecordOrRestoresTheOldOne)

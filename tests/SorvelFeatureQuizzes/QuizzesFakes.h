@@ -6,11 +6,13 @@
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/UrlFetching.h"
+#include "support/Gate.h"
 
 #include <QHash>
 #include <QMutex>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -30,11 +32,15 @@ template <class T>
 struct HeldReply {
     std::variant<T, std::exception_ptr> outcome;
     std::shared_future<void> gate{};
+    // Like `gate`, but a call whose task is cancelled leaves it as a cancelled request does.
+    std::shared_ptr<Gate> held{};
 
     T take() const
     {
         if (gate.valid())
             gate.wait();
+        if (held)
+            held->pass();
         if (const auto* error = std::get_if<std::exception_ptr>(&outcome))
             std::rethrow_exception(*error);
         return std::get<T>(outcome);

@@ -398,11 +398,16 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
     isSubmitting_ = true;
     errorMessage_.reset();
     emit changed();
-    tasks_.add(runTask(
-        this, [repository = dependencies_.generationRepository, request] { repository->startQuizGeneration(request); },
+    // Not in the model's bag, and the started quiz is recorded from the work: once the server
+    // makes it, the quiz list shows it coming whether or not this screen still does.
+    PendingGenerationsStore* store = pending_ ? pending_ : &PendingGenerationsStore::shared();
+    runTask(
+        this,
+        [repository = dependencies_.generationRepository, request, store, setId = setId_, label = title()] {
+            repository->startQuizGeneration(request);
+            postCall(store, [store, setId, label] { store->begin(setId, PendingGenerationKind::quiz, label); });
+        },
         [this, finish] {
-            PendingGenerationsStore& store = pending_ ? *pending_ : PendingGenerationsStore::shared();
-            store.begin(setId_, PendingGenerationKind::quiz, title());
             didCreate_ = true;
             isSubmitting_ = false;
             emit changed();
@@ -415,7 +420,7 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
             isSubmitting_ = false;
             emit changed();
             finish();
-        }));
+        });
 }
 
 } // namespace sorvel

@@ -416,14 +416,19 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
 
 void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun>& run)
 {
+    // A confirmed attempt's saved progress goes whether or not the quiz still shows: it is over.
+    const auto clearProgress = [progress = inputs_.dependencies.progressRepository, setId = inputs_.setId,
+                                quizId = inputs_.quizId, planTaskId = inputs_.planTaskId,
+                                artifact = model_.progressArtifactHash(), clears = !record_.completionPendingSync] {
+        if (clears)
+            progress->clearPlanTaskProgress(setId, quizId, planTaskId, artifact);
+    };
     const auto tail = [this] {
-        if (!record_.completionPendingSync)
-            inputs_.dependencies.progressRepository->clearPlanTaskProgress(
-                inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
         isRecordingCompletion_ = false;
         notify();
     };
     if (run->wasPersisted) {
+        clearProgress();
         tail();
         return;
     }
@@ -446,13 +451,18 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
                                    .type = StudyActivityEventType::attempt,
                                    .item = item,
                                    .meta = meta};
-    tasks_.add(runTask(
+    // Not in the bag: the attempt's event is recorded, and its progress let go, also when the quiz
+    // closes first; only the screen's state waits for the model.
+    runTask(
         this,
-        [repository = inputs_.dependencies.studyActivityRepository, event] {
+        [repository = inputs_.dependencies.studyActivityRepository, event, clearProgress] {
             if (repository)
-                repository->recordEvent(event);
+                bestEffort("quiz.attempt.event.record", [&] { repository->recordEvent(event); });
+            // The progress store is the GUI thread's, as when the quiz saves its position.
+            if (QCoreApplication* app = QCoreApplication::instance())
+                postCall(app, clearProgress);
         },
-        tail, [tail](const std::exception_ptr&) { tail(); }));
+        tail, [tail](const std::exception_ptr&) { tail(); });
 }
 
 void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned,

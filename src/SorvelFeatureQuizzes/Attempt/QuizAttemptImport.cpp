@@ -60,7 +60,9 @@ void QuizAttemptImport::retryImport(std::function<void()> done)
     importRetryRequestId_ = requestId;
     importRetryError_.reset();
     notify();
-    tasks_.add(runTask(
+    // Not in the bag: the retry the learner asked for reaches the server even when the quiz closes
+    // first; the quiz list follows the import from there.
+    runTask(
         this,
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
          requestId] { return repository->retryImport(setId, quizId, requestId); },
@@ -80,7 +82,7 @@ void QuizAttemptImport::retryImport(std::function<void()> done)
             notify();
             if (done)
                 done();
-        }));
+        });
 }
 
 void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)

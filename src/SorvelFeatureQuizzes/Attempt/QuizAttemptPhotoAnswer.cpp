@@ -52,7 +52,9 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
     model_.answers().setAnswerInFlight(true);
     notify();
     const QPointer<QuizAttemptPhotoAnswer> model(this);
-    tasks_.add(runTask(
+    // Not in the bag: a photo on its way is answered on the server even when the quiz closes
+    // first; only the screen's copy of the answer waits for the model.
+    runTask(
         this,
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId, id,
          question = *longAnswer, imagePath, authority, telemetry = QuizAttemptProgress::telemetry(model_, id),
@@ -99,7 +101,7 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
             notify();
             if (done)
                 done();
-        }));
+        });
 }
 
 } // namespace sorvel

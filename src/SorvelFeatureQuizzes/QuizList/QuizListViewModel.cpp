@@ -40,10 +40,12 @@ QuizListViewModel::QuizListViewModel(QuizListInputs inputs, QObject* parent)
 
 QuizListViewModel::~QuizListViewModel() { tasks_.cancelAll(); }
 
-QList<PendingGenerationRecord> QuizListViewModel::pendingImports() const
+QList<PendingGenerationRecord> QuizListViewModel::pendingImports() const { return pendingImportsOf(*store_, inputs_.setId); }
+
+QList<PendingGenerationRecord> QuizListViewModel::pendingImportsOf(const PendingGenerationsStore& store, const QString& setId)
 {
     QList<PendingGenerationRecord> imports;
-    for (const PendingGenerationRecord& record : store_->records(inputs_.setId, PendingGenerationKind::quiz))
+    for (const PendingGenerationRecord& record : store.records(setId, PendingGenerationKind::quiz))
         if (record.hasRequest())
             imports.append(record);
     return imports;
@@ -100,24 +102,25 @@ void QuizListViewModel::retryImport(PendingGenerationRecord record, std::functio
     }
     store_->remove(record.id);
     const QPointer<QuizListViewModel> self(this);
+    // The store answers whether or not the list still shows: a retry that failed for good puts its
+    // failed row back in the store either way, so the list shows it when it opens again.
     store_->track(inputs_.setId, record.label, *record.request, inputs_.dependencies.generationRepository,
-                  [self, record, done](const std::exception_ptr& error) {
-                      if (!self)
-                          return;
+                  [self, store = store_, setId = inputs_.setId, record, done](const std::exception_ptr& error) {
                       if (error) {
-                          const QList<PendingGenerationRecord> imports = self->pendingImports();
+                          const QList<PendingGenerationRecord> imports = pendingImportsOf(*store, setId);
                           const auto fresh = std::find_if(imports.cbegin(), imports.cend(), [&record](const auto& r) {
                               return !r.error && r.request == record.request;
                           });
-                          if (fresh != imports.cend()) {
+                          if (fresh == imports.cend()) {
+                              store->insert(record, FeatureLog::userMessage(error));
+                          } else if (self) {
                               // The request may still be running; only its status is unknown.
                               self->importStatusUnavailable_.insert(fresh->id);
                               emit self->changed();
-                          } else {
-                              self->store_->insert(record, FeatureLog::userMessage(error));
                           }
                       }
-                      finish(done);
+                      if (self)
+                          finish(done);
                   });
 }
 

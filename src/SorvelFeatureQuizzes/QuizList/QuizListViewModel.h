@@ -59,6 +59,7 @@ signals:
     void changed();
 
 private:
+    static QList<PendingGenerationRecord> pendingImportsOf(const PendingGenerationsStore& store, const QString& setId);
     void refreshNext(QList<PendingGenerationRecord> records, qsizetype index, std::function<void()> done);
 
     QuizListInputs inputs_;
