@@ -4,6 +4,7 @@
 // name, a call named in `failing` throws, and a call named in `held` waits until released.
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Repositories/AccountRepository.h"
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
@@ -31,13 +32,25 @@ private:
 // The calls of all three fakes, in order, with their arguments.
 class SettingsCallLog {
 public:
+    // A held call waits for its release; one whose task is cancelled meanwhile leaves with
+    // CancellationError, as a cancelled request does.
     void record(const QString& call)
     {
+        const auto token = currentCancellationToken();
+        CancellationToken::Registration registration;
+        if (token)
+            registration = token->onCancel([this] {
+                { std::lock_guard lock(mutex_); }
+                changed_.notify_all();
+            });
         std::unique_lock lock(mutex_);
         calls_ << call;
         const QString name = call.section(QLatin1Char(' '), 0, 0);
         changed_.notify_all();
-        changed_.wait(lock, [&] { return !held_.contains(name); });
+        changed_.wait(lock, [&] { return !held_.contains(name) || (token && token->isCancelled()); });
+        if (held_.contains(name) || (token && token->isCancelled()))
+            throw CancellationError();
+        answered_ << name;
         if (failing_.contains(name)) {
             if (name == QLatin1String("fetchTovoProfile") && notFound_)
                 throw StatusError(404);
@@ -48,6 +61,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return calls_;
+    }
+    // The names of the calls that got past their hold (a cancelled one never does).
+    QStringList answered() const
+    {
+        std::lock_guard lock(mutex_);
+        return answered_;
     }
     void fail(const QStringList& names)
     {
@@ -81,6 +100,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     QStringList calls_;
+    QStringList answered_;
     QSet<QString> failing_;
     QSet<QString> held_;
     bool notFound_ = false;

@@ -204,6 +204,70 @@ TEST_F(SettingsViewModelTest, ASaveOfOneKindLeavesTheOtherKindsEditsUnsaved)
     EXPECT_TRUE(model->hasNotificationChanges());
 }
 
+TEST_F(SettingsViewModelTest, AWriteAnsweredAfterTheSettingsClosedStillReachesTheServer)
+{
+    // The learner saves, then leaves the settings before the server answers.
+    struct Case {
+        const char* held;
+        std::function<void(SettingsViewModel&)> write;
+    };
+    const Case cases[] = {
+        {"updateProfile",
+         [](SettingsViewModel& m) {
+             m.edit([](SettingsScreenState& s) { s.displayName = QStringLiteral("Grace"); });
+             m.saveProfile();
+         }},
+        {"updatePreferences",
+         [](SettingsViewModel& m) {
+             m.edit([](SettingsScreenState& s) { s.pushPaceAlertsEnabled = !s.pushPaceAlertsEnabled; });
+             m.saveNotificationPreferences();
+         }},
+        {"updateTovoProfile",
+         [this](SettingsViewModel& m) {
+             *currentProfile = profile(QStringLiteral("friendly"), QStringLiteral("Short."));
+             m.applyTutorProfile();
+             m.edit([](SettingsScreenState& s) { s.tutorTone = QStringLiteral("brutally_honest"); });
+             m.saveTutor();
+         }},
+        {"updateFileChoice", [](SettingsViewModel& m) { m.setAskBeforeSearchingFiles(false); }},
+        {"revokeOtherSessions", [](SettingsViewModel& m) { m.signOutOtherSessions(); }},
+        {"revokeSession", [](SettingsViewModel& m) { m.revokeSession(QStringLiteral("s2")); }},
+        {"sendPasswordReset", [](SettingsViewModel& m) { m.sendPasswordReset(); }},
+        {"confirmTwoFactor",
+         [](SettingsViewModel& m) {
+             m.edit([](SettingsScreenState& s) { s.twoFactorCode = QStringLiteral("123456"); });
+             m.confirmTwoFactorSetup();
+         }},
+        {"disableTwoFactor",
+         [](SettingsViewModel& m) {
+             m.edit([](SettingsScreenState& s) { s.twoFactorDisableInput = QStringLiteral("123456"); });
+             m.disableTwoFactor();
+         }},
+        {"deleteAccount",
+         [](SettingsViewModel& m) {
+             m.edit([](SettingsScreenState& s) { s.deleteAccountConfirmation = QStringLiteral("DELETE"); });
+             m.deleteAccount({});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString name = QString::fromLatin1(c.held);
+        auto model = makeModel();
+        handedBack->clear();
+        log->hold(name);
+        c.write(*model);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QStringList calls = log->calls();
+            return std::any_of(calls.cbegin(), calls.cend(), [&](const QString& call) { return call.startsWith(name); });
+        }));
+        model.reset();
+        log->release(name);
+        EXPECT_TRUE(processEventsUntil([&] { return log->answered().contains(name); })) << "the server took it";
+        if (name == QLatin1String("updateTovoProfile"))
+            EXPECT_TRUE(processEventsUntil([&] { return handedBack->size() == 1; })) << "the session keeps the saved tutor";
+    }
+}
+
 TEST_F(SettingsViewModelTest, DeletionNeedsTheWordAndSaysWhetherTheAccountIsGone)
 {
     struct Case {

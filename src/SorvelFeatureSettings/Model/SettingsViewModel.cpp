@@ -145,6 +145,11 @@ TaskHandle SettingsViewModel::runFlow(std::function<void(const QPointer<Settings
     return spawnFlow(this, tasks_, [model = QPointer(this), flow = std::move(flow)] { flow(model); });
 }
 
+TaskHandle SettingsViewModel::runWriteFlow(std::function<void(const QPointer<SettingsViewModel>& model)> flow)
+{
+    return spawnOutlivingFlow(this, [model = QPointer(this), flow = std::move(flow)] { flow(model); });
+}
+
 TaskHandle SettingsViewModel::load()
 {
     state_.isLoading = true;
@@ -281,7 +286,7 @@ void SettingsViewModel::saveProfile()
     emit changed();
     const AccountProfileUpdate update{.displayName = text::trimmed(state_.displayName), .locale = std::nullopt,
                                       .generationCompleteEmailEnabled = std::nullopt};
-    runFlow([account = dependencies_.accountRepository, update](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, update](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isSavingProfile = false; });
         const std::exception_ptr error = failureOf([&] { account->updateProfile(update); });
         onModel(model, [=](SettingsViewModel& m) {
@@ -318,7 +323,7 @@ void SettingsViewModel::saveNotificationPreferences()
                                               .paceAlertsEnabled = state_.pushPaceAlertsEnabled,
                                               .reminderHourLocal = state_.notificationReminderHour,
                                               .timezone = QString::fromUtf8(QTimeZone::systemTimeZoneId())};
-    runFlow([account = dependencies_.accountRepository, push = dependencies_.pushNotificationRepository, email,
+    runWriteFlow([account = dependencies_.accountRepository, push = dependencies_.pushNotificationRepository, email,
              preferences](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isSavingPreferences = false; });
         std::exception_ptr error = failureOf([&] { account->updateProfile(email); });
@@ -357,8 +362,9 @@ void SettingsViewModel::saveTutor()
     state_.errorMessage.reset();
     emit changed();
     std::optional<TovoProfile> current = dependencies_.currentTovoProfile ? dependencies_.currentTovoProfile() : std::nullopt;
-    runFlow([tovo = dependencies_.tovoRepository, current, tone = state_.tutorTone,
-             instructions = state_.tutorStandingInstructions](const auto& model) mutable {
+    runWriteFlow([tovo = dependencies_.tovoRepository, current, tone = state_.tutorTone,
+                  instructions = state_.tutorStandingInstructions,
+                  onUpdated = dependencies_.onTovoProfileUpdated](const auto& model) mutable {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isSavingTutor = false; });
         const auto fail = [&] {
             onModel(model, [](SettingsViewModel& m) {
@@ -386,9 +392,12 @@ void SettingsViewModel::saveTutor()
         TovoProfile saved;
         if (failureOf([&] { saved = tovo->updateProfile(update); }))
             return fail();
+        // The session's copy of the tutor follows the server whether or not this screen still shows.
+        if (onUpdated) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                postCall(app, [onUpdated, saved] { onUpdated(saved); });
+        }
         onModel(model, [=](SettingsViewModel& m) {
-            if (m.dependencies_.onTovoProfileUpdated)
-                m.dependencies_.onTovoProfileUpdated(saved);
             m.state_.tutorInitialTone = saved.bot.tone;
             m.state_.tutorInitialStandingInstructions = saved.bot.standingInstructions;
             m.state_.statusMessage = localized("Tutor saved.");
@@ -420,7 +429,8 @@ void SettingsViewModel::setAskBeforeSearchingFiles(bool ask)
     state_.askBeforeSearchingFiles = ask;
     state_.errorMessage.reset();
     emit changed();
-    tasks_.add(runTask(
+    // Not in the bag: the choice reaches the server even when the settings close first.
+    runTask(
         this,
         [tovo = dependencies_.tovoRepository, ask] { tovo->updateFileChoice(ask ? QStringLiteral("ask") : QStringLiteral("auto")); },
         [] {},
@@ -428,7 +438,7 @@ void SettingsViewModel::setAskBeforeSearchingFiles(bool ask)
             state_.askBeforeSearchingFiles = previous;
             state_.errorMessage = FeatureLog::userMessage(error);
             emit changed();
-        }));
+        });
 }
 
 void SettingsViewModel::signOutOtherSessions()
@@ -442,7 +452,7 @@ void SettingsViewModel::signOutOtherSessions()
         return;
     }
     emit changed();
-    runFlow([account = dependencies_.accountRepository](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isRevokingOtherSessions = false; });
         const std::exception_ptr error = failureOf([&] { account->revokeOtherSessions(); });
         onModel(model, [=](SettingsViewModel& m) {
@@ -470,7 +480,7 @@ void SettingsViewModel::revokeSession(const QString& sessionId)
         return;
     }
     emit changed();
-    runFlow([account = dependencies_.accountRepository, sessionId](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, sessionId](const auto& model) {
         // Another row's revocation started since keeps its mark.
         const auto lower = lowering(model, [sessionId](SettingsScreenState& s) {
             if (s.terminatingSessionId == sessionId)
@@ -501,7 +511,7 @@ void SettingsViewModel::sendPasswordReset()
     state_.isSendingPasswordReset = true;
     begin();
     emit changed();
-    runFlow([account = dependencies_.accountRepository, email](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, email](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isSendingPasswordReset = false; });
         const std::exception_ptr error = failureOf([&] { account->sendPasswordReset(email); });
         onModel(model, [=](SettingsViewModel& m) {
@@ -559,7 +569,7 @@ void SettingsViewModel::confirmTwoFactorSetup()
         return;
     }
     emit changed();
-    runFlow([account = dependencies_.accountRepository, code](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, code](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isConfirmingTwoFactor = false; });
         QList<QString> codes;
         const std::exception_ptr error = failureOf([&] { codes = account->confirmTwoFactor(code); });
@@ -601,7 +611,7 @@ void SettingsViewModel::disableTwoFactor()
         return;
     }
     emit changed();
-    runFlow([account = dependencies_.accountRepository, token, recoveryCode](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, token, recoveryCode](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isDisablingTwoFactor = false; });
         std::exception_ptr error = failureOf([&] { account->disableTwoFactor(token, recoveryCode); });
         if (!error) {
@@ -661,7 +671,7 @@ void SettingsViewModel::deleteAccount(std::function<void(bool deleted)> done)
         return answer(false);
     }
     emit changed();
-    runFlow([account = dependencies_.accountRepository, answer](const auto& model) {
+    runWriteFlow([account = dependencies_.accountRepository, answer](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isDeletingAccount = false; });
         const std::exception_ptr error = failureOf([&] { account->deleteAccount(); });
         onModel(model, [=](SettingsViewModel& m) {

@@ -120,6 +120,10 @@ private:
     void captureProfileBaseline();
     void captureNotificationBaselines();
     TaskHandle runFlow(std::function<void(const QPointer<SettingsViewModel>& model)> flow);
+    // The same for a write the learner asked for (a save, a revocation, a deletion): releasing the
+    // model does not cancel it, so it reaches the server; its steps on the model end it once the
+    // model is gone.
+    TaskHandle runWriteFlow(std::function<void(const QPointer<SettingsViewModel>& model)> flow);
     static void securityFlow(const QPointer<SettingsViewModel>& model, const std::shared_ptr<AccountRepository>& account);
 
     SettingsFeatureDependencies dependencies_;
