@@ -259,7 +259,9 @@ void NewSubjectViewModel::create(std::function<void(const std::optional<Outcome>
     }
     isCreating_ = true;
     emit changed();
-    tasks_.add(runTask(
+    // Not in the bag: a subject the server created gets its exam basis and corpus even when the
+    // sheet closes first; only what the sheet shows waits for the model.
+    runTask(
         this,
         [dependencies = dependencies_, input] {
             CreationResult result{dependencies.flashcardSetsRepository->createFlashcardSet(input.name), std::nullopt};
@@ -310,7 +312,7 @@ void NewSubjectViewModel::create(std::function<void(const std::optional<Outcome>
             emit changed();
             if (completion)
                 completion(std::nullopt);
-        }));
+        });
 }
 
 } // namespace sorvel

@@ -189,6 +189,21 @@ TEST_F(SubjectReviewViewModelTest, AFirstLoadStoppedMidwayIsRunAgain)
     EXPECT_EQ(repositories.sets->fetches, 2);
 }
 
+TEST_F(SubjectReviewViewModelTest, ARenameOnItsWayOutlivesTheWorkspace)
+{
+    auto model = make(SubjectTab::home);
+    repositories.sets->holdRenames = true;
+    model->rename(QStringLiteral("Genetics"), {});
+    ASSERT_TRUE(processEventsUntil([&] {
+        std::lock_guard lock(repositories.sets->mutex);
+        return !repositories.sets->renames.isEmpty();
+    }));
+    // The learner closes the subject before the server answers.
+    model.reset();
+    repositories.sets->renameReleases.send(1);
+    EXPECT_TRUE(processEventsUntil([&] { return repositories.sets->renamesAnswered == 1; }));
+}
+
 TEST_F(SubjectReviewViewModelTest, RenameNormalisesTheTitleOrKeepsIt)
 {
     const auto model = make(SubjectTab::home);

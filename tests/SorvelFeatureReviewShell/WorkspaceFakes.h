@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Clients/ServiceProtocols.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
@@ -76,10 +77,15 @@ public:
     }
     void renameFlashcardSet(const QString& setId, const QString& name) override
     {
-        std::lock_guard lock(mutex);
-        renames << setId + "|" + name;
+        {
+            std::lock_guard lock(mutex);
+            renames << setId + "|" + name;
+        }
+        if (holdRenames)
+            renameReleases.next(); // a cancelled call leaves here, as a cancelled request does
         if (renameFails)
             throw SorvelError::validation(QStringLiteral("Enter a subject name."));
+        ++renamesAnswered;
     }
     void deleteFlashcardSet(const QString& setId) override
     {
@@ -94,6 +100,10 @@ public:
     std::atomic<bool> renameFails = false;
     std::atomic<bool> deleteFails = false;
     std::atomic<int> fetches = 0;
+    // While set, each rename waits for a value sent on renameReleases.
+    std::atomic<bool> holdRenames = false;
+    Channel<int> renameReleases;
+    std::atomic<int> renamesAnswered = 0;
     Gate gate;
     std::mutex mutex;
     QStringList renames;

@@ -422,6 +422,21 @@ TEST_F(NewSubjectViewModelTest, ASecondCreateWhileTheFirstWaitsAnswersNothingAtO
     EXPECT_EQ(sets->count("create"), 1);
 }
 
+TEST_F(NewSubjectViewModelTest, ASubjectCreatedAfterTheSheetClosedStillGetsItsExam)
+{
+    auto gate = std::make_shared<Gate>();
+    sets->hold("create", gate);
+    auto model = make(berlin, at(berlin, 2026, 3, 10));
+    model->setName("Physics");
+    model->setExamDate(at(berlin, 2026, 6, 1, 0));
+    model->create({});
+    ASSERT_TRUE(gate->waitForArrivals(1));
+    // The learner closes the sheet while the server creates the subject.
+    model.reset();
+    gate->open();
+    EXPECT_TRUE(processEventsUntil([&] { return plan->count("anchor") == 1; }));
+}
+
 TEST_F(NewSubjectViewModelTest, TheHintAsksForAFutureExamOnceANameIsTyped)
 {
     const auto model = make(berlin, at(berlin, 2026, 3, 10));

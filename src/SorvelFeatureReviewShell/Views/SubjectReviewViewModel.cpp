@@ -94,11 +94,9 @@ SubjectReviewViewModel::SubjectReviewViewModel(ReviewFeatureDependencies depende
         openingOverlay_ = SubjectOpeningOverlay{landing, std::move(payload)};
 }
 
-SubjectReviewViewModel::~SubjectReviewViewModel()
-{
-    cancelLoads();
-    renameTask_.cancel();
-}
+// A rename on its way is not cancelled: the subject gets its new name whether or not the workspace
+// still shows.
+SubjectReviewViewModel::~SubjectReviewViewModel() { cancelLoads(); }
 
 void SubjectReviewViewModel::setPayload(std::optional<SubjectTabPayload> payload)
 {
@@ -204,7 +202,7 @@ void SubjectReviewViewModel::cancelLoads()
 
 void SubjectReviewViewModel::rename(const QString& name, ActionCompletion done)
 {
-    renameTask_ = runTask(
+    runTask(
         this,
         [repository = dependencies_.flashcardSetsRepository, setId = setId_, name] {
             if (!repository)

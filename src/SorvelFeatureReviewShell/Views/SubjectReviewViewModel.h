@@ -97,7 +97,6 @@ private:
     TaskHandle summaryTask_;
     TaskHandle countsTask_;
     TaskHandle refreshTask_;
-    TaskHandle renameTask_;
 };
 
 } // namespace sorvel
