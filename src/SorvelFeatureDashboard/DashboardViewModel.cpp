@@ -342,16 +342,21 @@ void DashboardViewModel::evaluateDailyTimeAsk(Done done)
         [done](const std::exception_ptr&) { finished(done); }));
 }
 
-void DashboardViewModel::retireDailyTimeAsk()
+DashboardViewModel::DailyTimeAskRetirement DashboardViewModel::dailyTimeAskRetirement() const
 {
-    asksDailyTime_ = false;
-    if (dependencies_.preferences)
-        dependencies_.preferences->setBool(PreferenceKey{dailyTimeAskShownKey(dependencies_.userId)}, true);
-    emit changed();
-    if (const std::shared_ptr<OnboardingRepository> repository = dependencies_.onboardingRepository)
-        tasks_.add(runDetached([repository] {
-            bestEffort("dashboard.dailyTimeAsk.mark", [&] { repository->addGuideMarks({dailyTimeAskMark}); });
-        }));
+    return {dependencies_.preferences, dailyTimeAskShownKey(dependencies_.userId), dependencies_.onboardingRepository};
+}
+
+void DashboardViewModel::DailyTimeAskRetirement::storeFlag() const
+{
+    if (preferences)
+        preferences->setBool(PreferenceKey{key}, true);
+}
+
+void DashboardViewModel::DailyTimeAskRetirement::markAccount() const
+{
+    if (repository)
+        bestEffort("dashboard.dailyTimeAsk.mark", [&] { repository->addGuideMarks({dailyTimeAskMark}); });
 }
 
 void DashboardViewModel::finishDailyTimeAsk(DailyTimeAskAnswer answer, std::function<void(bool)> done)
@@ -361,7 +366,8 @@ void DashboardViewModel::finishDailyTimeAsk(DailyTimeAskAnswer answer, std::func
             done(retired);
     };
     const auto afterSave = [this, answer, report] {
-        retireDailyTimeAsk();
+        asksDailyTime_ = false;
+        emit changed();
         if (answer.dismissed) {
             report(true);
             return;
@@ -374,13 +380,23 @@ void DashboardViewModel::finishDailyTimeAsk(DailyTimeAskAnswer answer, std::func
         });
     };
     const std::shared_ptr<OnboardingRepository> repository = dependencies_.onboardingRepository;
+    // Not in the bag, and retired from the work: once answered, the ask is neither lost on the
+    // server nor shown again, whether or not the dashboard still shows.
+    const DailyTimeAskRetirement retirement = dailyTimeAskRetirement();
     if (answer.dismissed || !repository) {
+        retirement.storeFlag();
+        runDetached([retirement] { retirement.markAccount(); });
         afterSave();
         return;
     }
-    tasks_.add(runTask(
-        this, [repository, minutes = answer.minutes] { repository->saveStudyBudget(minutes); }, afterSave,
-        [report](const std::exception_ptr&) { report(false); }));
+    runTask(
+        this,
+        [repository, minutes = answer.minutes, retirement] {
+            repository->saveStudyBudget(minutes);
+            retirement.storeFlag();
+            retirement.markAccount();
+        },
+        afterSave, [report](const std::exception_ptr&) { report(false); });
 }
 
 void DashboardViewModel::handleDailyTimeSaved(Done done)

@@ -103,7 +103,16 @@ private:
     void saveCachedPlannerHome(const PlannerHomeResponse& home) const;
     void finishLoading();
     void evaluateDailyTimeAsk(Done done);
-    void retireDailyTimeAsk();
+    // What marks the daily-time ask as done for good, the stored flag and the account's guide mark;
+    // from any thread, needing nothing of the model.
+    struct DailyTimeAskRetirement {
+        std::shared_ptr<PreferencesStore> preferences;
+        QString key;
+        std::shared_ptr<OnboardingRepository> repository;
+        void storeFlag() const;
+        void markAccount() const;
+    };
+    DailyTimeAskRetirement dailyTimeAskRetirement() const;
     void dropCachedPlanSnapshots() const;
     void scheduleDailyTimeFollowUp();
     void setStudyActivity(const std::optional<StudyActivityResponse>& activity);

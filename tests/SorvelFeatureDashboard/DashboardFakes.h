@@ -11,6 +11,7 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
+#include "support/Gate.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 
 #include <QHash>
@@ -267,6 +268,8 @@ public:
     }
     qint64 saveStudyBudget(qint64 minutes) override
     {
+        if (heldSave)
+            heldSave->pass();
         std::lock_guard lock(mutex);
         calls << QStringLiteral("save %1").arg(minutes);
         if (failsSave)
@@ -302,6 +305,8 @@ public:
     std::optional<qint64> budget;
     QMap<QString, double> marks;
     bool failsSave = false;
+    // Holds each budget save until the test opens it; none: saved at once.
+    std::shared_ptr<Gate> heldSave;
     bool failsBudgetRead = false;
     QStringList calls;
 };

@@ -467,6 +467,19 @@ TEST_F(DailyTimeAnswer, SaveStoresTheBudgetRetiresTheAskAndRefreshes)
     EXPECT_TRUE(sleepsRequested(1)) << "the follow-up is scheduled";
 }
 
+TEST_F(DailyTimeAnswer, AnAnswerSavedAfterTheDashboardWentStillRetiresTheAsk)
+{
+    f.onboarding->heldSave = std::make_shared<Gate>();
+    model->finishDailyTimeAsk(DailyTimeAskAnswer::save(90));
+    ASSERT_TRUE(f.onboarding->heldSave->waitForArrivals(1));
+    // The dashboard goes (the learner signs out, say) before the server answers.
+    model.reset();
+    f.onboarding->heldSave->open();
+    EXPECT_TRUE(processEventsUntil([&] { return f.onboarding->callCount() == 2; }));
+    EXPECT_EQ(f.onboarding->takeCalls(), (QStringList{"save 90", "mark dailyTimeAsk"}));
+    EXPECT_TRUE(f.preferences->boolValue(shown)) << "the ask does not come back";
+}
+
 TEST_F(DailyTimeAnswer, AFailingSaveChangesNothing)
 {
     f.onboarding->failsSave = true;
