@@ -535,13 +535,15 @@ void FlashcardReviewerViewModel::applyStateChange(const FlashcardStateChange& ch
                                                   DoneFlag done)
 {
     auto repository = inputs_.dependencies.flashcardsRepository;
-    perform([repository, setId = inputs_.setId, cardIds, change] { repository->changeCardState(setId, cardIds, change); },
-            [done] { done(true); },
-            [this, done](std::exception_ptr error) {
-                reviewSaveError_ = FeatureLog::userMessage(error);
-                publish();
-                done(false);
-            });
+    // Not in the bag: a card set aside (or back) stays so even when the review closes first.
+    runTask(
+        this, [repository, setId = inputs_.setId, cardIds, change] { repository->changeCardState(setId, cardIds, change); },
+        [done] { done(true); },
+        [this, done](std::exception_ptr error) {
+            reviewSaveError_ = FeatureLog::userMessage(error);
+            publish();
+            done(false);
+        });
 }
 
 void FlashcardReviewerViewModel::undoSetAside(const FlashcardReviewerSetAside& record, Done done)
@@ -620,14 +622,12 @@ void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done)
                                 .timerSource = QStringLiteral("active_timer"),
                                 .timerReliability = QStringLiteral("reliable"),
                                 .emptyReview = false};
-    auto activity = inputs_.dependencies.studyActivityRepository;
-    auto complete = [this, completion, done] { submitPlanTaskCompletion(completion, done); };
-    if (!activity) {
-        complete();
-        return;
-    }
-    perform([activity, event] { activity->recordEvent(event); }, complete,
-            [complete](std::exception_ptr) { complete(); });
+    // The event goes to the server ahead of the completion, and both whether or not the review still
+    // shows: the plan's task is done once its last rating is written.
+    std::function<void()> recordEvent;
+    if (auto activity = inputs_.dependencies.studyActivityRepository)
+        recordEvent = [activity, event] { bestEffort("review.sessionEnd.record", [&] { activity->recordEvent(event); }); };
+    submitPlanTaskCompletion(completion, std::move(done), std::move(recordEvent));
 }
 
 void FlashcardReviewerViewModel::finishEmptySession(const QDateTime& start, Done done)
@@ -673,7 +673,8 @@ void FlashcardReviewerViewModel::completePlanTask(Done done)
                              done);
 }
 
-void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& completion, Done done)
+void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& completion, Done done,
+                                                          std::function<void()> first)
 {
     FlashcardReviewPlanTask::Completion resolved{.end = completion.end,
                                                  .durationMs = completion.durationMs,
@@ -683,7 +684,7 @@ void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& comp
                                                  .timerSource = completion.timerSource,
                                                  .timerReliability = completion.timerReliability,
                                                  .emptyReview = completion.emptyReview};
-    planTask_->submit(resolved, std::move(done));
+    planTask_->submit(resolved, std::move(done), std::move(first));
 }
 
 // MARK: active time

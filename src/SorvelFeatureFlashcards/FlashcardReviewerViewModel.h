@@ -163,7 +163,8 @@ private:
         std::optional<QString> timerReliability;
         bool emptyReview = false;
     };
-    void submitPlanTaskCompletion(const Completion& completion, Done done);
+    // `first` runs on the worker pool ahead of the completion (see FlashcardReviewPlanTask::submit).
+    void submitPlanTaskCompletion(const Completion& completion, Done done, std::function<void()> first = {});
     void startIdleWatch();
     void resetActiveTime();
     void startActiveTimer(const QDateTime& at);

@@ -560,6 +560,66 @@ TEST_F(FlashcardReviewerViewModelTest, SettingCardsAsideAndPuttingThemBack)
     EXPECT_EQ(flashcards->stateChanges.last().second, FlashcardStateChange::unsuspend());
 }
 
+TEST_F(FlashcardReviewerViewModelTest, WhatAReviewSettledReachesTheServerWhenTheReviewCloses)
+{
+    // The session's end (its record, then the plan task's completion and successor) and a card set
+    // aside are held at the server while the learner closes the review.
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Gate>()> hold;
+        std::function<void(FlashcardReviewerViewModel&)> act;
+        std::function<bool()> settled;
+    };
+    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+    std::atomic<int> completions = 0;
+    std::atomic<int> successors = 0;
+    PlanTaskCompletionResult receipted;
+    receipted.completionReceipt = PlannerCompletionReceipt{};
+    receipted.completionReceipt->id = QStringLiteral("r1");
+    ON_CALL(*plans, completeTaskWithReceipt(_, _, _)).WillByDefault([&](auto&, auto&, auto&) {
+        ++completions;
+        return std::optional(receipted);
+    });
+    ON_CALL(*plans, startNextTask(_, _)).WillByDefault([&](auto&, auto&) {
+        ++successors;
+        return std::optional<PlanTaskStartResult>{};
+    });
+    const Case cases[] = {
+        {"the session's end",
+         [&] { return activity->heldSessionEnds = std::make_shared<Gate>(); },
+         [&](FlashcardReviewerViewModel& model) {
+             reveal(model);
+             rate(model, FlashcardReviewRating::good);
+             model.commitQueuedRating(true);
+         },
+         [&] { return activity->recorded().size() == 2 && completions == 1 && successors == 1; }},
+        {"a card set aside",
+         [&] { return flashcards->heldStateChanges = std::make_shared<Gate>(); },
+         [&](FlashcardReviewerViewModel& model) { model.removeCurrentCard(FlashcardStateChange::bury(), [](auto) {}); },
+         [&] {
+             std::lock_guard lock(flashcards->mutex);
+             return flashcards->stateChanges.size() == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(1);
+        PlanFeatureDependencies planDependencies;
+        planDependencies.subjectPlanRepository = plans;
+        FlashcardReviewerInputs inputs;
+        inputs.planDependencies = planDependencies;
+        inputs.planTaskId = QStringLiteral("task-1");
+        auto model = make(inputs);
+        loadAndStart(*model);
+        const std::shared_ptr<Gate> held = c.hold();
+        c.act(*model);
+        ASSERT_TRUE(pumpUntil([&] { return held->arrivals() == 1; }));
+        model.reset();
+        held->open();
+        EXPECT_TRUE(pumpUntil(c.settled));
+    }
+}
+
 TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeTheApplicationQuits)
 {
     seed();

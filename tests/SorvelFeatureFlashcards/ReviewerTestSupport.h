@@ -10,6 +10,7 @@
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+#include "support/Gate.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 
 #include <gmock/gmock.h>
@@ -111,6 +112,8 @@ public:
     }
     void changeCardState(const QString&, const QList<QString>& ids, const FlashcardStateChange& change) override
     {
+        if (heldStateChanges)
+            heldStateChanges->pass();
         std::lock_guard lock(mutex);
         if (stateError)
             std::rethrow_exception(stateError);
@@ -144,6 +147,8 @@ public:
     FlashcardReviewSession session;
     std::exception_ptr loadError;
     std::exception_ptr stateError;
+    // Holds each state change until the test opens it; none: changed at once.
+    std::shared_ptr<Gate> heldStateChanges;
     std::function<void(const QString&)> onSubmit;
     QList<Submit> submits;
     QList<std::pair<QList<QString>, FlashcardStateChange>> stateChanges;
@@ -158,9 +163,13 @@ class FakeStudyActivity : public StudyActivityRepository {
 public:
     void recordEvent(const StudyActivityEvent& event) override
     {
+        if (heldSessionEnds && event.meta && event.meta->value(QStringLiteral("kind")) == QLatin1String("flashcards_review_session_end"))
+            heldSessionEnds->pass();
         std::lock_guard lock(mutex);
         events.append(event);
     }
+    // Holds each session-end record until the test opens it; none: recorded at once.
+    std::shared_ptr<Gate> heldSessionEnds;
     QList<StudyActivityEvent> loadRecentEvents(qint64) override { return recorded(); }
     QList<StudyActivityEvent> recorded()
     {

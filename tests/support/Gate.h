@@ -47,6 +47,13 @@ public:
         }
         changed_.notify_all();
     }
+    // How many threads have reached the gate so far; for a test that must turn the event loop while
+    // the work finds its way there.
+    int arrivals()
+    {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
     // Waits (real time) until `count` threads have reached the gate.
     bool waitForArrivals(int count)
     {

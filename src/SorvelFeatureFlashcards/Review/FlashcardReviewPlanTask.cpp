@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 
+#include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
@@ -32,7 +33,7 @@ FlashcardReviewPlanTask::FlashcardReviewPlanTask(Inputs inputs, QObject* parent)
 {
 }
 
-FlashcardReviewPlanTask::~FlashcardReviewPlanTask() { tasks_.cancelAll(); }
+FlashcardReviewPlanTask::~FlashcardReviewPlanTask() = default;
 
 void FlashcardReviewPlanTask::fail(QString text, Done done)
 {
@@ -43,11 +44,13 @@ void FlashcardReviewPlanTask::fail(QString text, Done done)
     done();
 }
 
-void FlashcardReviewPlanTask::submit(const Completion& completion, Done done)
+void FlashcardReviewPlanTask::submit(const Completion& completion, Done done, std::function<void()> first)
 {
     const auto& plans = inputs_.plans;
     if (completed_ || !plans || !inputs_.taskId || (completion.reviewedCount < 1 && !completion.emptyReview)) {
-        done();
+        if (!first)
+            return done();
+        runTask(this, std::move(first), done, [done](const std::exception_ptr&) { done(); });
         return;
     }
     completed_ = true;
@@ -75,60 +78,70 @@ void FlashcardReviewPlanTask::submit(const Completion& completion, Done done)
     input.evidence = evidence;
     input.observedProgressResetGeneration = inputs_.observedProgressResetGeneration;
 
-    tasks_.add(runTask(
-        this, [plans, setId = inputs_.setId, taskId = *inputs_.taskId,
-               input] { return plans->completeTaskWithReceipt(setId, taskId, input); },
-        [this, done](std::optional<PlanTaskCompletionResult> result) {
-            const bool reset = result && result->progressResetInvalidated.value_or(false);
-            if (!result || !result->completionReceipt) {
-                if (reset)
-                    return fail(resetText(), done);
-                planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
-                emit changed();
-                done();
-                return;
-            }
-            if (reset)
-                return fail(resetText(), done);
-            startSuccessor(result->completionReceipt->id, done);
-        },
+    // Not in a bag: the completion and the successor it asks for reach the planner whether or not
+    // the review still shows; only what the summary shows waits for this object.
+    runTask(
+        this, [inputs = inputs_, input, first = std::move(first)] { return send(inputs, input, first); },
+        [this, done](const Sent& sent) { show(sent, done); },
         [this, done](std::exception_ptr) {
             fail(flashcardsText("Review saved, but planner task completion failed. Return to the plan and mark it done."),
                  done);
-        }));
+        });
 }
 
-void FlashcardReviewPlanTask::startSuccessor(const QString& receiptId, Done done)
+FlashcardReviewPlanTask::Sent FlashcardReviewPlanTask::send(const Inputs& inputs, const CompletePlanTaskInput& input,
+                                                            const std::function<void()>& first)
 {
-    StartNextPlanTaskInput input;
-    input.clientSource = QStringLiteral("iosFlashcardReviewSuccessor");
-    input.clientRequestId = QStringLiteral("ios-successor:") + receiptId;
-    tasks_.add(runTask(
-        this, [plans = inputs_.plans, setId = inputs_.setId, input] { return plans->startNextTask(setId, input); },
-        [this, done](std::optional<PlanTaskStartResult> result) {
-            nextTask_.reset();
-            if (result) {
-                nextTask_ = result->taskToOpen();
-                if (nextTask_) {
-                    std::optional<qint64> generation;
-                    if (result->snapshot)
-                        generation = result->snapshot->progressResetGeneration;
-                    if (!generation && result->plan)
-                        generation = result->plan->progressResetGeneration;
-                    if (!generation)
-                        generation = inputs_.observedProgressResetGeneration;
-                    nextTask_->observedProgressResetGeneration = generation;
-                }
-            }
-            emit changed();
-            done();
-        },
-        [this, done](std::exception_ptr) {
-            nextTask_.reset();
-            planCompletionError_ = flashcardsText("Review complete. The next task cannot start yet. Return to the plan.");
-            emit changed();
-            done();
-        }));
+    if (first)
+        first();
+    Sent sent;
+    sent.completion = inputs.plans->completeTaskWithReceipt(inputs.setId, *inputs.taskId, input);
+    const auto& result = sent.completion;
+    if (!result || !result->completionReceipt || result->progressResetInvalidated.value_or(false))
+        return sent;
+    StartNextPlanTaskInput next;
+    next.clientSource = QStringLiteral("iosFlashcardReviewSuccessor");
+    next.clientRequestId = QStringLiteral("ios-successor:") + result->completionReceipt->id;
+    try {
+        sent.successor = inputs.plans->startNextTask(inputs.setId, next);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        sent.successorFailed = true;
+    }
+    return sent;
+}
+
+void FlashcardReviewPlanTask::show(const Sent& sent, const Done& done)
+{
+    const auto& result = sent.completion;
+    const bool reset = result && result->progressResetInvalidated.value_or(false);
+    if (reset)
+        return fail(resetText(), done);
+    if (!result || !result->completionReceipt) {
+        planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
+        emit changed();
+        done();
+        return;
+    }
+    nextTask_.reset();
+    if (sent.successorFailed) {
+        planCompletionError_ = flashcardsText("Review complete. The next task cannot start yet. Return to the plan.");
+    } else if (const auto& started = sent.successor) {
+        nextTask_ = started->taskToOpen();
+        if (nextTask_) {
+            std::optional<qint64> generation;
+            if (started->snapshot)
+                generation = started->snapshot->progressResetGeneration;
+            if (!generation && started->plan)
+                generation = started->plan->progressResetGeneration;
+            if (!generation)
+                generation = inputs_.observedProgressResetGeneration;
+            nextTask_->observedProgressResetGeneration = generation;
+        }
+    }
+    emit changed();
+    done();
 }
 
 } // namespace sorvel

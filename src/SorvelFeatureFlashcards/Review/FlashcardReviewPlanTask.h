@@ -1,7 +1,9 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/PlanInputs.h"
+#include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,8 +20,9 @@ class SubjectPlanRepository;
 // completion (once, with the active time and the cards reviewed as evidence), then the plan's next
 // task is asked for under the completion receipt. A refused or failed completion can be tried again.
 //
-// Owned by the reviewer's model; its calls run on the worker pool and report on the GUI thread only
-// while it lives. changed() follows every change its calls make.
+// Owned by the reviewer's model; its calls run on the worker pool, to their end even when the
+// review closes first, and report on the GUI thread only while it lives. changed() follows every
+// change its calls make.
 class FlashcardReviewPlanTask : public QObject {
     Q_OBJECT
 public:
@@ -54,8 +57,10 @@ public:
     bool completed() const { return completed_; }
 
     // Records the completion unless it was recorded already, no plan task is attached, or nothing
-    // was reviewed in a review that had cards. `done` runs when it has ended.
-    void submit(const Completion& completion, Done done);
+    // was reviewed in a review that had cards. `first`, when given, runs on the worker pool before
+    // it (or alone when nothing is recorded): what must reach the server ahead of the completion.
+    // `done` runs when it has ended.
+    void submit(const Completion& completion, Done done, std::function<void()> first = {});
 
     // Quiet: these belong to the reviewer's own change of state, which it tells.
     void clearNextTask() { nextTask_.reset(); }
@@ -65,14 +70,20 @@ signals:
     void changed();
 
 private:
-    void startSuccessor(const QString& receiptId, Done done);
+    // The planner's answers: the completion's, then the successor's when a receipt came.
+    struct Sent {
+        std::optional<PlanTaskCompletionResult> completion;
+        std::optional<PlanTaskStartResult> successor;
+        bool successorFailed = false;
+    };
+    static Sent send(const Inputs& inputs, const CompletePlanTaskInput& input, const std::function<void()>& first);
+    void show(const Sent& sent, const Done& done);
     void fail(QString text, Done done);
 
     Inputs inputs_;
     std::optional<QString> planCompletionError_;
     std::optional<SubjectPlanTask> nextTask_;
     bool completed_ = false;
-    TaskBag tasks_;
 };
 
 } // namespace sorvel
