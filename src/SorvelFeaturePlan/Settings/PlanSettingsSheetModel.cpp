@@ -58,6 +58,10 @@ struct PlanSettingsSheetModel::SaveJob {
     std::optional<qint64> budgetMinutes{};
     std::optional<LearningPlanConfigUpdate> update{};
     QList<SaveStep> saved{};
+    // What the steps go through; the sheet is told while it shows, the steps go on without it.
+    QPointer<PlanSettingsSheetModel> sheet{};
+    QPointer<PlanSettingsPort> port{};
+    std::function<void(const QString& newTitle, ActionCompletion done)> rename{};
 
     QList<SaveStep> steps() const
     {
@@ -512,58 +516,72 @@ void PlanSettingsSheetModel::save()
 
 void PlanSettingsSheetModel::runSave(std::shared_ptr<SaveJob> job)
 {
-    const QPointer<PlanSettingsSheetModel> self(this);
+    job->sheet = this;
+    job->port = port_;
+    if (subjectActions_)
+        job->rename = subjectActions_->rename;
+    runSaveStep(job);
+}
+
+void PlanSettingsSheetModel::runSaveStep(const std::shared_ptr<SaveJob>& job)
+{
     const QList<SaveStep> steps = job->steps();
     const qsizetype next = job->saved.size();
-    if (next == steps.size() || !port_) {
-        finishSave(std::move(job));
+    if (next == steps.size() || !job->port) {
+        if (job->sheet)
+            job->sheet->finishSave(job);
         return;
     }
     const SaveStep step = steps.at(next);
-    auto stepDone = [self, job, step](bool succeeded) {
-        if (!self)
-            return;
+    // Each step leads to the next whether or not the sheet still shows: a save the learner asked
+    // for goes to its end while the plan home lives; only what the sheet shows needs the sheet.
+    auto stepDone = [job, step](bool succeeded) {
         if (!succeeded) {
-            self->saveStepFailed(job, step);
+            if (job->sheet)
+                job->sheet->saveStepFailed(job, step);
             return;
         }
         job->saved << step;
-        self->runSave(job);
+        runSaveStep(job);
     };
     switch (step) {
     case SaveStep::subjectName: {
-        if (!subjectActions_ || !subjectActions_->rename) {
+        if (!job->rename) {
             stepDone(false);
             return;
         }
-        renamePending_ = true;
-        notify();
-        subjectActions_->rename(*job->newName, [self, job, stepDone](std::exception_ptr error) {
-            if (!self)
-                return;
-            self->renamePending_ = false;
-            if (error) {
-                self->renameError_ = FeatureLog::userMessage(error);
-                self->section_ = PlanSettingsSection::general;
-                self->notify();
+        if (job->sheet) {
+            job->sheet->renamePending_ = true;
+            job->sheet->notify();
+        }
+        job->rename(*job->newName, [job, stepDone](std::exception_ptr error) {
+            if (PlanSettingsSheetModel* sheet = job->sheet) {
+                sheet->renamePending_ = false;
+                if (error) {
+                    sheet->renameError_ = FeatureLog::userMessage(error);
+                    sheet->section_ = PlanSettingsSection::general;
+                    sheet->notify();
+                    return;
+                }
+                // The subject now carries the new name; it is the baseline of later edits.
+                if (sheet->subjectActions_)
+                    sheet->subjectActions_->subjectTitle = *job->newName;
+                sheet->notify();
+            } else if (error) {
                 return;
             }
-            // The subject now carries the new name; it is the baseline of later edits.
-            if (self->subjectActions_)
-                self->subjectActions_->subjectTitle = *job->newName;
-            self->notify();
             stepDone(true);
         });
         return;
     }
     case SaveStep::newCardsPerDay:
-        port_->saveNewCardsPerDay(*job->newCardsPerDay, stepDone);
+        job->port->saveNewCardsPerDay(*job->newCardsPerDay, stepDone);
         return;
     case SaveStep::dailyStudyTime:
-        port_->updateStudyBudget(*job->budgetMinutes, !job->update.has_value(), stepDone);
+        job->port->updateStudyBudget(*job->budgetMinutes, !job->update.has_value(), stepDone);
         return;
     case SaveStep::planSettings:
-        port_->savePlanSettings(*job->update, true, stepDone);
+        job->port->savePlanSettings(*job->update, true, stepDone);
         return;
     }
 }

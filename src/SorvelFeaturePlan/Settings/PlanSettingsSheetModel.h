@@ -142,6 +142,7 @@ private:
     void loadSettingsThenApply(qint64 generation);
     void prefillFromOnboarding(qint64 generation);
     void runSave(std::shared_ptr<SaveJob> job);
+    static void runSaveStep(const std::shared_ptr<SaveJob>& job);
     void saveStepFailed(std::shared_ptr<SaveJob> job, SaveStep failed);
     void finishSave(std::shared_ptr<SaveJob> job);
     void dismissAfterPause();

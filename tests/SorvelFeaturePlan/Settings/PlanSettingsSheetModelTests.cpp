@@ -249,6 +249,27 @@ TEST(PlanSettingsSheetModel, SaveWritesInOrderThenReportsAndClosesAfterAPause)
     EXPECT_EQ(renameOnly.dismissals, 1) << "closes at once";
 }
 
+TEST(PlanSettingsSheetModel, ASaveGoesToItsLastStepWhenTheSheetClosesMidway)
+{
+    Fixture f;
+    PlanSettingsSheetModel& model = f.loadedSheet();
+    model.setNewCardsPerDay(30);
+    f.edit([](PlanSettingsForm& form) {
+        form.targetStudyHoursPerDay = 1.5;
+        form.examDate = QDate(2026, 7, 1);
+    });
+    f.port.deferred = true;
+    model.save();
+    EXPECT_EQ(f.port.calls, QStringList{"saveNewCardsPerDay 30"});
+    // The learner closes the sheet while the first write is on its way.
+    f.model.reset();
+    while (!f.port.pending.isEmpty())
+        f.port.releaseAll();
+    EXPECT_EQ(f.port.calls, (QStringList{"saveNewCardsPerDay 30", "updateStudyBudget 90 refresh=0", "savePlanSettings preserve=1"}));
+    EXPECT_EQ(f.port.lastUpdate->examDate, QStringLiteral("2026-07-01"));
+    EXPECT_EQ(f.saves, 0) << "nothing is shown on a closed sheet";
+}
+
 TEST(PlanSettingsSheetModel, CanSaveRefusesInvalidNamesAndDatesAndBusySheets)
 {
     Fixture f;
