@@ -167,6 +167,27 @@ TEST_F(PlanHomeTabTest, TheHomePlaceShowsTheCoverageCardAndADismissLeavesTheColu
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->findChild<CoverageCard*>("coverage.card"); }, 5000));
 }
 
+TEST_F(PlanHomeTabTest, ACoverageCardWhosePlanHomeWentIsStillMarkedSeen)
+{
+    auto view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->screen() == PlanHomeContent::Screen::plan; }, 5000));
+    const auto onboarding = environment->sessionScope()->featureDependencyFactory()->makePlanDependencies().onboardingRepository;
+    ASSERT_NE(onboarding, nullptr);
+    int marked = 0;
+    const auto factory = planCoverageCardFactory(*view, onboarding, PlanHomePlatform{.clock = Clock::system()}, {});
+    CoveragePreviewRequest request;
+    request.setId = QStringLiteral("demo-set");
+    // The card's sheet outlives the plan home it came from.
+    std::unique_ptr<QWidget> card(factory(CoveragePreviewLoaded{OnboardingPlanPreview::Ready{}, request}, [&] { ++marked; }));
+    ASSERT_NE(card, nullptr);
+    view.reset();
+    auto* dismiss = card->findChild<QAbstractButton*>("coverage.card.dismiss");
+    ASSERT_NE(dismiss, nullptr);
+    dismiss->click();
+    EXPECT_EQ(marked, 1);
+}
+
 TEST(PlanCoverageCardTest, PartsThePreviewAlreadyLeavesOutAreNoChange)
 {
     OnboardingPlanPreview::Ready ready;

@@ -200,6 +200,23 @@ struct CoverageFixture : testing::PlanHomeFixture {
     std::unique_ptr<PlanHomeRefresh> refresh;
 };
 
+TEST(PlanHomeCoverageCard, ACardDoneWithAfterThePlanHomeWentIsStillSeen)
+{
+    // The card's sheet may outlive the plan home; the learner saves or dismisses it afterwards.
+    CoverageFixture f;
+    f.onboarding->budget = 90;
+    f.loadCard();
+    ASSERT_TRUE(f.screen.coverageValue);
+    const std::function<void()> doneWith = f.refresh->coverageDismissal();
+    f.refresh.reset();
+    doneWith();
+    EXPECT_TRUE(f.until([&] {
+        std::lock_guard lock(f.onboarding->mutex);
+        return f.onboarding->addedMarks == QList<QString>{QStringLiteral("coverageCard:set-1")};
+    }));
+    EXPECT_TRUE(f.preferences->boolValue(PreferenceKey{QStringLiteral("coverageCardShown.set-1")}));
+}
+
 TEST(PlanHomeCoverageCard, LoadsOncePerSubjectAndIsSeenOnThisDeviceEvenWhenTheServerFails)
 {
     CoverageFixture f;

@@ -35,9 +35,10 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
                                                         std::function<void()> markSeen) -> QWidget* {
         if (!guard || !repository || !guard->viewModel())
             return nullptr;
-        // The sheet may outlive the card it came from, and the plan home too.
-        const auto seen = [guard, markSeen] {
-            if (guard && markSeen)
+        // The sheet may outlive the card it came from, and the plan home too: the card is marked
+        // seen either way (the mark needs nothing of the screen).
+        const auto seen = [markSeen] {
+            if (markSeen)
                 markSeen();
         };
         CoverageCard::Inputs in;

@@ -134,7 +134,7 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
     const FocusCalendar calendar = view_.focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
-        return view_.coverageCardFactory_(*view_.coverage_, [this] { view_.refresh_->dismissCoverageCard(); });
+        return view_.coverageCardFactory_(*view_.coverage_, view_.refresh_->coverageDismissal());
     case Section::preparation:
         return view_.preparation_();
     case Section::planUpdateCard:

@@ -138,20 +138,26 @@ void PlanHomeRefresh::loadCoverage(const CoveragePreviewRequest& request, std::s
     });
 }
 
-void PlanHomeRefresh::dismissCoverageCard()
+void PlanHomeRefresh::dismissCoverageCard() { coverageDismissal()(); }
+
+std::function<void()> PlanHomeRefresh::coverageDismissal()
 {
-    screen_.setCoverage(std::nullopt);
-    PlanHomeViewModel* viewModel = models_.viewModel;
-    if (!viewModel)
-        return;
-    const auto onboarding = viewModel->dependencies().onboardingRepository;
-    const auto preferences = viewModel->dependencies().preferences;
-    if (!onboarding || !preferences)
-        return;
-    // Not tied to the screen: leaving it does not take the mark back.
-    runDetached([setId = viewModel->setId(), onboarding, preferences] {
-        CoverageCard::markShown(setId, *onboarding, *preferences);
-    });
+    QString setId;
+    std::shared_ptr<OnboardingRepository> onboarding;
+    std::shared_ptr<PreferencesStore> preferences;
+    if (PlanHomeViewModel* viewModel = models_.viewModel) {
+        setId = viewModel->setId();
+        onboarding = viewModel->dependencies().onboardingRepository;
+        preferences = viewModel->dependencies().preferences;
+    }
+    // The card's sheet may outlive the plan home: the mark is made either way (and not taken back
+    // by leaving), only the column needs the screen.
+    return [self = QPointer(this), setId, onboarding, preferences] {
+        if (self)
+            self->screen_.setCoverage(std::nullopt);
+        if (onboarding && preferences)
+            runDetached([setId, onboarding, preferences] { CoverageCard::markShown(setId, *onboarding, *preferences); });
+    };
 }
 
 void PlanHomeRefresh::openReceiptFollowUp(const QuizCompletionReference& reference)

@@ -45,6 +45,9 @@ public:
     // The card was dismissed or saved: it goes at once and counts as seen for this subject (on this
     // device first, then on the account).
     void dismissCoverageCard();
+    // What the coverage card calls when the learner is done with it; safe to call once the plan home
+    // is gone.
+    std::function<void()> coverageDismissal();
 
     // A quiz result chosen in the done-today list of a peek: opens after the peek has closed.
     void openReceiptFollowUp(const QuizCompletionReference& reference);
