@@ -61,11 +61,14 @@ FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs i
                                         std::move(outcomes), this);
 }
 
-// A rating still in its undo window is written by the queue, which goes after this.
+// A rating still in its undo window is written by the queue, which goes after this; when it is the
+// review's last, the review's end goes to the server with it, as a written last rating makes it.
 FlashcardReviewerViewModel::~FlashcardReviewerViewModel()
 {
     activeTimerTask_.cancel();
     tasks_.cancelAll();
+    if (phase_ == FlashcardReviewPhase::completed && ratings_->heldRating())
+        logSessionEnd(ratings_->heldRating()->ratedAt, [] {}, false);
 }
 
 template <class Work, class OnSuccess, class OnFailure>
@@ -590,7 +593,7 @@ void FlashcardReviewerViewModel::endSession(DoneFlag done)
     });
 }
 
-void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done)
+void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done, bool shown)
 {
     const ActiveStudyTime::Closed closed = activeTime_.finish(end, sessionStartedAt_);
     activeTimerTask_.cancel();
@@ -599,7 +602,8 @@ void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done)
     const qint64 average = reviewed >= 1 ? qint64(double(closed.activeMs) / double(reviewed)) : 0;
     sessionDurationMs_ = closed.activeMs;
     avgMsPerCard_ = average;
-    publish();
+    if (shown)
+        publish();
 
     const StudyActivityEvent event{
         .id = randomUuidText(*environment_.random),

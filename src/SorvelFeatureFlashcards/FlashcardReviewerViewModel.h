@@ -151,7 +151,8 @@ private:
     void restorePosition(const FlashcardReviewPosition& before, Done done);
     void applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds, DoneFlag done);
     void reinsertCard(const Flashcard& card, Done done);
-    void logSessionEnd(const QDateTime& end, Done done);
+    // `shown` false: the model is going, and the end is only sent.
+    void logSessionEnd(const QDateTime& end, Done done, bool shown = true);
     void finishEmptySession(const QDateTime& start, Done done);
     struct Completion {
         QDateTime end;

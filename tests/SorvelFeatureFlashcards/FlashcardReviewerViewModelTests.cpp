@@ -49,6 +49,17 @@ protected:
                                                            .waitForUndoWindow = {}});
     }
 
+    // A review opened for plan task "task-1" of `plans`.
+    std::unique_ptr<FlashcardReviewerViewModel> makePlanned(std::shared_ptr<SubjectPlanRepository> plans)
+    {
+        PlanFeatureDependencies planDependencies;
+        planDependencies.subjectPlanRepository = std::move(plans);
+        FlashcardReviewerInputs inputs;
+        inputs.planDependencies = planDependencies;
+        inputs.planTaskId = QStringLiteral("task-1");
+        return make(inputs);
+    }
+
     // Three unscheduled cards, all allowed today.
     void seed(int count = 3)
     {
@@ -486,12 +497,7 @@ TEST_F(FlashcardReviewerViewModelTest, PlanCompletionOutcomes)
                 sent = input;
                 return c.complete();
             });
-        PlanFeatureDependencies planDependencies;
-        planDependencies.subjectPlanRepository = plans;
-        FlashcardReviewerInputs inputs;
-        inputs.planDependencies = planDependencies;
-        inputs.planTaskId = QStringLiteral("task-1");
-        auto model = make(inputs);
+        auto model = makePlanned(plans);
         loadAndStart(*model);
         EXPECT_EQ(model->phase(), FlashcardReviewPhase::sessionEnded);
         ASSERT_TRUE(pumpUntil([&] { return calls == 1 && model->planTask().planCompletionError().has_value(); }));
@@ -604,12 +610,7 @@ TEST_F(FlashcardReviewerViewModelTest, WhatAReviewSettledReachesTheServerWhenThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seed(1);
-        PlanFeatureDependencies planDependencies;
-        planDependencies.subjectPlanRepository = plans;
-        FlashcardReviewerInputs inputs;
-        inputs.planDependencies = planDependencies;
-        inputs.planTaskId = QStringLiteral("task-1");
-        auto model = make(inputs);
+        auto model = makePlanned(plans);
         loadAndStart(*model);
         const std::shared_ptr<Gate> held = c.hold();
         c.act(*model);
@@ -618,6 +619,31 @@ TEST_F(FlashcardReviewerViewModelTest, WhatAReviewSettledReachesTheServerWhenThe
         held->open();
         EXPECT_TRUE(pumpUntil(c.settled));
     }
+}
+
+TEST_F(FlashcardReviewerViewModelTest, AReviewClosedWithinItsLastRatingsWindowStillEnds)
+{
+    seed(1);
+    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+    std::atomic<int> completions = 0;
+    ON_CALL(*plans, completeTaskWithReceipt(_, _, _)).WillByDefault([&](auto&, auto&, auto&) {
+        ++completions;
+        return std::optional<PlanTaskCompletionResult>{};
+    });
+    auto model = makePlanned(plans);
+    loadAndStart(*model);
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::good);
+    ASSERT_EQ(model->phase(), FlashcardReviewPhase::completed);
+    // The learner closes the review at once, while the rating can still be undone.
+    model.reset();
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto events = activity->recorded();
+        return flashcards->takenSubmits().size() == 1 && completions == 1
+            && std::any_of(events.cbegin(), events.cend(), [](const StudyActivityEvent& e) {
+                   return e.meta && e.meta->value(QStringLiteral("kind")) == QLatin1String("flashcards_review_session_end");
+               });
+    }));
 }
 
 TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeTheApplicationQuits)

@@ -74,6 +74,8 @@ public:
     // A write runs; the queue takes no rating until it has ended.
     bool isCommittingRating() const { return isWriting_; }
     bool holdsRating() const { return held_.has_value(); }
+    // The rating held for its undo window, if any.
+    const std::optional<Rating>& heldRating() const { return held_; }
 
     // Holds `rating` for its undo window (a rating already held is replaced).
     void hold(Rating rating);
