@@ -36,11 +36,12 @@ auto onPart(const PlanHomeFlowContext<Part>& context, Step step)
 
 // A step of a flow that goes on without its part (a save whose follow-up the server depends on):
 // the step runs while the part lives and gives its result, else nothing happens and the result is
-// none; either way the flow goes on.
+// none; either way the flow goes on. A cancelled flow (a read of the model's) ends here as at onPart.
 template <class Part, class Step>
 auto whilePart(const PlanHomeFlowContext<Part>& context, Step step)
 {
     using Result = std::invoke_result_t<Step&, Part&>;
+    checkCancellation();
     if constexpr (std::is_void_v<Result>) {
         settle(context.part, [&](Part* part) {
             if (part)
