@@ -87,6 +87,29 @@ TEST(PlanHomeSheets, ThePlanSettingsOpenOnThePlanAndClosingThemTellsTheSubjectOn
     EXPECT_EQ(dismissed, 2);
 }
 
+// The subject's name learned after the sheets were made reaches the sheet open now (an untouched
+// draft follows it, an edited one stays) and the next one.
+TEST(PlanHomeSheets, TheSettingsNameTheSubjectByItsLatestName)
+{
+    SheetsFixture f;
+    f.makeSheets({.subjectActions = SubjectSettingsActions{.subjectTitle = QStringLiteral("Subject")}, .clock = Clock::system()});
+    f.screen.setShowingPlanSettings(true);
+    auto* sheet = qobject_cast<PlanSettingsSheet*>(f.sheets->settingsSheet()->sheet());
+    ASSERT_TRUE(sheet);
+    f.sheets->setSubjectTitle(QStringLiteral("Biology 101"));
+    EXPECT_EQ(sheet->model()->subjectNameDraft(), QStringLiteral("Biology 101"));
+    sheet->model()->setSubjectNameDraft(QStringLiteral("Cells"));
+    f.sheets->setSubjectTitle(QStringLiteral("Biology 102"));
+    EXPECT_EQ(sheet->model()->subjectNameDraft(), QStringLiteral("Cells"));
+    EXPECT_TRUE(sheet->model()->deleteConfirmationTitle().contains(QStringLiteral("Biology 102")));
+
+    f.screen.setShowingPlanSettings(false);
+    f.screen.setShowingPlanSettings(true);
+    sheet = qobject_cast<PlanSettingsSheet*>(f.sheets->settingsSheet()->sheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->model()->subjectNameDraft(), QStringLiteral("Biology 102"));
+}
+
 TEST(PlanHomeSheets, TheFocusEditorNeedsAPlanAndReadsAMapWithoutFilesOnce)
 {
     {

@@ -28,4 +28,9 @@ SettingsTabView::SettingsTabView(const SubjectSettingsTabContext& context, PlanF
     layout->addWidget(sheet_);
 }
 
+void SettingsTabView::subjectNameChanged(const QString& name)
+{
+    sheet_->model()->setSubjectTitle(name);
+}
+
 } // namespace sorvel

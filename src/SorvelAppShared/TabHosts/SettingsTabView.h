@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 
 #include <QWidget>
 
@@ -14,8 +15,9 @@ class PlanSettingsSheet;
 // The subject settings the workspace shows in its settings sheet: the plan feature's settings
 // sheet, opened on its general page, over a plan model of its own (the plan home's is another, so
 // the two load and save the subject's plan independently). Done closes the workspace's sheet; a
-// saved plan change reaches the workspace through the context.
-class SettingsTabView : public QWidget {
+// saved plan change reaches the workspace through the context, and the subject's name follows the
+// workspace's.
+class SettingsTabView : public QWidget, public SubjectNameFollower {
     Q_OBJECT
 public:
     SettingsTabView(const SubjectSettingsTabContext& context, PlanFeatureDependencies planDependencies,
@@ -23,6 +25,7 @@ public:
 
     PlanHomeViewModel* viewModel() const { return viewModel_; }
     PlanSettingsSheet* sheet() const { return sheet_; }
+    void subjectNameChanged(const QString& name) override;
 
 private:
     PlanHomeViewModel* viewModel_ = nullptr;

@@ -92,6 +92,14 @@ void PlanHomeSheets::showingPlanSettingsChanged()
     });
 }
 
+void PlanHomeSheets::setSubjectTitle(const QString& title)
+{
+    if (inputs_.subjectActions)
+        inputs_.subjectActions->subjectTitle = title;
+    if (auto* sheet = settings_ ? qobject_cast<PlanSettingsSheet*>(settings_->sheet()) : nullptr)
+        sheet->model()->setSubjectTitle(title);
+}
+
 void PlanHomeSheets::syncFocusEditor()
 {
     FocusesViewModel* focuses = models_.focuses;

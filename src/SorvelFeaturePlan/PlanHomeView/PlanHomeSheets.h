@@ -42,6 +42,8 @@ public:
 
     // The screen calls this after every change of its showingPlanSettings.
     void showingPlanSettingsChanged();
+    // The subject's current name, for the settings sheet open now and the next one.
+    void setSubjectTitle(const QString& title);
 
     SorvelSheetHost* addAllSheet() const;
     SorvelSheetHost* settingsSheet() const;

@@ -243,6 +243,15 @@ void PlanHomeView::setPlanRefreshToken(qint64 token)
     scheduleRender();
 }
 
+void PlanHomeView::setSubjectTitle(const QString& title)
+{
+    if (!subjectActions_ || subjectActions_->subjectTitle == title)
+        return;
+    subjectActions_->subjectTitle = title;
+    if (sheets_)
+        sheets_->setSubjectTitle(title);
+}
+
 void PlanHomeView::setShowingPlanSettings(bool showing)
 {
     if (showingPlanSettings_ == showing)

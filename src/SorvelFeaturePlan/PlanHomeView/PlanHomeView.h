@@ -132,6 +132,9 @@ public:
     qint64 planRefreshToken() const { return planRefreshToken_; }
     void setPlanRefreshToken(qint64 token);
     const std::optional<SubjectSettingsActions>& subjectActions() const { return subjectActions_; }
+    // The subject's name as the workspace learns it (after this screen was made, or by a rename):
+    // the settings sheet names the subject so, whichever way it was opened.
+    void setSubjectTitle(const QString& title);
     const std::optional<DocumentsFeatureDependencies>& documentsDependencies() const { return documentsDependencies_; }
     const OpenQuizResults& onOpenQuizResults() const { return onOpenQuizResults_; }
     PlanHomePresentation presentation() const { return presentation_; }

@@ -189,8 +189,10 @@ void SubjectReviewView::refresh()
 void SubjectReviewView::refreshHeader()
 {
     title_->setText(viewModel_->subjectTitle());
-    if (auto* follower = dynamic_cast<SubjectNameFollower*>(content_))
-        follower->subjectNameChanged(viewModel_->subjectTitle());
+    // The place on show and the settings sheet over it name the subject as the header does.
+    for (QWidget* shown : {content_, settingsSheet_ ? settingsSheet_->sheet() : nullptr})
+        if (auto* follower = dynamic_cast<SubjectNameFollower*>(shown))
+            follower->subjectNameChanged(viewModel_->subjectTitle());
     const SubjectTab selected = selectedTab();
     for (const auto& [tab, button] : placeButtons_) {
         button->setChecked(tab == selected);

@@ -4,6 +4,8 @@
 #include "SorvelPlaces/Flashcards/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
+#include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
@@ -102,4 +104,33 @@ TEST_F(WorkspaceTabHostsTest, APlacesWidgetAndModelsLiveOnThroughNewCountersAndP
     workspace->selectTab(SubjectTab::documents, SubjectTabPayload{.open = SubjectOpenTarget::studyGuides});
     EXPECT_EQ(workspace->content(), documents);
     EXPECT_TRUE(processEventsUntil([&] { return documents->findChild<QWidget*>(QStringLiteral("studyGuides")) != nullptr; }));
+}
+
+// The plan home is made before the workspace knows the subject's name; its settings sheet names the
+// subject as the gear's does.
+TEST_F(WorkspaceTabHostsTest, EveryWayIntoTheSettingsNamesTheSubject)
+{
+    SubjectReviewView* workspace = openSubject(QStringLiteral("sorvel://subjects/demo-set-1?tab=home"));
+    ASSERT_NE(workspace, nullptr);
+    auto* home = qobject_cast<PlanHomeTabHost*>(workspace->content());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->viewModel()->subjectTitle() == QLatin1String("Biology 101"); }));
+    const auto named = [](const PlanSettingsSheet* sheet) {
+        EXPECT_EQ(sheet->model()->subjectNameDraft(), QStringLiteral("Biology 101"));
+        EXPECT_TRUE(sheet->model()->deleteConfirmationTitle().contains(QStringLiteral("\u201CBiology 101\u201D")))
+            << sheet->model()->deleteConfirmationTitle().toStdString();
+    };
+
+    home->setShowingPlanSettings(true); // as the exam card's "Set date" does
+    ASSERT_NE(home->sheets()->settingsSheet(), nullptr);
+    auto* fromHome = qobject_cast<PlanSettingsSheet*>(home->sheets()->settingsSheet()->sheet());
+    ASSERT_NE(fromHome, nullptr);
+    named(fromHome);
+    home->setShowingPlanSettings(false);
+    ASSERT_TRUE(processEventsUntil([&] { return home->sheets()->settingsSheet() == nullptr; }));
+
+    click(workspace, QStringLiteral("subject.settings"));
+    auto* settings = workspace->settingsSheet()->findChild<SettingsTabView*>();
+    ASSERT_NE(settings, nullptr);
+    named(settings->sheet());
 }
