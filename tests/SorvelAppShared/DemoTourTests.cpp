@@ -33,6 +33,7 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+#include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
@@ -1063,7 +1064,7 @@ public:
         waitFor(QStringLiteral("dashboard"));
         click(QStringLiteral("subjects.select.demo-set-1"));
         waitFor(QStringLiteral("plan.nextTaskBar"));
-        waitFor(QStringLiteral("plan.task.task-3"));
+        waitForNameStartingWith(QStringLiteral("plan.start.read_section."));
         EXPECT_EQ(shown(QStringLiteral("plan.task.task-2")), nullptr) << "the skip stayed";
     }
 
@@ -1999,6 +2000,89 @@ public:
         waitFor(QStringLiteral("dashboard"));
     }
 
+    // ---- the plan, reading and library as a learner finds them ----
+
+    // The subject settings from every way in name the subject by its name and ask before deleting it
+    // in a sheet of their own.
+    void openTheSettingsFromEveryWayIn()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.home"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; }));
+        const auto generalPageNamesTheSubject = [&](const char* way) {
+            SCOPED_TRACE(way);
+            auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
+            ASSERT_NE(pages, nullptr);
+            clickOn(pages->segments().first(), pages->segments().first()->rect().center());
+            auto* name = waitFor<QLineEdit>(QStringLiteral("subjectSettings.name"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Biology 101"));
+            checkStep(way);
+        };
+        peekAt(QStringLiteral("exam"));
+        click(QStringLiteral("plan.peek.setDate"));
+        waitFor(QStringLiteral("subjectSettings"));
+        generalPageNamesTheSubject("the settings from the exam card");
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+
+        click(QStringLiteral("subject.settings"));
+        waitFor(QStringLiteral("subjectSettings"));
+        generalPageNamesTheSubject("the settings from the gear");
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+    }
+
+    // A reading task read page by page in the PDF view is finished there: Mark done, the question
+    // of its time, then the card whose next task is another one; the day lists it as done.
+    void finishAReadingFromThePdf()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
+        // Page by page with the keyboard, as far as the finish bar.
+        reader->pagesWidget()->setFocus();
+        for (int presses = 0; presses < 60 && !shown(QStringLiteral("reader.markDone")); ++presses)
+            press(Qt::Key_PageDown);
+        ASSERT_NE(waitFor(QStringLiteral("reader.markDone")), nullptr) << "at page " << reader->currentPageIndex() + 1;
+        checkStep("a reading at its finish line");
+        // The bar slides in from the bottom edge before it can be clicked.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* bar = shown(QStringLiteral("reader.markDone"));
+            return bar && bar->mapTo(bar->window(), QPoint(0, bar->height())).y() <= bar->window()->height();
+        }));
+        click(QStringLiteral("reader.markDone"));
+        waitFor(QStringLiteral("reader.markDone.confirm"));
+        checkStep("how long the reading took", {QStringLiteral("reader.completionDialog")});
+        click(QStringLiteral("reader.markDone.confirm"));
+        waitFor(QStringLiteral("reader.completeCard"));
+        const QString finished = QStringLiteral("Read Chapter 3: Cell Biology");
+        auto* card = waitFor<ReadingCompleteCard>(QStringLiteral("reader.completeCard"));
+        ASSERT_NE(card, nullptr);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_FALSE(card->detailText().contains(finished)) << "the next task is another one: " << card->detailText().toStdString();
+        // The rest of today's plan was done or skipped earlier in the walk: the day's goal is met.
+        waitFor(QStringLiteral("reader.dailyGoal"));
+        checkStep("a finished reading and the day's goal");
+        click(QStringLiteral("reader.dailyGoal.backHome"));
+        waitUntilGone(QStringLiteral("reader.content"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-1"))) << "no longer to do";
+        peekAt(QStringLiteral("today"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* done = shown(QStringLiteral("plan.doneToday"));
+            if (!done)
+                return false;
+            for (const ThemedText* text : done->findChildren<ThemedText*>())
+                if (text->isVisible() && text->text() == finished)
+                    return true;
+            return false;
+        })) << "listed as done today";
+        closePeek();
+    }
+
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
 
@@ -2308,6 +2392,8 @@ void DemoTour::walkEveryScreen()
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
+        {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
+        {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},
         {"sign out", &DemoTour::signOut},
     };
     for (const auto& [name, step] : steps) {

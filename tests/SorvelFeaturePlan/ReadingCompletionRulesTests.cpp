@@ -1,5 +1,6 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,20 @@ TEST(ReadingCompletionRules, NextOpenTaskDoesNotWrapAround)
     EXPECT_FALSE(nextOpenTask(task(QStringLiteral("c")), snapshot)) << "nothing after the last open task";
     EXPECT_EQ(nextOpenTask(task(QStringLiteral("elsewhere")), snapshot)->id, QStringLiteral("a"));
     EXPECT_FALSE(nextOpenTask(task(QStringLiteral("a")), SubjectPlanSnapshot{}));
+}
+
+TEST(ReadingCompletionRules, TheSuccessorIsNeverTheTaskJustFinished)
+{
+    const auto started = [](const QString& id) {
+        PlanTaskStartResult result;
+        result.task = task(id);
+        result.launchState = PlanTaskLaunchState::of(PlanTaskLaunchStateCase::started);
+        return result;
+    };
+    EXPECT_EQ(successorOf(task(QStringLiteral("read")), started(QStringLiteral("quiz")))->id, QStringLiteral("quiz"));
+    EXPECT_FALSE(successorOf(task(QStringLiteral("read")), started(QStringLiteral("read"))))
+        << "a plan that has not taken the completion in offers it again";
+    EXPECT_FALSE(successorOf(task(QStringLiteral("read")), PlanTaskStartResult{})) << "nothing started";
 }
 
 TEST(ReadingCompletionRules, GoalCrossingCountsEffortPoints)

@@ -219,27 +219,37 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 
 // ---- fixtures ----
 
-DemoSkippedTaskStore& DemoSkippedTaskStore::shared()
-{
-    static DemoSkippedTaskStore store;
-    return store;
-}
-
-void DemoSkippedTaskStore::skip(const QString& setId, const QString& taskId)
+void DemoTaskOutcomeStore::skip(const QString& setId, const QString& taskId)
 {
     const std::lock_guard lock(mutex_);
-    QStringList& ids = bySet_[setId];
-    if (!ids.contains(taskId))
-        ids.append(taskId);
+    Outcomes& outcomes = bySet_[setId];
+    outcomes.completed.removeAll(taskId);
+    if (!outcomes.skipped.contains(taskId))
+        outcomes.skipped.append(taskId);
 }
 
-QStringList DemoSkippedTaskStore::skipped(const QString& setId) const
+void DemoTaskOutcomeStore::complete(const QString& setId, const QString& taskId)
 {
     const std::lock_guard lock(mutex_);
-    return bySet_.value(setId);
+    Outcomes& outcomes = bySet_[setId];
+    outcomes.skipped.removeAll(taskId);
+    if (!outcomes.completed.contains(taskId))
+        outcomes.completed.append(taskId);
 }
 
-void DemoSkippedTaskStore::clear(const QString& setId)
+QStringList DemoTaskOutcomeStore::skipped(const QString& setId) const
+{
+    const std::lock_guard lock(mutex_);
+    return bySet_.value(setId).skipped;
+}
+
+QStringList DemoTaskOutcomeStore::completed(const QString& setId) const
+{
+    const std::lock_guard lock(mutex_);
+    return bySet_.value(setId).completed;
+}
+
+void DemoTaskOutcomeStore::clear(const QString& setId)
 {
     const std::lock_guard lock(mutex_);
     bySet_.remove(setId);
@@ -255,16 +265,23 @@ DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : 
         environment_.launchArguments = applicationLaunchArguments;
     if (!environment_.focuses)
         environment_.focuses = &DemoStudyFocusStore::shared();
-    if (!environment_.skips)
-        environment_.skips = &DemoSkippedTaskStore::shared();
+    if (!environment_.outcomes)
+        environment_.outcomes = std::make_shared<DemoTaskOutcomeStore>();
 }
 
 SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
 {
     SubjectPlanSnapshot snapshot = demoSnapshot();
-    for (const QString& taskId : environment_.skips->skipped(setId))
+    for (const QString& taskId : environment_.outcomes->skipped(setId))
         snapshot.applyLocalSkip(taskId);
+    for (const QString& taskId : environment_.outcomes->completed(setId))
+        snapshot.applyLocalCompletion(taskId, environment_.clock->now());
     return snapshot;
+}
+
+bool DemoSubjectPlanRepository::settled(const QString& setId, const QString& taskId) const
+{
+    return environment_.outcomes->skipped(setId).contains(taskId) || environment_.outcomes->completed(setId).contains(taskId);
 }
 
 DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
@@ -311,6 +328,8 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
         snapshotTask(demoDay[2], sourceRef("flashcard_queue"), launcher("open_review_queue")),
     };
     snapshot.weakTopics = {weakTopic("t1", "Mitosis", 0.3), weakTopic("t2", "Cell Membrane", 0.45)};
+    // A check a week on, so the exam's peek has a coming date while the exam itself has none.
+    snapshot.nextAssessmentDate = QDate::fromString(now.studyDay, Qt::ISODate).addDays(7).toString(Qt::ISODate);
     if (environment_.launchArguments().contains(reviewDayArgument)) {
         SubjectPlanSnapshot::CoverageProjection projection;
         projection.reviewDueUnitIds = QList<QString>{QStringLiteral("demo-unit-1"), QStringLiteral("demo-unit-2")};
@@ -332,13 +351,24 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 {
     const Stamp now = stamp();
     const QString day = date.value_or(now.studyDay);
-    const QStringList skipped = environment_.skips->skipped(homeSubjectId);
+    const QStringList skipped = environment_.outcomes->skipped(homeSubjectId);
+    const QStringList completed = environment_.outcomes->completed(homeSubjectId);
     constexpr DemoDayTotals planned = demoDayTotals();
 
+    // The tasks the subject's plan skipped are gone from the day; those it finished are done.
     QList<PlannerHomeTaskSummary> pending;
+    DemoDayTotals done;
+    qint64 doneCount = 0;
     for (const DemoDayTask& task : demoDay) {
-        if (skipped.contains(QString::fromLatin1(task.id)))
+        const QString id = QString::fromLatin1(task.id);
+        if (skipped.contains(id))
             continue;
+        if (completed.contains(id)) {
+            ++doneCount;
+            done.minutes += task.minutes;
+            done.effort += task.effort;
+            continue;
+        }
         PlannerHomeTaskSummary summary = homeTask(task);
         if (summary.id == QLatin1String("task-1")) {
             summary.sourceTitle = demoSourceTitle;
@@ -350,6 +380,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
         pending.append(summary);
     }
     const qint64 todo = pending.size();
+    const qint64 progress = todo + doneCount > 0 ? doneCount * 100 / (todo + doneCount) : 0;
 
     PlannerHomeResponse home;
     home.date = day;
@@ -359,10 +390,10 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     home.totals = PlannerHomeTotals{.subjectCount = 1,
                                     .plannedSubjectCount = 1,
                                     .todoTaskCount = todo,
-                                    .completedTaskCount = 0,
+                                    .completedTaskCount = doneCount,
                                     .targetEffortPoints = planned.effort,
-                                    .completedEffortPoints = 0,
-                                    .remainingEffortPoints = planned.effort,
+                                    .completedEffortPoints = done.effort,
+                                    .remainingEffortPoints = planned.effort - done.effort,
                                     .recommendedMinutes = planned.minutes,
                                     .onPaceSubjectCount = 0,
                                     .atRiskSubjectCount = 0,
@@ -377,13 +408,13 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     subject.activePhase = raw<SubjectPlanPhase>("coverage");
     subject.needsMaterialReview = false;
     subject.today = PlannerHomeSubjectSummary::Today{.targetEffortPoints = planned.effort,
-                                                     .completedEffortPoints = 0,
-                                                     .remainingEffortPoints = planned.effort,
+                                                     .completedEffortPoints = done.effort,
+                                                     .remainingEffortPoints = planned.effort - done.effort,
                                                      .recommendedMinutes = planned.minutes,
                                                      .onPace = false,
-                                                     .progressPercent = 0,
-                                                     .completedTaskCount = 0,
-                                                     .totalTaskCount = todo,
+                                                     .progressPercent = progress,
+                                                     .completedTaskCount = doneCount,
+                                                     .totalTaskCount = todo + doneCount,
                                                      .todoTaskCount = todo,
                                                      .description = QStringLiteral("Read the next section and check your recall."),
                                                      .sourceTitles = {demoSourceTitle}};
@@ -403,7 +434,8 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
 {
     const Stamp now = stamp();
-    const QStringList skipped = environment_.skips->skipped(homeSubjectId);
+    const QStringList skipped = environment_.outcomes->skipped(homeSubjectId);
+    const QStringList completed = environment_.outcomes->completed(homeSubjectId);
     constexpr DemoDayTotals planned = demoDayTotals();
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
@@ -423,10 +455,12 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     today.doneMinutes = 0;
     for (const DemoDayTask& task : demoDay) {
         const QString id = QString::fromLatin1(task.id);
+        const char* status = skipped.contains(id) ? "skipped" : completed.contains(id) ? "done" : "todo";
+        if (completed.contains(id))
+            today.doneMinutes += task.minutes;
         today.items.append(PlannerTodayItem::make(homeSubjectId, demoTitle, id, raw<PlanTaskLane>(task.lane),
                                                   raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
-                                                  std::nullopt, task.minutes,
-                                                  raw<PlanTaskStatus>(skipped.contains(id) ? "skipped" : "todo"),
+                                                  std::nullopt, task.minutes, raw<PlanTaskStatus>(status),
                                                   std::nullopt, std::nullopt));
     }
     today.truncated = false;
@@ -470,7 +504,31 @@ PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnap
 
 // ---- the port ----
 
-QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString&) { return {}; }
+QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& setId)
+{
+    const QString today = stamp().isoTime;
+    DoneTodayItem earlier;
+    earlier.taskId = QStringLiteral("task-0");
+    earlier.title = QStringLiteral("Read Chapter 2: Chemistry of Life");
+    earlier.sourceLabel = demoSourceTitle;
+    earlier.pageRange = QStringLiteral("pp. 30\u201344");
+    earlier.effortPoints = 2;
+    earlier.completedAt = today;
+    QList<DoneTodayItem> items{earlier};
+    const SubjectPlanSnapshot snapshot = demoSnapshot();
+    for (const QString& taskId : environment_.outcomes->completed(setId))
+        for (const SubjectPlanTask& task : snapshot.tasks)
+            if (task.matchesTaskId(taskId)) {
+                DoneTodayItem item;
+                item.taskId = task.id;
+                item.title = task.title;
+                item.sourceLabel = task.sourceRefs.isEmpty() ? std::nullopt : task.sourceRefs.first().sourceTitle;
+                item.effortPoints = double(task.effortPoints);
+                item.completedAt = today;
+                items.append(item);
+            }
+    return items;
+}
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString& setId, bool)
 {
@@ -487,7 +545,9 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const
                                                                           const std::optional<CompletePlanTaskInput>& input)
 {
     if (input && input->status == QStringLiteral("skipped"))
-        environment_.skips->skip(setId, taskId);
+        environment_.outcomes->skip(setId, taskId);
+    else
+        environment_.outcomes->complete(setId, taskId);
     return snapshotFor(setId);
 }
 
@@ -496,7 +556,9 @@ DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const Q
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
     if (input && input->status == QStringLiteral("skipped"))
-        environment_.skips->skip(setId, taskId);
+        environment_.outcomes->skip(setId, taskId);
+    else
+        environment_.outcomes->complete(setId, taskId);
     PlannerCompletionReceipt receipt;
     receipt.version = 1;
     receipt.id = QStringLiteral("demo-receipt:") + taskId;
@@ -541,7 +603,7 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(cons
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
 {
-    environment_.skips->skip(setId, taskId);
+    environment_.outcomes->skip(setId, taskId);
     return snapshotFor(setId);
 }
 
@@ -560,7 +622,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QS
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
 {
-    environment_.skips->clear(setId);
+    environment_.outcomes->clear(setId);
     return snapshotFor(setId);
 }
 

@@ -34,19 +34,24 @@ private:
     qint64 revision_ = 0;
 };
 
-// The tasks skipped in the demo session, by set id, for the life of the process: a skip stays, as
-// it would on the server. Like the focuses, shared by every demo repository.
-class DemoSkippedTaskStore {
+// The tasks skipped and finished in one demo session, by set id: a skip or a completion stays, as it
+// would on the server (a task is either, the later wins). A new session begins with none.
+class DemoTaskOutcomeStore {
 public:
-    static DemoSkippedTaskStore& shared();
-
     void skip(const QString& setId, const QString& taskId);
+    void complete(const QString& setId, const QString& taskId);
     QStringList skipped(const QString& setId) const;
+    // In the order they were finished.
+    QStringList completed(const QString& setId) const;
     void clear(const QString& setId);
 
 private:
+    struct Outcomes {
+        QStringList skipped;
+        QStringList completed;
+    };
     mutable std::mutex mutex_;
-    QHash<QString, QStringList> bySet_;
+    QHash<QString, Outcomes> bySet_;
 };
 
 struct DemoSubjectPlanRepositoryEnvironment {
@@ -55,13 +60,15 @@ struct DemoSubjectPlanRepositoryEnvironment {
     std::function<QTimeZone()> timeZone{};
     DemoLaunchArguments launchArguments{};
     DemoStudyFocusStore* focuses = nullptr;
-    DemoSkippedTaskStore* skips = nullptr;
+    // The session's outcomes; a store of its own when none is given.
+    std::shared_ptr<DemoTaskOutcomeStore> outcomes{};
 };
 
 // The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
 // stamped with the current time, study day and time zone. Writes answer the same fixtures and change
-// nothing a later read sees, except study focuses and skips (a skipped task stays skipped for its set
-// id; a progress reset brings the set's skipped tasks back). The launch argument
+// nothing a later read sees, except study focuses, skips and completions (a skipped or finished task
+// stays so for its set id, a finished one is listed as done today, and the views across subjects
+// show the same; a progress reset brings the set's tasks back). The launch argument
 // "-ui-testing-review-day" turns the plan into its review-day form.
 class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
@@ -71,8 +78,8 @@ public:
 
     using Environment = DemoSubjectPlanRepositoryEnvironment;
 
-    // The system clock and zone, the application's arguments and the shared focus and skip stores
-    // unless given.
+    // The system clock and zone, the application's arguments, the shared focus store and an outcome
+    // store of its own unless given.
     explicit DemoSubjectPlanRepository(Environment environment = {});
 
     static inline const QString setId = QStringLiteral("demo-set");
@@ -85,7 +92,7 @@ public:
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
     static CoverageUnitsResponse demoCoverageUnits();
 
-    // Nothing done today.
+    // The reading finished earlier today, then the set's tasks finished in this session.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
     Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
@@ -135,8 +142,10 @@ private:
         QString zoneId;
     };
     Stamp stamp() const;
-    // The demo snapshot with the set's skipped tasks skipped.
+    // The demo snapshot with the set's skipped tasks skipped and its finished ones done.
     SubjectPlanSnapshot snapshotFor(const QString& setId) const;
+    // Whether the set's task was skipped or finished in this session.
+    bool settled(const QString& setId, const QString& taskId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 

@@ -552,7 +552,7 @@ void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool con
                 if (view.opener_.onCompleted)
                     view.opener_.onCompleted(server);
                 if (ReadingCompletionRules::crossesDailyGoal(server, completedBefore)) {
-                    auto opens = result->taskToOpen();
+                    auto opens = ReadingCompletionRules::successorOf(task, *result);
                     view.setCelebration(DailyGoalCelebration::of(server, opens ? opens : view.completedNextTask_));
                 } else {
                     view.setCelebration(std::nullopt);
@@ -561,7 +561,7 @@ void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool con
                 view.completedNextTask_.reset();
             }
             if (result) {
-                if (auto opens = result->taskToOpen())
+                if (auto opens = ReadingCompletionRules::successorOf(task, *result))
                     view.completedNextTask_ = std::move(opens);
             }
             if (view.dailyGoalCelebration_) {

@@ -58,6 +58,14 @@ std::optional<SubjectPlanTask> nextOpenTask(const SubjectPlanTask& current, cons
     return std::nullopt;
 }
 
+std::optional<SubjectPlanTask> successorOf(const SubjectPlanTask& finished, const PlanTaskStartResult& result)
+{
+    std::optional<SubjectPlanTask> opens = result.taskToOpen();
+    if (opens && (opens->matchesTaskId(finished.id) || finished.matchesTaskId(opens->id)))
+        return std::nullopt;
+    return opens;
+}
+
 bool crossesDailyGoal(const SubjectPlanSnapshot& snapshot, qint64 completedBefore)
 {
     const qint64 target = snapshot.today.targetEffortPoints;

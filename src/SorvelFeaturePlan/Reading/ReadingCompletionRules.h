@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ bool canConfirm(bool isCompleting, bool customCardActive, const QString& customT
 // The next task still to do after the current one in the plan's order (no wrap-around); the first
 // one to do when the current task is not in the plan.
 std::optional<SubjectPlanTask> nextOpenTask(const SubjectPlanTask& current, const SubjectPlanSnapshot& snapshot);
+// The task a completion's answer opens next, unless it is the task just finished (a plan that has
+// not taken the completion in yet offers it again, and its arrow would reopen the finished reading).
+std::optional<SubjectPlanTask> successorOf(const SubjectPlanTask& finished, const PlanTaskStartResult& result);
 // True when the plan reached today's goal (in effort points) that `completedBefore` had not.
 bool crossesDailyGoal(const SubjectPlanSnapshot& snapshot, qint64 completedBefore);
 

@@ -18,13 +18,13 @@ struct DemoPlan : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 4, 9), QTime(0, 30), QTimeZone::utc()));
     QStringList arguments;
     DemoStudyFocusStore focuses;
-    DemoSkippedTaskStore skips;
+    std::shared_ptr<DemoTaskOutcomeStore> outcomes = std::make_shared<DemoTaskOutcomeStore>();
     DemoSubjectPlanRepository demo{DemoSubjectPlanRepositoryEnvironment{
         .clock = clock,
         .timeZone = [] { return QTimeZone("Europe/Berlin"); },
         .launchArguments = [this] { return arguments; },
         .focuses = &focuses,
-        .skips = &skips,
+        .outcomes = outcomes,
     }};
 };
 
@@ -57,7 +57,7 @@ TEST_F(DemoPlan, AnySetIdReadsTheStampedDemoSubject)
     EXPECT_EQ(review->reviewWeekday.value, 0);
 }
 
-TEST_F(DemoPlan, StartsCompletionsAndArtifactsAnswerFromFixturesAndChangeNothing)
+TEST_F(DemoPlan, StartsAndArtifactsAnswerFromFixtures)
 {
     const auto started = demo.startTask("s", "task-2", std::nullopt);
     EXPECT_EQ(started->run->id, "run-task-2");
@@ -72,14 +72,7 @@ TEST_F(DemoPlan, StartsCompletionsAndArtifactsAnswerFromFixturesAndChangeNothing
     EXPECT_EQ(next->task->id, "task-1");
     EXPECT_FALSE(next->run);
 
-    const auto completed = demo.completeTaskWithReceipt("s", "task-3", std::nullopt);
-    EXPECT_EQ(completed->completionReceipt->id, "demo-receipt:task-3");
-    EXPECT_EQ(completed->completionReceipt->completedTaskId, "task-3");
-    EXPECT_EQ(demo.fetchPlan("s")->tasks[2].status.value, PlanTaskStatusCase::todo);
     EXPECT_FALSE(demo.finalizeTaskAttemptWithReceipt("s", "task-2", "a", {})->completionReceipt);
-
-    // Nothing was finished today: the plan home's "Done today" stays away instead of failing.
-    EXPECT_EQ(demo.fetchDoneToday("s"), QList<DoneTodayItem>{});
 
     EXPECT_EQ(demo.fetchQuizArtifact("s", "x").artifactId, "x:quiz:demo");
     EXPECT_EQ(demo.prepareQuizArtifact("s", "x", "launch", true).requestedTaskId, "x");
@@ -120,6 +113,60 @@ TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
     demo.resetProgress("s");
     EXPECT_EQ(status("s", 0), PlanTaskStatusCase::todo);
     EXPECT_EQ(status("s", 1), PlanTaskStatusCase::todo);
+}
+
+// A finished task stays done for its subject, is listed as done today after the reading done
+// earlier, leaves the next task to the one after it, and is done on the views across subjects too.
+TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
+{
+    const QString subject = DemoSubjectPlanRepository::homeSubjectId;
+    const auto doneToday = [&] {
+        QStringList titles;
+        for (const DoneTodayItem& item : demo.fetchDoneToday(subject))
+            titles << item.title;
+        return titles;
+    };
+    EXPECT_EQ(doneToday(), QStringList{"Read Chapter 2: Chemistry of Life"}) << "the day began with a reading done";
+    ASSERT_EQ(demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0].nextTask->id, "task-1");
+
+    const auto completed = demo.completeTaskWithReceipt(subject, "task-1", std::nullopt);
+    EXPECT_EQ(completed->completionReceipt->id, "demo-receipt:task-1");
+    EXPECT_EQ(completed->completionReceipt->completedTaskId, "task-1");
+    EXPECT_EQ(completed->snapshot->tasks[0].status.value, PlanTaskStatusCase::done) << "the answer already shows it";
+    EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::done);
+    EXPECT_EQ(demo.fetchPlan("other")->tasks[0].status.value, PlanTaskStatusCase::todo) << "per subject";
+    EXPECT_EQ(demo.startNextTask(subject, std::nullopt)->task->id, "task-2") << "not the task just finished";
+    EXPECT_EQ(doneToday(), (QStringList{"Read Chapter 2: Chemistry of Life", "Read Chapter 3: Cell Biology"}));
+
+    const PlannerHomeSubjectSummary home = demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0];
+    EXPECT_EQ(home.nextTask->id, "task-2");
+    EXPECT_EQ(home.pendingTasks->size(), 1);
+    const auto today = demo.fetchPlannerToday(QStringLiteral("Europe/Berlin"));
+    const auto status = [&](const QString& taskId) -> std::optional<PlanTaskStatusCase> {
+        for (const PlannerTodayItem& item : today->items)
+            if (item.taskId == taskId)
+                return item.status.value;
+        return std::nullopt;
+    };
+    EXPECT_EQ(status("task-1"), PlanTaskStatusCase::done);
+
+    // A skip on the subject's plan takes the task off the day across subjects.
+    demo.skipTask(subject, "task-2");
+    EXPECT_EQ(demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0].nextTask, std::nullopt);
+    const auto after = demo.fetchPlannerToday(QStringLiteral("Europe/Berlin"));
+    for (const PlannerTodayItem& item : after->items)
+        EXPECT_NE(item.taskId, "task-2");
+
+    demo.resetProgress(subject);
+    EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::todo);
+    EXPECT_EQ(doneToday().size(), 1);
+}
+
+// The exam has no date yet, but a check comes a week after the study day.
+TEST_F(DemoPlan, ACheckComesAWeekOn)
+{
+    EXPECT_EQ(demo.fetchPlan("s")->nextAssessmentDate, "2026-04-15");
+    EXPECT_FALSE(demo.fetchPlan("s")->milestones->examDate);
 }
 
 TEST_F(DemoPlan, SectionSchedulesAreCheckedAndAnsweredButNotKept)
