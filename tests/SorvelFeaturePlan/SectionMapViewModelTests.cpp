@@ -3,6 +3,7 @@
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
@@ -10,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <future>
 
@@ -251,8 +254,8 @@ TEST_F(SectionMapViewModelTest, TheViewShowsEachPhaseAndOpensSectionsIntoTheirSh
     browser->openRow("u");
     ASSERT_TRUE(model->selection());
     EXPECT_EQ(model->selection()->fileTitle, "Document");
-    ASSERT_TRUE(processEventsUntil([&] { return view.sheetDialog() != nullptr; }));
-    QDialog* sheet = view.sheetDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return view.sheetHost() != nullptr; }));
+    QWidget* sheet = view.sheetHost()->sheet();
     EXPECT_EQ(sheet->findChild<QLabel*>("map.sheet.state")->text(), "New");
     EXPECT_EQ(sheet->findChild<QLabel*>("map.sheet.pages")->text(), "pp. 5–8 · ~10 min");
     EXPECT_EQ(sheet->findChild<QLabel*>("map.sheet.note")->text(), "Finish by Mon, Mar 9");
@@ -272,8 +275,58 @@ TEST_F(SectionMapViewModelTest, TheViewShowsEachPhaseAndOpensSectionsIntoTheirSh
     }());
     const int before = actionsMade;
     model->setSelection(SectionMapSelection{file.units.first(), "h", "Document"});
-    ASSERT_TRUE(processEventsUntil([&] { return view.sheetDialog() != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return view.sheetHost() != nullptr; }));
     EXPECT_EQ(actionsMade, before);
+}
+
+// The section's sheet opens inside the window, keeps the keyboard from the start (Escape closes it
+// with no click inside first), and a click beside it closes it and ends the selection; it never
+// lies over the list's section names above it.
+TEST_F(SectionMapViewModelTest, TheSectionSheetIsASheetOfTheWindowThatAClickBesideOrEscapeCloses)
+{
+    auto model = make();
+    repository->readCoverage = [] {
+        return CoverageUnitsResponse{{fileOf("h", {unitOf("u", 4, 7), unitOf("v", 8, 9)})}, std::nullopt};
+    };
+    QWidget window;
+    window.resize(900, 700);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new SectionMapView(model.get(), {});
+    layout->addWidget(view);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<SorvelBookMapBrowser*>() != nullptr; }));
+    const auto open = [&] {
+        view->findChild<SorvelBookMapBrowser*>()->openRow("u");
+        return processEventsUntil([&] { return view->sheetHost() != nullptr; });
+    };
+
+    ASSERT_TRUE(open());
+    SorvelSheetHost* host = view->sheetHost();
+    EXPECT_EQ(host->window(), &window) << "inside the window, not a window of its own";
+    EXPECT_TRUE(window.rect().contains(host->sheetGeometry()));
+    EXPECT_LT(host->sheetGeometry().height(), window.height() / 2) << "as tall as its content";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !view->sheetHost() && !model->selection(); })) << "Escape closes it";
+
+    ASSERT_TRUE(open());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(processEventsUntil([&] { return !view->sheetHost() && !model->selection(); })) << "a click beside closes it";
+
+    // The map read again after a hold: the open sheet tells the section's new state.
+    ASSERT_TRUE(open());
+    const auto state = [&] {
+        auto* line = view->sheetHost() ? view->sheetHost()->sheet()->findChild<QLabel*>("map.sheet.state") : nullptr;
+        return line ? line->text() : QString();
+    };
+    EXPECT_EQ(state(), "New");
+    CoverageUnit suspended = unitOf("u", 4, 7);
+    suspended.held = CoverageUnitHold{CoverageUnitHoldKind::suspended, std::nullopt};
+    repository->readCoverage = [suspended] {
+        return CoverageUnitsResponse{{fileOf("h", {suspended, unitOf("v", 8, 9)})}, std::nullopt};
+    };
+    model->load();
+    EXPECT_TRUE(processEventsUntil([&] { return state() == "Suspended"; })) << state().toStdString();
 }
 
 TEST(SectionMapSheetTest, TheLeadingActionFollowsWhetherTheSectionWasRead)

@@ -219,7 +219,10 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 
 // ---- fixtures ----
 
-void DemoTaskOutcomeStore::skip(const QString& setId, const QString& taskId)
+// 3.4 Cell division starts suspended.
+DemoPlanSession::DemoPlanSession() : sections_{SectionScheduleRow{.start = 62, .end = 68, .suspended = true}} {}
+
+void DemoPlanSession::skip(const QString& setId, const QString& taskId)
 {
     const std::lock_guard lock(mutex_);
     Outcomes& outcomes = bySet_[setId];
@@ -228,7 +231,7 @@ void DemoTaskOutcomeStore::skip(const QString& setId, const QString& taskId)
         outcomes.skipped.append(taskId);
 }
 
-void DemoTaskOutcomeStore::complete(const QString& setId, const QString& taskId)
+void DemoPlanSession::complete(const QString& setId, const QString& taskId)
 {
     const std::lock_guard lock(mutex_);
     Outcomes& outcomes = bySet_[setId];
@@ -237,22 +240,44 @@ void DemoTaskOutcomeStore::complete(const QString& setId, const QString& taskId)
         outcomes.completed.append(taskId);
 }
 
-QStringList DemoTaskOutcomeStore::skipped(const QString& setId) const
+QStringList DemoPlanSession::skipped(const QString& setId) const
 {
     const std::lock_guard lock(mutex_);
     return bySet_.value(setId).skipped;
 }
 
-QStringList DemoTaskOutcomeStore::completed(const QString& setId) const
+QStringList DemoPlanSession::completed(const QString& setId) const
 {
     const std::lock_guard lock(mutex_);
     return bySet_.value(setId).completed;
 }
 
-void DemoTaskOutcomeStore::clear(const QString& setId)
+void DemoPlanSession::clear(const QString& setId)
 {
     const std::lock_guard lock(mutex_);
     bySet_.remove(setId);
+}
+
+QList<SectionScheduleRow> DemoPlanSession::sectionRows() const
+{
+    const std::lock_guard lock(mutex_);
+    return sections_;
+}
+
+QList<SectionScheduleRow> DemoPlanSession::saveSections(const QList<SectionSchedulePatch>& patches)
+{
+    const std::lock_guard lock(mutex_);
+    for (const SectionSchedulePatch& patch : patches) {
+        const auto same = [&](const SectionScheduleRow& row) { return row.start == patch.start && row.end == patch.end; };
+        std::optional<SectionScheduleRow> previous;
+        if (const auto found = std::find_if(sections_.cbegin(), sections_.cend(), same); found != sections_.cend())
+            previous = *found;
+        sections_.removeIf(same);
+        const SectionScheduleRow row = SectionScheduleRow::applying(patch, previous);
+        if (row.finishBy || row.buriedUntil || row.suspended)
+            sections_.append(row);
+    }
+    return sections_;
 }
 
 DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : environment_(std::move(environment))
@@ -265,23 +290,23 @@ DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : 
         environment_.launchArguments = applicationLaunchArguments;
     if (!environment_.focuses)
         environment_.focuses = &DemoStudyFocusStore::shared();
-    if (!environment_.outcomes)
-        environment_.outcomes = std::make_shared<DemoTaskOutcomeStore>();
+    if (!environment_.session)
+        environment_.session = std::make_shared<DemoPlanSession>();
 }
 
 SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
 {
     SubjectPlanSnapshot snapshot = demoSnapshot();
-    for (const QString& taskId : environment_.outcomes->skipped(setId))
+    for (const QString& taskId : environment_.session->skipped(setId))
         snapshot.applyLocalSkip(taskId);
-    for (const QString& taskId : environment_.outcomes->completed(setId))
+    for (const QString& taskId : environment_.session->completed(setId))
         snapshot.applyLocalCompletion(taskId, environment_.clock->now());
     return snapshot;
 }
 
 bool DemoSubjectPlanRepository::settled(const QString& setId, const QString& taskId) const
 {
-    return environment_.outcomes->skipped(setId).contains(taskId) || environment_.outcomes->completed(setId).contains(taskId);
+    return environment_.session->skipped(setId).contains(taskId) || environment_.session->completed(setId).contains(taskId);
 }
 
 DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
@@ -351,8 +376,8 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 {
     const Stamp now = stamp();
     const QString day = date.value_or(now.studyDay);
-    const QStringList skipped = environment_.outcomes->skipped(homeSubjectId);
-    const QStringList completed = environment_.outcomes->completed(homeSubjectId);
+    const QStringList skipped = environment_.session->skipped(homeSubjectId);
+    const QStringList completed = environment_.session->completed(homeSubjectId);
     constexpr DemoDayTotals planned = demoDayTotals();
 
     // The tasks the subject's plan skipped are gone from the day; those it finished are done.
@@ -434,8 +459,8 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
 {
     const Stamp now = stamp();
-    const QStringList skipped = environment_.outcomes->skipped(homeSubjectId);
-    const QStringList completed = environment_.outcomes->completed(homeSubjectId);
+    const QStringList skipped = environment_.session->skipped(homeSubjectId);
+    const QStringList completed = environment_.session->completed(homeSubjectId);
     constexpr DemoDayTotals planned = demoDayTotals();
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
@@ -468,13 +493,13 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     return today;
 }
 
-CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits()
+CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today)
 {
     using Kind = CoverageUnitKind;
     using Status = CoverageUnitStatus;
     using Map = CoverageMapState;
-    CoverageUnit division = coverageUnit("demo-unit-4", Kind::tocSection, "3.4 Cell division", 62, 68, 14.0, Status::notStarted, Map::new_);
-    division.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::suspended};
+    const CoverageUnit division = coverageUnit("demo-unit-4", Kind::tocSection, "3.4 Cell division", 62, 68, 14.0,
+                                               Status::notStarted, Map::new_);
     CoverageUnitsFile file;
     file.fileHash = demoFileHash;
     file.fileTitle = demoSourceTitle;
@@ -486,6 +511,15 @@ CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits()
         coverageUnit("demo-bank-1", Kind::questionSection, "3.5 Practice set", 69, 70, 0.0, Status::completed, Map::checked),
         coverageUnit("demo-bank-2", Kind::questionSection, "3.6 Practice set", 71, 72, 0.0, Status::notStarted, Map::new_),
     };
+    // Each section is held as its row says: suspended, or buried until a day after today.
+    for (CoverageUnit& unit : file.units)
+        for (const SectionScheduleRow& row : sections)
+            if (row.start == unit.pageStart && row.end == unit.pageEnd) {
+                if (row.suspended.value_or(false))
+                    unit.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::suspended};
+                else if (row.buriedUntil && *row.buriedUntil > today)
+                    unit.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::buried, .until = row.buriedUntil};
+            }
     return CoverageUnitsResponse{.files = {file}};
 }
 
@@ -516,7 +550,7 @@ QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& se
     earlier.completedAt = today;
     QList<DoneTodayItem> items{earlier};
     const SubjectPlanSnapshot snapshot = demoSnapshot();
-    for (const QString& taskId : environment_.outcomes->completed(setId))
+    for (const QString& taskId : environment_.session->completed(setId))
         for (const SubjectPlanTask& task : snapshot.tasks)
             if (task.matchesTaskId(taskId)) {
                 DoneTodayItem item;
@@ -545,9 +579,9 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const
                                                                           const std::optional<CompletePlanTaskInput>& input)
 {
     if (input && input->status == QStringLiteral("skipped"))
-        environment_.outcomes->skip(setId, taskId);
+        environment_.session->skip(setId, taskId);
     else
-        environment_.outcomes->complete(setId, taskId);
+        environment_.session->complete(setId, taskId);
     return snapshotFor(setId);
 }
 
@@ -556,9 +590,9 @@ DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const Q
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
     if (input && input->status == QStringLiteral("skipped"))
-        environment_.outcomes->skip(setId, taskId);
+        environment_.session->skip(setId, taskId);
     else
-        environment_.outcomes->complete(setId, taskId);
+        environment_.session->complete(setId, taskId);
     PlannerCompletionReceipt receipt;
     receipt.version = 1;
     receipt.id = QStringLiteral("demo-receipt:") + taskId;
@@ -603,7 +637,7 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(cons
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
 {
-    environment_.outcomes->skip(setId, taskId);
+    environment_.session->skip(setId, taskId);
     return snapshotFor(setId);
 }
 
@@ -622,7 +656,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QS
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
 {
-    environment_.outcomes->clear(setId);
+    environment_.session->clear(setId);
     return snapshotFor(setId);
 }
 
@@ -677,21 +711,20 @@ PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(con
 
 QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString&)
 {
-    return {demoSectionSource({})};
+    return {demoSectionSource(environment_.session->sectionRows())};
 }
 
 QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
-    QList<SectionScheduleRow> rows;
-    rows.reserve(sections.size());
-    for (const SectionSchedulePatch& patch : sections)
-        rows.append(SectionScheduleRow::applying(patch, std::nullopt));
-    return {demoSectionSource(std::move(rows))};
+    return {demoSectionSource(environment_.session->saveSections(sections))};
 }
 
-CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString&) { return demoCoverageUnits(); }
+CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString&)
+{
+    return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay);
+}
 
 PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
 {

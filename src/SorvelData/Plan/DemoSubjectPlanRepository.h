@@ -2,6 +2,7 @@
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/SetFiles/SectionSchedule.h"
 
 #include <QHash>
 #include <QStringList>
@@ -34,16 +35,25 @@ private:
     qint64 revision_ = 0;
 };
 
-// The tasks skipped and finished in one demo session, by set id: a skip or a completion stays, as it
-// would on the server (a task is either, the later wins). A new session begins with none.
-class DemoTaskOutcomeStore {
+// What the learner changed in one demo session, by set id: the tasks skipped and finished (a skip
+// or a completion stays, as it would on the server; a task is either, the later wins) and the
+// sections' dates and holds. A new session begins with the fixtures' holds and nothing else.
+class DemoPlanSession {
 public:
+    DemoPlanSession();
+
     void skip(const QString& setId, const QString& taskId);
     void complete(const QString& setId, const QString& taskId);
     QStringList skipped(const QString& setId) const;
     // In the order they were finished.
     QStringList completed(const QString& setId) const;
+    // A progress reset: the tasks come back; the sections keep their dates.
     void clear(const QString& setId);
+
+    // The demo file's section rows (the same for every set id), each section's patches applied in
+    // turn; a row that holds nothing any more is dropped.
+    QList<SectionScheduleRow> sectionRows() const;
+    QList<SectionScheduleRow> saveSections(const QList<SectionSchedulePatch>& patches);
 
 private:
     struct Outcomes {
@@ -52,6 +62,7 @@ private:
     };
     mutable std::mutex mutex_;
     QHash<QString, Outcomes> bySet_;
+    QList<SectionScheduleRow> sections_;
 };
 
 struct DemoSubjectPlanRepositoryEnvironment {
@@ -60,15 +71,16 @@ struct DemoSubjectPlanRepositoryEnvironment {
     std::function<QTimeZone()> timeZone{};
     DemoLaunchArguments launchArguments{};
     DemoStudyFocusStore* focuses = nullptr;
-    // The session's outcomes; a store of its own when none is given.
-    std::shared_ptr<DemoTaskOutcomeStore> outcomes{};
+    // The session's changes; a session of its own when none is given.
+    std::shared_ptr<DemoPlanSession> session{};
 };
 
 // The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
 // stamped with the current time, study day and time zone. Writes answer the same fixtures and change
-// nothing a later read sees, except study focuses, skips and completions (a skipped or finished task
-// stays so for its set id, a finished one is listed as done today, and the views across subjects
-// show the same; a progress reset brings the set's tasks back). The launch argument
+// nothing a later read sees, except study focuses, skips, completions and section holds (a skipped
+// or finished task stays so for its set id, a finished one is listed as done today, and the views
+// across subjects show the same; a progress reset brings the set's tasks back; a section's dates and
+// holds show on the Book map). The launch argument
 // "-ui-testing-review-day" turns the plan into its review-day form.
 class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
@@ -78,8 +90,8 @@ public:
 
     using Environment = DemoSubjectPlanRepositoryEnvironment;
 
-    // The system clock and zone, the application's arguments, the shared focus store and an outcome
-    // store of its own unless given.
+    // The system clock and zone, the application's arguments, the shared focus store and a session
+    // of its own unless given.
     explicit DemoSubjectPlanRepository(Environment environment = {});
 
     static inline const QString setId = QStringLiteral("demo-set");
@@ -90,7 +102,8 @@ public:
     SubjectPlanSnapshot demoSnapshot() const;
     PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
-    static CoverageUnitsResponse demoCoverageUnits();
+    // The demo file's sections, held as the session's section rows say on the study day `today`.
+    static CoverageUnitsResponse demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today);
 
     // The reading finished earlier today, then the set's tasks finished in this session.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;

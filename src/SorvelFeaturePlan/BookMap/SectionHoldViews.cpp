@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -139,21 +139,28 @@ SectionHoldUndoToast::SectionHoldUndoToast(const SectionHoldUndo& undo, bool sen
     auto* message = footnoteLabel(undo.message, QString(), this);
     message->setObjectName(QStringLiteral("map.hold.undoMessage"));
     layout->addWidget(message, 1);
+    if (QWidget* shown = control(undo, sending, std::move(onUndo)))
+        layout->addWidget(shown);
+}
+
+QWidget* SectionHoldUndoToast::control(const SectionHoldUndo& undo, bool sending, std::function<void()> onUndo)
+{
     if (sending) {
-        auto* progress = new QProgressBar(this);
+        auto* progress = new QProgressBar;
         progress->setObjectName(QStringLiteral("map.hold.undoProgress"));
         progress->setRange(0, 0);
         progress->setMaximumWidth(48);
-        layout->addWidget(progress);
-    } else if (undo.inverse) {
-        auto* button = new SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{}, this);
-        button->setObjectName(QStringLiteral("map.hold.undo"));
-        connect(button, &QAbstractButton::clicked, this, [onUndo = std::move(onUndo)] {
-            if (onUndo)
-                onUndo();
-        });
-        layout->addWidget(button);
+        return progress;
     }
+    if (!undo.inverse)
+        return nullptr;
+    auto* button = new SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{});
+    button->setObjectName(QStringLiteral("map.hold.undo"));
+    QObject::connect(button, &QAbstractButton::clicked, button, [onUndo = std::move(onUndo)] {
+        if (onUndo)
+            onUndo();
+    });
+    return button;
 }
 
 // ---- actions ----
@@ -237,11 +244,11 @@ void SectionHoldActions::rebuild()
             connect(date, &QAbstractButton::clicked, this, [this] { openDateSheet(SectionDatePick::finishBy); });
             rowLayout->addWidget(date);
         }
-        auto* hold = new QToolButton(row);
-        hold->setText(holdTr("Hold", "Map sheet menu: bury or suspend this section"));
+        auto* hold = new SorvelMenuButton(holdTr("Hold", "Map sheet menu: bury or suspend this section"),
+                                          SorvelSecondaryButtonStyle{}, row);
+        hold->setSymbol(QStringLiteral("pause.circle"));
         hold->setObjectName(QStringLiteral("map.action.hold"));
-        hold->setPopupMode(QToolButton::InstantPopup);
-        menu_ = new QMenu(hold);
+        menu_ = hold->menu();
         menu_->setObjectName(QStringLiteral("map.hold.menu"));
         connect(menu_, &QMenu::aboutToShow, this, [this] {
             menu_->clear();
@@ -249,7 +256,6 @@ void SectionHoldActions::rebuild()
                 SectionHoldMenu::populate(menu_, *target, [this](const SectionHoldAction& a) { run(a); },
                                           [this] { openDateSheet(SectionDatePick::bury); });
         });
-        hold->setMenu(menu_);
         rowLayout->addWidget(hold);
         rowLayout->addStretch();
         column->addWidget(row);

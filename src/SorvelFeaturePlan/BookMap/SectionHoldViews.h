@@ -46,6 +46,9 @@ class SectionHoldUndoToast : public QWidget {
     Q_OBJECT
 public:
     SectionHoldUndoToast(const SectionHoldUndo& undo, bool sending, std::function<void()> onUndo, QWidget* parent = nullptr);
+    // Its control alone: the progress while sending, else Undo when the action can be undone, else
+    // none. The plan home sets it on a toast's surface beside the message.
+    static QWidget* control(const SectionHoldUndo& undo, bool sending, std::function<void()> onUndo);
 };
 
 // The controls under a selected Book map section: "Set a date", the "Hold" menu, the status line

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -110,6 +112,12 @@ SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidge
     rebuildContent();
 }
 
+SectionMapView::~SectionMapView()
+{
+    // The sheet lives on the window; it goes with this screen without running its dismissal.
+    delete sheetHost_.data();
+}
+
 void SectionMapView::setInputs(Inputs inputs)
 {
     inputs_ = std::move(inputs);
@@ -182,6 +190,16 @@ void SectionMapView::rebuildContent()
     }
     }
     layout_->addWidget(content_);
+    // The open section's sheet shows the section as the map now reads it (its state after a hold).
+    if (const auto selection = model_->selection(); selection && phase.isLoaded())
+        for (const CoverageUnitsFile& file : phase.files)
+            for (const CoverageUnit& unit : file.units)
+                if (file.fileHash == selection->fileHash && unit.id == selection->unit.id && !(unit == selection->unit)) {
+                    SectionMapSelection updated = *selection;
+                    updated.unit = unit;
+                    model_->setSelection(updated);
+                    return;
+                }
 }
 
 void SectionMapView::openSection(const BookMapFile& file, const BookMapRow& row)
@@ -203,13 +221,9 @@ void SectionMapView::openSection(const BookMapFile& file, const BookMapRow& row)
 
 void SectionMapView::syncSheet()
 {
-    if (sheetDialog_) {
-        // Closed by the model, or rebuilt for a changed busy mark.
-        sheetDialog_->disconnect(this);
-        sheetDialog_->close();
-        sheetDialog_->deleteLater();
-        sheetDialog_ = nullptr;
-    }
+    // Closed by the model, or made again for a changed busy mark: the selection stays.
+    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
+        open->dismiss();
     if (!model_)
         return;
     const auto selection = model_->selection();
@@ -227,25 +241,42 @@ void SectionMapView::syncSheet()
         && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash))
         actions = inputs_.decor.actions(*selection);
 
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("map.sheet.dialog"));
-    auto* dialogLayout = new QVBoxLayout(dialog);
-    dialogLayout->setContentsMargins(0, 0, 0, 0);
-    dialogLayout->addWidget(new SectionMapSheet(
+    auto* sheet = new SectionMapSheet(
         *selection, sectionStateLine(unit, inputs_.timeZone, inputs_.decor.due.contains(unit.id)), inToday,
         model_->quizUnitId() == unit.id, note, actions,
         [this](const SectionMapViewModel::SheetAction& action) {
             if (model_)
                 model_->requestSheetAction(action, inputs_.tasks, inputs_.onStartTask);
-        },
-        dialog));
-    // Dismissed by the learner: the selection ends, and a kept action runs.
-    connect(dialog, &QDialog::finished, this, [this] {
-        if (model_)
-            model_->setSelection(std::nullopt);
+        });
+    // As tall as its content, at the bottom of the window like the other sheets.
+    sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Dismissed by the learner (a click beside it, Escape): the selection ends, and a kept action runs.
+    sheetHost_ = SorvelSheetHost::present(this, sheet, [this, sheet] {
+        if (sheetHost_ && sheetHost_->sheet() == sheet) {
+            sheetHost_ = nullptr;
+            if (model_)
+                model_->setSelection(std::nullopt);
+        }
     });
-    sheetDialog_ = dialog;
-    dialog->open();
+    sheetHost_->setObjectName(QStringLiteral("map.sheet.host"));
+    // A section's sheet is a quick look: a click beside it puts it away, as Escape does.
+    sheetHost_->installEventFilter(this);
+    // It grows with its content (a hold's message under the actions) rather than squeezing it.
+    sheet->installEventFilter(this);
+}
+
+bool SectionMapView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (sheetHost_ && watched == sheetHost_->sheet() && event->type() == QEvent::LayoutRequest)
+        sheetHost_->relayout();
+    if (watched == sheetHost_.data() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!sheetHost_->sheetGeometry().contains(press->position().toPoint())) {
+            sheetHost_->dismiss();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace sorvel

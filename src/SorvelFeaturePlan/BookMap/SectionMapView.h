@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapDecor.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
@@ -42,17 +42,20 @@ public:
     };
 
     SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidget* parent = nullptr);
+    ~SectionMapView() override;
 
     void setInputs(Inputs inputs);
     void setCovered(bool covered);
-    // The open section sheet's dialog, or null.
-    QDialog* sheetDialog() const { return sheetDialog_; }
+    // The open section sheet's host, or null: a sheet inside the window, over a scrim that a click
+    // or Escape closes it from.
+    SorvelSheetHost* sheetHost() const { return sheetHost_; }
     // Opens a browser row as a click does.
     void openSection(const BookMapFile& file, const BookMapRow& row);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildContent();
@@ -64,7 +67,7 @@ private:
     bool loadedOnce_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
-    QPointer<QDialog> sheetDialog_;
+    QPointer<SorvelSheetHost> sheetHost_;
 };
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -150,16 +150,16 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
     , files_(std::move(files))
     , calendar_(std::move(calendar))
     , fileNames_(std::move(fileNames))
-    , button_(new QToolButton(this))
+    , button_(new SorvelMenuButton(focusTr("Add to focus", "Map sheet action: put this section in a focus"),
+                                   SorvelSecondaryButtonStyle{}, this))
     , messageLine_(footnoteLabel(QString(), QStringLiteral("map.focus.toast"), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     button_->setObjectName(QStringLiteral("map.action.focus"));
-    button_->setText(focusTr("Add to focus", "Map sheet action: put this section in a focus"));
-    button_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(button_);
+    button_->setSymbol(QStringLiteral("target"));
+    QMenu* menu = button_->menu();
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         const auto read = focuses_ ? focuses_->read() : std::nullopt;
@@ -172,8 +172,7 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
         fresh->setObjectName(QStringLiteral("map.action.newFocus"));
         connect(fresh, &QAction::triggered, this, &FocusMapActions::startNewFocus);
     });
-    button_->setMenu(menu);
-    column->addWidget(button_);
+    column->addWidget(button_, 0, Qt::AlignLeft);
     column->addWidget(messageLine_);
     onPartChanged(focuses, this, [focuses] { return focuses->saving(); }, [this] { refresh(); });
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
@@ -12,7 +13,6 @@
 
 class QLabel;
 class QHBoxLayout;
-class QToolButton;
 
 namespace sorvel {
 
@@ -54,7 +54,7 @@ public:
                                                   const SectionMapSelection& selection,
                                                   const QList<CoverageUnitsFile>& files);
 
-    QToolButton* menuButton() const { return button_; }
+    SorvelMenuButton* menuButton() const { return button_; }
     const std::optional<QString>& message() const { return message_; }
     FocusEditorSheet* editorSheet() const { return editor_; }
     void addToFocus(const QString& focusId);
@@ -70,7 +70,7 @@ private:
     FocusCalendar calendar_;
     QHash<QString, QString> fileNames_;
     std::optional<QString> message_;
-    QToolButton* button_;
+    SorvelMenuButton* button_;
     QLabel* messageLine_;
     QPointer<FocusEditorSheet> editor_;
 };

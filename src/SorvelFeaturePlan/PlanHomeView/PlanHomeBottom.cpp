@@ -107,7 +107,11 @@ void PlanHomeBottom::renderToast()
         break;
     }
     case PlanHomeContent::Toast::Kind::holdUndo:
-        view_.toast_ = new SectionHoldUndoToast(*view_.holds_->undo(), view_.holds_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::sectionHoldUndo); });
+        // On a toast's surface, as the other toasts are.
+        view_.toast_ = new SorvelToast(view_.holds_->undo()->message,
+                                       SectionHoldUndoToast::control(*view_.holds_->undo(), view_.holds_->undoSending(), [this] {
+                                           view_.actions_->perform(PlanHomeControl::sectionHoldUndo);
+                                       }));
         break;
     case PlanHomeContent::Toast::Kind::addAllUndo:
         view_.toast_ = new AddAllToPlanUndoToast(*view_.addAll_->undo(), view_.addAll_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::addAllUndo); });

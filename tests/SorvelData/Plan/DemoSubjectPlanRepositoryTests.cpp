@@ -18,13 +18,13 @@ struct DemoPlan : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 4, 9), QTime(0, 30), QTimeZone::utc()));
     QStringList arguments;
     DemoStudyFocusStore focuses;
-    std::shared_ptr<DemoTaskOutcomeStore> outcomes = std::make_shared<DemoTaskOutcomeStore>();
+    std::shared_ptr<DemoPlanSession> session = std::make_shared<DemoPlanSession>();
     DemoSubjectPlanRepository demo{DemoSubjectPlanRepositoryEnvironment{
         .clock = clock,
         .timeZone = [] { return QTimeZone("Europe/Berlin"); },
         .launchArguments = [this] { return arguments; },
         .focuses = &focuses,
-        .outcomes = outcomes,
+        .session = session,
     }};
 };
 
@@ -169,7 +169,9 @@ TEST_F(DemoPlan, ACheckComesAWeekOn)
     EXPECT_FALSE(demo.fetchPlan("s")->milestones->examDate);
 }
 
-TEST_F(DemoPlan, SectionSchedulesAreCheckedAndAnsweredButNotKept)
+// A section's dates and holds are checked, kept for the session and shown on the Book map: 3.4
+// starts suspended and Resume releases it; a bury of 3.3 holds it until its day.
+TEST_F(DemoPlan, SectionSchedulesAreCheckedKeptAndShownOnTheBookMap)
 {
     const auto patches = [](int count) {
         QList<SectionSchedulePatch> list;
@@ -192,17 +194,29 @@ TEST_F(DemoPlan, SectionSchedulesAreCheckedAndAnsweredButNotKept)
             EXPECT_EQ(error.errorCase(), expected);
         }
     }
-    EXPECT_EQ(demo.saveSectionSchedule("s", patches(200))[0].sectionSchedule.value->size(), 200);
-    EXPECT_TRUE(demo.fetchSectionSchedules("s")[0].sectionSchedule.value->isEmpty());
+    const auto rows = [&] { return *demo.fetchSectionSchedules("s")[0].sectionSchedule.value; };
+    EXPECT_EQ(demo.saveSectionSchedule("s", patches(200))[0].sectionSchedule.value->size(), 1) << "rows that hold nothing are not kept";
+    EXPECT_EQ(rows(), (QList<SectionScheduleRow>{{.start = 62, .end = 68, .suspended = true}}));
+    const auto held = [&](int index) { return demo.fetchCoverageUnits("s").files[0].units[index].held; };
+    EXPECT_EQ(held(3)->kind, CoverageUnitHoldKind::suspended);
+
+    SectionSchedulePatch resume{.sourceId = "demo-source", .start = 62, .end = 68};
+    resume.suspended = SchedulePatch<bool>::set(false);
+    demo.saveSectionSchedule("s", {resume});
+    EXPECT_FALSE(held(3)) << "Resume releases the suspension";
+    SectionSchedulePatch bury{.sourceId = "demo-source", .start = 56, .end = 61};
+    bury.buriedUntil = SchedulePatch<QString>::set(QStringLiteral("2026-04-11"));
+    demo.saveSectionSchedule("other", {bury});
+    ASSERT_TRUE(held(2));
+    EXPECT_EQ(*held(2), (CoverageUnitHold{.kind = CoverageUnitHoldKind::buried, .until = QStringLiteral("2026-04-11")}));
+    clock->advance(std::chrono::hours(72));
+    EXPECT_FALSE(held(2)) << "back on its day";
 
     PlanSectionRead read;
     read.unitId = "demo-unit-3";
     EXPECT_EQ(demo.recordPlanActivity("s", PlanActivityRequest{read}).updatedUnitIds, QList<QString>{"demo-unit-3"});
     EXPECT_TRUE(demo.recordPlanActivity("s", PlanActivityRequest{PlanQuizComplete{}}).updatedUnitIds.isEmpty());
-    const CoverageUnitsResponse units = demo.fetchCoverageUnits("s");
-    ASSERT_EQ(units.files.size(), 1);
-    ASSERT_EQ(units.files[0].units.size(), 6);
-    EXPECT_EQ(units.files[0].units[3].held->kind, CoverageUnitHoldKind::suspended);
+    ASSERT_EQ(demo.fetchCoverageUnits("s").files[0].units.size(), 6);
 }
 
 TEST_F(DemoPlan, StudyFocusesAreKeptAcrossSetIdsAndNeverConflict)
