@@ -8,6 +8,7 @@
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -191,6 +192,42 @@ TEST(LearningObjectivesCardView, TodayFilterListsTodaysObjectivesFlatAndAllShows
     EXPECT_EQ(card.findChildren<QWidget*>(QStringLiteral("plan.mastery.todayBadge")).size(), 1);
     card.findChild<SorvelButton*>(QStringLiteral("plan.mastery.full"))->click();
     EXPECT_EQ(opened, 1);
+}
+
+// A module's row in its group: the title and its assessed line sit in the middle of the 44-point
+// header, inside the group's rounded edge, and the source line under them; no band of the row is
+// left blank above or below them.
+TEST(LearningObjectivesCardView, AModuleRowHoldsItsTextsInsideItsEdges)
+{
+    SubjectLoOverview::Module m = module(1);
+    m.sourceLabel = QStringLiteral("Biology notes");
+    m.pageStart = 1;
+    m.pageEnd = 10;
+    LearningObjectivesCardModel model;
+    model.modules = {m};
+    LearningObjectivesCard card(model, {});
+    card.resize(600, card.sizeHint().height());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    auto* row = card.findChild<ModuleLedgerRow*>();
+    ASSERT_TRUE(row);
+    QStringList seen;
+    for (const ThemedText* text : row->findChildren<ThemedText*>()) {
+        if (text->text().isEmpty())
+            continue;
+        seen << text->text();
+        const QRect inRow(text->mapTo(row, QPoint(0, 0)), text->size());
+        EXPECT_GE(inRow.left(), 12) << text->text().toStdString() << " touches the row's leading edge";
+        EXPECT_GE(inRow.top(), 4) << text->text().toStdString();
+        EXPECT_LE(inRow.bottom(), row->height() - 4) << text->text().toStdString();
+    }
+    EXPECT_EQ(seen.size(), 3) << seen.join(" | ").toStdString();
+    const auto* title = row->findChildren<ThemedText*>().first();
+    const QWidget* header = title->parentWidget();
+    // A text draws from its top: one stretched over the header leaves the header's lower half blank.
+    EXPECT_LE(title->height(), title->heightForWidth(title->width()) + 1) << "the title is as tall as its lines";
+    const int middle = title->mapTo(header, QPoint(0, 0)).y() + title->height() / 2;
+    EXPECT_NEAR(middle, header->height() / 2, 4) << "the title sits in the middle of its header";
 }
 
 TEST(LearningObjectivesCardView, WorkingSummariesShowASpinnerAndOnlyUnfinishedOnesABar)

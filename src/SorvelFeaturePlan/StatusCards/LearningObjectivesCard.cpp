@@ -133,8 +133,9 @@ void SectionProgressBar::timerEvent(QTimerEvent* event)
 ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday, QWidget* parent)
     : QWidget(parent), module_(std::move(module))
 {
+    // Inside its group's rounded edge, as the group's other rows are.
     layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setContentsMargins(16, 4, 16, 10);
     layout_->setSpacing(6);
 
     auto* line = new QWidget;
@@ -143,14 +144,16 @@ ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday,
     row->setSpacing(8);
     auto* titleText = label(title(module_), Typography::TextStyle::footnote, Colors::textPrimary(), Typography::Weight::semibold);
     titleText->setMaximumLines(2);
-    row->addWidget(titleText, 1);
+    // Texts draw from their top: each keeps its own height in the middle of the 44-point row.
+    row->addWidget(titleText, 1, Qt::AlignVCenter);
     if (isToday) {
         auto* badge = new SorvelBadge(text("Today"), SorvelBadge::Style::accent);
         badge->setObjectName(QStringLiteral("plan.mastery.todayBadge"));
-        row->addWidget(badge);
+        row->addWidget(badge, 0, Qt::AlignVCenter);
     }
     row->addSpacing(10);
-    row->addWidget(label(assessedLine(module_), Typography::TextStyle::caption, Colors::textSecondary()));
+    row->addWidget(label(assessedLine(module_), Typography::TextStyle::caption, Colors::textSecondary()), 0,
+                   Qt::AlignVCenter);
     line->setMinimumHeight(44);
 
     header_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
