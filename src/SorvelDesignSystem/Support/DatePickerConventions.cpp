@@ -1,0 +1,129 @@
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
+
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QTextCharFormat>
+
+namespace sorvel::DatePickerConventions {
+
+namespace {
+
+const char* const conformedProperty = "sorvel.datePickerConformed";
+
+// Marks the widget once; false when it was already.
+bool firstTime(QWidget* widget)
+{
+    if (widget->property(conformedProperty).toBool())
+        return false;
+    widget->setProperty(conformedProperty, true);
+    return true;
+}
+
+// The days of the shown page (the month and the weeks around it) outside the range, greyed; the
+// other days keep the calendar's own formats.
+void greyOutOfRange(QCalendarWidget* calendar)
+{
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    if (!first.isValid())
+        return;
+    QTextCharFormat off;
+    off.setForeground(Theme::Colors::textTertiary().current());
+    for (QDate day = first.addDays(-7); day <= first.addMonths(1).addDays(14); day = day.addDays(1))
+        if (day < calendar->minimumDate() || day > calendar->maximumDate())
+            calendar->setDateTextFormat(day, off);
+}
+
+// The calendar is greyed again whenever it comes on screen, for a range set while it was hidden.
+class CalendarWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
+                greyOutOfRange(calendar);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// F4, Alt+Down and Space open a date field's calendar.
+class DateEditKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* field = qobject_cast<QDateEdit*>(watched);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool opens = key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space
+                               || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier);
+            if (field && field->calendarPopup() && opens) {
+                openCalendar(field);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+template <class Watch>
+Watch* shared()
+{
+    static QPointer<Watch> watch;
+    if (!watch)
+        watch = new Watch(qApp);
+    return watch;
+}
+
+} // namespace
+
+void conformCalendar(QCalendarWidget* calendar)
+{
+    if (!calendar || !firstTime(calendar))
+        return;
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->installEventFilter(shared<CalendarWatch>());
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, [calendar] { greyOutOfRange(calendar); });
+    onThemeChange(calendar, [calendar] { greyOutOfRange(calendar); });
+}
+
+void conformDateEdit(QDateEdit* field)
+{
+    if (!field || !firstTime(field))
+        return;
+    field->installEventFilter(shared<DateEditKeys>());
+}
+
+void openCalendar(QDateEdit* field)
+{
+    if (!field || !field->calendarPopup() || !field->isEnabled())
+        return;
+    // The field opens its pop-up for a press on its arrow, wherever the style draws that.
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.editable = true;
+    option.frame = field->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, field).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, field->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    if (QCalendarWidget* calendar = field->calendarWidget(); calendar && calendar->isVisible())
+        calendar->setFocus(Qt::PopupFocusReason);
+}
+
+} // namespace sorvel::DatePickerConventions
