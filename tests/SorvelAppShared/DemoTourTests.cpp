@@ -2029,6 +2029,15 @@ public:
         click(QStringLiteral("subject.settings"));
         waitFor(QStringLiteral("subjectSettings"));
         generalPageNamesTheSubject("the settings from the gear");
+        // Delete asks on a sheet of the window, naming the subject, as the dashboard's does.
+        click(QStringLiteral("subjectSettings.delete"));
+        auto* question = waitFor<ThemedText>(QStringLiteral("subjectSettings.deleteConfirmation.title"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->window(), root.get());
+        EXPECT_TRUE(question->text().contains(QStringLiteral("\u201CBiology 101\u201D"))) << question->text().toStdString();
+        checkStep("the settings' delete question");
+        click(QStringLiteral("subjectSettings.deleteConfirmation.cancel"));
+        waitUntilGone(QStringLiteral("subjectSettings.deleteConfirmation"));
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
     }

@@ -3,8 +3,10 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelConfirmationSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -20,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -181,7 +182,12 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     refresh();
 }
 
-PlanSettingsSheet::~PlanSettingsSheet() = default;
+PlanSettingsSheet::~PlanSettingsSheet()
+{
+    // The questions live on the window; they go with the sheet without an answer.
+    for (QPointer<SorvelSheetHost>* question : {&resetConfirmation_, &deleteConfirmation_})
+        delete question->data();
+}
 
 void PlanSettingsSheet::editForm(const std::function<void(PlanSettingsForm&)>& change)
 {
@@ -654,22 +660,18 @@ void PlanSettingsSheet::refreshCallouts()
     calloutLayout_->addWidget(callout);
 }
 
+QWidget* PlanSettingsSheet::resetConfirmation() const { return resetConfirmation_ ? resetConfirmation_->sheet() : nullptr; }
+
+QWidget* PlanSettingsSheet::deleteConfirmation() const { return deleteConfirmation_ ? deleteConfirmation_->sheet() : nullptr; }
+
 void PlanSettingsSheet::showConfirmations()
 {
-    // A window-modal question with a destructive answer and Cancel; it goes away once answered.
+    // A question over the settings with a destructive answer and Cancel; it goes away once answered.
     auto ask = [this](const QString& name, const QString& text, const QString& action, std::function<void()> confirmed,
                       std::function<void()> cancelled) {
-        auto* box = new QMessageBox(QMessageBox::Warning, action, text, QMessageBox::NoButton, this);
-        box->setObjectName(name);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
-        confirm->setObjectName(name + QStringLiteral(".confirm"));
-        box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-        connect(box, &QMessageBox::buttonClicked, this, [confirm, confirmed, cancelled](QAbstractButton* button) {
-            (button == confirm ? confirmed : cancelled)();
-        });
-        box->open();
-        return box;
+        return presentConfirmationSheet(
+            this, {.objectName = name, .title = text, .action = action, .cancel = tr("Cancel")}, std::move(confirmed),
+            std::move(cancelled));
     };
     if (model_->showResetConfirmation() && !resetConfirmation_)
         resetConfirmation_ = ask(

@@ -3,7 +3,6 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheetModel.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -13,6 +12,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelSheetHost;
 
 // The "Subject settings" sheet of one subject: the page picker over the general, plan, learning
 // and flashcards pages, the Done button and the save bar with the error callouts above it (in view
@@ -29,9 +29,9 @@ public:
     ~PlanSettingsSheet() override;
 
     PlanSettingsSheetModel* model() const { return model_; }
-    // The confirmation dialogs while they are shown.
-    QMessageBox* resetConfirmation() const { return resetConfirmation_.data(); }
-    QMessageBox* deleteConfirmation() const { return deleteConfirmation_.data(); }
+    // The confirmations while they are shown: sheets of the window, as the dashboard's delete asks.
+    QWidget* resetConfirmation() const;
+    QWidget* deleteConfirmation() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,8 +59,8 @@ private:
     QVBoxLayout* calloutLayout_ = nullptr;
     QString calloutKey_{};
     SorvelButton* saveButton_ = nullptr;
-    QPointer<QMessageBox> resetConfirmation_;
-    QPointer<QMessageBox> deleteConfirmation_;
+    QPointer<SorvelSheetHost> resetConfirmation_;
+    QPointer<SorvelSheetHost> deleteConfirmation_;
     QList<std::function<void()>> refreshers_;
     bool refreshing_ = false;
 };

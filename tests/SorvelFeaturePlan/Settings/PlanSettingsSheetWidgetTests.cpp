@@ -206,16 +206,19 @@ TEST(PlanSettingsSheetWidget, ResetAndDeleteAskFirst)
 {
     SheetFixture f(PlanSettingsSection::general);
     f.button(QStringLiteral("subjectSettings.reset"))->click();
-    QMessageBox* confirm = f.sheet->resetConfirmation();
+    QWidget* confirm = f.sheet->resetConfirmation();
     ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->text(), QStringLiteral("Reset all progress for this subject? This can't be undone."));
+    EXPECT_EQ(confirm->window(), f.sheet->window()) << "a sheet of the window, as the dashboard asks";
+    EXPECT_EQ(confirm->findChild<ThemedText*>(QStringLiteral("subjectSettings.resetConfirmation.title"))->text(),
+              QStringLiteral("Reset all progress for this subject? This can't be undone."));
     confirm->findChild<QAbstractButton*>(QStringLiteral("subjectSettings.resetConfirmation.confirm"))->click();
     EXPECT_EQ(f.port.calls, (QStringList{"resetProgress"}));
     EXPECT_FALSE(f.button(QStringLiteral("subjectSettings.reset"))->isEnabled());
 
     f.button(QStringLiteral("subjectSettings.delete"))->click();
-    QMessageBox* remove = f.sheet->deleteConfirmation();
+    QWidget* remove = f.sheet->deleteConfirmation();
     ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->window(), f.sheet->window());
     remove->findChild<QAbstractButton*>(QStringLiteral("subjectSettings.deleteConfirmation.confirm"))->click();
     EXPECT_GE(f.dismissals, 1);
 }
