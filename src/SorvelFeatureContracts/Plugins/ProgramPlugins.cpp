@@ -20,16 +20,18 @@ QString programPath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString pluginDirectory()
-{
-    const QString program = programPath();
-    const QString buildTree = QStringLiteral(SORVEL_BUILD_DIR "/");
-    if (program.startsWith(buildTree))
-        return QStringLiteral(SORVEL_PLUGIN_BUILD_DIR);
-    return QFileInfo(program).dir().filePath(QStringLiteral("../lib/sorvel"));
-}
-
 } // namespace
+
+QStringList ProgramPlugins::searchedDirectories(const QString& programPath)
+{
+    const QString buildTree = QStringLiteral(SORVEL_BUILD_DIR "/");
+    const QString buildPlugins = QStringLiteral(SORVEL_PLUGIN_BUILD_DIR);
+    if (programPath.startsWith(buildTree))
+        return {buildPlugins};
+    const QDir folder = QFileInfo(programPath).dir();
+    return {QDir::cleanPath(folder.filePath(QStringLiteral("../lib/sorvel"))),
+            QDir::cleanPath(folder.filePath(QStringLiteral("plugins"))), buildPlugins};
+}
 
 QObject* ProgramPlugins::instance(const QString& name)
 {
@@ -39,10 +41,19 @@ QObject* ProgramPlugins::instance(const QString& name)
     const auto found = loaded.constFind(name);
     if (found != loaded.cend())
         return *found;
-    QPluginLoader loader(QDir(pluginDirectory()).filePath(name + QStringLiteral(".so")));
+    const QStringList folders = searchedDirectories(programPath());
+    QString file = QDir(folders.first()).filePath(name + QStringLiteral(".so"));
+    for (const QString& folder : folders)
+        if (const QString candidate = QDir(folder).filePath(name + QStringLiteral(".so")); QFileInfo::exists(candidate)) {
+            file = candidate;
+            break;
+        }
+    QPluginLoader loader(file);
     QObject* root = loader.instance();
     if (!root)
-        Log::error(QStringLiteral("program.plugin.unavailable"), {{QStringLiteral("plugin"), name}, {QStringLiteral("reason"), loader.errorString()}});
+        Log::error(QStringLiteral("program.plugin.unavailable"), {{QStringLiteral("plugin"), name},
+                                                                   {QStringLiteral("reason"), loader.errorString()},
+                                                                   {QStringLiteral("searched"), folders.join(QLatin1Char(':'))}});
     loaded.insert(name, root);
     return root;
 }

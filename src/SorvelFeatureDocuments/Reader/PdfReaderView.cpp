@@ -1,8 +1,12 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -25,7 +29,21 @@ PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent) : QWidget(par
                 reportTrackedRange();
         });
         surface_->setSelectionChanged([this](const auto&) { reportSelection(); });
+    } else {
+        // Without its PDF part the program cannot draw a page: the screen says so rather than
+        // staying blank.
+        auto* notice = new ThemedText(unavailableNotice(), [] { return Theme::Typography::subheadline().font(); },
+                                      Theme::Colors::textSecondary(), this);
+        notice->setObjectName(QStringLiteral("reader.pdf.unavailable"));
+        notice->setAlignment(Qt::AlignCenter);
+        layout->addWidget(notice, 0, Qt::AlignCenter);
     }
+}
+
+QString PdfReaderView::unavailableNotice()
+{
+    return QCoreApplication::translate("PdfReader", "PDF pages can't be shown: this copy of Sorvel is missing its PDF "
+                                                    "reader. Install Sorvel again, or start it from its build.");
 }
 
 PdfReaderView::~PdfReaderView()

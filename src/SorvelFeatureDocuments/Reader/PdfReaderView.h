@@ -34,6 +34,9 @@ public:
         std::function<void(qint64 pageIndex)> onPageTapped{};
     };
 
+    // What the reader shows in place of the pages when the program has no PDF part to draw them.
+    static QString unavailableNotice();
+
     // What the host's narration tells the reader: the words spoken now and their page, the spoken
     // page's segments with the position of the one spoken, whether it plays, and the window y from
     // which the narration panel covers the page.
