@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapToolbar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -626,6 +627,35 @@ TEST_F(BookMapBrowserTest, TheTopChaptersHeaderIsPinnedAndTakesClicks)
     (void)render(browser); // draws the pinned header over the rows
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(200, pinned->rect.height() / 2));
     EXPECT_FALSE(browser.isChapterExpanded("k:p0")) << "the click reached the pinned chapter, not the row under it";
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A search that matches nothing in a tall browser: the search field keeps its height, and the
+// sentence and its Clear stand on one line right under the toolbar.
+TEST_F(BookMapBrowserTest, NoMatchInATallBrowserStretchesNothing)
+{
+    SorvelBookMapBrowser browser(chaptersOf({2, 2}), SorvelBookMapMode::browse, "m", QTimeZone::utc());
+    browser.resize(480, 700);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QWidget* field = browser.toolbar()->findChild<QWidget*>("bookMap.search")->parentWidget();
+    const int before = field->height();
+    QTest::keyClicks(browser.toolbar()->searchField(), "zzz");
+    ASSERT_TRUE(processEventsUntil([&] { return browser.needle() == "zzz"; }));
+    QWidget* noMatch = browser.findChild<QWidget*>("bookMap.noMatch");
+    ASSERT_TRUE(processEventsUntil([&] { return noMatch->isVisible(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(field->height(), before) << "the search field keeps its height";
+    EXPECT_LE(noMatch->y() - (browser.toolbar()->y() + browser.toolbar()->height()), 12) << "right under the toolbar";
+    auto* sentence = noMatch->findChild<ThemedText*>();
+    auto* clear = noMatch->findChild<QAbstractButton*>("bookMap.clear");
+    ASSERT_TRUE(sentence && clear);
+    EXPECT_NEAR(sentence->geometry().center().y(), clear->geometry().center().y(), 2) << "on one line";
 }
 
 } // namespace

@@ -68,15 +68,18 @@ SorvelBookMapBrowser::SorvelBookMapBrowser(Inputs inputs, QWidget* parent)
     noMatch_ = new QWidget(this);
     noMatch_->setObjectName(QStringLiteral("bookMap.noMatch"));
     noMatch_->setMinimumHeight(44);
+    noMatch_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* noMatchRow = new QHBoxLayout(noMatch_);
     noMatchRow->setContentsMargins(0, 0, 0, 0);
     noMatchRow->setSpacing(16);
+    // The sentence and its Clear on one line.
     noMatchRow->addWidget(new ThemedText(mapTr("No sections match.", "bookMap.browser.noMatch"),
-                                         [] { return T::subheadline().font(); }, C::textSecondary(), noMatch_));
+                                         [] { return T::subheadline().font(); }, C::textSecondary(), noMatch_),
+                          0, Qt::AlignVCenter);
     auto* clear = new SorvelButton(mapTr("Clear", "bookMap.browser.clear"), SorvelTextButtonStyle{}, noMatch_);
     clear->setObjectName(QStringLiteral("bookMap.clear"));
     connect(clear, &QAbstractButton::clicked, this, &SorvelBookMapBrowser::clearFilters);
-    noMatchRow->addWidget(clear);
+    noMatchRow->addWidget(clear, 0, Qt::AlignVCenter);
     noMatchRow->addStretch(1);
     column->addWidget(noMatch_);
 
@@ -87,6 +90,9 @@ SorvelBookMapBrowser::SorvelBookMapBrowser(Inputs inputs, QWidget* parent)
     tree_->setModel(lines_);
     tree_->setMinimumHeight(120);
     column->addWidget(tree_, 1);
+    // With no section to list, the room the list had stays below the toolbar and the sentence
+    // instead of stretching them.
+    column->addStretch(0);
     connect(tree_, &SorvelBookMapTree::lineClicked, this, &SorvelBookMapBrowser::lineClicked);
     connect(tree_, &SorvelBookMapTree::lineActivated, this, [this](const QModelIndex& index) {
         lineClicked(index, QPoint(-1, -1));
@@ -315,6 +321,8 @@ void SorvelBookMapBrowser::render()
     const bool empty = lines_->content().files.isEmpty();
     noMatch_->setVisible(empty);
     tree_->setVisible(!empty);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setStretch(column->count() - 1, empty ? 1 : 0);
 }
 
 void SorvelBookMapBrowser::updateHeight()
