@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 
+#include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -248,6 +249,39 @@ TEST_F(SurfaceTest, SearchableShowsThePromptVerbatimAndWritesTheBinding)
     EXPECT_EQ(text, QStringLiteral("bio"));
     std::unique_ptr<SorvelSearchable> plain(sorvelSearchable(nullptr, {[] { return QString(); }, [](const QString&) {}}, std::nullopt));
     EXPECT_EQ(plain->field()->placeholderText(), QStringLiteral("Search"));
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A sheet in a window of its own over a smaller window stays inside it when its content grows (the
+// learner opens a section of it): no taller than the window's room, its bottom above the window's.
+TEST_F(SurfaceTest, ASheetThatGrowsStaysInsideTheWindowItIsOver)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* content = new QScrollArea;
+    content->setWidgetResizable(true);
+    auto* grows = new QWidget;
+    grows->setMinimumHeight(200);
+    content->setWidget(grows);
+    QDialog* sheet = makeSorvelSheet(&window, QStringLiteral("sheet"), QStringLiteral("Sheet"), content);
+    sheet->resize(500, 400);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const QRect room = window.geometry().adjusted(24, 24, -24, -24);
+    // The content asks for more than the window has; the sheet asks its window for it, as a sheet
+    // sizing itself to its content does.
+    grows->setMinimumHeight(800);
+    sheet->resize(500, 900);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return room.contains(sheet->geometry()); }))
+        << sheet->geometry().x() << "," << sheet->geometry().y() << " " << sheet->width() << "x" << sheet->height() << " in " << room.x() << "," << room.y() << " " << room.width() << "x" << room.height();
+    sheet->close();
 }
 
 } // namespace

@@ -2,11 +2,71 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QScopedValueRollback>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
+
+namespace {
+
+// Keeps a sheet inside the window it is over, `margin` from its edges: no taller than that room
+// (its content scrolls instead), and moved back in when it grows past the window's edge.
+class KeptInsideWindow : public QObject {
+public:
+    static constexpr int margin = 24;
+
+    explicit KeptInsideWindow(QDialog* sheet) : QObject(sheet), sheet_(sheet) { sheet->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == sheet_ && !fitting_) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Resize:
+            case QEvent::Move:
+            case QEvent::LayoutRequest:
+                fit();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        QWidget* over = sheet_->parentWidget() ? sheet_->parentWidget()->window() : nullptr;
+        if (!over || !sheet_->isVisible())
+            return;
+        const QScopedValueRollback<bool> fitting(fitting_, true);
+        const QRect room = QRect(over->mapToGlobal(QPoint(0, 0)), over->size()).adjusted(margin, margin, -margin, -margin);
+        if (room.height() <= 0)
+            return;
+        sheet_->setMaximumHeight(std::max(room.height(), sheet_->minimumHeight()));
+        if (sheet_->height() > sheet_->maximumHeight())
+            sheet_->resize(sheet_->width(), sheet_->maximumHeight());
+        // In the sheet's own coordinates: its frame, where it has one, lies outside its geometry.
+        const QRect shown = sheet_->geometry();
+        const auto within = [](int start, int length, int roomStart, int roomLength) {
+            return std::max(std::min(start, roomStart + roomLength - length), roomStart);
+        };
+        const QPoint at(within(shown.left(), shown.width(), room.left(), room.width()),
+                        within(shown.top(), shown.height(), room.top(), room.height()));
+        if (at != shown.topLeft())
+            sheet_->move(sheet_->pos() + (at - shown.topLeft()));
+    }
+
+    QDialog* sheet_;
+    bool fitting_ = false;
+};
+
+} // namespace
 
 QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QString& title, QWidget* content)
 {
@@ -20,6 +80,7 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
     layout->setContentsMargins(1, 1, 1, 1);
     if (content)
         layout->addWidget(content);
+    new KeptInsideWindow(sheet);
     return sheet;
 }
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -334,6 +335,14 @@ void GenerationFlowView::refreshLive()
         line->setText(value.value_or(QString()));
     };
     show(scopeNotice_, notices.scope);
+    // While pages are typed the page hint comes and goes with each key: its line stays, so the rows
+    // under it do not move under the pointer.
+    if (scopeNotice_) {
+        const bool typingPages = viewModel_->scopeChoice() == GenerationFlowChoices::ScopeChoice::pages;
+        scopeNotice_->setMinimumHeight(typingPages ? QFontMetrics(T::footnote().font()).height() : 0);
+        if (typingPages)
+            scopeNotice_->setVisible(true);
+    }
     show(priorImport_, notices.priorImport);
     show(errorLine_, notices.error);
     if (submit_) {
