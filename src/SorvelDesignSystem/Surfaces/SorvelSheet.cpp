@@ -29,7 +29,14 @@ protected:
             case QEvent::Resize:
             case QEvent::Move:
             case QEvent::LayoutRequest:
-                fit();
+                // Once the window system has placed it (over the middle of its window).
+                if (!pending_) {
+                    pending_ = true;
+                    QMetaObject::invokeMethod(this, [this] {
+                        pending_ = false;
+                        fit();
+                    }, Qt::QueuedConnection);
+                }
                 break;
             default:
                 break;
@@ -64,6 +71,7 @@ private:
 
     QDialog* sheet_;
     bool fitting_ = false;
+    bool pending_ = false;
 };
 
 } // namespace
