@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/AnkiUploadAPI.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Rest/HttpDownload.h"
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
@@ -348,22 +349,30 @@ UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, co
 
 QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(temporaryDirectory_, demoPdfPageCount); }
 
-PdfChapter DemoUploadsRepository::demoChapter() const
+QList<PdfChapter> DemoUploadsRepository::demoChapters() const
 {
-    return {.id = QStringLiteral("ch1"),
-            .ordinal = 1,
-            .title = QStringLiteral("Chapter 1"),
-            .headingPath = std::nullopt,
-            .startPage = 1,
-            .endPage = 10,
-            .source = QStringLiteral("toc"),
-            .confidence = 0.9,
-            .updatedAt = clock_->now()};
+    // The demo file's sections as its Book map lists them, so every screen that offers them names
+    // the same ones (pages here count from 1).
+    QList<PdfChapter> chapters;
+    const CoverageUnitsResponse coverage = DemoSubjectPlanRepository::demoCoverageUnits({}, QString());
+    for (const CoverageUnitsFile& file : coverage.files)
+        for (const CoverageUnit& unit : file.units)
+            if (unit.kind == CoverageUnitKind::tocSection)
+                chapters.append({.id = unit.id,
+                                 .ordinal = chapters.size() + 1,
+                                 .title = unit.title,
+                                 .headingPath = std::nullopt,
+                                 .startPage = unit.pageStart + 1,
+                                 .endPage = unit.pageEnd + 1,
+                                 .source = QStringLiteral("toc"),
+                                 .confidence = 0.9,
+                                 .updatedAt = clock_->now()});
+    return chapters;
 }
 
-QList<PdfChapter> DemoUploadsRepository::fetchChapters(const QString&, const QString&) { return {demoChapter()}; }
+QList<PdfChapter> DemoUploadsRepository::fetchChapters(const QString&, const QString&) { return demoChapters(); }
 
-QList<PdfChapter> DemoUploadsRepository::fetchOutlines(const QString&, const QString&) { return {demoChapter()}; }
+QList<PdfChapter> DemoUploadsRepository::fetchOutlines(const QString&, const QString&) { return demoChapters(); }
 
 PdfViewUrl DemoUploadsRepository::fetchPdfURL(const QString&, const QString&)
 {

@@ -93,7 +93,7 @@ public:
     UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
                                           std::optional<qint64> topK) override;
 
-    PdfChapter demoChapter() const;
+    QList<PdfChapter> demoChapters() const;
 
 private:
     std::shared_ptr<Clock> clock_;

@@ -334,7 +334,13 @@ TEST(DemoUploads, AnswersEverythingLocally)
     EXPECT_EQ(pages.value(57).markdown, "# Demo copy\n\nPage 58 of 72\n\nThis is readable text in My copy. Cells are the basic "
                                         "units of life; this page is sample reading.");
     EXPECT_FALSE(demo.cachedOcrBundle("s", "h"));
-    EXPECT_EQ(demo.fetchOutlines("s", "h").value(0).id, "ch1");
+    // Its sections are the Book map's.
+    QStringList sections;
+    for (const PdfChapter& chapter : demo.fetchOutlines("s", "h"))
+        sections << QStringLiteral("%1 (%2-%3)").arg(chapter.title).arg(chapter.startPage).arg(chapter.endPage);
+    EXPECT_EQ(sections, (QStringList{"3.1 Cell structure (45-50)", "3.2 Membranes (51-56)", "3.3 Organelles (57-62)",
+                                     "3.4 Cell division (63-69)"}));
+    EXPECT_EQ(demo.fetchChapters("s", "h"), demo.fetchOutlines("s", "h"));
     const auto error = expectThrow<SorvelError>([&] { demo.importAnki("s", "/deck.apkg", {}); });
     EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
 }
