@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -282,6 +283,27 @@ TEST_F(SurfaceTest, ASheetThatGrowsStaysInsideTheWindowItIsOver)
     ASSERT_TRUE(testing::processEventsUntil([&] { return room.contains(sheet->geometry()); }))
         << sheet->geometry().x() << "," << sheet->geometry().y() << " " << sheet->width() << "x" << sheet->height() << " in " << room.x() << "," << room.y() << " " << room.width() << "x" << room.height();
     sheet->close();
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// The scrim under a sheet visibly dims the page in either appearance.
+TEST_F(SurfaceTest, TheScrimDimsThePageInBothAppearances)
+{
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+        setScheme(scheme);
+        const QColor page = Theme::Colors::background().current();
+        QImage dimmed(1, 1, QImage::Format_ARGB32);
+        dimmed.fill(page);
+        QPainter(&dimmed).fillRect(0, 0, 1, 1, SorvelScrim::color());
+        EXPECT_GE(page.lightness() - dimmed.pixelColor(0, 0).lightness(), 14)
+            << (scheme == Theme::ColorScheme::dark ? "dark" : "light") << " " << page.name().toStdString() << " -> "
+            << dimmed.pixelColor(0, 0).name().toStdString();
+    }
 }
 
 } // namespace

@@ -13,7 +13,8 @@ class SorvelScrim : public QWidget {
 public:
     explicit SorvelScrim(QWidget* parent);
 
-    // Black at a fifth, in either appearance; sheets dim the window under them with it too.
+    // Black at a fifth in the light appearance and at half in the dark; sheets dim the window under
+    // them with it too.
     static QColor color();
 
 protected:
