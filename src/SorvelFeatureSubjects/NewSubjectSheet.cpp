@@ -203,6 +203,8 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
     layout->addWidget(error_);
     layout->addStretch(1);
     setMinimumHeight(420);
+    // As tall as the form, so the dashboard under it stays in sight around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     connect(&viewModel, &NewSubjectViewModel::changed, this, &NewSubjectSheet::refresh);
     refresh();
     setFocusProxy(name_);

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -226,4 +227,17 @@ TEST_F(NewSubjectSheetTest, NothingClosesOrChangesTheNameWhileCreating)
     gate->open();
     ASSERT_TRUE(processEventsUntil([&] { return created.size() == 1; }));
     EXPECT_TRUE(find<SorvelButton>("newSubject.create")->isVisible());
+}
+
+// Over the window the sheet is as tall as its form, so what it is over stays in sight above it.
+TEST_F(NewSubjectSheetTest, OverTheWindowTheSheetIsAsTallAsItsForm)
+{
+    QWidget window;
+    window.resize(1360, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_GT(host->sheetGeometry().top(), window.height() / 3) << "the dashboard's column stays in sight above it";
+    host->dismiss();
 }

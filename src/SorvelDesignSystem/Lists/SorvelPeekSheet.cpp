@@ -86,6 +86,8 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<
     sheet_->setParent(this);
     setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
+    // A sheet as tall as its content grows and shrinks with it.
+    sheet_->installEventFilter(this);
     if (auto* peek = qobject_cast<SorvelPeekSheet*>(sheet)) {
         connect(peek, &SorvelPeekSheet::dismissRequested, this, &SorvelSheetHost::dismiss);
         connect(peek, &SorvelPeekSheet::detentChanged, this, &SorvelSheetHost::relayout);
@@ -160,6 +162,8 @@ void SorvelSheetHost::dismiss()
 bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Resize)
+        relayout();
+    if (watched == sheet_ && event->type() == QEvent::LayoutRequest && !(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
         relayout();
     return QWidget::eventFilter(watched, event);
 }

@@ -28,6 +28,8 @@ DailyTimeAcrossSheet::DailyTimeAcrossSheet(DailyTimeAcrossForm* form, std::funct
       onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("dashboard.todayBudget"));
+    // As tall as the form, so the dashboard under it stays in sight around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form_->setParent(this);
     cancelButton()->setObjectName(QStringLiteral("dashboard.todayBudget.cancel"));
     confirmButton()->setObjectName(QStringLiteral("dashboard.todayBudget.save"));

@@ -261,14 +261,10 @@ void SectionMapView::syncSheet()
     sheetHost_->setObjectName(QStringLiteral("map.sheet.host"));
     // A section's sheet is a quick look: a click beside it puts it away, as Escape does.
     sheetHost_->installEventFilter(this);
-    // It grows with its content (a hold's message under the actions) rather than squeezing it.
-    sheet->installEventFilter(this);
 }
 
 bool SectionMapView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (sheetHost_ && watched == sheetHost_->sheet() && event->type() == QEvent::LayoutRequest)
-        sheetHost_->relayout();
     if (watched == sheetHost_.data() && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (!sheetHost_->sheetGeometry().contains(press->position().toPoint())) {
