@@ -119,6 +119,28 @@ TEST(ActiveStudyBubbleDock, ADroppedBubbleSpringsFromWhereItWasLetGoToItsDock)
     EXPECT_EQ(bubble->pos(), docked) << "without preferences the dock stays where it was";
 }
 
+// The bubble's shadow is drawn whole around it (round, and below it where the light falls), not cut
+// square by the bubble's own bounds.
+TEST(ActiveStudyBubbleDock, TheShadowIsDrawnWholeAroundTheBubble)
+{
+    QWidget screen;
+    screen.resize(400, 600);
+    auto* bubble = new ActiveStudyBubble(nullptr, [] {}, &screen);
+    screen.show();
+    QImage drawn(bubble->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    // Drawn where it lies in the bubble (a masked widget renders its mask's bounds to the target's
+    // origin).
+    bubble->render(&drawn, bubble->mask().isEmpty() ? QPoint() : bubble->mask().boundingRect().topLeft(), QRegion(),
+                   QWidget::DrawChildren);
+    const QPoint centre = QRect(QPoint(), bubble->size()).center();
+    const int radius = int(ActiveStudyBubble::bubbleSize / 2);
+    const QPoint below = centre + QPoint(0, radius + 8);
+    ASSERT_TRUE(drawn.rect().contains(below)) << "no room for the shadow below the bubble";
+    EXPECT_GT(drawn.pixelColor(below).alpha(), 0) << "the shadow under the bubble";
+    EXPECT_EQ(drawn.pixelColor(QPoint(0, 0)).alpha(), 0) << "nothing in the corners: the shadow is round";
+}
+
 TEST(ReadingProgressRail, FillAndSpokenPercentage)
 {
     struct Case {

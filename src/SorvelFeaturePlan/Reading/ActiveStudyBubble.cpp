@@ -22,7 +22,10 @@ namespace {
 
 constexpr qreal half = ActiveStudyBubble::bubbleSize / 2;
 constexpr qreal margin = ActiveStudyBubble::edgeMargin;
-constexpr int paintedSize = 56;
+// Room for the bubble grown by 12% while dragged and for its shadow, which would be cut square by
+// anything smaller; the mask keeps the pointer's room round and no wider than the shadow in use.
+constexpr int paintedSize = 112;
+constexpr int restingReach = 38;
 
 std::pair<qreal, qreal> verticalDockLimits(const QSizeF& container)
 {
@@ -58,8 +61,8 @@ ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferenc
       glide_(new WidgetGlide(this)), lift_(new MotionTimeline(0, this))
 {
     setObjectName(QStringLiteral("reader.timerBubble"));
-    // Room for the bubble grown by 12% while dragged.
     setFixedSize(paintedSize, paintedSize);
+    updateMask();
     setCursor(Qt::OpenHandCursor);
     // A button for the keyboard too: Space or Return toggles the timer.
     setFocusPolicy(Qt::TabFocus);
@@ -119,7 +122,17 @@ void ActiveStudyBubble::setDragging(bool dragging)
         return;
     dragging_ = dragging;
     lift_->animateTo(dragging ? 1 : 0, MotionCurve::spring(0.18, 0.7));
+    updateMask();
     update();
+}
+
+void ActiveStudyBubble::updateMask()
+{
+    // The medium shadow reaches 8 past the circle and 6 lower; the lifted one, around the grown
+    // circle, 16 past it and 12 lower.
+    const int reach = dragging_ ? paintedSize / 2 : restingReach;
+    const int centre = paintedSize / 2;
+    setMask(QRegion(centre - reach, centre - reach, 2 * reach, 2 * reach, QRegion::Ellipse));
 }
 
 void ActiveStudyBubble::refreshAccessibility()

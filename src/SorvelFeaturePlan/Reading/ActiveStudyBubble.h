@@ -64,6 +64,7 @@ private:
     // Animated when the bubble settles into its dock after a drag.
     void place(bool animated = false);
     void setDragging(bool dragging);
+    void updateMask();
     void refreshAccessibility();
 
     std::shared_ptr<PreferencesStore> preferences_;
