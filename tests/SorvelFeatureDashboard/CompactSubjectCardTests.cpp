@@ -267,6 +267,24 @@ TEST_F(SubjectCardFlows, RenameChecksTheNameAsTypedAndSendsItOnce)
     EXPECT_EQ(card->renameSheet(), nullptr);
 }
 
+// The field stays where it is when the name's error comes and goes.
+TEST_F(SubjectCardFlows, TheRenameFieldStaysPutWhenItsErrorShows)
+{
+    card->openRename();
+    ASSERT_NE(field(), nullptr);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    const QPoint before = field()->mapTo(&window, QPoint(0, 0));
+    type(QStringLiteral("   "));
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_TRUE(card->renameError().has_value());
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(field()->mapTo(&window, QPoint(0, 0)), before);
+    auto* error = window.findChild<ThemedText*>("dashboard.renameError.s");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Enter a subject name."));
+}
+
 TEST_F(SubjectCardFlows, ADeleteCancelledSendsNothingAndAFailedOneSaysWhy)
 {
     card->openDeleteConfirmation();

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -450,6 +451,8 @@ void CompactSubjectCard::openRename()
     column->addWidget(sorvelFieldStyle(renameField_));
     renameErrorText_ = new ThemedText(QString(), [] { return T::caption().font(); }, C::dangerText(), sheet);
     renameErrorText_->setObjectName(QStringLiteral("dashboard.renameError.") + id);
+    // The error's line is kept while there is none, so the field stays put when one comes.
+    renameErrorText_->setMinimumHeight(QFontMetrics(T::caption().font()).height());
     column->addWidget(renameErrorText_);
     auto* buttons = new QHBoxLayout;
     renameCancel_ = new SorvelButton(localized("Cancel"), SorvelSecondaryButtonStyle{}, sheet);
@@ -484,7 +487,6 @@ void CompactSubjectCard::renderRenameSheet()
     renameSave_->setText(isRenaming_ ? localized("Saving…") : localized("Save"));
     renameSave_->setEnabled(!isRenaming_ && !SubjectName::validationMessage(renameText_));
     renameErrorText_->setText(renameError_.value_or(QString()));
-    renameErrorText_->setVisible(renameError_.has_value());
     renameHost_->setInteractiveDismissDisabled(isRenaming_);
 }
 
