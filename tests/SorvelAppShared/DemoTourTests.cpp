@@ -44,7 +44,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -2002,6 +2004,111 @@ public:
 
     // ---- the plan, reading and library as a learner finds them ----
 
+    // The texts the open peek shows.
+    QStringList peekTexts()
+    {
+        QStringList texts;
+        QWidget* close = shown(QStringLiteral("peekSheet.close"));
+        if (!close)
+            return texts;
+        for (const ThemedText* text : close->parentWidget()->findChildren<ThemedText*>())
+            if (text->isVisible() && !text->text().isEmpty())
+                texts << text->text();
+        return texts;
+    }
+
+    // What the demo plan shows behind its tiles: the reading done earlier today, the check a week
+    // on, the weakest topics and the one module of objectives, each painted in its card.
+    void readThePlansCards()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        const auto peekShows = [&](const QString& tile, const QStringList& wanted) {
+            SCOPED_TRACE(tile.toStdString());
+            peekAt(tile);
+            EXPECT_TRUE(processEventsUntil([&] {
+                const QStringList texts = peekTexts();
+                return std::all_of(wanted.begin(), wanted.end(), [&](const QString& text) { return texts.contains(text); });
+            })) << peekTexts().join(" | ").toStdString();
+            closePeek();
+        };
+        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Read Chapter 2: Chemistry of Life")});
+        peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
+        peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
+        peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
+    }
+
+    // A Book map section's sheet is a sheet of the window: a click beside it puts it away, Escape
+    // does without a click inside it first, and a suspended section resumes from its Hold menu.
+    void useABookMapSection()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        openFirstSection(false);
+        QWidget* sheet = waitFor(QStringLiteral("map.sheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
+        checkStep("a section's sheet in the window");
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, QPoint(root->width() - 10, 60));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("map.sheet"))) << "a click beside it puts it away";
+        openFirstSection(false);
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("map.sheet"))) << "Escape puts it away";
+
+        // 3.4 Cell division starts suspended; Resume in its Hold menu brings it back.
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const QList<QModelIndex> rows = sectionRows(tree);
+        ASSERT_EQ(rows.size(), 4);
+        clickOn(tree->viewport(), tree->visualRect(rows.last()).center());
+        auto* state = waitFor<QLabel>(QStringLiteral("map.sheet.state"));
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->text(), QStringLiteral("Suspended"));
+        click(QStringLiteral("map.action.hold"));
+        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* state = shown(QStringLiteral("map.sheet.state"));
+            auto* label = qobject_cast<QLabel*>(state);
+            return label && label->text() != QStringLiteral("Suspended");
+        }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+        checkStep("a section resumed");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+    }
+
+    // New subject by the keyboard alone: the name, Tab to the exam date, F4 opens its calendar, the
+    // arrows move in it and Return picks; Create follows.
+    void makeASubjectByTheKeyboard()
+    {
+        click(QStringLiteral("nav.newSubject"));
+        auto* name = waitFor<QLineEdit>(QStringLiteral("newSubject.name"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return name->hasFocus(); })) << "the sheet starts in its name";
+        QTest::keyClicks(name, QStringLiteral("Chemistry"));
+        auto* date = waitFor<QDateEdit>(QStringLiteral("newSubject.examDate"));
+        ASSERT_NE(date, nullptr);
+        for (int tabs = 0; tabs < 8 && !date->hasFocus(); ++tabs)
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(date->hasFocus()) << "Tab reaches the exam date";
+        const QDate shown = date->date();
+        press(Qt::Key_F4);
+        ASSERT_TRUE(processEventsUntil([&] { return date->calendarWidget()->isVisible(); })) << "F4 opens the calendar";
+        checkStep("the exam date's calendar", {date->calendarWidget()->window()->objectName()});
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return !date->calendarWidget()->isVisible(); }));
+        EXPECT_EQ(date->date(), shown.addDays(1)) << "the arrow moved a day and Return picked it";
+        auto* create = waitFor(QStringLiteral("newSubject.create"));
+        EXPECT_TRUE(processEventsUntil([&] { return create && create->isEnabled(); })) << "Create can go";
+        checkStep("a subject made by the keyboard");
+        click(QStringLiteral("newSubject.cancel"));
+        waitUntilGone(QStringLiteral("newSubject.name"));
+    }
+
     // The subject settings from every way in name the subject by its name and ask before deleting it
     // in a sheet of their own.
     void openTheSettingsFromEveryWayIn()
@@ -2401,6 +2508,9 @@ void DemoTour::walkEveryScreen()
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
+        {"the plan's cards", &DemoTour::readThePlansCards},
+        {"a Book map section", &DemoTour::useABookMapSection},
+        {"a new subject by the keyboard", &DemoTour::makeASubjectByTheKeyboard},
         {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
         {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},
         {"sign out", &DemoTour::signOut},

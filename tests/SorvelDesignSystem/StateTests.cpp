@@ -127,6 +127,20 @@ TEST_F(StateTest, GlanceTileRunsItsActionOnceFromAnywhereAndNamesItsButton)
     EXPECT_EQ(value->subText(), nullptr);
 }
 
+// From the keyboard the expand button opens the tile with Return, Enter or Space, once each.
+TEST_F(StateTest, GlanceTileOpensFromItsExpandButtonByTheKeyboard)
+{
+    int opened = 0;
+    SorvelGlanceTile tile("Study streak", "3 days", std::nullopt, std::nullopt, "dashboard.streak", [&] { ++opened; });
+    tile.resize(220, 160);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    tile.expandButton()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(tile.expandButton(), key);
+    EXPECT_TRUE(processEventsUntil([&] { return opened == 3; })) << opened;
+}
+
 TEST_F(StateTest, LoadStateOffersTryAgainOnlyWithARetry)
 {
     int retried = 0;

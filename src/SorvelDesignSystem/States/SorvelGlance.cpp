@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -25,6 +26,16 @@ public:
     explicit ExpandButton(QWidget* parent) : QAbstractButton(parent) { setFixedSize(44, 44); }
 
 protected:
+    // Return and Enter open the tile as Space does, as for every button of the design system.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
