@@ -2097,9 +2097,13 @@ public:
         const QDate shown = date->date();
         press(Qt::Key_F4);
         ASSERT_TRUE(processEventsUntil([&] { return date->calendarWidget()->isVisible(); })) << "F4 opens the calendar";
-        checkStep("the exam date's calendar", {date->calendarWidget()->window()->objectName()});
-        press(Qt::Key_Right);
-        press(Qt::Key_Return);
+        checkStep("the exam date's calendar", {QStringLiteral("qt_datetimedit_calendar")});
+        // The keys reach the calendar, which holds the keyboard in its pop-up.
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys && (keys == date->calendarWidget() || date->calendarWidget()->isAncestorOf(keys)))
+            << "the calendar takes the keyboard";
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return !date->calendarWidget()->isVisible(); }));
         EXPECT_EQ(date->date(), shown.addDays(1)) << "the arrow moved a day and Return picked it";
         auto* create = waitFor(QStringLiteral("newSubject.create"));

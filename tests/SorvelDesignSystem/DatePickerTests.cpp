@@ -1,12 +1,11 @@
 #include "DesignSystemTesting.h"
 
-#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -20,9 +19,7 @@ using DatePickerTest = testing::DesignSystemTest;
 
 TEST_F(DatePickerTest, EveryCalendarHidesWeekNumbersAndGreysTheDaysOutOfItsRange)
 {
-    const QString previous = QApplication::style()->name();
-    QApplication::setStyle(new ApplicationStyle);
-    const auto restore = qScopeGuard([&] { QApplication::setStyle(previous); });
+    DatePickerConventions::ensureInstalled();
 
     QCalendarWidget calendar;
     calendar.setDateRange(QDate(2026, 12, 10), QDate(2027, 6, 30));
@@ -44,9 +41,7 @@ TEST_F(DatePickerTest, EveryCalendarHidesWeekNumbersAndGreysTheDaysOutOfItsRange
 
 TEST_F(DatePickerTest, TheKeyboardOpensADateFieldsCalendarAndPicksInIt)
 {
-    const QString previous = QApplication::style()->name();
-    QApplication::setStyle(new ApplicationStyle);
-    const auto restore = qScopeGuard([&] { QApplication::setStyle(previous); });
+    DatePickerConventions::ensureInstalled();
 
     QWidget window;
     auto* column = new QVBoxLayout(&window);

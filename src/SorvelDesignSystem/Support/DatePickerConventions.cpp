@@ -79,6 +79,24 @@ protected:
     }
 };
 
+// Every calendar and date field, as it is polished.
+class PolishWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
+                conformCalendar(calendar);
+            else if (auto* field = qobject_cast<QDateEdit*>(watched))
+                conformDateEdit(field);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 template <class Watch>
 Watch* shared()
 {
@@ -89,6 +107,15 @@ Watch* shared()
 }
 
 } // namespace
+
+void ensureInstalled()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(shared<PolishWatch>());
+}
 
 void conformCalendar(QCalendarWidget* calendar)
 {

@@ -5,12 +5,13 @@ class QDateEdit;
 
 namespace sorvel::DatePickerConventions {
 
-// What every calendar and date field of the program does alike; the application style applies it
-// to each one it polishes:
+// What every calendar and date field of the program does alike, once installed on the application
+// (the theme does it as it applies itself): each one is conformed as it is polished.
 //  - a calendar shows no week numbers, and draws the days outside its date range in the tertiary
 //    text colour, so a day that cannot be picked looks so (again at each page and appearance);
 //  - a date field with a calendar pop-up opens it from the keyboard too (F4, Alt+Down or Space),
 //    as its arrow does; the calendar then takes the arrow keys, Return picks and Escape closes.
+void ensureInstalled();
 void conformCalendar(QCalendarWidget* calendar);
 void conformDateEdit(QDateEdit* field);
 

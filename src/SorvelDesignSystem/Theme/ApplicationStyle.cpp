@@ -1,7 +1,6 @@
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
-#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
@@ -11,7 +10,6 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -269,10 +267,7 @@ void ApplicationStyle::polish(QWidget* widget)
         // Weekends in the text colour: Qt's own is a fixed red.
         for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
             calendar->setWeekdayTextFormat(day, QTextCharFormat());
-        DatePickerConventions::conformCalendar(calendar);
     }
-    if (auto* field = qobject_cast<QDateEdit*>(widget))
-        DatePickerConventions::conformDateEdit(field);
 }
 
 void ApplicationStyle::unpolish(QWidget* widget)

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDesignSystem/Theme/ThemePalette.h"
@@ -74,6 +75,7 @@ void ThemeEnvironment::applyToApplication()
     };
     apply();
     connect(this, &ThemeEnvironment::changed, this, apply);
+    DatePickerConventions::ensureInstalled();
 }
 
 Theme::ColorScheme ThemeEnvironment::desktopPaletteScheme() const
