@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTest>
 #include <cmath>
 
 using namespace sorvel;
@@ -119,26 +120,27 @@ TEST(ActiveStudyBubbleDock, ADroppedBubbleSpringsFromWhereItWasLetGoToItsDock)
     EXPECT_EQ(bubble->pos(), docked) << "without preferences the dock stays where it was";
 }
 
-// The bubble's shadow is drawn whole around it (round, and below it where the light falls), not cut
-// square by the bubble's own bounds.
+// The bubble's shadow is drawn whole around it: round, and below it where the light falls beyond
+// the bubble's own square, which does not cut it.
 TEST(ActiveStudyBubbleDock, TheShadowIsDrawnWholeAroundTheBubble)
 {
     QWidget screen;
     screen.resize(400, 600);
+    screen.setAutoFillBackground(true);
+    QPalette white = screen.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    screen.setPalette(white);
     auto* bubble = new ActiveStudyBubble(nullptr, [] {}, &screen);
     screen.show();
-    QImage drawn(bubble->size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    // Drawn where it lies in the bubble (a masked widget renders its mask's bounds to the target's
-    // origin).
-    bubble->render(&drawn, bubble->mask().isEmpty() ? QPoint() : bubble->mask().boundingRect().topLeft(), QRegion(),
-                   QWidget::DrawChildren);
-    const QPoint centre = QRect(QPoint(), bubble->size()).center();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    const QImage drawn = screen.grab().toImage();
+    const QPoint centre = bubble->geometry().center();
     const int radius = int(ActiveStudyBubble::bubbleSize / 2);
     const QPoint below = centre + QPoint(0, radius + 8);
-    ASSERT_TRUE(drawn.rect().contains(below)) << "no room for the shadow below the bubble";
-    EXPECT_GT(drawn.pixelColor(below).alpha(), 0) << "the shadow under the bubble";
-    EXPECT_EQ(drawn.pixelColor(QPoint(0, 0)).alpha(), 0) << "nothing in the corners: the shadow is round";
+    EXPECT_FALSE(bubble->geometry().contains(below)) << "a point beyond the bubble's own square";
+    EXPECT_LT(drawn.pixelColor(below).lightness(), 255) << "the shadow under the bubble";
+    const QPoint corner = bubble->geometry().topLeft() + QPoint(1, 1);
+    EXPECT_EQ(drawn.pixelColor(corner).lightness(), 255) << "nothing in the square's corner: the shadow is round";
 }
 
 TEST(ReadingProgressRail, FillAndSpokenPercentage)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,10 +23,36 @@ namespace {
 
 constexpr qreal half = ActiveStudyBubble::bubbleSize / 2;
 constexpr qreal margin = ActiveStudyBubble::edgeMargin;
-// Room for the bubble grown by 12% while dragged and for its shadow, which would be cut square by
-// anything smaller; the mask keeps the pointer's room round and no wider than the shadow in use.
-constexpr int paintedSize = 112;
-constexpr int restingReach = 38;
+// Room for the bubble grown by 12% while dragged; its shadow falls beyond it (BubbleShadow).
+constexpr int paintedSize = 56;
+
+// The bubble's round shadow, drawn around and below it by the effect rather than inside the
+// bubble's square, which would cut it there.
+class BubbleShadow final : public QGraphicsEffect {
+public:
+    explicit BubbleShadow(ActiveStudyBubble* bubble) : QGraphicsEffect(bubble), bubble_(bubble) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const Theme::Elevation::Shadow& high = Theme::Elevation::high();
+        const qreal reach = high.radius / 2 + 1;
+        return rect.adjusted(-reach, -reach, reach, reach + high.y);
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        const qreal scale = bubble_->liftScale();
+        QPainterPath circle;
+        circle.addEllipse(QRectF(QPointF(), QSizeF(paintedSize, paintedSize)).center(), (half - 0.5) * scale,
+                          (half - 0.5) * scale);
+        paintShadow(*painter, circle, bubble_->isDragging() ? Theme::Elevation::high() : Theme::Elevation::medium());
+        drawSource(painter);
+    }
+
+private:
+    ActiveStudyBubble* bubble_;
+};
 
 std::pair<qreal, qreal> verticalDockLimits(const QSizeF& container)
 {
@@ -62,7 +89,7 @@ ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferenc
 {
     setObjectName(QStringLiteral("reader.timerBubble"));
     setFixedSize(paintedSize, paintedSize);
-    updateMask();
+    setGraphicsEffect(new BubbleShadow(this));
     setCursor(Qt::OpenHandCursor);
     // A button for the keyboard too: Space or Return toggles the timer.
     setFocusPolicy(Qt::TabFocus);
@@ -122,17 +149,12 @@ void ActiveStudyBubble::setDragging(bool dragging)
         return;
     dragging_ = dragging;
     lift_->animateTo(dragging ? 1 : 0, MotionCurve::spring(0.18, 0.7));
-    updateMask();
     update();
 }
 
-void ActiveStudyBubble::updateMask()
+qreal ActiveStudyBubble::liftScale() const
 {
-    // The medium shadow reaches 8 past the circle and 6 lower; the lifted one, around the grown
-    // circle, 16 past it and 12 lower.
-    const int reach = dragging_ ? paintedSize / 2 : restingReach;
-    const int centre = paintedSize / 2;
-    setMask(QRegion(centre - reach, centre - reach, 2 * reach, 2 * reach, QRegion::Ellipse));
+    return 1 + 0.12 * lift_->value();
 }
 
 void ActiveStudyBubble::refreshAccessibility()
@@ -220,12 +242,11 @@ void ActiveStudyBubble::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     // Grown while dragged, as a lifted object would be.
-    const qreal scale = 1 + 0.12 * lift_->value();
+    const qreal scale = liftScale();
     painter.translate(centre);
     painter.scale(scale, scale);
     QPainterPath circle;
     circle.addEllipse(QPointF(), half - 0.5, half - 0.5);
-    paintShadow(painter, circle, dragging_ ? Theme::Elevation::high() : Theme::Elevation::medium());
     painter.setPen(outlinePen((paused_ ? Theme::Colors::highlight() : Theme::Colors::accentSoft()).current(), 1));
     painter.setBrush(Theme::Colors::surface().current());
     painter.drawPath(circle);

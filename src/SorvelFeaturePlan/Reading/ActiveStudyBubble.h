@@ -50,6 +50,8 @@ public:
     // The stored dock: any side other than "left" is the right side.
     Dock dock() const;
     QPointF displayedCentre() const;
+    // 1 at rest, grown by 12% while dragged.
+    qreal liftScale() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,7 +66,6 @@ private:
     // Animated when the bubble settles into its dock after a drag.
     void place(bool animated = false);
     void setDragging(bool dragging);
-    void updateMask();
     void refreshAccessibility();
 
     std::shared_ptr<PreferencesStore> preferences_;

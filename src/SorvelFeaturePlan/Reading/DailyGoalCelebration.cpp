@@ -36,12 +36,12 @@ QString DailyGoalCelebration::minutesTowardPlanText(qint64 minutes)
 
 DailyGoalCelebrationView::DailyGoalCelebrationView(std::function<void()> onKeepGoing, std::function<void()> onBackHome,
                                                    QWidget* parent)
-    : QWidget(parent)
+    : SorvelScrim(parent)
 {
     setObjectName(QStringLiteral("reader.dailyGoal"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
-    auto* card = new QWidget(this);
+    auto* card = new DailyGoalCelebrationCard(this);
     card->setObjectName(QStringLiteral("reader.dailyGoal.card"));
     card->setMaximumWidth(380);
     card->setAttribute(Qt::WA_StyledBackground, false);
@@ -134,22 +134,27 @@ void DailyGoalCelebrationView::paintEvent(QPaintEvent*)
     halo.setColorAt(0, glow);
     halo.setColorAt(1, Qt::transparent);
     painter.fillRect(rect(), halo);
-    if (auto* card = findChild<QWidget*>(QStringLiteral("reader.dailyGoal.card"))) {
-        const QRectF box = QRectF(card->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath shape = continuousRoundedRect(box, 18);
-        painter.fillPath(shape, Theme::Colors::surface().current());
-        // A faint highlight sheen fading out by the middle of the card.
-        QLinearGradient fill(box.topLeft(), box.bottomLeft());
-        QColor top = Theme::Colors::highlight().current();
-        top.setAlphaF(0.1);
-        fill.setColorAt(0, top);
-        fill.setColorAt(0.5, Qt::transparent);
-        painter.setBrush(fill);
-        QColor stroke = Theme::Colors::highlight().current();
-        stroke.setAlphaF(0.35);
-        painter.setPen(outlinePen(stroke, 1));
-        painter.drawPath(shape);
-    }
+}
+
+void DailyGoalCelebrationCard::paintEvent(QPaintEvent*)
+{
+    // The card paints its own surface, over the backdrop.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(box, 18);
+    painter.fillPath(shape, Theme::Colors::surface().current());
+    // A faint highlight sheen fading out by the middle of the card.
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    QColor top = Theme::Colors::highlight().current();
+    top.setAlphaF(0.1);
+    fill.setColorAt(0, top);
+    fill.setColorAt(0.5, Qt::transparent);
+    painter.setBrush(fill);
+    QColor stroke = Theme::Colors::highlight().current();
+    stroke.setAlphaF(0.35);
+    painter.setPen(outlinePen(stroke, 1));
+    painter.drawPath(shape);
 }
 
 } // namespace sorvel

@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Plan/PlanTask.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,10 +30,20 @@ struct DailyGoalCelebration {
     static QString minutesTowardPlanText(qint64 minutes);
 };
 
+// The celebration's card, on its own surface.
+class DailyGoalCelebrationCard : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The card over the whole reading screen: trophy, "DAILY GOAL", "You hit your target!", today's
 // minutes, "Keep going" to the next task (only with one) and "Back to home". Only its buttons
-// close it.
-class DailyGoalCelebrationView : public QWidget {
+// close it. Its backdrop is a scrim of its own (darker, with a glow), which dims the page on purpose.
+class DailyGoalCelebrationView : public SorvelScrim {
     Q_OBJECT
 public:
     DailyGoalCelebrationView(std::function<void()> onKeepGoing, std::function<void()> onBackHome,
