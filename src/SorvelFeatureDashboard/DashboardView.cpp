@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -402,10 +403,14 @@ void DashboardView::reportSubjects()
 void DashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (std::exchange(shown_, true))
+    // Every time the learner comes back to it (from a subject where a task was done or skipped),
+    // the plan and today's list are read again; the window coming back is the activation's matter.
+    if (event->spontaneous())
         return;
     viewModel_->refresh();
     today_->reload();
+    if (std::exchange(shown_, true))
+        return;
     subjects_->reload();
     reportSubjects();
 }

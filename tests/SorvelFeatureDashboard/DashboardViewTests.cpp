@@ -214,6 +214,19 @@ TEST_F(DashboardScreen, ASavedDailyTimeShowsItsToastForFourSecondsAndIsAnnounced
     ASSERT_TRUE(processEventsUntil([&] { return !visible("dashboard.today.toast"); }));
 }
 
+// Coming back to the dashboard (after a task was done or skipped in a subject) reads the plan and
+// today's list again.
+TEST_F(DashboardScreen, EachAppearanceReadsThePlanAndTodayAgain)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(f.planner->fetches(), 1);
+    view->hide();
+    view->show();
+    EXPECT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; })) << f.planner->fetches();
+}
+
 TEST_F(DashboardScreen, TheRefreshKeyAndTheAppComingBackRefresh)
 {
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}));

@@ -222,22 +222,18 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 // 3.4 Cell division starts suspended.
 DemoPlanSession::DemoPlanSession() : sections_{SectionScheduleRow{.start = 62, .end = 68, .suspended = true}} {}
 
-void DemoPlanSession::skip(const QString& setId, const QString& taskId)
-{
-    const std::lock_guard lock(mutex_);
-    Outcomes& outcomes = bySet_[setId];
-    outcomes.completed.removeAll(taskId);
-    if (!outcomes.skipped.contains(taskId))
-        outcomes.skipped.append(taskId);
-}
+void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, false); }
 
-void DemoPlanSession::complete(const QString& setId, const QString& taskId)
+void DemoPlanSession::complete(const QString& setId, const QString& taskId) { settle(setId, taskId, true); }
+
+void DemoPlanSession::settle(const QString& setId, const QString& taskId, bool completed)
 {
     const std::lock_guard lock(mutex_);
     Outcomes& outcomes = bySet_[setId];
-    outcomes.skipped.removeAll(taskId);
-    if (!outcomes.completed.contains(taskId))
-        outcomes.completed.append(taskId);
+    QStringList& now = completed ? outcomes.completed : outcomes.skipped;
+    (completed ? outcomes.skipped : outcomes.completed).removeAll(taskId);
+    if (!now.contains(taskId))
+        now.append(taskId);
 }
 
 QStringList DemoPlanSession::skipped(const QString& setId) const

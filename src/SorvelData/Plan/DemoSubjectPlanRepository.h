@@ -60,6 +60,8 @@ private:
         QStringList skipped;
         QStringList completed;
     };
+    // The task is now skipped or completed, and no longer the other.
+    void settle(const QString& setId, const QString& taskId, bool completed);
     mutable std::mutex mutex_;
     QHash<QString, Outcomes> bySet_;
     QList<SectionScheduleRow> sections_;

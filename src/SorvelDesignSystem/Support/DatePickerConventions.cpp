@@ -42,96 +42,64 @@ void greyOutOfRange(QCalendarWidget* calendar)
             calendar->setDateTextFormat(day, off);
 }
 
-// The calendar is greyed again whenever it comes on screen, for a range set while it was hidden.
-class CalendarWatch : public QObject {
+bool opensCalendar(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_F4 || key.key() == Qt::Key_Space
+           || (key.key() == Qt::Key_Down && key.modifiers() & Qt::AltModifier);
+}
+
+// On the application: every calendar is conformed as it is polished and greyed again whenever it
+// comes on screen (for a range set while it was hidden); F4, Alt+Down and Space open a date field's
+// calendar.
+class Watch : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
+        switch (event->type()) {
+        case QEvent::Polish:
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
+                conformCalendar(calendar);
+            break;
+        case QEvent::Show:
             if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
                 greyOutOfRange(calendar);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// F4, Alt+Down and Space open a date field's calendar.
-class DateEditKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* field = qobject_cast<QDateEdit*>(watched);
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool opens = key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space
-                               || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier);
-            if (field && field->calendarPopup() && opens) {
+            break;
+        case QEvent::KeyPress:
+            if (auto* field = qobject_cast<QDateEdit*>(watched);
+                field && field->calendarPopup() && opensCalendar(*static_cast<QKeyEvent*>(event))) {
                 openCalendar(field);
                 return true;
             }
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 };
-
-// Every calendar and date field, as it is polished.
-class PolishWatch : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Polish) {
-            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
-                conformCalendar(calendar);
-            else if (auto* field = qobject_cast<QDateEdit*>(watched))
-                conformDateEdit(field);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-template <class Watch>
-Watch* shared()
-{
-    static QPointer<Watch> watch;
-    if (!watch)
-        watch = new Watch(qApp);
-    return watch;
-}
 
 } // namespace
 
 void ensureInstalled()
 {
-    static bool installed = false;
-    if (installed || !qApp)
+    static QPointer<Watch> watch;
+    if (watch || !qApp)
         return;
-    installed = true;
-    qApp->installEventFilter(shared<PolishWatch>());
+    watch = new Watch(qApp);
+    qApp->installEventFilter(watch);
 }
 
 void conformCalendar(QCalendarWidget* calendar)
 {
     if (!calendar || !firstTime(calendar))
         return;
+    ensureInstalled();
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->installEventFilter(shared<CalendarWatch>());
     QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, [calendar] { greyOutOfRange(calendar); });
     onThemeChange(calendar, [calendar] { greyOutOfRange(calendar); });
-}
-
-void conformDateEdit(QDateEdit* field)
-{
-    if (!field || !firstTime(field))
-        return;
-    field->installEventFilter(shared<DateEditKeys>());
 }
 
 void openCalendar(QDateEdit* field)
