@@ -2201,6 +2201,20 @@ public:
             return false;
         })) << "listed as done today";
         closePeek();
+
+        // The dashboard, come back to, no longer offers it next.
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* bar = shown(QStringLiteral("dashboard.bar"));
+            if (!bar)
+                return true;
+            for (const ThemedText* text : bar->findChildren<ThemedText*>())
+                if (text->isVisible() && text->text() == finished)
+                    return false;
+            return true;
+        })) << "the dashboard's next task is another one";
+        checkStep("the dashboard after a finished reading");
     }
 
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
