@@ -19,6 +19,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOption>
@@ -262,6 +263,24 @@ TEST_F(DesignSystemTest, TheApplicationStyleDrawsTheOverflowChevronsAsItsBaseSty
 // The stock widgets that still show take the tokens in light and dark: a checked box is filled in
 // the accent, a scroll bar's thumb stands out of its track, a plain line edit is a filled field, a
 // dialog in a window of its own draws its edge, a dialog's default button is the accent.
+// A menu shows its edge in either appearance, so one opened over a sheet's surface stands apart.
+TEST_F(DesignSystemTest, AMenuDrawsItsEdge)
+{
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(previous); });
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+        setScheme(scheme);
+        QApplication::setPalette(Theme::palette(scheme));
+        QMenu menu;
+        menu.addAction(QStringLiteral("Resume"));
+        menu.adjustSize();
+        const QImage drawn = menu.grab().toImage();
+        EXPECT_COLOR_NEAR(drawn.pixelColor(0, drawn.height() / 2), Theme::Colors::borderStrong().current())
+            << (scheme == Theme::ColorScheme::dark ? "dark" : "light");
+    }
+}
+
 TEST_F(DesignSystemTest, TheApplicationStyleDrawsStockWidgetsInTheTokens)
 {
     const QString previous = QApplication::style()->name();

@@ -331,8 +331,8 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     case PE_PanelMenu:
     case PE_PanelTipLabel:
         painter->fillRect(option->rect, C::surface().current());
-        if (element == PE_PanelTipLabel)
-            paintEdge(painter, option->rect, C::border());
+        // A menu opened over a sheet lies on the same surface: its edge tells it apart.
+        paintEdge(painter, option->rect, element == PE_PanelMenu ? C::borderStrong() : C::border());
         return;
     case PE_FrameMenu:
         paintEdge(painter, option->rect, C::border());
