@@ -42,17 +42,21 @@ QObject* ProgramPlugins::instance(const QString& name)
     if (found != loaded.cend())
         return *found;
     const QStringList folders = searchedDirectories(programPath());
-    QString file = QDir(folders.first()).filePath(name + QStringLiteral(".so"));
-    for (const QString& folder : folders)
-        if (const QString candidate = QDir(folder).filePath(name + QStringLiteral(".so")); QFileInfo::exists(candidate)) {
-            file = candidate;
+    // The first folder whose file loads; one that holds a file this Qt cannot load gives way to the next.
+    QObject* root = nullptr;
+    QString reason = QStringLiteral("no such file");
+    for (const QString& folder : folders) {
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".so"));
+        if (!QFileInfo::exists(file))
+            continue;
+        QPluginLoader loader(file);
+        if ((root = loader.instance()))
             break;
-        }
-    QPluginLoader loader(file);
-    QObject* root = loader.instance();
+        reason = loader.errorString();
+    }
     if (!root)
         Log::error(QStringLiteral("program.plugin.unavailable"), {{QStringLiteral("plugin"), name},
-                                                                   {QStringLiteral("reason"), loader.errorString()},
+                                                                   {QStringLiteral("reason"), reason},
                                                                    {QStringLiteral("searched"), folders.join(QLatin1Char(':'))}});
     loaded.insert(name, root);
     return root;

@@ -11,7 +11,7 @@ namespace sorvel {
 // libraries they need: loaded on first use, never unloaded. A program of the build tree loads the
 // build's plugins; an installed one those in "../lib/sorvel" beside its folder; a program copied
 // elsewhere those in a "plugins" folder beside it, else the build's it was made by, while that
-// build is still there. The first folder that holds the plugin's file is the one loaded from.
+// build is still there. The first folder whose plugin file loads is the one used.
 namespace ProgramPlugins {
 
 // The plugin's root object ("SorvelReadingMedia" names libSorvelReadingMedia.so), or null when it is
