@@ -3,6 +3,8 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
@@ -137,6 +139,29 @@ TEST_F(ReadingScreenTest, OpensTheTaskPdfWithItsReadingChrome)
 
     view->backButton()->click();
     EXPECT_EQ(dismissals, 1);
+}
+
+// Over My copy's cards, which share its surface, the narration panel's top edge is drawn, in the
+// dark as in the light.
+TEST_F(ReadingScreenTest, TheNarrationPanelShowsItsEdgeOverAPageOfItsSurface)
+{
+    cachePdf();
+    make();
+    auto view = open();
+    view->show();
+    const Theme::Appearance previous = AppearanceSetting::shared().appearance();
+    const auto restore = qScopeGuard([&] { AppearanceSetting::shared().setAppearance(previous); });
+    for (const Theme::Appearance appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
+        AppearanceSetting::shared().setAppearance(appearance);
+        NarrationPanel* panel = view->narrationPanel();
+        settle([&] { return panel->isVisible() && panel->width() > 0; });
+        const QImage drawn = panel->grab().toImage();
+        const QColor top = drawn.pixelColor(drawn.width() / 2, 0);
+        const QColor surface = Theme::Colors::surface().current();
+        EXPECT_GT(std::abs(top.lightness() - surface.lightness()), 6)
+            << (appearance == Theme::Appearance::dark ? "dark " : "light ") << top.name().toStdString() << " on "
+            << surface.name().toStdString();
+    }
 }
 
 TEST_F(ReadingScreenTest, ASelectionRaisesTheExcerptActionsAndHandsThePickToTheOpener)

@@ -326,8 +326,11 @@ void NarrationPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Clear glass falls back to the plain surface on this desktop.
-    painter.fillPath(continuousRoundedRect(QRectF(rect()), 14), Theme::Colors::surface().current());
+    // Clear glass falls back to the plain surface on this desktop; its edge keeps it apart from the
+    // page of the same surface it lies over (My copy's cards, in either appearance).
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+    painter.fillPath(shape, Theme::Colors::surface().current());
+    painter.strokePath(shape, outlinePen(Theme::Colors::borderStrong().current()));
 }
 
 } // namespace sorvel
