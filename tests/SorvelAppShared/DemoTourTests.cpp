@@ -2021,8 +2021,7 @@ public:
     // on, the weakest topics and the one module of objectives, each painted in its card.
     void readThePlansCards()
     {
-        click(QStringLiteral("subjects.select.demo-set-1"));
-        waitFor(QStringLiteral("plan.nextTaskBar"));
+        openBiology();
         const auto peekShows = [&](const QString& tile, const QStringList& wanted) {
             SCOPED_TRACE(tile.toStdString());
             peekAt(tile);
@@ -2042,8 +2041,7 @@ public:
     // does without a click inside it first, and a suspended section resumes from its Hold menu.
     void useABookMapSection()
     {
-        click(QStringLiteral("subjects.select.demo-set-1"));
-        waitFor(QStringLiteral("plan.nextTaskBar"));
+        openBiology();
         click(QStringLiteral("plan.allSections"));
         waitFor(QStringLiteral("plan.bookMap"));
         openFirstSection(false);
@@ -2117,9 +2115,7 @@ public:
     // in a sheet of their own.
     void openTheSettingsFromEveryWayIn()
     {
-        click(QStringLiteral("subjects.select.demo-set-1"));
-        waitFor(QStringLiteral("plan.home"));
-        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; }));
+        openBiology();
         const auto generalPageNamesTheSubject = [&](const char* way) {
             SCOPED_TRACE(way);
             auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
@@ -2157,8 +2153,7 @@ public:
     // of its time, then the card whose next task is another one; the day lists it as done.
     void finishAReadingFromThePdf()
     {
-        click(QStringLiteral("subjects.select.demo-set-1"));
-        waitFor(QStringLiteral("plan.nextTaskBar"));
+        openBiology();
         click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
         auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
         ASSERT_NE(reader, nullptr);
