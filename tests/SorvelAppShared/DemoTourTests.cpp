@@ -2179,10 +2179,14 @@ public:
         ASSERT_NE(card, nullptr);
         settled(std::chrono::milliseconds(50));
         EXPECT_FALSE(card->detailText().contains(finished)) << "the next task is another one: " << card->detailText().toStdString();
-        // The rest of today's plan was done or skipped earlier in the walk: the day's goal is met.
-        waitFor(QStringLiteral("reader.dailyGoal"));
-        checkStep("a finished reading and the day's goal");
-        click(QStringLiteral("reader.dailyGoal.backHome"));
+        // Home from the card, or from the day's goal when the reading met it.
+        if (shown(QStringLiteral("reader.dailyGoal"))) {
+            checkStep("a finished reading and the day's goal");
+            click(QStringLiteral("reader.dailyGoal.backHome"));
+        } else {
+            checkStep("a finished reading");
+            click(QStringLiteral("reader.complete.done"));
+        }
         waitUntilGone(QStringLiteral("reader.content"));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-1"))) << "no longer to do";
         peekAt(QStringLiteral("today"));

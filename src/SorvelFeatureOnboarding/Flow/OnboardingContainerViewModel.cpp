@@ -74,7 +74,7 @@ TaskHandle OnboardingContainerViewModel::spawn(std::function<void()> flow) { ret
 
 TaskHandle OnboardingContainerViewModel::spawnOutliving(std::function<void()> flow)
 {
-    return runTask(this, std::move(flow), [] {}, "model.flow");
+    return spawnOutlivingFlow(this, std::move(flow));
 }
 
 OnboardingFlows OnboardingContainerViewModel::flows()

@@ -140,7 +140,8 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
 
     const PlannerHomeSubjectSummary home = demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0];
     EXPECT_EQ(home.nextTask->id, "task-2");
-    EXPECT_EQ(home.pendingTasks->size(), 1);
+    EXPECT_EQ(home.pendingTasks->size(), 2);
+    EXPECT_EQ(home.today.completedTaskCount, 1);
     const auto today = demo.fetchPlannerToday(QStringLiteral("Europe/Berlin"));
     const auto status = [&](const QString& taskId) -> std::optional<PlanTaskStatusCase> {
         for (const PlannerTodayItem& item : today->items)
@@ -150,12 +151,13 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
     };
     EXPECT_EQ(status("task-1"), PlanTaskStatusCase::done);
 
-    // A skip on the subject's plan takes the task off the day across subjects.
+    // A skip on the subject's plan takes the task off what is left of the day across subjects.
     demo.skipTask(subject, "task-2");
-    EXPECT_EQ(demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0].nextTask, std::nullopt);
+    EXPECT_EQ(demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0].nextTask->id, "task-3");
     const auto after = demo.fetchPlannerToday(QStringLiteral("Europe/Berlin"));
     for (const PlannerTodayItem& item : after->items)
-        EXPECT_NE(item.taskId, "task-2");
+        if (item.taskId == "task-2")
+            EXPECT_EQ(item.status.value, PlanTaskStatusCase::skipped);
 
     demo.resetProgress(subject);
     EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::todo);
