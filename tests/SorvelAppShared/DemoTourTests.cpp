@@ -2649,6 +2649,39 @@ public:
         settled();
     }
 
+    // My copy's first showing: every card in view as tall as what it holds, its page line at its
+    // top and the text right under it.
+    void seeMyCopysFirstShowing()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        switchTo(1);
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        QWidget* viewport = copy->scrollArea()->viewport();
+        int cards = 0;
+        for (OcrPageView* card : copy->findChildren<OcrPageView*>()) {
+            if (!card->isVisible() || !QRect(card->mapTo(viewport, QPoint()), card->size()).intersects(viewport->rect()))
+                continue;
+            ++cards;
+            SCOPED_TRACE(card->objectName().toStdString());
+            const auto texts = card->texts();
+            ASSERT_FALSE(texts.isEmpty());
+            const auto labels = card->findChildren<ThemedText*>();
+            const auto number = std::find_if(labels.begin(), labels.end(),
+                                             [](const ThemedText* t) { return t->text().startsWith(QStringLiteral("Page ")); });
+            ASSERT_NE(number, labels.end());
+            EXPECT_LE((*number)->mapTo(card, QPoint()).y(), 32) << "the page line at the card's top";
+            EXPECT_LE(card->height() - texts.back()->mapTo(card, QPoint(0, texts.back()->height())).y(), 32)
+                << "no room left below the text";
+        }
+        EXPECT_GT(cards, 1) << "short pages: more than one card in view";
+        checkStep("My copy's first showing");
+        switchTo(0);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
     // At page 58 of the PDF, My copy shows page 58, and the PDF is on page 58 again after it.
     void keepThePageAcrossPdfAndMyCopy()
     {
@@ -2679,12 +2712,14 @@ public:
         clock->advance(std::chrono::seconds(1));
         auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
         ASSERT_NE(copy, nullptr);
-        // Page 3's card at the top of My copy (short pages: the one under the middle is the current).
+        // Page 3's card whole in view, placed where it counts as the current page (short pages: a
+        // little above the middle).
         EXPECT_TRUE(processEventsUntil([&] {
             QWidget* card = copy->pageView(3);
-            return card && card->isVisible() &&
-                   std::abs(card->mapTo(copy->scrollArea()->viewport(), QPoint(0, 0)).y()) <= 16;
-        }));
+            return card && card->isVisible() && copy->lastObservedPageNumber() == 3 &&
+                   copy->scrollArea()->viewport()->rect().contains(
+                       QRect(card->mapTo(copy->scrollArea()->viewport(), QPoint(0, 0)), card->size()));
+        })) << copy->lastObservedPageNumber().value_or(-1);
         checkStep("a word found on page 3 of My copy");
         switchTo(0);
         click(QStringLiteral("pdfViewer.back"));
@@ -2915,6 +2950,7 @@ TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSid
         {"Biology 101", &DemoDocumentsTour::openBiology},
         {"two PDFs from Qt's own dialog", &DemoDocumentsTour::chooseTwoPdfsInQtsOwnDialog},
         {"the list's place", &DemoDocumentsTour::keepTheListsPlaceWhileTheyPrepare},
+        {"My copy's first showing", &DemoDocumentsTour::seeMyCopysFirstShowing},
         {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
         {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
         {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},

@@ -199,6 +199,62 @@ TEST_F(OcrReaderTest, APageBadgeIsOneLineInsideItsCapsule)
     EXPECT_EQ((*number)->geometry().center().y(), capsule->geometry().center().y());
 }
 
+// Short pages as the demo's: on My copy's first showing every card is as tall as what it holds,
+// the page line at its top and the text right under it, not a tall card with the line mid-way.
+TEST_F(OcrReaderTest, ShortPagesGetCardsAsTallAsTheirTextFromTheFirstShowing)
+{
+    QStringList pages;
+    for (int page = 1; page <= 6; ++page)
+        pages << QStringLiteral("# Demo copy\n\nPage %1 of 6\n\nThis is readable text for page %1.").arg(page);
+    // Filled while out of view, as the viewer fills My copy before it switches to it.
+    reader.hide();
+    reader.setContent({.bundle = bundleWithPages(pages), .numbering = trusted(6)});
+    reader.show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        OcrPageView* card = reader.pageView(page);
+        ASSERT_TRUE(card);
+        const auto texts = card->texts();
+        ASSERT_FALSE(texts.isEmpty());
+        const auto labels = card->findChildren<ThemedText*>();
+        const auto number = std::find_if(labels.begin(), labels.end(),
+                                         [&](const ThemedText* t) { return t->text() == QStringLiteral("Page %1").arg(page); });
+        ASSERT_NE(number, labels.end());
+        EXPECT_LE((*number)->mapTo(card, QPoint(0, 0)).y(), 32) << "the page line at the card's top";
+        const int textTop = texts.front()->mapTo(card, QPoint(0, 0)).y();
+        const int headerBottom = (*number)->mapTo(card, QPoint(0, (*number)->height())).y();
+        EXPECT_LE(textTop - headerBottom, 24) << "the text right under it";
+        const int textBottom = texts.back()->mapTo(card, QPoint(0, texts.back()->height())).y();
+        EXPECT_LE(card->height() - textBottom, 32) << "no room left below the text";
+    }
+}
+
+// Short pages as the demo's: a jump places its page where it counts as the current page, so that
+// page is the one reported (the one the PDF opens at again); the first and the last page, which
+// count nowhere, stay current until the learner moves.
+TEST_F(OcrReaderTest, AJumpToAShortPageReportsThatPage)
+{
+    QStringList pages;
+    for (int page = 1; page <= 20; ++page)
+        pages << QStringLiteral("# Demo copy\n\nPage %1 of 20\n\nThis is readable text for page %1.").arg(page);
+    reader.setContent({.bundle = bundleWithPages(pages), .numbering = trusted(20)});
+    QWidget* viewport = reader.scrollArea()->viewport();
+    for (const qint64 page : {12, 1, 20, 5, 1}) {
+        SCOPED_TRACE(page);
+        reader.setTargetPageNumber(page);
+        settle(320ms);
+        ASSERT_FALSE(visible.isEmpty());
+        EXPECT_EQ(visible.back(), page);
+        OcrPageView* card = reader.pageView(page);
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(viewport->rect().contains(QRect(card->mapTo(viewport, QPoint()), card->size()))) << "whole in view";
+    }
+    ASSERT_LT(reader.pageView(1)->height() * 3, viewport->height()) << "short pages";
+    press(Qt::Key_Down);
+    EXPECT_NE(visible.back(), 1) << "moved on, the page nearer the middle counts again";
+}
+
 TEST_F(OcrReaderTest, ASelectionComesWithItsContextsAndTheQueryIsPainted)
 {
     reader.setContent({.bundle = sixtyPages(), .numbering = trusted(60), .searchQuery = QStringLiteral(" READABLE ")});

@@ -73,6 +73,48 @@ TEST(OcrReadingPositions, CurrentPageProgressAndScrollTarget)
     EXPECT_FALSE(resolvedScrollTarget(3, {}, gaps));
 }
 
+// A jump's page is placed where it counts as the current page: at the top when it is as tall as
+// the view, else lower, until its middle is the nearest of the whole cards' (a short page of the
+// demo's among short ones); a short page at either end of the column has no such place.
+TEST(OcrReadingPositions, AJumpsPageIsPlacedWhereItCountsAsCurrent)
+{
+    const auto column = [](int pages, int height) {
+        OcrPageFrames frames;
+        for (int page = 1; page <= pages; ++page) {
+            const double top = 16 + (page - 1) * (height + 16);
+            frames.insert(page, {top, top + height});
+        }
+        return frames;
+    };
+    // Ten short pages in a view of 620: the column is 2080 tall, so it scrolls to 1460.
+    const OcrPageFrames shortPages = column(10, 180);
+    const OcrPageFrames tallPages = column(10, 900);
+    const struct {
+        const char* name;
+        const OcrPageFrames& frames;
+        qint64 page;
+        int maxScroll;
+        std::optional<int> scroll;
+    } cases[] = {
+        {"a tall page at the top", tallPages, 3, 8000, 1848},
+        {"a short page a little above the middle", shortPages, 5, 1460, 678},
+        {"a short page next to the column's end, at its end", shortPages, 9, 1460, 1460},
+        {"the first short page: nowhere", shortPages, 1, 1460, std::nullopt},
+        {"the last short page: nowhere", shortPages, 10, 1460, std::nullopt},
+        {"a page not in the column", shortPages, 11, 1460, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto scroll = scrollCountingAsCurrent(c.frames, c.page, 620, c.maxScroll);
+        EXPECT_EQ(scroll, c.scroll) << c.name;
+        if (!scroll)
+            continue;
+        OcrPageFrames inView;
+        for (auto it = c.frames.cbegin(); it != c.frames.cend(); ++it)
+            inView.insert(it.key(), {it->minY - *scroll, it->maxY - *scroll});
+        EXPECT_EQ(currentPageNumber(inView, 620), c.page) << c.name;
+    }
+}
+
 TEST(OcrHighlights, NarrationIsFoundThroughEachStage)
 {
     const QString page = QStringLiteral("Photosynthesis  converts light energy,\ninto chemical energy stored in glucose molecules "

@@ -97,6 +97,7 @@ OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (updating_)
             return;
+        heldPage_.reset();
         const int top = scroll_->verticalScrollBar()->value();
         realizeAround(top, top + scroll_->viewport()->height());
         handlePagePositions();
@@ -144,6 +145,7 @@ QList<qint64> OcrReaderView::trackedNumbers() const
 void OcrReaderView::rebuild()
 {
     updating_ = true;
+    heldPage_.reset();
     for (auto& row : rows_)
         delete row->container;
     rows_.clear();
@@ -357,10 +359,11 @@ OcrPageView* OcrReaderView::pageView(qint64 pageNumber) const
 
 double OcrReaderView::viewportHeight() const { return scroll_->viewport()->height(); }
 
-OcrPageFrames OcrReaderView::frames() const
+OcrPageFrames OcrReaderView::frames() const { return framesAt(scroll_->verticalScrollBar()->value()); }
+
+OcrPageFrames OcrReaderView::framesAt(int top) const
 {
     OcrPageFrames frames;
-    const int top = scroll_->verticalScrollBar()->value();
     for (const auto& row : rows_) {
         const int y = cardTop(*row) - top;
         const int height = row->page ? row->page->height() : row->height;
@@ -375,7 +378,7 @@ void OcrReaderView::handlePagePositions()
         return;
     const OcrPageFrames now = frames();
     const double height = viewportHeight();
-    const auto current = OcrReadingPositions::currentPageNumber(now, height);
+    const auto current = heldPage_ ? heldPage_ : OcrReadingPositions::currentPageNumber(now, height);
     if (!current)
         return;
     lastObserved_ = current;
@@ -461,29 +464,50 @@ bool OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animat
     anchorPage_.reset();
     anchorY_.reset();
     jumpTarget_ = *target;
-    placeAtTop(*target);
+    placeJumpTarget(*target);
     endProgrammaticScrollAfterDelay(animated);
     return true;
 }
 
-void OcrReaderView::placeAtTop(qint64 pageNumber)
+void OcrReaderView::placeJumpTarget(qint64 pageNumber)
 {
-    for (auto& row : rows_) {
-        if (row->number != pageNumber)
-            continue;
-        realize(*row);
-        updating_ = true;
-        layoutRows();
-        scroll_->verticalScrollBar()->setValue(cardTop(*row));
-        updating_ = false;
-        realizeInViewFirst();
-        // Cards built above shifted the column; the target's top goes back to the top.
-        updating_ = true;
-        scroll_->verticalScrollBar()->setValue(cardTop(*row));
-        updating_ = false;
-        handlePagePositions();
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row->number == pageNumber; });
+    if (found == rows_.end())
         return;
+    Row& row = **found;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int height = scroll_->viewport()->height();
+    updating_ = true;
+    realize(row);
+    layoutRows();
+    // Where the page counts as current, so what the reader reports is the page asked for: placed
+    // from the heights known, then again once the cards in view there are built and measured (they
+    // move it when built above it). A short page at an end of the column, which counts nowhere,
+    // stays the current page until the view moves.
+    std::optional<int> place;
+    for (int pass = 0;; ++pass) {
+        place = OcrReadingPositions::scrollCountingAsCurrent(framesAt(0), row.number, height, bar->maximum());
+        if (pass == 4)
+            break;
+        const int top = place.value_or(std::min(cardTop(row), bar->maximum()));
+        bool built = false;
+        for (auto& other : rows_) {
+            if (other->y > top + height)
+                break;
+            if (other->page || other->y + other->height < top)
+                continue;
+            realize(*other);
+            built = true;
+        }
+        if (!built)
+            break;
+        layoutRows();
     }
+    heldPage_ = place ? std::nullopt : std::optional(row.number);
+    bar->setValue(place.value_or(cardTop(row)));
+    updating_ = false;
+    realizeInViewFirst();
+    handlePagePositions();
 }
 
 void OcrReaderView::endProgrammaticScrollAfterDelay(bool animated)
@@ -508,6 +532,7 @@ void OcrReaderView::endProgrammaticScrollAfterDelay(bool animated)
 
 void OcrReaderView::userTookOver()
 {
+    heldPage_.reset();
     if (!suppressed_)
         return;
     ++programmaticGeneration_;
@@ -542,6 +567,33 @@ void OcrReaderView::setTrackingPaused(bool paused)
         reevaluatePositions();
 }
 
+void OcrReaderView::relayoutForSize()
+{
+    updating_ = true;
+    layoutRows();
+    updating_ = false;
+    // A jump made before the reader had its size (given its pages while out of view) still ends
+    // at its page.
+    if (suppressed_ && jumpTarget_) {
+        placeJumpTarget(*jumpTarget_);
+        return;
+    }
+    const int top = scroll_->verticalScrollBar()->value();
+    realizeAround(top, top + scroll_->viewport()->height());
+    handlePagePositions();
+}
+
+void OcrReaderView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Cards built while out of view were measured before their texts had a width (each took the
+    // height of a narrow column); shown now, the texts have theirs and the cards are measured again.
+    if (rows_.empty())
+        return;
+    laidOutWidth_ = -1;
+    relayoutForSize();
+}
+
 bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -553,20 +605,8 @@ bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
             userTookOver();
         break;
     case QEvent::Resize:
-        if (watched == scroll_->viewport()) {
-            updating_ = true;
-            layoutRows();
-            updating_ = false;
-            // A jump made before the reader had its size (given its pages while out of view)
-            // still ends at its page.
-            if (suppressed_ && jumpTarget_) {
-                placeAtTop(*jumpTarget_);
-                break;
-            }
-            const int top = scroll_->verticalScrollBar()->value();
-            realizeAround(top, top + scroll_->viewport()->height());
-            handlePagePositions();
-        }
+        if (watched == scroll_->viewport())
+            relayoutForSize();
         break;
     case QEvent::KeyPress:
         if (watched == scroll_) {

@@ -24,13 +24,15 @@ class OcrPageView;
 
 // The text version of a document ("My copy") read as a column of page cards: it reports the page
 // under the reader (with the most of it in view) under a trustworthy numbering, the progress
-// through a tracked range and the scroll direction, scrolls to a requested page, marks the start
-// and end of the tracked range and hands selections up as excerpts. Cards are built as they come
+// through a tracked range and the scroll direction, scrolls to a requested page (placed where it
+// counts as the current page, so the page asked for is the page reported), marks the start and end
+// of the tracked range and hands selections up as excerpts. Cards are built as they come
 // near the view (all of them while a range is tracked); a jump reports nothing until it has
 // settled, 80 ms after it on the injected clock (320 ms when animated), or until the learner takes
 // over. Page Up, Page Down, Home and End move through it. Rows not built yet hold a height guessed
 // from their text; a card built above the view keeps what is in view where it was. Opening and
-// jumping build the cards in view before the first paint and those around it just after.
+// jumping build the cards in view before the first paint and those around it just after; cards
+// built out of view are measured again when the reader is shown.
 class OcrReaderView : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Row;
@@ -101,10 +104,15 @@ private:
     bool realizeWithin(int top, int bottom, int reach);
     // Places every row from its measured or estimated height and sizes the column.
     void layoutRows();
+    // The view has a new size, or its cards were measured out of view: lay the rows out again and
+    // keep a pending jump's page.
+    void relayoutForSize();
     int rowTop(const Row& row) const;
     // Where a row's page card starts in the column.
     int cardTop(const Row& row) const;
     OcrPageFrames frames() const;
+    // The rows' frames with the view scrolled to `top`.
+    OcrPageFrames framesAt(int top) const;
     double viewportHeight() const;
     void handlePagePositions();
     void publishObservedPage();
@@ -112,8 +120,9 @@ private:
     void reevaluatePositions();
     // False when there was nothing to scroll to (no page asked for, none shown, out of view).
     bool scrollToTarget(std::optional<qint64> pageNumber, bool animated);
-    // Brings that page's card to the top of the view.
-    void placeAtTop(qint64 pageNumber);
+    // Brings that page's card into view where it counts as the current page: at the top when it
+    // fills the view there.
+    void placeJumpTarget(qint64 pageNumber);
     void endProgrammaticScrollAfterDelay(bool animated);
     void userTookOver();
     QList<qint64> trackedNumbers() const;
@@ -130,6 +139,8 @@ private:
     std::optional<qint64> targetPageNumber_;
     // The page of the last jump, resolved to a shown page.
     std::optional<qint64> jumpTarget_;
+    // A jump's page that counts as current nowhere it can be placed, current until the view moves.
+    std::optional<qint64> heldPage_;
     std::optional<qint64> lastObserved_;
     std::optional<qint64> lastPublishedObserved_;
     std::optional<qint64> lastReported_;

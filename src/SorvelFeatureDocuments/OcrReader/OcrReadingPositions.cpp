@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReadingPositions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,6 +98,32 @@ std::optional<qint64> resolvedScrollTarget(qint64 requested, const QList<qsizety
             nearest = number;
     }
     return nearest;
+}
+
+std::optional<int> scrollCountingAsCurrent(const OcrPageFrames& column, qint64 page, double viewportHeight,
+                                           int maxScroll)
+{
+    const auto target = column.constFind(page);
+    if (target == column.cend() || viewportHeight <= 0)
+        return std::nullopt;
+    const int top = int(std::floor(target->minY));
+    const int highest = std::clamp(top, 0, std::max(maxScroll, 0));
+    const int lowest = std::max(0, top - int(std::ceil(viewportHeight)));
+    // The page itself is in view at every place tried, so a row out of view there never wins: only
+    // the rows that reach into one of those views take part.
+    OcrPageFrames near;
+    for (auto it = column.cbegin(); it != column.cend(); ++it) {
+        if (it->maxY > lowest && it->minY < highest + viewportHeight)
+            near.insert(it.key(), *it);
+    }
+    OcrPageFrames shifted = near;
+    for (int scroll = highest; scroll >= lowest; --scroll) {
+        for (auto it = near.cbegin(); it != near.cend(); ++it)
+            shifted[it.key()] = {it->minY - scroll, it->maxY - scroll};
+        if (currentPageNumber(shifted, viewportHeight) == page)
+            return scroll;
+    }
+    return std::nullopt;
 }
 
 } // namespace sorvel::OcrReadingPositions

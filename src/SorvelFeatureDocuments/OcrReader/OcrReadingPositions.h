@@ -41,6 +41,12 @@ double trackedRangeProgress(const OcrPageFrames& frames, const QList<qint64>& tr
 // the nearest (the smaller of two as near).
 std::optional<qint64> resolvedScrollTarget(qint64 requested, const QList<qsizetype>& shown,
                                            const OcrPageNumbering& numbering);
+// Where to scroll, within 0...maxScroll, for `page` to count as the current page, given the rows'
+// frames in the column (0 at its top): its top at the view's top when it counts there (a page as
+// tall as the view), else the nearest lower place where it does (a short page among short ones, a
+// little above the middle). None when no place does: a short page at either end of the column.
+std::optional<int> scrollCountingAsCurrent(const OcrPageFrames& column, qint64 page, double viewportHeight,
+                                           int maxScroll);
 
 } // namespace OcrReadingPositions
 
