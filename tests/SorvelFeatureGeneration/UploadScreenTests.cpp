@@ -455,4 +455,48 @@ TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)
     EXPECT_TRUE(shownTexts().contains("Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki."));
 }
 
+// A second file turns the card into its list of files: at every turn of the event loop each row
+// is as tall as it asks for, its name on one whole line, never squashed for a moment.
+TEST_F(UploadScreenTest, RowsAreWholeFromTheFirstMomentAFileIsAdded)
+{
+    std::atomic<bool> release = false;
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _))
+        .WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler&) -> UploadedPdf {
+            while (!release && !isCancelled())
+                QThread::msleep(1);
+            checkCancellation();
+            return UploadedPdf{.fileHash = hashOf(QFileInfo(path).fileName().at(0).toLatin1()), .fileName = QFileInfo(path).fileName()};
+        }));
+    open();
+    const auto rowsAreWhole = [&](const char* when) {
+        for (ThemedText* name : window->findChildren<ThemedText*>(QStringLiteral("preparation.fileName"))) {
+            if (!name->isVisible())
+                continue;
+            EXPECT_GE(name->height(), name->sizeHint().height()) << when << ": " << name->text().toStdString() << " cut";
+            auto* row = qobject_cast<PreparationFileView*>(name->parentWidget()->parentWidget()->parentWidget());
+            if (row)
+                EXPECT_GE(row->height(), row->minimumSizeHint().height()) << when << ": " << name->text().toStdString();
+        }
+    };
+    chooser->files = {kit.pick("Cell biology - a rather long name (2nd ed).pdf")};
+    click(shown(*window, "upload.choose"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "preparation.fileName") != nullptr; }));
+    settle();
+    release = true;
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isUploading(); }));
+    settle();
+    release = false;
+    chooser->files = {kit.pick("Genetics.pdf")};
+    click(shown(*window, "upload.choose"));
+    for (int turn = 0; turn < 200 && window->findChildren<PreparationFileView*>().size() < 2; ++turn) {
+        QCoreApplication::processEvents();
+        rowsAreWhole("before the second row");
+    }
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+        rowsAreWhole("with two rows");
+    }
+    release = true;
+}
+
 }  // namespace upload_screen_tests
