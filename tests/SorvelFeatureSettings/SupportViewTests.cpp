@@ -8,6 +8,8 @@
 #include "support/TestSupport.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -173,4 +175,39 @@ TEST_F(SupportViewTest, TheCounterShowsNearTheLimitAndTheLimitBlocksSending)
     QTest::keyClick(field, Qt::Key_Exclam);
     processEventsUntil([] { return false; }, 10ms);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// Return adds a line to the message (nothing sends it but the button), and the field grows to show
+// every line up to five, then scrolls: the lines typed are always there to read.
+TEST_F(SupportViewTest, TheFieldGrowsWithEachLineUpToFive)
+{
+    auto view = show();
+    ASSERT_TRUE(readsSettled(1));
+    auto* field = view->findChild<QPlainTextEdit*>("support.draft");
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, field->viewport()->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    const auto wholeLinesShown = [&] {
+        return (field->viewport()->height() - 2 * int(field->document()->documentMargin())) / field->fontMetrics().lineSpacing();
+    };
+    QTest::keyClicks(field, QStringLiteral("Hello team"));
+    processEventsUntil([] { return false; }, 10ms);
+    EXPECT_GE(wholeLinesShown(), 1);
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "one line needs no scrolling";
+    for (int line = 2; line <= 7; ++line) {
+        SCOPED_TRACE(line);
+        QTest::keyClick(field, Qt::Key_Return);
+        processEventsUntil([] { return false; }, 10ms);
+        EXPECT_EQ(model.draft().count(u'\n'), line - 1) << "Return adds a line and sends nothing";
+        EXPECT_GE(wholeLinesShown(), std::min(line, 5));
+        if (line <= 5) {
+            EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "every line in view";
+            EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+        }
+        QTest::keyClicks(field, QStringLiteral("line %1").arg(line));
+        processEventsUntil([] { return false; }, 10ms);
+        const QRect cursor = field->cursorRect();
+        EXPECT_TRUE(field->viewport()->rect().contains(cursor)) << "the line typed in view";
+    }
+    EXPECT_LT(wholeLinesShown(), 6) << "five lines at most, then the field scrolls";
 }

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,18 +155,29 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     composer->column()->addWidget(counter_);
     layout->addWidget(composer);
 
-    // One to five lines, as many as the text takes once laid out.
+    // One to five lines, as many as the text takes once laid out, each as tall as the document lays
+    // it out: the field scrolls as soon as its viewport is shorter than the lines, the margin above
+    // the first and a pixel (a height counted in the font's line spacing was a few pixels short, so
+    // a second line scrolled the first out of view).
     const auto fitField = [this] {
         QMetaObject::invokeMethod(
             field_,
             [field = field_] {
+                QTextDocument* document = field->document();
+                QAbstractTextDocumentLayout* layout = document->documentLayout();
                 int lines = 0;
-                for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
-                    lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
-                lines = std::clamp(lines, 1, maximumFieldLines);
+                qreal lineHeight = field->fontMetrics().lineSpacing();
+                for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+                    layout->blockBoundingRect(block); // lays the block out
+                    const QTextLayout* text = block.layout();
+                    lines += text ? std::max(1, text->lineCount()) : 1;
+                    if (text && text->lineCount() > 0)
+                        lineHeight = std::max(lineHeight, text->lineAt(0).height());
+                }
                 const QMargins margins = field->contentsMargins();
-                field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + int(field->document()->documentMargin() * 2)
-                                      + margins.top() + margins.bottom());
+                field->setFixedHeight(
+                    int(std::ceil(std::clamp(lines, 1, maximumFieldLines) * lineHeight + 2 * document->documentMargin() + 1))
+                    + margins.top() + margins.bottom() + 2 * field->frameWidth());
             },
             Qt::QueuedConnection);
     };
