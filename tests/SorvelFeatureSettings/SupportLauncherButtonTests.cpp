@@ -1,4 +1,5 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -167,4 +168,24 @@ TEST_F(SupportLauncherButtonTest, CountsAsAHostWhileShownAndDrawsTheBadge)
     button->setFocus();
     QTest::keyClick(button.get(), Qt::Key_Space);
     EXPECT_EQ(taps, 1);
+}
+
+// The bubble carries its speech-bubble symbol in the colour on the tint, at the size of a glyph of
+// its font: the theme's fonts have no point size, and a size taken from it drew nothing.
+TEST_F(SupportLauncherButtonTest, DrawsItsSymbolOnTheBubble)
+{
+    area.show();
+    auto button = launcher();
+    button->show();
+    const QImage image = button->grab().toImage();
+    const QColor mark = Theme::Colors::onTint().current();
+    const QPoint centre = button->rect().center();
+    int marked = 0;
+    for (int y = centre.y() - 8; y <= centre.y() + 8; ++y)
+        for (int x = centre.x() - 8; x <= centre.x() + 8; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            marked += std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+                          std::abs(pixel.blue() - mark.blue()) <= 30;
+        }
+    EXPECT_GT(marked, 40) << "the symbol's pixels at the bubble's centre";
 }

@@ -162,7 +162,9 @@ void SupportLauncherButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(C::selection().current());
     painter.drawEllipse(bubble);
-    const qreal glyph = T::font(T::TextStyle::callout, T::Design::default_, T::Weight::medium).pointSizeF() * 1.25;
+    // The theme's fonts are sized in pixels (their point size is unset): the symbol takes a glyph's
+    // size of that font, as a symbol beside a text does.
+    const qreal glyph = T::font(T::TextStyle::callout, T::Design::default_, T::Weight::medium).pixelSize() * 1.15;
     IconProvider::paint(painter, QRectF(centre.x() - glyph / 2, centre.y() - glyph / 2, glyph, glyph),
                         QStringLiteral("bubble.right"), C::onTint().current());
     if (showsPresence()) {
@@ -181,7 +183,7 @@ void SupportLauncherButton::paintEvent(QPaintEvent*)
         painter.setBrush(C::danger().current());
         painter.drawPath(path);
         if (textWidth > capsule.width() - 12)
-            font.setPointSizeF(font.pointSizeF() * 0.8);
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 0.8))));
         painter.setFont(font);
         painter.setPen(C::dangerInk().current());
         painter.drawText(capsule, Qt::AlignCenter, *badge);
