@@ -2975,6 +2975,96 @@ TEST_F(DemoDocumentsTour, RefusedPicksASearchFromBothFacesTheComposersAndThePlan
 
 namespace {
 
+// A chat across every subject (as "-ui-testing-chat-scope" offers it) long enough to scroll, beside
+// the support launcher, and the support conversation written over several lines.
+class DemoChatTour : public DemoTour {
+protected:
+    DemoChatTour() { launchArguments << QStringLiteral("-ui-testing-chat-scope"); }
+    using Step = void (DemoChatTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    void send(const QString& text)
+    {
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        click(QStringLiteral("chat.composer"));
+        QTest::keyClicks(field, text);
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return field->toPlainText().isEmpty() && field->isEnabled(); }));
+        settled(std::chrono::milliseconds(50));
+    }
+
+    static QRect inWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
+public:
+    // The launcher rests clear of the chat's scroll bar and of the composer, wherever the
+    // conversation is scrolled.
+    void scrollAChatBesideTheLauncher()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.loading")) == nullptr; }));
+        click(QStringLiteral("chat.scope"));
+        clickMenuEntry(QStringLiteral("chat.scope.menu"), QStringLiteral("chat.scope.all"));
+        for (int question = 0; question < 5; ++question)
+            send(QStringLiteral("and diffusion, part %1?").arg(question + 1));
+        auto* messages = waitFor<QScrollArea>(QStringLiteral("chat.messages"));
+        ASSERT_NE(messages, nullptr);
+        QScrollBar* bar = messages->verticalScrollBar();
+        ASSERT_TRUE(processEventsUntil([&] { return bar->isVisible(); })) << "the conversation scrolls";
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        for (const int place : {bar->maximum(), bar->minimum()}) {
+            bar->setValue(place);
+            settled(std::chrono::milliseconds(50));
+            ASSERT_TRUE(launcher->isVisible());
+            const QRect bubble = inWindow(launcher);
+            EXPECT_FALSE(bubble.intersects(inWindow(bar))) << "the chat's scroll bar";
+            EXPECT_FALSE(bubble.intersects(inWindow(waitFor(QStringLiteral("chat.composer"))))) << "the composer";
+        }
+        checkStep("a long chat across subjects beside the launcher");
+    }
+
+    // Return in the message adds a line, which the field grows to show with the one before it.
+    void writeToTheTeamOverTwoLines()
+    {
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        click(launcher->objectName());
+        waitFor(QStringLiteral("app.supportSheet"));
+        click(QStringLiteral("support.draft"));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("support.draft"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("Hello team"));
+        press(Qt::Key_Return);
+        settled(std::chrono::milliseconds(20));
+        EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "the first line still in view";
+        QTest::keyClicks(field, QStringLiteral("a second line"));
+        settled(std::chrono::milliseconds(20));
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("Hello team\na second line")) << "nothing was sent";
+        EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "both lines in view";
+        EXPECT_GE(field->viewport()->height(), 2 * field->fontMetrics().lineSpacing());
+        checkStep("the support conversation written over two lines", {QStringLiteral("app.supportSheet")});
+        click(QStringLiteral("support.close"));
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+    }
+};
+
+} // namespace
+
+TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
+{
+    walk({
+        {"enter the demo", &DemoChatTour::enterTheDemo},
+        {"Biology 101", &DemoChatTour::openBiology},
+        {"a long chat beside the launcher", &DemoChatTour::scrollAChatBesideTheLauncher},
+        {"the team over two lines", &DemoChatTour::writeToTheTeamOverTwoLines},
+    });
+}
+
+namespace {
+
 // The demo walk read back from the screen: after every step, once its transitions have ended on the
 // theme clock, what was painted to the window (not a fresh paint of it) must show every
 // design-system button's label and every sheet and overlay on a background of its own, in light, in

@@ -4,6 +4,7 @@
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace sorvel {
@@ -45,22 +46,53 @@ void SupportLauncherOverlay::relayout()
         watchPlacement(anchor);
     }
     const qreal height = host_->height();
-    button_->setContainer(host_->size(), SorvelBottomControlAvoidance::bottomPadding(frames, height, 12, 16));
+    const qreal inset = SorvelBottomControlAvoidance::bottomPadding(frames, height, 12, 16);
+    // Placed in the whole host first, so the scroll bars it would rest on are found where it rests.
+    button_->setContainer(host_->size(), inset);
+    button_->setContainer(QSizeF(clearTrailingEdge(), height), inset);
     button_->show();
     button_->raise();
+}
+
+// The screens' scroll bars stand at the window's trailing edge, where the bubble rests: one it
+// would cover there (the chat's, the documents') keeps it on its leading side, so the bar can be
+// taken anywhere. Every vertical bar is watched, as one shows only once its content scrolls.
+qreal SupportLauncherOverlay::clearTrailingEdge()
+{
+    const qreal width = host_->width();
+    const QPointF centre = button_->restingCentre();
+    if (centre.x() < width / 2)
+        return width;
+    const QRectF frame(centre - QPointF(button_->width() / 2.0, button_->height() / 2.0), QSizeF(button_->size()));
+    qreal edge = width;
+    for (QScrollBar* bar : content_->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Vertical)
+            continue;
+        watch(bar);
+        if (!bar->isVisible())
+            continue;
+        const QRectF rect(bar->mapTo(host_, QPoint(0, 0)), QSizeF(bar->size()));
+        if (!rect.isEmpty() && rect.intersects(frame))
+            edge = std::min(edge, rect.left());
+    }
+    return edge;
 }
 
 // A bottom control is often placed by its screen's layout after the host's own layout pass, and
 // until then it sits at the top: the launcher follows it and everything between it and the host.
 void SupportLauncherOverlay::watchPlacement(QWidget* anchor)
 {
-    for (QWidget* widget = anchor; widget && widget != host_; widget = widget->parentWidget()) {
-        if (watched_.contains(widget))
-            continue;
-        watched_.insert(widget);
-        widget->installEventFilter(this);
-        connect(widget, &QObject::destroyed, this, [this, widget] { watched_.remove(widget); });
-    }
+    for (QWidget* widget = anchor; widget && widget != host_; widget = widget->parentWidget())
+        watch(widget);
+}
+
+void SupportLauncherOverlay::watch(QWidget* widget)
+{
+    if (watched_.contains(widget))
+        return;
+    watched_.insert(widget);
+    widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, this, [this, widget] { watched_.remove(widget); });
 }
 
 bool SupportLauncherOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -15,8 +15,9 @@ class SupportLauncherButton;
 class SupportViewModel;
 
 // The support launcher floating over a host's whole area: made when first wanted, kept clear of the
-// bottom controls the screens beneath mark (12 points from the bottom when none is marked), and
-// placed again whenever the host changes size or a marked control moves.
+// bottom controls the screens beneath mark (12 points from the bottom when none is marked) and of
+// the scroll bars it would rest on, and placed again whenever the host changes size, a marked
+// control moves or a scroll bar shows or goes.
 class SupportLauncherOverlay : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,10 @@ protected:
 
 private:
     void watchPlacement(QWidget* anchor);
+    void watch(QWidget* widget);
+    // The right edge of the area the bubble rests in: the host's, or the leading side of a scroll
+    // bar it would cover.
+    qreal clearTrailingEdge();
 
     QWidget* host_;
     QPointer<QWidget> content_;

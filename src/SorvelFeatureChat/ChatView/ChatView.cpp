@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -144,6 +145,8 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
         if (stripChoice_)
             changeFileChoice(FileChoiceChange{stripChoice_->first, stripChoice_->second});
     }, this);
+    // Its Change is a control at the bottom too: floating controls keep clear of it.
+    sorvelFloatingOverlayAnchor(strip_);
     body->addWidget(strip_);
 
     composer_ = new ChatComposerBar({.viewModel = model_.get(), .attachmentRowInset = 0,
