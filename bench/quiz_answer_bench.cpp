@@ -3,10 +3,17 @@
 // each change a whole-file journal write with fsync) against the least an answer that survives a
 // crash can cost: the same answer POSTed with the bare QuizAPI.submitAnswer plus one bare durable
 // write (temporary file + fsync + rename + folder fsync) of the journal's bytes. Both go to one
-// loopback quiz server while 10, 100 or 1,000 records of other quizzes wait in the answer journal.
+// loopback quiz server, in two settings:
 //
-// Each durable answer is followed by an untimed removal of its quiz from the journal, so the journal
-// keeps its size. Durable and bare answers alternate within a round; each round gives its own
+//  - while 10, 100 or 1,000 records of other quizzes wait in the answer journal: each durable
+//    answer is followed by an untimed removal of its quiz from the journal, so the journal keeps
+//    its size;
+//  - the 1st, 100th and 1,000th answer of one quiz, the quiz's earlier answers all delivered and
+//    kept in the journal (each acknowledgement raises their revision): the earlier answers are
+//    given on the same road first, untimed, and each timed answer's own record is taken out
+//    afterwards (untimed), so every timed answer is the same one of the quiz.
+//
+// Durable and bare answers alternate within a round; each round gives its own
 // ratios (wall-clock, and processor time of this thread), printed as min / median / max over the
 // rounds, then how the durable answer's cost grows with what waits. The machine's load and its disk
 // drift: read the ratios, not the absolute times.
@@ -107,6 +114,68 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
     return out;
 }
 
+// The answer numbered `answer` of one quiz: the ones before it given and delivered (untimed).
+bench::CostPairs measureOneQuiz(int answer, int rounds, int answersPerRound)
+{
+    QTemporaryDir directory;
+    LoopbackServer http;
+    LoopbackQuizServer server(http);
+    DurableQuizStack stack(directory.path(), http.baseUrl());
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = http.baseUrl();
+    const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                                  QStringLiteral("bench-1.0"), Clock::system())};
+    QuizAnswerMutationJournal& journal = stack.engine->answerReplay().journal();
+    const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
+    const QString barePath = directory.path() + QStringLiteral("/bare.json");
+    const QuizAttemptUserAnswer answer1 = QuizAttemptUserAnswer::options({QStringLiteral("o1")});
+    const QString quiz = QStringLiteral("quiz");
+
+    int next = 0;
+    auto submit = [&] {
+        const int n = next++;
+        if (!stack.repository->submitAnswer(s1, quiz, QStringLiteral("q%1").arg(n), answer1, {}, {}, cursor(n)))
+            std::abort();
+    };
+    for (int i = 1; i < answer; ++i)
+        submit();
+    if (journal.records(s1, quiz).size() != answer - 1)
+        std::abort();
+
+    bench::CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        bench::Times durable;
+        bench::Times bare;
+        for (int i = 0; i < answersPerRound; ++i) {
+            const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
+            const auto durableAnswer = [&] {
+                bench::timed(durable, submit);
+                // Back to the quiz's earlier answers only (untimed).
+                journal.removeRecord(journal.records().last().id);
+            };
+            const auto bareAnswer = [&] {
+                const int n = next++;
+                bench::timed(bare, [&] {
+                    bench::bareWrite(directory.path(), barePath, bytes);
+                    bench::keep(api.submitAnswer(s1, quiz, QStringLiteral("q%1").arg(n), answer1, {}, {}, cursor(n)));
+                });
+            };
+            if ((round + i) % 2) {
+                durableAnswer();
+                bareAnswer();
+            } else {
+                bareAnswer();
+                durableAnswer();
+            }
+        }
+        bench::addRound(out, durable, bare, answersPerRound);
+    }
+    if (journal.records().size() != answer - 1)
+        std::abort();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,5 +191,13 @@ int main(int argc, char** argv)
         bench::printCosts(("quiz answer, " + std::to_string(waiting) + " waiting").c_str(), rows.back().second);
     }
     bench::printGrowth("waiting", rows);
+
+    std::printf("\n");
+    std::vector<std::pair<int, bench::CostPairs>> answers;
+    for (const int answer : {1, 100, 1000}) {
+        answers.emplace_back(answer, measureOneQuiz(answer, rounds, answersPerRound));
+        bench::printCosts(("quiz answer, answer " + std::to_string(answer) + " of one quiz").c_str(), answers.back().second);
+    }
+    bench::printGrowth("answers", answers);
     return 0;
 }

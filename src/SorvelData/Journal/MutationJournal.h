@@ -20,6 +20,8 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace sorvel {
 
@@ -49,13 +51,21 @@ struct MutationJournalEnvironment {
 //   static QList<Record> normalize(QList<Record>); // what a loaded list becomes
 //   static QString key(const Record&);             // optional: the record's identity, when the
 //                                                  // owner asks Edit::holds() for it
+//   struct Patch;                                  // optional, with the two below: a change of
+//   static void applyPatch(Record&, const Patch&); // fields that a record's text can take where
+//   static bool appendPatched(QByteArray& out,     // it stands (Edit::patch); appendPatched
+//                             QByteArrayView text, // appends what the text becomes, or nothing and
+//                             const Patch&);       // false when it cannot tell (the record is then
+//                                                  // encoded); a patch never changes the key
 //
 // Changes run one at a time: change() holds the write lock across the file write, builds the edit
 // over the current list, writes the whole new list and only then makes it the list, so the list
 // never shows a change that is not on disk and a failed write changes nothing. Each record is
 // encoded once, when it enters the journal or changes: the file is spliced from the bytes of the
 // records that stayed (those read at start included), so a change costs its own records, not the
-// journal's. Reads take the list under a second lock that is never held across I/O, so they see it
+// journal's. A patched record is neither copied nor encoded again: its text, when this journal
+// encoded it, takes the patch where it stands (a text read at start is encoded afresh, as an edit
+// would). Reads take the list under a second lock that is never held across I/O, so they see it
 // before or after a change, never during one.
 //
 // Loading never fails. A file that cannot be read or decoded (damaged, or written by a newer
@@ -68,6 +78,18 @@ struct MutationJournalEnvironment {
 // journal becomes unavailable ("<events>.unavailable"); any other keeps working from the list it
 // has, notes loadIssue() and logs "<events>.normalize.failed", "<events>.migration.failed" or
 // "<events>.legacy.unreadable" (the legacy entry then stays for the next start).
+namespace journal_detail {
+template <class Traits>
+struct PatchOf {
+    using type = std::monostate;
+};
+template <class Traits>
+    requires requires { typename Traits::Patch; }
+struct PatchOf<Traits> {
+    using type = typename Traits::Patch;
+};
+} // namespace journal_detail
+
 template <class R, class Traits>
 class MutationJournal {
 public:
@@ -77,6 +99,14 @@ public:
     static constexpr bool HasKey = requires(const Record& record) {
         { Traits::key(record) } -> std::convertible_to<QString>;
     };
+    // Traits::Patch, or nothing for an owner without patches.
+    using Patch = typename journal_detail::PatchOf<Traits>::type;
+    static constexpr bool HasPatch =
+        requires(Record& record, const Patch& patch, QByteArray& out, QByteArrayView text) {
+            typename Traits::Patch;
+            Traits::applyPatch(record, patch);
+            { Traits::appendPatched(out, text, patch) } -> std::same_as<bool>;
+        };
 
     // `uid` is trimmed ("anonymous" when blank). A given file path replaces the computed one.
     MutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid, const std::optional<QString>& filePath,
@@ -150,13 +180,37 @@ public:
     public:
         const QList<Record>& records() const { return records_; }
 
-        // A copy of the record at `index` to change, made on first use (later calls return it).
+        // A copy of the record at `index` to change, made on first use (later calls return it),
+        // with the record's patch of this edit applied.
         Record& edited(qsizetype index)
         {
             auto found = replaced_.find(index);
-            if (found == replaced_.end())
+            if (found == replaced_.end()) {
                 found = replaced_.insert(index, records_.at(index));
+                if constexpr (HasPatch) {
+                    if (index < qsizetype(patches_.size()) && patches_[size_t(index)]) {
+                        Traits::applyPatch(*found, *patches_[size_t(index)]);
+                        patches_[size_t(index)].reset();
+                        --patchCount_;
+                    }
+                }
+            }
             return *found;
+        }
+        // Changes the record at `index` by `patch` (Traits::Patch) without copying it, unless it is
+        // edited already or patched before in this edit (the patches then go on its copy).
+        void patch(qsizetype index, const Patch& patch)
+            requires HasPatch
+        {
+            if (patches_.empty())
+                patches_.resize(size_t(records_.size()));
+            std::optional<Patch>& slot = patches_[size_t(index)];
+            if (replaced_.contains(index) || slot) {
+                Traits::applyPatch(edited(index), patch);
+                return;
+            }
+            slot = patch;
+            ++patchCount_;
         }
         void replace(qsizetype index, Record record) { edited(index) = std::move(record); }
         void remove(qsizetype index) { removed_.insert(index); }
@@ -180,7 +234,10 @@ public:
         // the server took): the file's bytes are flushed, the rename is not waited for.
         void flushContentOnly() { durability_ = Durability::contentSynced; }
 
-        bool isEmpty() const { return replaced_.isEmpty() && removed_.isEmpty() && inserted_.isEmpty() && !whole_; }
+        bool isEmpty() const
+        {
+            return replaced_.isEmpty() && removed_.isEmpty() && inserted_.isEmpty() && !whole_ && patchCount_ == 0;
+        }
 
         // Whether a record of that key (Traits::key) is in the list as it was, without looking
         // through it.
@@ -196,7 +253,7 @@ public:
 
         bool appendsOnly() const
         {
-            return !whole_ && replaced_.isEmpty() && removed_.isEmpty()
+            return !whole_ && replaced_.isEmpty() && removed_.isEmpty() && patchCount_ == 0
                 && (inserted_.isEmpty() || (inserted_.size() == 1 && inserted_.firstKey() == records_.size()));
         }
 
@@ -206,6 +263,9 @@ public:
         QSet<qsizetype> removed_;
         QMap<qsizetype, QList<Record>> inserted_;
         std::optional<QList<Record>> whole_;
+        // By position: the patch of each record patched and not copied; empty until the first.
+        std::vector<std::optional<Patch>> patches_;
+        qsizetype patchCount_ = 0;
         Durability durability_ = Durability::synced;
     };
 
@@ -363,6 +423,9 @@ private:
             bounds_.append(bytes_.size() + 1);
         }
         bytes_.append(']');
+        // Read, not written here: a patch cannot know that the rest of such a text is as this
+        // journal writes it.
+        encodedHere_.fill(false, records_.size());
         bytesCurrent_ = true;
     }
 
@@ -382,6 +445,7 @@ private:
         file_.writeBytes(bytes);
         bytes_ = std::move(bytes);
         bounds_ = std::move(bounds);
+        encodedHere_.fill(true, records.size());
         bytesCurrent_ = true;
     }
 
@@ -496,17 +560,22 @@ private:
             bounds_.resize(oldBounds);
             throw;
         }
+        encodedHere_.insert(encodedHere_.size(), added.size(), true);
         std::lock_guard state(stateMutex_);
         for (Record& record : added)
             records_.append(std::move(record));
     }
 
-    // What an edit does at one old position: removes it, replaces it, inserts records before it.
+    // What an edit does at one old position: removes it, replaces or patches it, inserts records
+    // before it.
     struct Touch {
         bool removed = false;
         Record* replacement = nullptr;
+        const Patch* patch = nullptr;
         QList<Record>* inserted = nullptr;
     };
+    // By ascending position, one entry each.
+    using Touches = std::vector<std::pair<qsizetype, Touch>>;
 
     void commitSpliced(Edit& edit)
     {
@@ -518,19 +587,22 @@ private:
             file_.writeBytes(bytes, edit.durability_);
             bytes_ = std::move(bytes);
             bounds_ = std::move(bounds);
+            encodedHere_.fill(true, next.size());
             bytesCurrent_ = true;
             std::lock_guard state(stateMutex_);
             records_ = std::move(next);
             return;
         }
 
-        const std::map<qsizetype, Touch> touches = touchesOf(edit);
+        const Touches touches = touchesOf(edit);
         QByteArray bytes;
         QList<qsizetype> bounds;
+        QList<bool> encodedHere;
         bytes.reserve(bytes_.size() + 256);
         bytes.append('[');
         bounds.reserve(records_.size() + 1);
         bounds.append(1);
+        encodedHere.reserve(records_.size() + 1);
         qsizetype count = 0; // elements written so far
         // Old records [from, to) unchanged: their text, separators included, copied as one run.
         auto keep = [&](qsizetype from, qsizetype to) {
@@ -543,6 +615,7 @@ private:
             bytes.append(bytes_.constData() + begin, bounds_.at(to) - 1 - begin);
             for (qsizetype i = from + 1; i <= to; ++i)
                 bounds.append(bounds_.at(i) + shift);
+            encodedHere.append(encodedHere_.sliced(from, to - from));
             count += to - from;
         };
         auto encode = [&](const Record& record) {
@@ -550,7 +623,25 @@ private:
                 bytes.append(',');
             json::appendCompact(bytes, record);
             bounds.append(bytes.size() + 1);
+            encodedHere.append(true);
             ++count;
+        };
+        // Old record `index` with `patch`: its text patched where this journal wrote it.
+        auto patched = [&](qsizetype index, const Patch& patch) {
+            if constexpr (HasPatch) {
+                const qsizetype begin = bounds_.at(index);
+                const QByteArrayView text(bytes_.constData() + begin, bounds_.at(index + 1) - 1 - begin);
+                if (count)
+                    bytes.append(',');
+                if (!encodedHere_.at(index) || !Traits::appendPatched(bytes, text, patch)) {
+                    Record record = records_.at(index);
+                    Traits::applyPatch(record, patch);
+                    json::appendCompact(bytes, record);
+                }
+                bounds.append(bytes.size() + 1);
+                encodedHere.append(true);
+                ++count;
+            }
         };
         qsizetype next = 0;
         for (const auto& [index, touch] : touches) {
@@ -565,6 +656,8 @@ private:
                 continue;
             if (touch.replacement)
                 encode(*touch.replacement);
+            else if (touch.patch)
+                patched(index, *touch.patch);
             else
                 keep(index, index + 1);
         }
@@ -574,26 +667,43 @@ private:
 
         bytes_ = std::move(bytes);
         bounds_ = std::move(bounds);
+        encodedHere_ = std::move(encodedHere);
         // The list changes in place, so readers wait for the new one.
         std::lock_guard state(stateMutex_);
         applyInPlace(touches);
     }
 
-    std::map<qsizetype, Touch> touchesOf(Edit& edit) const
+    Touches touchesOf(Edit& edit) const
     {
-        std::map<qsizetype, Touch> touches;
+        std::map<qsizetype, Touch> sparse;
         for (const qsizetype index : edit.removed_)
-            touches[index].removed = true;
+            sparse[index].removed = true;
         for (auto it = edit.replaced_.begin(); it != edit.replaced_.end(); ++it)
-            touches[it.key()].replacement = &it.value();
+            sparse[it.key()].replacement = &it.value();
         for (auto it = edit.inserted_.begin(); it != edit.inserted_.end(); ++it)
-            touches[it.key()].inserted = &it.value();
+            sparse[it.key()].inserted = &it.value();
+        // The patches come by position already; the rest is merged in.
+        Touches touches;
+        touches.reserve(sparse.size() + size_t(edit.patchCount_));
+        auto other = sparse.begin();
+        for (size_t index = 0; index < edit.patches_.size(); ++index) {
+            if (!edit.patches_[index])
+                continue;
+            while (other != sparse.end() && other->first < qsizetype(index))
+                touches.push_back(*other++);
+            Touch touch;
+            if (other != sparse.end() && other->first == qsizetype(index))
+                touch = (other++)->second;
+            touch.patch = &*edit.patches_[index];
+            touches.emplace_back(qsizetype(index), touch);
+        }
+        touches.insert(touches.end(), other, sparse.end());
         return touches;
     }
 
     // The edit made on the list, from the last old position to the first, so that the positions
     // still to come do not move; a run of removals goes at once (a run at the head costs nothing).
-    void applyInPlace(const std::map<qsizetype, Touch>& touches)
+    void applyInPlace(const Touches& touches)
     {
         for (auto it = touches.rbegin(); it != touches.rend();) {
             const qsizetype index = it->first;
@@ -601,6 +711,10 @@ private:
             if (!touch.removed) {
                 if (touch.replacement)
                     records_[index] = std::move(*touch.replacement);
+                else if constexpr (HasPatch) {
+                    if (touch.patch)
+                        Traits::applyPatch(records_[index], *touch.patch);
+                }
                 if (touch.inserted)
                     insertAt(index, *touch.inserted);
                 ++it;
@@ -639,16 +753,25 @@ private:
     {
         QList<Record> next;
         next.reserve(records_.size() + 1);
-        const std::map<qsizetype, Touch> touches = touchesOf(edit);
+        const Touches touches = touchesOf(edit);
+        auto touched = touches.cbegin();
         for (qsizetype i = 0; i <= records_.size(); ++i) {
-            const auto found = touches.find(i);
-            if (found != touches.end() && found->second.inserted)
-                next.append(*found->second.inserted);
+            const Touch* touch = touched != touches.cend() && touched->first == i ? &(touched++)->second : nullptr;
+            if (touch && touch->inserted)
+                next.append(*touch->inserted);
             if (i == records_.size())
                 break;
-            if (found != touches.end() && found->second.removed)
+            if (touch && touch->removed)
                 continue;
-            next.append(found != touches.end() && found->second.replacement ? *found->second.replacement : records_.at(i));
+            if (touch && touch->replacement) {
+                next.append(*touch->replacement);
+                continue;
+            }
+            next.append(records_.at(i));
+            if constexpr (HasPatch) {
+                if (touch && touch->patch)
+                    Traits::applyPatch(next.last(), *touch->patch);
+            }
         }
         return next;
     }
@@ -665,6 +788,8 @@ private:
     // just before bounds_[i + 1] - 1 and begins at bounds_[i].
     QByteArray bytes_;
     QList<qsizetype> bounds_;
+    // Whether record i's text is this journal's own encoding (not a text read at start).
+    QList<bool> encodedHere_;
     // False until bytes_ are the list's (a file whose elements could not be told apart is encoded
     // afresh at the next change).
     bool bytesCurrent_ = false;

@@ -85,6 +85,31 @@ QList<QuizAnswerMutationRecord> QuizAnswerJournalTraits::normalize(QList<Record>
     return records;
 }
 
+bool QuizAnswerJournalTraits::appendPatched(QByteArray& out, QByteArrayView text, const Patch& patch)
+{
+    // A record's members are written in key order, and no other key of a record sorts before
+    // "acknowledgedRevision": when the record has one, it opens the text; when not, it goes first.
+    static constexpr QByteArrayView opening = "{\"acknowledgedRevision\":";
+    qsizetype rest = 1; // where the text goes on after what the patch replaces
+    if (text.startsWith(opening)) {
+        rest = opening.size();
+        if (rest < text.size() && text.at(rest) == '-')
+            ++rest;
+        while (rest < text.size() && text.at(rest) >= '0' && text.at(rest) <= '9')
+            ++rest;
+        if (rest == text.size() || text.at(rest) != ',')
+            return false;
+        ++rest;
+    } else if (!text.startsWith("{\"")) {
+        return false;
+    }
+    out.append(opening);
+    json::appendInteger(out, patch.acknowledgedRevision);
+    out.append(',');
+    out.append(text.sliced(rest));
+    return true;
+}
+
 QuizAnswerMutationJournal::QuizAnswerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
                                                      const std::optional<QString>& filePath, Environment environment)
     : journal_(std::move(defaults), uid, filePath, std::move(environment))
@@ -179,7 +204,7 @@ void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& a
             continue;
         const qint64 raised = std::max(record.acknowledgedRevision.value_or(0), acknowledgement.revision);
         if (record.acknowledgedRevision != raised)
-            edit.edited(i).acknowledgedRevision = raised;
+            edit.patch(i, {raised});
     }
 }
 

@@ -29,6 +29,14 @@ struct QuizAnswerJournalTraits {
     static QString migrationVerificationFailed();
     static QList<Record> normalize(QList<Record> records);
     static QString key(const Record& record) { return record.id; }
+    // The acknowledged revision raised, which every earlier record of a quiz takes at each answer
+    // delivered: a record's text takes it where it stands, so the quiz's journal is not encoded
+    // again at every answer.
+    struct Patch {
+        qint64 acknowledgedRevision = 0;
+    };
+    static void applyPatch(Record& record, const Patch& patch) { record.acknowledgedRevision = patch.acknowledgedRevision; }
+    static bool appendPatched(QByteArray& out, QByteArrayView text, const Patch& patch);
 };
 
 // The durable list of one user's quiz answers, long answers, photo-answer markers and completions

@@ -275,3 +275,129 @@ TEST(MutationJournal, RecordsReadAtStartKeepTheirBytes)
               R"([{"payload":"x","index":1,"generation":1},{"generation":1,"index":2,"payload":"z"}])");
     EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(folder.path)), (QList<Entry>{{1, 1, "x"}, {1, 2, "z"}}));
 }
+
+namespace mutation_journal_tests {
+
+// An owner whose records take a new generation in their text: the key sorts first, so it opens the
+// text. A negative generation it leaves to the journal to encode.
+struct PatchedTraits : TestTraits<Entry> {
+    struct Patch {
+        qint64 generation = 0;
+    };
+    static void applyPatch(Entry& entry, const Patch& patch) { entry.generation = patch.generation; }
+    static bool appendPatched(QByteArray& out, QByteArrayView text, const Patch& patch)
+    {
+        static constexpr QByteArrayView opening = "{\"generation\":";
+        if (patch.generation < 0 || !text.startsWith(opening))
+            return false;
+        qsizetype rest = opening.size();
+        while (rest < text.size() && text.at(rest) >= '0' && text.at(rest) <= '9')
+            ++rest;
+        out.append(opening);
+        json::appendInteger(out, patch.generation);
+        out.append(text.sliced(rest));
+        ++patchedTexts;
+        return true;
+    }
+    static inline int patchedTexts = 0;
+};
+
+using PatchedJournal = MutationJournal<Entry, PatchedTraits>;
+
+} // namespace mutation_journal_tests
+
+// A patch changes a record without copying or encoding it: the file is still byte for byte the
+// fresh encoding of the list, with patches alone, beside every other edit of the same records, after
+// a failed write, and for texts read at start (encoded afresh the first time).
+TEST(MutationJournal, PatchedRecordsAreWrittenAsAFreshEncodingWould)
+{
+    Folder folder;
+    auto open = [&] { return std::make_unique<PatchedJournal>(nullptr, QStringLiteral("u"), folder.path, folder.environment); };
+    auto journal = open();
+    QList<Entry> expected;
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(journal->records(), expected);
+        EXPECT_EQ(readAll(folder.path), qtEncoding(expected));
+    };
+    using Edit = PatchedJournal::Edit;
+    journal->change([&](Edit& edit) {
+        for (const Entry& entry : journalOf(1, 10))
+            edit.append(entry);
+    });
+    expected = journalOf(1, 10);
+    check("appended");
+
+    PatchedTraits::patchedTexts = 0;
+    journal->change([&](Edit& edit) {
+        for (qsizetype i = 0; i < 10; ++i)
+            edit.patch(i, {i * 10});
+    });
+    for (qsizetype i = 0; i < 10; ++i)
+        expected[i].generation = i * 10;
+    check("every record patched");
+    EXPECT_EQ(PatchedTraits::patchedTexts, 10);
+
+    PatchedTraits::patchedTexts = 0;
+    journal->change([&](Edit& edit) {
+        edit.patch(0, {100});
+        edit.edited(0).payload = "edited after its patch";
+        edit.edited(1).payload = "edited before its patch";
+        edit.patch(1, {101});
+        edit.patch(2, {102});
+        edit.patch(2, {103});
+        edit.patch(3, {104});
+        edit.remove(3);
+        edit.patch(4, {-1});
+        edit.insertBefore(5, {2, 0, "inserted"});
+        edit.patch(5, {105});
+        edit.remove(6);
+        edit.remove(7);
+        edit.patch(9, {109});
+        edit.append({2, 1, "appended"});
+    });
+    expected[0] = {100, 0, "edited after its patch"};
+    expected[1] = {101, 1, "edited before its patch"};
+    expected[2].generation = 103;
+    expected[4].generation = -1;
+    expected[5].generation = 105;
+    expected[9].generation = 109;
+    expected.remove(6, 2);
+    expected.removeAt(3);
+    expected.insert(4, {2, 0, "inserted"});
+    expected.append({2, 1, "appended"});
+    check("patches beside other edits");
+    EXPECT_EQ(PatchedTraits::patchedTexts, 2); // records 5 and 9; the others were copied or refused
+
+    journal->setInjectedWriteFailure(AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync);
+    EXPECT_THROW(journal->change([](Edit& edit) { edit.patch(0, {7}); }), DurableMutationJournalError);
+    journal->setInjectedWriteFailure(std::nullopt);
+    EXPECT_EQ(journal->records(), expected);
+    journal->change([](Edit& edit) { edit.patch(1, {8}); });
+    expected[1].generation = 8;
+    check("after a failed write");
+
+    // Texts read at start, one spaced and one in another key order.
+    QFile file(folder.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"([ {"generation":1,"index":0, "payload":"x"} ,{"index":1,"generation":1,"payload":"y"}])");
+    file.close();
+    journal = open();
+    expected = {{1, 0, "x"}, {1, 1, "y"}};
+    PatchedTraits::patchedTexts = 0;
+    journal->change([](Edit& edit) {
+        edit.patch(0, {2});
+        edit.patch(1, {2});
+    });
+    expected[0].generation = expected[1].generation = 2;
+    check("read at start");
+    EXPECT_EQ(PatchedTraits::patchedTexts, 0);
+    journal->change([](Edit& edit) {
+        edit.patch(0, {30});
+        edit.patch(1, {31});
+    });
+    expected[0].generation = 30;
+    expected[1].generation = 31;
+    check("patched again");
+    EXPECT_EQ(PatchedTraits::patchedTexts, 2);
+}

@@ -337,6 +337,72 @@ TEST(QuizAnswerMutationJournal, AcknowledgesOneAttemptSessionAndAuthority)
     EXPECT_NO_THROW(journal->acknowledgeAnswers("s1", "q1", {9, std::nullopt}, QStringLiteral("s"), 20));
 }
 
+// Every acknowledgement raises the revision of the quiz's earlier records; the file stays byte for
+// byte the fresh encoding of the list, whatever the records held before (no revision, fewer digits,
+// a record settled in the same write), after a restart and from a file not written by this journal.
+TEST(QuizAnswerMutationJournal, RaisedRevisionsAreWrittenAsAFreshEncodingWould)
+{
+    QuizJournalFixture f;
+    auto fresh = [&] { return AtomicMutationJournalFile<Record>::encode(fileRecords<Record>(f.answersPath)); };
+    auto check = [&](Journal& journal, const char* step) {
+        SCOPED_TRACE(step);
+        const QByteArray bytes = posix::readFile(f.answersPath).value_or(QByteArray());
+        EXPECT_EQ(bytes, AtomicMutationJournalFile<Record>::encode(journal.records()));
+        EXPECT_EQ(bytes, fresh());
+    };
+    Record written = answerRecord("written", "w", sessionCursor("s"));
+    written.lastError = QStringLiteral("\u00e9t\u00e9 \"quoted\"");
+    written.acknowledgedRevision = 3;
+    Record longAnswer{.id = "long",
+                      .commandId = "cmd-long",
+                      .createdAtMs = 1000,
+                      .payload = {Payload::LongAnswer{"s1", "q1", "l", "Explain?", "Because.", 4, std::nullopt, std::nullopt,
+                                                      sessionCursor("s")}}};
+    QuizAttemptCursorCommand command = cursorCommand({0, std::nullopt}, QStringLiteral("s"));
+    {
+        auto journal = f.answers();
+        journal->appendRecords({answerRecord("plain", "x", sessionCursor("s")), written, longAnswer,
+                                answerRecord("other quiz", "x", sessionCursor("s"), "s1", "q2"),
+                                completionRecord("done", command)});
+        check(*journal, "appended");
+        for (const qint64 revision : {qint64(1), qint64(9), qint64(10), qint64(123456), (qint64(1) << 53) + 1,
+                                      std::numeric_limits<qint64>::max()}) {
+            journal->acknowledgeAnswers("s1", "q1", {0, std::nullopt}, QStringLiteral("s"), revision);
+            check(*journal, QByteArray::number(revision).constData());
+        }
+        EXPECT_EQ(journal->records().at(3).acknowledgedRevision, std::nullopt); // another quiz
+        EXPECT_EQ(journal->records().at(0).acknowledgedRevision, std::numeric_limits<qint64>::max());
+    }
+    {
+        // The next start, and a record settled in the write that raises the others.
+        auto journal = f.answers();
+        journal->appendRecords({answerRecord("next", "y", sessionCursor("s"))});
+        const std::runtime_error failure("offline");
+        journal->settle("next", {.deliveryState = State::delivered,
+                                 .error = &failure,
+                                 .acknowledgement = Journal::Acknowledgement{"s1", "q1", {0, std::nullopt}, QStringLiteral("s"),
+                                                                             std::numeric_limits<qint64>::max()}});
+        check(*journal, "after a restart");
+        EXPECT_EQ(journal->records().last().acknowledgedRevision, std::numeric_limits<qint64>::max());
+        EXPECT_EQ(journal->records().last().deliveryState, State::delivered);
+    }
+    // A file written by hand, spaced and in another key order: what is raised is encoded afresh.
+    QFile file(f.answersPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"([ {"acknowledgedRevision": 2, "id":"a","commandId":"c","createdAtMs":5,"sequence":1,)"
+               R"("payload":{"answer":{"setId":"s1","quizId":"q1","questionId":"x","userAnswer":["a"],"cursor":{"sessionId":"s"}}}},)"
+               "\n"
+               R"({"acknowledgedRevision":2,"id":"b","commandId":"c2","createdAtMs":5,"sequence":2,)"
+               R"("payload":{"answer":{"setId":"s1","quizId":"q1","questionId":"y","userAnswer":["a"],"cursor":{"sessionId":"s"}}}} ])");
+    file.close();
+    auto journal = f.answers();
+    ASSERT_EQ(journal->records().size(), 2);
+    journal->acknowledgeAnswers("s1", "q1", {0, std::nullopt}, QStringLiteral("s"), 40);
+    check(*journal, "from a hand-written file");
+    journal->acknowledgeAnswers("s1", "q1", {0, std::nullopt}, QStringLiteral("s"), 400);
+    check(*journal, "and raised again");
+}
+
 TEST(QuizAnswerMutationJournal, DeliveryFailuresAndUndeliveredQuestions)
 {
     QuizJournalFixture f;
