@@ -1,10 +1,17 @@
 // A tutor conversation (the answers in markdown with inline and display math) from the chat screen
-// being shown to its newest rows painted, beside the same texts in plain QLabels in a scroll area,
-// at 300, 500, 1,000 and 2,000 messages. Wall and processor time of interleaved rounds in the
-// common form of BenchSupport.h; the screen's first paint stays flat in the conversation's length.
-// Formulas show their source until they are typeset, so the time is the screen's own work.
+// being shown to its newest rows painted, at 300, 500, 1,000 and 2,000 messages, beside two
+// baselines of the same texts in plain QLabels in a scroll area scrolled to the newest:
+//  - the labels of the newest messages that fill the viewport, each measured at the column's width
+//    as it is made, newest first (what a list that makes only the rows it shows starts with, as the
+//    screen does): the fair baseline;
+//  - a label for every message, laid out whole (which grows with the conversation).
+// Wall and processor time of interleaved rounds in the common form of BenchSupport.h; the screen's
+// first paint stays flat in the conversation's length. Formulas show their source until they are
+// typeset, so the time is the screen's own work.
 //
 // Usage: chat_conversation_bench [rounds [largest size]]   (default 5 rounds, up to 2,000)
+//        chat_conversation_bench profile [messages [shows]]  (the screen alone, shown again and
+//        again, for a profiler: nothing of the baselines in the samples)
 #include "BenchSupport.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -19,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +82,8 @@ public:
     QList<StudyActivityEvent> loadRecentEvents(qint64) override { return {}; }
 };
 
+constexpr QSize viewSize(900, 1000);
+
 void fail(const char* what)
 {
     std::fprintf(stderr, "chat_conversation_bench: %s\n", what);
@@ -91,7 +101,7 @@ std::unique_ptr<ChatView> ours(const std::shared_ptr<ChatRepository>& repository
         .options = {.conversationId = QStringLiteral("c1")},
         .services = services,
         .showsNewChat = false});
-    view->resize(900, 1000);
+    view->resize(viewSize);
     view->show();
     if (!processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messageCount &&
                                          view->row(QStringLiteral("m%1").arg(messageCount - 1)); },
@@ -102,23 +112,58 @@ std::unique_ptr<ChatView> ours(const std::shared_ptr<ChatRepository>& repository
     return view;
 }
 
+QLabel* plainLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+void showAtNewest(QScrollArea& scroll)
+{
+    scroll.resize(viewSize);
+    scroll.show();
+    QCoreApplication::processEvents();
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    scroll.repaint();
+}
+
+// The newest messages' labels, until they fill the viewport.
+std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages)
+{
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    scroll->resize(viewSize);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const QMargins margins = column->contentsMargins();
+    const int width = scroll->viewport()->width() - margins.left() - margins.right();
+    int filled = margins.top() + margins.bottom();
+    QList<QLabel*> labels;
+    for (qsizetype i = messages.size() - 1; i >= 0 && filled < scroll->viewport()->height(); --i) {
+        QLabel* label = plainLabel(messages.at(i).text);
+        filled += label->heightForWidth(width) + column->spacing();
+        labels.prepend(label);
+    }
+    for (QLabel* label : std::as_const(labels))
+        column->addWidget(label);
+    scroll->setWidget(content);
+    showAtNewest(*scroll);
+    return scroll;
+}
+
+// A label for every message.
 std::unique_ptr<QScrollArea> bare(const QList<ChatMessage>& messages)
 {
     auto scroll = std::make_unique<QScrollArea>();
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    for (const ChatMessage& message : messages) {
-        auto* label = new QLabel(message.text);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        column->addWidget(label);
-    }
+    for (const ChatMessage& message : messages)
+        column->addWidget(plainLabel(message.text));
     scroll->setWidget(content);
-    scroll->resize(900, 1000);
-    scroll->show();
-    QCoreApplication::processEvents();
-    scroll->repaint();
+    showAtNewest(*scroll);
     return scroll;
 }
 
@@ -129,9 +174,17 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const ChatViewModelServices services{Clock::system(), RandomSource::system(), nullptr};
+    if (argc > 1 && QByteArray(argv[1]) == "profile") {
+        const int size = argc > 2 ? std::atoi(argv[2]) : 300;
+        const int shows = argc > 3 ? std::atoi(argv[3]) : 200;
+        const auto repository = std::make_shared<Transcript>(std::make_shared<DemoChatRepository>(), conversation(size));
+        for (int i = 0; i < shows; ++i)
+            ours(repository, services, size);
+        return 0;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 2000;
-    const ChatViewModelServices services{Clock::system(), RandomSource::system(), nullptr};
     bool warm = false;
     bench::printCostsHeader(rounds, 1);
     for (const int size : {300, 500, 1000, 2000}) {
@@ -141,10 +194,14 @@ int main(int argc, char** argv)
         const auto repository = std::make_shared<Transcript>(std::make_shared<DemoChatRepository>(), messages);
         if (!std::exchange(warm, true)) { // fonts, symbols, the markdown tables
             ours(repository, services, size);
+            bareVisible(messages);
             bare(messages);
         }
         char label[80];
-        std::snprintf(label, sizeof label, "%d messages to first paint / plain labels", size);
+        std::snprintf(label, sizeof label, "%d messages to first paint / visible plain labels", size);
+        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
+                                                         [&] { return bareVisible(messages); }));
+        std::snprintf(label, sizeof label, "%d messages to first paint / all plain labels", size);
         bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
                                                          [&] { return bare(messages); }));
     }
