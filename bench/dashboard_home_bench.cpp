@@ -1,13 +1,18 @@
-// What a launch does with the cached planner home before any reply, 300 subjects each with its
-// next task and three preview tasks:
+// What a launch does with the cached planner home before any reply, 300, 500, 1,000 and 2,000
+// subjects each with its next task and three preview tasks:
 //  - the dashboard made, shown and painted for the first time, beside the same bytes parsed by Qt
-//    and shown as plain labels (each subject's title and next task) in a scroll area;
+//    and shown as plain labels (each subject's title and next task) in a scroll area: labels for
+//    the subjects that fill the viewport only (what a screen that makes only the rows it shows
+//    starts with, as the dashboard does: the fair baseline), and, beside it, a label for every
+//    subject (which grows with the subjects);
 //  - the cache's bytes decoded into the planner home records, checked against the study day and
 //    published as the view model is made, beside QJsonDocument::fromJson of the same bytes.
 // The repositories answer nothing before the screen goes (a launch paints before its first reply).
 // Offscreen; wall and processor time of interleaved rounds in the common form of BenchSupport.h.
 //
-// Usage: dashboard_home_bench [rounds [decodes per round]]   (build with CMAKE_BUILD_TYPE=Release)
+// Usage: dashboard_home_bench [rounds [decodes per round [subjects...]]]   (build with CMAKE_BUILD_TYPE=Release)
+//        dashboard_home_bench profile [subjects [shows]]  (the dashboard alone, shown again and
+//        again, for a profiler)
 #include "BenchSupport.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -29,6 +34,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 using namespace sorvel;
 
@@ -36,7 +43,7 @@ using bench::keep;
 
 namespace {
 
-constexpr int subjectCount = 300;
+constexpr QSize viewSize(1200, 800);
 
 PlannerHomeTaskSummary task(const QString& id)
 {
@@ -54,7 +61,7 @@ PlannerHomeTaskSummary task(const QString& id)
     return made;
 }
 
-PlannerHomeResponse home(const QString& day)
+PlannerHomeResponse home(const QString& day, int subjectCount)
 {
     PlannerHomeResponse made;
     made.date = day;
@@ -117,29 +124,42 @@ private:
 std::unique_ptr<DashboardView> ours(const DashboardFeatureDependencies& bundle)
 {
     auto view = std::make_unique<DashboardView>(bundle, DashboardView::Actions{}, 0);
-    view->resize(1200, 800);
+    view->resize(viewSize);
     view->show();
     QCoreApplication::processEvents();
     view->repaint();
     return view;
 }
 
-std::unique_ptr<QScrollArea> bare(const QByteArray& bytes)
+QLabel* subjectLabel(const QJsonValue& subject)
+{
+    const QJsonObject fields = subject.toObject();
+    auto* label = new QLabel(fields.value(QLatin1String("title")).toString() + u'\n' +
+                             fields.value(QLatin1String("nextTask")).toObject().value(QLatin1String("title")).toString());
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The bytes parsed by Qt, then labels for the first subjects until they fill the viewport, or
+// (`everyRow`) for all of them.
+std::unique_ptr<QScrollArea> bare(const QByteArray& bytes, bool everyRow)
 {
     auto scroll = std::make_unique<QScrollArea>();
     scroll->setWidgetResizable(true);
+    scroll->resize(viewSize);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
+    const QMargins margins = column->contentsMargins();
+    int filled = margins.top() + margins.bottom();
     const QJsonArray subjects = QJsonDocument::fromJson(bytes).object().value(QLatin1String("subjects")).toArray();
     for (const QJsonValue& subject : subjects) {
-        const QJsonObject fields = subject.toObject();
-        auto* label = new QLabel(fields.value(QLatin1String("title")).toString() + u'\n' +
-                                 fields.value(QLatin1String("nextTask")).toObject().value(QLatin1String("title")).toString());
-        label->setTextFormat(Qt::PlainText);
+        if (!everyRow && filled >= scroll->viewport()->height())
+            break;
+        QLabel* label = subjectLabel(subject);
+        filled += label->sizeHint().height() + column->spacing();
         column->addWidget(label);
     }
     scroll->setWidget(content);
-    scroll->resize(1200, 800);
     scroll->show();
     QCoreApplication::processEvents();
     scroll->repaint();
@@ -153,40 +173,58 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-    QTemporaryDir folder;
+    const bool profile = argc > 1 && QByteArray(argv[1]) == "profile";
+    const int rounds = argc > 1 && !profile ? std::max(1, std::atoi(argv[1])) : 21;
+    const int repeats = argc > 2 && !profile ? std::max(1, std::atoi(argv[2])) : 10;
+    QList<int> sizes;
+    for (int i = profile ? 2 : 3; i < argc && i < (profile ? 3 : argc); ++i)
+        sizes.append(std::atoi(argv[i]));
+    if (sizes.isEmpty())
+        sizes = profile ? QList<int>{300} : QList<int>{300, 500, 1000, 2000};
     auto clock = std::make_shared<ManualClock>();
     const QTimeZone zone("Europe/Berlin");
     const QString day = PlannerStudyDay::dayKey(clock->now(), zone);
-    const QByteArray bytes = json::toCompactJson(home(day).toJson());
-    auto preferences = std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("preferences.json")));
-    preferences->setData(PreferenceKey{QStringLiteral("dashboard.plannerHome.v1.u1")}, bytes);
-
-    DashboardFeatureDependencies bundle;
-    bundle.userId = QStringLiteral("u1");
-    bundle.preferences = preferences;
-    bundle.clock = clock;
-    bundle.deviceTimeZone = [zone] { return zone; };
     const auto unanswered = std::make_shared<Unanswered>(clock);
-    DashboardFeatureDependencies shown = bundle;
-    shown.plannerHomeRepository = unanswered;
-    shown.studyActivityRepository = unanswered;
-    {
-        const DashboardViewModel probe(bundle);
-        if (!probe.plannerHome() || probe.plannerHome()->subjects.size() != subjectCount)
-            return 1;
-    }
+    bool warm = false;
+    for (const int subjectCount : sizes) {
+        QTemporaryDir folder;
+        const QByteArray bytes = json::toCompactJson(home(day, subjectCount).toJson());
+        auto preferences = std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("preferences.json")));
+        preferences->setData(PreferenceKey{QStringLiteral("dashboard.plannerHome.v1.u1")}, bytes);
 
-    ours(shown); // warm-up: fonts, symbols, styles
-    bare(bytes);
-    std::printf("%d subjects, %lld bytes\n", subjectCount, static_cast<long long>(bytes.size()));
-    bench::printCostsHeader(rounds, 1);
-    bench::printCosts("dashboard to first paint / parse and labels",
-                      bench::interleavedCosts(rounds, 1, [&] { return ours(shown); }, [&] { return bare(bytes); }));
-    bench::printCostsHeader(rounds, repeats);
-    bench::printCosts("cached home decoded, published / Qt's parse",
-                      bench::interleavedCosts(rounds, repeats, [&] { keep(DashboardViewModel(bundle)); },
-                                              [&] { keep(QJsonDocument::fromJson(bytes)); }));
+        DashboardFeatureDependencies bundle;
+        bundle.userId = QStringLiteral("u1");
+        bundle.preferences = preferences;
+        bundle.clock = clock;
+        bundle.deviceTimeZone = [zone] { return zone; };
+        DashboardFeatureDependencies shown = bundle;
+        shown.plannerHomeRepository = unanswered;
+        shown.studyActivityRepository = unanswered;
+        {
+            const DashboardViewModel probe(bundle);
+            if (!probe.plannerHome() || probe.plannerHome()->subjects.size() != subjectCount)
+                return 1;
+        }
+        if (profile) {
+            for (int i = 0, shows = argc > 3 ? std::atoi(argv[3]) : 300; i < shows; ++i)
+                ours(shown);
+            return 0;
+        }
+        if (!std::exchange(warm, true)) { // fonts, symbols, styles
+            ours(shown);
+            bare(bytes, false);
+        }
+        std::printf("\n%d subjects, %lld bytes\n", subjectCount, static_cast<long long>(bytes.size()));
+        bench::printCostsHeader(rounds, 1);
+        const std::string subjects = std::to_string(subjectCount) + " subjects, ";
+        bench::printCosts((subjects + "dashboard to first paint / parse and visible labels").c_str(),
+                          bench::interleavedCosts(rounds, 1, [&] { return ours(shown); }, [&] { return bare(bytes, false); }));
+        bench::printCosts((subjects + "dashboard to first paint / parse and all labels").c_str(),
+                          bench::interleavedCosts(rounds, 1, [&] { return ours(shown); }, [&] { return bare(bytes, true); }));
+        bench::printCostsHeader(rounds, repeats);
+        bench::printCosts((subjects + "cached home decoded, published / Qt's parse").c_str(),
+                          bench::interleavedCosts(rounds, repeats, [&] { keep(DashboardViewModel(bundle)); },
+                                                  [&] { keep(QJsonDocument::fromJson(bytes)); }));
+    }
     return 0;
 }
