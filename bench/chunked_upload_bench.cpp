@@ -1,15 +1,20 @@
 // A 64 MiB file sent through the chunked upload (hash, init, 8 MiB parts three at a time through the
 // uploads service, finalize) beside one bare libcurl PUT of the same file streamed from disk, both to
-// the same loopback server. Wall time counts most here: the upload waits on the peer and the disk,
-// and the parts run side by side; processor time is the whole process's, since the parts run on
-// threads of their own. The two sides alternate within each round; min / median / max of the
-// per-round ratios, chunked / bare, in the form every benchmark prints.
+// the same server: a sink that reads and drops what it gets on a thread per connection (the
+// measure: neither side waits on it), and, beside it, the loopback test server, which keeps every
+// request it gets and holds the bare PUT back. To the sink, a third baseline: the file's content
+// hash, then the bare PUT, the least an upload whose parts are named by that hash can cost. Wall time counts most here: the upload waits on the
+// peer and the disk, and the parts run side by side; processor time is the whole process's, since
+// the parts run on threads of their own (the server's included, alike on both sides). The two sides
+// alternate within each round; min / median / max of the per-round ratios, chunked / bare, in the
+// form every benchmark prints.
 //
 // Usage: chunked_upload_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
 #include "BenchSupport.h"
 #include "UploadBenchSupport.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
+#include "SorvelData/APIs/ContentAddressedUpload.h"
 #include "support/LoopbackServer.h"
 
 #include <QTemporaryDir>
@@ -25,6 +30,15 @@ namespace {
 
 constexpr qint64 fileSize = 64 * 1024 * 1024;
 constexpr qint64 partSize = 8 * 1024 * 1024;
+
+std::pair<int, std::string> sinkReply(const std::string& method, const std::string& path)
+{
+    if (method == "POST" && path == "/api/upload-files/chunked/init")
+        return {200, R"({"alreadyAvailable":false,"partSize":)" + std::to_string(partSize) + "}"};
+    if (method == "POST" && path.size() > 26 + 64 && path.ends_with("/finalize"))
+        return {200, R"({"fileHash":")" + path.substr(26, 64) + R"("})"};
+    return {200, {}};
+}
 
 void serve(testing::LoopbackServer& server)
 {
@@ -71,34 +85,56 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    testing::LoopbackServer server;
-    serve(server);
-
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.pdf"));
     bench::writePatternedFile(path, fileSize);
+    const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); });
+    auto apiFor = [&](const QUrl& baseUrl) {
+        return ChunkedUploadAPI{RestService(bench::loopbackDevelopmentConfig(baseUrl), tokens, QStringLiteral("bench"), Clock::system())};
+    };
 
-    const BuildConfig config = bench::loopbackDevelopmentConfig(server.baseUrl());
-    const ChunkedUploadAPI api{RestService(config,
-                                           FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("t")); }),
-                                           QStringLiteral("bench"), Clock::system())};
-
+    std::printf("chunked upload / bare PUT of a 64 MiB file (goal <= 1.2 against the sink); processor time is the whole "
+                "process's, the server's threads included on both sides\n");
+    bench::printCostsHeader(rounds, 1);
+    {
+        const bench::SinkServer sink(sinkReply);
+        const ChunkedUploadAPI api = apiFor(sink.baseUrl());
+        bench::printCosts("64 MiB upload to a sink",
+                          bench::interleavedCosts(
+                              rounds, 1,
+                              [&] {
+                                  if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
+                                      std::abort();
+                              },
+                              [&] { barePut(sink.url("/bare"), path); }));
+        bench::printCosts("64 MiB upload to a sink / hash and PUT",
+                          bench::interleavedCosts(
+                              rounds, 1,
+                              [&] {
+                                  if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
+                                      std::abort();
+                              },
+                              [&] {
+                                  bench::keep(ContentAddressedUpload::contentHash(path));
+                                  barePut(sink.url("/bare"), path);
+                              }));
+    }
+    testing::LoopbackServer server;
+    serve(server);
+    const ChunkedUploadAPI api = apiFor(server.baseUrl());
     // Each side drops the server's log of what it sent (the file's bytes) within its own timing,
     // alike on both sides.
-    const bench::CostPairs result = bench::interleavedCosts(
-        rounds, 1,
-        [&] {
-            if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
-                std::abort();
-            server.clearRequests();
-        },
-        [&] {
-            barePut(server.url("/bare"), path);
-            server.clearRequests();
-        });
-    std::printf("chunked upload / bare PUT of a 64 MiB file (goal <= 1.2); processor time is the whole process's, "
-                "the loopback server's threads included on both sides\n");
-    bench::printCostsHeader(rounds, 1);
-    bench::printCosts("64 MiB upload", result);
+    bench::printCosts("64 MiB upload to the loopback test server",
+                      bench::interleavedCosts(
+                          rounds, 1,
+                          [&] {
+                              if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
+                                  std::abort();
+                              server.clearRequests();
+                          },
+                          [&] {
+                              barePut(server.url("/bare"), path);
+                              server.clearRequests();
+                          }));
     return 0;
 }
