@@ -2,8 +2,10 @@
 // admission, part files cut in batches and sent three at a time, finalize) beside the direct
 // `ChunkedUploadAPI::uploadFile` of the same file (hash, init, parts streamed from the file three
 // at a time, finalize), both to the same loopback uploads server with 8 MiB parts. Wall time from
-// the call to the accepted upload (for the manager, its snapshot received on this thread); the two
-// sides alternate within each round; min / median / max of the per-round ratios, manager / direct.
+// the call to the accepted upload (for the manager, its snapshot received on this thread), and the
+// whole process's processor time over it (the parts run on threads of their own, the server's
+// too, alike on both sides); the two sides alternate within each round; min / median / max of the
+// per-round ratios, manager / direct, in the common form of BenchSupport.h.
 //
 // Usage: upload_manager_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
@@ -20,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,11 +30,6 @@ using namespace sorvel;
 namespace {
 
 constexpr qint64 fileSize = 100 * 1024 * 1024;
-
-double seconds(const std::chrono::steady_clock::duration& duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
 
 void forget(testing::LoopbackServer& http, testing::LoopbackUploadsServer& server)
 {
@@ -82,47 +78,32 @@ int main(int argc, char** argv)
                 loop.quit();
         }
     });
+    // What is dropped after each side (the server's log, the finished upload) is not counted.
     const auto runDirect = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
-            std::abort();
-        const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+        const bench::Cost cost = bench::costOf([&] {
+            if (!api.uploadFile(QStringLiteral("set"), path, QStringLiteral("book.pdf"), std::nullopt))
+                std::abort();
+        });
         forget(http, server);
-        return elapsed;
+        return cost;
     };
     const auto runManaged = [&] {
-        const auto start = std::chrono::steady_clock::now();
         awaited = QUuid::createUuid();
-        manager->enqueueUpload(path, QStringLiteral("set"), {}, awaited);
-        loop.exec();
-        const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+        const bench::Cost cost = bench::costOf([&] {
+            manager->enqueueUpload(path, QStringLiteral("set"), {}, awaited);
+            loop.exec();
+        });
         manager->removeUpload(awaited);
         forget(http, server);
-        return elapsed;
+        return cost;
     };
 
-    std::vector<double> ratios;
-    std::vector<double> managerTimes;
-    std::vector<double> directTimes;
-    for (int round = 0; round < rounds; ++round) {
-        double direct = 0;
-        double managed = 0;
-        if (round % 2) {
-            managed = runManaged();
-            direct = runDirect();
-        } else {
-            direct = runDirect();
-            managed = runManaged();
-        }
-        ratios.push_back(managed / direct);
-        managerTimes.push_back(managed);
-        directTimes.push_back(direct);
-    }
-    const auto ratio = bench::spread(ratios);
-    std::printf("upload manager, 100 MiB: median %.3f s, direct chunked upload median %.3f s\n", bench::median(managerTimes),
-                bench::median(directTimes));
-    std::printf("manager / direct: min %.2f  median %.2f  max %.2f  (target at most 1.5)\n", ratio.min, ratio.median,
-                ratio.max);
+    bench::CostPairs pairs;
+    for (const auto& [managed, direct] : bench::alternating(rounds, runManaged, runDirect))
+        pairs.rounds.emplace_back(managed, direct);
+    std::printf("upload manager / direct chunked upload of a 100 MiB file (goal <= 1.3)\n");
+    bench::printCostsHeader(rounds, 1);
+    bench::printCosts("100 MiB upload, manager / direct", pairs);
     manager->deactivate();
     return 0;
 }
