@@ -4,8 +4,8 @@
 //    pass with its formulas on every paragraph, heading, quote, list item and table cell, from the
 //    text the views hold) and as md4c parses it in full (from its UTF-8 bytes, blocks and inline
 //    spans, callbacks doing nothing). Rounds alternate the two; the block pass alone is shown
-//    beside them. Times are the thread's CPU time, which other work on a shared machine disturbs
-//    far less than the clock; min, median and max of the ratio.
+//    beside them. Wall and processor time (the thread's) of each side, min, median and max of the
+//    ratios in the common form of BenchSupport.h (goal <= 1.3). Offscreen unless told otherwise.
 // 2. Typesetting: 100 distinct formulas through the typesetting engine: cold (TeX runs, batched),
 //    warm from the memory cache, and warm from the disk cache (a new engine over the same folder).
 //
@@ -70,7 +70,7 @@ QString sampleMarkdown()
     return text;
 }
 
-[[gnu::noinline]] double parseWithMd4c(const QByteArray& utf8)
+[[gnu::noinline]] void parseWithMd4c(const QByteArray& utf8)
 {
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH;
@@ -79,9 +79,7 @@ QString sampleMarkdown()
     parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
-    const double start = cpuMilliseconds();
     md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
-    return cpuMilliseconds() - start;
 }
 
 // As the views hand their texts over: stretches of the markdown they show.
@@ -123,37 +121,29 @@ qsizetype inlineRuns(const SourceText& text)
 
 int main(int argc, char** argv)
 {
+    // The math engine draws with fonts: offscreen when no platform is named, so no display is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     const QString markdown = sampleMarkdown();
     const QByteArray utf8 = markdown.toUtf8();
-    std::vector<double> blockTimes, viewTimes, md4cTimes, ratios;
+    std::vector<double> blockTimes;
     qsizetype blocks = 0, runs = 0;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate the order so neither side always runs on a warm cache.
-        double md4c = 0;
-        if (round % 2 == 0)
-            md4c = parseWithMd4c(utf8);
-        double start = cpuMilliseconds();
+        const double start = cpuMilliseconds();
         blocks = MarkdownBlock::parse(markdown).size();
         blockTimes.push_back(cpuMilliseconds() - start);
-        start = cpuMilliseconds();
-        runs = readAsTheViews(markdown);
-        const double views = cpuMilliseconds() - start;
-        if (round % 2 == 1)
-            md4c = parseWithMd4c(utf8);
-        viewTimes.push_back(views);
-        md4cTimes.push_back(md4c);
-        ratios.push_back(views / md4c);
     }
-    std::printf("reading %.1f MB of markdown (%lld blocks, %lld inline runs), %d rounds, CPU time\n", utf8.size() / 1e6,
-                qlonglong(blocks), qlonglong(runs), rounds);
-    std::printf("  block pass alone          %8.1f ms (median)\n", median(blockTimes));
-    std::printf("  as the views read it      %8.1f ms (median)\n", median(viewTimes));
-    std::printf("  md4c, full parse          %8.1f ms (median)\n", median(md4cTimes));
-    std::printf("  ratio min / median / max  %.2f / %.2f / %.2fx (target <= 2x)\n\n", *std::min_element(ratios.begin(), ratios.end()),
-                median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+    // Interleaved, so neither side always runs on a warm cache.
+    const bench::CostPairs reading = bench::interleavedCosts(
+        rounds, 1, [&] { runs = readAsTheViews(markdown); }, [&] { parseWithMd4c(utf8); }, bench::threadCpuMilliseconds);
+    std::printf("reading %.1f MB of markdown (%lld blocks, %lld inline runs); the block pass alone %.1f ms (median)\n",
+                utf8.size() / 1e6, qlonglong(blocks), qlonglong(runs), median(blockTimes));
+    bench::printCostsHeader(rounds, 1);
+    bench::printCosts("markdown as the views read it / md4c full parse", reading);
+    std::printf("\n");
     if (argc > 2 && QByteArray(argv[2]) == "--reading-only")
         return 0;
 
