@@ -1,9 +1,13 @@
 // Times the program and a bare Qt window program from process start to their first painted frame,
 // on the offscreen platform and, when Xvfb is installed, on a virtual X server; prints the medians
-// and min / median / max of the program's ratio to the bare window over the alternating pairs.
+// and min / median / max of the program's ratio to the bare window over the alternating pairs, in
+// the common form of BenchSupport.h: wall time to the first paint, and processor time of the whole
+// run (each program ends right after its first paint), both of the child's process.
 //   startup_bench [RUNS [PROGRAM]]    (15 runs by default; PROGRAM: another build of sorvel)
 // Both run alternately with fresh, empty configuration, cache, data and runtime folders, so every
 // start is a first start and no run hands over to another.
+#include "../BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,13 +17,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 // Milliseconds from start() to the "first-paint" line; nothing when the program did not paint.
-std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+// User and system time of the children reaped so far, in milliseconds.
+double childrenProcessorMilliseconds()
 {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Wall time to the first paint and the processor time of the run; nothing when it did not paint.
+std::optional<sorvel::bench::Cost> timeOneStart(const QString& program, const QStringList& arguments,
+                                                const QProcessEnvironment& environment)
+{
+    const double processorBefore = childrenProcessorMilliseconds();
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -38,7 +56,9 @@ std::optional<double> timeOneStart(const QString& program, const QStringList& ar
         process.kill();
         process.waitForFinished();
     }
-    return elapsed;
+    if (!elapsed)
+        return std::nullopt;
+    return sorvel::bench::Cost{*elapsed, childrenProcessorMilliseconds() - processorBefore};
 }
 
 double median(std::vector<double> values)
@@ -64,6 +84,7 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
     const QString sorvel = program;
     const QStringList sorvelArguments{QStringLiteral("--exit-after-first-paint")};
     std::vector<double> bareTimes, sorvelTimes, ratios;
+    sorvel::bench::CostPairs pairs;
     for (int run = -1; run < runs; ++run) {
         const auto bareTime = timeOneStart(bare, {}, environment);
         const auto sorvelTime = timeOneStart(sorvel, sorvelArguments, environment);
@@ -72,9 +93,10 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
             return false;
         }
         if (run >= 0) {
-            bareTimes.push_back(*bareTime);
-            sorvelTimes.push_back(*sorvelTime);
-            ratios.push_back(*sorvelTime / *bareTime);
+            bareTimes.push_back(bareTime->wall);
+            sorvelTimes.push_back(sorvelTime->wall);
+            ratios.push_back(sorvelTime->wall / bareTime->wall);
+            pairs.rounds.emplace_back(*sorvelTime, *bareTime);
         }
     }
     const double bareMedian = median(bareTimes);
@@ -82,6 +104,7 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
     const auto [fewest, most] = std::minmax_element(ratios.cbegin(), ratios.cend());
     std::printf("%-10s bare window %7.1f ms   sorvel %7.1f ms   (medians of %d)   ratio of a pair min %.2f / median %.2f / max %.2f\n",
                 platformName, bareMedian, sorvelMedian, runs, *fewest, median(ratios), *most);
+    sorvel::bench::printCosts((std::string(platformName) + ", start to first paint / bare window").c_str(), pairs);
     std::fflush(stdout);
     return true;
 }
