@@ -234,11 +234,18 @@ void LocalizedSearchIndex::add(const QString& text)
         const unsigned u = units[i];
         plain &= unsigned(u - 0x20u <= 0x7Eu - 0x20u) | unsigned(u == u'\t') | unsigned(u == u'\n') | unsigned(u == u'\r');
     }
-    if (!plain) {
+    if (plain) {
+        appendFolded(units, size);
+    } else if (!addAsciiPieces(units, size)) {
         others_.push_back({this->size() - 1, otherTexts_.size(), size});
         otherTexts_.append(text);
         return;
     }
+    foldedEnds_.back() = folded_.size();
+}
+
+void LocalizedSearchIndex::appendFolded(const char16_t* units, qsizetype size)
+{
     const qsizetype start = folded_.size();
     folded_.resize(start + size + 1);
     char* out = folded_.data() + start;
@@ -247,13 +254,46 @@ void LocalizedSearchIndex::add(const QString& text)
         out[i] = char(u + (char16_t(u - u'A') < 26 ? u'a' - u'A' : 0));
     }
     out[size] = '\0';
-    foldedEnds_.back() = folded_.size();
+}
+
+// Text that is ASCII but for characters no ASCII query matches across is kept as its ASCII pieces,
+// each a text of its own, by the rule LocalizedContains searches such text with: a card's "α" or
+// "→" then costs no collator at each keystroke.
+bool LocalizedSearchIndex::addAsciiPieces(const char16_t* units, qsizetype size)
+{
+    icu::RuleBasedCollator* collator = primaryCollator();
+    if (!collator)
+        return false;
+    thread_local const bool untailored = isUntailored(*collator);
+    if (!untailored)
+        return false;
+    const qsizetype rollback = folded_.size();
+    qsizetype start = 0;
+    qsizetype lastSeparator = -2;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (isAsciiUnit(u))
+            continue;
+        if (lastSeparator == i - 1 || !separatesAsciiMatches(u, *collator)) {
+            folded_.resize(rollback);
+            return false;
+        }
+        if (i > start)
+            appendFolded(units + start, i - start);
+        start = i + 1;
+        lastSeparator = i;
+    }
+    if (size > start)
+        appendFolded(units + start, size - start);
+    pieced_ = true;
+    return true;
 }
 
 std::optional<QList<qsizetype>> LocalizedSearchIndex::search(const QString& query) const
 {
     const LocalizedContains contains(query);
-    if (!contains.matchesAsciiTextByCase())
+    // Pieces answer only for a search that reads such text piece by piece itself.
+    if (!contains.matchesAsciiTextByCase() || (pieced_ && !(contains.asciiShortcut_ && contains.shortcuts_)))
         return std::nullopt;
     std::vector<bool> holds(size_t(size()), false);
     const QByteArray needle = query.toLatin1().toLower();

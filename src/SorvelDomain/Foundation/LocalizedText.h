@@ -53,9 +53,10 @@ private:
 bool localizedStandardContains(const QString& text, const QString& query);
 
 // Many texts prepared once for many searches of plain ASCII queries, what a learner types most (a
-// list searched as it is typed into): the plain ASCII texts of every entry are kept lowered in one
-// buffer, read in one pass per search; the other texts go through LocalizedContains as before. An
-// entry is found when LocalizedContains finds the query in one of its texts.
+// list searched as it is typed into): the plain ASCII texts of every entry, and the ASCII pieces of
+// texts that are ASCII but for symbols no such query matches across ("α", "→"), are kept lowered in
+// one buffer, read in one pass per search; the other texts go through LocalizedContains as before.
+// An entry is found when LocalizedContains finds the query in one of its texts.
 class LocalizedSearchIndex {
 public:
     // Room for entries and texts of about that many characters, made once rather than grown.
@@ -69,8 +70,12 @@ public:
     std::optional<QList<qsizetype>> search(const QString& query) const;
 
 private:
-    // The plain ASCII texts of every entry, lowered, each followed by a NUL (which no plain ASCII
-    // query holds), and where each entry's part ends.
+    void appendFolded(const char16_t* units, qsizetype size);
+    bool addAsciiPieces(const char16_t* units, qsizetype size);
+
+    // The plain ASCII texts of every entry and the ASCII pieces of texts searched piece by piece,
+    // lowered, each followed by a NUL (which no plain ASCII query holds), and where each entry's
+    // part ends.
     QByteArray folded_;
     std::vector<qsizetype> foldedEnds_;
     // The other texts one after another, and each one's entry and place: a list of thousands of
@@ -82,6 +87,8 @@ private:
     };
     QString otherTexts_;
     std::vector<Other> others_;
+    // Some text went in as its pieces.
+    bool pieced_ = false;
 };
 
 } // namespace sorvel
