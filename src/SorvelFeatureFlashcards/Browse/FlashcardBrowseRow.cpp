@@ -12,11 +12,13 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPixmapCache>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -71,6 +73,49 @@ QString questionText(const FlashcardListItem& item)
     return item.questionPreview().isEmpty() ? flashcardsText("Untitled card") : item.questionPreview();
 }
 
+// One line of text shaped once, for its width and for each paint: QFontMetrics and
+// QPainter::drawText shape the text again at every call, and a search brings a screenful of new
+// rows at each keystroke. Text wider than `room` is elided as QFontMetrics::elidedText elides it.
+class ShapedLine {
+public:
+    ShapedLine(const QString& text, const QFont& font, int room) : layout_(text, font)
+    {
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(QGuiApplication::layoutDirection());
+        layout_.setTextOption(option);
+        // Kept shaped for the paints, not dropped at the end of the layout.
+        layout_.setCacheEnabled(true);
+        layOut();
+        if (advance_ > room) {
+            layout_.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+            layOut();
+        }
+    }
+
+    QString text() const { return layout_.text(); }
+    qreal advance() const { return advance_; }
+    void draw(QPainter& painter, const QPoint& baseline) const
+    {
+        if (layout_.lineCount() > 0)
+            layout_.draw(&painter, QPointF(baseline.x(), baseline.y() - layout_.lineAt(0).ascent()));
+    }
+
+private:
+    void layOut()
+    {
+        layout_.beginLayout();
+        QTextLine line = layout_.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout_.endLayout();
+        advance_ = line.isValid() ? line.horizontalAdvance() : 0;
+    }
+
+    QTextLayout layout_;
+    qreal advance_ = 0;
+};
+
 QString tagsText(const FlashcardListItem& item)
 {
     QStringList names;
@@ -96,9 +141,9 @@ struct FlashcardBrowseRow::Geometry {
     QPoint answerAt;
     QRect statusSymbol;
     QPoint statusBaseline;
-    QString status;
+    std::unique_ptr<ShapedLine> status;
     QPoint tagsBaseline;
-    QString tags;
+    std::unique_ptr<ShapedLine> tags;
 };
 
 QString FlashcardBrowseRow::statusText(const FlashcardListItem& item, const QDateTime& now, const QTimeZone& zone)
@@ -202,13 +247,13 @@ const FlashcardBrowseRow::Geometry& FlashcardBrowseRow::geometry(int width) cons
     g->statusSymbol = QRect(columnLeft, cy + (lineHeight - side) / 2, side, side);
     const int statusLeft = columnLeft + side + 4;
     const int textBaseline = cy + (lineHeight - metrics.height()) / 2 + metrics.ascent();
-    g->status = metrics.elidedText(status_, Qt::ElideRight, std::max(0, columnLeft + columnWidth - statusLeft));
+    g->status = std::make_unique<ShapedLine>(status_, footnote, std::max(0, columnLeft + columnWidth - statusLeft));
     g->statusBaseline = QPoint(statusLeft, textBaseline);
     if (inputs_.showsTags && !item.visibleTags.isEmpty()) {
-        const int tagsLeft = statusLeft + metrics.horizontalAdvance(g->status) + 12;
+        const int tagsLeft = statusLeft + qRound(g->status->advance()) + 12;
         const int room = columnLeft + columnWidth - tagsLeft;
         if (room > 0) {
-            g->tags = metrics.elidedText(tagsText(item), Qt::ElideRight, room);
+            g->tags = std::make_unique<ShapedLine>(tagsText(item), footnote, room);
             g->tagsBaseline = QPoint(tagsLeft, textBaseline);
         }
     }
@@ -298,12 +343,11 @@ void FlashcardBrowseRow::paint(QPainter& painter, const QRect& rect, const Look&
         g.answer->paint(painter, g.answerAt);
     const FlashcardBucketStyle status = inputs_.item.status;
     drawSymbol(painter, g.statusSymbol, symbolName(status), listStatusColor(status).current());
-    painter.setFont(font(TextStyle::footnote, Weight::regular));
     painter.setPen(listStatusColor(status).current());
-    painter.drawText(g.statusBaseline, g.status);
-    if (!g.tags.isEmpty()) {
+    g.status->draw(painter, g.statusBaseline);
+    if (g.tags && !g.tags->text().isEmpty()) {
         painter.setPen(C::textSecondary().current());
-        painter.drawText(g.tagsBaseline, g.tags);
+        g.tags->draw(painter, g.tagsBaseline);
     }
     const int iconSide = QFontMetrics(font(TextStyle::subheadline, Weight::semibold)).height();
     const auto button = [&](Part part, const QRect& frame, const QString& symbol) {

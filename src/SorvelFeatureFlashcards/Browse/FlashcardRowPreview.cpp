@@ -107,8 +107,6 @@ std::shared_ptr<const FlashcardRowPreview> FlashcardRowPreview::laidOut(const QS
         QTextOption option(Qt::AlignLeading);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
-        const QString ellipsis(QChar(0x2026));
-        const qreal ellipsisWidth = QFontMetricsF(font).horizontalAdvance(ellipsis);
         const auto layOut = [&](qreal lastWidth) {
             layout.beginLayout();
             qreal y = 0;
@@ -131,6 +129,7 @@ std::shared_ptr<const FlashcardRowPreview> FlashcardRowPreview::laidOut(const QS
             return last.textStart() + last.textLength() < joined.size();
         };
         if (leftOver()) {
+            const qreal ellipsisWidth = QFontMetricsF(font).horizontalAdvance(QString(QChar(0x2026)));
             height = layOut(std::max<qreal>(1, width - ellipsisWidth));
             const QTextLine last = layout.lineAt(layout.lineCount() - 1);
             plain->ellipsis = QPointF(last.x() + last.naturalTextWidth(), last.y() + last.ascent());
