@@ -104,6 +104,17 @@ FlashcardBrowseBar::FlashcardBrowseBar(Inputs inputs, QWidget* parent) : QWidget
     row->addWidget(more);
 }
 
+bool FlashcardBrowseBar::refresh(const Inputs& next)
+{
+    if (next.selectedCount != inputs_.selectedCount || next.reviewCount != inputs_.reviewCount
+        || next.canReview != inputs_.canReview || next.filterCount != inputs_.filterCount)
+        return false;
+    if (next.selectedCount && isSetAside(next.selection) != isSetAside(inputs_.selection))
+        return false;
+    inputs_ = next;
+    return true;
+}
+
 void FlashcardBrowseBar::fillBury(QMenu* menu) const
 {
     FlashcardSuspendPresets::sending(inputs_.onChange, inputs_.onPickSuspendDate).addTo(menu, inputs_.now, inputs_.zone);

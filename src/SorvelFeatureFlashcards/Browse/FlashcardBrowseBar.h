@@ -41,6 +41,9 @@ public:
     };
 
     explicit FlashcardBrowseBar(Inputs inputs, QWidget* parent = nullptr);
+    // Takes `next` when the bar would show the same with it (the counts, which buttons are on);
+    // false when it would not, and a new bar is made.
+    bool refresh(const Inputs& next);
 
     static QString filterTitle(qint64 count);
     static QString reviewTitle(qint64 count);

@@ -246,7 +246,8 @@ void FlashcardListView::rebuild()
     const QList<FlashcardListItem> visible = model_->visibleItems();
     const std::optional<FlashcardShelfTile> tile = currentTile();
 
-    // Top bar: the drawer's bar or the title, then Select / Done and Create Card.
+    // Top bar: the drawer's bar or the title, then Select / Done and Create Card. It is made again
+    // only when what it shows changed: a search keystroke leaves it as it was.
     // Old parts leave the screen at once (no lookup finds them) but go later: one may be the
     // sender of the event being handled.
     const auto retire = [](QWidget* widget) {
@@ -256,38 +257,42 @@ void FlashcardListView::rebuild()
         widget->setParent(nullptr);
         widget->deleteLater();
     };
-    retire(topBar_);
-    topBar_ = new QWidget(this);
-    auto* bar = new QHBoxLayout(topBar_);
-    bar->setContentsMargins(tile ? 0 : 24, 8, 24, 0);
-    if (tile) {
-        bar->addWidget(new FlashcardFileDrawerToolbar(
-                           *inputs_.drawer, *tile, drawerStats(*tile).total,
-                           [this](const FlashcardShelfTile& next) { selectDrawerTile(next); },
-                           [this] {
-                               if (inputs_.onClose)
-                                   inputs_.onClose();
-                           }),
-                       1);
-    } else {
-        auto* title = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
-        title->setObjectName(QStringLiteral("flashcards.list.title"));
-        bar->addWidget(title, 1);
+    const TopBarState topState{tile, tile ? drawerStats(*tile).total : 0, !scoped.isEmpty(), selectedIds_.has_value()};
+    if (!topBar_ || topState != topBarState_) {
+        topBarState_ = topState;
+        retire(topBar_);
+        topBar_ = new QWidget(this);
+        auto* bar = new QHBoxLayout(topBar_);
+        bar->setContentsMargins(tile ? 0 : 24, 8, 24, 0);
+        if (tile) {
+            bar->addWidget(new FlashcardFileDrawerToolbar(
+                               *inputs_.drawer, *tile, topState.cardCount,
+                               [this](const FlashcardShelfTile& next) { selectDrawerTile(next); },
+                               [this] {
+                                   if (inputs_.onClose)
+                                       inputs_.onClose();
+                               }),
+                           1);
+        } else {
+            auto* title = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
+            title->setObjectName(QStringLiteral("flashcards.list.title"));
+            bar->addWidget(title, 1);
+        }
+        if (!scoped.isEmpty()) {
+            auto* select = new SorvelButton(selectedIds_ ? flashcardsText("Done") : flashcardsText("Select"), SorvelTextButtonStyle{}, topBar_);
+            select->setObjectName(QStringLiteral("flashcards.browse.select"));
+            connect(select, &QAbstractButton::clicked, this, &FlashcardListView::toggleSelectionMode);
+            bar->addWidget(select);
+        }
+        if (inputs_.onCardCreated) {
+            auto* create = new SorvelButton(flashcardsText("Create Card"), SorvelTextButtonStyle{}, topBar_);
+            create->setObjectName(QStringLiteral("flashcards.list.createCard"));
+            create->setSymbol(QStringLiteral("plus"));
+            connect(create, &QAbstractButton::clicked, this, &FlashcardListView::openCreateCard);
+            bar->addWidget(create);
+        }
+        top_->addWidget(topBar_);
     }
-    if (!scoped.isEmpty()) {
-        auto* select = new SorvelButton(selectedIds_ ? flashcardsText("Done") : flashcardsText("Select"), SorvelTextButtonStyle{}, topBar_);
-        select->setObjectName(QStringLiteral("flashcards.browse.select"));
-        connect(select, &QAbstractButton::clicked, this, &FlashcardListView::toggleSelectionMode);
-        bar->addWidget(select);
-    }
-    if (inputs_.onCardCreated) {
-        auto* create = new SorvelButton(flashcardsText("Create Card"), SorvelTextButtonStyle{}, topBar_);
-        create->setObjectName(QStringLiteral("flashcards.list.createCard"));
-        create->setSymbol(QStringLiteral("plus"));
-        connect(create, &QAbstractButton::clicked, this, &FlashcardListView::openCreateCard);
-        bar->addWidget(create);
-    }
-    top_->addWidget(topBar_);
     // A host's title follows the tile the drawer shows.
     setWindowTitle(tile ? tile->name : flashcardsText("All Cards"));
     search_->setPlaceholderText(tile ? FlashcardFileDrawer::searchPrompt(*tile) : flashcardsText("Search"));
@@ -340,10 +345,11 @@ void FlashcardListView::rebuild()
         keys, [inputsAt](qsizetype index) { return std::make_unique<FlashcardBrowseRow>(inputsAt(index)); },
         [inputsAt](FlashcardBrowseRow& row, qsizetype index) { return row.refresh(inputsAt(index)); });
 
-    // Bottom: the generate footer of an empty PDF, else the bar while there are cards.
-    retire(std::exchange(bottomBar_, nullptr));
+    // Bottom: the generate footer of an empty PDF, else the bar while there are cards. A bar that
+    // shows the same counts stays, with the new selection and actions.
+    QWidget* bottomBar = nullptr;
     if (tile && tile->kind == FlashcardShelfTile::Kind::pdf && drawerStats(*tile).total == 0) {
-        bottomBar_ = new FlashcardFileDrawerGenerateFooter([this] {
+        bottomBar = new FlashcardFileDrawerGenerateFooter([this] {
             const std::optional<FlashcardShelfTile> current = currentTile();
             if (current && current->scope.kind() == FlashcardFileScope::Kind::file && inputs_.drawer->onGenerate)
                 inputs_.drawer->onGenerate(current->scope.hash());
@@ -361,25 +367,29 @@ void FlashcardListView::rebuild()
                      current ? current->name : flashcardsText("All Cards")});
             };
         }
-        bottomBar_ = new FlashcardBrowseBar(
-            {.selectedCount = selectedIds_ ? std::optional<qint64>(targets.size()) : std::nullopt,
-             .reviewCount = reviewable,
-             .canReview = bool(inputs_.onStartReview) && reviewable > 0,
-             .filterCount = FlashcardListRules::filterCount(*model_),
-             .selection = targets,
-             .now = inputs_.clock->now(),
-             .zone = model_->timeZone(),
-             .onFilter = [this] { openFilter(); },
-             .onReview = [this] { startReview(); },
-             .onChange = [this](const FlashcardStateChange& change) { applyChange(change, selectedCardIds()); },
-             .onPickSuspendDate = [this] { pickSuspendDate(selectedCardIds()); },
-             .onDelete = [this] { askDelete(selectedCardIds()); },
-             .onMoveSelection = move,
-             .options = [this](QMenu* menu) { fillOptions(menu); }},
-            this);
+        FlashcardBrowseBar::Inputs barInputs{
+            .selectedCount = selectedIds_ ? std::optional<qint64>(targets.size()) : std::nullopt,
+            .reviewCount = reviewable,
+            .canReview = bool(inputs_.onStartReview) && reviewable > 0,
+            .filterCount = FlashcardListRules::filterCount(*model_),
+            .selection = targets,
+            .now = inputs_.clock->now(),
+            .zone = model_->timeZone(),
+            .onFilter = [this] { openFilter(); },
+            .onReview = [this] { startReview(); },
+            .onChange = [this](const FlashcardStateChange& change) { applyChange(change, selectedCardIds()); },
+            .onPickSuspendDate = [this] { pickSuspendDate(selectedCardIds()); },
+            .onDelete = [this] { askDelete(selectedCardIds()); },
+            .onMoveSelection = move,
+            .options = [this](QMenu* menu) { fillOptions(menu); }};
+        auto* shown = qobject_cast<FlashcardBrowseBar*>(bottomBar_);
+        bottomBar = shown && shown->refresh(barInputs) ? shown : new FlashcardBrowseBar(std::move(barInputs), this);
     }
-    if (bottomBar_)
-        bottom_->addWidget(bottomBar_);
+    if (bottomBar != bottomBar_) {
+        retire(std::exchange(bottomBar_, bottomBar));
+        if (bottomBar_)
+            bottom_->addWidget(bottomBar_);
+    }
     if (model_->deleteFailure() && !showingDeleteFailure_)
         showDeleteFailure();
 }

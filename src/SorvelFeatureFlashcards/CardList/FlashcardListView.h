@@ -113,6 +113,15 @@ private:
     bool updateScheduled_ = false;
     bool showingDeleteFailure_ = false;
     std::optional<QDateTime> seenLoadCompletion_;
+    // What the top bar shows.
+    struct TopBarState {
+        std::optional<FlashcardShelfTile> tile;
+        qint64 cardCount = 0;
+        bool hasCards = false;
+        bool selecting = false;
+        bool operator==(const TopBarState&) const = default;
+    };
+    TopBarState topBarState_;
     QVBoxLayout* top_ = nullptr;
     QWidget* topBar_ = nullptr;
     QLineEdit* search_ = nullptr;
