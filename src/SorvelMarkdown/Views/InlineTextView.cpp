@@ -17,6 +17,8 @@ namespace {
 constexpr int mathObjectType = QTextFormat::UserObject + 1;
 constexpr int imageProperty = QTextFormat::UserProperty + 1;
 constexpr int descentProperty = QTextFormat::UserProperty + 2;
+// The width a text's natural width is measured at.
+constexpr qreal unbounded = 1e6;
 
 // The document only holds one block; the view lays that block out itself with its QTextLayout.
 // What this layout adds is the size of a formula image, with its depth below the baseline, and
@@ -90,6 +92,7 @@ void InlineTextView::setAlignment(Qt::Alignment alignment)
 {
     alignment_ = alignment;
     laidOutWidth_ = -1;
+    measures_.clear();
     update();
 }
 
@@ -142,6 +145,8 @@ void InlineTextView::rebuild()
     if (!missing.isEmpty())
         engine.request(missing);
     laidOutWidth_ = -1;
+    measures_.clear();
+    natural_.reset();
     updateGeometry();
     update();
 }
@@ -172,26 +177,61 @@ qreal InlineTextView::layOut(qreal width) const
     textLayout->endLayout();
     laidOutWidth_ = width;
     laidOutHeight_ = std::ceil(y);
+    if (width == unbounded) {
+        qreal natural = 0;
+        for (int k = 0; k < textLayout->lineCount(); ++k)
+            natural = std::max(natural, textLayout->lineAt(k).naturalTextWidth());
+        natural_ = Natural{laidOut(), natural};
+    } else {
+        if (measures_.size() == 8)
+            measures_.removeFirst();
+        measures_.append(laidOut());
+    }
     return laidOutHeight_;
+}
+
+InlineTextView::Measure InlineTextView::laidOut() const
+{
+    const QTextLayout* textLayout = layout();
+    if (!textLayout || textLayout->lineCount() == 0)
+        return {laidOutWidth_, laidOutHeight_, std::nullopt};
+    const QTextLine first = textLayout->lineAt(0);
+    return {laidOutWidth_, laidOutHeight_, first.y() + first.ascent()};
+}
+
+// What a layout at that width gives, laying out only for a width not measured lately: the layouts
+// around a view ask its height and first baseline at several widths, over and over, as they
+// settle, and each layout shapes the text anew. At any width its natural width fits in, the lines
+// break where the unbounded layout breaks them (at its line separators only), so that layout's
+// measure holds.
+InlineTextView::Measure InlineTextView::measured(qreal width) const
+{
+    if (natural_ && width >= natural_->width)
+        return natural_->measure;
+    if (width == laidOutWidth_)
+        return laidOut();
+    for (const Measure& measure : measures_) {
+        if (measure.width == width)
+            return measure;
+    }
+    if (!layout())
+        return {width, 0, std::nullopt};
+    layOut(width);
+    return laidOut();
 }
 
 int InlineTextView::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return int(layOut(std::max(1, width - m.left() - m.right()))) + m.top() + m.bottom();
+    return int(measured(std::max(1, width - m.left() - m.right())).height) + m.top() + m.bottom();
 }
 
 QSize InlineTextView::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    QTextLayout* textLayout = layout();
-    qreal ideal = 0;
-    if (textLayout) {
-        layOut(1e6);
-        for (int k = 0; k < textLayout->lineCount(); ++k)
-            ideal = std::max(ideal, textLayout->lineAt(k).naturalTextWidth());
-    }
-    const int width = int(std::ceil(ideal)) + m.left() + m.right();
+    if (!natural_ && layout())
+        layOut(unbounded);
+    const int width = int(std::ceil(natural_ ? natural_->width : 0)) + m.left() + m.right();
     return {width, heightForWidth(width)};
 }
 
@@ -209,12 +249,10 @@ void InlineTextView::resizeEvent(QResizeEvent* event)
 
 qreal InlineTextView::firstBaseline() const
 {
-    const QTextLayout* textLayout = layout();
-    layOut(contentsRect().width() > 0 ? contentsRect().width() : sizeHint().width());
-    if (!textLayout || textLayout->lineCount() == 0)
+    const Measure measure = measured(contentsRect().width() > 0 ? contentsRect().width() : sizeHint().width());
+    if (!measure.baseline)
         return contentsMargins().top() + QFontMetricsF(font_).ascent();
-    const QTextLine line = textLayout->lineAt(0);
-    return contentsMargins().top() + line.y() + line.ascent();
+    return contentsMargins().top() + *measure.baseline;
 }
 
 QString InlineTextView::visibleText() const

@@ -85,6 +85,21 @@ private:
     int shownFormulas_ = 0;
     mutable qreal laidOutWidth_ = -1;
     mutable qreal laidOutHeight_ = 0;
+    // A layout's height and first baseline, for the widths laid out lately and for the unbounded
+    // one, with the natural width.
+    struct Measure {
+        qreal width = 0;
+        qreal height = 0;
+        std::optional<qreal> baseline; // of the first line, when there is one
+    };
+    struct Natural {
+        Measure measure;
+        qreal width = 0;
+    };
+    Measure laidOut() const;
+    Measure measured(qreal width) const;
+    mutable QList<Measure> measures_;
+    mutable std::optional<Natural> natural_;
 };
 
 } // namespace sorvel
