@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -31,8 +32,22 @@ QStringList symbolNames()
 
 QIcon icon(const QString& name)
 {
-    const QString path = resourcePath(name);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    const auto make = [&name] {
+        const QString path = resourcePath(name);
+        return QFile::exists(path) ? QIcon(path) : QIcon();
+    };
+    // An icon reads and parses its SVG when made, and screens ask for the same few again and again
+    // (each menu, button and row): the GUI thread keeps those it made.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return make();
+    static QHash<QString, QIcon> made;
+    auto found = made.find(name);
+    if (found != made.end())
+        return found.value();
+    // They go while the application is still there.
+    if (made.isEmpty())
+        qAddPostRoutine([] { made.clear(); });
+    return made.insert(name, make()).value();
 }
 
 QPixmap pixmap(const QString& name, const QSizeF& size, const QColor& color, qreal devicePixelRatio)
