@@ -20,7 +20,6 @@
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,7 +33,6 @@
 #include <utility>
 
 using namespace sorvel;
-using namespace sorvel::testing;
 
 namespace {
 
@@ -84,12 +82,6 @@ public:
 
 constexpr QSize viewSize(900, 1000);
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "chat_conversation_bench: %s\n", what);
-    std::exit(1);
-}
-
 std::unique_ptr<ChatView> ours(const std::shared_ptr<ChatRepository>& repository, const ChatViewModelServices& services,
                                qsizetype messageCount)
 {
@@ -103,10 +95,10 @@ std::unique_ptr<ChatView> ours(const std::shared_ptr<ChatRepository>& repository
         .showsNewChat = false});
     view->resize(viewSize);
     view->show();
-    if (!processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messageCount &&
-                                         view->row(QStringLiteral("m%1").arg(messageCount - 1)); },
-                            std::chrono::seconds(60)))
-        fail("the conversation never loaded");
+    // As the event loop runs: the load wakes it when it posts its result.
+    bench::waitFor([&] { return view->viewModel()->screenState().messages.size() == messageCount &&
+                                view->row(QStringLiteral("m%1").arg(messageCount - 1)); },
+                   "chat_conversation_bench: the conversation never loaded");
     QCoreApplication::processEvents();
     view->repaint();
     return view;
