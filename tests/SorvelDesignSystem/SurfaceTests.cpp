@@ -175,6 +175,81 @@ TEST_F(SurfaceTest, APanelsShadowLetsItsContentPaintStraightOntoTheWindow)
             << expected.pixelColor(below).name().toStdString();
 }
 
+// What paints itself as told: an opaque fill, a rounded one with clear corners, or nothing.
+class Fill : public QWidget {
+public:
+    enum class Kind { opaque, rounded, none };
+    Fill(Kind kind, QColor color) : kind_(kind), color_(std::move(color)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (kind_ == Kind::opaque)
+            painter.fillRect(rect(), color_);
+        else if (kind_ == Kind::rounded)
+            painter.fillPath(continuousRoundedRect(QRectF(rect()), 16), color_);
+    }
+
+private:
+    Kind kind_;
+    QColor color_;
+};
+
+// A themed shadow is cast from what the widget and its children paint, as Qt's drop shadow is, also
+// where a child paints over a part the widget leaves clear (its rounded corners, or all of it).
+TEST_F(SurfaceTest, AThemedShadowFallsFromTheWidgetAndItsChildrenAsQtsDoes)
+{
+    struct Case {
+        const char* name;
+        Fill::Kind parent;
+        QRect child;
+    };
+    const Case cases[] = {
+        {"opaque card, child inside", Fill::Kind::opaque, QRect(12, 12, 60, 20)},
+        {"rounded card, child inside", Fill::Kind::rounded, QRect(20, 16, 60, 20)},
+        {"rounded card, child in its corner", Fill::Kind::rounded, QRect(0, 36, 30, 20)},
+        {"clear parent, child alone", Fill::Kind::none, QRect(10, 10, 80, 30)},
+    };
+    const Theme::Elevation::Shadow& shadow = Theme::Elevation::medium();
+    for (const Case& c : cases) {
+        const auto make = [&](QWidget& window) {
+            window.resize(260, 180);
+            auto* card = new Fill(c.parent, Qt::white);
+            card->setParent(&window);
+            card->setGeometry(60, 40, 120, 56);
+            auto* child = new Fill(Fill::Kind::opaque, Qt::black);
+            child->setParent(card);
+            child->setGeometry(c.child);
+            return card;
+        };
+        QWidget ours;
+        sorvelShadow(make(ours), shadow);
+        QWidget reference;
+        auto* qtShadow = new QGraphicsDropShadowEffect;
+        qtShadow->setBlurRadius(shadow.radius);
+        qtShadow->setOffset(shadow.x, shadow.y);
+        qtShadow->setColor(shadow.color.current());
+        make(reference)->setGraphicsEffect(qtShadow);
+        const QColor backdrop(0xE0, 0xE8, 0xF0);
+        const QImage shown = render(ours, backdrop);
+        const QImage expected = render(reference, backdrop);
+        // Below what is painted only the shadow differs from the backdrop.
+        const int paintedBottom = 40 + (c.parent == Fill::Kind::none ? c.child.bottom() : 55);
+        int differing = 0;
+        int shaded = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                differing += near(shown.pixelColor(x, y), expected.pixelColor(x, y), 4) ? 0 : 1;
+                shaded += y > paintedBottom && shown.pixelColor(x, y) != backdrop ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_GT(shaded, 0) << c.name << ": a shadow falls below";
+    }
+}
+
 TEST_F(SurfaceTest, ChromeBarBackgroundFadesTowardsTheContentAndPassesClicks)
 {
     for (const bool reduce : {false, true}) {

@@ -5,11 +5,14 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QDataStream>
+#include <QGraphicsEffect>
+#include <QPixmap>
 #include <QIODevice>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <tuple>
 #include <vector>
 
@@ -226,6 +229,66 @@ const Gradient& brand()
 
 namespace sorvel {
 
+namespace {
+
+// The shadows cast lately, by look and by the silhouette's alpha, which is all a cast reads: the
+// cards of a list, one size and all opaque, cast one shadow between them.
+QImage sharedCast(const QImage& silhouette, const Theme::Elevation::Shadow& shadow, const QByteArray& look)
+{
+    struct Cast {
+        QByteArray look;
+        QImage alpha;
+        QImage cast;
+    };
+    static std::deque<Cast> casts;
+    const QImage alpha = silhouette.convertToFormat(QImage::Format_Alpha8);
+    for (const Cast& each : casts) {
+        if (each.look == look && each.alpha == alpha)
+            return each.cast;
+    }
+    casts.push_front({look, alpha, Theme::Elevation::castShadow(silhouette, shadow)});
+    if (casts.size() > 16)
+        casts.pop_back();
+    return casts.front().cast;
+}
+
+// The silhouette a widget's shadow is cast from (only its alpha is read). Its children paint over
+// the widget's own paint, each within its place and its own effect's reach, and over pixels the
+// widget paints opaque they leave the alpha as it is: there the widget's own paint is the whole
+// silhouette, and a card's texts and buttons are not drawn for its shadow. Otherwise the widget
+// is drawn with its children.
+QImage silhouetteOf(QWidget& widget, qreal ratio)
+{
+    QPixmap own(widget.size() * ratio);
+    own.setDevicePixelRatio(ratio);
+    own.fill(Qt::transparent);
+    widget.render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QImage image = own.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRectF bounds(widget.rect());
+    for (QObject* object : widget.children()) {
+        if (!object->isWidgetType())
+            continue;
+        auto* child = static_cast<QWidget*>(object);
+        if (child->isWindow() || !child->isVisibleTo(&widget))
+            continue;
+        QRectF reach(child->geometry());
+        if (const QGraphicsEffect* effect = child->graphicsEffect(); effect && effect->isEnabled())
+            reach |= effect->boundingRectFor(QRectF(child->rect())).translated(child->pos());
+        reach &= bounds;
+        const QRect pixels = QRectF(reach.topLeft() * ratio, reach.size() * ratio).toAlignedRect() & image.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (qAlpha(line[x]) != 255)
+                    return effectPicture(widget, ratio).toImage();
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 ThemedShadowEffect::ThemedShadowEffect(const Theme::Elevation::Shadow& shadow, QObject* parent)
     : QGraphicsDropShadowEffect(parent), shadow_(shadow), widget_(qobject_cast<QWidget*>(parent))
 {
@@ -264,8 +327,8 @@ void ThemedShadowEffect::draw(QPainter* painter)
     }
     if (key != castKey_) {
         // The silhouette is the widget's picture as it is now; a new size or look casts it again.
-        const QPixmap silhouette = effectPicture(*widget_, ratio);
-        cast_ = silhouette.isNull() ? QImage() : Theme::Elevation::castShadow(silhouette.toImage(), shadow_);
+        const QImage silhouette = silhouetteOf(*widget_, ratio);
+        cast_ = silhouette.isNull() ? QImage() : sharedCast(silhouette, shadow_, key);
         castKey_ = key;
     }
     if (!cast_.isNull())
