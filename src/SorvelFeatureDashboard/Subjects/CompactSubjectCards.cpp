@@ -67,16 +67,28 @@ void CompactSubjectCards::setSubjects(const QList<PlannerHomeSubjectSummary>& su
                                       const std::optional<QString>& excludedTaskId)
 {
     QSet<QString> listed;
+    listed.reserve(subjects.size());
     QList<QString> keys;
-    subjects_.clear();
-    for (const PlannerHomeSubjectSummary& subject : subjects) {
+    keys.reserve(subjects.size());
+    // The list itself is shared unless a subject comes twice: copying thousands of summaries
+    // one by one was most of what this cost.
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        const PlannerHomeSubjectSummary& subject = subjects.at(i);
         if (listed.contains(subject.subjectId))
             continue;
         listed.insert(subject.subjectId);
         keys << subject.subjectId;
-        subjects_ << subject;
+        kept << i;
         if (CompactSubjectCard* made = card(subject.subjectId))
             made->setSubject(subject, excludedTaskId);
+    }
+    if (kept.size() == subjects.size()) {
+        subjects_ = subjects;
+    } else {
+        subjects_.clear();
+        for (const qsizetype i : std::as_const(kept))
+            subjects_ << subjects.at(i);
     }
     excludedTaskId_ = excludedTaskId;
     column_->setRows(std::move(keys), [this](qsizetype index) { return makeCard(subjects_.at(index), excludedTaskId_); });
