@@ -73,7 +73,12 @@ void AtomicJournalFileCore::writeBytes(const QByteArray& bytes, Durability durab
     options.durability = durability;
     if (injectedFailurePoint_)
         options.checkpoint = [this](FailurePoint point) { throwIfInjectedFailure(point); };
+    // What a writer killed mid-write left beside the file goes at this journal's first write; a
+    // write of this process that fails removes its own temporary file, so the later writes need
+    // not read the folder again (a journal writes at every change).
+    options.sweepTemporaries = !swept_;
     files_->write(filePath_, bytes, options);
+    swept_ = true;
 }
 
 } // namespace sorvel

@@ -54,6 +54,8 @@ private:
     QString filePath_;
     std::optional<FailurePoint> injectedFailurePoint_;
     std::shared_ptr<FileStore> files_;
+    // The folder's leftovers of this file were swept; writes are serialised by the owner.
+    mutable bool swept_ = false;
 };
 
 // The file under one durable journal: a bare JSON array of every record, rewritten whole at each
