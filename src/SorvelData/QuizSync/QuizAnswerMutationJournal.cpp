@@ -22,14 +22,21 @@ bool ofQuiz(const Record& record, const std::optional<QString>& setId, const std
     return (!setId || record.payload.setId() == *setId) && (!quizId || record.payload.quizId() == *quizId);
 }
 
-// The attempt session a record was made in: its answer cursor's, or its completion cursor's.
-std::optional<QString> attemptSessionOf(const Payload& payload)
+// Whether a record was made in that attempt session: its answer cursor's, or its completion
+// cursor's (none for an image dependency). Compared where it lies: the journal asks it of every
+// record of a quiz at each acknowledgement.
+bool madeInSession(const Payload& payload, const std::optional<QString>& sessionId)
 {
-    return std::visit(Overloaded{[](const Payload::Answer& c) { return c.cursor ? c.cursor->sessionId : std::nullopt; },
-                                 [](const Payload::LongAnswer& c) { return c.cursor ? c.cursor->sessionId : std::nullopt; },
-                                 [](const Payload::ImageDependency&) -> std::optional<QString> { return std::nullopt; },
-                                 [](const Payload::Completion& c) { return c.command.cursor.sessionId; }},
-                      payload.value);
+    static const std::optional<QString> none;
+    const std::optional<QString>& own =
+        std::visit(Overloaded{[](const Payload::Answer& c) -> const std::optional<QString>& { return c.cursor ? c.cursor->sessionId : none; },
+                              [](const Payload::LongAnswer& c) -> const std::optional<QString>& {
+                                  return c.cursor ? c.cursor->sessionId : none;
+                              },
+                              [](const Payload::ImageDependency&) -> const std::optional<QString>& { return none; },
+                              [](const Payload::Completion& c) -> const std::optional<QString>& { return c.command.cursor.sessionId; }},
+                   payload.value);
+    return own == sessionId;
 }
 
 bool bySequence(const Record& a, const Record& b)
@@ -37,10 +44,14 @@ bool bySequence(const Record& a, const Record& b)
     return a.sequence < b.sequence;
 }
 
+// From the newest: the record settled is most often the one journalled last.
 qsizetype indexOf(const QList<Record>& records, const QString& recordId)
 {
-    const auto found = std::find_if(records.cbegin(), records.cend(), [&](const Record& r) { return r.id == recordId; });
-    return found == records.cend() ? -1 : found - records.cbegin();
+    for (qsizetype i = records.size(); i-- > 0;) {
+        if (records.at(i).id == recordId)
+            return i;
+    }
+    return -1;
 }
 
 void countAttempt(Record& record, const std::exception* error)
@@ -194,13 +205,13 @@ void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& a
     const QList<Record>& records = edit.records();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records.at(i);
-        if (!ofQuiz(record, acknowledgement.setId, acknowledgement.quizId)
-            || record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
-            || record.authority.observedProgressResetGeneration != acknowledgement.authority.observedProgressResetGeneration)
+        if (record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
+            || record.authority.observedProgressResetGeneration != acknowledgement.authority.observedProgressResetGeneration
+            || !ofQuiz(record, acknowledgement.setId, acknowledgement.quizId))
             continue;
         const bool image = record.payload.as<Payload::ImageDependency>() != nullptr;
         if (image ? acknowledgement.attemptSessionId.has_value()
-                  : attemptSessionOf(record.payload) != acknowledgement.attemptSessionId)
+                  : !madeInSession(record.payload, acknowledgement.attemptSessionId))
             continue;
         const qint64 raised = std::max(record.acknowledgedRevision.value_or(0), acknowledgement.revision);
         if (record.acknowledgedRevision != raised)
