@@ -16,6 +16,9 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvel {
@@ -24,9 +27,31 @@ namespace {
 
 const QString recordSuffix = QStringLiteral(".json");
 
+// The folders in `path` (hidden ones too, and links to folders), by name as QDir::Name orders
+// them. Read straight from the folder: every update looks up its record's account this way, and
+// QDir's listing cost more than the record's own read.
 QStringList subdirectories(const QString& path)
 {
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList names;
+    const QByteArray native = QFile::encodeName(path);
+    DIR* folder = ::opendir(native.constData());
+    if (!folder)
+        return names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(::dirfd(folder), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
+            names.append(QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))));
+    }
+    ::closedir(folder);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    return names;
 }
 
 void removeTree(const QString& path)
