@@ -69,6 +69,8 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
         std::function<void(const std::function<void()>& held)> hold;
         std::function<void(ChatViewModel&)> start;
         std::function<void()> check = [] {};
+        // Starts in a chat the server has not made yet.
+        bool newChat = false;
     };
     const QList<Case> cases{
         {"send",
@@ -159,6 +161,25 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
              chat.planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
                                                   Step{ChatUiChoiceAction::BuildPlanInstructions{false}}});
          }},
+        // A new chat's first message waits for its conversation; it is sent there all the same.
+        {"firstMessageOfANewChat",
+         [&](const std::function<void()>& held) {
+             repository->onCreate = [held] {
+                 held();
+                 return QStringLiteral("t-new");
+             };
+         },
+         [](ChatViewModel& chat) {
+             chat.setComposerText(QStringLiteral("Where do I start?"));
+             chat.submit();
+         },
+         [&] {
+             ASSERT_TRUE(processEventsUntil([&] { return !repository->sends().empty(); }));
+             const FakeChatRepository::Send send = repository->sends().back();
+             EXPECT_EQ(send.threadId, QStringLiteral("t-new"));
+             EXPECT_EQ(send.text, QStringLiteral("Where do I start?"));
+         },
+         true},
         // The open of a chat closed at once is still recorded.
         {"chatOpen",
          [&](const std::function<void()>& held) {
@@ -178,6 +199,8 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
             repository->onList = [] { return QList<ChatMessage>{}; };
             make(ChatScope::subject(QStringLiteral("s1"), QStringLiteral("Biology")), {.conversationId = QStringLiteral("t1")});
             model->load();
+        } else if (c.newChat) {
+            c.start(make(ChatScope::subject(QStringLiteral("s1"), QStringLiteral("Biology")), {}));
         } else {
             c.start(open());
         }

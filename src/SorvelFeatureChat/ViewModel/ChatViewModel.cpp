@@ -4,6 +4,7 @@
 #include "SorvelDomain/Chat/GenerationRequestScope.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 #include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
@@ -283,6 +284,18 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
     // A sentence about photos of an earlier attempt says nothing of this message.
     photos_->clearSentences();
     publish();
+    const ChatTeachingStyle sentStyle = state_.isTeaching ? ChatTeachingStyle::socratic : ChatTeachingStyle::direct;
+    auto sendUseCase = [repository = dependencies_.chatRepository, activity = dependencies_.studyActivityRepository,
+                        clientMessageId, delays = retryDelays_, services = services_] {
+        auto idempotent = std::make_shared<IdempotentChatSendRepository>(repository, clientMessageId, delays, services.clock);
+        return SendChatMessage(idempotent, activity, services.clock, services.random);
+    };
+    // A new chat's first message, when the chat closed while the server made its conversation: no
+    // plan is being built in a chat that had none, so it goes as it was typed.
+    auto sendOnceGone = [sendUseCase, setId = scope_.repositorySetId(), trimmed, attachments,
+                         sentStyle](const QString& threadId) {
+        sendUseCase().execute(setId, threadId, trimmed, attachments, true, sentStyle);
+    };
     ensureConversation([=, this](const std::optional<QString>& threadId) {
         if (!threadId) {
             state_.isSending = false;
@@ -318,9 +331,7 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
         const ChatTeachingStyle style = state_.isTeaching ? ChatTeachingStyle::socratic : ChatTeachingStyle::direct;
         publish();
 
-        auto repository = std::make_shared<IdempotentChatSendRepository>(dependencies_.chatRepository, clientMessageId,
-                                                                         retryDelays_, services_.clock);
-        SendChatMessage useCase(repository, dependencies_.studyActivityRepository, services_.clock, services_.random);
+        SendChatMessage useCase = sendUseCase();
         // Not in the task bag: a message on its way is stored, and its activity recorded, when the
         // chat closes meanwhile; only the screen's update waits for the model.
         runTask(
@@ -356,10 +367,11 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
                 publish();
                 done();
             });
-    });
+    }, std::move(sendOnceGone));
 }
 
-void ChatViewModel::ensureConversation(std::function<void(std::optional<QString>)> next)
+void ChatViewModel::ensureConversation(std::function<void(std::optional<QString>)> next,
+                                       std::function<void(const QString&)> whenGone)
 {
     if (conversationId_) {
         next(conversationId_);
@@ -369,21 +381,37 @@ void ChatViewModel::ensureConversation(std::function<void(std::optional<QString>
     if (!create)
         create = [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(),
                   title = conversationTitle_] { return repository->createConversation(setId, title); };
-    tasks_.add(runTask(
-        this, std::move(create),
-        [this, next](const QString& threadId) {
-            conversationId_ = threadId;
-            if (onConversationCreated_)
-                onConversationCreated_(threadId);
-            recordOpen(threadId, [] {});
-            stream_->subscribe();
-            next(threadId);
-        },
-        [this, next](const std::exception_ptr& error) {
-            state_.errorMessage = FeatureLog::userMessage(error);
-            publish();
-            next(std::nullopt);
-        }));
+    // No bag holds it: the message it is made for is sent whether or not the chat still shows.
+    spawnOutlivingFlow(this, [self = QPointer<ChatViewModel>(this), create = std::move(create), next = std::move(next),
+                              whenGone = std::move(whenGone)] {
+        QString threadId;
+        try {
+            threadId = create();
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            postToModel(self, [error = std::current_exception(), next](ChatViewModel& chat) {
+                chat.state_.errorMessage = FeatureLog::userMessage(error);
+                chat.publish();
+                next(std::nullopt);
+            });
+            return;
+        }
+        try {
+            onModel(self, [&](ChatViewModel& chat) {
+                chat.conversationId_ = threadId;
+                if (chat.onConversationCreated_)
+                    chat.onConversationCreated_(threadId);
+                chat.recordOpen(threadId, [] {});
+                chat.stream_->subscribe();
+                next(threadId);
+            });
+        } catch (const CancellationError&) {
+            if (self || !whenGone)
+                throw;
+            whenGone(threadId);
+        }
+    });
 }
 
 void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> done)

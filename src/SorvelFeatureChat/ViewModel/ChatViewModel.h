@@ -91,7 +91,9 @@ private:
     // Makes the part a child whose changed() the model passes on.
     template <class Part>
     Part* adopt(Part* part);
-    void ensureConversation(std::function<void(std::optional<QString>)> next);
+    // `whenGone` runs on the worker with the conversation made when the model went meanwhile.
+    void ensureConversation(std::function<void(std::optional<QString>)> next,
+                            std::function<void(const QString&)> whenGone = {});
     void applyInitialDraft();
     void sendInitialDraftIfNeeded(std::function<void()> done);
     void recordOpen(const QString& threadId, std::function<void()> done);
