@@ -335,12 +335,18 @@ TEST(DemoUploads, AnswersEverythingLocally)
                                         "units of life; this page is sample reading.");
     EXPECT_FALSE(demo.cachedOcrBundle("s", "h"));
     // Its sections are the Book map's.
-    QStringList sections;
-    for (const PdfChapter& chapter : demo.fetchOutlines("s", "h"))
-        sections << QStringLiteral("%1 (%2-%3)").arg(chapter.title).arg(chapter.startPage).arg(chapter.endPage);
-    EXPECT_EQ(sections, (QStringList{"3.1 Cell structure (45-50)", "3.2 Membranes (51-56)", "3.3 Organelles (57-62)",
-                                     "3.4 Cell division (63-69)"}));
-    EXPECT_EQ(demo.fetchChapters("s", "h"), demo.fetchOutlines("s", "h"));
+    // Each read stamps its own time, so two reads are compared without it.
+    const auto sectionsOf = [](const QList<PdfChapter>& chapters) {
+        QStringList sections;
+        for (const PdfChapter& chapter : chapters)
+            sections << QStringLiteral("%1 (%2-%3)").arg(chapter.title).arg(chapter.startPage).arg(chapter.endPage);
+        return sections;
+    };
+    EXPECT_EQ(sectionsOf(demo.fetchOutlines("s", "h")),
+              (QStringList{"3.1 Cell structure (45-50)", "3.2 Membranes (51-56)", "3.3 Organelles (57-62)",
+                           "3.4 Cell division (63-69)"}));
+    EXPECT_EQ(sectionsOf(demo.fetchChapters("s", "h")), sectionsOf(demo.fetchOutlines("s", "h")));
+    EXPECT_EQ(demo.fetchChapters("s", "h").value(2).id, demo.fetchOutlines("s", "h").value(2).id);
     const auto error = expectThrow<SorvelError>([&] { demo.importAnki("s", "/deck.apkg", {}); });
     EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
 }
