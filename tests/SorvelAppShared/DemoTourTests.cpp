@@ -2918,9 +2918,11 @@ public:
         // At the end as soon as it shows, before the preparation's first poll, as a learner is.
         settled(std::chrono::milliseconds(50));
         QScrollBar* bar = scroll->verticalScrollBar();
+        // A slow build lays the page out later than the wait above.
+        ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0; })) << "the upload makes the plan scroll";
         bar->setValue(bar->maximum());
         settled();
-        ASSERT_GT(bar->value(), 0) << "the upload makes the plan scroll";
+        ASSERT_GT(bar->value(), 0);
         const QPoint pointer(scroll->viewport()->width() / 2, scroll->viewport()->height() - 40);
         QWidget* under = scroll->viewport()->childAt(pointer);
         ASSERT_NE(under, nullptr);

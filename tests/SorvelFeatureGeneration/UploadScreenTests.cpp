@@ -459,10 +459,11 @@ TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)
 // is as tall as it asks for, its name on one whole line, never squashed for a moment.
 TEST_F(UploadScreenTest, RowsAreWholeFromTheFirstMomentAFileIsAdded)
 {
-    std::atomic<bool> release = false;
+    // Shared with the uploads on the workers, which may still look at it as the test ends.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
     ON_CALL(*kit.uploads, uploadPdf(_, _, _))
-        .WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler&) -> UploadedPdf {
-            while (!release && !isCancelled())
+        .WillByDefault(Invoke([release](const QString&, const QString& path, const UploadProgressHandler&) -> UploadedPdf {
+            while (!*release && !isCancelled())
                 QThread::msleep(1);
             checkCancellation();
             return UploadedPdf{.fileHash = hashOf(QFileInfo(path).fileName().at(0).toLatin1()), .fileName = QFileInfo(path).fileName()};
@@ -482,10 +483,10 @@ TEST_F(UploadScreenTest, RowsAreWholeFromTheFirstMomentAFileIsAdded)
     click(shown(*window, "upload.choose"));
     ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "preparation.fileName") != nullptr; }));
     settle();
-    release = true;
+    *release = true;
     ASSERT_TRUE(processEventsUntil([&] { return !model->isUploading(); }));
     settle();
-    release = false;
+    *release = false;
     chooser->files = {kit.pick("Genetics.pdf")};
     click(shown(*window, "upload.choose"));
     for (int turn = 0; turn < 200 && window->findChildren<PreparationFileView*>().size() < 2; ++turn) {
@@ -496,7 +497,8 @@ TEST_F(UploadScreenTest, RowsAreWholeFromTheFirstMomentAFileIsAdded)
         QCoreApplication::processEvents();
         rowsAreWhole("with two rows");
     }
-    release = true;
+    *release = true;
+    EXPECT_TRUE(processEventsUntil([&] { return !model->isUploading(); }));
 }
 
 }  // namespace upload_screen_tests
