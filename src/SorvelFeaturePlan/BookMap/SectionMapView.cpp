@@ -265,7 +265,8 @@ void SectionMapView::syncSheet()
 
 bool SectionMapView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == sheetHost_.data() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the host's own destruction sends events here, when it is no host any more.
+    if (event->type() == QEvent::MouseButtonPress && watched == sheetHost_.data()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (!sheetHost_->sheetGeometry().contains(press->position().toPoint())) {
             sheetHost_->dismiss();
