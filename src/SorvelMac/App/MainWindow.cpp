@@ -1,6 +1,7 @@
 #include "SorvelMac/App/MainWindow.h"
 
 #include "SorvelAppShared/Environment/AppEnvironment.h"
+#include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
@@ -29,16 +30,12 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     const std::shared_ptr<SoftwareUpdater> updater = updaterController->updater();
     connect(checkForUpdates_, &QAction::triggered, this, [updater] { updater->checkForUpdates(); });
 
-    signOut_ = menu->addAction(QCoreApplication::translate("App", "Sign Out"));
-    signOut_->setObjectName(QStringLiteral("menu.signOut"));
-    signOut_->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
-    signOut_->setShortcutContext(Qt::ApplicationShortcut);
-    connect(signOut_, &QAction::triggered, environment, [environment] { environment->signOut(); });
-
+    auto* commands = new AppCommands(this, {.quit = [] { QApplication::quit(); },
+                                            .signOut = [environment] { environment->signOut(); }});
+    signOut_ = commands->signOutAction();
+    menu->addAction(signOut_);
     menu->addSeparator();
-    QAction* quit = menu->addAction(QCoreApplication::translate("App", "Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    menu->addAction(commands->quitAction());
 }
 
 } // namespace sorvel
