@@ -4,6 +4,7 @@
 // on any warning Qt prints, on a window nobody asked for, and on a step that does not arrive.
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
+#include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
@@ -48,6 +49,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
+#include <QSet>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
@@ -208,6 +211,8 @@ protected:
     {
         const bool gone = processEventsUntil([&] { return shown(name) == nullptr; });
         EXPECT_TRUE(gone) << "still shown: " << name.toStdString();
+        if (gone)
+            checkAfterClosing(name);
         return gone;
     }
 
@@ -332,6 +337,7 @@ protected:
         SCOPED_TRACE(step);
         settled();
         checkPainting();
+        checkTheStep(step);
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
@@ -364,6 +370,10 @@ protected:
 
     // What a walk checks of the painted screen at every step besides the above (DemoTourPixels).
     virtual void checkPainting() {}
+    // What a walk checks at every step besides the paint (DemoTourSteadiness, DemoTourKeyboard).
+    virtual void checkTheStep(const char* step) { (void)step; }
+    // What a walk checks once a sheet, picker, message, menu or screen it waited out has gone.
+    virtual void checkAfterClosing(const QString& name) { (void)name; }
 
 public:
     // ---- the steps ----
@@ -3055,6 +3065,78 @@ public:
 
 } // namespace
 
+namespace {
+
+// Cards moved to another subject, in a demo that offers moves: the picker opened from a selection's
+// menu and closed by Escape, then a move made, whose notice offers Undo over the card list.
+class DemoCardMovesTour : public DemoTour {
+protected:
+    DemoCardMovesTour() { launchArguments << QStringLiteral("-ui-testing-card-moves"); }
+
+    using Step = void (DemoCardMovesTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+public:
+    void openTheCardList()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        if (waitFor(QStringLiteral("flashcards.today")) && shown(QStringLiteral("flashcards.shelfTutorial"))) {
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+            waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+        }
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitForCardRows();
+        checkStep("all cards with moves");
+    }
+
+    void openTheMovePicker()
+    {
+        click(QStringLiteral("flashcards.browse.select"));
+        click(QStringLiteral("flashcards.list.selectAll"));
+        click(QStringLiteral("flashcards.browse.more"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.move"));
+        waitFor(QStringLiteral("moveTo.sheet"));
+        waitForNameStartingWith(QStringLiteral("moveTo.target."));
+        checkStep("the move picker", {QStringLiteral("moveTo.sheet")});
+    }
+
+    void closeThePickerByEscape()
+    {
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("moveTo.sheet"));
+        checkStep("the card list after the move picker");
+    }
+
+    void moveTheCards()
+    {
+        click(QStringLiteral("flashcards.browse.more"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.move"));
+        click(QStringLiteral("moveTo.target.demo-set-2"));
+        click(QStringLiteral("moveTo.confirm"));
+        // The move is carried out on the session's clock.
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(250));
+            return shown(QStringLiteral("moveTo.notice")) != nullptr;
+        })) << "no notice of the move";
+        waitUntilGone(QStringLiteral("moveTo.sheet"));
+        checkStep("a move's notice");
+    }
+
+    void walkTheMoves()
+    {
+        walk({
+            {"enter the demo", &DemoCardMovesTour::enterTheDemo},
+            {"Biology 101", &DemoCardMovesTour::openBiology},
+            {"the card list", &DemoCardMovesTour::openTheCardList},
+            {"the move picker", &DemoCardMovesTour::openTheMovePicker},
+            {"Escape on the move picker", &DemoCardMovesTour::closeThePickerByEscape},
+            {"a move", &DemoCardMovesTour::moveTheCards},
+        });
+    }
+};
+
+} // namespace
+
 TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
 {
     walk({
@@ -3065,20 +3147,23 @@ TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
     });
 }
 
+TEST_F(DemoCardMovesTour, ThePickerClosesByEscapeAndAMoveLeavesItsNotice)
+{
+    walkTheMoves();
+}
+
 namespace {
 
-// The demo walk read back from the screen: after every step, once its transitions have ended on the
-// theme clock, what was painted to the window (not a fresh paint of it) must show every
-// design-system button's label and every sheet and overlay on a background of its own, in light, in
-// dark, and with the appearance switched while the screen is open.
+// The demo walk in the program's style, its theme transitions on a clock of the walk's own: between
+// the steps it keeps pace with real time, and a check jumps it to the end. The window can be made
+// again in an appearance, so that the walk starts in it rather than switching to it.
 template <class Tour>
-class PaintedTour : public Tour {
+class ThemedTour : public Tour {
 protected:
     void SetUp() override
     {
         QApplication::setStyle(new ApplicationStyle); // as the program does at start
         ThemeEnvironment::shared().setClock(motionClock);
-        // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
         QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
         pace.start(16);
         Tour::SetUp();
@@ -3093,7 +3178,6 @@ protected:
         QApplication::setStyle(previousStyle);
     }
 
-    // The window made again in `appearance`, so the walk starts in it rather than switching to it.
     void startIn(Theme::Appearance appearance)
     {
         this->root.reset();
@@ -3104,6 +3188,31 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
     }
 
+    // Runs every transition to its end on the theme clock and lets the windows paint.
+    void endTransitions()
+    {
+        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
+            motionClock->advance(std::chrono::seconds(3));
+            MotionTimeline::tickAll();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tour::settled(std::chrono::milliseconds(20));
+    }
+
+    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
+    QTimer pace;
+    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
+    QString previousStyle = QApplication::style()->name();
+};
+
+// The demo walk read back from the screen: after every step, once its transitions have ended on the
+// theme clock, what was painted to the window (not a fresh paint of it) must show every
+// design-system button's label, every row's text and every sheet and overlay on a background of
+// its own, in light, in dark, and with the appearance switched while the screen is open.
+template <class Tour>
+class PaintedTour : public ThemedTour<Tour> {
+protected:
     void checkPainting() override
     {
         lookAtThePaint("as the step left it");
@@ -3125,60 +3234,285 @@ protected:
         lookAtThePaint("switched back");
     }
 
-    // Runs every transition to its end on the theme clock and lets the windows paint.
-    void endTransitions()
-    {
-        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
-            motionClock->advance(std::chrono::seconds(3));
-            MotionTimeline::tickAll();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Tour::settled(std::chrono::milliseconds(20));
-    }
-
     void lookAtThePaint(const char* when)
     {
         SCOPED_TRACE(when);
-        pace.stop();
-        endTransitions();
+        this->pace.stop();
+        this->endTransitions();
         // Held weakly: waiting for a late paint runs the event loop, which may close a window.
         QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets())
             windows.append(window);
         for (const QPointer<QWidget>& window : std::as_const(windows)) {
-            if (!window || !window->isVisible() || qobject_cast<QMenu*>(window.data()))
+            if (!window || !window->isVisible())
                 continue;
             const auto painted = [&] {
                 const QImage shown = paintedWindow(window);
-                return std::pair{blankButtons(window, shown), unreadableTexts(window, shown)};
+                return std::tuple{blankButtons(window, shown), unreadableTexts(window, shown), blankRows(window, shown)};
             };
-            auto [blank, unreadable] = painted();
+            auto [blank, unreadable, rows] = painted();
             // A busy machine may not have painted what a step's last answer brought: what is still
             // blank a moment later stays blank until something repaints it.
-            if (!blank.isEmpty() || !unreadable.isEmpty()) {
+            if (!blank.isEmpty() || !unreadable.isEmpty() || !rows.isEmpty()) {
                 Tour::settled(std::chrono::milliseconds(300));
                 if (!window || !window->isVisible())
                     continue;
-                std::tie(blank, unreadable) = painted();
+                std::tie(blank, unreadable, rows) = painted();
             }
+            EXPECT_EQ(rows, QStringList{}) << "rows that paint no text";
+            // A menu is its rows.
+            if (qobject_cast<QMenu*>(window.data()))
+                continue;
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
-        pace.start(16);
+        this->pace.start(16);
     }
 
-    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
-    QTimer pace;
-    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
-    QString previousStyle = QApplication::style()->name();
     bool switchingAtEveryStep = false;
 };
 
 class DemoTourPixels : public PaintedTour<DemoTour> {};
 class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
+
+// The demo walk held still: after every step, once its transitions have ended, the controls the
+// learner can reach keep their places and stay uncovered while the session's clock runs on for 8 s
+// (toasts ending, polls, a preparation refresh, a plan read again), and no toast, notice or banner
+// lies over a control at any moment of it. The clock is the manual one: 8 s of it take no real wait.
+template <class Tour>
+class SteadyTour : public ThemedTour<Tour> {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        this->pace.stop();
+        this->endTransitions();
+        const QList<ShownControl> before = shownControls();
+        QStringList covered = controlsUnderNotices(before);
+        QMap<QString, QString> unsteady; // the first change of each control
+        const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));
+        for (int tick = 0; tick < 16 && !onTheClock; ++tick) {
+            this->clock->advance(std::chrono::milliseconds(500));
+            Tour::settled(std::chrono::milliseconds(10));
+            this->endTransitions();
+            const QList<ShownControl> now = shownControls();
+            for (const QString& change : unsteadyControls(before, now))
+                if (const QString control = change.section(QStringLiteral(" moved from"), 0, 0); !unsteady.contains(control))
+                    unsteady.insert(control, QStringLiteral("at %1 ms: %2").arg((tick + 1) * 500).arg(change));
+            for (const QString& under : controlsUnderNotices(now))
+                if (!covered.contains(under))
+                    covered << under;
+        }
+        EXPECT_EQ(covered, QStringList{}) << "controls under a toast, notice or banner";
+        EXPECT_EQ(unsteady.values(), QStringList{}) << "controls that moved, came under something or went as the clock ran on";
+        this->pace.start(16);
+    }
+
+    // Steps whose own action goes on on the clock (the screen they wait for changes as it should),
+    // and steps the walk goes on from before the clock ends what they show.
+    QStringList stepsThatGoOnOnTheClock{
+        QStringLiteral("a figure being read"),     // the reading ends after 2.5 s
+        QStringLiteral("a timed test under way"),  // the test runs out
+        QStringLiteral("the list's undo toast"),   // its Undo is pressed next
+    };
+};
+
+// The demo walk by the keyboard: after every step and once anything the walk waited out has gone
+// (a sheet, picker, message, menu or screen), the keyboard is in the content the learner works in,
+// never in the sidebar; Tab from there reaches every button of the content the learner sees
+// before it leaves for the sidebar (inside a sheet or a dialog it never leaves it); and the
+// application's shortcuts work, also before any click.
+template <class Tour>
+class KeyboardTour : public ThemedTour<Tour> {
+protected:
+    void startIn(Theme::Appearance appearance)
+    {
+        ThemedTour<Tour>::startIn(appearance);
+        // The program's own commands, counted instead of carried out.
+        new AppCommands(this->root.get(), {.quit = [this] { ++quits; }, .signOut = [this] { ++signOuts; }});
+    }
+
+    void checkTheStep(const char* step) override
+    {
+        if (std::exchange(firstLook, false)) {
+            leaveNoWindowActive();
+            checkTheCommands("before any click");
+            this->root->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(this->root.get(), 1000));
+        }
+        const QString name = QString::fromUtf8(step);
+        if (!stepsInTheSidebar.contains(name))
+            checkTheFocus(name);
+        if (!QApplication::activePopupWidget())
+            EXPECT_EQ(missedByTab(), QStringList{}) << "Tab from " << describedFocus().toStdString();
+        checkTheCommands(name);
+    }
+
+    void checkAfterClosing(const QString& name) override
+    {
+        checkTheFocus(QStringLiteral("after ") + name + QStringLiteral(" went"));
+        checkTheCommands(QStringLiteral("after ") + name + QStringLiteral(" went"));
+    }
+
+    static QString describedFocus()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? describedWidget(focus) : QStringLiteral("nowhere");
+    }
+
+    QWidget* sidebar() const { return this->root->template findChild<QWidget*>(QStringLiteral("mac.sidebar")); }
+
+    bool inTheSidebar(const QWidget* widget) const
+    {
+        QWidget* menu = sidebar();
+        return widget && menu && menu->isVisible() && (widget == menu || menu->isAncestorOf(widget));
+    }
+
+    void checkTheFocus(const QString& when)
+    {
+        if (QApplication::activePopupWidget())
+            return;
+        // A screen or a sheet may hand the keyboard on once it has laid out.
+        Tour::settled(std::chrono::milliseconds(20));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr) << "no widget has the keyboard " << when.toStdString();
+        EXPECT_FALSE(inTheSidebar(focus)) << "the keyboard is in the sidebar " << when.toStdString() << ": "
+                                          << describedFocus().toStdString();
+    }
+
+    // What the learner works in: a dialog in front, the sheet over the window, else the window.
+    static QWidget* front(QWidget* window)
+    {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+        QWidget* top = window;
+        for (auto* host : window->findChildren<SorvelSheetHost*>())
+            if (host->isVisible())
+                top = host;
+        return top;
+    }
+
+    // What is wrong with the round Tab makes from the focus: a button of the content the learner
+    // sees that it never reaches, the sidebar met more than once on the way round (the content
+    // must come whole before or after it), a sheet or dialog left, a field that takes the Tab as
+    // text or a widget Tab cannot leave.
+    QStringList missedByTab()
+    {
+        QWidget* start = QApplication::focusWidget();
+        QWidget* window = start ? start->window() : this->root.get();
+        QWidget* content = front(window);
+        QList<QPointer<QWidget>> expected;
+        for (const ShownControl& control : shownControls()) {
+            auto* button = qobject_cast<QAbstractButton*>(control.widget.data());
+            if (button && button->isEnabled() && control.coveredBy.isEmpty()
+                && (content == button->window() || content->isAncestorOf(button)) && !inTheSidebar(button)
+                && !withinQtsOwnControl(button))
+                expected << button;
+        }
+        QList<std::pair<QPointer<QScrollBar>, int>> places;
+        for (QScrollBar* bar : window->findChildren<QScrollBar*>())
+            places.append({bar, bar->value()});
+
+        QStringList missed;
+        QSet<QWidget*> reached;
+        int sidebarRuns = 0;
+        bool wasInTheSidebar = inTheSidebar(start);
+        for (int presses = 0; presses < 400; ++presses) {
+            QWidget* at = QApplication::focusWidget();
+            auto* typed = qobject_cast<QPlainTextEdit*>(at);
+            if (typed && !typed->tabChangesFocus()) {
+                missed << QStringLiteral("Tab is typed into ") + describedWidget(at);
+                break;
+            }
+            this->press(Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == at) {
+                missed << QStringLiteral("Tab stays on ") + (at ? describedWidget(at) : QStringLiteral("nothing"));
+                break;
+            }
+            if (content != window && now != content && !content->isAncestorOf(now)) {
+                missed << QStringLiteral("Tab leaves for ") + describedWidget(now);
+                break;
+            }
+            const bool inSidebar = inTheSidebar(now);
+            if (inSidebar && !wasInTheSidebar)
+                ++sidebarRuns;
+            wasInTheSidebar = inSidebar;
+            if (now == start || reached.contains(now))
+                break;
+            reached.insert(now);
+        }
+        if (sidebarRuns > 1)
+            missed << QStringLiteral("the sidebar comes between parts of the content");
+        for (const QPointer<QWidget>& button : std::as_const(expected))
+            if (button && button != start && !reached.contains(button)
+                && !(button->focusProxy() && reached.contains(button->focusProxy())))
+                missed << describedWidget(button);
+
+        for (const auto& [bar, value] : std::as_const(places))
+            if (bar)
+                bar->setValue(value);
+        if (start)
+            start->setFocus(Qt::OtherFocusReason);
+        Tour::settled();
+        return missed;
+    }
+
+    // The buttons inside Qt's own composite controls (a calendar's month arrows) take the keys of
+    // their control instead.
+    static bool withinQtsOwnControl(const QWidget* widget)
+    {
+        for (const QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+            if (qobject_cast<const QCalendarWidget*>(up))
+                return true;
+        return false;
+    }
+
+    void checkTheCommands(const QString& when)
+    {
+        const int quit = quits;
+        const int out = signOuts;
+        // The keys go where the system sends them: to the window in front, else the one under the pointer.
+        QWindow* window = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->windowHandle()
+                          : QGuiApplication::focusWindow()   ? QGuiApplication::focusWindow()
+                                                             : this->root->windowHandle();
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+        Tour::settled();
+        EXPECT_EQ(quits, quit + 1) << "Ctrl+Q does nothing " << when.toStdString();
+        EXPECT_EQ(signOuts, out + 1) << "Shift+Ctrl+Q does nothing " << when.toStdString();
+    }
+
+    // As after a start with the pointer over the window: no window of the program is active.
+    void leaveNoWindowActive()
+    {
+        {
+            QWidget elsewhere;
+            elsewhere.resize(40, 40);
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 1000));
+        }
+        Tour::settled();
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    }
+
+    int quits = 0;
+    int signOuts = 0;
+    bool firstLook = true;
+    // Steps about the sidebar itself: the learner works in it.
+    QStringList stepsInTheSidebar{
+        QStringLiteral("the menu's subjects"),
+        QStringLiteral("the library in the menu"),
+        QStringLiteral("a folder's menu"),
+    };
+};
+
+class DemoTourSteadiness : public SteadyTour<DemoTour> {};
+class DemoTourKeyboard : public KeyboardTour<DemoTour> {};
+class DemoCardMovesSteadiness : public SteadyTour<DemoCardMovesTour> {};
+class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 
 } // namespace
 
@@ -3199,6 +3533,42 @@ TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
     startIn(Theme::Appearance::light);
     switchingAtEveryStep = true;
     walkEveryScreen();
+}
+
+TEST_F(DemoTourSteadiness, EveryStepKeepsItsControlsInPlaceAndUncoveredInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourSteadiness, EveryStepKeepsItsControlsInPlaceAndUncoveredInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoCardMovesSteadiness, TheMovesKeepTheCardListInPlaceAndUncovered)
+{
+    startIn(Theme::Appearance::dark);
+    walkTheMoves();
+}
+
+TEST_F(DemoCardMovesKeyboard, TheMovesAnswerTheKeyboard)
+{
+    startIn(Theme::Appearance::light);
+    walkTheMoves();
 }
 
 TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)

@@ -1,12 +1,22 @@
 #include "SorvelAppShared/PaintedScreen.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -167,6 +177,8 @@ private:
 
 } // namespace
 
+QString describedWidget(const QWidget* widget) { return described(widget); }
+
 QImage paintedWindow(QWidget* window)
 {
     QScreen* screen = window->screen();
@@ -228,6 +240,84 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
             unreadable << described(text) + QStringLiteral(" \"") + text->text().left(40) + QLatin1Char('"');
     }
     return unreadable;
+}
+
+namespace {
+
+// A row's area stands out when its text is painted; a row that paints nothing is flat.
+constexpr int rowContrast = 60;
+
+bool flatRow(const QWidget* window, const QImage& shown, const QWidget* widget, const QRect& area)
+{
+    // Only a row the learner sees whole is read: one under a sheet or scrolled half away is not.
+    if (area.height() < 8 || !seenWhole(window, widget, area))
+        return false;
+    return standingOut(shown, QRect(widget->mapTo(window, area.topLeft()), area.size()), rowContrast) < 3;
+}
+
+// The first model row of every line the view shows, with the part of the viewport it fills.
+QList<std::pair<QModelIndex, QRect>> shownRows(const QAbstractItemView* view)
+{
+    QList<std::pair<QModelIndex, QRect>> rows;
+    const QRect inside = view->viewport()->rect();
+    QModelIndex last;
+    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+        const QModelIndex at = view->indexAt(QPoint(inside.left() + 4, y));
+        if (!at.isValid() || at == last)
+            continue;
+        last = at;
+        const QRect line = view->visualRect(at);
+        // Whole lines only, across the view (a tree's rows are indented).
+        if (line.top() >= inside.top() && line.bottom() <= inside.bottom())
+            rows.append({at, QRect(inside.left(), line.top(), inside.width(), line.height())});
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList blankRows(QWidget* window, const QImage& shown)
+{
+    QStringList blank;
+    if (auto* menu = qobject_cast<QMenu*>(window)) {
+        for (QAction* action : menu->actions()) {
+            const QRect area = menu->actionGeometry(action);
+            if (action->isVisible() && !action->isSeparator() && !action->text().isEmpty() && !area.isEmpty()
+                && standingOut(shown, area, rowContrast) < 3)
+                blank << QStringLiteral("%1 entry \"%2\"").arg(described(menu), action->text());
+        }
+        return blank;
+    }
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || view->window() != window || !view->model())
+            continue;
+        for (const auto& [index, area] : shownRows(view))
+            if (!index.data(Qt::DisplayRole).toString().trimmed().isEmpty() && flatRow(window, shown, view->viewport(), area))
+                blank << QStringLiteral("%1 row %2 \"%3\"")
+                             .arg(described(view))
+                             .arg(index.row())
+                             .arg(index.data(Qt::DisplayRole).toString().left(40));
+    }
+    for (SorvelLazyRowList* list : window->findChildren<SorvelLazyRowList*>()) {
+        if (!list->isVisible() || list->window() != window)
+            continue;
+        const QRect inside = list->viewport()->rect();
+        for (const QString& key : list->liveKeys())
+            if (inside.contains(list->rowRect(key)) && flatRow(window, shown, list->viewport(), list->rowRect(key)))
+                blank << QStringLiteral("%1 row %2").arg(described(list), key);
+    }
+    for (SorvelLazyColumn* column : window->findChildren<SorvelLazyColumn*>()) {
+        if (!column->isVisible() || column->window() != window)
+            continue;
+        for (QWidget* row : column->madeRows())
+            if (row->isVisible() && flatRow(window, shown, row, row->rect()))
+                blank << QStringLiteral("%1 row %2").arg(described(column), described(row));
+    }
+    for (SorvelListRow* row : window->findChildren<SorvelListRow*>()) {
+        if (row->isVisible() && row->window() == window && flatRow(window, shown, row, row->rect()))
+            blank << described(row);
+    }
+    return blank;
 }
 
 QStringList seeThroughOverlays(QWidget* window)
@@ -316,6 +406,137 @@ QStringList framelessOverPage(QWidget* window, QWidget* page)
     if (compared == 0 || alike * 4 < compared)
         return {};
     return {QStringLiteral("%1 (%2 of %3 edge points match the page)").arg(described(window)).arg(alike).arg(compared)};
+}
+
+namespace {
+
+// A toast, notice or banner: the design system's toast and callout, and the screens' own kinds.
+bool isNotice(const QWidget* widget)
+{
+    static const QRegularExpression named(QStringLiteral("toast|notice|banner"), QRegularExpression::CaseInsensitiveOption);
+    return qobject_cast<const SorvelToast*>(widget) || qobject_cast<const SorvelCallout*>(widget)
+           || named.match(QString::fromLatin1(widget->metaObject()->className())).hasMatch()
+           || named.match(widget->objectName()).hasMatch();
+}
+
+bool withinNotice(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (isNotice(widget))
+            return true;
+    return false;
+}
+
+// A sheet's host and a scrim cover the page on purpose while they are up.
+bool isModalLayer(const QWidget* widget)
+{
+    return qobject_cast<const SorvelSheetHost*>(widget) || qobject_cast<const SorvelScrim*>(widget);
+}
+
+QString controlName(const QWidget* widget)
+{
+    QString name = described(widget);
+    if (auto* field = qobject_cast<const QLineEdit*>(widget); field && !field->placeholderText().isEmpty())
+        name += QStringLiteral(" (") + field->placeholderText() + QLatin1Char(')');
+    return name;
+}
+
+} // namespace
+
+QList<ShownControl> shownControls()
+{
+    QList<ShownControl> controls;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMenu*>(window))
+            continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != window
+                || !(qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+                     || qobject_cast<QPlainTextEdit*>(widget)))
+                continue;
+            const QRegion seen = widget->visibleRegion();
+            if (seen.isEmpty())
+                continue;
+            ShownControl control{widget, controlName(widget), QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())};
+            control.inNotice = withinNotice(widget);
+            // A grid of points over the part it shows, inside its edges.
+            const QRect part = seen.boundingRect().adjusted(2, 2, -2, -2);
+            for (int i = 0; i < 3 && control.coveredBy.isEmpty(); ++i)
+                for (int j = 0; j < 3 && control.coveredBy.isEmpty(); ++j) {
+                    const QPoint at(part.left() + (part.width() - 1) * i / 2, part.top() + (part.height() - 1) * j / 2);
+                    if (!seen.contains(at))
+                        continue;
+                    QWidget* hit = window->childAt(widget->mapTo(window, at));
+                    if (!hit || hit == widget || widget->isAncestorOf(hit))
+                        continue;
+                    control.coveredBy = described(hit);
+                    bool modal = false;
+                    for (QWidget* up = hit; up && up != window && !up->isAncestorOf(widget); up = up->parentWidget()) {
+                        modal = modal || isModalLayer(up);
+                        control.underNotice = control.underNotice || isNotice(up);
+                    }
+                    control.underNotice = control.underNotice && !modal;
+                }
+            controls << control;
+        }
+    }
+    return controls;
+}
+
+QStringList unsteadyControls(const QList<ShownControl>& before, const QList<ShownControl>& now)
+{
+    QStringList changes;
+    QList<const ShownControl*> unmatched;
+    for (const ShownControl& control : now)
+        unmatched << &control;
+    const auto take = [&](const ShownControl& old) -> const ShownControl* {
+        // The same widget, else one made again in its stead (same kind, name and text).
+        for (const bool sameWidget : {true, false})
+            for (qsizetype i = 0; i < unmatched.size(); ++i) {
+                const ShownControl* candidate = unmatched[i];
+                if (sameWidget ? (old.widget && candidate->widget == old.widget) : candidate->name == old.name) {
+                    unmatched.removeAt(i);
+                    return candidate;
+                }
+            }
+        return nullptr;
+    };
+    for (const ShownControl& old : before) {
+        const ShownControl* seen = take(old);
+        // What the learner could not see or reach at first is no place they were aiming at.
+        if (old.inNotice || !old.coveredBy.isEmpty())
+            continue;
+        if (!seen) {
+            changes << old.name + QStringLiteral(" went away");
+            continue;
+        }
+        const QRect a = old.place;
+        const QRect b = seen->place;
+        if (std::abs(a.left() - b.left()) > 1 || std::abs(a.top() - b.top()) > 1 || std::abs(a.right() - b.right()) > 1
+            || std::abs(a.bottom() - b.bottom()) > 1)
+            changes << QStringLiteral("%1 moved from %2,%3 %4x%5 to %6,%7 %8x%9")
+                           .arg(old.name)
+                           .arg(a.x())
+                           .arg(a.y())
+                           .arg(a.width())
+                           .arg(a.height())
+                           .arg(b.x())
+                           .arg(b.y())
+                           .arg(b.width())
+                           .arg(b.height());
+        else if (!seen->coveredBy.isEmpty())
+            changes << old.name + QStringLiteral(" came under ") + seen->coveredBy;
+    }
+    return changes;
+}
+
+QStringList controlsUnderNotices(const QList<ShownControl>& controls)
+{
+    QStringList covered;
+    for (const ShownControl& control : controls)
+        if (control.underNotice && !control.inNotice)
+            covered << control.name + QStringLiteral(" under ") + control.coveredBy;
+    return covered;
 }
 
 } // namespace sorvel::testing

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QStringList>
-
-class QWidget;
+#include <QWidget>
 
 namespace sorvel::testing {
+
+// A widget as a failure names it: its class, object name, a button's text and the nearest named
+// ancestor.
+QString describedWidget(const QWidget* widget);
 
 // What a window shows, read from what was last painted to its screen (the offscreen platform
 // answers from the window's backing store), not painted again for the occasion.
@@ -19,6 +25,11 @@ QStringList blankButtons(QWidget* window, const QImage& shown);
 // behind it in `shown`: light text on a light panel, dark on dark.
 QStringList unreadableTexts(QWidget* window, const QImage& shown);
 
+// The rows a learner sees whole that paint no text over their background: the lines of item
+// views that have text, the rows of the design system's lists, and, for a menu's window, its
+// entries.
+QStringList blankRows(QWidget* window, const QImage& shown);
+
 // The sheets (what a sheet host shows) and the overlays (a widget its parent does not lay out,
 // raised over a sibling it covers) of `window` whose background lets the page under them through.
 // Each is checked where nothing else covers it: a marker colour is put under it, the window is
@@ -28,5 +39,26 @@ QStringList seeThroughOverlays(QWidget* window);
 // The dialogs and sheets in windows of their own whose edge cannot be told from the page of the
 // main window under it: without a window frame they would read as text over the page.
 QStringList framelessOverPage(QWidget* window, QWidget* page);
+
+// A control a learner sees (a button, a field): where it is in its window and what lies over it.
+struct ShownControl {
+    QPointer<QWidget> widget;
+    QString name;         // class, object name and text, to tell it by and to report it
+    QRect place;          // in its window's coordinates
+    QString coveredBy;    // what the window finds over some of it instead; empty when nothing
+    bool underNotice = false; // what covers it is a toast, notice or banner
+    bool inNotice = false;    // it belongs to a toast, notice or banner itself
+};
+
+// Every control of every visible window whose part inside its ancestors is not empty.
+QList<ShownControl> shownControls();
+
+// What changed between two looks at the same screen for the controls the learner could reach at
+// the first: one that moved or changed size by more than a pixel, one that something came to
+// cover, one that went away (controls of a toast, notice or banner come and go with it).
+QStringList unsteadyControls(const QList<ShownControl>& before, const QList<ShownControl>& now);
+
+// The controls that a toast, notice or banner lies over.
+QStringList controlsUnderNotices(const QList<ShownControl>& controls);
 
 } // namespace sorvel::testing
