@@ -43,6 +43,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -50,6 +51,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMap>
+#include <QMouseEvent>
 #include <QSet>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -3292,14 +3294,15 @@ protected:
         QStringList covered = controlsUnderNotices(before);
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));
-        for (int tick = 0; tick < 16 && !onTheClock; ++tick) {
-            this->clock->advance(std::chrono::milliseconds(500));
+        for (int second = 1; second <= 8 && !onTheClock; ++second) {
+            this->clock->advance(std::chrono::seconds(1));
             Tour::settled(std::chrono::milliseconds(10));
-            this->endTransitions();
+            if (MotionTimeline::anyRunning())
+                this->endTransitions();
             const QList<ShownControl> now = shownControls();
             for (const QString& change : unsteadyControls(before, now))
                 if (const QString control = change.section(QStringLiteral(" moved from"), 0, 0); !unsteady.contains(control))
-                    unsteady.insert(control, QStringLiteral("at %1 ms: %2").arg((tick + 1) * 500).arg(change));
+                    unsteady.insert(control, QStringLiteral("at %1 s: %2").arg(second).arg(change));
             for (const QString& under : controlsUnderNotices(now))
                 if (!covered.contains(under))
                     covered << under;
@@ -3315,6 +3318,7 @@ protected:
         QStringLiteral("a figure being read"),     // the reading ends after 2.5 s
         QStringLiteral("a timed test under way"),  // the test runs out
         QStringLiteral("the list's undo toast"),   // its Undo is pressed next
+        QStringLiteral("a made occlusion card"),   // its Undo is pressed next
     };
 };
 
@@ -3342,8 +3346,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowActive(this->root.get(), 1000));
         }
         const QString name = QString::fromUtf8(step);
-        if (!stepsInTheSidebar.contains(name))
-            checkTheFocus(name);
+        checkTheFocus(name);
         if (!QApplication::activePopupWidget())
             EXPECT_EQ(missedByTab(), QStringList{}) << "Tab from " << describedFocus().toStdString();
         checkTheCommands(name);
@@ -3377,8 +3380,11 @@ protected:
         Tour::settled(std::chrono::milliseconds(20));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr) << "no widget has the keyboard " << when.toStdString();
-        EXPECT_FALSE(inTheSidebar(focus)) << "the keyboard is in the sidebar " << when.toStdString() << ": "
-                                          << describedFocus().toStdString();
+        // Where the learner's own click put it, with the same screen on show.
+        const bool putThere = pressedInTheSidebar && this->mainView()
+                              && pressedInTheSidebar->screen == this->mainView()->currentScreen();
+        EXPECT_FALSE(inTheSidebar(focus) && !putThere)
+            << "the keyboard is in the sidebar " << when.toStdString() << ": " << describedFocus().toStdString();
     }
 
     // What the learner works in: a dialog in front, the sheet over the window, else the window.
@@ -3418,7 +3424,8 @@ protected:
         QSet<QWidget*> reached;
         int sidebarRuns = 0;
         bool wasInTheSidebar = inTheSidebar(start);
-        for (int presses = 0; presses < 400; ++presses) {
+        QString stuck;
+        for (int presses = 0, stays = 0; presses < 400; ++presses) {
             QWidget* at = QApplication::focusWidget();
             auto* typed = qobject_cast<QPlainTextEdit*>(at);
             if (typed && !typed->tabChangesFocus()) {
@@ -3427,8 +3434,12 @@ protected:
             }
             this->press(Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
+            // A date field's Tab goes through its day, month and year first.
+            if (now && now == at && qobject_cast<QAbstractSpinBox*>(now) && ++stays < 4)
+                continue;
+            stays = 0;
             if (!now || now == at) {
-                missed << QStringLiteral("Tab stays on ") + (at ? describedWidget(at) : QStringLiteral("nothing"));
+                stuck = QStringLiteral("Tab stays on ") + (at ? describedWidget(at) : QStringLiteral("nothing"));
                 break;
             }
             if (content != window && now != content && !content->isAncestorOf(now)) {
@@ -3445,10 +3456,15 @@ protected:
         }
         if (sidebarRuns > 1)
             missed << QStringLiteral("the sidebar comes between parts of the content");
+        QStringList unreached;
         for (const QPointer<QWidget>& button : std::as_const(expected))
             if (button && button != start && !reached.contains(button)
                 && !(button->focusProxy() && reached.contains(button->focusProxy())))
-                missed << describedWidget(button);
+                unreached << describedWidget(button);
+        // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
+        if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
+            missed << stuck;
+        missed << unreached;
 
         for (const auto& [bar, value] : std::as_const(places))
             if (bar)
@@ -3498,15 +3514,39 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
     }
 
+    // Notes the screen on show when the learner's last click was in the sidebar.
+    class Presses : public QObject {
+    public:
+        explicit Presses(KeyboardTour* tour) : tour_(tour) { qApp->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // Once per press, as the main window gets it: where it lands there.
+            if (event->type() == QEvent::MouseButtonPress && tour_->root && watched == tour_->root->windowHandle()) {
+                auto* press = static_cast<QMouseEvent*>(event);
+                QWidget* hit = tour_->root->childAt(press->position().toPoint());
+                AppMainView* main = tour_->mainView();
+                if (main && tour_->inTheSidebar(hit))
+                    tour_->pressedInTheSidebar = PressInTheSidebar{main->currentScreen()};
+                else
+                    tour_->pressedInTheSidebar.reset();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        KeyboardTour* tour_;
+    };
+    struct PressInTheSidebar {
+        QPointer<QWidget> screen;
+    };
+
     int quits = 0;
     int signOuts = 0;
     bool firstLook = true;
-    // Steps about the sidebar itself: the learner works in it.
-    QStringList stepsInTheSidebar{
-        QStringLiteral("the menu's subjects"),
-        QStringLiteral("the library in the menu"),
-        QStringLiteral("a folder's menu"),
-    };
+    std::optional<PressInTheSidebar> pressedInTheSidebar;
+    Presses presses{this};
 };
 
 class DemoTourSteadiness : public SteadyTour<DemoTour> {};
