@@ -4,12 +4,16 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QWidget;
 
 namespace sorvel {
 
-// The application's own commands, each an action with its shortcut: "Quit" and "Sign Out"
-// (Shift+Ctrl+Q, which signs out and leaves the app running).
+// The application's own commands, each an action with its shortcut: "Quit" (Ctrl+Q) and
+// "Sign Out" (Shift+Ctrl+Q, which signs out and leaves the app running). Their keys work wherever
+// a key of the program lands: while a sheet, a message box or a menu is open, and while no window
+// of the program is active (keys then go to the window under the pointer), where Qt's own shortcut
+// matching stays silent; so the learner never has to click first to quit.
 class AppCommands : public QObject {
 public:
     struct Handlers {
@@ -19,11 +23,18 @@ public:
 
     // The actions are added to `window`, which owns this object.
     AppCommands(QWidget* window, Handlers handlers);
+    ~AppCommands() override;
 
     QAction* quitAction() const { return quit_; }
     QAction* signOutAction() const { return signOut_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The enabled command whose shortcut `event` is, if any.
+    QAction* commandFor(const QKeyEvent& event) const;
+
     QAction* quit_;
     QAction* signOut_;
 };

@@ -101,6 +101,9 @@ int main(int argc, char** argv)
     if (parser.isSet(exitAfterFirstPaint))
         application.installEventFilter(&probe);
     window.show();
+    // Without a window manager to do it, the window takes the keyboard itself: the learner's first
+    // keys (Tab, Ctrl+Q) reach it without a click.
+    window.activateWindow();
     app.appDelegate().applicationDidFinishLaunching();
 
     QObject::connect(notifications.get(), &DesktopNotifications::activated, &app.appDelegate(), &MacAppDelegate::routeNotification);
