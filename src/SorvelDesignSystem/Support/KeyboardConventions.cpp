@@ -137,6 +137,14 @@ protected:
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
                 clearRing();
             break;
+        case QEvent::Hide:
+            if (watched->isWidgetType())
+                windowClosed(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::WindowActivate:
+            if (watched->isWidgetType())
+                windowActivated(static_cast<QWidget*>(watched));
+            break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             // Only once every widget between the focus and the window has left the key unused.
@@ -187,6 +195,50 @@ private:
             ring_->deleteLater();
         }
         ring_ = nullptr;
+    }
+
+    // A dialog or sheet in a window of its own that goes while it has the keyboard leaves no
+    // window active where no window manager hands the activation on: keys then reach nothing
+    // (Ctrl+Q among them) until a click. The window it was shown over takes the keyboard back,
+    // its focus where the learner left it.
+    static void windowClosed(QWidget* closed)
+    {
+        if (!closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip
+            || !closed->parentWidget())
+            return;
+        const QPointer<QWidget> under = closed->parentWidget()->window();
+        QMetaObject::invokeMethod(
+            under,
+            [under] {
+                QWidget* active = QApplication::activeWindow();
+                if (under && under->isVisible() && (!active || !active->isVisible()))
+                    under->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // A window that a modal dialog over it blocks can still come to the front (a menu that opened
+    // the dialog closes and hands the activation back to it): keys sent to it are dropped. The
+    // dialog takes the keyboard instead.
+    static void windowActivated(QWidget* window)
+    {
+        if (!window->isWindow())
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == window || !modal->isVisible())
+            return;
+        const bool blocks = modal->windowModality() == Qt::ApplicationModal
+                            || (modal->parentWidget() && modal->parentWidget()->window() == window);
+        if (!blocks)
+            return;
+        const QPointer<QWidget> dialog = modal;
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog] {
+                if (dialog && dialog->isVisible() && !dialog->isActiveWindow())
+                    dialog->activateWindow();
+            },
+            Qt::QueuedConnection);
     }
 
     static bool usable(const SorvelButton* button) { return button->isVisible() && button->isEnabled(); }

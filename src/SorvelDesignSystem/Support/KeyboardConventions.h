@@ -10,6 +10,9 @@ namespace sorvel::KeyboardConventions {
 //  - Return and Enter that the focused widget leaves unused press the focused SorvelButton, else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
+//  - a dialog in a window of its own that closes hands the keyboard back to the window it was
+//    shown over when no window is active then; a window that comes to the front under a modal
+//    dialog that blocks it hands the keyboard to the dialog.
 void ensureInstalled();
 
 } // namespace sorvel::KeyboardConventions
