@@ -3,6 +3,7 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/MainKeyboard.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
@@ -127,6 +128,7 @@ void AppMainView::build()
 
     root_ = makeDashboard();
     stack_->addWidget(root_);
+    keyboard_ = new MainKeyboard(this, menu_, [this] { return currentScreen(); });
 
     AppRouter& router = environment_->router();
     seenPath_ = router.path();
@@ -139,6 +141,11 @@ void AppMainView::build()
     });
     reconcile();
     refreshSupportLauncher();
+}
+
+bool AppMainView::focusNextPrevChild(bool next)
+{
+    return (keyboard_ && keyboard_->moveFocus(next)) || QWidget::focusNextPrevChild(next);
 }
 
 void AppMainView::setAppState(AppStateSource* appState)
@@ -277,6 +284,8 @@ void AppMainView::reconcile()
     menu_->setCurrentSubjectId(path.isEmpty() ? std::nullopt : path.last().setId());
     if (launcher_)
         launcher_->relayout();
+    if (keyboard_)
+        keyboard_->screenChanged();
 }
 
 QWidget* AppMainView::makeScreen(const Route& route)
@@ -500,6 +509,8 @@ void AppMainView::setShowingSettings(bool showing)
         settingsPage_ = nullptr;
     }
     launcher_->relayout();
+    if (keyboard_)
+        keyboard_->screenChanged();
 }
 
 void AppMainView::raiseSubjectsRevision()

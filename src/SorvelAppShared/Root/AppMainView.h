@@ -22,6 +22,7 @@ namespace sorvel {
 
 class AppEnvironment;
 class AppNavigationMenu;
+class MainKeyboard;
 class SorvelButton;
 class DashboardView;
 class SupportLauncherOverlay;
@@ -65,6 +66,10 @@ public:
     NewSubjectSheet* newSubjectSheet() const;
     QDialog* chatSettingsSheet() const;
 
+protected:
+    // Tab goes round the content before the sidebar (MainKeyboard).
+    bool focusNextPrevChild(bool next) override;
+
 private:
     struct Screen {
         Route route;
@@ -90,6 +95,7 @@ private:
     Binding<bool> showingSupport_;
     SupportLauncherOverlay* launcher_ = nullptr;
     AppNavigationMenu* menu_ = nullptr;
+    MainKeyboard* keyboard_ = nullptr;
     QStackedWidget* detail_ = nullptr;
     QWidget* stackPage_ = nullptr;
     SorvelButton* back_ = nullptr;

@@ -93,6 +93,20 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<
         connect(peek, &SorvelPeekSheet::detentChanged, this, &SorvelSheetHost::relayout);
     }
     connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, this, &SorvelSheetHost::relayout);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != window_ || isAncestorOf(now))
+            return;
+        // Once the change is over: the sheet's own controls may be hiding and showing.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && focus->window() == window_ && !isAncestorOf(focus) && !dismissing_ && isVisible()
+                    && topmost(window_) == this && !QApplication::activePopupWidget())
+                    takeKeyboard();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::function<void()> onDismiss)
@@ -105,12 +119,29 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
     host->show();
     host->raise();
     sheet->show();
-    // A sheet that names its first field (a focus proxy) starts there; Escape still reaches the host.
-    if (sheet->focusProxy())
-        sheet->setFocus(Qt::OtherFocusReason);
-    else
-        host->setFocus();
+    host->takeKeyboard();
     return host;
+}
+
+void SorvelSheetHost::takeKeyboard()
+{
+    // A sheet that names its first field (a focus proxy) starts there; Escape still reaches the host.
+    if (sheet_->focusProxy() && sheet_->focusProxy()->isVisible() && sheet_->focusProxy()->isEnabled())
+        sheet_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+SorvelSheetHost* SorvelSheetHost::topmost(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    // Raised when shown: the last visible one among the window's children is in front.
+    const QObjectList& children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (auto* host = qobject_cast<SorvelSheetHost*>(*it); host && host->isVisible() && !host->dismissing_)
+            return host;
+    return nullptr;
 }
 
 SorvelSheetHost* SorvelSheetHost::containing(const QWidget* widget)

@@ -15,7 +15,10 @@ class SorvelButton;
 class ThemedText;
 
 // The one way sheets are shown: a window-modal panel over the window's content (a scrim takes
-// every click outside it), bottom-anchored and centred, removed when dismissed. It keeps `margin`
+// every click outside it), bottom-anchored and centred, removed when dismissed. The sheet in front
+// keeps the keyboard until it goes: a focus that leaves it for the page under the scrim (its
+// focused control hidden, a click elsewhere in the window) is brought back, Tab goes round its
+// controls, Escape dismisses it, and once it is gone the focus is where it was before it came. It keeps `margin`
 // from the window's top and side edges; inside that room a peek sheet rests at half the height or
 // fills it, a sheet whose vertical size policy does not grow takes its size hint's height, any
 // other sheet fills it, and no sheet is wider than `maximumWidth` (or narrower than its minimum
@@ -30,11 +33,16 @@ public:
     static SorvelSheetHost* present(QWidget* anchor, QWidget* sheet, std::function<void()> onDismiss = {});
     // The host `widget` is shown in, if any.
     static SorvelSheetHost* containing(const QWidget* widget);
+    // The sheet in front over `window` (the one shown last), if any.
+    static SorvelSheetHost* topmost(const QWidget* window);
 
     QWidget* sheet() const { return sheet_; }
     QRect sheetGeometry() const;
     void dismiss();
     void relayout();
+    // Puts the keyboard in the sheet: at its first field when it names one (a focus proxy), else
+    // on the host, from which Tab goes to its first control.
+    void takeKeyboard();
     // While set, Escape leaves the sheet in place (work the learner started is under way); the
     // sheet's own buttons still dismiss it.
     void setInteractiveDismissDisabled(bool disabled) { interactiveDismissDisabled_ = disabled; }

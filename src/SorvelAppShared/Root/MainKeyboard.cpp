@@ -1,0 +1,170 @@
+#include "SorvelAppShared/Root/MainKeyboard.h"
+
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QWidget>
+
+namespace sorvel {
+
+namespace {
+
+bool takesTab(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+           && !widget->focusProxy();
+}
+
+} // namespace
+
+MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidget*()> currentScreen)
+    : QObject(view), view_(view), sidebar_(sidebar), currentScreen_(std::move(currentScreen))
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            later(&MainKeyboard::landIfLost);
+    });
+    qApp->installEventFilter(this);
+}
+
+MainKeyboard::~MainKeyboard() { qApp->removeEventFilter(this); }
+
+bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && inView(static_cast<QWidget*>(watched))) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A window that comes back gives the focus to the widget it last had, or, when that one
+        // has gone, to the first of its chain: the sidebar.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            learnerFocus_ = widget;
+        else if (inSidebar(widget) && !inSidebar(learnerFocus_))
+            later(&MainKeyboard::landIfTakenToTheSidebar);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MainKeyboard::inSidebar(const QWidget* widget) const
+{
+    return widget && sidebar_ && (widget == sidebar_ || sidebar_->isAncestorOf(widget));
+}
+
+bool MainKeyboard::inView(const QWidget* widget) const { return widget && view_ && view_->isAncestorOf(widget); }
+
+QList<QWidget*> MainKeyboard::tabStops() const
+{
+    QList<QWidget*> content;
+    QList<QWidget*> side;
+    QWidget* window = view_->window();
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain()) {
+        if (!inView(widget) || !takesTab(widget))
+            continue;
+        (inSidebar(widget) ? side : content) << widget;
+    }
+    return content + side;
+}
+
+bool MainKeyboard::moveFocus(bool next)
+{
+    if (!view_)
+        return false;
+    if (SorvelSheetHost* sheet = SorvelSheetHost::topmost(view_->window())) {
+        sheet->takeKeyboard();
+        return true;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    // The focused widget is going (Qt moves the focus on as it hides): into the content.
+    if (!focus || !focus->isVisible()) {
+        if (QWidget* target = landing()) {
+            target->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    }
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return false;
+    qsizetype at = stops.indexOf(focus);
+    if (at < 0) {
+        // Inside a control that is no stop itself (a focus proxy's owner): from the nearest stop before it.
+        at = next ? stops.size() - 1 : 0;
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            if (stops[i]->isAncestorOf(focus) || focus->isAncestorOf(stops[i])) {
+                at = i;
+                break;
+            }
+    }
+    QWidget* target = stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QWidget* MainKeyboard::landing() const
+{
+    if (!view_)
+        return nullptr;
+    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+    if (screen && screen->isVisible()) {
+        if (QWidget* named = screen->focusProxy(); named && named->isVisible() && named->isEnabled())
+            return named;
+        for (QWidget* stop : tabStops())
+            if (screen->isAncestorOf(stop))
+                return stop;
+    }
+    for (QWidget* stop : tabStops())
+        if (!inSidebar(stop))
+            return stop;
+    return nullptr;
+}
+
+void MainKeyboard::land()
+{
+    if (SorvelSheetHost* sheet = SorvelSheetHost::topmost(view_->window())) {
+        sheet->takeKeyboard();
+        return;
+    }
+    if (QWidget* target = landing())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void MainKeyboard::later(void (MainKeyboard::*check)())
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, check] {
+            // A menu or a dialog in front has the keyboard now; the window gets it back later.
+            if (view_ && view_->isVisible() && !QApplication::activePopupWidget() && !QApplication::activeModalWidget())
+                (this->*check)();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainKeyboard::screenChanged() { later(&MainKeyboard::landUnlessInTheScreen); }
+
+void MainKeyboard::landUnlessInTheScreen()
+{
+    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+    QWidget* focus = view_->window()->focusWidget();
+    if (screen && focus && focus->isVisible() && screen->isAncestorOf(focus))
+        return;
+    land();
+}
+
+void MainKeyboard::landIfLost()
+{
+    if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
+        return;
+    land();
+}
+
+void MainKeyboard::landIfTakenToTheSidebar()
+{
+    if (!inSidebar(QApplication::focusWidget()) || inSidebar(learnerFocus_))
+        return;
+    if (learnerFocus_ && learnerFocus_->isVisible() && learnerFocus_->isEnabled())
+        learnerFocus_->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        land();
+}
+
+} // namespace sorvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace sorvel {
+
+// The keyboard of the main view, whose content (the detail column and what floats over it) sits
+// beside the sidebar:
+//  - Tab goes round the whole content before the sidebar, and round the sidebar before the content
+//    again; while a sheet is up, Tab belongs to the sheet;
+//  - when a screen opens, when the focused widget goes (hidden or deleted) and when the window
+//    comes back with the focus in the sidebar the learner did not put there, the keyboard lands in
+//    the content: on the control the screen names (its focus proxy), else its first control; the
+//    sidebar has the keyboard only when the learner takes it there (a click, Tab).
+class MainKeyboard : public QObject {
+public:
+    // `currentScreen` is the screen on show in the content, which may be empty.
+    MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidget*()> currentScreen);
+    ~MainKeyboard() override;
+
+    // Moves the focus on by Tab (`next`) or Backtab; false when the view has nothing to move to.
+    bool moveFocus(bool next);
+    // The screen on show changed: the keyboard goes into it unless it is there already.
+    void screenChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool inSidebar(const QWidget* widget) const;
+    bool inView(const QWidget* widget) const;
+    // The controls Tab stops at: the content's, then the sidebar's, each in the window's order.
+    QList<QWidget*> tabStops() const;
+    // Where the keyboard lands in the content; none while the content has no control.
+    QWidget* landing() const;
+    void land();
+    // Runs `check` once the current events are handled (the screen has laid itself out).
+    void later(void (MainKeyboard::*check)());
+    void landUnlessInTheScreen();
+    void landIfLost();
+    void landIfTakenToTheSidebar();
+
+    QPointer<QWidget> view_;
+    QPointer<QWidget> sidebar_;
+    std::function<QWidget*()> currentScreen_;
+    // Where the learner's keyboard last was in the view (not where a window's coming back put it).
+    QPointer<QWidget> learnerFocus_;
+};
+
+} // namespace sorvel
