@@ -102,6 +102,8 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     body_->setObjectName(QStringLiteral("documents.editor.body"));
     editor_ = new QPlainTextEdit;
     editor_->setObjectName(QStringLiteral("documents.editor.bodyText"));
+    // Tab goes on to Save and the rest, as in every other field of the app.
+    editor_->setTabChangesFocus(true);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setFont(T::body().font());
