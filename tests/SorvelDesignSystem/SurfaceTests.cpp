@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 
@@ -107,6 +108,54 @@ TEST_F(SurfaceTest, ToastHugsItsMessageUnlessItHasAnAction)
         setScheme(scheme);
         EXPECT_COLOR_NEAR(render(*toast).pixelColor(toast->width() / 2, 3), C::surfaceMuted().resolve(scheme));
     }
+}
+
+// A screen's toast strip keeps its room whether or not a toast shows: toasts coming and going move
+// none of the controls around it and lie inside it, side by side at their own widths, a long
+// message on its one line.
+TEST_F(SurfaceTest, TheToastStripKeepsItsRoomAndHoldsItsToastsInside)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* above = new SorvelButton("Show Answer", SorvelPrimaryButtonStyle{});
+    auto* strip = new SorvelToastSlot;
+    auto* below = new SorvelButton("Review 2", SorvelSecondaryButtonStyle{});
+    column->addWidget(above);
+    column->addStretch(1);
+    column->addWidget(strip);
+    column->addWidget(below);
+    page.resize(520, 400);
+    page.show();
+    column->activate();
+    const QRect aboveAt = above->geometry();
+    const QRect belowAt = below->geometry();
+    EXPECT_EQ(strip->height(), SorvelToastSlot::stripHeight());
+
+    auto* first = new SorvelToast("Rated Good", new SorvelButton("Undo", SorvelTextButtonStyle{}));
+    strip->add(first);
+    auto* second = new SorvelToast(QString(200, QLatin1Char('x')));
+    strip->add(second);
+    first->show();
+    second->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    column->activate();
+    EXPECT_EQ(above->geometry(), aboveAt);
+    EXPECT_EQ(below->geometry(), belowAt);
+    for (const SorvelToast* toast : {first, second}) {
+        const QRect at(toast->mapTo(&page, QPoint(0, 0)), toast->size());
+        EXPECT_TRUE(strip->geometry().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_FALSE(at.intersects(aboveAt) || at.intersects(belowAt));
+    }
+    EXPECT_LT(first->width(), strip->width() / 2) << "a toast with an action hugs it too";
+    EXPECT_LT(second->message()->height(), QFontMetrics(second->message()->block().font).height() * 3 / 2) << "one line";
+
+    delete first;
+    second->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    column->activate();
+    EXPECT_EQ(above->geometry(), aboveAt);
+    EXPECT_EQ(below->geometry(), belowAt);
+    EXPECT_EQ(strip->height(), SorvelToastSlot::stripHeight());
 }
 
 TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)

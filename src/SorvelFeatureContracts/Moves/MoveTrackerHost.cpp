@@ -132,16 +132,27 @@ private:
         QWidget* content = tracker_->noticeContent() ? tracker_->noticeContent()(*tracker_, *notice) : nullptr;
         if (!content)
             return;
-        content->setParent(view_);
+        // A view that keeps room for its toasts (the design system's toast strip) has the notice
+        // there, where it covers none of the view's controls; else it floats over the bottom edge.
+        QWidget* strip = toastStrip();
+        content->setParent(strip ? strip : view_.data());
         noticeView_ = content;
         placeNotice();
         content->show();
         content->raise();
     }
 
+    QWidget* toastStrip() const
+    {
+        for (QWidget* strip : view_->findChildren<QWidget*>(QStringLiteral("sorvel.toastSlot")))
+            if (strip->isVisibleTo(view_))
+                return strip;
+        return nullptr;
+    }
+
     void placeNotice()
     {
-        if (!noticeView_ || !view_)
+        if (!noticeView_ || !view_ || noticeView_->parentWidget() != view_)
             return;
         const QSize size = noticeView_->sizeHint().boundedTo(view_->size());
         noticeView_->setGeometry((view_->width() - size.width()) / 2, view_->height() - size.height() - 16, size.width(),

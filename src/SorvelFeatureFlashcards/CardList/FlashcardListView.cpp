@@ -16,6 +16,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
@@ -119,12 +120,17 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     column->addWidget(rows_, 1);
     bottom_ = new QVBoxLayout;
     bottom_->setSpacing(0);
-    toast_ = new FlashcardBrowseUndoToast(inputs_.clock, this);
-    toast_->setObjectName(QStringLiteral("flashcards.list.undoToast"));
+    // The toasts' own room over the bar, the undo's and a move's notice alike: they cover no
+    // control of the bar and move no row.
+    toasts_ = new SorvelToastSlot(this);
+    toasts_->setObjectName(QString::fromLatin1(SorvelToastSlot::objectName));
     auto* toastRow = new QHBoxLayout;
     toastRow->setContentsMargins(16, 0, 16, 6);
-    toastRow->addWidget(toast_);
+    toastRow->addWidget(toasts_);
     bottom_->addLayout(toastRow);
+    toast_ = new FlashcardBrowseUndoToast(inputs_.clock);
+    toast_->setObjectName(QStringLiteral("flashcards.list.undoToast"));
+    toasts_->add(toast_);
     column->addLayout(bottom_);
     rebuild();
 }

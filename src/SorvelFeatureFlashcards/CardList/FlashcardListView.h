@@ -22,6 +22,7 @@ namespace sorvel {
 class FlashcardBrowseUndoToast;
 class FlashcardListViewModel;
 class FlashcardRowList;
+class SorvelToastSlot;
 class MoveTracker;
 class SorvelButton;
 class ThemedText;
@@ -126,6 +127,7 @@ private:
     QWidget* topBar_ = nullptr;
     QLineEdit* search_ = nullptr;
     FlashcardRowList* rows_ = nullptr;
+    SorvelToastSlot* toasts_ = nullptr;
     FlashcardBrowseUndoToast* toast_ = nullptr;
     QVBoxLayout* bottom_ = nullptr;
     QWidget* bottomBar_ = nullptr;
