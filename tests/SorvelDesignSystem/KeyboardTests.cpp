@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -106,6 +107,53 @@ TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTh
     EXPECT_EQ(created, 1);
     EXPECT_EQ(belowClicks, 0);
     host->dismiss();
+}
+
+// The sheet keeps the keyboard until it goes: its focused control hidden (an error took its place)
+// or a focus put on the page under the scrim comes back into the sheet, where Escape closes it; once
+// closed the focus is where it was before the sheet came.
+TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
+    column->addWidget(below);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+
+    auto* sheet = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* save = new SorvelButton("Save", SorvelPrimaryButtonStyle{});
+    auto* cancel = new SorvelButton("Cancel", SorvelSecondaryButtonStyle{});
+    sheetColumn->addWidget(save);
+    sheetColumn->addWidget(cancel);
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
+    const QPointer<SorvelSheetHost> alive(host);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(save->hasFocus());
+
+    save->hide();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(host->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == host)
+        << "the hidden control's focus stays in the sheet";
+    below->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(below->hasFocus()) << "the page under the scrim does not get the keyboard";
+    // One control left: Tab stays on it rather than leave for the page.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(host->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == host);
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dismissed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
 }
 
 TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)

@@ -216,8 +216,11 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
         from = this;
     for (QWidget* w = from;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
+        if (!w)
             return false;
+        // Round to where it started: a sheet of one control keeps the Tab there too.
+        if (w == from)
+            return true;
         if (sheet_->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
             && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
