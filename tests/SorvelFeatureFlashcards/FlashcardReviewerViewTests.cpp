@@ -128,9 +128,11 @@ FlashcardReviewerEnvironment testEnvironment(const std::shared_ptr<ManualClock>&
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
 
-// Space after Space: each action leaves the keyboard on the control the next one needs, and the
-// rating's undo toast floats over the card without moving it.
-TEST(FlashcardReviewerViewTest, TheKeyboardStaysOnTheNextStepAndTheUndoToastFloats)
+// By the keyboard alone: each card starts on Show Answer, the card before it in Tab's round; Space
+// shows the answer and leaves the keyboard on the card, from which Tab goes to Again, Hard, Good
+// and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
+// Show Answer nor the ratings, and coming or going moves nothing.
+TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRatingsAndTheUndoToastCoversNone)
 {
     auto clock = std::make_shared<ManualClock>(noon);
     auto flashcards = std::make_shared<FakeFlashcards>();
@@ -163,14 +165,28 @@ TEST(FlashcardReviewerViewTest, TheKeyboardStaysOnTheNextStepAndTheUndoToastFloa
             return model.phase() == FlashcardReviewPhase::reviewing && model.currentIndex() == index && !model.isHydrating();
         }));
         EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.showAnswer"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(focusedName(), "flashcards.reviewer.card");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), "flashcards.reviewer.showAnswer");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
-        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.good"; })) << focusedName().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.card"; })) << focusedName().toStdString();
+        for (const char* rating : {"again", "hard", "good"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(focusedName(), QStringLiteral("flashcards.reviewer.rate.") + rating);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ASSERT_TRUE(pumpUntil([&] { return model.ratings().pendingUndo().has_value() && !model.isHydrating(); }));
         QCoreApplication::processEvents();
         auto* toast = view->findChild<QWidget*>("flashcards.reviewer.ratingUndoToast");
         ASSERT_TRUE(toast && toast->isVisible());
+        const auto inView = [&](const char* name) {
+            auto* widget = view->findChild<QWidget*>(name);
+            return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size());
+        };
+        EXPECT_FALSE(inView("flashcards.reviewer.ratingUndoToast").intersects(inView("flashcards.reviewer.showAnswer")));
+        EXPECT_FALSE(inView("flashcards.reviewer.ratingUndoToast").intersects(inView("flashcards.reviewer.ratingBar")));
         const QRect face = cardFace();
         clock->advance(std::chrono::milliseconds(2200));
         ASSERT_TRUE(pumpUntil([&] { return !model.ratings().pendingUndo(); }));

@@ -4,16 +4,27 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QSet>
 #include <QWidget>
 
 namespace sorvel {
 
 namespace {
 
-bool takesTab(const QWidget* widget)
+// The widget that takes the keyboard for `widget`: the end of its focus proxies (a compound
+// widget's inner part, a web view's page), else itself.
+QWidget* keyboardOf(QWidget* widget)
 {
-    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-           && !widget->focusProxy();
+    while (QWidget* proxy = widget->focusProxy())
+        widget = proxy;
+    return widget;
+}
+
+bool takesTab(QWidget* widget)
+{
+    QWidget* target = keyboardOf(widget);
+    return widget->isVisible() && widget->isEnabled() && target->isVisible() && target->isEnabled()
+           && (target->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
 } // namespace
@@ -53,13 +64,19 @@ bool MainKeyboard::inView(const QWidget* widget) const { return widget && view_ 
 
 QList<QWidget*> MainKeyboard::tabStops() const
 {
+    // A compound widget is a stop where it stands in the chain, its inner part made later or not.
     QList<QWidget*> content;
     QList<QWidget*> side;
+    QSet<QWidget*> seen;
     QWidget* window = view_->window();
     for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain()) {
         if (!inView(widget) || !takesTab(widget))
             continue;
-        (inSidebar(widget) ? side : content) << widget;
+        QWidget* target = keyboardOf(widget);
+        if (seen.contains(target))
+            continue;
+        seen.insert(target);
+        (inSidebar(widget) ? side : content) << target;
     }
     return content + side;
 }

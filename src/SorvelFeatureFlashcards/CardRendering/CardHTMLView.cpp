@@ -11,6 +11,10 @@
 #include "SorvelMarkdown/Math/MathSegment.h"
 
 #include <QMouseEvent>
+#include <QChildEvent>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -162,6 +166,50 @@ void CardHTMLView::refresh()
         });
 }
 
+void CardHTMLView::watchForTheKeyboard(QWidget* part)
+{
+    // A card that takes the keyboard takes it whole: its page, made later than the controls beside
+    // it and answering keys on its own time, would stand in Tab's round out of place.
+    QList<QWidget*> parts = part->findChildren<QWidget*>();
+    parts.prepend(part);
+    for (QWidget* each : std::as_const(parts)) {
+        each->installEventFilter(this);
+        if (focusPolicy() != Qt::NoFocus)
+            each->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+bool CardHTMLView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            watchForTheKeyboard(child);
+    // The page may still ask for the keyboard itself.
+    if (event->type() == QEvent::FocusIn && focusPolicy() != Qt::NoFocus) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QMetaObject::invokeMethod(this, [this, reason] { setFocus(reason); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CardHTMLView::keyPressEvent(QKeyEvent* event)
+{
+    // The keys that move through a page move through the card's.
+    static const QHash<int, QString> scrolls{
+        {Qt::Key_Up, QStringLiteral("window.scrollBy(0, -40)")},
+        {Qt::Key_Down, QStringLiteral("window.scrollBy(0, 40)")},
+        {Qt::Key_PageUp, QStringLiteral("window.scrollBy(0, -window.innerHeight * 0.9)")},
+        {Qt::Key_PageDown, QStringLiteral("window.scrollBy(0, window.innerHeight * 0.9)")},
+        {Qt::Key_Home, QStringLiteral("window.scrollTo(0, 0)")},
+        {Qt::Key_End, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)")},
+    };
+    if (surface_ && event->modifiers() == Qt::NoModifier && scrolls.contains(event->key())) {
+        surface_->runScript(scrolls.value(event->key()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CardHTMLView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -193,6 +241,7 @@ bool CardHTMLView::ensureSurface()
     surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
     if (surface_) {
         layout()->addWidget(surface_->widget());
+        watchForTheKeyboard(surface_->widget());
         return true;
     }
     text_ = new ThemedText(QString(), [] { return Theme::Typography::font(Theme::Typography::TextStyle::body); },

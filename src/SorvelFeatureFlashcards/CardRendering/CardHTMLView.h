@@ -51,8 +51,13 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // With the keyboard (a view given a focus policy), the arrows, Page Up and Down, Home and End
+    // scroll the card's page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void watchForTheKeyboard(QWidget* part);
     void refresh();
     void loadPage(const QString& body);
     void pageFinished(bool ok);

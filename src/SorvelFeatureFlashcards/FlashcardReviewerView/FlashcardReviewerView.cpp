@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
@@ -183,19 +184,17 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     main_->addWidget(caughtUp_);
     frame->addWidget(main_, 1);
 
-    // Bottom overlay: over the frame, so a toast coming or going moves nothing under it.
-    overlayBox_ = new QWidget(this);
-    overlayBox_->setObjectName(QStringLiteral("flashcards.reviewer.overlay"));
-    overlay_ = new QVBoxLayout(overlayBox_);
-    overlay_->setContentsMargins(0, 0, 0, 0);
-    overlay_->setSpacing(8);
-    setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock, this);
-    overlay_->addWidget(setAsideToast_);
-    saving_ = new SorvelLoadingView(flashcardsText("Saving rating..."), this);
+    // The toasts' own room under the main area: coming and going they cover no control (Show
+    // Answer, the summary's buttons) and move nothing.
+    toasts_ = new SorvelToastSlot(this);
+    toasts_->setObjectName(QStringLiteral("flashcards.reviewer.toasts"));
+    frame->addWidget(toasts_);
+    setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock);
+    toasts_->add(setAsideToast_);
+    saving_ = new SorvelToast(flashcardsText("Saving rating..."),
+                              new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary()));
     saving_->setObjectName(QStringLiteral("flashcards.reviewer.saving"));
-    saving_->setFixedHeight(72);
-    overlay_->addWidget(saving_);
-    overlayBox_->installEventFilter(this);
+    toasts_->add(saving_);
 
     connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
     connect(&model_->planTask(), &FlashcardReviewPlanTask::changed, this, [this] { refresh(); });
@@ -238,28 +237,6 @@ void FlashcardReviewerView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     model_->pauseForLifecycle();
     model_->commitQueuedRating(true);
-}
-
-void FlashcardReviewerView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeOverlay();
-}
-
-bool FlashcardReviewerView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == overlayBox_ && event->type() == QEvent::LayoutRequest)
-        placeOverlay();
-    return QWidget::eventFilter(watched, event);
-}
-
-void FlashcardReviewerView::placeOverlay()
-{
-    const QMargins margins = layout()->contentsMargins();
-    const QRect frame = rect().marginsRemoved(margins);
-    const int height = overlay_->sizeHint().height();
-    overlayBox_->setGeometry(frame.left(), frame.bottom() + 1 - height, frame.width(), height);
-    overlayBox_->raise();
 }
 
 void FlashcardReviewerView::returnFocus()
@@ -376,14 +353,13 @@ void FlashcardReviewerView::refreshOverlay()
             auto* undo = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
             undo->setObjectName(QStringLiteral("flashcards.reviewer.undoRating"));
             connect(undo, &SorvelButton::clicked, this, [this] { model_->undoLastRating(); });
-            undoToast_ = new SorvelToast(pending->labelText, undo, this);
+            undoToast_ = new SorvelToast(pending->labelText, undo);
             undoToast_->setObjectName(QStringLiteral("flashcards.reviewer.ratingUndoToast"));
-            overlay_->insertWidget(1, undoToast_);
+            toasts_->add(undoToast_);
             enterWithMotion(undoToast_, toastMotion);
         }
     }
     saving_->setVisible(!pending && model_->ratings().isCommittingRating());
-    placeOverlay();
 }
 
 void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)

@@ -24,6 +24,7 @@ class ReviewPreparationPanel;
 class ReviewSummaryPanel;
 class SorvelButton;
 class SorvelLoadState;
+class SorvelToastSlot;
 class ThemedText;
 
 // One entry of the rating table the rating bar and the summary share.
@@ -37,7 +38,8 @@ struct FlashcardReviewRatingOption {
 
 // The screen on which a learner reviews flashcards. It owns its view model and draws the frame
 // every phase shares (header, save-error line, main area, undo toasts and the saving indicator);
-// the main area shows the preparation panel, the card, the summary or the caught-up screen.
+// the main area shows the preparation panel, the card, the summary or the caught-up screen, and
+// the toasts have a strip of their own under it.
 class FlashcardReviewerView : public QWidget {
     Q_OBJECT
 public:
@@ -69,13 +71,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
-    // The bottom overlay floats over the frame's lower edge, as tall as what it shows.
-    void placeOverlay();
     // Brings the keyboard back to the page shown (on a card, to what its next step needs) when it
     // left the screen: a control that went, or a menu or sheet that closed.
     void returnFocus();
@@ -112,8 +110,7 @@ private:
     ReviewCardPanel* card_ = nullptr;
     ReviewSummaryPanel* summary_ = nullptr;
     ReviewCaughtUpPanel* caughtUp_ = nullptr;
-    QWidget* overlayBox_ = nullptr;
-    QVBoxLayout* overlay_ = nullptr;
+    SorvelToastSlot* toasts_ = nullptr;
     FlashcardBrowseUndoToast* setAsideToast_ = nullptr;
     QWidget* undoToast_ = nullptr;
     std::optional<FlashcardRatingQueue::PendingUndo> shownUndo_;

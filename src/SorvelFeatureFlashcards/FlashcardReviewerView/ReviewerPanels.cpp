@@ -14,6 +14,7 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,6 +164,8 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     faceLayout->addWidget(hydrating_, 0, Qt::AlignTop | Qt::AlignHCenter);
     card_ = new CardHTMLView(face_);
     card_->setObjectName(QStringLiteral("flashcards.reviewer.card"));
+    // A stop of Tab's round before Show Answer and the ratings, with or without the web engine.
+    card_->setFocusPolicy(Qt::StrongFocus);
     connect(card_, &CardHTMLView::clicked, this, [this] { reveal(); });
     faceLayout->addWidget(card_, 1);
     face_->installEventFilter(this);
@@ -253,16 +256,37 @@ bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ReviewCardPanel::focusNextPrevChild(bool next)
+{
+    // The card, then Show Answer or the ratings in their order, whatever order they were made in
+    // (the card's web page comes last).
+    QList<QWidget*> order{card_, showAnswer_};
+    for (SorvelButton* rating : std::as_const(ratingButtons_))
+        order << rating;
+    order.removeIf([](const QWidget* stop) { return !stop->isVisible() || !stop->isEnabled(); });
+    const QWidget* focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size() && at < 0; ++i)
+        if (focus && (order[i] == focus || order[i]->isAncestorOf(focus)))
+            at = i;
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < order.size()) {
+        order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ReviewCardPanel::focusNextStep()
 {
-    SorvelButton* good = nullptr;
-    for (int i = 0; i < ratingButtons_.size(); ++i)
-        if (FlashcardReviewerView::ratingOptions()[i].rating == FlashcardReviewRating::good)
-            good = ratingButtons_[i];
+    // The question: Show Answer. The answer: the card the learner reads, from which Tab goes to
+    // Again, Hard, Good and Easy in their order.
     if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
         showAnswer_->setFocus(Qt::OtherFocusReason);
-    else if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && good)
-        good->setFocus(Qt::OtherFocusReason);
+    else if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
+        card_->setFocus(Qt::OtherFocusReason);
+    else if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty())
+        ratingButtons_.first()->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }

@@ -57,12 +57,13 @@ public:
     void refresh();
     // Set when a rating is given, cleared once the next card is ready or the review leaves reviewing.
     void setAdvancing(bool advancing);
-    // The keyboard on the control the next step needs: Show Answer, else Good; the panel itself
-    // while neither can take it (a rating being saved), until one can.
+    // The keyboard where the next step starts: Show Answer, else the card (Tab goes on to the
+    // ratings); the panel itself while neither can take it, until one can.
     void focusNextStep();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void reveal();
