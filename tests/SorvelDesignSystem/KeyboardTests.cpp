@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +155,40 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
+}
+
+// Where no window manager hands the activation on, the program's window takes the keyboard back
+// itself: when a dialog over it closes with nothing active, and when Qt makes its native window
+// again (the old one went with the keyboard).
+TEST_F(KeyboardTest, TheWindowTakesTheKeyboardBackWhenADialogClosesOrItsNativeWindowIsMadeAgain)
+{
+    SorvelButton anyButton("Installs the conventions", SorvelTextButtonStyle{});
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto leaveNothingActive = [] {
+        QWidget elsewhere;
+        elsewhere.resize(40, 40);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    };
+
+    auto* dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    leaveNothingActive();
+    dialog->close();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after the dialog closed";
+
+    leaveNothingActive();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QEvent madeAgain(QEvent::WinIdChange);
+    QCoreApplication::sendEvent(&window, &madeAgain);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after its native window was made again";
 }
 
 TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)

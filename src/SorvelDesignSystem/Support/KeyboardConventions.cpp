@@ -145,6 +145,10 @@ protected:
             if (watched->isWidgetType())
                 windowActivated(static_cast<QWidget*>(watched));
             break;
+        case QEvent::WinIdChange:
+            if (watched->isWidgetType())
+                windowMadeAgain(static_cast<QWidget*>(watched));
+            break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             // Only once every widget between the focus and the window has left the key unused.
@@ -237,6 +241,26 @@ private:
             [dialog] {
                 if (dialog && dialog->isVisible() && !dialog->isActiveWindow())
                     dialog->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Qt makes a shown window's native window again when the window first holds a view that draws
+    // through the graphics hardware (a card's web page): the old one goes with the keyboard, and
+    // where no window manager hands it on, no window is active until a click. The window made
+    // again takes it back.
+    static void windowMadeAgain(QWidget* window)
+    {
+        if (!window->isWindow() || !window->isVisible() || window->windowType() == Qt::Popup
+            || window->windowType() == Qt::ToolTip)
+            return;
+        const QPointer<QWidget> shown = window;
+        QMetaObject::invokeMethod(
+            shown,
+            [shown] {
+                QWidget* active = QApplication::activeWindow();
+                if (shown && shown->isVisible() && (!active || active == shown.data()))
+                    shown->activateWindow();
             },
             Qt::QueuedConnection);
     }

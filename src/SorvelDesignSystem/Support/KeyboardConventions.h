@@ -12,7 +12,8 @@ namespace sorvel::KeyboardConventions {
 //    holds one shown and enabled.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
-//    dialog that blocks it hands the keyboard to the dialog.
+//    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
+//    again (the first web page in it) takes the keyboard back.
 void ensureInstalled();
 
 } // namespace sorvel::KeyboardConventions
