@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QSet>
@@ -78,7 +79,15 @@ QList<QWidget*> MainKeyboard::tabStops() const
         seen.insert(target);
         (inSidebar(widget) ? side : content) << target;
     }
-    return content + side;
+    // A widget whose own controls take Tab (a scrolling page, a place holding its screens) is no
+    // stop of its own: Tab goes to the controls, and the stop would only ring the whole area.
+    QList<QWidget*> stops = content + side;
+    const QList<QWidget*> all = stops;
+    stops.removeIf([&all](const QWidget* stop) {
+        return !qobject_cast<const QAbstractItemView*>(stop)
+               && std::any_of(all.cbegin(), all.cend(), [stop](const QWidget* other) { return other != stop && stop->isAncestorOf(other); });
+    });
+    return stops;
 }
 
 bool MainKeyboard::moveFocus(bool next)
@@ -90,26 +99,41 @@ bool MainKeyboard::moveFocus(bool next)
         return true;
     }
     QWidget* focus = QApplication::focusWidget();
-    // The focused widget is going (Qt moves the focus on as it hides): into the content.
+    // The focused widget is going (Qt moves the focus on as it hides). The screen it was on may put
+    // the keyboard where it wants it as it changes; once it is done, a keyboard nobody took goes to
+    // the next control of the same screen after the one that went, else where the content starts.
     if (!focus || !focus->isVisible()) {
-        if (QWidget* target = landing()) {
-            target->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        return false;
+        successor_ = nullptr;
+        QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+        for (QWidget* widget = focus ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
+             widget = widget->nextInFocusChain())
+            if (inView(widget) && !inSidebar(widget) && takesTab(widget) && (!screen || screen->isAncestorOf(widget))) {
+                successor_ = keyboardOf(widget);
+                break;
+            }
+        if (focus)
+            focus->clearFocus();
+        return true;
     }
     const QList<QWidget*> stops = tabStops();
     if (stops.isEmpty())
         return false;
     qsizetype at = stops.indexOf(focus);
     if (at < 0) {
-        // Inside a control that is no stop itself (a focus proxy's owner): from the nearest stop before it.
-        at = next ? stops.size() - 1 : 0;
-        for (qsizetype i = 0; i < stops.size(); ++i)
-            if (stops[i]->isAncestorOf(focus) || focus->isAncestorOf(stops[i])) {
-                at = i;
-                break;
+        for (qsizetype i = 0; i < stops.size() && at < 0; ++i) {
+            // On an area that holds stops (no stop itself): Tab goes into it, Backtab before it.
+            if (focus->isAncestorOf(stops[i])) {
+                QWidget* target = next ? stops[i] : stops[(i + stops.size() - 1) % stops.size()];
+                target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
             }
+            // Inside a stop (the inner part of a compound widget): from that stop.
+            if (stops[i]->isAncestorOf(focus))
+                at = i;
+        }
+        // Elsewhere (a widget Tab does not stop at): from the start of the round.
+        if (at < 0)
+            at = next ? stops.size() - 1 : 0;
     }
     QWidget* target = stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -169,9 +193,13 @@ void MainKeyboard::landUnlessInTheScreen()
 
 void MainKeyboard::landIfLost()
 {
+    const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
     if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
         return;
-    land();
+    if (successor && successor->isVisible() && successor->isEnabled() && inView(successor))
+        successor->setFocus(Qt::OtherFocusReason);
+    else
+        land();
 }
 
 void MainKeyboard::landIfTakenToTheSidebar()

@@ -14,8 +14,9 @@ namespace sorvel {
 //    again; while a sheet is up, Tab belongs to the sheet;
 //  - when a screen opens, when the focused widget goes (hidden or deleted) and when the window
 //    comes back with the focus in the sidebar the learner did not put there, the keyboard lands in
-//    the content: on the control the screen names (its focus proxy), else its first control; the
-//    sidebar has the keyboard only when the learner takes it there (a click, Tab).
+//    the content: where the screen puts it itself, else after a control that went on the next one,
+//    else on the control the screen names (its focus proxy) or its first; the sidebar has the
+//    keyboard only when the learner takes it there (a click, Tab).
 class MainKeyboard : public QObject {
 public:
     // `currentScreen` is the screen on show in the content, which may be empty.
@@ -47,6 +48,8 @@ private:
     QPointer<QWidget> view_;
     QPointer<QWidget> sidebar_;
     std::function<QWidget*()> currentScreen_;
+    // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
+    QPointer<QWidget> successor_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
 };

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -209,6 +210,22 @@ void SorvelSheetHost::paintEvent(QPaintEvent*)
     painter.fillPath(sheetSurface(sheet_->geometry()), C::surface().current());
 }
 
+namespace {
+
+// A scrolling area whose controls take Tab themselves is no stop of its own (Tab scrolls to them):
+// it would only draw a ring round the whole sheet.
+bool scrollsControls(const QWidget* widget)
+{
+    if (!qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QAbstractItemView*>(widget))
+        return false;
+    for (const QWidget* inside : widget->findChildren<QWidget*>())
+        if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool SorvelSheetHost::focusNextPrevChild(bool next)
 {
     QWidget* from = QApplication::focusWidget();
@@ -222,7 +239,7 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
         if (w == from)
             return true;
         if (sheet_->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
-            && (w->focusPolicy() & Qt::TabFocus)) {
+            && (w->focusPolicy() & Qt::TabFocus) && !scrollsControls(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
