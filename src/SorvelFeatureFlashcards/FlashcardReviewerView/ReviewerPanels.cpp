@@ -171,7 +171,15 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     face_->installEventFilter(this);
     layout->addWidget(face_, 1);
 
-    showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), SorvelPrimaryButtonStyle{}, this);
+    // Show Answer's label fills the row; the four ratings share it equally.
+    const auto acrossTheRow = [](SorvelButtonStyle style) {
+        return SorvelButton::LookSource([style](const SorvelButton& button) {
+            ButtonLook look = buttonLook(style, button);
+            look.expands = true;
+            return look;
+        });
+    };
+    showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), acrossTheRow(SorvelPrimaryButtonStyle{}), this);
     showAnswer_->setObjectName(QStringLiteral("flashcards.reviewer.showAnswer"));
     connect(showAnswer_, &SorvelButton::clicked, this, [this] { reveal(); });
     layout->addWidget(showAnswer_);
@@ -182,7 +190,7 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     ratingLayout_->setContentsMargins(0, 0, 0, 0);
     ratingLayout_->setSpacing(10);
     for (const FlashcardReviewRatingOption& option : FlashcardReviewerView::ratingOptions()) {
-        auto* button = new SorvelButton(QString(), SorvelGradeButtonStyle{option.tint, option.fg}, ratingBar_);
+        auto* button = new SorvelButton(QString(), acrossTheRow(SorvelGradeButtonStyle{option.tint, option.fg}), ratingBar_);
         button->setObjectName(QStringLiteral("flashcards.reviewer.rate.") + toRaw(option.rating));
         auto* content = new QWidget();
         auto* column = new QVBoxLayout(content);
@@ -265,6 +273,11 @@ bool ReviewCardPanel::focusNextPrevChild(bool next)
         order << rating;
     order.removeIf([](const QWidget* stop) { return !stop->isVisible() || !stop->isEnabled(); });
     const QWidget* focus = QApplication::focusWidget();
+    // Show Answer hiding as the answer comes: the keyboard goes on to the card.
+    if (focus && !focus->isVisible() && isAncestorOf(focus) && isVisible()) {
+        focusNextStep();
+        return true;
+    }
     qsizetype at = -1;
     for (qsizetype i = 0; i < order.size() && at < 0; ++i)
         if (focus && (order[i] == focus || order[i]->isAncestorOf(focus)))
