@@ -95,15 +95,21 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<
     }
     connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, this, &SorvelSheetHost::relayout);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || now->window() != window_ || isAncestorOf(now))
+        if (now && (now->window() != window_ || isAncestorOf(now)))
             return;
-        // Once the change is over: the sheet's own controls may be hiding and showing.
+        // Once the change is over: the sheet's own controls may be hiding and showing, and its
+        // content may put the keyboard where it wants it.
         QMetaObject::invokeMethod(
             this,
             [this] {
+                const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
                 QWidget* focus = QApplication::focusWidget();
-                if (focus && focus->window() == window_ && !isAncestorOf(focus) && !dismissing_ && isVisible()
-                    && topmost(window_) == this && !QApplication::activePopupWidget())
+                const bool lost = !focus ? window_ && window_->isActiveWindow() : focus->window() == window_ && !isAncestorOf(focus);
+                if (!lost || dismissing_ || !isVisible() || topmost(window_) != this || QApplication::activePopupWidget())
+                    return;
+                if (successor && successor->isVisible() && successor->isEnabled() && isAncestorOf(successor))
+                    successor->setFocus(Qt::OtherFocusReason);
+                else
                     takeKeyboard();
             },
             Qt::QueuedConnection);
@@ -231,6 +237,19 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
     QWidget* from = QApplication::focusWidget();
     if (!from || !isAncestorOf(from))
         from = this;
+    // The focused control is going (Qt moves the focus on as it hides): the sheet's content may
+    // put the keyboard where it wants it; if it does not, the next control of the sheet gets it.
+    if (from != this && !from->isVisible() && isVisible()) {
+        successor_ = nullptr;
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+            if (sheet_->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
+                && (w->focusPolicy() & Qt::TabFocus) && !scrollsControls(w)) {
+                successor_ = w;
+                break;
+            }
+        from->clearFocus();
+        return true;
+    }
     for (QWidget* w = from;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w)

@@ -64,6 +64,8 @@ private:
     QPointer<QWidget> window_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
+    // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
+    QPointer<QWidget> successor_;
     QWidget* sheet_;
     std::function<void()> onDismiss_;
     bool dismissing_ = false;
