@@ -12,7 +12,9 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScrollArea>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +165,32 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
 }
 
+// The make's toast lies in the flow's own strip: the summary's buttons do not move when it goes six
+// seconds later, and it covers none of them while it shows.
+TEST_F(OcclusionDemoRun, TheSummaryStaysPutWhenTheMakesToastGoes)
+{
+    flow->resize(620, 700);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    reviewAndMake(true);
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; }));
+    QWidget* done = waitFor(QStringLiteral("occlusion.done"));
+    QWidget* toast = waitFor(QStringLiteral("occlusion.toastBar"));
+    ASSERT_TRUE(done && toast);
+    settle();
+    const auto inFlow = [this](const QWidget* widget) { return QRect(widget->mapTo(flow.get(), QPoint(0, 0)), widget->size()); };
+    const QRect doneAt = inFlow(done);
+    for (QAbstractButton* button : flow->findChildren<QAbstractButton*>())
+        if (button->isVisible() && !toast->isAncestorOf(button))
+            EXPECT_FALSE(inFlow(button).intersects(inFlow(toast))) << button->objectName().toStdString();
+    clock->advance(std::chrono::seconds(6));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->toast(); }));
+    settle();
+    EXPECT_EQ(inFlow(shown(QStringLiteral("occlusion.done"))), doneAt);
+}
+
 // Checking labels by pointer in the stacked layout: a clean row and its tick take their clicks, and
 // the card's buttons stay under the pointer from one label to the next.
 TEST_F(OcclusionDemoRun, TheCleanRowsTakeClicksAndTheCardButtonsStayUnderThePointer)
@@ -203,6 +231,46 @@ TEST_F(OcclusionDemoRun, TheCleanRowsTakeClicksAndTheCardButtonsStayUnderThePoin
         ASSERT_NE(leave, nullptr);
         EXPECT_EQ(leave->mapTo(flow.get(), leave->rect().center()), before) << "after decision " << decided + 1;
     }
+}
+
+// Fixing a label from the end of the column: the answer's buttons come where the card's were, and
+// once it is saved the next label's buttons are back in that place, under the pointer.
+TEST_F(OcclusionDemoRun, AFixKeepsTheButtonsWhereTheCardsWere)
+{
+    flow->resize(620, 700);
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.start"));
+    readOneFigure();
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.cleanStep")), nullptr);
+    click(QStringLiteral("occlusion.keepAll"));
+    auto* fix = waitFor(QStringLiteral("occlusion.fix"));
+    ASSERT_NE(fix, nullptr);
+    QScrollArea* column = findScroll(fix);
+    ASSERT_NE(column, nullptr);
+    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+    settle();
+    const auto rowTop = [this](const QString& name) {
+        QWidget* button = shown(name);
+        return button ? button->mapTo(flow.get(), QPoint(0, 0)).y() : -1;
+    };
+    const int buttons = rowTop(QStringLiteral("occlusion.fix"));
+    const QPoint leaveAt = shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center());
+    const QString fixed = model->currentFigure()->currentLabel()->id;
+    QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, fix->mapTo(flow.get(), fix->rect().center()));
+    settle();
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.saveFix")), nullptr);
+    EXPECT_EQ(rowTop(QStringLiteral("occlusion.saveFix")), buttons) << "the answer's buttons where the card's were";
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << "the answer field has the keyboard";
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Lacrimal"));
+    auto* save = shown(QStringLiteral("occlusion.saveFix"));
+    QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, save->mapTo(flow.get(), save->rect().center()));
+    settle();
+    ASSERT_NE(model->currentFigure()->currentLabel()->id, fixed) << "the fix covered the label";
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.leave")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center()), leaveAt)
+        << "the next label's buttons where the fixed one's were";
 }
 
 } // namespace

@@ -22,7 +22,7 @@ SorvelToastSlot::SorvelToastSlot(QWidget* parent) : QWidget(parent), row_(new QH
     row_->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     onThemeChange(this, [this] {
-        setFixedHeight(stripHeight());
+        keepHeight();
         for (int i = 0; i < row_->count(); ++i)
             if (QWidget* toast = row_->itemAt(i)->widget())
                 fit(toast);
@@ -35,7 +35,19 @@ int SorvelToastSlot::stripHeight()
     return std::max(int(Theme::Controls::minTapHeight), QFontMetrics(Theme::Typography::footnote().font()).height() + 20);
 }
 
-QSize SorvelToastSlot::sizeHint() const { return QSize(QWidget::sizeHint().width(), stripHeight()); }
+void SorvelToastSlot::setMargins(const QMargins& margins)
+{
+    row_->setContentsMargins(margins);
+    keepHeight();
+}
+
+void SorvelToastSlot::keepHeight()
+{
+    const QMargins margins = row_->contentsMargins();
+    setFixedHeight(stripHeight() + margins.top() + margins.bottom());
+}
+
+QSize SorvelToastSlot::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
 
 void SorvelToastSlot::add(QWidget* toast)
 {

@@ -21,7 +21,9 @@ public:
     // Puts `toast` in the strip (owned from then on) after what is there; it shows while it is
     // not hidden, and goes when deleted.
     void add(QWidget* toast);
-    // The strip's height at the text size in force.
+    // Room kept around what it holds (inside the strip's height).
+    void setMargins(const QMargins& margins);
+    // The strip's height at the text size in force, without its margins.
     static int stripHeight();
 
     QSize sizeHint() const override;
@@ -32,6 +34,7 @@ protected:
 
 private:
     void fit(QWidget* toast);
+    void keepHeight();
 
     QHBoxLayout* row_;
 };

@@ -12,6 +12,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPickView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionToastView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
@@ -61,13 +62,16 @@ OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent)
 
     stageHolder_ = new QWidget;
     stageLayout_ = column(stageHolder_, 0);
-    auto* toastHolder = new QWidget;
-    toastLayout_ = column(toastHolder, 0);
+    // The toast's own room at the bottom: coming and going it moves nothing of the stage above it
+    // (the summary's buttons stay under the pointer) and covers none of it.
+    toasts_ = new SorvelToastSlot;
+    toasts_->setObjectName(QStringLiteral("occlusion.toasts"));
+    toasts_->setMargins(QMargins(16, 0, 16, 6));
 
     auto* layout = column(this, 0);
     layout->addWidget(top);
     layout->addWidget(stageHolder_, 1);
-    layout->addWidget(toastHolder);
+    layout->addWidget(toasts_);
 
     onPartChanged(model_, this, [model = model_] { return model->stage(); }, [this] { renderStage(); });
     onPartChanged(model_, this, [model = model_] { return model->toast(); }, [this] { renderToast(); });
@@ -164,9 +168,12 @@ void OcclusionFlowView::renderToast()
                                   .fromScale = 1, .fromOpacity = 0};
     if (toast_ && isVisible())
         drawLeaving(toast_, motion, this);
-    replace(toastLayout_, toast_, toast ? new OcclusionToastView(model_, *toast) : nullptr);
-    if (toast_)
+    delete toast_.data();
+    if (toast) {
+        toast_ = new OcclusionToastView(model_, *toast);
+        toasts_->add(toast_);
         enterWithMotion(toast_, motion);
+    }
 }
 
 void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)

@@ -19,6 +19,7 @@ class OcclusionFlowViewModel;
 class PreferencesStore;
 class RandomSource;
 class SorvelButton;
+class SorvelToastSlot;
 class ThemedText;
 class UrlFetching;
 
@@ -86,7 +87,7 @@ private:
     QWidget* stageHolder_ = nullptr;
     QBoxLayout* stageLayout_ = nullptr;
     QPointer<QWidget> stage_;
-    QBoxLayout* toastLayout_ = nullptr;
+    SorvelToastSlot* toasts_ = nullptr;
     QPointer<QWidget> toast_;
     QWidget* confirmation_ = nullptr;
     bool shownOnce_ = false;

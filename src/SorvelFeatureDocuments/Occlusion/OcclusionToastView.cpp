@@ -32,8 +32,8 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
                                    [viewModel] { viewModel->dismissToast(); }));
     auto* glass = sorvelGlassSurface(content, SorvelShape::capsuleShape(), Theme::Colors::surfaceGlass(), false,
                                      SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
+    // The flow's toast strip keeps the room around it.
     auto* outer = column(this, 0);
-    outer->setContentsMargins(16, 0, 16, 6);
     outer->addWidget(glass);
 }
 
