@@ -363,6 +363,40 @@ TEST(OcclusionBoardTexts, TheMadeBadgeTheKeepButtonAndTheQueueContent)
     }
 }
 
+// The line under the sample card speaks of the style the cards were made in, and says "every label
+// is covered" only of cards that cover every label.
+TEST(OcclusionDoneSummary, TheStyleLineSaysWhatTheMadeCardsCover)
+{
+    const auto made = [](OcclusionMode mode, QList<OcclusionLabel> labels) {
+        OcclusionReviewFigure figure = reviewed(labels);
+        figure.made = receipt(int(labels.size()));
+        figure.made->request.mode = mode;
+        figure.madeLabels = labels;
+        return figure;
+    };
+    const auto covered = [](const char* id) { return makeLabel(QString::fromLatin1(id), QStringLiteral("L"), Lane::clean, State::cover); };
+    const auto left = [](const char* id, State state) { return makeLabel(QString::fromLatin1(id), QStringLiteral("L"), Lane::doubt, state); };
+    const OcclusionLabel otherText = makeLabel(QStringLiteral("t"), QStringLiteral("scale"), Lane::hidden, State::open);
+    const struct {
+        const char* name;
+        OcclusionReviewFigure figure;
+        QString line;
+    } cases[] = {
+        {"every label covered", made(OcclusionMode::hideAllGuessOne, {covered("a"), covered("b"), otherText}),
+         QStringLiteral("Every label is covered; each card asks for one of them.")},
+        {"one left visible, one unchecked", made(OcclusionMode::hideAllGuessOne, {covered("a"), left("b", State::visible), left("c", State::open)}),
+         QStringLiteral("Every covered label is hidden; each card asks for one of them. 2 labels left uncovered stay visible on the cards.")},
+        {"one left visible", made(OcclusionMode::hideAllGuessOne, {covered("a"), left("b", State::visible)}),
+         QStringLiteral("Every covered label is hidden; each card asks for one of them. 1 label left uncovered stays visible on the cards.")},
+        {"hide one", made(OcclusionMode::hideOneGuessOne, {covered("a"), left("b", State::visible)}),
+         QStringLiteral("Only the asked label is covered; the others stay visible as context.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OcclusionDoneView::madeStyleDetail(c.figure), c.line);
+    }
+}
+
 TEST(OcclusionDoneSummary, TitlesRowsAndButtonsFollowWhatWasMade)
 {
     const auto figure = [](qint64 page, Phase::Kind kind, std::optional<OcclusionSaveReceipt> made = std::nullopt) {

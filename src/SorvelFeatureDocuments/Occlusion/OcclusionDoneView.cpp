@@ -215,8 +215,25 @@ QWidget* OcclusionDoneView::sampleCard()
                         });
     flip->setSymbol(showingAnswer_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     layout->addWidget(flip, 0, Qt::AlignLeft);
-    layout->addWidget(label(occlusionModeDetail(model->mode()), TextStyle::caption, Theme::Colors::textSecondary()));
+    auto* detail = label(madeStyleDetail(*first), TextStyle::caption, Theme::Colors::textSecondary());
+    detail->setObjectName(QStringLiteral("occlusion.done.styleDetail"));
+    layout->addWidget(detail);
     return sorvelSurface(block, 16);
+}
+
+QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
+{
+    // The style the cards were made in; "every label is covered" is not said of cards that leave
+    // labels open.
+    const OcclusionMode mode = figure.made ? figure.made->request.mode : OcclusionMode::hideAllGuessOne;
+    const QList<OcclusionLabel>& made = figure.madeLabels ? *figure.madeLabels : figure.labels;
+    const qint64 open = std::count_if(made.cbegin(), made.cend(), [](const OcclusionLabel& label) {
+        return label.lane != OcclusionLabel::Lane::hidden && label.state != OcclusionLabel::State::cover;
+    });
+    if (mode != OcclusionMode::hideAllGuessOne || open == 0)
+        return occlusionModeDetail(mode);
+    return text("Every covered label is hidden; each card asks for one of them.") + QLatin1Char(' ')
+           + counted("%n label left uncovered stays visible on the cards.", "%n labels left uncovered stay visible on the cards.", open);
 }
 
 QWidget* OcclusionDoneView::figureRow(const OcclusionReviewFigure& figure, const Summary::Row& shown)

@@ -51,6 +51,8 @@ public:
     explicit OcclusionDoneView(Inputs inputs, QWidget* parent = nullptr);
 
     static Summary summary(const OcclusionReviewSession& session, OcclusionProduct product, const Inputs& actions);
+    // The line under the sample card: how the card style of the figure's make treats its labels.
+    static QString madeStyleDetail(const OcclusionReviewFigure& figure);
     bool showsAnswer() const { return showingAnswer_; }
 
 private:

@@ -226,6 +226,11 @@ OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, Occl
     setObjectName(QStringLiteral("occlusion.queue"));
     setFocusPolicy(Qt::StrongFocus);
     layout_ = column(this, 0);
+    // Room under the card that keeps its buttons in place when the next card is shorter and the
+    // column could not scroll far enough otherwise (it is empty the rest of the time).
+    slack_ = new QWidget(this);
+    slack_->setFixedHeight(0);
+    layout_->addWidget(slack_);
     onPartChanged(viewModel_, this,
                   [model = viewModel_, id = figure_.id] {
                       const auto figure = model->session().figure(id);
@@ -294,6 +299,9 @@ void OcclusionQueuePanel::render()
     if (!field_)
         editorId_.clear();
     replace(layout_, shown_, inner ? sorvelSurface(inner, 16) : nullptr);
+    layout_->removeWidget(slack_);
+    layout_->addWidget(slack_);
+    slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
     if (field_) {
         field_->setFocus(Qt::OtherFocusReason);
@@ -320,8 +328,19 @@ void OcclusionQueuePanel::keepActionsInPlace(std::optional<int> anchor)
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int moved = actions_->mapTo(column->viewport(), QPoint()).y() - *anchor;
-    if (moved != 0)
-        column->verticalScrollBar()->setValue(column->verticalScrollBar()->value() + moved);
+    if (moved == 0)
+        return;
+    QScrollBar* bar = column->verticalScrollBar();
+    const int wanted = bar->value() + moved;
+    if (wanted > bar->maximum()) {
+        slack_->setFixedHeight(wanted - bar->maximum());
+        // One pass a level, from the panel up to the column's page.
+        for (QWidget* up = this; up && up != column; up = up->parentWidget())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The column takes the page's new height now (this is what measures it again).
+        column->setWidgetResizable(column->widgetResizable());
+    }
+    bar->setValue(wanted);
 }
 
 QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
@@ -354,7 +373,10 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
                             [this] { viewModel_->decideCurrent(State::cover, text_); });
         save->setEnabled(!text_.trimmed().isEmpty());
         connect(field_, &QLineEdit::textChanged, save, [save](const QString& typed) { save->setEnabled(!typed.trimmed().isEmpty()); });
-        layout->addWidget(buttonRow({cancelFix, save}));
+        // The answer's buttons take the place of the label's, and the next label's buttons theirs.
+        QWidget* fixActions = buttonRow({cancelFix, save});
+        layout->addWidget(fixActions);
+        actions_ = fixActions;
         return card;
     }
     auto* reading = label(current.text, TextStyle::title3, Theme::Colors::textPrimary(), Weight::bold);

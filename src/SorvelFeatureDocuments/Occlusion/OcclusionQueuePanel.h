@@ -82,6 +82,7 @@ private:
     QPointer<QWidget> shown_;
     // The current card's Leave visible / Fix / Cover row.
     QPointer<QWidget> actions_;
+    QWidget* slack_ = nullptr;
 };
 
 } // namespace sorvel

@@ -75,12 +75,12 @@ OcclusionReviewView::OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWid
     scroll_ = scrollArea(body);
     scroll_->setObjectName(QStringLiteral("occlusion.review.scroll"));
 
-    auto* barHolder = new QWidget;
-    barLayout_ = column(barHolder, 0);
+    barHolder_ = new QWidget;
+    barLayout_ = column(barHolder_, 0);
     auto* layout = column(this, 0);
     layout->addWidget(rail);
     layout->addWidget(scroll_, 1);
-    layout->addWidget(barHolder);
+    layout->addWidget(barHolder_);
 
     auto* make = new QAction(this);
     make->setObjectName(QStringLiteral("occlusion.makeShortcut"));
@@ -205,10 +205,14 @@ void OcclusionReviewView::renderMakeBar()
     scroll_->verticalScrollBar()->setEnabled(!(board.drawing && !board.draft));
     const auto current = viewModel_->currentFigure();
     if (!makeBarShown(*viewModel_) || !current) {
+        // Away while a label is fixed or drawn, the bar keeps its room: the column does not grow
+        // under the board, whose buttons stay where they were.
+        barHolder_->setMinimumHeight(current && bar_ ? bar_->height() : 0);
         makeBar_ = nullptr;
         replace(barLayout_, bar_, nullptr);
         return;
     }
+    barHolder_->setMinimumHeight(0);
     auto* bar = new OcclusionMakeBar(viewModel_, current->id);
     makeBar_ = bar;
     replace(barLayout_, bar_, bar);

@@ -39,6 +39,7 @@ private:
     QPointer<QWidget> notes_;
     QBoxLayout* positionLayout_ = nullptr;
     QPointer<QWidget> position_;
+    QWidget* barHolder_ = nullptr;
     QBoxLayout* barLayout_ = nullptr;
     QPointer<QWidget> bar_;
     QPointer<OcclusionMakeBar> makeBar_;
