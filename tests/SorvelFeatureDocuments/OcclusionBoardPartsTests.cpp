@@ -14,6 +14,7 @@
 #include "support/QtPrinters.h"
 
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -176,6 +177,29 @@ TEST(OcclusionSplitChoice, PanelsAreBoxesOfTheDetectedFigureAndListedByNumber)
     EXPECT_EQ(OcclusionSplitView::diagramLine(0, {{}, QStringLiteral("Left")}), QStringLiteral("1. Left"));
     EXPECT_EQ(OcclusionSplitView::diagramLine(1, {{}, QString()}), QStringLiteral("2. Diagram 2"));
     EXPECT_EQ(OcclusionSplitView::diagramLine(2, {{}, QStringLiteral("  ")}), QStringLiteral("3.   ")) << "spaces are a title";
+}
+
+// The strip keeps its height while the figure's picture loads, so the card under it does not grow
+// when the picture comes.
+TEST(OcclusionLoupeCrop, TheStripIsAsTallWithoutItsPictureAsWithIt)
+{
+    const OcclusionFigure figure{.hash = QStringLiteral("f"), .width = 800, .height = 600};
+    const OcclusionLabel label = makeLabel(QStringLiteral("a"), QStringLiteral("A"), Lane::doubt, State::open);
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded);
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* loupe = new OcclusionLoupe(figure, loaded ? std::optional(OcclusionFigureImage{picture}) : std::nullopt, label, {}, false);
+        layout->addWidget(loupe);
+        layout->addStretch(1);
+        column.resize(520, 600);
+        column.show();
+        layout->activate();
+        EXPECT_EQ(loupe->height(), loupe->heightForWidth(520));
+    }
 }
 
 TEST(OcclusionLoupeCrop, TheStripIsCentredOnTheLabelAndKeptInsideTheFigure)

@@ -45,10 +45,18 @@ OcclusionLoupe::OcclusionLoupe(OcclusionFigure figure, std::optional<OcclusionFi
     for (const OcclusionLabel& partner : std::as_const(partners_))
         boxes += partner.boxes();
     crop_ = OcclusionLoupeCrop::make(boxes, double(figure_.width), double(figure_.height));
-    if (!image_) {
-        auto* layout = new QVBoxLayout(this);
-        spinner_ = new PulsingRingsIndicator;
-        layout->addWidget(spinner_, 0, Qt::AlignCenter);
+    // The spinner is placed by hand: a layout of its own would give the strip the spinner's
+    // height instead of its own, and the card would grow under the pointer once the picture came.
+    if (!image_)
+        spinner_ = new PulsingRingsIndicator(this);
+}
+
+void OcclusionLoupe::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (spinner_) {
+        const QSize size = spinner_->sizeHint();
+        spinner_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     }
 }
 
