@@ -12,6 +12,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
+#include "SorvelFeatureFlashcards/CardRendering/OcclusionCardFace.h"
 #include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -267,6 +268,38 @@ TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
         EXPECT_TRUE(fill.startsWith(QLatin1String("rgb("))) << "a fill the label reads through: " << fill.toStdString();
         EXPECT_EQ(evaluate(style + QStringLiteral(".color")).toString(), QStringLiteral("rgba(0, 0, 0, 0)"));
     }
+}
+
+// Without the web engine the figure is drawn with its masks: the picture shows round and beside
+// the masks, a covered mask hides what lies under it, a mask that shows leaves the picture open.
+TEST(OcclusionCardFace, DrawsThePictureWithItsMasksWhereNoPageCan)
+{
+    QImage figure(280, 200, QImage::Format_RGB32);
+    figure.fill(QColor(200, 30, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.2}, .label = QStringLiteral("Parietal")},
+                                          {.id = QStringLiteral("m2"), .box = {0.5, 0.5, 0.3, 0.2}, .label = QStringLiteral("Frontal")}};
+    const QString source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const auto read = OcclusionCardHTML::read(OcclusionCardHTML::render({.hash = QString(64, u'a'), .width = 280, .height = 200},
+                                                                        source, masks, QStringLiteral("m1"),
+                                                                        OcclusionMode::hideOneGuessOne, false));
+    ASSERT_TRUE(read.has_value());
+    OcclusionCardFace face;
+    face.setFigure(*read, OcclusionCardFace::pictureAt(read->imageSource));
+    ASSERT_TRUE(face.hasPicture()) << "the data address is the picture";
+    face.resize(420, face.heightForWidth(420));
+    EXPECT_EQ(face.height(), 300) << "the figure's own proportions";
+    const QImage drawn = face.grab().toImage();
+    const auto at = [&](const QPointF& point) { return drawn.pixelColor(point.toPoint()); };
+    const auto isPicture = [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    EXPECT_TRUE(isPicture(at(face.figureRect().center() + QPointF(0, -10)))) << "the picture shows";
+    EXPECT_FALSE(isPicture(at(face.maskRect(read->masks[0]).center()))) << "the asked mask covers its label";
+    EXPECT_TRUE(isPicture(at(face.maskRect(read->masks[1]).center()))) << "hide one: the other label shows";
+
+    EXPECT_TRUE(OcclusionCardFace::pictureAt(QStringLiteral("https://cdn.example/figure.png")).isNull())
+        << "a remote picture is not fetched here";
 }
 
 TEST_F(CardEngineTest, OnlyMediaTheAppHadSignedIsFetched)

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/HtmlText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 
@@ -64,6 +65,55 @@ QString render(const OcclusionFigure& figure, const std::optional<QString>& imag
     }
     html += QStringLiteral("</p>");
     return html;
+}
+
+namespace {
+
+// A percentage of the style, as a fraction; "12.500%" reads 0.125 in every locale.
+double fraction(const QString& style, const QString& name)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*(-?[0-9]+(?:\\.[0-9]+)?)%"));
+    const qsizetype at = style.indexOf(name + u':');
+    if (at < 0)
+        return 0;
+    const QRegularExpressionMatch match = number.match(style.mid(at + name.size() + 1));
+    if (!match.hasMatch())
+        return 0;
+    double value = 0;
+    const QByteArray digits = match.captured(1).toLatin1();
+    std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    return std::clamp(value / 100.0, 0.0, 1.0);
+}
+
+} // namespace
+
+std::optional<ReadFigure> read(const QString& html)
+{
+    static const QRegularExpression figure(
+        QStringLiteral(R"re(<p data-occlusion="1"[^>]*>\s*<span class="occlusion-figure"><img src="([^"]*)" alt="([^"]*)" data-w="(-?\d+)" data-h="(-?\d+)"></span>(.*?)</p>)re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression mask(QStringLiteral(
+        R"re(<span data-blank="" data-reveal="(true|false)" data-occlusion-mask="([^"]*)" data-answer="([^"]*)" class="occlusion-mask( occlusion-target)?" style="([^"]*)">)re"));
+    const QRegularExpressionMatch found = figure.match(html);
+    if (!found.hasMatch())
+        return std::nullopt;
+    ReadFigure read;
+    read.imageSource = text::unescapedHtml(found.captured(1));
+    read.caption = text::unescapedHtml(found.captured(2));
+    read.width = found.captured(3).toInt();
+    read.height = found.captured(4).toInt();
+    read.rest = html.left(found.capturedStart()) + html.mid(found.capturedEnd());
+    for (auto masks = mask.globalMatch(found.captured(5)); masks.hasNext();) {
+        const QRegularExpressionMatch each = masks.next();
+        const QString style = each.captured(5);
+        read.masks.append({.id = text::unescapedHtml(each.captured(2)),
+                           .label = text::unescapedHtml(each.captured(3)),
+                           .box = {fraction(style, QStringLiteral("left")), fraction(style, QStringLiteral("top")),
+                                   fraction(style, QStringLiteral("width")), fraction(style, QStringLiteral("height"))},
+                           .target = !each.captured(4).isEmpty(),
+                           .revealed = each.captured(1) == QLatin1String("true")});
+    }
+    return read;
 }
 
 } // namespace sorvel::OcclusionCardHTML

@@ -22,6 +22,30 @@ QString render(const OcclusionFigure& figure, const std::optional<QString>& imag
 // The text safe in HTML text and quoted attributes (&, <, >, ", ').
 QString escape(const QString& text);
 
+// A card's figure read back from its markup, to draw it where no web page can: the picture's
+// address and size, and the masks in order, each with its box (fractions of the figure), its
+// answer, whether it is the asked one and whether it shows.
+struct ReadFigure {
+    struct Mask {
+        QString id;
+        QString label;
+        OcclusionBox box;
+        bool target = false;
+        bool revealed = false;
+        bool operator==(const Mask&) const = default;
+    };
+    QString imageSource;
+    QString caption;
+    int width = 0;
+    int height = 0;
+    QList<Mask> masks;
+    // The markup around the figure (what the card says besides it).
+    QString rest;
+    bool operator==(const ReadFigure&) const = default;
+};
+// The first figure of `html`, when it holds one in the form `render` writes.
+std::optional<ReadFigure> read(const QString& html);
+
 } // namespace OcclusionCardHTML
 
 } // namespace sorvel

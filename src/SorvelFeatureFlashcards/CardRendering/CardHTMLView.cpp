@@ -6,11 +6,14 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
+#include "SorvelFeatureFlashcards/CardRendering/OcclusionCardFace.h"
 #include "SorvelMarkdown/Html/MathHTMLRenderer.h"
 #include "SorvelMarkdown/Math/MathSegment.h"
 
 #include <QMouseEvent>
+#include <QBoxLayout>
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -260,7 +263,20 @@ void CardHTMLView::loadPage(const QString& body)
         return;
     }
     shownText_ = textWithoutEngine(html_);
-    text_->setText(shownText_);
+    // An image-occlusion figure is drawn with its masks, the card's other text under it.
+    const std::optional<OcclusionCardHTML::ReadFigure> figure = OcclusionCardHTML::read(html_);
+    if (figure && !occlusionFace_) {
+        occlusionFace_ = new OcclusionCardFace(this);
+        static_cast<QBoxLayout*>(layout())->insertWidget(0, occlusionFace_, 1);
+    }
+    if (occlusionFace_) {
+        occlusionFace_->setVisible(figure.has_value());
+        if (figure)
+            occlusionFace_->setFigure(*figure, OcclusionCardFace::pictureAt(figure->imageSource));
+    }
+    const QString text = figure ? textWithoutEngine(figure->rest) : shownText_;
+    text_->setText(text);
+    text_->setVisible(!text.trimmed().isEmpty() || !figure);
     emit pageShown();
 }
 

@@ -9,6 +9,7 @@
 namespace sorvel {
 
 class CardWebSurface;
+class OcclusionCardFace;
 class ThemedText;
 
 // One piece of card HTML (a side, or a review page with its sections) shown as a whole card page
@@ -16,7 +17,8 @@ class ThemedText;
 // force. The page loads again only for new HTML or a new reduce-motion choice; an appearance change
 // swaps its classes by script. Formulas are typeset on the worker pool first, the newest HTML
 // winning. The web view and its one page are made when the first page loads. Where the web engine
-// cannot run, the view shows the page's text instead.
+// cannot run, the view shows the page's text instead, and an image-occlusion figure drawn with its
+// masks.
 class CardHTMLView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     int loadCount() const { return loadCount_; }
     // The web view, once made; nothing without the web engine.
     CardWebSurface* surface() const { return surface_; }
+    // Without the web engine: the image-occlusion figure of the page shown, while it has one.
+    OcclusionCardFace* occlusionFace() const { return occlusionFace_; }
 
     QSize sizeHint() const override;
 
@@ -70,6 +74,7 @@ private:
     TaskHandle typesetting_;
     CardWebSurface* surface_ = nullptr;
     ThemedText* text_ = nullptr;
+    OcclusionCardFace* occlusionFace_ = nullptr;
     QString pageText_;
     QString shownText_;
     int loadCount_ = 0;

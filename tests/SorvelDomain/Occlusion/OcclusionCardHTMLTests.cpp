@@ -84,3 +84,35 @@ TEST(OcclusionCardHTML, RevealRuleAndLocale)
                                           OcclusionMode::hideAllGuessOne, false)
                     .contains("left:50.000%;top:25.000%;width:12.500%;height:100.000%"));
 }
+
+// What the card writes it reads back, to draw the figure where no web page can: the picture's
+// address and size, each mask's box, answer, target and showing, and the markup around it.
+TEST(OcclusionCardHTML, ReadsBackTheFigureItWrites)
+{
+    OcclusionFigure drawn = figure(QStringLiteral("Skull & jaw"));
+    drawn.height = 600;
+    const QList<OcclusionSavedMask> masks{{"m1", {0.125, 0.25, 0.5, 0.1}, "Parietal <bone>", "ocr"},
+                                          {"m2", {0.6, 0.7, 0.2, 0.05}, "Jaw \"mandible\"", "ocr"}};
+    const QString card = OcclusionCardHTML::render(drawn, QStringLiteral("data:image/png;base64,AAAA"), masks, "m2",
+                                                   OcclusionMode::hideAllGuessOne, true);
+    const auto read = OcclusionCardHTML::read(QStringLiteral("<h2>Name it</h2>") + card + QStringLiteral("<p>p. 3</p>"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->imageSource, QStringLiteral("data:image/png;base64,AAAA"));
+    EXPECT_EQ(read->caption, QStringLiteral("Skull & jaw"));
+    EXPECT_EQ(read->width, 800);
+    EXPECT_EQ(read->height, 600);
+    EXPECT_EQ(read->rest, QStringLiteral("<h2>Name it</h2><p>p. 3</p>"));
+    ASSERT_EQ(read->masks.size(), 2);
+    const auto& first = read->masks[0];
+    EXPECT_EQ(first.id, QStringLiteral("m1"));
+    EXPECT_EQ(first.label, QStringLiteral("Parietal <bone>"));
+    EXPECT_EQ(first.box, (OcclusionBox{0.125, 0.25, 0.5, 0.1}));
+    EXPECT_FALSE(first.target);
+    EXPECT_FALSE(first.revealed) << "hide all: the others stay covered on the back";
+    EXPECT_EQ(read->masks[1].label, QStringLiteral("Jaw \"mandible\""));
+    EXPECT_TRUE(read->masks[1].target);
+    EXPECT_TRUE(read->masks[1].revealed) << "the asked one shows on the back";
+
+    EXPECT_EQ(OcclusionCardHTML::read(QStringLiteral("<p>What is a cell?</p>")), std::nullopt);
+    EXPECT_EQ(OcclusionCardHTML::read(head + "</p>")->height, -1);
+}
