@@ -1436,6 +1436,18 @@ public:
         click(QStringLiteral("flashcards.detail.back"));
         waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
 
+        // A row's "…" at the list's right edge opens its menu inside the window, not past its edge.
+        const QRect actions = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::actions);
+        ASSERT_FALSE(actions.isEmpty());
+        clickOn(rows->viewport(), actions.center());
+        auto* rowMenu = waitFor<QMenu>(QStringLiteral("flashcards.browse.actionsMenu"));
+        ASSERT_NE(rowMenu, nullptr);
+        EXPECT_TRUE(QRect(root->mapToGlobal(QPoint(0, 0)), root->size()).contains(rowMenu->geometry()))
+            << "the row's menu runs past the window";
+        checkStep("a card row's menu", {QStringLiteral("flashcards.browse.actionsMenu")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.browse.actionsMenu"));
+
         click(QStringLiteral("flashcards.list.createCard"));
         waitFor(QStringLiteral("flashcards.detail.draft.question"));
         checkStep("a new card from the list", {QStringLiteral("flashcards.list.createCardSheet")});

@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -156,6 +157,33 @@ TEST_F(SurfaceTest, TheToastStripKeepsItsRoomAndHoldsItsToastsInside)
     EXPECT_EQ(above->geometry(), aboveAt);
     EXPECT_EQ(below->geometry(), belowAt);
     EXPECT_EQ(strip->height(), SorvelToastSlot::stripHeight());
+}
+
+// A menu opened near the window's right or bottom edge opens to the left or above, inside the
+// window, even where the screen goes on past it.
+TEST_F(SurfaceTest, AMenuOpensInsideItsWindow)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QSize menu(180, 120);
+    const struct {
+        const char* name;
+        QPoint wanted;
+        QPoint placed;
+    } cases[] = {
+        {"room enough", {100, 100}, {100, 100}},
+        {"at the right edge", {560, 100}, {560 - 180, 100}},
+        {"past the right edge", {640, 100}, {600 - 180, 100}},
+        {"at the bottom edge", {100, 350}, {100, 350 - 120}},
+        {"at the bottom right corner", {590, 390}, {590 - 180, 390 - 120}},
+        {"left of the window", {-50, 10}, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(positionInsideWindow(&window, origin + c.wanted, menu), origin + c.placed);
+    }
 }
 
 TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)

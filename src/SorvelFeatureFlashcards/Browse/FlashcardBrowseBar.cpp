@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -56,7 +57,7 @@ FlashcardBrowseBar::FlashcardBrowseBar(Inputs inputs, QWidget* parent) : QWidget
             menu->setObjectName(name);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             fill(menu);
-            menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+            popupInsideWindow(menu, button, button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
         });
     };
     auto* review = new SorvelButton(reviewTitle(inputs_.reviewCount), SorvelPrimaryButtonStyle{}, this);

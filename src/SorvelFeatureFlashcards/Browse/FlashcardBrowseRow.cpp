@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -448,7 +449,7 @@ void FlashcardBrowseRow::openActions(QWidget* parent, const QPoint& globalPositi
     menu->setObjectName(QStringLiteral("flashcards.browse.actionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fillActions(menu);
-    menu->popup(globalPosition);
+    popupInsideWindow(menu, parent, globalPosition);
 }
 
 QString FlashcardBrowseRow::accessibleName(Part part) const

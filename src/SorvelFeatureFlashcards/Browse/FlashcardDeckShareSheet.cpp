@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
 
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -123,7 +124,7 @@ void FlashcardDeckShareSheet::refresh()
                 QAction* open = menu->addAction(flashcardsText("Open in browser"));
                 open->setObjectName(QStringLiteral("flashcards.share.open"));
                 connect(open, &QAction::triggered, this, [url] { openServerUrl(url, "flashcards.share.openRefused"); });
-                menu->popup(shareLink->mapToGlobal(QPoint(0, shareLink->height())));
+                popupInsideWindow(menu, shareLink, shareLink->mapToGlobal(QPoint(0, shareLink->height())));
             });
             body_->addWidget(shareLink);
         }
