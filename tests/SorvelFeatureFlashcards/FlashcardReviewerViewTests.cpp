@@ -6,7 +6,10 @@
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
@@ -14,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -193,6 +197,52 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
         QCoreApplication::processEvents();
         if (index == 0)
             EXPECT_EQ(cardFace(), face) << "the toast moved the card";
+    }
+}
+
+// The progress bar under the card counter lies on the page: its track stands out of the page in
+// both appearances (the platform's bar all but vanished on the dark one).
+TEST(FlashcardReviewerViewTest, TheProgressTrackShowsInLightAndDark)
+{
+    // Drawn as the program draws: its style and the theme's palette.
+    const QString style = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    QApplication::setStyle(new ApplicationStyle);
+    ThemeEnvironment::shared().applyToApplication();
+    const auto restore = qScopeGuard([style, palette, font] {
+        AppearanceSetting::shared().setAppearance(Theme::Appearance::light);
+        QApplication::setStyle(style);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    for (const Theme::Appearance appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
+        SCOPED_TRACE(appearance == Theme::Appearance::dark ? "dark" : "light");
+        AppearanceSetting::shared().setAppearance(appearance);
+        auto clock = std::make_shared<ManualClock>(noon);
+        auto flashcards = std::make_shared<FakeFlashcards>();
+        flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
+                                     card("two", scheduled("two", 2, noon.addSecs(-60)))};
+        FlashcardReviewerInputs inputs;
+        inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+        inputs.setId = QStringLiteral("set");
+        FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
+        view.resize(600, 700);
+        view.show();
+        FlashcardReviewerViewModel& model = *view.viewModel();
+        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+        view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
+        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+        QWidget* bar = view.findChild<QWidget*>("flashcards.reviewer.progress");
+        ASSERT_TRUE(bar && bar->isVisible());
+        const QImage drawn = view.grab().toImage();
+        const QPoint track = bar->mapTo(&view, QPoint(bar->width() - 4, bar->height() / 2)); // no fill there yet
+        const QColor trackColor = drawn.pixelColor(track);
+        // The page the reviewer lies on in the program.
+        const QColor page = Theme::Colors::background().current();
+        const int apart = std::abs(trackColor.red() - page.red()) + std::abs(trackColor.green() - page.green())
+                          + std::abs(trackColor.blue() - page.blue());
+        EXPECT_GT(apart, 40) << trackColor.name().toStdString() << " on " << page.name().toStdString();
     }
 }
 

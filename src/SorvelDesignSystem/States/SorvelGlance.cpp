@@ -55,6 +55,12 @@ SorvelProgressBar::SorvelProgressBar(double value, Tone tone, QWidget* parent) :
     onThemeChange(this, [] {});
 }
 
+void SorvelProgressBar::setTrackColor(ThemeColor color)
+{
+    track_ = std::move(color);
+    update();
+}
+
 void SorvelProgressBar::setValue(double value)
 {
     value_ = value;
@@ -75,7 +81,7 @@ void SorvelProgressBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = rect();
     const QPainterPath trackShape = continuousRoundedRect(track, Theme::Radius::r10);
-    painter.fillPath(trackShape, C::surfaceMuted().current());
+    painter.fillPath(trackShape, track_ ? track_->current() : C::surfaceMuted().current());
     const qreal width = fillWidth(value_, track.width());
     if (width <= 0)
         return;

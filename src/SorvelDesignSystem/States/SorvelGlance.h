@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
@@ -19,6 +21,9 @@ public:
     double value() const { return value_; }
     void setValue(double value);
     Tone tone() const { return tone_; }
+    // The track's colour where the bar lies on the page itself rather than on a card (the muted
+    // surface all but vanishes on the background).
+    void setTrackColor(ThemeColor color);
     // The fill's width inside a track of `trackWidth`; none for NaN.
     static qreal fillWidth(double value, qreal trackWidth);
 
@@ -30,6 +35,7 @@ protected:
 private:
     double value_;
     Tone tone_;
+    std::optional<ThemeColor> track_;
 };
 
 struct SorvelGlanceProgress {

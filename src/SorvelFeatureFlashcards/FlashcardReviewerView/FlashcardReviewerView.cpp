@@ -1,7 +1,9 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -22,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -38,7 +39,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
 // The progress bar counts in hundredths of a card, so it can move between cards.
-constexpr int progressSteps = 100;
 
 
 } // namespace
@@ -127,13 +127,15 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
                               Theme::Colors::textPrimary(), counterBox_);
     counter_->setObjectName(QStringLiteral("flashcards.reviewer.counter"));
     counter_->setWrap(false);
-    progress_ = new QProgressBar(counterBox_);
-    progress_->setTextVisible(false);
+    // The design system's bar, its track drawn in either appearance (the platform's all but
+    // vanished on the dark background).
+    progress_ = new SorvelProgressBar(0, SorvelProgressBar::Tone::brand, counterBox_);
+    progress_->setObjectName(QStringLiteral("flashcards.reviewer.progress"));
     progress_->setFixedHeight(4);
-    progress_->setAccessibleName(QString());
+    progress_->setTrackColor(Theme::Colors::border());
     progressMotion_ = new MotionTimeline(0, this);
     connect(progressMotion_, &MotionTimeline::valueChanged, progress_,
-            [this](double cards) { progress_->setValue(int(std::lround(cards * progressSteps))); });
+            [this](double cards) { progress_->setValue(cards / double(std::max<qsizetype>(model_->cards().size(), 1))); });
     counterLayout->addWidget(counter_);
     counterLayout->addWidget(progress_);
     header->addWidget(counterBox_, 1);
@@ -283,10 +285,10 @@ void FlashcardReviewerView::refresh()
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
     counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
-    progress_->setMaximum(int(std::max<qsizetype>(count, 1)) * progressSteps);
     if (const double at = double(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1)));
         at != progressMotion_->target())
         progressMotion_->animateTo(at, Theme::Motion::progress());
+    progress_->setValue(progressMotion_->value() / double(std::max<qsizetype>(count, 1)));
 
     saveError_->setVisible(model_->reviewSaveError().has_value());
     saveError_->setText(model_->reviewSaveError().value_or(QString()));
@@ -413,7 +415,7 @@ void FlashcardReviewerView::openCardActions()
     connect(suspend, &QAction::triggered, this, [this] { setAside(FlashcardStateChange::bury()); });
     // A chosen entry acts first (queued); then the keyboard comes back to the card.
     connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
-    menu->popup(cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));
+    popupInsideWindow(menu, cardActions_, cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));
 }
 
 void FlashcardReviewerView::confirmEnd()

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QMessageBox;
-class QProgressBar;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -24,6 +23,7 @@ class ReviewPreparationPanel;
 class ReviewSummaryPanel;
 class SorvelButton;
 class SorvelLoadState;
+class SorvelProgressBar;
 class SorvelToastSlot;
 class ThemedText;
 
@@ -95,7 +95,7 @@ private:
     ThemedText* title_ = nullptr;
     QWidget* counterBox_ = nullptr;
     ThemedText* counter_ = nullptr;
-    QProgressBar* progress_ = nullptr;
+    SorvelProgressBar* progress_ = nullptr;
     // The bar's position in cards, easing between them.
     MotionTimeline* progressMotion_ = nullptr;
     SorvelButton* end_ = nullptr;
