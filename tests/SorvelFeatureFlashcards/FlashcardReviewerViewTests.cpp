@@ -246,6 +246,34 @@ TEST(FlashcardReviewerViewTest, TheProgressTrackShowsInLightAndDark)
     }
 }
 
+// While the next page is made, a spinner lies over the card's top edge: it moves nothing, and it
+// holds no text (a loading view's wordmark once showed, cut, at the card's top).
+TEST(FlashcardReviewerViewTest, TheSpinnerOfAPageBeingMadeLiesOverTheCard)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
+    view.resize(600, 700);
+    view.show();
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+    view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+    QWidget* spinner = view.findChild<QWidget*>("flashcards.reviewer.hydrating");
+    QWidget* page = view.findChild<QWidget*>("flashcards.reviewer.card");
+    ASSERT_TRUE(spinner && page);
+    const QRect before = page->geometry();
+    spinner->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(page->geometry(), before) << "the spinner moved the card";
+    EXPECT_TRUE(spinner->findChildren<ThemedText*>().isEmpty()) << "the spinner shows text";
+    EXPECT_LT(spinner->height(), 64);
+}
+
 TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
 {
     auto clock = std::make_shared<ManualClock>(noon);

@@ -158,10 +158,11 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     onThemeChange(face_, applyPanel);
     auto* faceLayout = new QVBoxLayout(face_);
     faceLayout->setContentsMargins(0, 0, 0, 0);
-    hydrating_ = new SorvelLoadingView(std::nullopt, face_);
+    // The spinner while the page is made lies over the card's top edge: in the layout it would move
+    // the card down and back, and the loading view's wordmark showed cut in its strip.
+    hydrating_ = new ActivityIndicator(ActivityIndicator::Size::regular, Theme::Colors::textSecondary(), face_);
     hydrating_->setObjectName(QStringLiteral("flashcards.reviewer.hydrating"));
-    hydrating_->setFixedHeight(48);
-    faceLayout->addWidget(hydrating_, 0, Qt::AlignTop | Qt::AlignHCenter);
+    hydrating_->setAttribute(Qt::WA_TransparentForMouseEvents);
     card_ = new CardHTMLView(face_);
     card_->setObjectName(QStringLiteral("flashcards.reviewer.card"));
     // A stop of Tab's round before Show Answer and the ratings, with or without the web engine.
@@ -261,6 +262,11 @@ bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == face_ && event->type() == QEvent::MouseButtonRelease)
         reveal();
+    if (watched == face_ && event->type() == QEvent::Resize) {
+        const QSize size = hydrating_->sizeHint();
+        hydrating_->setGeometry(QRect(QPoint((face_->width() - size.width()) / 2, 16), size));
+        hydrating_->raise();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class ActivityIndicator;
+
 class CardHTMLView;
 class FlashcardReviewerViewModel;
 class MotionTimeline;
@@ -73,7 +75,7 @@ private:
     FlashcardReviewerViewModel* model_;
     QWidget* face_ = nullptr;
     CardHTMLView* card_ = nullptr;
-    SorvelLoadingView* hydrating_ = nullptr;
+    ActivityIndicator* hydrating_ = nullptr;
     SorvelButton* showAnswer_ = nullptr;
     QWidget* ratingBar_ = nullptr;
     QGridLayout* ratingLayout_ = nullptr;
