@@ -11,6 +11,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
@@ -326,12 +327,12 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     FlashcardRowList* rows = screen.view->rows();
     // The card sheet the last tap opened, taken off the screen; whether it opened into editing.
     const auto takeSheet = [&]() -> std::optional<bool> {
-        auto* sheet = screen.view->findChild<QDialog*>("flashcards.list.cardSheet");
+        auto* sheet = screen.view->window()->findChild<QWidget*>("flashcards.list.cardSheet");
         if (!sheet)
             return std::nullopt;
         auto* detail = sheet->findChild<FlashcardDetailView*>();
         const bool editing = detail && detail->viewModel()->isEditing();
-        delete sheet;
+        delete SorvelSheetHost::containing(sheet);
         return editing;
     };
 
@@ -385,6 +386,25 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     screen.view->updateNow();
     EXPECT_EQ(screen.view->selectedCardIds(), QList<QString>{"a"});
     EXPECT_TRUE(list->child(1)->state().checked);
+}
+
+TEST(FlashcardListView, ACardOpensInASheetInsideTheListsWindowAtItsMiddle)
+{
+    Screen screen({card("a")});
+    screen.view->resize(1000, 700);
+    screen.clickRow("a");
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        sheet = screen.view->window()->findChild<QWidget*>("flashcards.list.cardSheet");
+        return sheet && sheet->isVisible();
+    })) << "a click on the row opens the card";
+    EXPECT_EQ(sheet->window(), screen.view->window()) << "a sheet of the window, not a window of its own placed by the system";
+    SorvelSheetHost* host = SorvelSheetHost::containing(sheet);
+    ASSERT_NE(host, nullptr);
+    const QRect inWindow(sheet->mapTo(sheet->window(), QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(sheet->window()->rect().contains(inWindow)) << "the whole sheet lies inside the window";
+    EXPECT_NEAR(inWindow.center().x(), sheet->window()->rect().center().x(), 2) << "at the window's middle, not its corner";
+    delete host;
 }
 
 TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)

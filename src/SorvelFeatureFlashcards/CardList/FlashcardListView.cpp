@@ -16,6 +16,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
@@ -57,20 +58,25 @@ QList<FlashcardPageGroup<FlashcardListItem>> pageGroups(const QList<FlashcardLis
     return FlashcardPageGroup<FlashcardListItem>::grouped(visible, [](const FlashcardListItem& item) { return item.pageIndex(); });
 }
 
-// A sheet over the list holding what `make` builds with the sheet's own close action.
-QDialog* presentSheet(QWidget* parent, const QString& name, const QString& title,
+// A sheet over the list, inside the window (under its scrim, the keyboard kept in it), holding
+// what `make` builds with the sheet's own close action.
+QWidget* presentSheet(QWidget* parent, const QString& name, const QString& title,
                       const std::function<QWidget*(std::function<void()> close)>& make)
 {
-    auto holder = std::make_shared<QPointer<QDialog>>();
+    auto holder = std::make_shared<QPointer<SorvelSheetHost>>();
     // Queued: the sheet may be closed from inside a callback of what it holds.
     QWidget* content = make([holder] {
         if (*holder)
-            QMetaObject::invokeMethod(holder->data(), &QDialog::close, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(holder->data(), &SorvelSheetHost::dismiss, Qt::QueuedConnection);
     });
-    QDialog* dialog = makeSorvelSheet(parent, name, title, content);
-    *holder = dialog;
-    dialog->open();
-    return dialog;
+    auto* sheet = new QWidget;
+    sheet->setObjectName(name);
+    sheet->setAccessibleName(title);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    *holder = SorvelSheetHost::present(parent, sheet);
+    return sheet;
 }
 
 } // namespace
@@ -741,17 +747,15 @@ void FlashcardListView::openCard(const FlashcardListItem& item, bool editing)
                                                 {inputs_.clock, inputs_.random});
     if (editing)
         editor->beginEditing();
-    QDialog* dialog = presentSheet(this, QStringLiteral("flashcards.list.cardSheet"), flashcardsText("Card"),
-                                   [editor](std::function<void()> close) {
-                                       return new FlashcardDetailView(editor, {.dismiss = std::move(close)});
-                                   });
-    dialog->resize(560, 480);
+    presentSheet(this, QStringLiteral("flashcards.list.cardSheet"), flashcardsText("Card"), [editor](std::function<void()> close) {
+        return new FlashcardDetailView(editor, {.dismiss = std::move(close)});
+    });
 }
 
 void FlashcardListView::openCreateCard()
 {
     const QPointer<FlashcardListView> self(this);
-    QDialog* dialog = presentSheet(
+    presentSheet(
         this, QStringLiteral("flashcards.list.createCardSheet"), flashcardsText("New card"), [this, self](std::function<void()> close) {
             return new FlashcardDetailView({inputs_.dependencies, inputs_.setId, std::nullopt,
                                             [self, close](const Flashcard& saved) {
@@ -764,7 +768,6 @@ void FlashcardListView::openCreateCard()
                                             }},
                                            {inputs_.clock, inputs_.random}, {.dismiss = close});
         });
-    dialog->setMinimumSize(560, 480);
 }
 
 void FlashcardListView::openFilter()
