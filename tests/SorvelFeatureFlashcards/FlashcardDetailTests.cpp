@@ -308,3 +308,27 @@ TEST(FlashcardDetailView, AViewOnlyCardShowsTheLockAndANewCardCancelsWithoutSavi
     QTest::mouseClick(fresh.findChild<QAbstractButton*>("flashcards.detail.cancel"), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
 }
+
+TEST(FlashcardDetailView, ACardShownTakesItsOwnHeightNotTheEditFormsSoNoGapOpensUnderATitle)
+{
+    Editor editor;
+    FlashcardDetailView view(editor.inputs(plainCard()), editor.environment(), {});
+    view.resize(700, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(processEventsUntil([&] { return !view.viewModel()->isLoading(); }));
+    QCoreApplication::processEvents();
+    auto* shown = view.findChild<QWidget*>("flashcards.detail.cardView");
+    auto* question = view.findChild<QWidget*>("flashcards.detail.side.question");
+    auto* form = view.findChild<QWidget*>("flashcards.detail.form");
+    ASSERT_TRUE(shown && question && form);
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_LT(shown->sizeHint().height(), form->sizeHint().height()) << "the card shown is shorter than its edit form";
+    EXPECT_LE(question->height(), question->sizeHint().height()) << "the question's panel follows its title";
+    EXPECT_LE(shown->height(), shown->sizeHint().height()) << "no room of the hidden edit form is shared among the sides";
+
+    QTest::mouseClick(view.findChild<QAbstractButton*>("flashcards.detail.edit"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_GE(form->height(), form->sizeHint().height()) << "the edit form gets all the room it asks for";
+}

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -135,11 +134,13 @@ void FlashcardDetailView::build()
     loadingRow->addStretch(1);
     column->addWidget(loading_);
 
-    content_ = new QStackedWidget(page);
+    content_ = new QWidget(page);
+    auto* pages = new QVBoxLayout(content_);
+    pages->setContentsMargins(0, 0, 0, 0);
     cardView_ = buildCardView();
     form_ = buildEditForm();
-    content_->addWidget(cardView_);
-    content_->addWidget(form_);
+    pages->addWidget(cardView_);
+    pages->addWidget(form_);
     column->addWidget(content_);
     column->addStretch(1);
     scroll->setWidget(page);
@@ -294,7 +295,9 @@ void FlashcardDetailView::refresh()
     const bool loading = model_->isLoading() && !editing;
     loading_->setVisible(loading);
     content_->setVisible(!loading);
-    content_->setCurrentWidget(editing ? form_ : cardView_);
+    // One page at a time, so the hidden one's room is never shared out among the shown one's parts.
+    cardView_->setVisible(!editing);
+    form_->setVisible(editing);
 
     question_->card()->setHtml(model_->questionHTML());
     answer_->card()->setHtml(model_->answerHTML());

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -68,7 +67,8 @@ private:
     QVBoxLayout* calloutSlot_ = nullptr;
     QPointer<QWidget> callout_;
     QWidget* loading_ = nullptr;
-    QStackedWidget* content_ = nullptr;
+    // The card shown or its edit form, one at a time, as tall as the one shown.
+    QWidget* content_ = nullptr;
     QWidget* cardView_ = nullptr;
     CardSideSection* question_ = nullptr;
     CardSideSection* answer_ = nullptr;
