@@ -1,17 +1,15 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/Shelf/FlashcardBuckets.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -36,6 +34,23 @@ QWidget* sectionTitle(const QString& text)
 {
     return new ThemedText(text, flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
 }
+
+// Takes every row out of `layout` at once; a row may be the sender of the signal being handled.
+void clearRows(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// How far each level of the tag outline stands in, and the room of a disclosure button.
+constexpr int outlineIndent = 20;
+constexpr int disclosureWidth = 28;
 
 } // namespace
 
@@ -69,112 +84,106 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     outer->addLayout(bar);
 
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("flashcards.filter.list"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(6);
-    choices_ = new QVBoxLayout;
-    choices_->setSpacing(2);
-    column->addLayout(choices_);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(2);
+    buildChoices(column);
+    column->addSpacing(4);
     column->addWidget(sectionTitle(flashcardsText("Tags")));
-    tagSearch_ = new QLineEdit(body);
+    tagSearch_ = new QLineEdit;
     tagSearch_->setObjectName(QStringLiteral("flashcards.filter.tagSearch"));
     tagSearch_->setPlaceholderText(flashcardsText("Filter tags…"));
     connect(tagSearch_, &QLineEdit::textChanged, this, [this] { rebuildTags(); });
-    column->addWidget(tagSearch_);
-    tagTree_ = new QTreeWidget(body);
-    tagTree_->setObjectName(QStringLiteral("flashcards.filter.tags"));
-    tagTree_->setColumnCount(2);
-    tagTree_->setHeaderHidden(true);
-    tagTree_->header()->setStretchLastSection(false);
-    tagTree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tagTree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    tagTree_->setMinimumHeight(160);
-    connect(tagTree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (!updatingTree_)
-            toggleTag(item->data(0, Qt::UserRole).toString());
-    });
-    column->addWidget(tagTree_, 1);
-    noTagsSlot_ = new QVBoxLayout;
-    column->addLayout(noTagsSlot_);
+    column->addWidget(sorvelFieldStyle(tagSearch_));
+    tagList_ = new QWidget(body);
+    tagList_->setObjectName(QStringLiteral("flashcards.filter.tags"));
+    tagRows_ = new QVBoxLayout(tagList_);
+    tagRows_->setContentsMargins(0, 0, 0, 0);
+    tagRows_->setSpacing(2);
+    column->addWidget(tagList_);
+    if (const qint64 untagged = FlashcardTagFilter::untaggedCount(inputs_.items); untagged > 0) {
+        column->addWidget(filterRow(
+            QStringLiteral("flashcards.filter.noTags"), [this] { return inputs_.tags.get().contains(untaggedTag()); }, {}, {},
+            flashcardsText("No tags"), untagged, [this] { toggleTag(untaggedTag()); }));
+    }
+    column->addStretch(1);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("flashcards.filter.scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    rebuildTags();
     refresh();
 }
 
-SorvelButton* FlashcardBrowseFilterSheet::filterRow(const QString& name, bool selected, const QString& symbol,
+SorvelButton* FlashcardBrowseFilterSheet::filterRow(const QString& name, std::function<bool()> selected, const QString& symbol,
                                                     const ThemeColor& symbolColor, const QString& title, qint64 count,
                                                     std::function<void()> tap)
 {
     auto* button = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, this);
     button->setObjectName(name);
     button->setCheckable(true);
-    button->setChecked(selected);
     button->setAccessibleName(title);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
     const auto body = flashcardsFont(TextStyle::body, Weight::regular);
-    row->addWidget(new SymbolView(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), body,
-                                  selected ? C::accentText() : C::textTertiary()));
+    auto* mark = new SymbolView(QStringLiteral("circle"), body, C::textTertiary());
+    row->addWidget(mark);
     if (!symbol.isEmpty())
         row->addWidget(new SymbolView(symbol, body, symbolColor));
     row->addWidget(new ThemedText(title, body, C::textPrimary()), 1);
     row->addSpacing(10);
     row->addWidget(new ThemedText(QString::number(count), body, C::textSecondary()));
     button->setContent(content);
-    connect(button, &QAbstractButton::clicked, this, [this, tap] {
+    // The whole width of the list takes the row's taps.
+    button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+    // The binding decides the mark, not the button's own toggling.
+    connect(button, &QAbstractButton::clicked, this, [this, tap = std::move(tap)] {
         tap();
         refresh();
     });
+    rows_.append({button, mark, std::move(selected)});
     return button;
 }
 
-void FlashcardBrowseFilterSheet::rebuildChoices()
+void FlashcardBrowseFilterSheet::buildChoices(QVBoxLayout* column)
 {
-    // A row may be the sender of the tap being handled.
-    while (QLayoutItem* item = choices_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const QList<FlashcardListItem>& items = inputs_.items;
-    const std::optional<FlashcardFileScope> file = inputs_.file.get();
     if (inputs_.files.size() >= 2) {
-        choices_->addWidget(sectionTitle(flashcardsText("File")));
-        choices_->addWidget(filterRow(QStringLiteral("flashcards.filter.allFiles"), !file, {}, {}, flashcardsText("All files"),
-                                      items.size(), [this] { inputs_.file.set(std::nullopt); }));
+        column->addWidget(sectionTitle(flashcardsText("File")));
+        column->addWidget(filterRow(
+            QStringLiteral("flashcards.filter.allFiles"), [this] { return !inputs_.file.get(); }, {}, {}, flashcardsText("All files"),
+            items.size(), [this] { inputs_.file.set(std::nullopt); }));
         for (qsizetype i = 0; i < inputs_.files.size(); ++i) {
             const FlashcardShelfTile& tile = inputs_.files[i];
             const qint64 count = std::count_if(items.cbegin(), items.cend(),
                                                [&](const FlashcardListItem& item) { return containsCard(tile.scope, item); });
-            choices_->addWidget(filterRow(QStringLiteral("flashcards.filter.file.%1").arg(i), file == tile.scope, {}, {},
-                                          tile.name, count, [this, scope = tile.scope] {
-                                              inputs_.file.set(inputs_.file.get() == scope ? std::nullopt
-                                                                                          : std::optional(scope));
-                                          }));
+            column->addWidget(filterRow(
+                QStringLiteral("flashcards.filter.file.%1").arg(i), [this, scope = tile.scope] { return inputs_.file.get() == scope; },
+                {}, {}, tile.name, count, [this, scope = tile.scope] {
+                    inputs_.file.set(inputs_.file.get() == scope ? std::nullopt : std::optional(scope));
+                }));
         }
+        column->addSpacing(4);
     }
-    choices_->addWidget(sectionTitle(flashcardsText("Status")));
-    const QSet<FlashcardBucketStyle> statuses = inputs_.statuses.get();
+    column->addWidget(sectionTitle(flashcardsText("Status")));
     static const char* const names[] = {"new", "due", "done", "buried", "suspended"};
     for (const FlashcardBucketStyle style : {FlashcardBucketStyle::new_, FlashcardBucketStyle::due, FlashcardBucketStyle::done,
                                              FlashcardBucketStyle::suspended, FlashcardBucketStyle::buried}) {
         const qint64 count = std::count_if(items.cbegin(), items.cend(), [style](const FlashcardListItem& item) { return item.status == style; });
-        choices_->addWidget(filterRow(QStringLiteral("flashcards.filter.status.") + QLatin1String(names[int(style)]),
-                                      statuses.contains(style), symbolName(style), listStatusColor(style),
-                                      flashcardBucketTitle(style), count, [this, style] {
-                                          QSet<FlashcardBucketStyle> next = inputs_.statuses.get();
-                                          if (!next.remove(style))
-                                              next.insert(style);
-                                          inputs_.statuses.set(next);
-                                      }));
+        column->addWidget(filterRow(QStringLiteral("flashcards.filter.status.") + QLatin1String(names[int(style)]),
+                                    [this, style] { return inputs_.statuses.get().contains(style); }, symbolName(style),
+                                    listStatusColor(style), flashcardBucketTitle(style), count, [this, style] {
+                                        QSet<FlashcardBucketStyle> next = inputs_.statuses.get();
+                                        if (!next.remove(style))
+                                            next.insert(style);
+                                        inputs_.statuses.set(next);
+                                    }));
     }
 }
 
@@ -184,68 +193,99 @@ void FlashcardBrowseFilterSheet::toggleTag(const QString& tag)
     if (!next.remove(tag))
         next.insert(tag);
     inputs_.tags.set(next);
-    refresh();
+}
+
+QWidget* FlashcardBrowseFilterSheet::tagNode(const FlashcardTagNode& node, int depth)
+{
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(depth * outlineIndent, 0, 0, 0);
+    line->setSpacing(0);
+    const bool branch = node.children && !node.children->isEmpty();
+    if (branch) {
+        auto* disclosure = new SorvelButton(QString(), SorvelGhostButtonStyle{}, holder);
+        disclosure->setObjectName(QStringLiteral("flashcards.filter.tagDisclosure.") + node.id);
+        disclosure->setFixedWidth(disclosureWidth);
+        connect(disclosure, &QAbstractButton::clicked, this, [this, id = node.id] { toggleBranch(id); });
+        line->addWidget(disclosure);
+        auto* children = new QWidget(holder);
+        auto* childRows = new QVBoxLayout(children);
+        childRows->setContentsMargins(0, 0, 0, 0);
+        childRows->setSpacing(2);
+        for (const FlashcardTagNode& child : *node.children)
+            childRows->addWidget(tagNode(child, depth + 1));
+        branches_.insert(node.id, {children, disclosure});
+        line->addWidget(filterRow(
+            QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); }, {},
+            {}, node.name, node.count, [this, id = node.id] { toggleTag(id); }),
+            1);
+        column->addLayout(line);
+        column->addWidget(children);
+        const bool open = expanded_.contains(node.id);
+        children->setVisible(open);
+        disclosure->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        disclosure->setAccessibleName(open ? flashcardsText("Hide the tags under %1").arg(node.name)
+                                           : flashcardsText("Show the tags under %1").arg(node.name));
+        return holder;
+    }
+    line->addSpacing(disclosureWidth);
+    line->addWidget(filterRow(
+        QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); }, {}, {},
+        node.name, node.count, [this, id = node.id] { toggleTag(id); }),
+        1);
+    column->addLayout(line);
+    return holder;
+}
+
+void FlashcardBrowseFilterSheet::toggleBranch(const QString& id)
+{
+    const auto branch = branches_.constFind(id);
+    if (branch == branches_.cend())
+        return;
+    const bool open = !expanded_.contains(id);
+    if (open)
+        expanded_.insert(id);
+    else
+        expanded_.remove(id);
+    branch->children->setVisible(open);
+    branch->disclosure->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+    const QString name = id.section(QStringLiteral("::"), -1);
+    branch->disclosure->setAccessibleName(open ? flashcardsText("Hide the tags under %1").arg(name)
+                                               : flashcardsText("Show the tags under %1").arg(name));
 }
 
 void FlashcardBrowseFilterSheet::rebuildTags()
 {
-    updatingTree_ = true;
-    tagTree_->clear();
-    const QSet<QString> chosen = inputs_.tags.get();
-    const auto add = [&](auto&& self, QTreeWidgetItem* parent, const FlashcardTagNode& node, const QString& title) -> void {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tagTree_);
-        item->setText(0, title);
-        item->setText(1, QString::number(node.count));
-        item->setData(0, Qt::UserRole, node.id);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, chosen.contains(node.id) ? Qt::Checked : Qt::Unchecked);
-        if (node.children && title == node.name) {
-            for (const FlashcardTagNode& child : *node.children)
-                self(self, item, child, child.name);
-        }
-    };
+    clearRows(tagRows_);
+    branches_.clear();
     const QString query = tagSearch_->text();
     if (query.trimmed().isEmpty()) {
         for (const FlashcardTagNode& node : FlashcardTagNode::tree(inputs_.items))
-            add(add, nullptr, node, node.name);
+            tagRows_->addWidget(tagNode(node, 0));
     } else {
-        for (const FlashcardTagNode& node : FlashcardTagFilter::matchingNodes(inputs_.items, query))
-            add(add, nullptr, node, FlashcardTagFilter::displayPath(node.id));
+        for (const FlashcardTagNode& node : FlashcardTagFilter::matchingNodes(inputs_.items, query)) {
+            tagRows_->addWidget(filterRow(
+                QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
+                {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); }));
+        }
     }
-    updatingTree_ = false;
+    tagList_->setVisible(tagRows_->count() > 0);
+    refresh();
 }
 
 void FlashcardBrowseFilterSheet::refresh()
 {
-    rebuildChoices();
-    // Marks change in place, so an expanded branch stays open.
-    const QSet<QString> chosen = inputs_.tags.get();
-    if (tagTree_->topLevelItemCount() == 0) {
-        rebuildTags();
-    } else {
-        updatingTree_ = true;
-        for (QTreeWidgetItemIterator it(tagTree_); *it; ++it)
-            (*it)->setCheckState(0, chosen.contains((*it)->data(0, Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
-        updatingTree_ = false;
+    rows_.removeIf([this](const Row& row) { return !row.button || !isAncestorOf(row.button); });
+    for (const Row& row : std::as_const(rows_)) {
+        const bool selected = row.selected();
+        row.button->setChecked(selected);
+        row.mark->setSymbol(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+        row.mark->setColor(selected ? C::accentText() : C::textTertiary());
     }
-    if (noTags_) {
-        noTags_->hide();
-        noTags_->setParent(nullptr);
-        noTags_->deleteLater();
-        noTags_ = nullptr;
-    }
-    const qint64 untagged = FlashcardTagFilter::untaggedCount(inputs_.items);
-    if (untagged > 0) {
-        noTags_ = filterRow(QStringLiteral("flashcards.filter.noTags"), chosen.contains(untaggedTag()), {}, {},
-                            flashcardsText("No tags"), untagged, [this] {
-                                QSet<QString> next = inputs_.tags.get();
-                                if (!next.remove(untaggedTag()))
-                                    next.insert(untaggedTag());
-                                inputs_.tags.set(next);
-                            });
-        noTagsSlot_->addWidget(noTags_);
-    }
-    clear_->setEnabled(inputs_.file.get() || !inputs_.statuses.get().isEmpty() || !chosen.isEmpty());
+    clear_->setEnabled(inputs_.file.get() || !inputs_.statuses.get().isEmpty() || !inputs_.tags.get().isEmpty());
 }
 
 } // namespace sorvel
