@@ -467,6 +467,23 @@ public:
         click(QStringLiteral("dashboard.cancelRename.demo-set-1"));
         waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
 
+        // A rename the demo cannot save says why; the sheet keeps the keyboard on its field, and
+        // Escape closes it for good.
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        auto* renameField = waitFor<QLineEdit>(QStringLiteral("dashboard.renameField.demo-set-1"));
+        ASSERT_NE(renameField, nullptr);
+        ASSERT_TRUE(renameField->hasFocus()) << "the rename sheet starts in its field";
+        QTest::keyClicks(renameField, QStringLiteral(" II"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("dashboard.renameError.demo-set-1")).isEmpty(); }));
+        EXPECT_TRUE(renameField->hasFocus()) << "after the error the keyboard is on the field again";
+        checkStep("a rename that failed");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
+        checkStep("a failed rename closed with Escape");
+
         click(QStringLiteral("dashboard.today.menu"));
         press(Qt::Key_Down);
         press(Qt::Key_Return);

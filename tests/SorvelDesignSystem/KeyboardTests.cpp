@@ -157,6 +157,62 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
     EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
 }
 
+// While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in
+// the sheet, and once they are enabled again (the save failed and says why) the keyboard is back
+// on the control it was on, Tab goes round the sheet and Escape closes it.
+TEST_F(KeyboardTest, ASheetKeepsTheKeyboardWhileItsControlsAreDisabledAndGivesItBackAfter)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
+    column->addWidget(below);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+
+    auto* sheet = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* field = new QLineEdit;
+    auto* cancel = new SorvelButton("Cancel", SorvelSecondaryButtonStyle{});
+    auto* save = new SorvelButton("Save", SorvelPrimaryButtonStyle{});
+    sheetColumn->addWidget(sorvelFieldStyle(field));
+    sheetColumn->addWidget(cancel);
+    sheetColumn->addWidget(save);
+    sheet->setFocusProxy(field);
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
+    ASSERT_TRUE(field->hasFocus());
+    const auto inSheet = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == host || host->isAncestorOf(focus));
+    };
+
+    // Saving: everything disabled, in the order a screen does it.
+    host->setInteractiveDismissDisabled(true);
+    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(cancel), static_cast<QWidget*>(save)})
+        control->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inSheet()) << "the keyboard stays in the sheet while its work runs";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(inSheet()) << "Tab does not leave for the page under the scrim";
+
+    // The save failed: all enabled again.
+    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(cancel), static_cast<QWidget*>(save)})
+        control->setEnabled(true);
+    host->setInteractiveDismissDisabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus()) << "the keyboard is back on the field it was on";
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(inSheet()) << "Tab " << i + 1 << " goes round the sheet";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dismissed) << "Escape closes it";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
+}
+
 // Where no window manager hands the activation on, the program's window takes the keyboard back
 // itself: when a dialog over it closes with nothing active, and when Qt makes its native window
 // again (the old one went with the keyboard).

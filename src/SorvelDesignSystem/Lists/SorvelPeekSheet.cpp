@@ -203,6 +203,13 @@ bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
         relayout();
     if (watched == sheet_ && event->type() == QEvent::LayoutRequest && !(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
         relayout();
+    if (watched == parked_ && event->type() == QEvent::EnabledChange && parked_->isEnabled()) {
+        QWidget* control = std::exchange(parked_, nullptr);
+        control->removeEventFilter(this);
+        // Unless the keyboard went elsewhere in the sheet meanwhile.
+        if (hasFocus() && control->isVisible() && !dismissing_)
+            control->setFocus(Qt::OtherFocusReason);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -248,6 +255,16 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
                 break;
             }
         from->clearFocus();
+        return true;
+    }
+    // The focused control is being disabled (the sheet's work runs): the host holds the keyboard,
+    // so Escape and Tab still reach the sheet, and hands it back once the control is enabled.
+    if (from != this && !from->isEnabled() && isVisible()) {
+        if (parked_)
+            parked_->removeEventFilter(this);
+        parked_ = from;
+        from->installEventFilter(this);
+        setFocus(Qt::OtherFocusReason);
         return true;
     }
     for (QWidget* w = from;;) {

@@ -66,6 +66,9 @@ private:
     QPointer<QWidget> previousFocus_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
+    // The control whose keyboard the host holds while it is disabled (the sheet's work runs); it
+    // gets the keyboard back once enabled.
+    QPointer<QWidget> parked_;
     QWidget* sheet_;
     std::function<void()> onDismiss_;
     bool dismissing_ = false;
