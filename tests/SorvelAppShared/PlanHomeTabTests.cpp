@@ -4,12 +4,16 @@
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QLayout>
 #include <QTest>
 
 using namespace sorvel;
@@ -123,6 +127,41 @@ TEST_F(PlanHomeTabTest, OpeningAnotherPlaceGoesThroughTheWorkspace)
                                                      .chatDraft = QStringLiteral("Explain this"),
                                                      .chatTeaching = true}));
     EXPECT_EQ(selected[4].second->chatTeaching, std::nullopt);
+}
+
+// The plan read again (a poll, Refresh) fills the column anew: the list of today's work must not
+// empty while it is read again, or everything under it jumps up and back under the pointer.
+TEST_F(PlanHomeTabTest, APlanReadAgainKeepsTodaysWorkShownWhileItIsReadAgain)
+{
+    const auto view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->screen() == PlanHomeContent::Screen::plan; }, 5000));
+    const auto doneToday = [&] { return view->findChild<DoneTodaySection*>(QStringLiteral("plan.doneToday")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doneToday() && !doneToday()->items().isEmpty(); }, 5000)) << "the demo did work today";
+    QTest::qWait(50);
+    const int height = doneToday()->height();
+    QStringList emptied;
+    int renders = 0;
+    QObject::connect(view.get(), &PlanHomeView::rendered, view.get(), [&] {
+        ++renders;
+        DoneTodaySection* shown = doneToday();
+        if (!shown || shown->items().isEmpty())
+            emptied << QStringLiteral("render %1: today's work").arg(renders);
+        // A section that is still hidden has no room yet: the column would be laid out twice.
+        QLayout* column = view->findChild<QWidget*>(QStringLiteral("plan.column"))->layout();
+        for (int i = 0; i < column->count(); ++i)
+            if (QWidget* section = column->itemAt(i)->widget();
+                section && section->isHidden() && !section->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                emptied << QStringLiteral("render %1: %2 not shown").arg(renders).arg(section->objectName());
+    });
+    auto* refresh = view->findChild<QAction*>(QStringLiteral("plan.refresh"));
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renders > 0 && !view->viewModel()->reads().isLoading(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(emptied, QStringList{});
+    ASSERT_NE(doneToday(), nullptr);
+    EXPECT_EQ(doneToday()->height(), height);
 }
 
 TEST(PlanIntentTest, LauncherWordsLeadToTheirPlaces)

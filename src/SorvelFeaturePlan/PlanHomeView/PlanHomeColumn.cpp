@@ -42,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -92,8 +93,21 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
 {
     auto* stack = static_cast<QVBoxLayout*>(view_.column_->layout());
     const int scrolled = view_.planScroll_->verticalScrollBar()->value();
+    // The list of today's work reads itself: made again, it would show nothing until its read
+    // came back, and everything under it would jump up and back. The one shown is kept and told
+    // the new plan instead.
+    keptDoneToday_ = nullptr;
+    for (auto* section : view_.column_->findChildren<DoneTodaySection*>())
+        if (!section->isInSheet()) {
+            if (section->parentWidget() != view_.column_) // out of the card that goes
+                section->setParent(view_.column_);
+            keptDoneToday_ = section;
+            break;
+        }
+    const QPointer<DoneTodaySection> shownBefore = keptDoneToday_;
     while (QLayoutItem* item = stack->takeAt(0)) {
-        discardWidget(item->widget());
+        if (item->widget() != shownBefore)
+            discardWidget(item->widget());
         delete item;
     }
 
@@ -118,10 +132,20 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
                 [this, id = notice->id] { view_.actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
         else
             widget = makeSection(section, snapshot);
-        if (widget)
+        if (widget) {
             stack->addWidget(widget);
+            // Shown now, not on the layout's next turn of the event loop: a widget still hidden
+            // gets no room below, and the column would be laid out without it, then with it.
+            if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && view_.column_->isVisible())
+                widget->show();
+        }
     }
     stack->addStretch(1);
+    if (keptDoneToday_) // the plan no longer shows it
+        discardWidget(keptDoneToday_);
+    else if (shownBefore && shownBefore->isHidden()) // moved into a card of its own
+        shownBefore->show();
+    keptDoneToday_ = nullptr;
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
     stack->activate();
@@ -275,9 +299,15 @@ QWidget* PlanHomeColumn::doneTodaySection(const SubjectPlanSnapshot& snapshot, b
     // In a peek the results open only once the sheet has closed.
     if (inSheet && view_.onOpenQuizResults_)
         open = [this](const QuizCompletionReference& reference) { view_.refresh_->openReceiptFollowUp(reference); };
+    const QString token = PlanHomeContent::doneTodayRefreshToken(view_.planRefreshToken_, snapshot);
+    if (!inSheet && keptDoneToday_) {
+        DoneTodaySection* kept = std::exchange(keptDoneToday_, nullptr);
+        kept->setTasks(snapshot.tasks);
+        kept->setRefreshToken(token);
+        return kept;
+    }
     auto* section = new DoneTodaySection(view_.dependencies_.subjectPlanRepository, view_.dependencies_.masteryRepository, view_.setId_,
-                                         std::move(open), PlanHomeContent::doneTodayRefreshToken(view_.planRefreshToken_, snapshot),
-                                         inSheet, snapshot.tasks);
+                                         std::move(open), token, inSheet, snapshot.tasks);
     section->setObjectName(QStringLiteral("plan.doneToday"));
     return section;
 }

@@ -3,6 +3,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeContent.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -11,13 +12,15 @@ class QWidget;
 
 namespace sorvel {
 
+class DoneTodaySection;
 class PlanHomeView;
 struct SubjectPlanSnapshot;
 struct SubjectPlanTask;
 
 // The day's plan of the plan home: the column of cards PlanHomeContent chooses (notices, today,
 // glance tiles, focus bar, later today, all sections, done by, done today, the successor row),
-// filled again in place on every redraw, and the Book map screen. Made by the screen, whose state
+// filled again in place on every redraw (the list of today's work kept, not read again from
+// nothing), and the Book map screen. Made by the screen, whose state
 // and models it reads and whose actions its controls perform; it lives as long as the screen.
 class PlanHomeColumn {
 public:
@@ -41,6 +44,8 @@ private:
     QWidget* makeSuccessorRow();
 
     PlanHomeView& view_;
+    // While the column is filled again: the list of today's work it showed, to be shown again.
+    QPointer<DoneTodaySection> keptDoneToday_;
 };
 
 } // namespace sorvel

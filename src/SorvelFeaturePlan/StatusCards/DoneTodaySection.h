@@ -54,6 +54,7 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     const QHash<QString, QuizLoProgress>& receiptByQuizId() const { return receiptByQuizId_; }
     QString loadKey() const;
+    bool isInSheet() const { return inSheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
