@@ -40,6 +40,16 @@ void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapsho
     }
     if (taskId)
         view_.barTaskId_ = taskId;
+    std::optional<BarInputs> inputs;
+    if (task)
+        inputs = BarInputs{*task, view_.viewModel_->tasks().completingTaskIds().contains(task->id),
+                           PlanHomeObjectives::objectivesState(*task, view_.viewModel_->objectives().spanObjectives()),
+                           0.4 * view_.viewportHeight_};
+    if (inputs && view_.bar_ && inputs == shownBar_) {
+        view_.barHost_->show();
+        return;
+    }
+    shownBar_ = inputs;
     discardWidget(view_.bar_);
     view_.bar_ = nullptr;
     if (!task) {
@@ -47,8 +57,7 @@ void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapsho
         return;
     }
     view_.bar_ = new PlanNextTaskBar(
-        *task, view_.viewModel_->tasks().completingTaskIds().contains(task->id),
-        PlanHomeObjectives::objectivesState(*task, view_.viewModel_->objectives().spanObjectives()), 0.4 * view_.viewportHeight_,
+        *task, inputs->completing, inputs->objectives, inputs->drawerHeight,
         Binding<bool>{[this] { return view_.barObjectivesOpen_; }, [this](const bool& open) { view_.setBarObjectivesOpen(open); }},
         [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
         [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeaturePlan/TaskList/PlanObjectives.h"
+
 #include <optional>
 
 namespace sorvel {
@@ -24,7 +27,18 @@ public:
     void placeToast();
 
 private:
+    // What the bar on show was made from: a plan read again that leaves it the same keeps it,
+    // rather than making the bar (and the button under the pointer) again.
+    struct BarInputs {
+        SubjectPlanTask task;
+        bool completing = false;
+        std::optional<PlanTaskObjectivesState> objectives;
+        double drawerHeight = 0;
+        bool operator==(const BarInputs&) const = default;
+    };
+
     PlanHomeView& view_;
+    std::optional<BarInputs> shownBar_;
 };
 
 } // namespace sorvel
