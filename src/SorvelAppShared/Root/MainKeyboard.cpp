@@ -44,11 +44,20 @@ MainKeyboard::~MainKeyboard() { qApp->removeEventFilter(this); }
 
 bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && inView(static_cast<QWidget*>(watched))) {
+    // A sheet over the window is where the learner works while it is up, though it is not the view's.
+    const auto inViewOrOverIt = [this](QWidget* widget) {
+        return inView(widget) || (view_ && widget->window() == view_->window());
+    };
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && inViewOrOverIt(static_cast<QWidget*>(watched))) {
         auto* widget = static_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A window that comes back gives the focus to the widget it last had, or, when that one
-        // has gone, to the first of its chain: the sidebar.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        // has gone, to the first of its chain: the sidebar. A sheet that goes gives it back to the
+        // control that opened it, which may be the sidebar's: the learner was in the sheet, and
+        // the keyboard goes on in the content.
+        const bool learnersOwn = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+                                 || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget)))
             learnerFocus_ = widget;
         else if (inSidebar(widget) && !inSidebar(learnerFocus_))
             later(&MainKeyboard::landIfTakenToTheSidebar);

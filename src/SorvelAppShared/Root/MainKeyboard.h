@@ -13,7 +13,8 @@ namespace sorvel {
 //  - Tab goes round the whole content before the sidebar, and round the sidebar before the content
 //    again; while a sheet is up, Tab belongs to the sheet;
 //  - when a screen opens, when the focused widget goes (hidden or deleted) and when the window
-//    comes back with the focus in the sidebar the learner did not put there, the keyboard lands in
+//    comes back with the focus in the sidebar the learner did not put there (nor a click or Tab of
+//    theirs: a sheet opened from the sidebar giving it back as it goes), the keyboard lands in
 //    the content: where the screen puts it itself, else after a control that went on the next one,
 //    else on the control the screen names (its focus proxy) or its first; the sidebar has the
 //    keyboard only when the learner takes it there (a click, Tab).
