@@ -160,6 +160,26 @@ TEST_F(DoneTodayFixture, PendingReceiptsAreAskedAgainOnEveryLoadAndFinalOnesNeve
     EXPECT_EQ(opened, (QList<QuizCompletionReference>{{"set", "e1"}}));
 }
 
+// The list is drawn again when the plan's tasks change: the new rows show at once, so the
+// section keeps its room, and the same tasks draw nothing again.
+TEST_F(DoneTodayFixture, NewTasksDrawTheListAgainInPlaceAndTheSameTasksLeaveIt)
+{
+    plan->doneToday = [] { return QList<DoneTodayItem>{item("t1"), item("t2")}; };
+    auto section = make();
+    showAndLoad(*section, 1);
+    ASSERT_EQ(section->findChildren<SorvelListRow*>().size(), 2);
+    const int height = section->sizeHint().height();
+    const SorvelRowGroup* group = section->findChild<SorvelRowGroup*>();
+    section->setTasks({});
+    EXPECT_EQ(section->findChild<SorvelRowGroup*>(), group) << "the same tasks";
+    SubjectPlanTask task;
+    task.id = QStringLiteral("t1");
+    task.recommendedMinutes = 25;
+    section->setTasks({task});
+    EXPECT_NE(section->findChild<SorvelRowGroup*>(), group);
+    EXPECT_EQ(section->sizeHint().height(), height) << "before any event is handled";
+}
+
 TEST_F(DoneTodayFixture, WithoutTheResultsActionThereAreNoReceiptButtons)
 {
     plan->doneToday = [] { return QList<DoneTodayItem>{item("t1", QStringLiteral("q"), QStringLiteral("e1"))}; };

@@ -159,6 +159,8 @@ void DoneTodaySection::setRefreshToken(const QString& refreshToken)
 
 void DoneTodaySection::setTasks(QList<SubjectPlanTask> tasks)
 {
+    if (tasks == tasks_)
+        return;
     tasks_ = std::move(tasks);
     rebuild();
 }
@@ -267,6 +269,8 @@ void DoneTodaySection::rebuild()
     }
     column->addWidget(group);
     layout_->addWidget(body_);
+    // Shown at once: until a layout's own show comes, the list would take no room.
+    body_->show();
 }
 
 } // namespace sorvel
