@@ -59,6 +59,9 @@ QScrollArea* scrollAround(QWidget* content, const QString& objectName)
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The scroll bar keeps its room: cards that come or grow after the first paint (today's work
+    // read, a preparation's poll) would otherwise narrow the whole column under the pointer.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(content);
     // The preparation card at the top changes height at each poll while files are prepared.
     ScrollPlaceKeeper::install(scroll);
