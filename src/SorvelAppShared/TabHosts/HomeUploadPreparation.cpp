@@ -56,6 +56,9 @@ void HomeUploadPreparation::render()
     });
     card_->setObjectName(QStringLiteral("plan.uploadPreparation.quickQuiz"));
     layout_->insertWidget(0, card_);
+    // Shown with the panel at once: a layout shows a widget it is given only on the next turn of
+    // the event loop, and until then the plan's column is laid out without the card's room.
+    card_->show();
 }
 
 } // namespace sorvel

@@ -190,6 +190,9 @@ void SectionMapView::rebuildContent()
     }
     }
     layout_->addWidget(content_);
+    // Shown at once, not on the layout's next turn of the event loop: the map would show nothing
+    // in between, its search and filters gone from under the pointer.
+    content_->show();
     // The open section's sheet shows the section as the map now reads it (its state after a hold).
     if (const auto selection = model_->selection(); selection && phase.isLoaded())
         for (const CoverageUnitsFile& file : phase.files)

@@ -63,6 +63,7 @@ void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapsho
         [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });
     view_.bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
     view_.barHost_->layout()->addWidget(view_.bar_);
+    view_.bar_->show(); // now, not on the layout's next turn of the event loop
     view_.barHost_->show();
 }
 
