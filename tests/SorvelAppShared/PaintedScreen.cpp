@@ -457,7 +457,7 @@ QList<ShownControl> shownControls()
             const QRegion seen = widget->visibleRegion();
             if (seen.isEmpty())
                 continue;
-            ShownControl control{widget, controlName(widget), QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())};
+            ShownControl control{widget, controlName(widget), QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), QString()};
             control.inNotice = withinNotice(widget);
             // A grid of points over the part it shows, inside its edges.
             const QRect part = seen.boundingRect().adjusted(2, 2, -2, -2);
