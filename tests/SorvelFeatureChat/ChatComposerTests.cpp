@@ -1,6 +1,8 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
@@ -10,6 +12,7 @@
 #include "support/CaseNames.h"
 #include "support/QtFileDialogDriver.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -78,6 +81,69 @@ TEST(ComposerRow, WhileSendingNothingSends)
     sending = false;
     row.refresh();
     EXPECT_TRUE(row.sendButton()->isEnabled());
+}
+
+// A draft quoting a PDF excerpt shows the quote over the field, as its sent bubble will, and the
+// field holds only the instruction; what is sent is the draft's own text, markers and all.
+TEST(ComposerRow, AnExcerptDraftShowsItsQuoteAndSendsItsText)
+{
+    const QString quote = QStringLiteral("Excerpt (p. 4):\n\u201C\u2026before [[Cells are the basic units]] after\u2026\u201D");
+    struct Case {
+        const char* name;
+        QString draft;
+        QString fieldShows;
+        QString typed;
+        QString sent;
+    };
+    const QList<Case> cases{
+        {"with an instruction", quote + "\n\nTeach me this step by step.", "Teach me this step by step.", " Slowly.",
+         quote + "\n\nTeach me this step by step. Slowly."},
+        {"added to the chat", quote, "", "Why?", quote + "\n\nWhy?"},
+        {"sent as it came", quote + "\n\nExplain.", "Explain.", "", quote + "\n\nExplain."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.draft;
+        QStringList sent;
+        ChatComposerView row({.text = {[&] { return text; }, [&](const QString& t) { text = t; }},
+                              .isSending = [] { return false; },
+                              .onSend = [&] { sent << text; }});
+        row.resize(480, 200);
+        row.show();
+        QWidget* quote = row.findChild<QWidget*>("chat.composer.quote");
+        ASSERT_NE(quote, nullptr);
+        EXPECT_TRUE(quote->isVisibleTo(&row));
+        auto* selection = quote->findChild<ThemedText*>("chat.composer.quote.selection");
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(selection->text(), "Cells are the basic units");
+        auto* caption = quote->findChild<ThemedText*>("chat.composer.quote.caption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), "Page 4");
+        EXPECT_EQ(row.field()->toPlainText(), c.fieldShows);
+        EXPECT_FALSE(row.field()->toPlainText().contains("[[")) << "the markers stay out of the field";
+        EXPECT_EQ(text, c.draft) << "showing the draft changes nothing of it";
+        EXPECT_TRUE(row.sendButton()->isEnabled());
+        row.field()->setFocus();
+        row.field()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(row.field(), c.typed);
+        EXPECT_EQ(text, c.sent);
+        row.sendButton()->click();
+        EXPECT_EQ(sent, QStringList{c.sent});
+    }
+
+    // The quote's remove button leaves the instruction alone; a plain draft has no quote.
+    QString text = quote + "\n\nExplain.";
+    ChatComposerView row({.text = {[&] { return text; }, [&](const QString& t) { text = t; }},
+                          .isSending = [] { return false; },
+                          .onSend = [] {}});
+    row.show();
+    auto* remove = row.findChild<QAbstractButton*>("chat.composer.quote.remove");
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_EQ(text, "Explain.");
+    EXPECT_EQ(row.field()->toPlainText(), "Explain.");
+    EXPECT_EQ(row.findChild<QWidget*>("chat.composer.quote"), nullptr);
+    EXPECT_FALSE(row.findChild<QWidget*>("chat.composer.quote.remove")->isVisibleTo(&row));
 }
 
 TEST(ComposerPlusMenu, ListsExactlyItsActionsInOrder)
@@ -290,6 +356,53 @@ TEST_F(ComposerBarScreen, TeachingIsAnnouncedOnceEachTimeItIsTurnedOn)
     EXPECT_FALSE(chip->isVisibleTo(bar.get()));
     model->startTeaching();
     EXPECT_EQ(announcer->announcements, (QStringList{"Teaching on", "Teaching on"}));
+}
+
+// The chip is as tall as its turn-off target; its icon and label sit on one line in its middle.
+TEST_F(ComposerBarScreen, TheTeachingChipsIconSitsOnItsLabelsLine)
+{
+    show();
+    model->startTeaching();
+    auto* chip = bar->findChild<QWidget*>("chat.teaching");
+    ASSERT_TRUE(processEventsUntil([&] { return chip->isVisible() && chip->height() >= 44; }));
+    auto* icon = chip->findChild<QWidget*>("chat.teaching.icon");
+    auto* label = chip->findChild<QWidget*>("chat.teaching.label");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->height(), label->sizeHint().height()) << "the label is one line high, not the chip's height";
+    EXPECT_NEAR(icon->geometry().center().y(), label->geometry().center().y(), 1);
+    EXPECT_NEAR(label->geometry().center().y(), chip->rect().center().y(), 1);
+}
+
+// "Add to context" is a sheet inside the window, over a scrim, rather than a window of its own.
+TEST_F(ComposerBarScreen, AddToContextIsASheetOfTheWindow)
+{
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+    QAction* addContext = bar->composer()->plusMenu()->menu()->findChild<QAction*>("chat.plus.addContext");
+    ASSERT_NE(addContext, nullptr);
+    addContext->trigger();
+    QWidget* picker = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        picker = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "chat.picker" && widget->isVisible())
+                picker = widget;
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->window(), bar->window());
+    SorvelSheetHost* host = SorvelSheetHost::containing(picker);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->geometry(), bar->window()->rect()) << "its scrim covers the window";
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_TRUE(windowsBefore.contains(window) || !window->isVisible()) << window->objectName().toStdString();
+    // Its Close takes it away.
+    QPointer<SorvelSheetHost> guard(host);
+    auto* close = host->findChild<QAbstractButton*>("chat.picker.close");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !guard || !guard->isVisible(); }));
 }
 
 TEST_F(ComposerBarScreen, PhotosGoToTheChatWhichKeepsWhatFits)

@@ -1,6 +1,8 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardFrame.h"
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardView.h"
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
@@ -451,6 +453,35 @@ TEST_F(ReaderAnswerFixture, TheCompactCardGrowsToShowTheLatestAnswer)
     EXPECT_GT(scroll->viewport()->height(), 120) << "more than a line or two of the question";
     const int rowBottom = row->mapTo(scroll->viewport(), QPoint(0, row->height())).y();
     EXPECT_LE(rowBottom, scroll->viewport()->height()) << "the answer's end is in view without scrolling";
+}
+
+// A long answer in a compact card under its cap scrolls: the composer under it keeps its height,
+// its field and the teaching chip's button whole.
+TEST_F(ReaderAnswerFixture, UnderTheCapTheAnswersScrollAndTheComposerStaysWhole)
+{
+    const QString answer = QStringList(12, QStringLiteral("Cells divide by mitosis, and each daughter cell gets a copy."))
+                               .join(QLatin1Char(' '));
+    repository->onList = [answer] {
+        return QList<ChatMessage>{message("u1", ChatRole::user, "Teach me this step by step."),
+                                  message("a1", ChatRole::assistant, answer)};
+    };
+    session->setConversationId(QStringLiteral("c1"));
+    session->setPresentation(Presentation::compact);
+    show();
+    ReaderAnswerThread* thread = waitForThread();
+    ASSERT_TRUE(processEventsUntil([&] { return thread->row(QStringLiteral("a1")) != nullptr; }));
+    thread->viewModel()->startTeaching();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(thread->card()->height(), ReaderAnswerCardFrame::compactMaximumHeight(host.height())) << "at its cap";
+    auto* bar = thread->findChild<ChatComposerBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->height(), bar->minimumSizeHint().height());
+    QWidget* turnOff = bar->findChild<QWidget*>(QStringLiteral("chat.teaching.turnOff"));
+    ASSERT_NE(turnOff, nullptr);
+    EXPECT_GE(turnOff->height(), 44);
+    QWidget* field = bar->composer();
+    const QPoint fieldBottom = field->mapTo(thread->card(), QPoint(0, field->height()));
+    EXPECT_LE(fieldBottom.y(), thread->card()->height()) << "the field row is inside the card";
 }
 
 TEST_F(ReaderAnswerFixture, ACitationWithoutAViewerClosesTheOpenPage)

@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerView.h"
@@ -16,7 +16,6 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,21 +34,6 @@ qsizetype imageCount(const QList<ChatAttachment>& attachments)
 {
     return std::count_if(attachments.begin(), attachments.end(),
                          [](const ChatAttachment& a) { return std::holds_alternative<ChatAttachment::Image>(a.value); });
-}
-
-SorvelButton* removeButton(const QString& accessibleName, const QString& objectName)
-{
-    auto* button = new SorvelButton(QString(), [](const SorvelButton&) {
-        ButtonLook look;
-        look.labelColor = Colors::textSecondary();
-        look.textStyle = TextStyle::subheadline;
-        look.minimumSize = QSizeF(22, 22);
-        return look;
-    });
-    button->setSymbol(QStringLiteral("xmark.circle.fill"));
-    button->setAccessibleName(accessibleName);
-    button->setObjectName(objectName);
-    return button;
 }
 
 } // namespace
@@ -98,11 +82,15 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
     chipRow->setContentsMargins(10, 4, 6, 4);
     chipRow->setSpacing(6);
     const auto captionFont = [] { return Theme::Typography::font(TextStyle::caption, Theme::Typography::Design::default_, Weight::semibold); };
-    chipRow->addWidget(new SymbolView(QStringLiteral("graduationcap"), captionFont, Colors::accentText(), chip));
+    // Icon and label share the middle of the chip, which the turn-off button's target makes tall.
+    auto* teachingIcon = new SymbolView(QStringLiteral("graduationcap"), captionFont, Colors::accentText(), chip);
+    teachingIcon->setObjectName(QStringLiteral("chat.teaching.icon"));
+    chipRow->addWidget(teachingIcon, 0, Qt::AlignVCenter);
     auto* teachingText = new ThemedText(chatTr("Teaching", "chat.teaching.indicator"), captionFont, Colors::textPrimary(), chip);
+    teachingText->setObjectName(QStringLiteral("chat.teaching.label"));
     teachingText->setWrap(false);
-    chipRow->addWidget(teachingText);
-    auto* turnOff = removeButton(chatTr("Turn off teaching", "chat.teaching.turnOff"), QStringLiteral("chat.teaching.turnOff"));
+    chipRow->addWidget(teachingText, 0, Qt::AlignVCenter);
+    auto* turnOff = chatRemoveButton(chatTr("Turn off teaching", "chat.teaching.turnOff"), QStringLiteral("chat.teaching.turnOff"));
     turnOff->setMinimumSize(44, 44);
     connect(turnOff, &QAbstractButton::clicked, this, [model] {
         model->setTeaching(false, model->screenState().teachingAnnouncementPending);
@@ -164,11 +152,11 @@ void ChatComposerBar::openAttachmentPicker()
         },
         .onDismiss = [this] {
             if (picker_)
-                picker_->close();
+                picker_->dismiss();
         },
     });
-    picker_ = makeSorvelSheet(this, QStringLiteral("chat.attachmentPicker"), chatTr("Add to context"), view);
-    picker_->open();
+    view->setAccessibleName(chatTr("Add to context"));
+    picker_ = SorvelSheetHost::present(this, view);
 }
 
 void ChatComposerBar::openPhotoPicker() { photos_->presentLibrary(this, photoRoom()); }
@@ -218,7 +206,7 @@ void ChatComposerBar::rebuildChips()
                                                    .fetcher = model->services().imageFetcher});
         previews_.append(preview);
         row->addWidget(preview);
-        auto* remove = removeButton(chatTr("Remove attachment"), QStringLiteral("chat.attachment.remove.%1").arg(index));
+        auto* remove = chatRemoveButton(chatTr("Remove attachment"), QStringLiteral("chat.attachment.remove.%1").arg(index));
         connect(remove, &QAbstractButton::clicked, this, [model, index] {
             QList<ChatAttachment> list = model->screenState().attachments;
             if (index < list.size()) {

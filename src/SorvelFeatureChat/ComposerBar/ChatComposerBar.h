@@ -1,11 +1,11 @@
 #pragma once
 
 #include "SorvelDomain/Chat/ChatAttachment.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 
 #include <QList>
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +41,7 @@ public:
 
     ChatComposerView* composer() const { return composer_; }
     ChatPhotoSources* photoSources() const { return photos_; }
-    QDialog* attachmentPicker() const { return picker_; }
+    SorvelSheetHost* attachmentPicker() const { return picker_; }
     // The photo picker allows this many more.
     int photoRoom() const;
 
@@ -64,7 +64,7 @@ private:
     QWidget* teachingChip_;
     ChatComposerView* composer_;
     ChatPhotoSources* photos_;
-    QPointer<QDialog> picker_;
+    QPointer<SorvelSheetHost> picker_;
     std::optional<QList<ChatAttachment>> shownAttachments_;
     QList<QPointer<ChatAttachmentPreview>> previews_;
     bool appeared_ = false;

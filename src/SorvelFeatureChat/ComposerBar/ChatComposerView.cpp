@@ -6,11 +6,15 @@
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/ReaderAnswer/ExcerptQuote.h"
+#include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
+#include "SorvelFeatureChat/Support/ChatWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace sorvel {
 
@@ -20,9 +24,28 @@ namespace Colors = Theme::Colors;
 
 ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    quoteLine_ = new QWidget(this);
+    auto* quoteRow = new QHBoxLayout(quoteLine_);
+    quoteRow->setContentsMargins(4, 0, 0, 0);
+    quoteRow->setSpacing(8);
+    auto* removeQuote = chatRemoveButton(chatTr("Remove excerpt"), QStringLiteral("chat.composer.quote.remove"), quoteLine_);
+    removeQuote->setMinimumSize(28, 28);
+    quoteRow->addWidget(removeQuote, 0, Qt::AlignTop);
+    connect(removeQuote, &QAbstractButton::clicked, this, [this] {
+        const auto draft = ReaderAnswerMessageRow::splitExcerptDraft(inputs_.text.get());
+        inputs_.text.set(draft ? draft->instruction : QString());
+        refresh();
+        field_->setFocus(Qt::OtherFocusReason);
+    });
+    quoteLine_->hide();
+    column->addWidget(quoteLine_);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    column->addLayout(row);
     plusMenu_ = new ChatComposerPlusMenu(inputs_.plusMenu.value_or(ChatComposerPlusMenu::Inputs{}), this);
     row->addWidget(plusMenu_, 0, Qt::AlignBottom);
 
@@ -68,7 +91,11 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (writing_)
             return;
-        inputs_.text.set(field_->toPlainText());
+        const QString typed = field_->toPlainText();
+        if (quoteText_.isEmpty())
+            inputs_.text.set(typed);
+        else
+            inputs_.text.set(typed.isEmpty() ? quoteText_ : quoteText_ + QStringLiteral("\n\n") + typed);
         refresh();
     });
     connect(field_, &ChatComposerField::submitted, this, &ChatComposerView::submit);
@@ -105,9 +132,12 @@ void ChatComposerView::submit()
 void ChatComposerView::refresh()
 {
     const QString text = inputs_.text.get();
-    if (field_->toPlainText() != text) {
+    const auto draft = ReaderAnswerMessageRow::splitExcerptDraft(text);
+    showQuote(draft ? draft->quote : QString());
+    const QString shown = draft ? draft->instruction : text;
+    if (field_->toPlainText() != shown) {
         writing_ = true;
-        field_->setPlainText(text);
+        field_->setPlainText(shown);
         field_->moveCursor(QTextCursor::End);
         writing_ = false;
     }
@@ -115,6 +145,20 @@ void ChatComposerView::refresh()
     sendGlyph_->setVisible(!sending);
     sendSpinner_->setVisible(sending);
     send_->setEnabled(canSend());
+}
+
+void ChatComposerView::showQuote(const QString& quote)
+{
+    if (quote == quoteText_)
+        return;
+    quoteText_ = quote;
+    delete quote_;
+    quote_ = nullptr;
+    if (const auto draft = ReaderAnswerMessageRow::splitExcerptDraft(quote)) {
+        quote_ = new ExcerptQuote(draft->excerpt, QStringLiteral("chat.composer.quote"), quoteLine_);
+        static_cast<QHBoxLayout*>(quoteLine_->layout())->insertWidget(0, quote_, 1);
+    }
+    quoteLine_->setVisible(quote_ != nullptr);
 }
 
 void ChatComposerView::paintEvent(QPaintEvent*)

@@ -16,6 +16,9 @@ class SorvelButton;
 // The text row of a composer: the plus menu, the growing field and the round Send button. It
 // keeps no state: the owner binds the draft, says whether a send runs and decides what Send does.
 // Blank text (white space and line breaks only) cannot be sent; the text is never trimmed.
+// A draft that quotes a PDF excerpt shows the quote over the row, as its sent bubble will, and the
+// field holds only the instruction after it; the draft sent is the quote, a blank line and the
+// field's text (the quote alone while the field is empty), and the quote's remove button drops it.
 class ChatComposerView final : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +49,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showQuote(const QString& quote);
+
     Inputs inputs_;
+    QWidget* quoteLine_;
+    QWidget* quote_ = nullptr;
+    // The part of the draft the quote shows; empty without one.
+    QString quoteText_;
     ChatComposerPlusMenu* plusMenu_;
     ChatComposerField* field_;
     SorvelButton* send_;

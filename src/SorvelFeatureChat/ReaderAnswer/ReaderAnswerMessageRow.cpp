@@ -42,21 +42,44 @@ std::optional<ChatUiAssessmentProposal> assessmentOf(const ChatMessage& message)
 
 } // namespace
 
+namespace {
+
+// Where an excerpt prompt's markers are: the quote's opening, "[[", "]]", and the blank line after
+// them (-1 when there is none).
+struct ExcerptMarks {
+    qsizetype opening = -1;
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype blank = -1;
+};
+
+std::optional<ExcerptMarks> excerptMarks(const QString& text)
+{
+    ExcerptMarks marks;
+    marks.opening = text.indexOf(quoteOpening);
+    if (marks.opening < 0)
+        return std::nullopt;
+    marks.start = text.indexOf(QStringLiteral("[["), marks.opening + quoteOpening.size());
+    if (marks.start < 0)
+        return std::nullopt;
+    marks.end = text.indexOf(QStringLiteral("]]"), marks.start + 2);
+    if (marks.end < 0)
+        return std::nullopt;
+    marks.blank = text.indexOf(QStringLiteral("\n\n"), marks.end + 2);
+    return marks;
+}
+
+} // namespace
+
 std::optional<ReaderAskedExcerpt> ReaderAnswerMessageRow::parseExcerptPrompt(const QString& text)
 {
-    const qsizetype opening = text.indexOf(quoteOpening);
-    if (opening < 0)
-        return std::nullopt;
-    const qsizetype start = text.indexOf(QStringLiteral("[["), opening + quoteOpening.size());
-    if (start < 0)
-        return std::nullopt;
-    const qsizetype end = text.indexOf(QStringLiteral("]]"), start + 2);
-    if (end < 0)
+    const std::optional<ExcerptMarks> marks = excerptMarks(text);
+    if (!marks)
         return std::nullopt;
     ReaderAskedExcerpt excerpt;
-    excerpt.selection = text.mid(start + 2, end - start - 2);
+    excerpt.selection = text.mid(marks->start + 2, marks->end - marks->start - 2);
     static const QRegularExpression pagePattern(QStringLiteral("\\(p\\. \\d+\\)"));
-    const QRegularExpressionMatch page = pagePattern.match(text.left(opening));
+    const QRegularExpressionMatch page = pagePattern.match(text.left(marks->opening));
     if (page.hasMatch()) {
         QString digits;
         for (const QChar c : page.captured(0))
@@ -67,13 +90,25 @@ std::optional<ReaderAskedExcerpt> ReaderAnswerMessageRow::parseExcerptPrompt(con
         if (ok)
             excerpt.page = number;
     }
-    const qsizetype blank = text.indexOf(QStringLiteral("\n\n"), end + 2);
-    if (blank >= 0) {
-        const QString question = text::trimmed(text.mid(blank + 2));
+    if (marks->blank >= 0) {
+        const QString question = text::trimmed(text.mid(marks->blank + 2));
         if (!question.isEmpty())
             excerpt.question = question;
     }
     return excerpt;
+}
+
+std::optional<ReaderAnswerMessageRow::ExcerptDraft> ReaderAnswerMessageRow::splitExcerptDraft(const QString& text)
+{
+    const std::optional<ExcerptMarks> marks = excerptMarks(text);
+    if (!marks)
+        return std::nullopt;
+    ExcerptDraft draft{.excerpt = *parseExcerptPrompt(text)};
+    draft.excerpt.question.reset();
+    draft.quote = marks->blank < 0 ? text : text.left(marks->blank);
+    if (marks->blank >= 0)
+        draft.instruction = text.mid(marks->blank + 2);
+    return draft;
 }
 
 bool ReaderAnswerMessageRow::showsTypingIndicator(const ChatMessage& message)

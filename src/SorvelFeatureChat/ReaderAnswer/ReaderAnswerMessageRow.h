@@ -48,6 +48,15 @@ public:
 
     // Every search is for the first, case-sensitive occurrence; nothing when a marker is missing.
     static std::optional<ReaderAskedExcerpt> parseExcerptPrompt(const QString& text);
+    // An excerpt prompt cut where its instruction begins: `quote` is the text up to the blank line
+    // after the quote (all of it when there is none), `instruction` what follows that blank line,
+    // untrimmed; quote, blank line and instruction give the text back.
+    struct ExcerptDraft {
+        ReaderAskedExcerpt excerpt;
+        QString quote;
+        QString instruction;
+    };
+    static std::optional<ExcerptDraft> splitExcerptDraft(const QString& text);
     // A pending answer with no text yet, or one that is not streaming and holds only "…".
     static bool showsTypingIndicator(const ChatMessage& message);
     // The caption over an excerpt's quote: "Page N", else "Selection".

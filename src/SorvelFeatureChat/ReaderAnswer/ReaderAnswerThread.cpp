@@ -42,7 +42,10 @@ class FittedScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
-    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    // Measured through its size hint rather than as a height for its width: a column takes such a
+    // height as the least it may give, so under the card's cap the composer below was squeezed and
+    // its field and the teaching chip's button cut, where the list should scroll instead.
+    bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int width) const override
     {
         const QWidget* content = widget();

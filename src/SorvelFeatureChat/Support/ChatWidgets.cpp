@@ -66,6 +66,21 @@ SorvelButton::LookSource chatRowLook(std::function<ThemeColor()> fill, QMarginsF
     };
 }
 
+SorvelButton* chatRemoveButton(const QString& accessibleName, const QString& objectName, QWidget* parent)
+{
+    auto* button = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.labelColor = Theme::Colors::textSecondary();
+        look.textStyle = Theme::Typography::TextStyle::subheadline;
+        look.minimumSize = QSizeF(22, 22);
+        return look;
+    }, parent);
+    button->setSymbol(QStringLiteral("xmark.circle.fill"));
+    button->setAccessibleName(accessibleName);
+    button->setObjectName(objectName);
+    return button;
+}
+
 SorvelButton* chatWorkingButton(const QString& title, SorvelButtonStyle style, const QString& objectName, QWidget* parent)
 {
     auto* button = new SorvelButton(title, style, parent);

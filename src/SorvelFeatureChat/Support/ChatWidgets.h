@@ -50,6 +50,9 @@ SorvelButton* chatWorkingButton(const QString& title, SorvelButtonStyle style, c
 void setChatButtonWorking(SorvelButton* button, bool working);
 void setChatButtonTitle(SorvelButton* button, const QString& title);
 
+// The round "x" that takes something off the composer (a chip, the teaching mode, a quote).
+SorvelButton* chatRemoveButton(const QString& accessibleName, const QString& objectName, QWidget* parent = nullptr);
+
 // Removes and deletes every item of the layout, nested layouts included.
 void clearChatLayout(QBoxLayout* layout);
 // Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
