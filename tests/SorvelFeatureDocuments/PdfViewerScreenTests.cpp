@@ -1,6 +1,8 @@
 #include "ViewerFakes.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -348,6 +350,33 @@ TEST_F(PdfViewerScreenTest, TheAskSheetKeepsItsConversationAndRunsTheUploadOnceI
     asked->onJumpToPage(1);
     EXPECT_EQ(view->model().targetPageIndex(), 0);
     EXPECT_FALSE(view->activeSheet());
+}
+
+// In both appearances the floating pill stands apart from a page of its own colour: its shadow
+// darkens the page just under its edge.
+TEST(PdfViewerToolBarLook, ThePillCastsAShadowOnAPageOfItsOwnColour)
+{
+    for (const Theme::Appearance appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
+        AppearanceSetting::shared().setAppearance(appearance);
+        const QColor page = Theme::Colors::surface().current();
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, page);
+        window.setPalette(palette);
+        window.resize(400, 200);
+        auto* bar = new PdfViewerToolBar({.search = [] {}, .ask = [] {}, .saved = [] {}}, &window);
+        bar->setState({.offersSearch = true, .offersAsk = true, .askEnabled = true, .offersSaved = true});
+        bar->move(40, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage shot = window.grab().toImage();
+        const QPoint under(bar->geometry().center().x(), bar->geometry().bottom() + 4);
+        const QColor cast = shot.pixelColor(under);
+        EXPECT_LT(cast.lightness(), page.lightness())
+            << int(appearance) << " page " << page.name().toStdString() << " under the pill " << cast.name().toStdString();
+    }
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::light);
 }
 
 TEST_F(PdfViewerScreenTest, WithoutAChatOrExhibitsTheirButtonsAreAbsent)

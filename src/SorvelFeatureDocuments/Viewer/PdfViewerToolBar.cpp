@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,9 @@ PdfViewerToolBar::PdfViewerToolBar(Actions actions, QWidget* parent) : QWidget(p
                                                      .variant = SorvelGlassVariant::clear,
                                                  },
                                                  this);
+    // A clear pill draws the surface colour, the page's own in the light appearance: its shadow is
+    // what sets it apart from the text under it.
+    sorvelShadow(this, Theme::Elevation::medium());
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(glass);
