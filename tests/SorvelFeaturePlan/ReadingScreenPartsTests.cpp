@@ -75,6 +75,22 @@ TEST(ActiveStudyBubbleDock, GeometryKeepsTheBubbleInsideItsContainer)
     EXPECT_EQ(Dock::dragCentre(QPointF(-50, 90), tiny), QPointF(24, 24));
     EXPECT_EQ(Dock::dragCentre(QPointF(-50, 900), screen), QPointF(24, 576)) << "dragging ignores the margin";
 
+    // A panel within the margin of the docked bubble lifts it to rest the margin above the panel,
+    // never higher than the top margin; a panel out of its reach changes nothing.
+    struct Clear {
+        const char* name;
+        QRectF panel;
+        QPointF centre;
+    };
+    const QPointF docked = Dock{}.centre(screen); // (364, 528)
+    for (const Clear& c : {Clear{"none", QRectF(), docked},
+                           Clear{"under it", QRectF(10, 400, 380, 190), QPointF(364, 400 - 12 - 24)},
+                           Clear{"its edge within the margin", QRectF(10, 400, 320, 190), QPointF(364, 364)},
+                           Clear{"out of reach at its side", QRectF(10, 400, 310, 190), docked},
+                           Clear{"up to the top", QRectF(10, 50, 380, 540), QPointF(364, 36)}}) {
+        EXPECT_EQ(Dock::clearOf(docked, c.panel, screen), c.centre) << c.name;
+    }
+
     struct Case {
         QPointF end;
         bool left;

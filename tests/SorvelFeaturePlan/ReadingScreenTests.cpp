@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
@@ -429,6 +430,30 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     make();
     auto migrated = open();
     EXPECT_TRUE(migrated->bubble()->dock().left);
+}
+
+// The timer rests above the answer card, as the card grows and shrinks, and goes back when it goes.
+TEST_F(ReadingScreenTest, TheBubbleRestsAboveTheAnswerCard)
+{
+    cachePdf();
+    answerCard = [&](const std::shared_ptr<ReaderAnswerSession>&, const QString&) -> QWidget* { return new QWidget; };
+    make();
+    auto view = open();
+    view->resize(640, 700);
+    view->show();
+    ActiveStudyBubble* bubble = view->bubble();
+    QWidget* card = view->answerCard();
+    ASSERT_NE(card, nullptr);
+    const QPointF docked = bubble->displayedCentre();
+    const QSize area = bubble->parentWidget()->size();
+    for (const int height : {200, 420, 120}) {
+        const QRect occupied(10, area.height() - 10 - height, area.width() - 20, height);
+        card->setProperty(answerCardOccupiedRectProperty, occupied);
+        EXPECT_EQ(bubble->displayedCentre(), QPointF(docked.x(), occupied.top() - 12 - 24)) << height;
+        EXPECT_FALSE(bubble->geometry().intersects(occupied)) << height;
+    }
+    card->setProperty(answerCardOccupiedRectProperty, QRect());
+    EXPECT_EQ(bubble->displayedCentre(), docked);
 }
 
 TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSettlesOnTheServersPlan)

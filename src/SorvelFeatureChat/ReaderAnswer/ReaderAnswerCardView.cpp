@@ -10,6 +10,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
 #include <QRegion>
@@ -137,6 +138,9 @@ QRect ReaderAnswerCardView::occupiedRect() const
 void ReaderAnswerCardView::applyMask()
 {
     const QRect occupied = occupiedRect();
+    // For what floats over the same reader and keeps clear of the card (the reading timer).
+    if (property(answerCardOccupiedRectProperty).toRect() != occupied)
+        setProperty(answerCardOccupiedRectProperty, occupied);
     // An empty mask would show everything; a panel with nothing to show is out of the way instead.
     setAttribute(Qt::WA_TransparentForMouseEvents, occupied.isEmpty());
     if (!occupied.isEmpty())

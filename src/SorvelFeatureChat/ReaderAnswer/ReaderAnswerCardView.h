@@ -32,7 +32,8 @@ public:
     // The card shown while the conversation opens or failed to; none once the conversation shows.
     ReaderAnswerCardFrame* openingCard() const { return opening_; }
     ReaderAnswerThread* thread() const { return thread_; }
-    // What takes pointer events now, in this widget.
+    // What takes pointer events now, in this widget; also kept in its `answerCardOccupiedRectProperty`, so
+    // a screen that knows it only as a widget can follow it (a dynamic property change).
     QRect occupiedRect() const;
 
 protected:

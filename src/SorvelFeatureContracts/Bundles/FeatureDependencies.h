@@ -159,6 +159,10 @@ struct DashboardFeatureDependencies {
 // is still being prepared.
 using PdfViewerFactory = std::function<QWidget*(const QString& setId, const QString& fileHash, qint64 page, bool flag)>;
 
+// The dynamic property (a QRect, in the card's own coordinates, empty while it shows nothing) in
+// which an answer card keeps the part of it that is drawn and takes the pointer.
+inline constexpr char answerCardOccupiedRectProperty[] = "occupiedRect";
+
 struct DocumentsFeatureDependencies {
     std::shared_ptr<DocumentsRepository> documentsRepository{};
     std::shared_ptr<UploadsRepository> uploadsRepository{};

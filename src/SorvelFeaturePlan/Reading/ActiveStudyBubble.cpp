@@ -69,6 +69,15 @@ QPointF ActiveStudyBubble::Dock::centre(const QSizeF& container) const
     return {x, std::max(minY, std::min(container.height() * topPercent, maxY))};
 }
 
+QPointF ActiveStudyBubble::Dock::clearOf(const QPointF& docked, const QRectF& panel, const QSizeF& container)
+{
+    const QRectF reach(docked.x() - half - margin, docked.y() - half - margin, bubbleSize + 2 * margin,
+                       bubbleSize + 2 * margin);
+    if (panel.isEmpty() || !reach.intersects(panel))
+        return docked;
+    return {docked.x(), std::max(verticalDockLimits(container).first, panel.top() - margin - half)};
+}
+
 ActiveStudyBubble::Dock ActiveStudyBubble::Dock::fromDrop(const QPointF& end, const QSizeF& container)
 {
     const auto [minY, maxY] = verticalDockLimits(container);
@@ -124,7 +133,17 @@ ActiveStudyBubble::Dock ActiveStudyBubble::dock() const
 
 QPointF ActiveStudyBubble::displayedCentre() const
 {
-    return dragLocation_ ? *dragLocation_ : dock().centre(containerSize());
+    const QSizeF container = containerSize();
+    return dragLocation_ ? *dragLocation_ : Dock::clearOf(dock().centre(container), QRectF(keptClearOf_), container);
+}
+
+void ActiveStudyBubble::setKeptClearOf(const QRect& panel)
+{
+    if (panel == keptClearOf_)
+        return;
+    keptClearOf_ = panel;
+    if (!dragLocation_)
+        place();
 }
 
 QSizeF ActiveStudyBubble::containerSize() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,9 @@ public:
         static Dock fromDrop(const QPointF& end, const QSizeF& container);
         // The centre while dragged: inside the container, the margin not kept.
         static QPointF dragCentre(const QPointF& wanted, const QSizeF& container);
+        // A docked centre that would bring the bubble within the margin of `panel` moves up to
+        // rest the margin above it (no higher than the top margin allows).
+        static QPointF clearOf(const QPointF& docked, const QRectF& panel, const QSizeF& container);
     };
 
     // `container` is the widget the bubble floats over (its parent).
@@ -45,6 +49,9 @@ public:
                       QWidget* container);
 
     void setPaused(bool paused);
+    // A panel over the same container (in its coordinates) that the docked bubble keeps clear of;
+    // empty for none. A drag still goes anywhere.
+    void setKeptClearOf(const QRect& panel);
     bool isPaused() const { return paused_; }
     bool isDragging() const { return dragging_; }
     // The stored dock: any side other than "left" is the right side.
@@ -75,6 +82,7 @@ private:
     bool dragging_ = false;
     QPointF pressGlobal_;
     std::optional<QPointF> dragLocation_;
+    QRect keptClearOf_;
     WidgetGlide* glide_;
     // 0 at rest, 1 lifted while dragged.
     MotionTimeline* lift_;

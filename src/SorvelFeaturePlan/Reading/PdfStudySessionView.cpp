@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
@@ -202,8 +203,10 @@ void PdfStudySessionView::build()
     celebrationView_->hide();
     if (documents.answerCard) {
         answerCard_ = documents.answerCard(answerSession_, model_->setId());
-        if (answerCard_)
+        if (answerCard_) {
             answerCard_->setParent(contentRoot_);
+            answerCard_->installEventFilter(this);
+        }
     }
     using Motion = ReadingTransition::Motion;
     for (QWidget* item : {static_cast<QWidget*>(narrationPanel_), static_cast<QWidget*>(finishBar_),
@@ -350,16 +353,29 @@ void PdfStudySessionView::layoutOverlays()
         if (!excerptBar_->isHidden())
             excerptBar_->raise();
     }
+    keepTheBubbleClearOfTheAnswers();
     bubble_->raise();
     errorBanner_->raise();
     celebrationView_->setGeometry(rect());
     celebrationView_->raise();
 }
 
+// The timer rests above the answer card rather than over its edge, where the card's own controls are.
+void PdfStudySessionView::keepTheBubbleClearOfTheAnswers()
+{
+    const QRect occupied = answerCard_ && !answerCard_->isHidden()
+                               ? answerCard_->property(answerCardOccupiedRectProperty).toRect()
+                               : QRect();
+    bubble_->setKeptClearOf(occupied.isEmpty() ? QRect() : occupied.translated(answerCard_->pos()));
+}
+
 bool PdfStudySessionView::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == contentRoot_ || watched == this) && event->type() == QEvent::Resize)
         layoutOverlays();
+    if (watched == answerCard_ && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == answerCardOccupiedRectProperty)
+        keepTheBubbleClearOfTheAnswers();
     if (watched == narrationPanel_) {
         switch (event->type()) {
         case QEvent::Move:

@@ -115,6 +115,7 @@ protected:
 private:
     void build();
     void refresh();
+    void keepTheBubbleClearOfTheAnswers();
     void layoutOverlays();
     void closeSheet();
     void setCelebration(std::optional<DailyGoalCelebration> celebration);
