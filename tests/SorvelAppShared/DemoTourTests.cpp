@@ -29,6 +29,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
@@ -872,6 +873,7 @@ public:
         checkStep("a selection's excerpt bar");
         click(QStringLiteral("reader.excerpt.dismiss"));
         waitUntilGone(QStringLiteral("reader.excerptBar"));
+        teachOverTheReading();
         askAboutTheReading();
         // My copy: the demo's readable text.
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
@@ -904,9 +906,9 @@ public:
         waitUntilGone(QStringLiteral("reader.content"));
         waitFor(QStringLiteral("chat.subject"));
         EXPECT_TRUE(processEventsUntil([&] {
-            auto* field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
-            return field && field->toPlainText().contains(QStringLiteral("[[")) ;
-        })) << "the excerpt waits in the composer";
+            return textOf(QStringLiteral("chat.composer.quote.selection")).contains(QStringLiteral("basic units"));
+        })) << "the excerpt waits in the composer, quoted as it will be sent";
+        EXPECT_FALSE(shown<QPlainTextEdit>(QStringLiteral("chat.composer"))->toPlainText().contains(QStringLiteral("[[")));
         checkStep("an excerpt in the subject chat");
         sendTheExcerpt();
         click(QStringLiteral("chat.newChat"));
@@ -929,6 +931,49 @@ public:
             }
         }
         checkStep("a sent excerpt");
+    }
+
+    // Teach on a selection answers over the reader: the chip says so with its icon on its label's
+    // line, the timer rests above the card rather than over its edge, and "Add to context" is a
+    // sheet of the window.
+    void teachOverTheReading()
+    {
+        raiseTheExcerptBar();
+        // While a selection waits its bar takes the timer's place (the screen's rule).
+        EXPECT_EQ(shown(QStringLiteral("reader.timerBubble")), nullptr);
+        click(QStringLiteral("reader.excerpt.teach"));
+        waitUntilGone(QStringLiteral("reader.excerptBar"));
+        QWidget* chip = waitFor(QStringLiteral("chat.teaching"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("reader.answer.quote")) != nullptr; }));
+        settled();
+        const auto middle = [&](const char* name) {
+            QWidget* part = chip->findChild<QWidget*>(QString::fromLatin1(name));
+            return part ? part->mapTo(chip, part->rect().center()).y() : -100;
+        };
+        EXPECT_NEAR(middle("chat.teaching.icon"), middle("chat.teaching.label"), 1);
+        QWidget* bubble = waitFor(QStringLiteral("reader.timerBubble"));
+        QWidget* card = shown(QStringLiteral("reader.answer"));
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_NE(card, nullptr);
+        const QRect occupied = card->property(answerCardOccupiedRectProperty).toRect();
+        ASSERT_FALSE(occupied.isEmpty());
+        const QRect cardInWindow(card->mapTo(card->window(), occupied.topLeft()), occupied.size());
+        const QRect bubbleInWindow(bubble->mapTo(bubble->window(), QPoint()), bubble->size());
+        EXPECT_FALSE(bubbleInWindow.intersects(cardInWindow)) << "the timer keeps off the card";
+        checkStep("teaching over the reading");
+
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.addContext"));
+        QWidget* picker = waitFor(QStringLiteral("chat.picker"));
+        ASSERT_NE(picker, nullptr);
+        auto* host = SorvelSheetHost::containing(picker);
+        ASSERT_NE(host, nullptr) << "a sheet of the window, over its scrim";
+        EXPECT_EQ(host->window(), card->window());
+        EXPECT_EQ(host->geometry(), host->window()->rect());
+        checkStep("Add to context over the reading");
+        click(QStringLiteral("chat.picker.close"));
+        waitUntilGone(QStringLiteral("chat.picker"));
     }
 
     // Explain on a selection answers in the panel over the reader; "Ask" opens the chat about the PDF.
