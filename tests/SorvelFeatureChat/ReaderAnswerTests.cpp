@@ -254,6 +254,24 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return card->thread() && card->thread()->isLoaded(); }));
         return card->thread();
     }
+    // A compact card over a known conversation of one question and an answer of `sentences`
+    // sentences, once the answer's row is made.
+    ReaderAnswerThread* showACompactAnswerOf(int sentences)
+    {
+        const QString answer =
+            QStringList(sentences, QStringLiteral("Cells divide by mitosis, and each daughter cell gets a copy."))
+                .join(QLatin1Char(' '));
+        repository->onList = [answer] {
+            return QList<ChatMessage>{message("u1", ChatRole::user, "Teach me this step by step."),
+                                      message("a1", ChatRole::assistant, answer)};
+        };
+        session->setConversationId(QStringLiteral("c1"));
+        session->setPresentation(Presentation::compact);
+        show();
+        ReaderAnswerThread* thread = waitForThread();
+        EXPECT_TRUE(processEventsUntil([&] { return thread && thread->row(QStringLiteral("a1")) != nullptr; }));
+        return thread;
+    }
     QStringList sentTexts() const
     {
         QStringList out;
@@ -434,17 +452,8 @@ TEST_F(ReaderAnswerFixture, CompactShowsTheLatestQuestionAndTheCapsuleCountsQues
 // answer shows without dragging the card up.
 TEST_F(ReaderAnswerFixture, TheCompactCardGrowsToShowTheLatestAnswer)
 {
-    const QString answer = QStringList(4, QStringLiteral("Cells divide by mitosis, and each daughter cell gets a copy."))
-                               .join(QLatin1Char(' '));
-    repository->onList = [answer] {
-        return QList<ChatMessage>{message("u1", ChatRole::user, "Teach me this step by step."),
-                                  message("a1", ChatRole::assistant, answer)};
-    };
-    session->setConversationId(QStringLiteral("c1"));
-    session->setPresentation(Presentation::compact);
-    show();
-    ReaderAnswerThread* thread = waitForThread();
-    ASSERT_TRUE(processEventsUntil([&] { return thread->row(QStringLiteral("a1")) != nullptr; }));
+    ReaderAnswerThread* thread = showACompactAnswerOf(4);
+    ASSERT_TRUE(thread && thread->row(QStringLiteral("a1")));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     auto* scroll = thread->findChild<QScrollArea*>(QStringLiteral("reader.answer.scroll"));
     ASSERT_NE(scroll, nullptr);
@@ -459,17 +468,8 @@ TEST_F(ReaderAnswerFixture, TheCompactCardGrowsToShowTheLatestAnswer)
 // its field and the teaching chip's button whole.
 TEST_F(ReaderAnswerFixture, UnderTheCapTheAnswersScrollAndTheComposerStaysWhole)
 {
-    const QString answer = QStringList(12, QStringLiteral("Cells divide by mitosis, and each daughter cell gets a copy."))
-                               .join(QLatin1Char(' '));
-    repository->onList = [answer] {
-        return QList<ChatMessage>{message("u1", ChatRole::user, "Teach me this step by step."),
-                                  message("a1", ChatRole::assistant, answer)};
-    };
-    session->setConversationId(QStringLiteral("c1"));
-    session->setPresentation(Presentation::compact);
-    show();
-    ReaderAnswerThread* thread = waitForThread();
-    ASSERT_TRUE(processEventsUntil([&] { return thread->row(QStringLiteral("a1")) != nullptr; }));
+    ReaderAnswerThread* thread = showACompactAnswerOf(12);
+    ASSERT_TRUE(thread && thread->row(QStringLiteral("a1")));
     thread->viewModel()->startTeaching();
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(thread->card()->height(), ReaderAnswerCardFrame::compactMaximumHeight(host.height())) << "at its cap";
