@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeatureOnboarding/Host/OnboardingFooter.h"
 #include "SorvelFeatureOnboarding/Host/OnboardingHeader.h"
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
@@ -13,6 +14,7 @@
 
 #include <QDialog>
 #include <QLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +73,9 @@ OnboardingContainerView::OnboardingContainerView(
 
 OnboardingContainerView::~OnboardingContainerView()
 {
+    closing_ = true;
+    // The step goes first, while what it tells on its way out still has a screen to reach.
+    delete std::exchange(step_, nullptr);
     watch_.cancel();
     startUp_.cancel();
     model_->saveDraft();
@@ -146,6 +151,21 @@ void OnboardingContainerView::buildStep()
                                           }},
         .clock = model_->services().clock,
         .zone = model_->services().zone,
+        .keep = [model = QPointer(model_), drafts = model_->dependencies().draftRepository](const OnboardingStepContext::Change& change) {
+            if (model) {
+                OnboardingDraft copy = model->draft();
+                change(copy);
+                model->setDraft(copy);
+                model->saveDraft();
+                return;
+            }
+            // The flow is gone: the stored draft takes the change (a submitted flow left none).
+            std::optional<OnboardingDraft> stored = drafts ? drafts->loadDraft() : std::nullopt;
+            if (!stored)
+                return;
+            change(*stored);
+            drafts->saveDraft(*stored);
+        },
     };
     switch (*builtStep_) {
     case Step::materials: {
@@ -208,6 +228,8 @@ void OnboardingContainerView::buildStep()
 
 void OnboardingContainerView::renderChrome()
 {
+    if (closing_)
+        return;
     const Step step = model_->currentStep();
     const QList<Step> steps = model_->steps();
     const int position = stepPosition();

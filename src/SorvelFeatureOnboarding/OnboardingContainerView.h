@@ -72,6 +72,9 @@ private:
     QPointer<QDialog> warmupSheet_;
     QPointer<QDialog> helpSheet_;
     bool renderQueued_ = false;
+    // Set while the screen is taken down: a step that tells it is no longer working then finds
+    // the header and the footer already gone.
+    bool closing_ = false;
 };
 
 } // namespace sorvel

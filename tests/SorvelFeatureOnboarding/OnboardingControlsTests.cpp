@@ -13,6 +13,7 @@
 #include "SorvelFeatureOnboarding/Steps/RemindersStepView.h"
 #include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
+#include "support/HeldCall.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -641,6 +642,68 @@ TEST_F(OnboardingCurriculumScreen, NotThisClearsTheMatchAndALaterFailureReplaces
     settle();
     EXPECT_EQ(draft.curriculumInference, std::nullopt);
     EXPECT_EQ(shown(QStringLiteral("onboarding.curriculum.candidate.ap-bio")), nullptr);
+}
+
+// The server's curriculum is the draft's: a reply that comes after the section (or the whole
+// onboarding screen) closed still lands in the flow's draft, or else in the stored one.
+TEST_F(OnboardingCurriculumScreen, AReplyAfterTheScreenClosedStillReachesTheDraft)
+{
+    const OnboardingCurriculumMatch sure{.curriculum = {.id = "sure", .displayName = "SURE"}, .confidence = 0.95};
+    const OnboardingCurriculumResolution reply{.autoMatch = sure};
+    const struct {
+        const char* name;
+        bool confirms;
+        bool wholeScreen;
+    } cases[] = {
+        {"search, section closed", false, false},
+        {"confirmation, section closed", true, false},
+        {"search, onboarding closed", false, true},
+        {"confirmation, onboarding closed", true, true},
+    };
+    for (const auto& [name, confirms, wholeScreen] : cases) {
+        SCOPED_TRACE(name);
+        const auto held = std::make_shared<HeldCall>();
+        onboarding->onResolve = [held, reply](const QString&) {
+            held->hold();
+            return reply;
+        };
+        onboarding->onConfirm = [held](const QString&, const QString& id) {
+            held->hold();
+            return OnboardingCurriculum{.id = id, .displayName = id.toUpper()};
+        };
+        OnboardingDraft start;
+        start.courseSchedules = {{.subjectName = QStringLiteral("Biology")}};
+        start.materialFileNames = {QStringLiteral("Biology.pdf")};
+        start.curriculumInference = offering(QStringLiteral("ap-bio"));
+        CurriculumMatchSection* shownSection = nullptr;
+        if (wholeScreen) {
+            host(start);
+            shownSection = shown<CurriculumMatchSection>(QStringLiteral("onboarding.curriculum"));
+        } else {
+            draft = start;
+            shownSection = section();
+        }
+        ASSERT_NE(shownSection, nullptr);
+        if (confirms)
+            shownSection->confirm(start.curriculumInference->candidates.first());
+        else
+            shownSection->search();
+        ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() == 1; }));
+        window.reset();
+        held->answer();
+        ASSERT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
+        const QString expected = confirms ? QStringLiteral("ap-bio") : QStringLiteral("sure");
+        const auto landed = [&] {
+            const std::optional<OnboardingDraft> now = wholeScreen ? drafts->stored : std::optional(draft);
+            return now && now->inferredCurriculumId == expected;
+        };
+        EXPECT_TRUE(processEventsUntil(landed));
+        if (!confirms) {
+            const std::optional<OnboardingDraft> now = wholeScreen ? drafts->stored : std::optional(draft);
+            ASSERT_TRUE(now.has_value());
+            EXPECT_EQ(now->curriculumInference, reply);
+        }
+    }
 }
 
 // ---- the goal's tracks ----

@@ -4,8 +4,8 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Task.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
@@ -37,12 +37,8 @@ SorvelButton* plainButton(const QString& title, const QString& name)
 }
 } // namespace
 
-struct CurriculumMatchSection::Work {
-    TaskBag tasks;
-};
-
 CurriculumMatchSection::CurriculumMatchSection(Inputs inputs, QWidget* parent)
-    : QWidget(parent), in_(std::move(inputs)), work_(std::make_unique<Work>())
+    : QWidget(parent), in_(std::move(inputs))
 {
     setObjectName(QStringLiteral("onboarding.curriculum"));
     layout_ = new QVBoxLayout(this);
@@ -52,7 +48,6 @@ CurriculumMatchSection::CurriculumMatchSection(Inputs inputs, QWidget* parent)
 
 CurriculumMatchSection::~CurriculumMatchSection()
 {
-    work_->tasks.cancelAll();
     if (resolving_ && in_.onWorkingChanged)
         in_.onWorkingChanged(false);
 }
@@ -79,38 +74,46 @@ void CurriculumMatchSection::search()
         return;
     error_.reset();
     setResolving(true);
-    work_->tasks.add(runTask(
-        this, [repository = in_.repository, input = text::prefixGraphemes(input, inputLimit)] { return repository->resolveCurriculum(input); },
-        [this](const OnboardingCurriculumResolution& reply) {
-            in_.context.edit([&](OnboardingDraft& draft) { draft.curriculumInference = reply; });
-            if (reply.autoMatch && reply.autoMatch->confidence >= applyConfidence)
-                in_.context.edit([&](OnboardingDraft& draft) { draft.applyInferredCurriculum(reply.autoMatch->curriculum); });
-            setResolving(false);
+    runTask(
+        this,
+        [section = QPointer(this), context = in_.context, repository = in_.repository,
+         input = text::prefixGraphemes(input, inputLimit)] {
+            const OnboardingCurriculumResolution reply = repository->resolveCurriculum(input);
+            settle(section, [&](CurriculumMatchSection* shown) {
+                context.editOutliving([&](OnboardingDraft& draft) { draft.curriculumInference = reply; });
+                if (reply.autoMatch && reply.autoMatch->confidence >= applyConfidence)
+                    context.editOutliving([&](OnboardingDraft& draft) { draft.applyInferredCurriculum(reply.autoMatch->curriculum); });
+                if (shown)
+                    shown->setResolving(false);
+            });
         },
-        [this](const std::exception_ptr& error) {
-            error_ = FeatureLog::userMessage(error);
-            setResolving(false);
-        }));
+        [] {}, [this](const std::exception_ptr& error) { failed(error); });
 }
 
 void CurriculumMatchSection::confirm(const OnboardingCurriculumMatch& candidate)
 {
     const QString input = scheduleSubject(in_.context.read()).value_or(candidate.curriculum.displayName);
     setResolving(true);
-    work_->tasks.add(runTask(
+    runTask(
         this,
-        [repository = in_.repository, input = text::prefixGraphemes(input, inputLimit), id = candidate.curriculum.id] {
-            return repository->confirmCurriculum(input, id);
+        [section = QPointer(this), context = in_.context, repository = in_.repository,
+         input = text::prefixGraphemes(input, inputLimit), id = candidate.curriculum.id] {
+            const OnboardingCurriculum confirmed = repository->confirmCurriculum(input, id);
+            settle(section, [&](CurriculumMatchSection* shown) {
+                context.editOutliving([&](OnboardingDraft& draft) { draft.applyInferredCurriculum(confirmed); });
+                if (!shown)
+                    return;
+                shown->error_.reset();
+                shown->setResolving(false);
+            });
         },
-        [this](const OnboardingCurriculum& confirmed) {
-            in_.context.edit([&](OnboardingDraft& draft) { draft.applyInferredCurriculum(confirmed); });
-            error_.reset();
-            setResolving(false);
-        },
-        [this](const std::exception_ptr& error) {
-            error_ = FeatureLog::userMessage(error);
-            setResolving(false);
-        }));
+        [] {}, [this](const std::exception_ptr& error) { failed(error); });
+}
+
+void CurriculumMatchSection::failed(const std::exception_ptr& error)
+{
+    error_ = FeatureLog::userMessage(error);
+    setResolving(false);
 }
 
 void CurriculumMatchSection::refresh()

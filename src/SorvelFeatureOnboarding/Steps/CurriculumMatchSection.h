@@ -3,6 +3,7 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +16,9 @@ class OnboardingRepository;
 
 // Which public curriculum the imported PDF details matched: the candidates worth offering, each
 // with its confidence and "Confirm", "Not this", and after a failure the message with "Retry
-// curriculum search". Search and confirmation write their replies into the draft; the host hears
-// when one starts and when it ends (however it ends).
+// curriculum search". Search and confirmation write their replies into the draft, also when the
+// section has closed by then (the draft is the learner's, not the section's); the host hears when
+// one starts and when it ends (however it ends).
 class CurriculumMatchSection : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
 
 private:
     void setResolving(bool resolving);
+    void failed(const std::exception_ptr& error);
     void render();
 
     Inputs in_;
@@ -52,8 +55,6 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     bool renderQueued_ = false;
-    struct Work;
-    std::unique_ptr<Work> work_;
 };
 
 } // namespace sorvel

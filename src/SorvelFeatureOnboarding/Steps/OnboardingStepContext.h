@@ -5,6 +5,7 @@
 #include "SorvelDomain/Onboarding/OnboardingDraft.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <memory>
 
 namespace sorvel {
@@ -13,9 +14,14 @@ namespace sorvel {
 // whole draft, changes it and writes it back, so a compound action is a row of separate writes),
 // the flow's clock and the learner's calendar zone.
 struct OnboardingStepContext {
+    using Change = std::function<void(OnboardingDraft& draft)>;
+
     Binding<OnboardingDraft> draft;
     std::shared_ptr<Clock> clock;
     QTimeZone zone;
+    // Where a reply goes that came after its step closed (or the whole flow): the flow's draft while
+    // the flow lives, else the stored draft. Unset, such a change goes through the binding.
+    std::function<void(const Change& change)> keep;
 
     OnboardingDraft read() const { return draft.get(); }
     QDateTime now() const { return clock->now(); }
@@ -25,6 +31,14 @@ struct OnboardingStepContext {
         OnboardingDraft copy = draft.get();
         change(copy);
         draft.set(copy);
+    }
+    // One write of a reply the server gave, whether or not the step that asked still shows.
+    void editOutliving(const Change& change) const
+    {
+        if (keep)
+            keep(change);
+        else
+            edit(change);
     }
 };
 
