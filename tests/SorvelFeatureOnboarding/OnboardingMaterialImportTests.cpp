@@ -1,12 +1,14 @@
 #include "OnboardingFlowFixture.h"
 
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
+#include "support/HeldCall.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <atomic>
 #include <future>
 
 using namespace sorvel;
@@ -76,6 +78,42 @@ TEST_F(OnboardingImport, AFileThatIsNoPdfStopsTheWholeImport)
     EXPECT_EQ(drafts->saves, 0);
     // The copy made before the refusal stays on disk.
     EXPECT_EQ(stagedFiles(), QStringList{"Notes.PDF"});
+}
+
+// A seeded source whose draw number `heldDraw` waits for the test: the import draws its folder
+// names and ids from it, so the flow can be stopped between two copies.
+class HeldRandom final : public RandomSource {
+public:
+    HeldRandom(int heldDraw, std::shared_ptr<HeldCall> held) : heldDraw_(heldDraw), held_(std::move(held)) {}
+    double nextUnit() override { return seeded_.nextUnit(); }
+    quint64 next64() override
+    {
+        if (++draws_ == heldDraw_)
+            held_->hold();
+        return seeded_.next64();
+    }
+
+private:
+    const int heldDraw_;
+    const std::shared_ptr<HeldCall> held_;
+    std::atomic<int> draws_ = 0;
+    SeededRandom seeded_{7};
+};
+
+TEST_F(OnboardingImport, CopiesTheDraftNeverRecordedGoWhenTheModelGoesFirst)
+{
+    const auto held = std::make_shared<HeldCall>();
+    // Two draws a name: the batch folder, the first file's folder and id, then the second file's folder.
+    auto model = std::make_unique<Model>(
+        dependencies, [](const std::optional<OnboardingCompletionDestination>&) {},
+        OnboardingViewModelServices{.clock = clock, .random = std::make_shared<HeldRandom>(7, held), .zone = QTimeZone::utc(),
+                                    .stagingRoot = stagingRoot});
+    model->importPdfs({makePdf(QStringLiteral("First.pdf")), makePdf(QStringLiteral("Second.pdf"))});
+    ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() == 1; }));
+    ASSERT_EQ(stagedFiles(), QStringList{"First.pdf"});
+    model.reset();
+    EXPECT_TRUE(processEventsUntil([&] { return stagedFiles().isEmpty(); })) << "no draft holds the copy";
+    EXPECT_EQ(drafts->stored, std::nullopt);
 }
 
 TEST_F(OnboardingImport, TwoPicksOfOneNameAreBothKeptAndTheDraftStartsOver)

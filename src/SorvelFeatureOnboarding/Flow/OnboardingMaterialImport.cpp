@@ -58,6 +58,16 @@ void OnboardingMaterialImport::importFlow(const QPointer<OnboardingMaterialImpor
             batch.append(OnboardingMaterialFiles::stageCopy(path, folder, QUuid::fromString(randomUuidText(*start->random))));
         }
     });
+    // Copies no draft records are nobody's: once the flow ends before the draft holds them (the
+    // model was released), they go.
+    const auto abandon = [&] {
+        for (const OnboardingMaterialFile& file : batch)
+            OnboardingStagingFolder::deleteStagedCopy(start->root, file.localURL);
+    };
+    if (isError<CancellationError>(failure)) {
+        abandon();
+        std::rethrow_exception(failure);
+    }
     if (failure) {
         const QString message = FeatureLog::userMessage(failure);
         onModel(part, [&](OnboardingMaterialImport& import) {
@@ -67,6 +77,20 @@ void OnboardingMaterialImport::importFlow(const QPointer<OnboardingMaterialImpor
         return;
     }
 
+    try {
+        record(part, batch, QFileInfo(paths.first()).completeBaseName());
+    } catch (const CancellationError&) {
+        abandon();
+        throw;
+    }
+    // The materials step's watch may start its own run on the new batch first; whichever run holds
+    // the lock gives it up, so nothing is cleared here.
+    flows.transferMaterials();
+}
+
+void OnboardingMaterialImport::record(const QPointer<OnboardingMaterialImport>& part, const QList<OnboardingMaterialFile>& batch,
+                                      const QString& subjectName)
+{
     onModel(part, [&](OnboardingMaterialImport& import) {
         OnboardingFlowPort& home = import.home_;
         const QDateTime now = home.now();
@@ -76,7 +100,7 @@ void OnboardingMaterialImport::importFlow(const QPointer<OnboardingMaterialImpor
             draft.noMaterialsSubjectName.reset();
             draft.setMaterialBatch(batch);
             draft.materialPreparationComplete = false;
-            draft.courseSchedules = {OnboardingSubjectSchedule::manual(QFileInfo(paths.first()).completeBaseName(), {})};
+            draft.courseSchedules = {OnboardingSubjectSchedule::manual(subjectName, {})};
             draft.setUpcomingExams({}, now, home.services().zone);
             draft.identityGoalDate.reset();
             draft.reviewStartDate.reset();
@@ -91,9 +115,6 @@ void OnboardingMaterialImport::importFlow(const QPointer<OnboardingMaterialImpor
         home.saveDraft();
         home.setUploadingMaterials(false);
     });
-    // The materials step's watch may start its own run on the new batch first; whichever run holds
-    // the lock gives it up, so nothing is cleared here.
-    flows.transferMaterials();
 }
 
 } // namespace sorvel

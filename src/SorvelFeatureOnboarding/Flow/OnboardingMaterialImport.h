@@ -10,10 +10,12 @@ namespace sorvel {
 
 class OnboardingFlowPort;
 struct OnboardingFlows;
+struct OnboardingMaterialFile;
 
 // Picked PDFs into the batch: screened by type and size, copied into the staging folder (one
 // folder per import, one per file), recorded in the draft, then sent by the transfer run. The
-// import holds the batch's lock while it copies. File work runs on the worker pool.
+// import holds the batch's lock while it copies. File work runs on the worker pool; copies the draft
+// never came to record (the model went first) are deleted.
 //
 // Owned by the onboarding model; it reaches the draft and the other parts through the model's port.
 // It keeps no state of its own.
@@ -28,6 +30,9 @@ public:
 private:
     static void importFlow(const QPointer<OnboardingMaterialImport>& part, const OnboardingFlows& flows,
                            const QStringList& paths);
+    // The copies become the draft's batch, and the answers of an earlier batch go.
+    static void record(const QPointer<OnboardingMaterialImport>& part, const QList<OnboardingMaterialFile>& batch,
+                       const QString& subjectName);
 
     OnboardingFlowPort& home_;
 };
