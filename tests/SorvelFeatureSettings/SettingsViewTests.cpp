@@ -281,6 +281,24 @@ TEST_F(SettingsViewTest, DeletionAsksFirstKeepsTheWordOnFailureAndSignsOutOnSucc
     EXPECT_EQ(signOuts, 1);
 }
 
+// The account is gone once the server took the deletion: the session ends even when the learner
+// left the settings screen while the server was still answering.
+TEST_F(SettingsViewTest, AnAccountDeletedAfterTheScreenClosedStillSignsOut)
+{
+    auto view = show();
+    QTest::keyClicks(find<QLineEdit>(view.get(), "settings.deleteConfirmation"), "DELETE");
+    auto* security = find<SettingsSecuritySection>(view.get(), "settings.security.content");
+    log->hold("deleteAccount");
+    click(view.get(), "settings.deleteAccount");
+    ASSERT_NE(security->deleteConfirmation(), nullptr);
+    QTest::mouseClick(security->deleteConfirmation()->findChild<QPushButton*>("settings.deleteForever"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("deleteAccount"); }));
+    view.reset();
+    log->release("deleteAccount");
+    ASSERT_TRUE(processEventsUntil([&] { return log->answered().contains("deleteAccount"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return signOuts == 1; }));
+}
+
 TEST_F(SettingsViewTest, AFlippedSwitchSavesAtOnceAndTheNameSavesTrimmed)
 {
     auto view = show();

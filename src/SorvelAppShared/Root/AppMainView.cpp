@@ -477,7 +477,12 @@ void AppMainView::setShowingSettings(bool showing)
     if (showing) {
         const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
         auto* settings = new SettingsView(scope->featureDependencyFactory()->makeSettingsDependencies(),
-                                          scope->supportViewModel(), scope->isSupportAvailable(), [this] { signOut(); });
+                                          scope->supportViewModel(), scope->isSupportAvailable(),
+                                          // A deletion may answer after the screen closed; this view may be gone too.
+                                          [self = QPointer(this)] {
+                                              if (self)
+                                                  self->signOut();
+                                          });
         if (appState_)
             connect(appState_, &AppStateSource::phaseChanged, settings, [settings](ScenePhase phase) {
                 if (phase == ScenePhase::active)

@@ -674,13 +674,17 @@ void SettingsViewModel::deleteAccount(std::function<void(bool deleted)> done)
     runWriteFlow([account = dependencies_.accountRepository, answer](const auto& model) {
         const auto lower = lowering(model, [](SettingsScreenState& s) { s.isDeletingAccount = false; });
         const std::exception_ptr error = failureOf([&] { account->deleteAccount(); });
-        onModel(model, [=](SettingsViewModel& m) {
-            if (error)
-                m.state_.errorMessage = localized("Could not delete account.");
-            else
-                m.state_.statusMessage = localized("Account deleted.");
-            m.state_.isDeletingAccount = false;
-            emit m.changed();
+        // The answer does not wait for the screen: an account gone on the server ends the session
+        // even when settings closed meanwhile.
+        settle(model, [&](SettingsViewModel* m) {
+            if (m) {
+                if (error)
+                    m->state_.errorMessage = localized("Could not delete account.");
+                else
+                    m->state_.statusMessage = localized("Account deleted.");
+                m->state_.isDeletingAccount = false;
+                emit m->changed();
+            }
             answer(!error);
         });
     });

@@ -235,10 +235,10 @@ void SettingsSecuritySection::confirmDeletion()
     connect(deleteForever, &QAbstractButton::clicked, this, [this] {
         if (!viewModel_)
             return;
-        const QPointer<SettingsSecuritySection> self(this);
-        viewModel_->deleteAccount([self](bool deleted) {
-            if (deleted && self && self->onSignOut_)
-                self->onSignOut_();
+        // Held by value: the answer may come after this screen has gone.
+        viewModel_->deleteAccount([onSignOut = onSignOut_](bool deleted) {
+            if (deleted && onSignOut)
+                onSignOut();
         });
     });
     deleteConfirmation_ = dialog;

@@ -115,10 +115,7 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     column->addWidget(sectionCard(localized("Active sessions"), QStringLiteral("settings.sessions"),
                                   new SettingsSessionsSection(*viewModel_)));
     column->addWidget(sectionCard(localized("Security & account controls"), QStringLiteral("settings.security"),
-                                  new SettingsSecuritySection(*viewModel_, [this] {
-                                      if (onSignOut_)
-                                          onSignOut_();
-                                  })));
+                                  new SettingsSecuritySection(*viewModel_, onSignOut_)));
     if (showsSupport_)
         column->addWidget(supportCard());
     column->addWidget(profileCard());
