@@ -305,6 +305,27 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
     EXPECT_TRUE(model->state().didPersistCompletion);
 }
 
+// The learner finishes and closes the quiz while the last position is still being written: the
+// completion still follows it to the server.
+TEST_F(QuizAttemptCompletion, AQuizClosedWhileAPositionIsWrittenStillSendsItsCompletion)
+{
+    start(twoQuestions());
+    ASSERT_TRUE(processEventsUntil([&] { return model->cursorSync().remoteCursorSyncQueue().writesOnWire() == 0; }));
+    std::promise<void> release;
+    repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
+                                  .gate = release.get_future().share()}};
+    const int writesBefore = repository->cursorWriteCount();
+    answer(QStringLiteral("A"));
+    ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
+    answer(QStringLiteral("A"));
+    ASSERT_EQ(model->state().phase, Phase::completed);
+    model.reset();
+    release.set_value();
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return repository->recorded([](auto& r) { return r.completionCommands.size(); }) == 1; }));
+    EXPECT_EQ(repository->cursorWriteCount(), writesBefore + 1);
+}
+
 TEST_F(QuizAttemptCompletion, AFailedRecordingIsRepeatedWholeUnderTheSameFinishKey)
 {
     start(twoQuestions());

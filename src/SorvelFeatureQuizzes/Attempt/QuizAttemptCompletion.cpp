@@ -339,23 +339,27 @@ void QuizAttemptCompletion::recordCompletion()
     // A position write still on its way would land after the completion and put the server's
     // attempt back to "reviewing" (its base revision is raised to the completion's): the
     // completion is recorded only once every such write has ended.
-    model_.cursorSync().whenWritesEnded([this, run, command,
-                                                 submissions
-                                                 = QuizAttemptProgress::submissions(model_, run->submitted)] {
-        tasks_.add(runTask(
-            this,
-            [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
-             submissions, command, planned = run->planned] {
-                repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
+    const auto save = [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+                       submissions = QuizAttemptProgress::submissions(model_, run->submitted), command, planned = run->planned] {
+        repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
+    };
+    // Neither the wait nor the save is the screen's: a quiz closed meanwhile still sends its
+    // completion (opened again, it adopts the server's); only the quiz's own record waits for it.
+    model_.cursorSync().whenWritesEnded([self = QPointer(this), run, save] {
+        if (!self) {
+            runDetached([save] { bestEffort("quiz.attempt.completion.save", save); });
+            return;
+        }
+        runTask(
+            self.data(), save,
+            [self, run] {
+                self->record_.didPersistCompletion = true;
+                self->record_.completionPendingSync = true;
+                self->record_.planCompletionError.reset();
+                self->notify();
+                self->confirmCompletion(run);
             },
-            [this, run] {
-                record_.didPersistCompletion = true;
-                record_.completionPendingSync = true;
-                record_.planCompletionError.reset();
-                notify();
-                confirmCompletion(run);
-            },
-            [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+            [self, run](const std::exception_ptr& error) { self->completionRecordingFailed(run, error); });
     });
 }
 

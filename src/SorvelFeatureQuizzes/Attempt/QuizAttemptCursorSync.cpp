@@ -129,11 +129,13 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
             reply(std::nullopt, std::make_exception_ptr(CancellationError()));
             return;
         }
-        model->tasks_.add(runTask(
-            model.data(),
+        // Neither cancelled nor left unanswered when the quiz closes: a completion may be waiting
+        // for this position to be written, and the queue's bookkeeping outlives the quiz.
+        runTask(
+            QCoreApplication::instance(),
             [repository, setId, quizId, command] { return repository->writeCursor(setId, quizId, command); },
             [reply](const QuizAttemptCursorWriteOutcome& outcome) { reply(outcome, nullptr); },
-            [reply](const std::exception_ptr& error) { reply(std::nullopt, error); }));
+            [reply](const std::exception_ptr& error) { reply(std::nullopt, error); });
     };
     operations.didAdopt = [model, followUp](const QuizAttemptCursorWriteOutcome& outcome) {
         if (model)

@@ -127,20 +127,22 @@ void QuizAttemptCursorSyncQueue::performWrite(const std::shared_ptr<DrainRun>& r
                                            request.commandId, request.clientSessionId, request.authority);
     QPointer<QuizAttemptCursorSyncQueue> guard(this);
     auto replied = std::make_shared<bool>(false);
-    ++writesOnWire_;
-    request.operations.write(command, [guard, replied, run, request, done = std::move(done)](
+    ++wire_->onWire;
+    request.operations.write(command, [guard, wire = wire_, replied, run, request, done = std::move(done)](
                                           const std::optional<QuizAttemptCursorWriteOutcome>& written,
                                           const std::exception_ptr& error) {
-        if (!guard || std::exchange(*replied, true))
+        if (std::exchange(*replied, true))
             return;
-        QuizAttemptCursorSyncQueue& queue = *guard;
-        --queue.writesOnWire_;
-        // Writes the drain starts from here are waited for too.
-        const auto tellQuiet = qScopeGuard([guard] {
-            if (guard && guard->writesOnWire_ == 0)
-                for (const auto& next : std::exchange(guard->quietWaiters_, {}))
+        --wire->onWire;
+        // Writes the drain starts from here are waited for too; a queue gone meanwhile starts none.
+        const auto tellQuiet = qScopeGuard([wire] {
+            if (wire->onWire == 0)
+                for (const auto& next : std::exchange(wire->quietWaiters, {}))
                     next();
         });
+        if (!guard)
+            return;
+        QuizAttemptCursorSyncQueue& queue = *guard;
         if (error || !written) {
             done({std::nullopt, error ? error : cancelled()});
             return;
@@ -195,10 +197,10 @@ void QuizAttemptCursorSyncQueue::finishWrite(const std::shared_ptr<DrainRun>& ru
 
 void QuizAttemptCursorSyncQueue::whenWritesEnded(std::function<void()> next)
 {
-    if (writesOnWire_ == 0)
+    if (wire_->onWire == 0)
         next();
     else
-        quietWaiters_.append(std::move(next));
+        wire_->quietWaiters.append(std::move(next));
 }
 
 void QuizAttemptCursorSyncQueue::drainDidFinish()

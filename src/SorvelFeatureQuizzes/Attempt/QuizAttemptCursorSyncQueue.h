@@ -56,9 +56,10 @@ public:
     bool isWriting() const { return inFlightSignature_.has_value(); }
     bool isDraining() const { return bool(drain_); }
     // Writes whose reply has not come, of any generation: a reset forgets them, the server does not.
-    qint64 writesOnWire() const { return writesOnWire_; }
+    qint64 writesOnWire() const { return wire_->onWire; }
     // Runs `next` on the GUI thread once no write of any generation is on the wire (at once when
-    // none is). What must reach the server after every position written so far waits here.
+    // none is), also when the queue is gone by then: `next` holds what it needs. What must reach
+    // the server after every position written so far waits here.
     void whenWritesEnded(std::function<void()> next);
 
     // A new generation based on `revision`: waiting and in-flight writes are dropped (their
@@ -107,8 +108,12 @@ private:
     qint64 generation_ = 0;
     std::optional<Outcome> lastOutcome_{};
     std::optional<qint64> revision_{};
-    qint64 writesOnWire_ = 0;
-    QList<std::function<void()>> quietWaiters_{};
+    // Shared with the replies of the writes on the wire, which outlive the queue.
+    struct Wire {
+        qint64 onWire = 0;
+        QList<std::function<void()>> quietWaiters{};
+    };
+    std::shared_ptr<Wire> wire_ = std::make_shared<Wire>();
 };
 
 } // namespace sorvel
