@@ -174,6 +174,21 @@ protected:
         settle();
     }
     void settle() { ASSERT_TRUE(processEventsUntil([&] { return !model->completion().isRecordingCompletion(); })); }
+    // Answers the two questions of `twoQuestions` while the first answer's position write waits
+    // for `release`; the attempt ends with that write still on its way. Gives the writes made before.
+    int finishWithAPositionWriteHeld(std::promise<void>& release)
+    {
+        [&] { ASSERT_TRUE(processEventsUntil([&] { return model->cursorSync().remoteCursorSyncQueue().writesOnWire() == 0; })); }();
+        repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
+                                      .gate = release.get_future().share()}};
+        const int writesBefore = repository->cursorWriteCount();
+        answer(QStringLiteral("A"));
+        [&] { ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; })); }();
+        answer(QStringLiteral("A"));
+        EXPECT_EQ(model->state().phase, Phase::completed);
+        return writesBefore;
+    }
+
     void rerun()
     {
         model->navigation().resumeCompletionIfNeeded();
@@ -285,15 +300,9 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
     // The durable road raises a late position write's base revision to the completion's, so a
     // write that reached the server after the completion would put its attempt back to reviewing.
     start(twoQuestions());
-    ASSERT_TRUE(processEventsUntil([&] { return model->cursorSync().remoteCursorSyncQueue().writesOnWire() == 0; }));
     std::promise<void> release;
-    repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
-                                  .gate = release.get_future().share()}};
-    const int writesBefore = repository->cursorWriteCount();
-    answer(QStringLiteral("A"));
-    ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
-    answer(QStringLiteral("A"));
-    ASSERT_EQ(model->state().phase, Phase::completed);
+    const int writesBefore = finishWithAPositionWriteHeld(release);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(processEventsUntil(
         [&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); }, 300ms));
     EXPECT_TRUE(model->completion().isRecordingCompletion());
@@ -310,15 +319,9 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
 TEST_F(QuizAttemptCompletion, AQuizClosedWhileAPositionIsWrittenStillSendsItsCompletion)
 {
     start(twoQuestions());
-    ASSERT_TRUE(processEventsUntil([&] { return model->cursorSync().remoteCursorSyncQueue().writesOnWire() == 0; }));
     std::promise<void> release;
-    repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
-                                  .gate = release.get_future().share()}};
-    const int writesBefore = repository->cursorWriteCount();
-    answer(QStringLiteral("A"));
-    ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
-    answer(QStringLiteral("A"));
-    ASSERT_EQ(model->state().phase, Phase::completed);
+    const int writesBefore = finishWithAPositionWriteHeld(release);
+    ASSERT_FALSE(HasFailure());
     model.reset();
     release.set_value();
     EXPECT_TRUE(processEventsUntil(
