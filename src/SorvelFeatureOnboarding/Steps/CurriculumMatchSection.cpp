@@ -74,6 +74,8 @@ void CurriculumMatchSection::search()
         return;
     error_.reset();
     setResolving(true);
+    // In no bag: the reply is the draft's and is written whether or not the section still shows;
+    // only the section's own state waits for it.
     runTask(
         this,
         [section = QPointer(this), context = in_.context, repository = in_.repository,
