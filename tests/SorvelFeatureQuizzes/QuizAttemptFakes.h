@@ -398,10 +398,11 @@ public:
     std::shared_ptr<Gate> heldAttempts;
     std::atomic<int> attemptsArrived{0};
     QList<StudyActivityEvent> loadRecentEvents(qint64) override { return {}; }
+    // A copy of its own: a list sharing the recorder's would be read while the worker appends.
     QList<StudyActivityEvent> recorded()
     {
         std::lock_guard lock(mutex);
-        return events;
+        return QList<StudyActivityEvent>(events.cbegin(), events.cend());
     }
 
 private:
