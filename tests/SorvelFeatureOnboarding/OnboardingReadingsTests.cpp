@@ -144,7 +144,8 @@ TEST_F(OnboardingReadings, AChangeWhileThePreviewLoadsCancelsItAndOnlyTheNewestS
     view->refresh();
     pastTheSettling();
     ASSERT_TRUE(processEventsUntil([&] { return view->preview().has_value(); }));
-    EXPECT_EQ(previews->cancelled, 1) << "the older ask was cancelled, not left to finish";
+    // The older ask's worker counts its cancellation when it wakes, which may come after the newer reply.
+    EXPECT_TRUE(processEventsUntil([&] { return previews->cancelled == 1; })) << "the older ask was cancelled, not left to finish";
     EXPECT_EQ(view->preview()->ready.minutesPerDay, 120);
     EXPECT_EQ(view->preview()->request.hours, 2);
     EXPECT_EQ(previews->log.calls(), (QStringList{"preview set-1 " + dayKey(20) + " 1", "preview set-1 " + dayKey(20) + " 2"}));
