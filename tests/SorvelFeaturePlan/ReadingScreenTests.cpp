@@ -393,8 +393,14 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     view->show();
     ActiveStudyBubble* bubble = view->bubble();
     const QSize area = bubble->parentWidget()->size();
-    EXPECT_EQ(bubble->displayedCentre(), QPointF(area.width() - 36, std::min(area.height() * 0.88, area.height() - 36.0)))
-        << "by default on the right, 88% down";
+    const QPointF docked(area.width() - 36, std::min(area.height() * 0.88, area.height() - 36.0));
+    EXPECT_EQ(bubble->dock().centre(QSizeF(area)), docked) << "by default on the right, 88% down";
+    // The narration panel lies there: the bubble rests right above it, off the panel's controls.
+    QWidget* panel = view->findChild<QWidget*>(QStringLiteral("reader.narration"));
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(bubble->displayedCentre().x(), docked.x());
+    EXPECT_FALSE(bubble->geometry().intersects(panel->geometry()));
+    EXPECT_LE(panel->geometry().top() - bubble->geometry().bottom(), 16) << "right above the panel";
 
     const bool pausedBefore = session->timer().isPaused();
     dragBubble(bubble, QPoint(3, 4)); // five points: still a click

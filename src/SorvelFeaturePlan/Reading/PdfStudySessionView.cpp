@@ -360,13 +360,17 @@ void PdfStudySessionView::layoutOverlays()
     celebrationView_->raise();
 }
 
-// The timer rests above the answer card rather than over its edge, where the card's own controls are.
+// The timer rests above the answer card, or else the narration panel, rather than over its edge,
+// where the card's or the panel's own controls are.
 void PdfStudySessionView::keepTheBubbleClearOfTheAnswers()
 {
     const QRect occupied = answerCard_ && !answerCard_->isHidden()
                                ? answerCard_->property(answerCardOccupiedRectProperty).toRect()
                                : QRect();
-    bubble_->setKeptClearOf(occupied.isEmpty() ? QRect() : occupied.translated(answerCard_->pos()));
+    if (!occupied.isEmpty())
+        bubble_->setKeptClearOf(occupied.translated(answerCard_->pos()));
+    else
+        bubble_->setKeptClearOf(narrationPanel_->isHidden() ? QRect() : narrationPanel_->geometry());
 }
 
 bool PdfStudySessionView::eventFilter(QObject* watched, QEvent* event)
@@ -383,6 +387,7 @@ bool PdfStudySessionView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
         case QEvent::Hide:
             reportNarrationPanelTop();
+            keepTheBubbleClearOfTheAnswers();
             break;
         default:
             break;
