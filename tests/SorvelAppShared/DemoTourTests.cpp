@@ -1064,7 +1064,13 @@ public:
         // with their intervals.
         // (The page's section labels are upper case on screen, so the check reads the back itself.)
         EXPECT_FALSE(cardText().contains(QStringLiteral("smallest unit of life"))) << cardText().toStdString();
-        click(QStringLiteral("flashcards.reviewer.showAnswer"));
+        // The Start that went with the plan leaves the keyboard in the review, not on the tab bar
+        // (where Space went back to the plan): Space shows the answer.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("flashcards.reviewer.showAnswer");
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        press(Qt::Key_Space);
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("smallest unit of life")); }))
             << cardText().toStdString();
         for (const char* rating : {"again", "hard", "good", "easy"}) {

@@ -16,6 +16,7 @@ namespace sorvel::KeyboardConventions {
 namespace {
 
 constexpr int ringGap = 3;
+constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr qreal ringWidth = 2;
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -131,6 +132,10 @@ protected:
             if (watched->isWidgetType())
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
+        case QEvent::Show:
+            if (watched->isWidgetType() && watched->property(landingProperty).toBool())
+                landingShown(static_cast<QWidget*>(watched));
+            break;
         case QEvent::FocusOut:
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
@@ -170,6 +175,18 @@ private:
         if (focused && qobject_cast<SorvelFieldStyle*>(focused->parentWidget()))
             return focused->parentWidget();
         return focused;
+    }
+
+    // An area that took the keyboard as a whole before its marked control was made holds it for
+    // that control, which takes it once it shows.
+    static void landingShown(QWidget* control)
+    {
+        QMetaObject::invokeMethod(control, [control] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus != control && focus->focusPolicy() == Qt::NoFocus && focus->isAncestorOf(control)
+                && control->isVisible() && control->isEnabled())
+                control->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
     }
 
     void focusArrived(QWidget* focused, Qt::FocusReason reason)
@@ -305,6 +322,21 @@ void ensureInstalled()
         return;
     installed = new Conventions(application);
     application->installEventFilter(installed);
+}
+
+void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
+
+void landIn(QWidget* area)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain()) {
+        if (!area->isAncestorOf(widget))
+            continue;
+        if (widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    area->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace sorvel::KeyboardConventions

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace sorvel::KeyboardConventions {
 
 // What the keyboard does in every window, installed once on the application by the first control
@@ -15,5 +17,12 @@ namespace sorvel::KeyboardConventions {
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
 //    again (the first web page in it) takes the keyboard back.
 void ensureInstalled();
+
+// Marks `control` as where the keyboard starts in the area around it when that area takes the
+// keyboard as a whole (a place that came in place of the control that had it).
+void markLanding(QWidget* control);
+// Gives the keyboard to the first shown and enabled control marked inside `area`, else to the area
+// itself, from which Tab goes into its controls.
+void landIn(QWidget* area);
 
 } // namespace sorvel::KeyboardConventions

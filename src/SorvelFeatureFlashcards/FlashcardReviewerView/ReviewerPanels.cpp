@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -181,6 +182,8 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         });
     };
     showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), acrossTheRow(SorvelPrimaryButtonStyle{}), this);
+    // A review opened from a task's Start begins here, not at its Back.
+    KeyboardConventions::markLanding(showAnswer_);
     showAnswer_->setObjectName(QStringLiteral("flashcards.reviewer.showAnswer"));
     connect(showAnswer_, &SorvelButton::clicked, this, [this] { reveal(); });
     layout->addWidget(showAnswer_);

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -15,6 +16,7 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScopedValueRollback>
@@ -223,6 +225,15 @@ void SubjectReviewView::refreshContent()
     if (onlyConsumed)
         return;
 
+    // The place that comes takes the keyboard from the one that goes (a task's Start went with it)
+    // and from the header, where Space on a tab would leave it again; only a tab the learner chose
+    // keeps it.
+    const QWidget* focus = QApplication::focusWidget();
+    const SubjectTab shownTab = viewModel_->places().currentTab();
+    const bool onChosenTab = std::any_of(placeButtons_.cbegin(), placeButtons_.cend(), [&](const auto& entry) {
+        return entry.first == shownTab && entry.second == focus;
+    });
+    const bool keyboardInContent = focus && !onChosenTab && isAncestorOf(focus);
     if (content_) {
         contentLayout_->removeWidget(content_);
         content_->deleteLater();
@@ -231,6 +242,16 @@ void SubjectReviewView::refreshContent()
     if (!content_)
         content_ = new QWidget;
     contentLayout_->addWidget(content_);
+    if (keyboardInContent)
+        QMetaObject::invokeMethod(
+            content_,
+            [content = content_] {
+                const QWidget* now = QApplication::focusWidget();
+                if (!content->isVisible() || (now && content->isAncestorOf(now)))
+                    return;
+                KeyboardConventions::landIn(content);
+            },
+            Qt::QueuedConnection);
     if (movedPlace && isVisible())
         enterWithMotion(content_, {.curve = Theme::Motion::quick()});
     // The documents take the whole width; every other place a centred column.
