@@ -3359,6 +3359,16 @@ protected:
 class DemoTourPixels : public PaintedTour<DemoTour> {};
 class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
 
+// The walks that time the screens (what settles, and when) measure a sanitizer build's speed,
+// several times slower than any learner's machine, rather than the screens, and the walk that
+// switches the appearance at every step outlasts a test's time there: they run in the plain build.
+// The plain tour and the other painted walks run under the sanitizers too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_TIMED_WALK_UNDER_SANITIZERS() GTEST_SKIP() << "a timed walk: run in the plain build"
+#else
+#define SKIP_TIMED_WALK_UNDER_SANITIZERS() (void)0
+#endif
+
 // The demo walk held still: after every step, once its transitions have ended, the controls the
 // learner can reach keep their places and stay uncovered while the session's clock runs on for 8 s
 // (toasts ending, polls, a preparation refresh, a plan read again), and no toast, notice or banner
@@ -3650,6 +3660,7 @@ TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInDark)
 
 TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     switchingAtEveryStep = true;
     walkEveryScreen();
@@ -3657,36 +3668,42 @@ TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
 
 TEST_F(DemoTourSteadiness, EveryStepKeepsItsControlsInPlaceAndUncoveredInLight)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     walkEveryScreen();
 }
 
 TEST_F(DemoTourSteadiness, EveryStepKeepsItsControlsInPlaceAndUncoveredInDark)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
     walkEveryScreen();
 }
 
 TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInLight)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     walkEveryScreen();
 }
 
 TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInDark)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
     walkEveryScreen();
 }
 
 TEST_F(DemoCardMovesSteadiness, TheMovesKeepTheCardListInPlaceAndUncovered)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
     walkTheMoves();
 }
 
 TEST_F(DemoCardMovesKeyboard, TheMovesAnswerTheKeyboard)
 {
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     walkTheMoves();
 }

@@ -274,9 +274,12 @@ TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRe
     repository->deleteCards = [](const QList<QString>& ids) { return ids; };
     click(QStringLiteral("occlusion.undoMake"));
     ASSERT_TRUE(processEventsUntil([&] { return model->toast() && model->toast()->failed; }));
-    auto* retry = shown<QAbstractButton>(QStringLiteral("occlusion.undoMake"));
-    ASSERT_NE(retry, nullptr);
-    EXPECT_EQ(retry->text(), QStringLiteral("Retry"));
+    // The toast's strip shows the failed toast a turn after the model has it.
+    QAbstractButton* retry = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        retry = shown<QAbstractButton>(QStringLiteral("occlusion.undoMake"));
+        return retry && retry->text() == QStringLiteral("Retry");
+    }));
     repository->deleteCards = {};
     click(QStringLiteral("occlusion.undoMake"));
     ASSERT_TRUE(processEventsUntil([&] { return !model->toast() && !figure().made; }));
