@@ -208,6 +208,12 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
     connect(&viewModel, &NewSubjectViewModel::changed, this, &NewSubjectSheet::refresh);
     refresh();
     setFocusProxy(name_);
+    // Tab follows the form as it reads, then Cancel and Create: the rows were put into their
+    // sections after they were made, which left them behind the bar's buttons.
+    const QList<QWidget*> order{name_,      openExisting_, corpus_, examDate_, reviewToggle_, reviewDate_,
+                                cancelButton(), confirmButton()};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString NewSubjectSheet::examPhrase(const NewSubjectViewModel& viewModel)

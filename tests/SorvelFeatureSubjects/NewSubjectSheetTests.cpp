@@ -241,3 +241,56 @@ TEST_F(NewSubjectSheetTest, OverTheWindowTheSheetIsAsTallAsItsForm)
     EXPECT_GT(host->sheetGeometry().top(), window.height() / 3) << "the dashboard's column stays in sight above it";
     host->dismiss();
 }
+
+// In a small window the sheet stays inside it however much of the form shows (the review start
+// with its picker, an error), and Tab follows the form as it reads: the name, the exam date and the
+// rest of the form, then Cancel and Create.
+TEST_F(NewSubjectSheetTest, InASmallWindowTheFormStaysInsideAndTabFollowsIt)
+{
+    struct Case {
+        const char* form;
+        bool reviewStart;
+        QStringList order;
+    };
+    const QList<Case> cases{
+        {"a name and an exam date", false,
+         {"newSubject.name", "newSubject.examDate", "newSubject.reviewStart", "newSubject.cancel", "newSubject.create"}},
+        {"with a review start", true,
+         {"newSubject.name", "newSubject.examDate", "newSubject.reviewStart", "newSubject.reviewStartDate",
+          "newSubject.cancel", "newSubject.create"}},
+    };
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        model.setName(QStringLiteral("Biology"));
+        model.setExamDate(QDate(2026, 6, 1).startOfDay(berlin));
+        model.setReviewStartDate(c.reviewStart ? std::optional<QDateTime>(QDate(2026, 5, 1).startOfDay(berlin)) : std::nullopt);
+        SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_TRUE(window.rect().contains(host->sheetGeometry()))
+            << host->sheetGeometry().y() << " + " << host->sheetGeometry().height() << " in " << window.height();
+
+        auto* name = host->findChild<QLineEdit*>("newSubject.name");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        // A date's Tab first steps through its day, month and year; each control is named once.
+        QStringList order{name->objectName()};
+        for (int tabs = 0; tabs < 30; ++tabs) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            while (at && !at->objectName().startsWith(QLatin1String("newSubject.")))
+                at = at->parentWidget();
+            const QString named = at ? at->objectName() : QStringLiteral("(outside)");
+            if (named == name->objectName())
+                break;
+            if (order.last() != named)
+                order << named;
+        }
+        EXPECT_EQ(order, c.order) << "round to the name after Create";
+        host->dismiss();
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+}
