@@ -127,6 +127,9 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("subjectSettings.scroll"));
     scroll->setWidgetResizable(true);
+    // The scroll bar keeps its room: the loading line that goes once the settings are read, or a
+    // shorter page, would otherwise widen the section buttons under the pointer.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     sorvelListBackground(scroll);
     auto* page = new QWidget;
     auto* stack = new QVBoxLayout(page);

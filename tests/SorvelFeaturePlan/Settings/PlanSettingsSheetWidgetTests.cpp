@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -241,4 +242,30 @@ TEST(PlanSettingsChoiceListWidget, PressingARowChoosesItUnlessDisabled)
 
     PlanSettingsChoiceList single({{"Only", "Alone"}}, Binding<int>{[] { return 0; }, [](const int&) {}});
     EXPECT_TRUE(single.findChildren<QFrame*>().isEmpty());
+}
+
+// Whether or not the page runs past the sheet (a loading line that goes, a page that is picked), the
+// section buttons and the page keep their width: nothing moves under the pointer as content settles.
+TEST(PlanSettingsSheetWidget, TheSectionButtonsKeepTheirWidthWhetherOrNotThePageScrolls)
+{
+    SheetFixture f(PlanSettingsSection::general);
+    auto* picker = f.find<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
+    auto* scroll = f.find<QScrollArea>(QStringLiteral("subjectSettings.scroll"));
+    ASSERT_TRUE(picker && scroll);
+    const auto widths = [&] {
+        QApplication::processEvents();
+        f.sheet->layout()->activate();
+        scroll->widget()->layout()->activate();
+        QList<int> shown{scroll->viewport()->width()};
+        for (QAbstractButton* segment : picker->segments())
+            shown << segment->width();
+        return shown;
+    };
+    f.sheet->resize(640, 2000);
+    const QList<int> fits = widths();
+    ASSERT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the page fits";
+    f.sheet->resize(640, 300);
+    const QList<int> scrolls = widths();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page runs past the sheet";
+    EXPECT_EQ(scrolls, fits);
 }
