@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -265,13 +267,21 @@ TEST_F(NewSubjectSheetTest, InASmallWindowTheFormStaysInsideAndTabFollowsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
+        model.setName(QString());
+        model.setExamDate(std::nullopt);
+        SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        // The form grows while it is open, as the learner fills it in.
         model.setName(QStringLiteral("Biology"));
         model.setExamDate(QDate(2026, 6, 1).startOfDay(berlin));
         model.setReviewStartDate(c.reviewStart ? std::optional<QDateTime>(QDate(2026, 5, 1).startOfDay(berlin)) : std::nullopt);
-        SorvelSheetHost* host = SorvelSheetHost::present(&window, new NewSubjectSheet(model, {}, {}));
         processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
         EXPECT_TRUE(window.rect().contains(host->sheetGeometry()))
             << host->sheetGeometry().y() << " + " << host->sheetGeometry().height() << " in " << window.height();
+        // It scrolls only when the window has no more room: above it the window's margin is reached.
+        const QScrollBar* scrolls = qobject_cast<NewSubjectSheet*>(host->sheet())->scrollArea()->verticalScrollBar();
+        EXPECT_TRUE(scrolls->maximum() == 0 || host->sheetGeometry().top() <= SorvelSheetHost::margin)
+            << "scrolls " << scrolls->maximum() << " px with its top at " << host->sheetGeometry().top();
 
         auto* name = host->findChild<QLineEdit*>("newSubject.name");
         ASSERT_NE(name, nullptr);

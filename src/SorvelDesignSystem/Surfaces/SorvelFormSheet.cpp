@@ -50,6 +50,8 @@ SorvelFormSheet::SorvelFormSheet(const QString& title, const QString& confirmTit
     if (content) {
         content->setAutoFillBackground(false);
         scroll_->setWidget(content);
+        // Rows that show or hide in the form change the sheet's height, not only the scrolled extent.
+        content->installEventFilter(this);
     }
 
     auto* divider = new QWidget(this);
@@ -80,6 +82,29 @@ void SorvelFormSheet::dismiss()
         host->dismiss();
     else
         close();
+}
+
+QSize SorvelFormSheet::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    const QWidget* content = scroll_->widget();
+    if (!content)
+        return hint;
+    const int width = scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : content->sizeHint().width();
+    const int form = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    // The scroll area offers only part of a tall form; the rest of the sheet is the bar above it.
+    hint.setHeight(hint.height() - scroll_->sizeHint().height() + std::max(form, content->minimumSizeHint().height()));
+    return hint;
+}
+
+bool SorvelFormSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        // The sheet's own layout request is what tells its host to size it again.
+        layout()->invalidate();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SorvelFormSheet::paintEvent(QPaintEvent*)

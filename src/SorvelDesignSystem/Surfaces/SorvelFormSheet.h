@@ -29,11 +29,16 @@ public:
     // Takes the sheet away: dismisses the host it is shown in, else closes it.
     void dismiss();
 
+    // As tall as the bar and the whole form (the host keeps it inside the window, where the form
+    // scrolls), so a sheet sized to its content grows with the form rather than scrolling early.
+    QSize sizeHint() const override;
+
 signals:
     void confirmed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SorvelButton* cancel_;
