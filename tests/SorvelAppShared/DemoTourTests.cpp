@@ -2203,6 +2203,44 @@ public:
         waitUntilGone(QStringLiteral("newSubject.name"));
     }
 
+    // In a 1000 by 700 window New subject, from the dashboard and from the menu, stays inside the
+    // window and Tab goes from the name to the exam date; the subject settings open there too.
+    void openTheSubjectSheetsInA1000By700Window()
+    {
+        root->resize(1000, 700);
+        settled(std::chrono::milliseconds(50));
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard.newSubject"));
+        for (const char* way : {"dashboard.newSubject", "nav.newSubject"}) {
+            SCOPED_TRACE(way);
+            click(QString::fromLatin1(way));
+            auto* name = waitFor<QLineEdit>(QStringLiteral("newSubject.name"));
+            ASSERT_NE(name, nullptr);
+            SorvelSheetHost* host = SorvelSheetHost::containing(name);
+            ASSERT_NE(host, nullptr);
+            settled(std::chrono::milliseconds(50));
+            EXPECT_TRUE(root->rect().contains(host->sheetGeometry()))
+                << host->sheetGeometry().top() << " + " << host->sheetGeometry().height() << " in " << root->height();
+            checkStep(qPrintable(QStringLiteral("New subject in a 1000 by 700 window from ") + way));
+            ASSERT_TRUE(processEventsUntil([&] { return name->hasFocus(); })) << "the sheet starts in its name";
+            press(Qt::Key_Tab);
+            auto* date = waitFor<QDateEdit>(QStringLiteral("newSubject.examDate"));
+            ASSERT_NE(date, nullptr);
+            EXPECT_TRUE(date->hasFocus()) << "Tab goes from the name to the exam date";
+            click(QStringLiteral("newSubject.cancel"));
+            waitUntilGone(QStringLiteral("newSubject.name"));
+        }
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.home"));
+        click(QStringLiteral("subject.settings"));
+        waitFor(QStringLiteral("subjectSettings.section"));
+        checkStep("the subject settings in a 1000 by 700 window");
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+        root->resize(1360, 860);
+        settled(std::chrono::milliseconds(50));
+    }
+
     // The subject settings from every way in name the subject by its name and ask before deleting it
     // in a sheet of their own.
     void openTheSettingsFromEveryWayIn()
@@ -2622,6 +2660,7 @@ void DemoTour::walkEveryScreen()
         {"a new subject by the keyboard", &DemoTour::makeASubjectByTheKeyboard},
         {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
         {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},
+        {"the subject sheets in a 1000 by 700 window", &DemoTour::openTheSubjectSheetsInA1000By700Window},
         {"sign out", &DemoTour::signOut},
     };
     for (const auto& [name, step] : steps) {
