@@ -17,6 +17,8 @@ namespace {
 
 constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
+// The area landIn gave the keyboard to while it had no marked control to take it.
+QPointer<QWidget> landedArea;
 constexpr qreal ringWidth = 2;
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -133,6 +135,7 @@ protected:
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::Show:
+        case QEvent::EnabledChange:
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
             break;
@@ -177,14 +180,13 @@ private:
         return focused;
     }
 
-    // An area that took the keyboard as a whole before its marked control was made holds it for
-    // that control, which takes it once it shows.
+    // An area that took the keyboard as a whole before its marked control was made or enabled
+    // holds it for that control, which takes it once it shows and is enabled.
     static void landingShown(QWidget* control)
     {
         QMetaObject::invokeMethod(control, [control] {
             QWidget* focus = QApplication::focusWidget();
-            if (focus && focus != control && focus->focusPolicy() == Qt::NoFocus && focus->isAncestorOf(control)
-                && control->isVisible() && control->isEnabled())
+            if (focus && focus == landedArea && focus->isAncestorOf(control) && control->isVisible() && control->isEnabled())
                 control->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
     }
@@ -336,6 +338,7 @@ void landIn(QWidget* area)
             return;
         }
     }
+    landedArea = area;
     area->setFocus(Qt::OtherFocusReason);
 }
 
