@@ -176,10 +176,12 @@ TEST_F(OcclusionDemoRun, TheSummaryStaysPutWhenTheMakesToastGoes)
     ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
     reviewAndMake(true);
     ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; }));
+    ASSERT_TRUE(waitFor(QStringLiteral("occlusion.done")) && waitFor(QStringLiteral("occlusion.toastBar")));
+    settle();
+    // Looked up once the flow has settled: the summary may be made anew meanwhile.
     QWidget* done = waitFor(QStringLiteral("occlusion.done"));
     QWidget* toast = waitFor(QStringLiteral("occlusion.toastBar"));
     ASSERT_TRUE(done && toast);
-    settle();
     const auto inFlow = [this](const QWidget* widget) { return QRect(widget->mapTo(flow.get(), QPoint(0, 0)), widget->size()); };
     const QRect doneAt = inFlow(done);
     for (QAbstractButton* button : flow->findChildren<QAbstractButton*>())

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/Root/MainKeyboard.h"
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -157,7 +158,12 @@ QWidget* MainKeyboard::landing() const
     if (screen && screen->isVisible()) {
         if (QWidget* named = screen->focusProxy(); named && named->isVisible() && named->isEnabled())
             return named;
-        for (QWidget* stop : tabStops())
+        const QList<QWidget*> stops = tabStops();
+        // Where the screen's next step starts (a review's Show Answer), else its first control.
+        for (QWidget* stop : stops)
+            if (screen->isAncestorOf(stop) && KeyboardConventions::isLanding(stop))
+                return stop;
+        for (QWidget* stop : stops)
             if (screen->isAncestorOf(stop))
                 return stop;
     }
@@ -173,7 +179,14 @@ void MainKeyboard::land()
         sheet->takeKeyboard();
         return;
     }
-    if (QWidget* target = landing())
+    QWidget* target = landing();
+    if (!target)
+        return;
+    // A screen whose next step is still to come (a review's card not yet made) gets it when it comes.
+    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+    if (screen && screen->isAncestorOf(target) && !KeyboardConventions::isLanding(target))
+        KeyboardConventions::landIn(screen, target);
+    else
         target->setFocus(Qt::OtherFocusReason);
 }
 

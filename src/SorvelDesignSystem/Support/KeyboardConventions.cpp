@@ -17,8 +17,9 @@ namespace {
 
 constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
-// The area landIn gave the keyboard to while it had no marked control to take it.
+// Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
+QPointer<QWidget> landedFocus;
 constexpr qreal ringWidth = 2;
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -186,7 +187,8 @@ private:
     {
         QMetaObject::invokeMethod(control, [control] {
             QWidget* focus = QApplication::focusWidget();
-            if (focus && focus == landedArea && focus->isAncestorOf(control) && control->isVisible() && control->isEnabled())
+            if (focus && focus == landedFocus && landedArea && landedArea->isAncestorOf(control) && control->isVisible()
+                && control->isEnabled())
                 control->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
     }
@@ -328,7 +330,9 @@ void ensureInstalled()
 
 void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
 
-void landIn(QWidget* area)
+bool isLanding(const QWidget* control) { return control->property(landingProperty).toBool(); }
+
+void landIn(QWidget* area, QWidget* stand)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain()) {
         if (!area->isAncestorOf(widget))
@@ -339,7 +343,8 @@ void landIn(QWidget* area)
         }
     }
     landedArea = area;
-    area->setFocus(Qt::OtherFocusReason);
+    landedFocus = stand ? stand : area;
+    landedFocus->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace sorvel::KeyboardConventions

@@ -21,8 +21,10 @@ void ensureInstalled();
 // Marks `control` as where the keyboard starts in the area around it when that area takes the
 // keyboard as a whole (a place that came in place of the control that had it).
 void markLanding(QWidget* control);
-// Gives the keyboard to the first shown and enabled control marked inside `area`, else to the area
-// itself, from which Tab goes into its controls.
-void landIn(QWidget* area);
+bool isLanding(const QWidget* control);
+// Gives the keyboard to the first shown and enabled control marked inside `area`, else to `stand`
+// (the area itself when none: Tab goes on into its controls), which hands it to a marked control of
+// the area that shows or is enabled later, unless the keyboard moved on meanwhile.
+void landIn(QWidget* area, QWidget* stand = nullptr);
 
 } // namespace sorvel::KeyboardConventions

@@ -553,6 +553,16 @@ void SubjectReviewView::showEvent(QShowEvent* event)
         return;
     // After the current event: the opening may present a sheet.
     QMetaObject::invokeMethod(this, &SubjectReviewView::appear, Qt::QueuedConnection);
+    // The control that opened the workspace went with its screen, and Qt handed the keyboard to the
+    // first control in the chain, a tab: the place takes it instead, as it does from a place that goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* focus = QApplication::focusWidget();
+            if (content_ && isVisible() && focus && isAncestorOf(focus) && !content_->isAncestorOf(focus))
+                KeyboardConventions::landIn(content_);
+        },
+        Qt::QueuedConnection);
 }
 
 void SubjectReviewView::hideEvent(QHideEvent* event)
