@@ -85,9 +85,12 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
              chat.submit();
          },
          [&] {
-             const QList<StudyActivityEvent> events = activity->events();
-             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const StudyActivityEvent& event) {
-                 return event.type == StudyActivityEventType::sendMessage;
+             // Recorded on the worker after the server's answer.
+             EXPECT_TRUE(processEventsUntil([&] {
+                 const QList<StudyActivityEvent> events = activity->events();
+                 return std::any_of(events.begin(), events.end(), [](const StudyActivityEvent& event) {
+                     return event.type == StudyActivityEventType::sendMessage;
+                 });
              })) << "the send is recorded once the server stored it";
          }},
         {"edit",

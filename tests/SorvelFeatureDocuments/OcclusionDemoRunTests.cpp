@@ -258,6 +258,9 @@ TEST_F(OcclusionDemoRun, AFixKeepsTheButtonsWhereTheCardsWere)
     const int buttons = rowTop(QStringLiteral("occlusion.fix"));
     const QPoint leaveAt = shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center());
     const QString fixed = model->currentFigure()->currentLabel()->id;
+    // Looked up again: the settled flow may have made the card's buttons anew.
+    fix = shown(QStringLiteral("occlusion.fix"));
+    ASSERT_NE(fix, nullptr);
     QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, fix->mapTo(flow.get(), fix->rect().center()));
     settle();
     ASSERT_NE(waitFor(QStringLiteral("occlusion.saveFix")), nullptr);

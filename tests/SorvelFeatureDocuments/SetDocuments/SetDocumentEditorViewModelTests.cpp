@@ -339,10 +339,18 @@ TEST_F(SetDocumentEditorTest, AQuitWaitsForASaveWellUnderASecond)
     for (const bool onTheWire : {true, false}) {
         SCOPED_TRACE(onTheWire ? "on the wire" : "sent by the quit");
         openNote();
-        Gate answer;
-        EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([&] {
-            answer.wait();
-            return noteDocument();
+        // Shared with the save on its worker, which leaves the call after the test let it answer.
+        struct Held {
+            Gate answer;
+            std::atomic<bool> returned = false;
+        };
+        const auto held = std::make_shared<Held>();
+        Gate& answer = held->answer;
+        EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([held] {
+            held->answer.wait();
+            SetDocument document = noteDocument();
+            held->returned = true;
+            return document;
         });
         typeTitle("Unsaved");
         if (onTheWire) {
@@ -355,6 +363,7 @@ TEST_F(SetDocumentEditorTest, AQuitWaitsForASaveWellUnderASecond)
         EXPECT_LT(quit.elapsed(), 700);
         EXPECT_TRUE(answer.waitForArrivals(1)) << "the edit was sent";
         answer.open();
+        EXPECT_TRUE(testing::processEventsUntil([&] { return held->returned.load(); }));
         model_.reset();
         ASSERT_TRUE(testing::processEventsUntil([&] { return clock_->sleeperCount() == 0; }));
         ::testing::Mock::VerifyAndClearExpectations(documents_.get());
