@@ -51,18 +51,66 @@ QuizAttemptCursor cursor(int n)
     return cursor;
 }
 
-bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
+RestService bareRest(const QUrl& base)
 {
-    QTemporaryDir directory;
-    LoopbackServer http;
-    LoopbackQuizServer server(http);
-    DurableQuizStack stack(directory.path(), http.baseUrl());
     BuildConfig config;
     config.environment = BuildConfig::EnvironmentName::development;
-    config.apiBaseURL = http.baseUrl();
-    const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
-                                  QStringLiteral("bench-1.0"), Clock::system())};
+    config.apiBaseURL = base;
+    return RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                       QStringLiteral("bench-1.0"), Clock::system());
+}
 
+// The loopback quiz server in a folder of its own, the durable road to it, and the bare API beside it.
+struct Road {
+    QTemporaryDir directory;
+    LoopbackServer http;
+    LoopbackQuizServer server{http};
+    DurableQuizStack stack{directory.path(), http.baseUrl()};
+    const QuizAPI api{bareRest(http.baseUrl())};
+    QuizAnswerMutationJournal& journal = stack.engine->answerReplay().journal();
+    const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
+    const QString barePath = directory.path() + QStringLiteral("/bare.json");
+
+    // The bare side of one answer: what the journal holds while it waits (`bytes`) written durably,
+    // and the same answer POSTed.
+    void bareAnswer(bench::Times& times, const QByteArray& bytes, const QString& quiz, const QString& question,
+                    const QuizAttemptUserAnswer& answer, int n) const
+    {
+        bench::timed(times, [&] {
+            bench::bareWrite(directory.path(), barePath, bytes);
+            bench::keep(api.submitAnswer(s1, quiz, question, answer, {}, {}, cursor(n)));
+        });
+    }
+};
+
+// Rounds of answers, each a durable and a bare one in turns that alternate within and across rounds;
+// `durable` and `bare` time one answer each, given what the journal holds while it waits.
+template <class Durable, class Bare>
+bench::CostPairs inTurns(const Road& road, int rounds, int answersPerRound, Durable durable, Bare bare)
+{
+    bench::CostPairs out;
+    for (int round = 0; round < rounds; ++round) {
+        bench::Times durableTimes;
+        bench::Times bareTimes;
+        for (int i = 0; i < answersPerRound; ++i) {
+            // What the journal holds while an answer waits: the bytes the bare side writes (untimed).
+            const QByteArray bytes = posix::readFile(road.journalPath).value_or(QByteArray());
+            if ((round + i) % 2) {
+                durable(durableTimes);
+                bare(bareTimes, bytes);
+            } else {
+                bare(bareTimes, bytes);
+                durable(durableTimes);
+            }
+        }
+        bench::addRound(out, durableTimes, bareTimes, answersPerRound);
+    }
+    return out;
+}
+
+bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
+{
+    Road road;
     QList<QuizAnswerMutationRecord> others;
     for (int i = 0; i < waiting; ++i)
         others.append({.id = QStringLiteral("other-%1").arg(i),
@@ -71,45 +119,20 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
                        .payload = {QuizAnswerMutationRecord::Payload::Answer{
                            QStringLiteral("other-set"), QStringLiteral("other-quiz-%1").arg(i % 7), QStringLiteral("x"),
                            QuizAttemptUserAnswer::options({QStringLiteral("o1"), QStringLiteral("o2")}), cursor(-i)}}});
-    stack.engine->answerReplay().enqueueRecords(others);
-    QuizAnswerMutationJournal& journal = stack.engine->answerReplay().journal();
-    const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
-    const QString barePath = directory.path() + QStringLiteral("/bare.json");
+    road.stack.engine->answerReplay().enqueueRecords(others);
 
-    bench::CostPairs out;
+    const QString quiz = QStringLiteral("quiz");
+    const QuizAttemptUserAnswer answer = QuizAttemptUserAnswer::options({QStringLiteral("o1")});
     int next = 0;
-    for (int round = 0; round < rounds; ++round) {
-        bench::Times durable;
-        bench::Times bare;
-        for (int i = 0; i < answersPerRound; ++i) {
-            const QuizAttemptUserAnswer answer = QuizAttemptUserAnswer::options({QStringLiteral("o1")});
-            // What the journal holds while an answer waits: the bytes the bare side writes (untimed).
-            const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
-            const auto durableAnswer = [&] {
-                const int n = next++;
-                bench::timed(durable,
-                             [&] { stack.repository->submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {},
-                                                                  cursor(n)); });
-                journal.removeQuiz(s1, QStringLiteral("quiz"));
-            };
-            const auto bareAnswer = [&] {
-                const int n = next++;
-                bench::timed(bare, [&] {
-                    bench::bareWrite(directory.path(), barePath, bytes);
-                    bench::keep(api.submitAnswer(s1, QStringLiteral("quiz"), QStringLiteral("x"), answer, {}, {}, cursor(n)));
-                });
-            };
-            if ((round + i) % 2) {
-                durableAnswer();
-                bareAnswer();
-            } else {
-                bareAnswer();
-                durableAnswer();
-            }
-        }
-        bench::addRound(out, durable, bare, answersPerRound);
-    }
-    if (journal.records().size() != waiting)
+    const bench::CostPairs out = inTurns(
+        road, rounds, answersPerRound,
+        [&](bench::Times& times) {
+            const int n = next++;
+            bench::timed(times, [&] { road.stack.repository->submitAnswer(s1, quiz, QStringLiteral("x"), answer, {}, {}, cursor(n)); });
+            road.journal.removeQuiz(s1, quiz);
+        },
+        [&](bench::Times& times, const QByteArray& bytes) { road.bareAnswer(times, bytes, quiz, QStringLiteral("x"), answer, next++); });
+    if (road.journal.records().size() != waiting)
         std::abort();
     return out;
 }
@@ -117,61 +140,33 @@ bench::CostPairs measure(int waiting, int rounds, int answersPerRound)
 // The answer numbered `answer` of one quiz: the ones before it given and delivered (untimed).
 bench::CostPairs measureOneQuiz(int answer, int rounds, int answersPerRound)
 {
-    QTemporaryDir directory;
-    LoopbackServer http;
-    LoopbackQuizServer server(http);
-    DurableQuizStack stack(directory.path(), http.baseUrl());
-    BuildConfig config;
-    config.environment = BuildConfig::EnvironmentName::development;
-    config.apiBaseURL = http.baseUrl();
-    const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
-                                  QStringLiteral("bench-1.0"), Clock::system())};
-    QuizAnswerMutationJournal& journal = stack.engine->answerReplay().journal();
-    const QString journalPath = directory.path() + QStringLiteral("/quiz-answers-v2.json");
-    const QString barePath = directory.path() + QStringLiteral("/bare.json");
+    Road road;
     const QuizAttemptUserAnswer answer1 = QuizAttemptUserAnswer::options({QStringLiteral("o1")});
     const QString quiz = QStringLiteral("quiz");
 
     int next = 0;
     auto submit = [&] {
         const int n = next++;
-        if (!stack.repository->submitAnswer(s1, quiz, QStringLiteral("q%1").arg(n), answer1, {}, {}, cursor(n)))
+        if (!road.stack.repository->submitAnswer(s1, quiz, QStringLiteral("q%1").arg(n), answer1, {}, {}, cursor(n)))
             std::abort();
     };
     for (int i = 1; i < answer; ++i)
         submit();
-    if (journal.records(s1, quiz).size() != answer - 1)
+    if (road.journal.records(s1, quiz).size() != answer - 1)
         std::abort();
 
-    bench::CostPairs out;
-    for (int round = 0; round < rounds; ++round) {
-        bench::Times durable;
-        bench::Times bare;
-        for (int i = 0; i < answersPerRound; ++i) {
-            const QByteArray bytes = posix::readFile(journalPath).value_or(QByteArray());
-            const auto durableAnswer = [&] {
-                bench::timed(durable, submit);
-                // Back to the quiz's earlier answers only (untimed).
-                journal.removeRecord(journal.records().last().id);
-            };
-            const auto bareAnswer = [&] {
-                const int n = next++;
-                bench::timed(bare, [&] {
-                    bench::bareWrite(directory.path(), barePath, bytes);
-                    bench::keep(api.submitAnswer(s1, quiz, QStringLiteral("q%1").arg(n), answer1, {}, {}, cursor(n)));
-                });
-            };
-            if ((round + i) % 2) {
-                durableAnswer();
-                bareAnswer();
-            } else {
-                bareAnswer();
-                durableAnswer();
-            }
-        }
-        bench::addRound(out, durable, bare, answersPerRound);
-    }
-    if (journal.records().size() != answer - 1)
+    const bench::CostPairs out = inTurns(
+        road, rounds, answersPerRound,
+        [&](bench::Times& times) {
+            bench::timed(times, submit);
+            // Back to the quiz's earlier answers only (untimed).
+            road.journal.removeRecord(road.journal.records().last().id);
+        },
+        [&](bench::Times& times, const QByteArray& bytes) {
+            const int n = next++;
+            road.bareAnswer(times, bytes, quiz, QStringLiteral("q%1").arg(n), answer1, n);
+        });
+    if (road.journal.records().size() != answer - 1)
         std::abort();
     return out;
 }
