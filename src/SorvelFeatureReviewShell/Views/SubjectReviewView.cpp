@@ -243,15 +243,7 @@ void SubjectReviewView::refreshContent()
         content_ = new QWidget;
     contentLayout_->addWidget(content_);
     if (keyboardInContent)
-        QMetaObject::invokeMethod(
-            content_,
-            [content = content_] {
-                const QWidget* now = QApplication::focusWidget();
-                if (!content->isVisible() || (now && content->isAncestorOf(now)))
-                    return;
-                KeyboardConventions::landIn(content);
-            },
-            Qt::QueuedConnection);
+        landInThePlaceLater(false);
     if (movedPlace && isVisible())
         enterWithMotion(content_, {.curve = Theme::Motion::quick()});
     // The documents take the whole width; every other place a centred column.
@@ -555,12 +547,20 @@ void SubjectReviewView::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(this, &SubjectReviewView::appear, Qt::QueuedConnection);
     // The control that opened the workspace went with its screen, and Qt handed the keyboard to the
     // first control in the chain, a tab: the place takes it instead, as it does from a place that goes.
+    landInThePlaceLater(true);
+}
+
+void SubjectReviewView::landInThePlaceLater(bool onlyFromThisView)
+{
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, onlyFromThisView] {
             const QWidget* focus = QApplication::focusWidget();
-            if (content_ && isVisible() && focus && isAncestorOf(focus) && !content_->isAncestorOf(focus))
-                KeyboardConventions::landIn(content_);
+            if (!content_ || !content_->isVisible() || (focus && content_->isAncestorOf(focus)))
+                return;
+            if (onlyFromThisView && !(focus && isAncestorOf(focus)))
+                return;
+            KeyboardConventions::landIn(content_);
         },
         Qt::QueuedConnection);
 }

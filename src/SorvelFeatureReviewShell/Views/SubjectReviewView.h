@@ -92,6 +92,9 @@ private:
     void settingsSheetDismissed();
     void setShowingPlanUpdated(bool showing);
     void appear();
+    // After the current event, the place takes the keyboard unless it has it already; with
+    // `onlyFromThisView`, only from elsewhere in this view (its header).
+    void landInThePlaceLater(bool onlyFromThisView);
 
     SubjectWorkspaceNavigationActions workspaceActions_;
     SubjectTabFactories tabFactories_;
