@@ -61,14 +61,17 @@ FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs i
                                         std::move(outcomes), this);
 }
 
-// A rating still in its undo window is written by the queue, which goes after this; when it is the
-// review's last, the review's end goes to the server with it, as a written last rating makes it.
+// The review's last rating, still in its undo window or already being written (the screen hid
+// first), is written without the queue; the review's end follows it to the server, as a written
+// last rating makes it, once that write has ended.
 FlashcardReviewerViewModel::~FlashcardReviewerViewModel()
 {
     activeTimerTask_.cancel();
     tasks_.cancelAll();
-    if (phase_ == FlashcardReviewPhase::completed && ratings_->heldRating())
-        logSessionEnd(ratings_->heldRating()->ratedAt, [] {}, false);
+    if (phase_ != FlashcardReviewPhase::completed)
+        return;
+    if (const auto last = ratings_->writeBeforeLeaving())
+        logSessionEnd(last->ratedAt, [] {}, false, last->write);
 }
 
 template <class Work, class OnSuccess, class OnFailure>
@@ -593,7 +596,7 @@ void FlashcardReviewerViewModel::endSession(DoneFlag done)
     });
 }
 
-void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done, bool shown)
+void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done, bool shown, TaskHandle after)
 {
     const ActiveStudyTime::Closed closed = activeTime_.finish(end, sessionStartedAt_);
     activeTimerTask_.cancel();
@@ -628,9 +631,13 @@ void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done, 
                                 .emptyReview = false};
     // The event goes to the server ahead of the completion, and both whether or not the review still
     // shows: the plan's task is done once its last rating is written.
-    std::function<void()> recordEvent;
-    if (auto activity = inputs_.dependencies.studyActivityRepository)
-        recordEvent = [activity, event] { bestEffort("review.sessionEnd.record", [&] { activity->recordEvent(event); }); };
+    std::function<void()> recordEvent = [after, activity = inputs_.dependencies.studyActivityRepository, event] {
+        // The last rating's write first, when it still runs.
+        if (after.isValid())
+            after.waitForFinished();
+        if (activity)
+            bestEffort("review.sessionEnd.record", [&] { activity->recordEvent(event); });
+    };
     submitPlanTaskCompletion(completion, std::move(done), std::move(recordEvent));
 }
 

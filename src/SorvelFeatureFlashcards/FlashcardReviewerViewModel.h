@@ -152,7 +152,8 @@ private:
     void applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds, DoneFlag done);
     void reinsertCard(const Flashcard& card, Done done);
     // `shown` false: the model is going, and the end is only sent.
-    void logSessionEnd(const QDateTime& end, Done done, bool shown = true);
+    // `after`: a write the event and the completion wait for on the worker.
+    void logSessionEnd(const QDateTime& end, Done done, bool shown = true, TaskHandle after = {});
     void finishEmptySession(const QDateTime& start, Done done);
     struct Completion {
         QDateTime end;

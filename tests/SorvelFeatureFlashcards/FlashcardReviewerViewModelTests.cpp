@@ -1,4 +1,5 @@
 #include "ReviewerTestSupport.h"
+#include "support/HeldCall.h"
 
 #include "../SorvelData/Repositories/RepositoryTestSupport.h"
 #include "SorvelData/DocumentDatabase/RestDocumentDatabase.h"
@@ -623,27 +624,53 @@ TEST_F(FlashcardReviewerViewModelTest, WhatAReviewSettledReachesTheServerWhenThe
 
 TEST_F(FlashcardReviewerViewModelTest, AReviewClosedWithinItsLastRatingsWindowStillEnds)
 {
-    seed(1);
-    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
-    std::atomic<int> completions = 0;
-    ON_CALL(*plans, completeTaskWithReceipt(_, _, _)).WillByDefault([&](auto&, auto&, auto&) {
-        ++completions;
-        return std::optional<PlanTaskCompletionResult>{};
-    });
-    auto model = makePlanned(plans);
-    loadAndStart(*model);
-    reveal(*model);
-    rate(*model, FlashcardReviewRating::good);
-    ASSERT_EQ(model->phase(), FlashcardReviewPhase::completed);
-    // The learner closes the review at once, while the rating can still be undone.
-    model.reset();
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto events = activity->recorded();
-        return flashcards->takenSubmits().size() == 1 && completions == 1
-            && std::any_of(events.cbegin(), events.cend(), [](const StudyActivityEvent& e) {
-                   return e.meta && e.meta->value(QStringLiteral("kind")) == QLatin1String("flashcards_review_session_end");
-               });
-    }));
+    // The learner closes the review at once: while the rating can still be undone, or once the
+    // screen's hiding has begun its write, which the server holds until the review is gone.
+    for (const bool writeBegun : {false, true}) {
+        SCOPED_TRACE(writeBegun ? "its write begun" : "in its undo window");
+        seed(1);
+        auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+        std::atomic<int> completions = 0;
+        std::atomic<bool> completedBeforeTheRating = false;
+        ON_CALL(*plans, completeTaskWithReceipt(_, _, _)).WillByDefault([&](auto&, auto&, auto&) {
+            if (flashcards->takenSubmits().empty())
+                completedBeforeTheRating = true;
+            ++completions;
+            return std::optional<PlanTaskCompletionResult>{};
+        });
+        const auto held = std::make_shared<HeldCall>();
+        {
+            std::lock_guard lock(flashcards->mutex);
+            flashcards->submits.clear();
+            flashcards->onSubmit = [held, writeBegun](const QString&) {
+                if (writeBegun)
+                    held->hold();
+            };
+        }
+        {
+            std::lock_guard lock(activity->mutex);
+            activity->events.clear();
+        }
+        auto model = makePlanned(plans);
+        loadAndStart(*model);
+        reveal(*model);
+        rate(*model, FlashcardReviewRating::good);
+        ASSERT_EQ(model->phase(), FlashcardReviewPhase::completed);
+        if (writeBegun) {
+            model->commitQueuedRating(true);
+            ASSERT_TRUE(pumpUntil([&] { return held->arrivals() == 1; }));
+        }
+        model.reset();
+        held->answer();
+        EXPECT_TRUE(pumpUntil([&] {
+            const auto events = activity->recorded();
+            return flashcards->takenSubmits().size() == 1 && completions == 1
+                && std::any_of(events.cbegin(), events.cend(), [](const StudyActivityEvent& e) {
+                       return e.meta && e.meta->value(QStringLiteral("kind")) == QLatin1String("flashcards_review_session_end");
+                   });
+        }));
+        EXPECT_FALSE(completedBeforeTheRating) << "the rating reaches the server first";
+    }
 }
 
 TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeTheApplicationQuits)

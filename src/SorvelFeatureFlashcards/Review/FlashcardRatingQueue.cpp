@@ -132,8 +132,22 @@ void FlashcardRatingQueue::commit(DoneFlag done)
     write(rating);
 }
 
+std::optional<FlashcardRatingQueue::LastWrite> FlashcardRatingQueue::writeBeforeLeaving()
+{
+    if (held_) {
+        cancelUndoWindow();
+        const Rating rating = *std::exchange(held_, std::nullopt);
+        pendingUndo_.reset();
+        return LastWrite{writeDetached(rating), rating.ratedAt};
+    }
+    if (isWriting_ && writeTask_.isValid())
+        return LastWrite{writeTask_, writingRatedAt_};
+    return std::nullopt;
+}
+
 void FlashcardRatingQueue::write(const Rating& rating)
 {
+    writingRatedAt_ = rating.ratedAt;
     SubmitFlashcardReview submit(inputs_.flashcards, inputs_.activity, inputs_.clock, inputs_.random);
     // Not in a task bag: a write that has begun is never cancelled; only its outcome is dropped
     // when the queue is gone.
@@ -144,8 +158,13 @@ void FlashcardRatingQueue::write(const Rating& rating)
                            rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
                                                : std::nullopt);
         },
-        [this, rating] { outcomes_.written(rating, [this] { finish(true); }); },
+        [this, rating] {
+            // Its outcome is being told: no owner leaving takes the write over any more.
+            writeTask_ = {};
+            outcomes_.written(rating, [this] { finish(true); });
+        },
         [this, rating](std::exception_ptr error) {
+            writeTask_ = {};
             if (isCardMissingError(error)) {
                 outcomes_.cardGone(rating, [this] {
                     runDetached([repository = inputs_.flashcards, setId = inputs_.setId] {

@@ -84,6 +84,13 @@ public:
     // Writes the held rating now; `done` hears false only when that write failed (a card gone
     // counts as written). Waits for a write already running, whatever it holds then.
     void commit(DoneFlag done = {});
+    // The queue's owner is going: the held rating's write begins now without the queue, or the write
+    // running goes on; gives that write and when its rating was given, none when nothing is left.
+    struct LastWrite {
+        TaskHandle write;
+        QDateTime ratedAt;
+    };
+    std::optional<LastWrite> writeBeforeLeaving();
 
 signals:
     void changed();
@@ -105,6 +112,8 @@ private:
     QList<DoneFlag> waiters_;
     TaskHandle undoWindowTask_;
     TaskHandle writeTask_;
+    // When the rating being written was given.
+    QDateTime writingRatedAt_;
 };
 
 } // namespace sorvel
