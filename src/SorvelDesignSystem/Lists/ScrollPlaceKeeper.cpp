@@ -95,7 +95,8 @@ void ScrollPlaceKeeper::hold(QWidget* anchor, int top)
     watch(true);
     // Made anew (a page built again at the same place): its widget of the same name takes the
     // place, once the new content stands.
-    connect(anchor, &QObject::destroyed, this, [this] {
+    disconnect(anchorGone_);
+    anchorGone_ = connect(anchor, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(this, [this] { takeNamedPlace(); }, Qt::QueuedConnection);
     });
 }

@@ -38,6 +38,8 @@ private:
 
     QScrollArea* scroll_;
     QPointer<QWidget> anchor_;
+    // The anchor's going, watched for the anchor held now only.
+    QMetaObject::Connection anchorGone_;
     // The anchor and the widgets between it and the content, whose moves move it.
     QList<QPointer<QWidget>> watched_;
     int offset_ = 0;
