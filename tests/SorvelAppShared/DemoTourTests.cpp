@@ -2366,7 +2366,7 @@ public:
         QElapsedTimer quit;
         quit.start();
         root.reset();
-        EXPECT_TRUE(detail::endPoolJobsForQuit(std::chrono::milliseconds(200))) << "a worker job still runs";
+        EXPECT_TRUE(detail::endPoolJobsForQuit(quitJobWait)) << "a worker job still runs";
         EXPECT_LT(quit.elapsed(), 800);
     }
 

@@ -155,10 +155,11 @@ QWidget* MainKeyboard::landing() const
     if (!view_)
         return nullptr;
     QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-    if (screen && screen->isVisible()) {
+    if (screen && screen->isVisible())
         if (QWidget* named = screen->focusProxy(); named && named->isVisible() && named->isEnabled())
             return named;
-        const QList<QWidget*> stops = tabStops();
+    const QList<QWidget*> stops = tabStops();
+    if (screen && screen->isVisible()) {
         // Where the screen's next step starts (a review's Show Answer), else its first control.
         for (QWidget* stop : stops)
             if (screen->isAncestorOf(stop) && KeyboardConventions::isLanding(stop))
@@ -167,7 +168,7 @@ QWidget* MainKeyboard::landing() const
             if (screen->isAncestorOf(stop))
                 return stop;
     }
-    for (QWidget* stop : tabStops())
+    for (QWidget* stop : stops)
         if (!inSidebar(stop))
             return stop;
     return nullptr;

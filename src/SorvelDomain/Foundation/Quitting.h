@@ -11,6 +11,9 @@ namespace sorvel {
 // quits sees the window go at once; a write that takes longer is left to the next session (the
 // journals keep theirs) rather than keep the program on screen.
 inline constexpr std::chrono::milliseconds quitWriteWait{300};
+// How long the application's destructor waits for the pool's jobs it cancelled: a job that honours
+// its token ends in far less; one blocked in a call that does not is left to the exit.
+inline constexpr std::chrono::milliseconds quitJobWait{200};
 
 // Runs the calls made within it under `token` (a new one by default) instead of the calling task's:
 // a call whose end must not follow its caller's cancellation (a flow's durable end, a request the

@@ -87,16 +87,12 @@ LiveJobs& liveJobs()
     return *jobs;
 }
 
-// How long the application's destructor waits for the jobs it cancelled: a job that honours its
-// token ends in far less; one blocked in a call that does not is left to the exit.
-constexpr std::chrono::milliseconds quitWait{200};
-
 // The pool is never destroyed, so its threads would otherwise run on while the process destroys Qt's
 // globals at exit (a load that reads the system time zone then crashes). The application's
 // destructor ends them first: nothing would receive their outcomes any more.
 void waitForPoolJobs()
 {
-    detail::endPoolJobsForQuit(quitWait);
+    detail::endPoolJobsForQuit(quitJobWait);
 }
 
 void waitForPoolJobsAtExit()
