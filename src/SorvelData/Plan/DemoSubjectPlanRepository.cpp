@@ -300,11 +300,6 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId)
     return snapshot;
 }
 
-bool DemoSubjectPlanRepository::settled(const QString& setId, const QString& taskId) const
-{
-    return environment_.session->skipped(setId).contains(taskId) || environment_.session->completed(setId).contains(taskId);
-}
-
 DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
 {
     const QDateTime now = environment_.clock->now();

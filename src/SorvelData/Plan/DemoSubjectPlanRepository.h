@@ -159,8 +159,6 @@ private:
     Stamp stamp() const;
     // The demo snapshot with the set's skipped tasks skipped and its finished ones done.
     SubjectPlanSnapshot snapshotFor(const QString& setId) const;
-    // Whether the set's task was skipped or finished in this session.
-    bool settled(const QString& setId, const QString& taskId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 

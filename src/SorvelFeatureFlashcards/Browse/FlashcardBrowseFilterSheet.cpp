@@ -116,7 +116,6 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     rebuildTags();
-    refresh();
 }
 
 SorvelButton* FlashcardBrowseFilterSheet::filterRow(const QString& name, std::function<bool()> selected, const QString& symbol,

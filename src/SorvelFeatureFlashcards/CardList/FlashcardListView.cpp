@@ -129,7 +129,6 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     // The toasts' own room over the bar, the undo's and a move's notice alike: they cover no
     // control of the bar and move no row.
     toasts_ = new SorvelToastSlot(this);
-    toasts_->setObjectName(QString::fromLatin1(SorvelToastSlot::objectName));
     auto* toastRow = new QHBoxLayout;
     toastRow->setContentsMargins(16, 0, 16, 6);
     toastRow->addWidget(toasts_);

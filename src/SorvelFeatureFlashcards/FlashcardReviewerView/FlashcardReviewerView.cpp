@@ -38,9 +38,6 @@ namespace {
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
-// The progress bar counts in hundredths of a card, so it can move between cards.
-
-
 } // namespace
 
 const QList<FlashcardReviewRatingOption>& FlashcardReviewerView::ratingOptions()

@@ -11,7 +11,6 @@
 
 class QMessageBox;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace sorvel {
 

@@ -20,7 +20,6 @@ class CardHTMLView;
 class FlashcardReviewerViewModel;
 class MotionTimeline;
 class SorvelButton;
-class SorvelLoadingView;
 class SymbolView;
 class ThemedText;
 

@@ -82,9 +82,11 @@ void CurriculumMatchSection::search()
          input = text::prefixGraphemes(input, inputLimit)] {
             const OnboardingCurriculumResolution reply = repository->resolveCurriculum(input);
             settle(section, [&](CurriculumMatchSection* shown) {
-                context.editOutliving([&](OnboardingDraft& draft) { draft.curriculumInference = reply; });
-                if (reply.autoMatch && reply.autoMatch->confidence >= applyConfidence)
-                    context.editOutliving([&](OnboardingDraft& draft) { draft.applyInferredCurriculum(reply.autoMatch->curriculum); });
+                context.editOutliving([&](OnboardingDraft& draft) {
+                    draft.curriculumInference = reply;
+                    if (reply.autoMatch && reply.autoMatch->confidence >= applyConfidence)
+                        draft.applyInferredCurriculum(reply.autoMatch->curriculum);
+                });
                 if (shown)
                     shown->setResolving(false);
             });
