@@ -2316,6 +2316,14 @@ public:
         } else {
             checkStep("a finished reading");
             click(QStringLiteral("reader.complete.done"));
+            // On a loaded machine the card may still be coming in under the click, or the day's goal
+            // come after it: home from whichever shows then.
+            if (!processEventsUntil([&] { return shown(QStringLiteral("reader.content")) == nullptr; }, std::chrono::seconds(2))) {
+                if (shown(QStringLiteral("reader.dailyGoal.backHome")))
+                    click(QStringLiteral("reader.dailyGoal.backHome"));
+                else if (shown(QStringLiteral("reader.complete.done")))
+                    click(QStringLiteral("reader.complete.done"));
+            }
         }
         waitUntilGone(QStringLiteral("reader.content"));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-1"))) << "no longer to do";
