@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -79,6 +80,8 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     model_ = new QuizAttemptViewModel(inputs_.model, this);
     setObjectName(QuizAttemptLooks::screenName(model_->planTaskId()));
     setWindowTitle(QString());
+    // The answer comes before the header and the footer's main action before the others.
+    KeyboardConventions::keepTabOrder(this);
     fillWithThemeColor(this, Colors::background());
 
     auto* layout = new QVBoxLayout(this);

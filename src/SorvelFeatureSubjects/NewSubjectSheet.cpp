@@ -1,5 +1,7 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -214,6 +216,7 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
                                 cancelButton(), confirmButton()};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    KeyboardConventions::keepTabOrder(this);
 }
 
 QString NewSubjectSheet::examPhrase(const NewSubjectViewModel& viewModel)

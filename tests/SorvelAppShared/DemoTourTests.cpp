@@ -21,6 +21,7 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
@@ -3559,9 +3560,11 @@ protected:
 
         QStringList missed;
         QSet<QWidget*> reached;
+        QList<QPointer<QWidget>> order{start};
         int sidebarRuns = 0;
         bool wasInTheSidebar = inTheSidebar(start);
         QString stuck;
+        bool retried = false;
         for (int presses = 0, stays = 0; presses < 400; ++presses) {
             QWidget* at = QApplication::focusWidget();
             auto* typed = qobject_cast<QPlainTextEdit*>(at);
@@ -3575,6 +3578,14 @@ protected:
             if (now && now == at && qobject_cast<QAbstractSpinBox*>(now) && ++stays < 4)
                 continue;
             stays = 0;
+            // A screen drawn again as the press came (a tick's save answered) takes the keyboard
+            // back to where it was; the learner's next press comes after that.
+            if (now && now == at && !retried) {
+                retried = true;
+                Tour::settled(std::chrono::milliseconds(100));
+                continue;
+            }
+            retried = false;
             if (!now || now == at) {
                 stuck = QStringLiteral("Tab stays on ") + (at ? describedWidget(at) : QStringLiteral("nothing"));
                 break;
@@ -3590,9 +3601,11 @@ protected:
             if (now == start || reached.contains(now))
                 break;
             reached.insert(now);
+            order << now;
         }
         if (sidebarRuns > 1)
             missed << QStringLiteral("the sidebar comes between parts of the content");
+        missed << outOfReadingOrder(order, sidebarRuns == 0);
         QStringList unreached;
         for (const QPointer<QWidget>& button : std::as_const(expected))
             if (button && button != start && !reached.contains(button)
@@ -3610,6 +3623,56 @@ protected:
             start->setFocus(Qt::OtherFocusReason);
         Tour::settled();
         return missed;
+    }
+
+    // Where Tab goes against the way the learner reads: to a control above the last one in the
+    // same column, or to its left in the same row, within one scrolling area (the area's own
+    // places, so its scrolling on the way does not count). A round that stays in one sheet or
+    // dialog wraps from its end to its start once.
+    QStringList outOfReadingOrder(const QList<QPointer<QWidget>>& order, bool wrapsWithin) const
+    {
+        // Whether `layout` holds `widget`, in it or in a layout nested in it.
+        const std::function<bool(const QLayout*, const QWidget*)> holds = [&holds](const QLayout* layout, const QWidget* widget) {
+            for (int i = 0; i < layout->count(); ++i)
+                if (layout->itemAt(i)->widget() == widget || (layout->itemAt(i)->layout() && holds(layout->itemAt(i)->layout(), widget)))
+                    return true;
+            return false;
+        };
+        // A scrolling area's content, or a part that floats over its layout (a toast, a bar), which
+        // comes after what the layout holds.
+        const auto area = [&holds](const QWidget* widget) -> const QWidget* {
+            for (const QWidget* at = widget; at->parentWidget() && !at->isWindow(); at = at->parentWidget()) {
+                const QWidget* up = at->parentWidget();
+                if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); scroll && scroll->viewport() == up)
+                    return up;
+                if (!up->layout() || !holds(up->layout(), at))
+                    return at;
+            }
+            return widget->window();
+        };
+        // What floats over every screen (the support launcher) comes after the screen's own.
+        const QWidget* screen = this->mainView() ? this->mainView()->currentScreen() : nullptr;
+        const auto onTheScreen = [screen](const QWidget* widget) { return screen && screen->isAncestorOf(widget); };
+        QStringList against;
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const QWidget* from = order[i - 1];
+            const QWidget* to = order[i];
+            if (!from || !to || area(from) != area(to) || !from->isVisible() || !to->isVisible()
+                || onTheScreen(from) != onTheScreen(to) || KeyboardConventions::keepsTabOrder(from)
+                || KeyboardConventions::keepsTabOrder(to))
+                continue;
+            const QWidget* in = area(from);
+            const QRect a(from->mapTo(in, QPoint(0, 0)), from->size());
+            const QRect b(to->mapTo(in, QPoint(0, 0)), to->size());
+            const bool sameColumn = b.left() < a.right() && a.left() < b.right();
+            const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+            if ((sameColumn && b.bottom() < a.top()) || (sameRow && !sameColumn && b.right() < a.left()))
+                against << QStringLiteral("Tab goes back from ") + describedWidget(from) + QStringLiteral(" to ")
+                               + describedWidget(to);
+        }
+        if (wrapsWithin && !against.isEmpty())
+            against.removeFirst();
+        return against;
     }
 
     // The buttons inside Qt's own composite controls (a calendar's month arrows) take the keys of

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 // What the keyboard does in every window: Return presses the default button, a focus ring follows
@@ -107,6 +109,59 @@ TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTh
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(belowClicks, 0);
+    host->dismiss();
+}
+
+// Tab goes the way the sheet reads, whatever order its controls were made in: rows made again
+// when data came stand where their layout puts them, a row's controls from its start, a bar that
+// floats over the column after it; an area that sets its own order keeps it.
+TEST_F(KeyboardTest, TabFollowsTheReadingOrderNotTheOrderControlsWereMadeIn)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    auto* sheet = new QWidget;
+    sheet->setMinimumSize(400, 400);
+    auto* floating = new SorvelButton("Floating", SorvelPrimaryButtonStyle{}, sheet);
+    auto* column = new QVBoxLayout(sheet);
+    auto* last = new SorvelButton("Last", SorvelPrimaryButtonStyle{});
+    auto* rows = new QVBoxLayout;
+    column->addLayout(rows);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    column->addWidget(last);
+    auto* rowEnd = new SorvelButton("Row end", SorvelPrimaryButtonStyle{});
+    auto* rowStart = new SorvelButton("Row start", SorvelPrimaryButtonStyle{});
+    row->addWidget(rowStart);
+    row->addWidget(rowEnd);
+    auto* kept = new QWidget;
+    auto* keptColumn = new QVBoxLayout(kept);
+    auto* keptFirst = new SorvelButton("Kept first", SorvelPrimaryButtonStyle{});
+    auto* keptSecond = new SorvelButton("Kept second", SorvelPrimaryButtonStyle{});
+    keptColumn->addWidget(keptSecond);
+    keptColumn->addWidget(keptFirst);
+    KeyboardConventions::keepTabOrder(kept);
+    column->addWidget(kept);
+    // Made last, shown first.
+    auto* madeAgain = new SorvelButton("Made again", SorvelPrimaryButtonStyle{});
+    rows->addWidget(madeAgain);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    QWidget::setTabOrder(keptFirst, keptSecond);
+    floating->move(0, 380);
+    floating->raise();
+
+    madeAgain->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        order << static_cast<QAbstractButton*>(QApplication::focusWidget())->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"Made again", "Row start", "Row end", "Last", "Kept first", "Kept second", "Floating"}));
+    EXPECT_EQ(static_cast<QAbstractButton*>(QApplication::focusWidget())->text(), "Made again") << "the round goes on from the start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), floating);
     host->dismiss();
 }
 

@@ -91,7 +91,7 @@ QList<QWidget*> MainKeyboard::tabStops() const
     }
     // A widget whose own controls take Tab (a scrolling page, a place holding its screens) is no
     // stop of its own: Tab goes to the controls, and the stop would only ring the whole area.
-    QList<QWidget*> stops = content + side;
+    QList<QWidget*> stops = KeyboardConventions::inReadingOrder(content, view_) + KeyboardConventions::inReadingOrder(side, view_);
     const QList<QWidget*> all = stops;
     stops.removeIf([&all](const QWidget* stop) {
         return !qobject_cast<const QAbstractItemView*>(stop)

@@ -35,7 +35,7 @@ protected:
 private:
     bool inSidebar(const QWidget* widget) const;
     bool inView(const QWidget* widget) const;
-    // The controls Tab stops at: the content's, then the sidebar's, each in the window's order.
+    // The controls Tab stops at: the content's, then the sidebar's, each in reading order.
     QList<QWidget*> tabStops() const;
     // Where the keyboard lands in the content; none while the content has no control.
     QWidget* landing() const;

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -267,19 +268,25 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
         setFocus(Qt::OtherFocusReason);
         return true;
     }
-    for (QWidget* w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w)
-            return false;
-        // Round to where it started: a sheet of one control keeps the Tab there too.
-        if (w == from)
-            return true;
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
         if (sheet_->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
-            && (w->focusPolicy() & Qt::TabFocus) && !scrollsControls(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+            && (w->focusPolicy() & Qt::TabFocus) && !scrollsControls(w))
+            stops << w;
+    if (stops.isEmpty())
+        return true;
+    stops = KeyboardConventions::inReadingOrder(stops, sheet_);
+    qsizetype at = stops.indexOf(from);
+    // From a widget Tab does not stop at: on from the next stop after it in the chain, else (the
+    // host itself) from the start of the round.
+    for (QWidget* w = from->nextInFocusChain(); at < 0 && from != this && w && w != from; w = w->nextInFocusChain())
+        if (const qsizetype stop = stops.indexOf(w); stop >= 0)
+            at = next ? stop - 1 + stops.size() : stop;
+    if (at < 0)
+        at = next ? stops.size() - 1 : 0;
+    // A sheet of one control keeps the Tab there.
+    stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void SorvelSheetHost::keyPressEvent(QKeyEvent* event)

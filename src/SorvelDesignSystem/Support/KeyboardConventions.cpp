@@ -6,10 +6,14 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QGridLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
+#include <vector>
 
 namespace sorvel::KeyboardConventions {
 
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
+constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -316,6 +321,50 @@ private:
     int lastKey_ = 0; // the last key pressed, 0 after a click
 };
 
+
+// Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
+// column). False when the layout does not hold it.
+bool placeInLayout(const QLayout* layout, const QWidget* child, std::vector<int>& place)
+{
+    const auto* grid = qobject_cast<const QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        int at = i;
+        if (grid) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            at = row * 1024 + column;
+        }
+        if (item->widget() == child) {
+            place.push_back(at);
+            return true;
+        }
+        if (const QLayout* inner = item->layout()) {
+            place.push_back(at);
+            if (placeInLayout(inner, child, place))
+                return true;
+            place.pop_back();
+        }
+    }
+    return false;
+}
+
+// A widget's reading place, one step per ancestor below `root`: laid out widgets by their place in
+// their parent's layout, before the ones that float over it, which go by where they stand.
+std::vector<std::vector<int>> readingPlace(const QWidget* widget, const QWidget* root)
+{
+    std::vector<std::vector<int>> steps;
+    for (const QWidget* at = widget; at && at != root && !at->isWindow(); at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        std::vector<int> step{0};
+        if (!parent || !parent->layout() || !placeInLayout(parent->layout(), at, step))
+            step = {1, at->y(), parent && parent->isRightToLeft() ? -at->geometry().right() : at->x()};
+        steps.push_back(std::move(step));
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
 } // namespace
 
 void ensureInstalled()
@@ -346,5 +395,42 @@ void landIn(QWidget* area, QWidget* stand)
     landedFocus = stand ? stand : area;
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
+
+namespace {
+
+const QWidget* keptArea(const QWidget* control, const QWidget* root)
+{
+    const QWidget* kept = control;
+    while (kept && kept != root && !kept->property(ownTabOrderProperty).toBool())
+        kept = kept->parentWidget();
+    return kept;
+}
+
+} // namespace
+
+QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
+{
+    std::vector<std::pair<std::vector<std::vector<int>>, QWidget*>> placed;
+    placed.reserve(size_t(controls.size()));
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* control = controls[i];
+        const QWidget* kept = keptArea(control, root);
+        if (kept && kept != root) {
+            std::vector<std::vector<int>> place = readingPlace(kept, root);
+            place.push_back({int(i)});
+            placed.emplace_back(std::move(place), control);
+        } else {
+            placed.emplace_back(readingPlace(control, root), control);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        controls[i] = placed[size_t(i)].second;
+    return controls;
+}
+
+void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
+
+bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
 
 } // namespace sorvel::KeyboardConventions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace sorvel::KeyboardConventions {
@@ -26,5 +28,15 @@ bool isLanding(const QWidget* control);
 // (the area itself when none: Tab goes on into its controls), which hands it to a marked control of
 // the area that shows or is enabled later, unless the keyboard moved on meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
+// `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
+// (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
+// toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:
+// rows made again when data comes would otherwise stand after everything made before them.
+// Controls inside an area marked by `keepTabOrder` (one that sets its own with setTabOrder) keep
+// the order they are given in, the area itself standing in reading order.
+QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root);
+void keepTabOrder(QWidget* area);
+// Whether `control` stands in such an area.
+bool keepsTabOrder(const QWidget* control);
 
 } // namespace sorvel::KeyboardConventions
