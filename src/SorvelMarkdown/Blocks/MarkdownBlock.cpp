@@ -118,10 +118,10 @@ bool isDelimiterRow(QStringView t)
     return true;
 }
 
-std::optional<size_t> isTableStart(const Lines& lines, size_t i)
+// `t`: line i trimmed.
+std::optional<size_t> isTableStart(const Lines& lines, size_t i, QStringView t)
 {
-    if (i + 1 >= lines.size() || !isRow(trimmedHorizontally(lines[i])) ||
-        !isDelimiterRow(trimmedHorizontally(lines[i + 1])))
+    if (i + 1 >= lines.size() || !isRow(t) || !isDelimiterRow(trimmedHorizontally(lines[i + 1])))
         return std::nullopt;
     size_t end = i + 2;
     while (end < lines.size() && isRow(trimmedHorizontally(lines[end])))
@@ -171,9 +171,9 @@ struct Taken {
     size_t next = 0;
 };
 
-std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, size_t i)
+std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, size_t i, QStringView t)
 {
-    if (!trimmedHorizontally(lines[i]).startsWith(fenceMarker))
+    if (!t.startsWith(fenceMarker))
         return std::nullopt;
     size_t k = i + 1;
     for (; k < lines.size(); ++k) {
@@ -183,13 +183,12 @@ std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, si
     return Taken{source.slice(source.lines(lines, i + 1, k)), lines.size()};
 }
 
-std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, size_t i)
+std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, size_t i, QStringView t)
 {
     static constexpr std::pair<QLatin1StringView, QLatin1StringView> pairs[] = {
         {QLatin1StringView("$$"), QLatin1StringView("$$")},
         {QLatin1StringView("\\["), QLatin1StringView("\\]")},
     };
-    const QStringView t = trimmedHorizontally(lines[i]);
     for (const auto& [open, close] : pairs) {
         if (!hasAsciiAt(t, 0, open))
             continue;
@@ -311,15 +310,16 @@ QString numberMarker(qint64 number)
 
 std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source& source, const Lines& lines, size_t i)
 {
-    if (!parseListItem(lines[i]))
-        return std::nullopt;
     QVarLengthArray<qsizetype, 8> indents;
     std::array<std::optional<qint64>, 4> lastNumbers; // by depth
     QVarLengthArray<MarkdownListItem, 16> items; // made into the list once, at its final size
     size_t k = i;
     for (; k < lines.size(); ++k) {
         const QStringView line = lines[k];
-        if (const auto item = parseListItem(line)) {
+        const auto item = parseListItem(line);
+        if (!item && k == i)
+            return std::nullopt;
+        if (item) {
             qsizetype indent = 0;
             while (indent < line.size() && line[indent] == u' ')
                 ++indent;
@@ -475,62 +475,78 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
             ++i;
             continue;
         }
-        if (const auto end = table::isTableStart(lines, i)) {
-            flushParagraph(source, pending, blocks);
-            if (auto parsed = table::parse(source, lines, i, *end))
-                blocks.append(MarkdownBlock::makeTable(std::move(*parsed)));
-            i = *end;
-            continue;
+        // Only the rules that can take a line starting so are tried, in their order.
+        const char16_t c = t.front().unicode();
+        if (c == u'|') {
+            if (const auto end = table::isTableStart(lines, i, t)) {
+                flushParagraph(source, pending, blocks);
+                if (auto parsed = table::parse(source, lines, i, *end))
+                    blocks.append(MarkdownBlock::makeTable(std::move(*parsed)));
+                i = *end;
+                continue;
+            }
         }
-        if (auto code = parseCodeFence(source, lines, i)) {
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::code(std::move(code->text)));
-            i = code->next;
-            continue;
+        if (c == u'`') {
+            if (auto code = parseCodeFence(source, lines, i, t)) {
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::code(std::move(code->text)));
+                i = code->next;
+                continue;
+            }
         }
-        if (auto math = parseDisplayMath(source, lines, i)) {
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::math(std::move(math->text)));
-            i = math->next;
-            continue;
+        if (c == u'$' || c == u'\\') {
+            if (auto math = parseDisplayMath(source, lines, i, t)) {
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::math(std::move(math->text)));
+                i = math->next;
+                continue;
+            }
         }
-        if (const auto level = setextHeadingLevel(t); level && !pending.empty() && !isBlank(pending.back())) {
-            size_t first = pending.size();
-            while (first > 0 && !isBlank(pending[first - 1]))
-                --first;
-            QVarLengthArray<QStringView, 8> title;
-            for (size_t k = first; k < pending.size(); ++k)
-                title.push_back(trimmedHorizontally(pending[k]));
-            pending.resize(first);
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::heading(*level, title.size() == 1 ? source.slice(title.front())
-                                                                           : SourceText(joined(title, u" "))));
-            ++i;
-            continue;
+        if (c == u'=' || c == u'-') {
+            if (const auto level = setextHeadingLevel(t); level && !pending.empty() && !isBlank(pending.back())) {
+                size_t first = pending.size();
+                while (first > 0 && !isBlank(pending[first - 1]))
+                    --first;
+                QVarLengthArray<QStringView, 8> title;
+                for (size_t k = first; k < pending.size(); ++k)
+                    title.push_back(trimmedHorizontally(pending[k]));
+                pending.resize(first);
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::heading(*level, title.size() == 1 ? source.slice(title.front())
+                                                                               : SourceText(joined(title, u" "))));
+                ++i;
+                continue;
+            }
         }
-        if (isHorizontalRule(t)) {
+        if ((c == u'-' || c == u'*' || c == u'_') && isHorizontalRule(t)) {
             flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::rule());
             ++i;
             continue;
         }
-        if (auto heading = parseHeading(t)) {
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::heading(heading->first, source.slice(heading->second)));
-            ++i;
-            continue;
+        if (c == u'#') {
+            if (auto heading = parseHeading(t)) {
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::heading(heading->first, source.slice(heading->second)));
+                ++i;
+                continue;
+            }
         }
-        if (auto list = parseList(source, lines, i)) {
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::list(std::move(list->first)));
-            i = list->second;
-            continue;
+        if (c == u'-' || c == u'*' || c == u'+' || (c >= u'0' && c <= u'9')) {
+            if (auto list = parseList(source, lines, i)) {
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::list(std::move(list->first)));
+                i = list->second;
+                continue;
+            }
         }
-        if (auto quote = parseQuote(source, lines, i)) {
-            flushParagraph(source, pending, blocks);
-            blocks.append(MarkdownBlock::quote(std::move(quote->text)));
-            i = quote->next;
-            continue;
+        if (c == u'>') {
+            if (auto quote = parseQuote(source, lines, i)) {
+                flushParagraph(source, pending, blocks);
+                blocks.append(MarkdownBlock::quote(std::move(quote->text)));
+                i = quote->next;
+                continue;
+            }
         }
         pending.push_back(lines[i]);
         ++i;
