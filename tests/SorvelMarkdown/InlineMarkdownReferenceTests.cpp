@@ -97,6 +97,21 @@ std::string described(const QList<InlineRun>& runs)
     return out;
 }
 
+// Whether the runs of a text with objects at those positions are md4c's (wholly, or where md4c's
+// line ends could not all be told apart, as far as they can be compared); counts the latter.
+::testing::AssertionResult givesMd4cRuns(const QString& text, const QList<qsizetype>& objects, int& guessed)
+{
+    bool approximate = false;
+    const QList<InlineRun> expected = testing::md4cInlineReference(text, objects, approximate);
+    const QList<InlineRun> actual = InlineMarkdown::parse(text, objects);
+    if (approximate)
+        ++guessed;
+    if (approximate ? withoutBreakSpace(flat(actual)) == withoutBreakSpace(flat(expected)) : actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "text: " << escaped(text) << "\nours: " << described(actual)
+                                         << "\nmd4c: " << described(expected);
+}
+
 TEST(InlineMarkdownReference, GivesMd4cRunsOnGeneratedText)
 {
     std::mt19937 random(48);
@@ -108,20 +123,34 @@ TEST(InlineMarkdownReference, GivesMd4cRunsOnGeneratedText)
         for (qsizetype k = 0; k < text.size(); ++k)
             if (text[k] == QChar(0xE000) && isObject(random))
                 objects.append(k);
-        bool approximate = false;
-        const QList<InlineRun> expected = testing::md4cInlineReference(text, objects, approximate);
-        const QList<InlineRun> actual = InlineMarkdown::parse(text, objects);
-        const std::string input = escaped(text);
-        if (!approximate) {
-            ASSERT_EQ(actual, expected) << "text: " << input << "\nours: " << described(actual)
-                                        << "\nmd4c: " << described(expected);
-        } else {
-            ++guessed;
-            ASSERT_EQ(withoutBreakSpace(flat(actual)), withoutBreakSpace(flat(expected)))
-                << "text: " << input << "\nours: " << described(actual) << "\nmd4c: " << described(expected);
-        }
+        ASSERT_TRUE(givesMd4cRuns(text, objects, guessed));
     }
     EXPECT_LT(guessed, 60); // nearly all texts are compared whole
+}
+
+// Text that nothing but its objects' stand-ins breaks up (block syntax at line starts, indents,
+// blank lines, trailing spaces, stand-ins that are no object) reads as md4c reads it too.
+TEST(InlineMarkdownReference, GivesMd4cRunsAroundObjectsInPlainText)
+{
+    const QStringList plain = {" ", "  ", "\t", "\n", "\n\n", "a", "bc", "1", "#", "-", "+", "=", "|", ".", ":",
+                               QString(QChar(0xA0)), QString(QChar(0xE9)), QString(QChar(0xE000)), QString(QChar(0xE000)),
+                               QString(QChar(0xE000)), "\n- ", "\n1. ", "\n# ", "\n    ", "\n=", "  \n"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> count(1, 16);
+    std::uniform_int_distribution<qsizetype> piece(0, plain.size() - 1);
+    std::bernoulli_distribution isObject(0.8);
+    int guessed = 0;
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        for (int k = count(random); k > 0; --k)
+            text += plain[piece(random)];
+        QList<qsizetype> objects;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k] == QChar(0xE000) && isObject(random))
+                objects.append(k);
+        ASSERT_TRUE(givesMd4cRuns(text, objects, guessed));
+    }
+    EXPECT_LT(guessed, 300);
 }
 
 } // namespace

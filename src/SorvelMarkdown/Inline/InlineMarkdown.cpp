@@ -42,6 +42,14 @@ bool mayStartBlock(QStringView content, bool firstLine)
     }
 }
 
+// The text of every object's run: shared, and never counted, since it is never freed.
+const QString& standIn()
+{
+    static const char16_t character = 0xE000;
+    static const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(&character), 1);
+    return text;
+}
+
 // The runs being built; a piece joins the last run when it looks the same. The pieces of the open
 // run are kept as views until the run is closed or the text they view is about to change (flush):
 // pieces that follow one another in the parsed text become a stretch of it, others are copied.
@@ -71,8 +79,7 @@ public:
     void addObject(int object, unsigned styles, const QString& link)
     {
         close();
-        static const QString standIn(QChar(0xE000)); // shared by every object's run
-        list_.emplace_back(standIn, styles, link, object);
+        list_.emplace_back(standIn(), styles, link, object);
     }
 
     // Takes the pieces of the open run, which stays open.
@@ -411,6 +418,38 @@ bool isOneRun(QStringView text, const QList<qsizetype>& objectPositions)
     return objectPositions.isEmpty() && InlineSpans::isPlain(text);
 }
 
+// A text with nothing the span rules act on but the stand-ins of objects is its plain stretches as
+// written, cut at them: only when the positions are as the rules read them (ascending, each on a
+// stand-in), otherwise the rules decide.
+bool isPlainAroundObjects(QStringView text, const QList<qsizetype>& objectPositions)
+{
+    qsizetype last = -1;
+    for (const qsizetype p : objectPositions) {
+        if (p <= last || p >= text.size() || text[p] != QChar(0xE000))
+            return false;
+        last = p;
+    }
+    return InlineSpans::isPlain(text);
+}
+
+QList<InlineRun> plainAroundObjects(const SourceText& text, const QList<qsizetype>& objectPositions)
+{
+    const QStringView all = text;
+    QList<InlineRun> runs;
+    runs.reserve(2 * objectPositions.size() + 1);
+    qsizetype from = 0;
+    for (qsizetype j = 0; j < objectPositions.size(); ++j) {
+        const qsizetype p = objectPositions[j];
+        if (p > from)
+            runs.emplaceBack(text.sliced(all.sliced(from, p - from)));
+        runs.emplaceBack(standIn(), InlineRun::plain, QString(), int(j));
+        from = p + 1;
+    }
+    if (from < all.size())
+        runs.emplaceBack(text.sliced(all.sliced(from)));
+    return runs;
+}
+
 template <class Text>
 QList<InlineRun> oneRun(Text&& text)
 {
@@ -486,12 +525,20 @@ QList<InlineRun> parseRuns(const SourceText& written, const QList<qsizetype>& ob
 
 QList<InlineRun> InlineMarkdown::parse(const SourceText& text, const QList<qsizetype>& objectPositions)
 {
-    return isOneRun(text, objectPositions) ? oneRun(text) : parseRuns(text, objectPositions);
+    if (isOneRun(text, objectPositions))
+        return oneRun(text);
+    if (isPlainAroundObjects(text, objectPositions))
+        return plainAroundObjects(text, objectPositions);
+    return parseRuns(text, objectPositions);
 }
 
 QList<InlineRun> InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>& objectPositions)
 {
-    return isOneRun(text, objectPositions) ? oneRun(std::move(text)) : parseRuns(text, objectPositions);
+    if (isOneRun(text, objectPositions))
+        return oneRun(std::move(text));
+    if (isPlainAroundObjects(text, objectPositions))
+        return plainAroundObjects(text, objectPositions);
+    return parseRuns(text, objectPositions);
 }
 
 QString InlineMarkdown::plainText(const QList<InlineRun>& runs)
