@@ -65,6 +65,8 @@ const Case cases[] = {
     {"hash then combining mark", "#\u0301 x", {Block::paragraph("#\u0301 x")}},
     {"renumbered", "1. a\n1. b\n1. c", {items({{"a", 0, "1."}, {"b", 0, "2."}, {"c", 0, "3."}})}},
     {"parenthesis numbers", "3) x\n9) y", {items({{"x", 0, "3."}, {"y", 0, "4."}})}},
+    {"markers from zero past a hundred", "0. a\n- b\n98. c\n1. d\n1. e\n9. f",
+     {items({{"a", 0, "0."}, {"b", 0, "•"}, {"c", 0, "98."}, {"d", 0, "99."}, {"e", 0, "100."}, {"f", 0, "101."}})}},
     {"bullet resets count", "1. a\n- b\n1. c", {items({{"a", 0, "1."}, {"b", 0, "•"}, {"c", 0, "1."}})}},
     {"nested numbering", "1. a\n   1. b\n   2. c\n2. d",
      {items({{"a", 0, "1."}, {"b", 1, "1."}, {"c", 1, "2."}, {"d", 0, "2."}})}},

@@ -288,16 +288,21 @@ std::optional<ListLine> parseListItem(QStringView line)
 // "12." without building the number first (a list item's number is never negative).
 QString numberMarker(qint64 number)
 {
-    // Most lists count from one and stay short: their markers are made once and shared.
+    // Most lists count from one and stay short: their markers are written once, and every item
+    // shares its marker's characters without counting them (they are never freed).
     constexpr qint64 sharedMarkers = 100;
-    static const std::array<QString, sharedMarkers> shared = [] {
-        std::array<QString, sharedMarkers> markers;
+    using Marker = std::array<char16_t, 3>; // "n." or "nn."
+    static constexpr std::array<Marker, sharedMarkers> written = [] {
+        std::array<Marker, sharedMarkers> markers{};
         for (qint64 n = 0; n < sharedMarkers; ++n)
-            markers[size_t(n)] = QString::number(n) + u'.';
+            markers[size_t(n)] = n < 10 ? Marker{char16_t(u'0' + n), u'.', 0}
+                                        : Marker{char16_t(u'0' + n / 10), char16_t(u'0' + n % 10), u'.'};
         return markers;
     }();
-    if (number < sharedMarkers)
-        return shared[size_t(number)];
+    if (number < sharedMarkers) {
+        const Marker& marker = written[size_t(number)];
+        return QString::fromRawData(reinterpret_cast<const QChar*>(marker.data()), number < 10 ? 2 : 3);
+    }
     char16_t digits[21];
     qsizetype at = std::size(digits);
     digits[--at] = u'.';
