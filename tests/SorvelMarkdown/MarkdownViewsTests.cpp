@@ -119,6 +119,31 @@ TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
     EXPECT_EQ(stray.runs[3].object, 1);
 }
 
+// Text that only formulas break up is read as written around their stand-ins, whether the span
+// rules have nothing to act on (line starts that look like blocks, blank lines, edge spaces), an
+// escaped dollar stands in it, or markup follows.
+TEST(MarkdownInlineTextComposition, PlainTextAroundFormulasStaysAsWritten)
+{
+    const auto object = [](int index) { return InlineRun("\uE000", InlineRun::plain, {}, index); };
+    const struct {
+        const char16_t* text;
+        QList<InlineRun> runs;
+        const char* label;
+    } cases[] = {
+        {u"x $a$ y $b$", {{"x "}, object(0), {" y "}, object(1)}, "x a y b"},
+        {u"$a$$b$", {object(0), object(1)}, "ab"},
+        {u"  $x$\n\n# $y$  \n- z", {{"  "}, object(0), {"\n\n# "}, object(1), {"  \n- z"}}, "  x\n\n# y  \n- z"},
+        {u"price \\$5 and $x$", {{"price $5 and "}, object(0)}, "price $5 and x"},
+        {u"$x$ *a*", {object(0), {" "}, {"a", InlineRun::emphasis}}, "x a"},
+    };
+    for (const auto& c : cases) {
+        const auto composed = MarkdownInlineText::attributedText(QStringView(c.text));
+        EXPECT_EQ(composed.runs, c.runs) << QString::fromUtf16(c.text).toStdString();
+        ASSERT_TRUE(composed.label);
+        EXPECT_EQ(*composed.label, QString::fromUtf8(c.label));
+    }
+}
+
 // Formulas share the text they were cut from: changing or dropping that text afterwards leaves them
 // as they were, whether it came as a string or as a view of one.
 TEST(MarkdownInlineTextComposition, FormulasKeepTheirTextsWhenTheSourceChangesOrGoes)

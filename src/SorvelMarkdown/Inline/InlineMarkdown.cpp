@@ -442,7 +442,7 @@ QList<InlineRun> plainAroundObjects(const SourceText& text, const QList<qsizetyp
         const qsizetype p = objectPositions[j];
         if (p > from)
             runs.emplaceBack(text.sliced(all.sliced(from, p - from)));
-        runs.emplaceBack(standIn(), InlineRun::plain, QString(), int(j));
+        runs.append(InlineMarkdown::objectRun(int(j)));
         from = p + 1;
     }
     if (from < all.size())
@@ -539,6 +539,11 @@ QList<InlineRun> InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>
     if (isPlainAroundObjects(text, objectPositions))
         return plainAroundObjects(text, objectPositions);
     return parseRuns(text, objectPositions);
+}
+
+InlineRun InlineMarkdown::objectRun(int object)
+{
+    return InlineRun(standIn(), InlineRun::plain, QString(), object);
 }
 
 QString InlineMarkdown::plainText(const QList<InlineRun>& runs)

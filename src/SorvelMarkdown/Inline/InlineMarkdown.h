@@ -47,6 +47,9 @@ inline QList<InlineRun> parse(QStringView text, const QList<qsizetype>& objectPo
     return parse(SourceText(text.toString()), objectPositions);
 }
 
+// The run of the embedded object with that index, plain and outside links.
+InlineRun objectRun(int object);
+
 // The visible text of the runs.
 QString plainText(const QList<InlineRun>& runs);
 

@@ -1,10 +1,12 @@
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 
+#include "SorvelMarkdown/Inline/InlineSpans.h"
 #include "SorvelMarkdown/Math/MathSegment.h"
 #include "SorvelMarkdown/Views/MathMetrics.h"
 
 #include <QDesktopServices>
 
+#include <algorithm>
 #include <vector>
 
 namespace sorvel {
@@ -37,59 +39,36 @@ MarkdownInlineText::MarkdownInlineText(SourceText text, TextStyle style, Weight 
 
 MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const SourceText& text)
 {
-    // Where the formulas are and where their stand-ins go, kept between texts on the thread: a view
-    // reads many short texts.
+    // The pieces of plain text and the formulas in text order, kept between texts on the thread: a
+    // view reads many short texts.
+    struct Part {
+        QStringView piece; // plain text
+        int formula;       // or the index of a formula
+    };
+    thread_local std::vector<Part> parts;
     thread_local std::vector<QStringView> formulas;
     thread_local QList<qsizetype> placeholders;
+    parts.clear();
     formulas.clear();
     placeholders.clear();
-    // Text without formulas or escaped dollars is read where it is: its one piece is copied only
-    // when another follows.
     struct Source final : MathSegment::Visitor {
-        // Made at the size of the text, which it never passes, filled in place and cut to what it
-        // holds.
-        QString joined;
-        QChar* out = nullptr; // where the joined text goes on, once it is made
-        QStringView only;
-        qsizetype room = 0;
+        const SourceText& read;
+        bool elsewhere = false; // a piece the text does not hold as it is (an escaped dollar)
 
-        void put(QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); }
-        void copyOnly()
-        {
-            if (!out && room > 0) {
-                joined = QString(room, Qt::Uninitialized);
-                out = joined.data();
-            }
-            if (out)
-                put(only);
-            only = {};
-        }
-        QString take()
-        {
-            joined.resize(out - joined.constData());
-            out = nullptr;
-            return std::move(joined);
-        }
+        explicit Source(const SourceText& read) : read(read) {}
         void text(QStringView piece) override
         {
             if (piece.isEmpty())
                 return;
-            if (!out && only.isEmpty() && placeholders.isEmpty()) {
-                only = piece;
-                return;
-            }
-            copyOnly();
-            put(piece);
+            elsewhere = elsewhere || !read.holds(piece);
+            parts.push_back({piece, -1});
         }
         void formula(const MathSegment::Match& formula) override
         {
-            copyOnly();
-            placeholders.append(out - joined.constData());
-            *out++ = mathPlaceholder;
+            parts.push_back({{}, int(formulas.size())});
             formulas.push_back(formula.content);
         }
-    } source;
-    source.room = text.size();
+    } source(text);
     MathSegment::visit(text.view(), source);
     AttributedText result;
     // Formulas share the text's storage, as the runs do.
@@ -97,12 +76,36 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
         result.formulas.reserve(qsizetype(formulas.size()));
     for (const QStringView formula : formulas)
         result.formulas.append(text.sliced(formula));
-    // A stand-in character already in the text is told apart by its position, so it never takes
-    // a formula's place.
-    // The one piece may be an escaped dollar, which the text does not hold as it is.
-    if (source.out || !text.holds(source.only))
-        source.copyOnly();
-    result.runs = InlineMarkdown::parse(source.out ? SourceText(source.take()) : text.sliced(source.only), placeholders);
+    if (formulas.empty() && parts.size() == 1 && !source.elsewhere) {
+        // Text without formulas or escaped dollars is read where it is.
+        result.runs = InlineMarkdown::parse(text.sliced(parts.front().piece));
+    } else if (!formulas.empty() && !source.elsewhere &&
+               std::all_of(parts.begin(), parts.end(),
+                           [](const Part& part) { return part.formula >= 0 || InlineSpans::isPlain(part.piece); })) {
+        // Plain text between formulas is its stretches as written and the formulas' stand-ins, as
+        // the span rules would read the joined text.
+        result.runs.reserve(qsizetype(parts.size()));
+        for (const Part& part : parts)
+            result.runs.append(part.formula >= 0 ? InlineMarkdown::objectRun(part.formula) : InlineRun(text.sliced(part.piece)));
+    } else {
+        // The pieces joined, each formula a stand-in character; a stand-in character already in the
+        // text is told apart by its position, so it never takes a formula's place. Made at its
+        // final size and filled in place.
+        qsizetype size = 0;
+        for (const Part& part : parts)
+            size += part.formula >= 0 ? 1 : part.piece.size();
+        QString joined(size, Qt::Uninitialized);
+        QChar* out = joined.data();
+        for (const Part& part : parts) {
+            if (part.formula >= 0) {
+                placeholders.append(out - joined.constData());
+                *out++ = mathPlaceholder;
+            } else {
+                out = std::copy(part.piece.begin(), part.piece.end(), out);
+            }
+        }
+        result.runs = InlineMarkdown::parse(SourceText(std::move(joined)), placeholders);
+    }
     if (!result.formulas.isEmpty()) {
         const auto shown = [&](const InlineRun& run) {
             return run.object >= 0 ? result.formulas[run.object].view() : run.text.view();
