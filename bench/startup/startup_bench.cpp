@@ -1,5 +1,6 @@
 // Times the program and a bare Qt window program from process start to their first painted frame,
-// on the offscreen platform and, when Xvfb is installed, on a virtual X server; prints the medians
+// on the offscreen platform and, when Xvfb is installed, on a virtual X server (offscreen also
+// beside plain Qt widgets holding the sign-in screen's texts in the program's faces); prints the medians
 // and min / median / max of the program's ratio to the bare window over the alternating pairs, in
 // the common form of BenchSupport.h: wall time to the first paint, and processor time of the whole
 // run (each program ends right after its first paint), both of the child's process.
@@ -68,9 +69,10 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Runs both programs `runs` times each, alternating after one unmeasured start of each; false when
-// either failed to paint.
-bool compare(const char* platformName, const QProcessEnvironment& base, int runs, const QString& program)
+// Runs the program and `bare` `runs` times each, alternating after one unmeasured start of each;
+// false when either failed to paint. The row is named "<platform>, start to first paint / <yardstick>".
+bool compare(const char* platformName, const QProcessEnvironment& base, int runs, const QString& program,
+             const QString& bare = QStringLiteral(BARE_WINDOW_PROGRAM), const char* yardstick = "bare window")
 {
     QTemporaryDir home;
     QProcessEnvironment environment = base;
@@ -80,7 +82,6 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
         QDir().mkpath(home.filePath(QString::fromLatin1(name)));
     QFile::setPermissions(home.filePath(QStringLiteral("XDG_RUNTIME_DIR")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
     const QString sorvel = program;
     const QStringList sorvelArguments{QStringLiteral("--exit-after-first-paint")};
     std::vector<double> bareTimes, sorvelTimes, ratios;
@@ -89,7 +90,7 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
         const auto bareTime = timeOneStart(bare, {}, environment);
         const auto sorvelTime = timeOneStart(sorvel, sorvelArguments, environment);
         if (!bareTime || !sorvelTime) {
-            std::fprintf(stderr, "%s: %s did not paint\n", platformName, bareTime ? "sorvel" : "the bare window");
+            std::fprintf(stderr, "%s: %s did not paint\n", platformName, bareTime ? "sorvel" : yardstick);
             return false;
         }
         if (run >= 0) {
@@ -102,9 +103,9 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
     const double bareMedian = median(bareTimes);
     const double sorvelMedian = median(sorvelTimes);
     const auto [fewest, most] = std::minmax_element(ratios.cbegin(), ratios.cend());
-    std::printf("%-10s bare window %7.1f ms   sorvel %7.1f ms   (medians of %d)   ratio of a pair min %.2f / median %.2f / max %.2f\n",
-                platformName, bareMedian, sorvelMedian, runs, *fewest, median(ratios), *most);
-    sorvel::bench::printCosts((std::string(platformName) + ", start to first paint / bare window").c_str(), pairs);
+    std::printf("%-10s %s %7.1f ms   sorvel %7.1f ms   (medians of %d)   ratio of a pair min %.2f / median %.2f / max %.2f\n",
+                platformName, yardstick, bareMedian, sorvelMedian, runs, *fewest, median(ratios), *most);
+    sorvel::bench::printCosts((std::string(platformName) + ", start to first paint / " + yardstick).c_str(), pairs);
     std::fflush(stdout);
     return true;
 }
@@ -121,6 +122,10 @@ int main(int argc, char** argv)
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ok = compare("offscreen", offscreen, runs, program) && ok;
+    // Beside the same window with the sign-in screen's texts in plain Qt widgets, in the program's
+    // faces: what the program adds to what that much text costs Qt.
+    ok = compare("offscreen", offscreen, runs, program, QStringLiteral(BARE_SIGNIN_WINDOW_PROGRAM),
+                 "plain widgets with the sign-in texts") && ok;
 
     // A virtual X server on a free display; it writes the display's number when it is ready.
     QProcess xvfb;
