@@ -167,6 +167,9 @@ void SorvelLazyColumn::fill()
     }
     if (!isVisible() || width() <= 0)
         return;
+    // The page takes the column's new height first: a scroll bar that brings narrows the column,
+    // and rows made at the old width would be laid out again at once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (measuredWidth_ != width()) {
         const Anchor kept = anchor();
         relayout();

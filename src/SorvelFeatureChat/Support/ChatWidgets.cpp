@@ -142,7 +142,9 @@ void showChatLayout(QLayout* layout)
 {
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (QWidget* widget = item->widget(); widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        // Only what a visible parent hid as it took it: a widget added to a parent not yet shown
+        // appears with it, and showing it now would lay it out at a size it never has.
+        if (QWidget* widget = item->widget(); widget && widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
             widget->show();
         else if (QLayout* nested = item->layout())
             showChatLayout(nested);
