@@ -158,7 +158,7 @@ QTextLayout* InlineTextView::layout() const
 
 qreal InlineTextView::layOut(qreal width) const
 {
-    if (width == laidOutWidth_)
+    if (width == laidOutWidth_ || (laidOutWidth_ == unbounded && fitsNaturally(width)))
         return laidOutHeight_;
     QTextLayout* textLayout = layout();
     if (!textLayout)
@@ -179,15 +179,26 @@ qreal InlineTextView::layOut(qreal width) const
     laidOutHeight_ = std::ceil(y);
     if (width == unbounded) {
         qreal natural = 0;
-        for (int k = 0; k < textLayout->lineCount(); ++k)
+        bool atStart = true;
+        for (int k = 0; k < textLayout->lineCount(); ++k) {
             natural = std::max(natural, textLayout->lineAt(k).naturalTextWidth());
-        natural_ = Natural{laidOut(), natural};
+            atStart = atStart && textLayout->lineAt(k).x() == 0;
+        }
+        natural_ = Natural{laidOut(), natural, atStart};
     } else {
         if (measures_.size() == 8)
             measures_.removeFirst();
         measures_.append(laidOut());
     }
     return laidOutHeight_;
+}
+
+// Lines that start at the left edge at the unbounded width (leading alignment, left to right)
+// are the same lines at any width the natural width fits in, so that layout is drawn as it is:
+// shaping the text again costs more than the rest of a first paint.
+bool InlineTextView::fitsNaturally(qreal width) const
+{
+    return natural_ && natural_->linesAtStart && width >= natural_->width;
 }
 
 InlineTextView::Measure InlineTextView::laidOut() const
@@ -239,12 +250,6 @@ QSize InlineTextView::minimumSizeHint() const
 {
     const QMargins m = contentsMargins();
     return {m.left() + m.right() + 1, heightForWidth(width() > 0 ? width() : sizeHint().width())};
-}
-
-void InlineTextView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    laidOutWidth_ = -1;
 }
 
 qreal InlineTextView::firstBaseline() const

@@ -63,7 +63,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -95,7 +94,9 @@ private:
     struct Natural {
         Measure measure;
         qreal width = 0;
+        bool linesAtStart = false; // every line begins at the left edge
     };
+    bool fitsNaturally(qreal width) const;
     Measure laidOut() const;
     Measure measured(qreal width) const;
     mutable QList<Measure> measures_;
