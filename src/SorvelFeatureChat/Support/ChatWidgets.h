@@ -56,7 +56,8 @@ SorvelButton* chatRemoveButton(const QString& accessibleName, const QString& obj
 // Removes and deletes every item of the layout, nested layouts included.
 void clearChatLayout(QBoxLayout* layout);
 // Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
-// so what was rebuilt can be used at once (nested layouts included).
+// so what was rebuilt can be used at once (nested layouts included). Widgets a parent not yet
+// shown took are left to appear with it.
 void showChatLayout(QLayout* layout);
 
 } // namespace sorvel
