@@ -65,12 +65,23 @@ qint64 readSome(int fd, char* into, qint64 count, const QString& path)
 
 constexpr qint64 overlappedChunkBytes = 65'536;
 
+// Hands the bytes just written at `offset` to the disk without waiting for them, so a copy that is
+// flushed at its end finds most of its bytes already there instead of writing them all at once
+// then. Only a hint: a file system that cannot is flushed as before.
+void startWriteback(int fd, qint64 offset, qint64 count)
+{
+    ::sync_file_range(fd, off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
+}
+
 // Writes the copy on a thread of its own while the caller hashes the same bytes: hashing is most of
 // a hashed copy's time, so the writes add next to nothing. One chunk at a time; the caller keeps
 // the chunk's bytes untouched until `wait` returns.
 class ChunkWriter {
 public:
-    ChunkWriter(int fd, QString path) : fd_(fd), path_(std::move(path)), thread_([this] { run(); }) {}
+    ChunkWriter(int fd, QString path, bool writeback)
+        : fd_(fd), path_(std::move(path)), writeback_(writeback), thread_([this] { run(); })
+    {
+    }
     ~ChunkWriter()
     {
         {
@@ -113,6 +124,9 @@ private:
             std::exception_ptr error;
             try {
                 posix::writeAll(fd_, QByteArray::fromRawData(bytes.data(), bytes.size()), path_);
+                if (writeback_)
+                    startWriteback(fd_, written_, bytes.size());
+                written_ += bytes.size();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -125,6 +139,8 @@ private:
 
     const int fd_;
     const QString path_;
+    const bool writeback_;
+    qint64 written_ = 0; // the writing thread's
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<QByteArrayView> pending_;
@@ -135,23 +151,28 @@ private:
 };
 
 // Copies what is left of `in` into `out`, handing each piece to the digest; returns the byte count.
-qint64 copyAll(int in, const QString& source, int out, const QString& target, const AtomicFileCopyOptions& options)
+// `writeback`: the copy is flushed once written, so its bytes go to the disk as they are written.
+qint64 copyAll(int in, const QString& source, int out, const QString& target, const AtomicFileCopyOptions& options,
+               bool writeback)
 {
     QByteArray chunk(qsizetype(std::max<qint64>(1, options.chunkBytes)), Qt::Uninitialized);
     qint64 total = 0;
     // Small chunks hash faster than a hand-over to another thread takes.
     std::optional<ChunkWriter> writer;
     if (options.digest && options.chunkBytes >= overlappedChunkBytes)
-        writer.emplace(out, target);
+        writer.emplace(out, target, writeback);
     for (;;) {
         const qint64 got = readSome(in, chunk.data(), chunk.size(), source);
         if (got == 0)
             break;
         const QByteArrayView piece(chunk.constData(), qsizetype(got));
-        if (writer)
+        if (writer) {
             writer->write(piece);
-        else
+        } else {
             posix::writeAll(out, QByteArray::fromRawData(piece.data(), piece.size()), target);
+            if (writeback)
+                startWriteback(out, total, got);
+        }
         if (options.digest)
             options.digest->addData(piece);
         if (writer)
@@ -225,7 +246,8 @@ qint64 AtomicFileWriter::copyIn(const QString& source, const AtomicFileCopyOptio
         throw UnreadableCopySource(PosixError::knownCodeOrEIO(errno), QStringLiteral("open"), source);
     const auto closeIn = qScopeGuard([&] { ::close(in); });
     qint64 total = 0;
-    replace([&](int fd, const QString& temporary) { total = copyAll(in, source, fd, temporary, options); });
+    const bool flushed = options_.durability == Durability::synced || options_.durability == Durability::contentSynced;
+    replace([&](int fd, const QString& temporary) { total = copyAll(in, source, fd, temporary, options, flushed); });
     return total;
 }
 
