@@ -810,12 +810,16 @@ void BackgroundUploadManager::finalize(const DurableUploadRecord& record)
 
 void BackgroundUploadManager::finishAccepted(const DurableUploadRecord& record)
 {
-    actor_.run([&] {
-        journal_->deleteParts(record);
+    // The parts folder is gone from its place before the snapshot says "accepted"; its bytes are
+    // freed afterwards, off the serial thread, so the news does not wait for them.
+    const QString setAside = actor_.run([&] {
+        QString aside = journal_->setPartsAside(record);
         credentialStore()->deleteCredential(durableUploadIdText(record.uploadId));
         liveBytes_.remove(record.uploadId);
         publishSnapshots();
+        return aside;
     });
+    DurableUploadJournal::deletePartsSetAside(setAside);
 }
 
 void BackgroundUploadManager::applyPartAction(qint64 part, const DurableUploadRecord& record, const PartAction& action)

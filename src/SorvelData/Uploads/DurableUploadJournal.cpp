@@ -16,6 +16,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -26,6 +27,17 @@ namespace sorvel {
 namespace {
 
 const QString recordSuffix = QStringLiteral(".json");
+const QString setAsideSuffix = QStringLiteral(".removed");
+
+// ".<UPLOAD-ID>.removed": parts set aside for deletion.
+bool isSetAsideName(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(setAsideSuffix))
+        return false;
+    const QString id = name.sliced(1, name.size() - 1 - setAsideSuffix.size());
+    const QUuid uploadId(id);
+    return !uploadId.isNull() && durableUploadIdText(uploadId) == id;
+}
 
 // The folders in `path` (hidden ones too, and links to folders), by name as QDir::Name orders
 // them. Read straight from the folder: every update looks up its record's account this way, and
@@ -261,6 +273,10 @@ void DurableUploadJournal::sweepOnceLocked(const QString& accountDirectory)
     for (const QString& folder : {QStringLiteral("/sources"), QStringLiteral("/parts")}) {
         const QString parent = accountDirectory + folder;
         for (const QString& name : subdirectories(parent)) {
+            if (isSetAsideName(name)) {
+                removeTree(parent + QLatin1Char('/') + name);
+                continue;
+            }
             const QUuid uploadId(name);
             if (uploadId.isNull() || durableUploadIdText(uploadId) != name
                 || QFileInfo::exists(jobs + QLatin1Char('/') + name + recordSuffix))
@@ -375,6 +391,32 @@ void DurableUploadJournal::deleteParts(const DurableUploadRecord& record)
 {
     std::lock_guard lock(mutex_);
     removeTree(partsDirectory(record.userId, record.uploadId));
+}
+
+QString DurableUploadJournal::setPartsAside(const DurableUploadRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    const QString parts = partsDirectory(record.userId, record.uploadId);
+    const QString aside = userDirectory(record.userId) + QStringLiteral("/parts/.") + durableUploadIdText(record.uploadId)
+        + setAsideSuffix;
+    const QByteArray from = QFile::encodeName(parts);
+    const QByteArray to = QFile::encodeName(aside);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return aside;
+    if (errno == ENOENT)
+        return {};
+    // An earlier set-aside of this upload still there: it goes first.
+    removeTree(aside);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return aside;
+    removeTree(parts);
+    return {};
+}
+
+void DurableUploadJournal::deletePartsSetAside(const QString& path)
+{
+    if (!path.isEmpty())
+        removeTree(path);
 }
 
 } // namespace sorvel

@@ -51,12 +51,13 @@ Body markAccepted(const DurableUploadRecord::Receipt& receipt);
 //   <account>/jobs/<UPLOAD-ID>.json      one record per upload
 //   <account>/sources/<UPLOAD-ID>/       the staged copy of the picked file
 //   <account>/parts/<UPLOAD-ID>/<n>.part the parts cut from it
+//   <account>/parts/.<UPLOAD-ID>.removed parts taken out of the way, being deleted
 // where <account> is the user id made into one safe path component. Folders are 0700, files 0600;
 // records are replaced whole through AtomicFileWriter, so a crash leaves the old or the new record.
 // A record file that does not decode is moved aside ("<name>.unreadable-<time>") and logged, so it
 // neither hides an upload's other copy nor is met again at every read. The first read of an account
-// in a run sweeps what kills left there: record temporaries, and copies and parts without a record
-// (so no two journals may work on one root at once). Every record operation holds
+// in a run sweeps what kills left there: record temporaries, copies and parts without a record, and
+// parts taken out of the way (so no two journals may work on one root at once). Every record operation holds
 // the one lock from start to end; the lock is not re-entrant, so an update body must not call back
 // into the journal. The path operations take no lock. Any thread may call.
 class DurableUploadJournal {
@@ -94,6 +95,12 @@ public:
     // first read of the next run. Other failures are ignored.
     void remove(const DurableUploadRecord& record);
     void deleteParts(const DurableUploadRecord& record);
+    // The parts folder leaves its place at once, renamed aside; the returned path (empty when there
+    // was none) is for deletePartsSetAside, which may run later, off the lock. Deleting a large
+    // upload's parts can take tens of milliseconds (a file system that discards freed blocks), and
+    // nothing need wait for the bytes to go once the folder is out of the way.
+    QString setPartsAside(const DurableUploadRecord& record);
+    static void deletePartsSetAside(const QString& path);
 
 private:
     QString recordPath(const QString& userId, const QUuid& uploadId) const;
@@ -101,8 +108,8 @@ private:
     // With the lock held.
     std::optional<DurableUploadRecord> findLocked(const QUuid& uploadId);
     QList<DurableUploadRecord> readAccountLocked(const QString& accountDirectory);
-    // At the first touch of an account's folder in this run: deletes the temporaries in "jobs" and
-    // the copies and parts no record owns.
+    // At the first touch of an account's folder in this run: deletes the temporaries in "jobs", the
+    // copies and parts no record owns, and parts set aside.
     void sweepOnceLocked(const QString& accountDirectory);
     std::optional<DurableUploadRecord> decodeOrMoveAside(const QString& path, const QByteArray& bytes);
     void writeLocked(const DurableUploadRecord& record);

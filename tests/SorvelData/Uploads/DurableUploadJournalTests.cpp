@@ -420,6 +420,23 @@ TEST(DurableUploadJournal, RemovalAndPartFiles)
     EXPECT_FALSE(QFileInfo::exists(f.journal.partURL(record, 0)));
     EXPECT_TRUE(QFileInfo::exists(source + "/notes.pdf"));
 
+    // Set aside: gone from its place at once, its bytes deleted later; an earlier set-aside of the
+    // same upload that is still there makes way; with no parts there is nothing to set aside.
+    const QString partsFolder = QFileInfo(f.journal.partURL(record, 0)).path();
+    writeRaw(f.journal.partURL(record, 0), "p0");
+    const QString aside = f.journal.setPartsAside(record);
+    EXPECT_FALSE(QFileInfo::exists(partsFolder));
+    EXPECT_EQ(readAll(aside + "/0.part"), "p0");
+    writeRaw(f.journal.partURL(record, 1), "p1");
+    EXPECT_EQ(f.journal.setPartsAside(record), aside);
+    EXPECT_FALSE(QFileInfo::exists(aside + "/0.part"));
+    EXPECT_EQ(readAll(aside + "/1.part"), "p1");
+    DurableUploadJournal::deletePartsSetAside(aside);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_EQ(f.journal.setPartsAside(record), QString());
+    DurableUploadJournal::deletePartsSetAside(QString());
+    EXPECT_TRUE(QFileInfo::exists(source + "/notes.pdf"));
+
     f.journal.remove(record);
     f.journal.remove(record);
     EXPECT_EQ(f.journal.load(record.uploadId), std::nullopt);
@@ -503,6 +520,8 @@ TEST(DurableUploadJournal, ARemovalOrAnAdditionCutShortByAKillLeavesNothingBehin
                 started();
                 for (;;) {
                     for (const DurableUploadRecord& record : journal.readJobs("u").records) {
+                        // The clean-up after acceptance, then the removal.
+                        DurableUploadJournal::deletePartsSetAside(journal.setPartsAside(record));
                         journal.remove(record);
                         add(journal);
                     }
