@@ -22,8 +22,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace sorvel;
 
@@ -94,6 +96,10 @@ int main(int argc, char** argv)
             loop.exec();
         });
         manager->removeUpload(awaited);
+        // What the manager still does after the news (its flows hold it) ends before the next
+        // side starts, uncounted, so neither side's disk work falls into the other's time.
+        while (manager.use_count() > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         forget(http, server);
         return cost;
     };
