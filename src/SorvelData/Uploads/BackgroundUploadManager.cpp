@@ -12,9 +12,12 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <future>
 
 namespace sorvel {
 
@@ -707,24 +710,49 @@ void BackgroundUploadManager::submitParts(const DurableUploadRecord& given)
     const std::shared_ptr<BackgroundTimeVending> time = backgroundTime();
     const qint64 token = time->beginBackgroundTime(QStringLiteral("durable-upload-enqueue"));
     // Each part goes to the transport as soon as its file is cut, so the first is on the wire while
-    // the rest of the batch is cut; the first failure blocks the upload and cuts nothing more.
-    for (qint64 part : batch->parts) {
+    // the rest of the batch is cut. The next part is cut beside the one being flushed, so the disk
+    // always has a part to write; parts still go to the transport in order. The first failure blocks
+    // the upload and cuts nothing more: a part cut beside the failed one goes again, unless it was
+    // there before.
+    struct Cut {
         QString file;
         std::exception_ptr error;
+        bool wasThere = false;
+    };
+    const auto cut = [this, &batch](qint64 part) {
+        Cut c;
+        const QFileInfo existing(journal_->partURL(batch->record, part));
+        c.wasThere = existing.isFile() && existing.size() == batch->record.partLength(part);
         try {
-            file = staging_->stagePart(part, batch->record);
+            c.file = staging_->stagePart(part, batch->record);
         } catch (...) {
-            error = std::current_exception();
+            c.error = std::current_exception();
         }
+        return c;
+    };
+    const qsizetype count = batch->parts.size();
+    std::deque<std::future<Cut>> cuts;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, count); ++i)
+        cuts.push_back(std::async(std::launch::async, cut, batch->parts[i]));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 part = batch->parts[i];
+        const Cut c = cuts.front().get();
+        cuts.pop_front();
+        if (!c.error && i + 2 < count)
+            cuts.push_back(std::async(std::launch::async, cut, batch->parts[i + 2]));
         actor_.run([&] {
-            if (error)
-                blockIfOpen(given.uploadId, blockerForServerError(error));
+            if (c.error)
+                blockIfOpen(given.uploadId, blockerForServerError(c.error));
             else
-                transport_->submitPart({makePartRequest(part, file, batch->record, ready->baseURL, *batch->record.fileHash,
+                transport_->submitPart({makePartRequest(part, c.file, batch->record, ready->baseURL, *batch->record.fileHash,
                                                         ready->credential)});
         });
-        if (error)
+        if (c.error) {
+            for (std::future<Cut>& pending : cuts)
+                if (const Cut beside = pending.get(); !beside.error && !beside.wasThere)
+                    QFile::remove(beside.file);
             break;
+        }
     }
     publish();
     time->endBackgroundTime(token);

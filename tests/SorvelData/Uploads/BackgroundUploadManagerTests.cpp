@@ -644,6 +644,29 @@ TEST_F(ManagerTest, APartThatCannotBeCutBlocksTheUploadAndStopsTheBatch)
     EXPECT_EQ(upload->parts.size(), 2u);
 }
 
+TEST_F(ManagerTest, AFailedCutLeavesNoLaterPartEvenOneCutBesideIt)
+{
+    // The third part's cut cannot be made (a folder holds its name); the parts after it can.
+    const DurableUploadRecord record = seed(idA, Phase::admitted, 10 * 4096);
+    const QString folder = journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA);
+    ASSERT_TRUE(QDir().mkpath(folder + "/.2.part.cut"));
+    activate();
+
+    ASSERT_TRUE(waitUntil([&] {
+        const auto r = journal->load(idA);
+        return r && r->phase == Phase::blocked;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return manager.use_count() == 1; }));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"0.part", "1.part"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto upload = server.upload(text(idA));
+        return upload && upload->parts.size() == 2u;
+    }));
+    const auto upload = server.upload(text(idA));
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->parts.size(), 2u);
+}
+
 TEST_F(ManagerTest, ARequestAfterSignOutCarriesNoToken)
 {
     seed(idA, Phase::finishing, 100);
