@@ -575,7 +575,9 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
                 // A cancellation from here on wakes the wait below (one that came before
                 // registering runs the wake-up at once and is seen just after).
                 waker->arm(handle->multi);
-                registration = exchange.token->onCancel([waker] { waker->wake(); });
+                // The registration ends below, waiting for a wake-up under way, before the handle
+                // can go: a plain pointer does, and the callback then needs no allocation.
+                registration = exchange.token->onCancel([target = waker.get()] { target->wake(); });
                 wakeable = true;
             }
             if (exchange.token->isCancelled()) {
