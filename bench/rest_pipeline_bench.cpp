@@ -7,6 +7,12 @@
 // told to do the same in both). The pipeline's calls run under a cancellation token, as
 // every call made on the worker pool does.
 //
+// A fourth row sets beside the reused-connection GET a bare handle with the libcurl options the
+// transport must set for every exchange: the connection and DNS caches shared between its handles
+// (a share with locks, as any threaded client that reuses connections has), the connect, idle and
+// total time-outs, redirects up to five on http and https. libcurl's own work for these is no part
+// of the pipeline's, but the first row counts it against the pipeline.
+//
 // Wall time and the client thread's processor time (the loopback server runs on threads of its
 // own, and the wait for its answer takes no processor time of the client). The two sides
 // alternate within each round; min / median / max of the per-round ratios, pipeline / bare.
@@ -26,9 +32,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 using namespace sorvel;
@@ -86,8 +94,10 @@ class BareClient {
 public:
     enum class Kind { reusedGet, freshGet, freshPost };
 
-    explicit BareClient(Kind kind) : url_(server().url("/api/ping?n=1")), handle_(curl_easy_init())
+    explicit BareClient(Kind kind, bool transportOptions = false) : url_(server().url("/api/ping?n=1")), handle_(curl_easy_init())
     {
+        if (transportOptions)
+            setTransportOptions();
         for (const char* line : {"Authorization: Bearer token", "X-Client-Version: bench", "Accept-Language: en"})
             headers_ = curl_slist_append(headers_, line);
         headers_ = curl_slist_append(headers_, kind == Kind::freshPost ? "Content-Type: application/json" : "Content-Type:");
@@ -129,6 +139,30 @@ public:
     }
 
 private:
+    void setTransportOptions()
+    {
+        static std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+        static CURLSH* const share = [] {
+            CURLSH* made = curl_share_init();
+            curl_share_setopt(made, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void*) {
+                locks[size_t(data)].lock();
+            });
+            curl_share_setopt(made, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[size_t(data)].unlock(); });
+            for (const curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT})
+                curl_share_setopt(made, CURLSHOPT_SHARE, data);
+            return made;
+        }();
+        curl_easy_setopt(handle_, CURLOPT_SHARE, share);
+        curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, 60'000L);
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, 120'000L);
+    }
+
     std::string url_;
     CURL* handle_;
     curl_slist* headers_ = nullptr;
@@ -174,6 +208,13 @@ int main(int argc, char** argv)
         check(bare.call());
         reused = bench::interleavedCosts(rounds, requests, get, [&] { check(bare.call()); }, bench::threadCpuMilliseconds);
     }
+    bench::CostPairs reusedWithOptions;
+    {
+        BareClient bare(BareClient::Kind::reusedGet, true);
+        check(bare.call());
+        reusedWithOptions =
+            bench::interleavedCosts(rounds, requests, get, [&] { check(bare.call()); }, bench::threadCpuMilliseconds);
+    }
     bench::CostPairs newTransport;
     {
         BareClient bare(BareClient::Kind::freshGet);
@@ -198,6 +239,7 @@ int main(int argc, char** argv)
                 "on new connections)\n");
     bench::printCostsHeader(rounds, requests);
     bench::printCosts("GET, reused connection", reused);
+    bench::printCosts("GET, reused, bare with transport options", reusedWithOptions);
     bench::printCosts("GET, new connection per call", newTransport);
     bench::printCosts("keyless POST, new connection", fresh);
     return 0;
