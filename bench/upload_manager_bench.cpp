@@ -195,7 +195,7 @@ int main(int argc, char** argv)
                 "first makes the manager's flushed copy and part files\n");
     bench::printCostsHeader(rounds, 1);
     bench::printCosts("100 MiB upload, manager / direct", pairs);
-    bench::printCosts("100 MiB upload, manager / flushed writes, then direct", afterWrites);
+    bench::printCosts("100 MiB, manager / flushed writes then direct", afterWrites);
     manager->deactivate();
     return 0;
 }
