@@ -42,6 +42,11 @@ void expectSameAsQt(const QByteArray& text)
             EXPECT_EQ(byName->toJsonValue(), it.value()) << it.key().toStdString();
         }
     }
+    // A name the object lacks is not found, however like a present one it looks.
+    for (const char* name : {"a", "b", "id", "", "z", "ab", "ib", "di", "idd", "i", "zz", "key"}) {
+        const QLatin1StringView key(name);
+        EXPECT_EQ(tree->root().member(key).has_value(), object.contains(key)) << name;
+    }
 }
 
 QByteArray randomDocument(std::mt19937_64& random, int depth = 0)

@@ -12,6 +12,10 @@ namespace sorvel::json {
 
 namespace {
 
+// One of 64 bits for a name's signature. An object's entry keeps, in its otherwise unused
+// signature, the bits of its member names.
+quint64 signatureBit(quint64 signature) { return quint64(1) << ((signature * 0x9e3779b97f4a7c15ull) >> 58); }
+
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
 // Strings up to this length are shared when they repeat.
@@ -157,6 +161,7 @@ private:
             return false;
         QVarLengthArray<qsizetype, 32> keys;
         quint64 seen = 0; // one bit per name signature: a second hit may be a repeated name
+        bool escapedName = false;
         qsizetype count = 0;
         if (*p_ != '}') {
             for (;;) {
@@ -173,10 +178,11 @@ private:
                 } else {
                     name.signature = signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
                 }
-                const quint64 bit = quint64(1) << ((name.signature * 0x9e3779b97f4a7c15ull) >> 58);
+                const quint64 bit = signatureBit(name.signature);
                 if (seen & bit)
                     count -= shadowEarlier(keys, key);
                 seen |= bit;
+                escapedName = escapedName || name.escaped;
                 keys.append(key);
                 ++count;
                 skipSpace();
@@ -200,6 +206,9 @@ private:
         ++p_;
         close(index);
         entry(index).count = count;
+        // Kept for look-ups, which rule out a missing name by its bit; an escaped name is compared
+        // by its text, so an object holding one rules out nothing.
+        entry(index).signature = escapedName ? ~quint64(0) : seen;
         return true;
     }
 
@@ -295,6 +304,19 @@ private:
     {
         ++p_;
         const uchar* start = p_;
+        // Eight plain bytes at a time (none a quote, a backslash or above 0x7F), then byte by byte
+        // from the first group that holds one.
+        constexpr quint64 ones = 0x0101010101010101ull;
+        constexpr quint64 highs = 0x8080808080808080ull;
+        while (end_ - p_ >= 8) {
+            quint64 group;
+            std::memcpy(&group, p_, sizeof group);
+            const quint64 quotes = group ^ (ones * '"');
+            const quint64 slashes = group ^ (ones * '\\');
+            if ((((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs)
+                break;
+            p_ += 8;
+        }
         while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
             ++p_;
         bool escaped = false;
@@ -506,6 +528,9 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
     const Tree::Entry& object = entries[size_t(index_)];
     const qsizetype first = index_ + 1;
     const quint64 signature = Tree::signatureOf(key.data(), key.size());
+    // A name whose bit no member name has is not there: an optional member left out costs no walk.
+    if (!(object.signature & signatureBit(signature)))
+        return std::nullopt;
     const auto matches = [&](const Tree::Entry& name) {
         if (name.shadowed)
             return false;
