@@ -1,6 +1,7 @@
 #include "SorvelMarkdown/Views/InlineTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -148,6 +149,11 @@ void InlineTextView::rebuild()
     measures_.clear();
     natural_.reset();
     updateGeometry();
+    // Qt tells a parent without a layout only while the parent is shown; one that places this text
+    // itself must learn of a change made while it was hidden too, or it shows the old height.
+    QWidget* parent = parentWidget();
+    if (parent && !isWindow() && !isHidden() && !parent->layout() && !parent->isVisible())
+        QCoreApplication::postEvent(parent, new QEvent(QEvent::LayoutRequest));
     update();
 }
 

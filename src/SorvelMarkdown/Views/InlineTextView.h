@@ -28,7 +28,8 @@ struct InlinePiece {
 
 // Lays its pieces out with QTextLayout, wrapping to the width it is given and taking the height it
 // needs. Formulas are typeset in the background; the view lays out again when their images are
-// ready.
+// ready and tells the widget it lies in, laid out or placing it itself, shown or hidden, that its
+// size changed.
 class InlineTextView : public QWidget {
     Q_OBJECT
 

@@ -102,7 +102,6 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        text_->installEventFilter(this);
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -120,11 +119,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { text_->setGeometry(textX(), 0, std::max(1, width() - textX()), height()); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // The row places its text itself, without a layout, so Qt tells the row, not a layout, when the
+    // text's size changed (its formulas' images arrived): the list around it measures it again.
+    bool event(QEvent* event) override
     {
-        if (watched == text_ && event->type() == QEvent::LayoutRequest)
+        if (event->type() == QEvent::LayoutRequest) {
             updateGeometry();
-        return false;
+            update(); // the marker follows the first baseline
+        }
+        return QWidget::event(event);
     }
 
     void paintEvent(QPaintEvent*) override
