@@ -14,6 +14,8 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelMarkdown/TexTesting.h"
+#include "SorvelMarkdown/Views/MarkdownInlineText.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 #include "support/LogCapture.h"
 
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace sorvel;
@@ -33,6 +36,11 @@ class ScriptedDemoChat final : public ForwardingChatRepository {
 public:
     using ForwardingChatRepository::ForwardingChatRepository;
     using ChatRepository::sendMessage;
+
+    QList<ChatMessage> listMessages(const QString& setId, const QString& conversationId) override
+    {
+        return transcript ? *transcript : base->listMessages(setId, conversationId);
+    }
 
     ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
                                const QString& clientMessageId, const std::optional<QList<ChatAttachment>>& attachments,
@@ -47,6 +55,7 @@ public:
 
     Gate* hold = nullptr;
     std::atomic<bool> failNext{false};
+    std::optional<QList<ChatMessage>> transcript; // what the conversation holds instead of the demo's
 };
 
 class ChatScreen : public ::testing::Test {
@@ -63,10 +72,12 @@ protected:
         Announcer::setShared(nullptr);
     }
 
-    ChatView& show(ChatScope scope, QStringList arguments = {}, std::optional<QString> conversationId = QStringLiteral("demo-conv-1"))
+    ChatView& show(ChatScope scope, QStringList arguments = {}, std::optional<QString> conversationId = QStringLiteral("demo-conv-1"),
+                   std::optional<QList<ChatMessage>> transcript = std::nullopt)
     {
         demo = std::make_shared<DemoChatRepository>([arguments] { return arguments; }, std::make_shared<DemoChatThreads>(), clock);
         chat = std::make_shared<ScriptedDemoChat>(demo);
+        chat->transcript = std::move(transcript);
         ChatFeatureDependencies dependencies{.chatRepository = chat, .studyActivityRepository = activity,
                                              .realtimeClient = realtime};
         dependencies.citationSource = [this](const ChatCitation& citation, const QString& setId) -> QWidget* {
@@ -158,6 +169,54 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     ASSERT_NE(review, nullptr);
     review->click();
     EXPECT_EQ(opened, QList<SubjectTab>{SubjectTab::flashcards});
+}
+
+// A reply's list items whose formulas are typeset after the row was measured (a cold cache) grow
+// to the images' height, and the message below moves down with them.
+TEST_F(ChatScreen, ListItemsWhoseFormulasArriveLatePushDownTheMessagesBelow)
+{
+    if (const auto skip = texSkipReason())
+        GTEST_SKIP() << *skip;
+    // Formulas no earlier run has typeset, taller than the text.
+    const QString tag = QString::number(QRandomGenerator::global()->generate());
+    const QString tall = "$\\begin{pmatrix}a\\\\b\\\\c\\end{pmatrix}_{" + tag + "}$";
+    QList<ChatMessage> transcript;
+    for (const auto& [role, text] : {std::pair{ChatRole::user, QStringLiteral("Show me the vectors.")},
+                                     std::pair{ChatRole::assistant, "Here they are:\n\n- first " + tall + " of them\n- second " +
+                                                                        tall + "\n\n1. numbered " + tall + "\n\nThat is all."},
+                                     std::pair{ChatRole::user, QStringLiteral("Thanks.")}}) {
+        ChatMessage m;
+        m.id = QStringLiteral("m%1").arg(transcript.size());
+        m.role = role;
+        m.text = text;
+        m.createdAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()).addSecs(transcript.size());
+        transcript.append(m);
+    }
+    ChatView& view = show(ChatScope::subject("demo-set-1", "Biology"), {}, QStringLiteral("demo-conv-1"), transcript);
+    stack->resize(1000, 700);
+    ASSERT_TRUE(processEventsUntil([&] { return view.row("m1") && view.row("m2"); }));
+    QWidget* reply = view.row("m1");
+    const auto items = reply->findChildren<MarkdownInlineText*>();
+    ASSERT_EQ(items.size(), 5);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::all_of(items.begin(), items.end(), [](const MarkdownInlineText* item) {
+            return item->shownFormulaCount() == item->text().count(u'$') / 2;
+        });
+    }, std::chrono::seconds(20)));
+    const auto fault = [&]() -> QString {
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            const MarkdownInlineText* item = items[k];
+            if (item->height() != item->heightForWidth(item->width()))
+                return QString("text %1 is %2 high, needs %3").arg(k).arg(item->height()).arg(item->heightForWidth(item->width()));
+        }
+        const QWidget* last = items.last();
+        const int end = last->mapTo(reply->parentWidget(), QPoint(0, last->height())).y();
+        if (view.row("m2")->y() < end)
+            return QString("the next message starts at %1, over the reply ending at %2").arg(view.row("m2")->y()).arg(end);
+        return {};
+    };
+    processEventsUntil([&] { return fault().isEmpty(); }, std::chrono::seconds(2));
+    EXPECT_EQ(fault().toStdString(), "");
 }
 
 TEST_F(ChatScreen, AFailedSendOffersRetryAndEditResends)
