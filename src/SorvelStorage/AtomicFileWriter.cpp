@@ -258,15 +258,24 @@ void AtomicFileWriter::replace(const std::function<void(int fd, const QString& t
     const QFileInfo info(filePath_);
     const QString directory = info.path();
     const QString fileName = info.fileName();
-    posix::makeDirectories(directory, contentSynced ? Durability::synced : options_.durability);
+    const Durability folders = contentSynced ? Durability::synced : options_.durability;
     // Only a writer killed between creating its temporary file and the rename leaves one behind.
-    if (options_.sweepTemporaries)
+    // A sweep reads the folder, so it is made first; without one, the folder is made only when the
+    // temporary file cannot be created for want of it (most writes go to a folder that exists).
+    if (options_.sweepTemporaries) {
+        posix::makeDirectories(directory, folders);
         removeStaleTemporaries(directory, fileName);
+    }
 
     const QString temporary = directory + QStringLiteral("/.") + fileName + QLatin1Char('.')
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1String(temporarySuffix);
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
-    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode);
+    auto create = [&] { return ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode); };
+    int fd = create();
+    if (fd < 0 && !options_.sweepTemporaries && (errno == ENOENT || errno == ENOTDIR)) {
+        posix::makeDirectories(directory, folders);
+        fd = create();
+    }
     if (fd < 0)
         throw PosixError::fromErrno(QStringLiteral("open"), temporary);
     bool renamed = false;

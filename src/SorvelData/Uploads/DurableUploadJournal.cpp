@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,12 @@ bool isSetAsideName(const QString& name)
     const QString id = name.sliced(1, name.size() - 1 - setAsideSuffix.size());
     const QUuid uploadId(id);
     return !uploadId.isNull() && durableUploadIdText(uploadId) == id;
+}
+
+// The order accounts are searched in: QDir::Name's.
+bool folderOrder(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
 // The folders in `path` (hidden ones too, and links to folders), by name as QDir::Name orders
@@ -62,8 +69,36 @@ QStringList subdirectories(const QString& path)
             names.append(QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))));
     }
     ::closedir(folder);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    std::sort(names.begin(), names.end(), folderOrder);
     return names;
+}
+
+// The whole file, or nothing when it cannot be opened or read. Straight from the file: every update
+// reads its record, and QFile's checks around the read cost three more calls than the read.
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(4096, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(size * 2);
+        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::close(fd);
+    bytes.truncate(size);
+    return bytes;
 }
 
 void removeTree(const QString& path)
@@ -233,6 +268,19 @@ void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
     // The account's first read sweeps the temporaries kills left, so a write need not read the
     // folder of every record again.
     AtomicFileWriter(recordPath(record.userId, record.uploadId), {.sweepTemporaries = false}).write(record.toJsonBytes());
+    if (accounts_) {
+        const QString account = text::safePathComponent(record.userId);
+        const auto place = std::lower_bound(accounts_->begin(), accounts_->end(), account, folderOrder);
+        if (place == accounts_->end() || *place != account)
+            accounts_->insert(place, account);
+    }
+}
+
+const QStringList& DurableUploadJournal::accountsLocked(bool relist)
+{
+    if (!accounts_ || relist)
+        accounts_ = subdirectories(root_);
+    return *accounts_;
 }
 
 void DurableUploadJournal::save(const DurableUploadRecord& record)
@@ -289,13 +337,25 @@ void DurableUploadJournal::sweepOnceLocked(const QString& accountDirectory)
 std::optional<DurableUploadRecord> DurableUploadJournal::findLocked(const QUuid& uploadId)
 {
     const QString fileName = QStringLiteral("/jobs/") + durableUploadIdText(uploadId) + recordSuffix;
-    for (const QString& account : subdirectories(root_)) {
+    auto readIn = [&](const QString& account) -> std::optional<DurableUploadRecord> {
         sweepOnceLocked(root_ + QLatin1Char('/') + account);
         const QString path = root_ + QLatin1Char('/') + account + fileName;
-        const std::optional<QByteArray> bytes = posix::readFile(path);
-        if (!bytes)
+        const std::optional<QByteArray> bytes = readWhole(path);
+        return bytes ? decodeOrMoveAside(path, *bytes) : std::nullopt;
+    };
+    // The accounts as last listed, with those this journal made since: listing the root at every
+    // update cost more than reading the record.
+    const QStringList known = accountsLocked(false);
+    for (const QString& account : known) {
+        if (auto record = readIn(account))
+            return record;
+    }
+    // Not there: an account made since by another hand (the staging of a new upload, or a copy put
+    // in by hand) may hold it. Those sort among the known ones, which held no copy.
+    for (const QString& account : accountsLocked(true)) {
+        if (std::binary_search(known.begin(), known.end(), account, folderOrder))
             continue;
-        if (auto record = decodeOrMoveAside(path, *bytes))
+        if (auto record = readIn(account))
             return record;
     }
     return std::nullopt;
@@ -317,7 +377,7 @@ QList<DurableUploadRecord> DurableUploadJournal::readAccountLocked(const QString
         if (QFileInfo(name).suffix() != QLatin1StringView("json") || name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = jobsDirectory + QLatin1Char('/') + name;
-        const std::optional<QByteArray> bytes = posix::readFile(path);
+        const std::optional<QByteArray> bytes = readWhole(path);
         if (!bytes)
             continue;
         if (auto record = decodeOrMoveAside(path, *bytes))
@@ -338,7 +398,7 @@ DurableUploadJournalRead DurableUploadJournal::readAllJobs()
 {
     std::lock_guard lock(mutex_);
     QList<DurableUploadRecord> records;
-    for (const QString& account : subdirectories(root_))
+    for (const QString& account : accountsLocked(true))
         records.append(readAccountLocked(root_ + QLatin1Char('/') + account));
     return DurableUploadJournalRead::loaded(std::move(records));
 }

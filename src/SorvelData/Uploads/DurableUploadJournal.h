@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -57,7 +58,9 @@ Body markAccepted(const DurableUploadRecord::Receipt& receipt);
 // A record file that does not decode is moved aside ("<name>.unreadable-<time>") and logged, so it
 // neither hides an upload's other copy nor is met again at every read. The first read of an account
 // in a run sweeps what kills left there: record temporaries, copies and parts without a record, and
-// parts taken out of the way (so no two journals may work on one root at once). Every record operation holds
+// parts taken out of the way (so no two journals may work on one root at once). A lookup by upload
+// id searches the accounts as the root was last listed (with those this journal made since), and
+// lists it again only when none of them holds the record. Every record operation holds
 // the one lock from start to end; the lock is not re-entrant, so an update body must not call back
 // into the journal. The path operations take no lock. Any thread may call.
 class DurableUploadJournal {
@@ -113,11 +116,15 @@ private:
     void sweepOnceLocked(const QString& accountDirectory);
     std::optional<DurableUploadRecord> decodeOrMoveAside(const QString& path, const QByteArray& bytes);
     void writeLocked(const DurableUploadRecord& record);
+    // The account folders under the root by name: listed at the first use, and again when asked.
+    const QStringList& accountsLocked(bool relist);
 
     QString root_;
     std::shared_ptr<Clock> clock_;
     std::mutex mutex_;
     QSet<QString> swept_;
+    // As last listed, with the accounts this journal's writes made since.
+    std::optional<QStringList> accounts_;
 };
 
 // The upload id as every file name and account carries it: upper-case hyphenated, no braces.

@@ -1,11 +1,12 @@
 #include "SorvelData/Uploads/DurableUploadRecord.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonTree.h"
 #include "SorvelDomain/Foundation/JsonUuid.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 
@@ -155,7 +156,7 @@ qint64 DurableUploadRecord::confirmedBytes() const
     return sum;
 }
 
-DurableUploadRecord DurableUploadRecord::fromJson(const QJsonValue& value)
+DurableUploadRecord DurableUploadRecord::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     DurableUploadRecord r;
@@ -187,6 +188,10 @@ DurableUploadRecord DurableUploadRecord::fromJson(const QJsonValue& value)
 
 DurableUploadRecord DurableUploadRecord::fromJsonBytes(const QByteArray& bytes)
 {
+    // Every update reads its record: through the tree, without building Qt's document; text the
+    // tree does not take goes through Qt's parser, which judges it as before.
+    if (const std::optional<json::Tree> tree = json::Tree::parse(bytes))
+        return fromJson(json::Value(tree->root()));
     return fromJson(json::parseOrThrow(bytes));
 }
 
@@ -233,6 +238,66 @@ QJsonValue DurableUploadRecord::toJson() const
     return o;
 }
 
-QByteArray DurableUploadRecord::toJsonBytes() const { return QJsonDocument(toJson().toObject()).toJson(QJsonDocument::Compact); }
+namespace {
+
+QList<qint64> sortedIndices(const QSet<qint64>& set)
+{
+    QList<qint64> sorted(set.begin(), set.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+} // namespace
+
+// The bytes toJson() gives as compact JSON, written straight: every update of an upload writes its
+// record whole, and building Qt's objects cost more than the write itself. Members come in key order.
+QByteArray DurableUploadRecord::toJsonBytes() const
+{
+    QByteArray bytes;
+    bytes.reserve(512);
+    json::CompactWriter o(bytes);
+    o.set("adoptedCanonicalBytes", adoptedCanonicalBytes);
+    o.set("attempt", attempt);
+    if (blocker)
+        o.setObject("blocker", [&](json::CompactWriter& b) {
+            b.set("message", blocker->message);
+            b.set("repair", toRaw(blocker->repair));
+        });
+    o.set("confirmedParts", sortedIndices(confirmedParts));
+    o.set("createdAt", formatInternetDateTime(createdAt, DateTimePrecision::seconds));
+    if (credentialAccount)
+        o.set("credentialAccount", *credentialAccount);
+    if (earliestRetryAt)
+        o.set("earliestRetryAt", formatInternetDateTime(*earliestRetryAt, DateTimePrecision::seconds));
+    if (expiresAt)
+        o.set("expiresAt", formatInternetDateTime(*expiresAt, DateTimePrecision::seconds));
+    if (fileHash)
+        o.set("fileHash", *fileHash);
+    o.set("fileName", fileName);
+    o.set("fileSize", fileSize);
+    o.set("intent", intent.toJson());
+    o.set("partSize", partSize);
+    if (partUrls)
+        o.setObject("partUrls", [&](json::CompactWriter& urls) {
+            for (auto it = partUrls->constBegin(); it != partUrls->constEnd(); ++it)
+                urls.set(QString::number(it.key()), json::Codec<QUrl>::encode(it.value()));
+        });
+    o.set("phase", toRaw(phase));
+    if (receipt)
+        o.setObject("receipt", [&](json::CompactWriter& r) {
+            r.set("acceptedAt", formatInternetDateTime(receipt->acceptedAt, DateTimePrecision::seconds));
+            r.set("fileHash", receipt->fileHash);
+            r.set("fileName", receipt->fileName);
+        });
+    o.set("relativePath", relativePath);
+    o.set("retryCount", retryCount);
+    o.set("setId", setId);
+    o.set("submittedParts", sortedIndices(submittedParts));
+    o.set("updatedAt", formatInternetDateTime(updatedAt, DateTimePrecision::seconds));
+    o.set("uploadId", json::Codec<QUuid>::encode(uploadId));
+    o.set("userId", userId);
+    o.finish();
+    return bytes;
+}
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelDomain/Foundation/JsonTree.h"
 #include "SorvelDomain/Materials/MaterialRecords.h"
 
 #include <QByteArray>
@@ -80,7 +81,7 @@ struct DurableUploadRecord {
     bool isAcceptedWithReceipt() const { return phase == Phase::accepted && receipt.has_value(); }
 
     // Throws DecodingError.
-    static DurableUploadRecord fromJson(const QJsonValue& value);
+    static DurableUploadRecord fromJson(const json::Value& value);
     static DurableUploadRecord fromJsonBytes(const QByteArray& bytes);
     QJsonValue toJson() const;
     QByteArray toJsonBytes() const;

@@ -287,6 +287,23 @@ TEST(DurableUploadJournal, OneIdInTwoAccountsUsesTheFirstAndWritesToTheRecordsOw
     EXPECT_EQ(DurableUploadRecord::fromJsonBytes(readAll(recordFile(f.journal, first))), *changed);
 }
 
+// The journal remembers the accounts it has seen; one made by another hand after that (a copy put
+// back by hand) is still searched when the known ones hold no copy.
+TEST(DurableUploadJournal, AnAccountMadeAfterTheFirstLookupIsStillSearched)
+{
+    Fixture f;
+    const DurableUploadRecord seen = recordOf("mmmm", 1);
+    f.journal.save(seen);
+    ASSERT_TRUE(f.journal.update(seen.uploadId, U::countRetry()));
+
+    const DurableUploadRecord byHand = recordOf("elsewhere", 2);
+    writeRaw(recordFile(f.journal, byHand), byHand.toJsonBytes());
+    const auto changed = f.journal.update(byHand.uploadId, U::countRetry());
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->retryCount, 1);
+    EXPECT_EQ(f.journal.load(byHand.uploadId), changed);
+}
+
 TEST(DurableUploadJournal, UserIdsStayInsideTheirOwnFolder)
 {
     Fixture f;

@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <functional>
+#include <limits>
+#include <vector>
+
 using namespace sorvel;
 
 namespace durable_upload_record_tests {
@@ -67,6 +71,54 @@ TEST(DurableUploadRecord, RoundTripsEveryFieldWithUpperCaseIdAndDecimalPartKeys)
     for (const char* absent : {"fileHash", "expiresAt", "credentialAccount", "partUrls", "earliestRetryAt", "blocker", "receipt"})
         EXPECT_FALSE(bare.contains(absent)) << absent;
     EXPECT_EQ(decode(bare), fresh);
+}
+
+// The file's bytes are written straight, not through Qt's JSON objects: they must stay the bytes
+// Qt's compact document of toJson() gives, for every shape of record.
+TEST(DurableUploadRecord, WrittenBytesAreQtsCompactDocumentOfTheRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DurableUploadRecord&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"full", [](DurableUploadRecord&) {}},
+        {"fresh", [](DurableUploadRecord& r) { r = DurableUploadRecord::make(uploadId, "u", "s", "f", {}, at(9, 0, 0)); }},
+        {"texts to escape",
+         [](DurableUploadRecord& r) {
+             r.fileName = QString::fromUtf8("r\u00e9sum\u00e9 \"draft\"\\/\t\n\x01 \xe2\x80\xa8 \xf0\x9f\x93\x84.pdf");
+             r.userId = QString(QChar(0xD800)) + "lone";
+             r.blocker->message = "Line one\r\nline two";
+         }},
+        {"many parts, keys out of numeric order",
+         [](DurableUploadRecord& r) {
+             QMap<qint64, QUrl> urls;
+             for (qint64 i = 0; i < 12; ++i)
+                 urls.insert(i, QUrl(QStringLiteral("https://storage.example/p%1?a=b&c=%2F").arg(i)));
+             r.partUrls = urls;
+             r.confirmedParts = {11, 0, 10, 2, 1};
+             r.submittedParts = {};
+         }},
+        {"extreme numbers",
+         [](DurableUploadRecord& r) {
+             r.fileSize = std::numeric_limits<qint64>::max();
+             r.partSize = -1;
+             r.retryCount = std::numeric_limits<qint64>::min();
+         }},
+        {"intent and receipt only",
+         [](DurableUploadRecord& r) {
+             r.blocker.reset();
+             r.expiresAt.reset();
+             r.intent = UploadIntent::onboardingPlan("req-9");
+             r.intent.documentKind = "slides";
+         }},
+    };
+    for (const Case& c : cases) {
+        DurableUploadRecord record = fullRecord();
+        c.change(record);
+        EXPECT_EQ(record.toJsonBytes(), QJsonDocument(objectOf(record)).toJson(QJsonDocument::Compact)) << c.name;
+        EXPECT_EQ(DurableUploadRecord::fromJsonBytes(record.toJsonBytes()), record) << c.name;
+    }
 }
 
 // Each case changes the full record's JSON; `reads` says whether it still decodes.
