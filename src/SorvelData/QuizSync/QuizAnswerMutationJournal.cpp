@@ -274,7 +274,8 @@ QList<Record> QuizAnswerMutationJournal::filtered(const std::optional<QString>& 
     QList<Record> out = journal_.read([&](const QList<Record>& records) {
         QList<Record> matching;
         for (const Record& record : records)
-            if (ofQuiz(record, setId, quizId) && (!pendingOnly || record.isPending()))
+            // The delivery state first: most records a quiz keeps are delivered.
+            if ((!pendingOnly || record.isPending()) && ofQuiz(record, setId, quizId))
                 matching.append(record);
         return matching;
     });

@@ -111,6 +111,20 @@ Payload Payload::fromJson(const QJsonValue& value)
     }
 }
 
+void Payload::toJson(json::CompactWriter& out) const
+{
+    out.setObject(QLatin1StringView(caseNames[value.index()]), [&](json::CompactWriter& inner) {
+        std::visit(
+            [&](const auto& c) {
+                withTable(value.index(), [&](const auto& table) {
+                    if constexpr (std::is_same_v<typename std::decay_t<decltype(table)>::Record, std::decay_t<decltype(c)>>)
+                        json::writeFields(table, c, inner);
+                });
+            },
+            value);
+    });
+}
+
 QJsonValue Payload::toJson() const
 {
     const QJsonValue inner = std::visit(
@@ -173,23 +187,41 @@ Record Record::fromJson(const QJsonValue& value)
     return r;
 }
 
+namespace {
+
+// To json::Writer or json::CompactWriter (same calls, same output): the journal writes every record
+// it takes straight to its file's bytes.
+template <class Out>
+void writeRecordFields(const Record& record, Out& out)
+{
+    const Record& r = record;
+    out.setIfPresent("deliveryState", r.deliveryState)
+        .setIfPresent("answerDependencies", r.answerDependencies)
+        .setIfPresent("expectedAnswers", r.expectedAnswers)
+        .set("id", r.id)
+        .set("commandId", r.commandId)
+        .setRaw("sequence", journal::encodeSequence(r.sequence))
+        .set("createdAtMs", r.createdAtMs)
+        .set("attemptCount", r.attemptCount)
+        .setIfPresent("lastError", r.lastError)
+        .setIfPresent("observedProgressResetGeneration", r.observedProgressResetGeneration)
+        .set("authority", r.authority)
+        .setIfPresent("telemetry", r.telemetry)
+        .setIfPresent("acknowledgedRevision", r.acknowledgedRevision)
+        .set("payload", r.payload);
+}
+
+} // namespace
+
+void Record::toJson(json::CompactWriter& out) const
+{
+    writeRecordFields(*this, out);
+}
+
 QJsonValue Record::toJson() const
 {
     json::Writer out;
-    out.setIfPresent("deliveryState", deliveryState)
-        .setIfPresent("answerDependencies", answerDependencies)
-        .setIfPresent("expectedAnswers", expectedAnswers)
-        .set("id", id)
-        .set("commandId", commandId)
-        .setRaw("sequence", journal::encodeSequence(sequence))
-        .set("createdAtMs", createdAtMs)
-        .set("attemptCount", attemptCount)
-        .setIfPresent("lastError", lastError)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .set("authority", authority)
-        .setIfPresent("telemetry", telemetry)
-        .setIfPresent("acknowledgedRevision", acknowledgedRevision)
-        .set("payload", payload);
+    writeRecordFields(*this, out);
     return out.value();
 }
 

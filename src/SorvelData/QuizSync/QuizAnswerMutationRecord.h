@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Quiz/LongAnswerGrade.h"
 #include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
@@ -89,6 +90,8 @@ struct QuizAnswerMutationRecord {
         // Anything but exactly one case member fails with "Invalid number of keys found, expected one.".
         static Payload fromJson(const QJsonValue& value);
         QJsonValue toJson() const;
+        // The same member, written straight (json::CompactWriter).
+        void toJson(json::CompactWriter& out) const;
         bool operator==(const Payload&) const = default;
     };
 
@@ -116,6 +119,8 @@ struct QuizAnswerMutationRecord {
 
     static QuizAnswerMutationRecord fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    // The same object, written straight (json::CompactWriter): what the journal's file holds.
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const QuizAnswerMutationRecord&) const = default;
 
     // Every sequence made non-zero and unique, sorted: a 0, or a number an earlier record holds,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -135,6 +137,37 @@ TEST(QuizAnswerMutationRecord, ReadsOlderAndNewerFormsByItsRules)
     Record counted = pending;
     counted.attemptCount = 1;
     EXPECT_NE(counted, pending);
+}
+
+// The journal writes each record straight to its file's bytes: they must stay the compact text of
+// the record's JSON value, for every case and every optional member.
+TEST(QuizAnswerMutationRecord, WrittenStraightAsItsJsonValueIsWritten)
+{
+    Record full = answerRecord("full", "x", sessionCursor("sess", 3));
+    full.deliveryState = State::delivered;
+    full.sequence = 42;
+    full.attemptCount = 2;
+    full.lastError = QString::fromUtf8("timed out \"again\" / \xc3\xa9\n");
+    full.observedProgressResetGeneration = 3;
+    full.authority = QuizAttemptAuthorityContext(2, 3);
+    full.telemetry = QuizAnswerTelemetry(1, std::nullopt, 1500);
+    full.acknowledgedRevision = 17;
+
+    Record longAnswer = answerRecord("long", "y");
+    longAnswer.payload = {Payload::LongAnswer{"s1", "q1", "y", QString::fromUtf8("Explain \xe2\x80\x94 why?"), "Because",
+                                              4, "A model", std::nullopt, sessionCursor("sess")}};
+    Record completion = completionRecord("done", cursorCommand(QuizAttemptAuthorityContext(1, 2)));
+    completion.answerDependencies = QList<QString>{"a", "b"};
+    completion.expectedAnswers = QMap<QString, QuizAttemptUserAnswer>{{"x", QuizAttemptUserAnswer::options({"o2", "o1"})}};
+    Record huge = imageRecord("huge", "z");
+    huge.sequence = std::numeric_limits<quint64>::max();
+    huge.createdAtMs = std::numeric_limits<qint64>::min();
+
+    for (const Record& record : {full, longAnswer, completion, huge, answerRecord("plain", "x"), imageRecord("image", "z")}) {
+        SCOPED_TRACE(record.id.toStdString());
+        EXPECT_EQ(json::compactBytes(record), json::toCompactJson(record.toJson()));
+        EXPECT_EQ(json::compactBytes(record.payload), json::toCompactJson(record.payload.toJson()));
+    }
 }
 
 TEST(QuizAnswerMutationRecord, NormalisedSequencesAreUniqueAndSorted)
