@@ -67,4 +67,24 @@ TEST(InternetDateTime, FormatsUtc)
     EXPECT_EQ(formatInternetDateTime(local, DateTimePrecision::milliseconds), QStringLiteral("2024-03-05T14:07:09.042Z"));
     const auto back = parseInternetDateTime(formatInternetDateTime(local, DateTimePrecision::milliseconds));
     EXPECT_EQ(back, local);
+
+    // The text is written by hand for years of four digits: it stays what Qt's format gives, at
+    // the edges of that range and beyond it.
+    const QList<QDateTime> dates{
+        QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1), QTimeZone::utc()),
+        QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()),
+        QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()),
+        QDateTime::fromMSecsSinceEpoch(-1, QTimeZone::utc()),
+        QDateTime(QDate(2026, 12, 29), QTime(13, 5, 7, 80), QTimeZone(-5 * 3600)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0), QTimeZone::utc()),
+        QDateTime(),
+    };
+    for (const QDateTime& date : dates) {
+        const QDateTime utc = date.toUTC();
+        EXPECT_EQ(formatInternetDateTime(date), utc.toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s)) << date.toString().toStdString();
+        EXPECT_EQ(formatInternetDateTime(date, DateTimePrecision::milliseconds), utc.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"_s))
+            << date.toString().toStdString();
+    }
 }

@@ -160,7 +160,13 @@ DurableUploadRecord DurableUploadRecord::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     DurableUploadRecord r;
-    r.uploadId = in.required<QUuid>("uploadId");
+    // The text first, as the codec reads it: a tree gives a string without building Qt's value.
+    const QString uploadIdText = in.required<QString>("uploadId");
+    try {
+        r.uploadId = json::Codec<QUuid>::decode(QJsonValue(uploadIdText));
+    } catch (DecodingError& error) {
+        throw error.prependKey(QStringLiteral("uploadId"));
+    }
     r.userId = in.required<QString>("userId");
     r.setId = in.required<QString>("setId");
     r.relativePath = in.required<QString>("relativePath");
@@ -275,7 +281,7 @@ QByteArray DurableUploadRecord::toJsonBytes() const
         o.set("fileHash", *fileHash);
     o.set("fileName", fileName);
     o.set("fileSize", fileSize);
-    o.set("intent", intent.toJson());
+    o.set("intent", intent);
     o.set("partSize", partSize);
     if (partUrls)
         o.setObject("partUrls", [&](json::CompactWriter& urls) {

@@ -89,6 +89,36 @@ std::optional<QDateTime> parseInternetDateTime(QStringView text, FractionalSecon
 QString formatInternetDateTime(const QDateTime& value, DateTimePrecision precision)
 {
     const QDateTime utc = value.toUTC();
+    const QDate date = utc.date();
+    // Written by hand for the years of four digits, as toString would write them: toString reads
+    // its format at every call, and journals write dates in every record they change.
+    if (utc.isValid() && date.year() >= 1 && date.year() <= 9999) {
+        const QTime time = utc.time();
+        char16_t text[24];
+        qsizetype size = 0;
+        auto put = [&](int number, int width) {
+            for (int i = width - 1; i >= 0; --i, number /= 10)
+                text[size + i] = char16_t(u'0' + number % 10);
+            size += width;
+        };
+        put(date.year(), 4);
+        text[size++] = u'-';
+        put(date.month(), 2);
+        text[size++] = u'-';
+        put(date.day(), 2);
+        text[size++] = u'T';
+        put(time.hour(), 2);
+        text[size++] = u':';
+        put(time.minute(), 2);
+        text[size++] = u':';
+        put(time.second(), 2);
+        if (precision == DateTimePrecision::milliseconds) {
+            text[size++] = u'.';
+            put(time.msec(), 3);
+        }
+        text[size++] = u'Z';
+        return QString(reinterpret_cast<const QChar*>(text), size);
+    }
     return utc.toString(precision == DateTimePrecision::milliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")
                                                                      : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Materials/MaterialRecords.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
@@ -75,8 +76,9 @@ UploadIntent::SubjectSetup UploadIntent::SubjectSetup::fromJson(const QJsonValue
 }
 QJsonValue UploadIntent::SubjectSetup::toJson() const { return json::encodeFields(subjectSetupFields, *this); }
 
-UploadIntent UploadIntent::fromJson(const QJsonValue& value) { return json::decodeFields(uploadIntentFields, value); }
+UploadIntent UploadIntent::fromJson(const json::Value& value) { return json::decodeFields(uploadIntentFields, json::Reader(value)); }
 QJsonValue UploadIntent::toJson() const { return json::encodeFields(uploadIntentFields, *this); }
+void UploadIntent::toJson(json::CompactWriter& out) const { json::writeFields(uploadIntentFields, *this, out); }
 size_t qHash(const UploadIntent& intent, size_t seed) { return json::hashFields(uploadIntentFields, intent, seed); }
 
 UploadIntent UploadIntent::onboardingPlan(const QString& requestId)

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/JsonTree.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -12,6 +13,10 @@
 
 // What travels with an uploaded file and what a background upload reports while it runs, and the
 // small records the uploads API answers with: the uploaded PDF, its outline and view URL, search hits.
+namespace sorvel::json {
+class CompactWriter;
+} // namespace sorvel::json
+
 namespace sorvel {
 
 // What the uploader asks the server to do with a file once it has arrived. The background upload
@@ -40,9 +45,12 @@ struct UploadIntent {
     // The intent of an onboarding upload: flashcards and a quiz from the first thirty pages.
     static UploadIntent onboardingPlan(const QString& requestId);
 
-    // Absent fields are left out; a foreign planner participation or source kind fails.
-    static UploadIntent fromJson(const QJsonValue& value);
+    // Absent fields are left out; a foreign planner participation or source kind fails. Read from a
+    // tree's node too, and written straight (json::CompactWriter) with the same text: the upload
+    // journal reads and writes it at every update.
+    static UploadIntent fromJson(const json::Value& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const UploadIntent&) const = default;
 };
 SORVEL_ENUM_STRINGS(UploadIntent::PlannerParticipation, {UploadIntent::PlannerParticipation::included, "included"},
