@@ -57,6 +57,10 @@ struct MutationJournalEnvironment {
 //                             QByteArrayView text, // appends what the text becomes, or nothing and
 //                             const Patch&);       // false when it cannot tell (the record is then
 //                                                  // encoded); a patch never changes the key
+//   static bool patchInPlace(char* text,           // optional, with Patch: makes the patch in the
+//                            qsizetype size,       // text itself when its length stays (false, the
+//                            const Patch&);        // text untouched, when not); patchOf(record) is
+//   static Patch patchOf(const Record&);           // the patch that gives the record's text back
 //
 // Changes run one at a time: change() holds the write lock across the file write, builds the edit
 // over the current list, writes the whole new list and only then makes it the list, so the list
@@ -65,8 +69,11 @@ struct MutationJournalEnvironment {
 // records that stayed (those read at start included), so a change costs its own records, not the
 // journal's. A patched record is neither copied nor encoded again: its text, when this journal
 // encoded it, takes the patch where it stands (a text read at start is encoded afresh, as an edit
-// would). Reads take the list under a second lock that is never held across I/O, so they see it
-// before or after a change, never during one.
+// would). Patches that keep their text's length, from the first record on, are made in the bytes
+// where they stand (Traits::patchInPlace), and only what follows the first other change is spliced
+// again, so raising a field on every record of a long journal copies none of it; a failed write
+// puts those bytes back. Reads take the list under a second lock that is never held across I/O, so
+// they see it before or after a change, never during one.
 //
 // Loading never fails. A file that cannot be read or decoded (damaged, or written by a newer
 // release) is moved aside as "<file>.unreadable-<UTC time>" ("<events>.unreadable") and the journal
@@ -106,6 +113,11 @@ public:
             typename Traits::Patch;
             Traits::applyPatch(record, patch);
             { Traits::appendPatched(out, text, patch) } -> std::same_as<bool>;
+        };
+    static constexpr bool HasInPlacePatch =
+        HasPatch && requires(char* text, qsizetype size, const Patch& patch, const Record& record) {
+            { Traits::patchInPlace(text, size, patch) } -> std::same_as<bool>;
+            { Traits::patchOf(record) } -> std::convertible_to<Patch>;
         };
 
     // `uid` is trimmed ("anonymous" when blank). A given file path replaces the computed one.
@@ -595,34 +607,41 @@ private:
         }
 
         const Touches touches = touchesOf(edit);
-        QByteArray bytes;
+        // The leading patches that keep their text's length, made where the texts stand.
+        const size_t patchedInPlace = patchLeadingInPlace(touches);
+        // The rest is spliced after the records before the first other change: the bytes from the
+        // separator before it on are written again (`tail`, read from the old bytes in `oldTail`).
+        const qsizetype tailFrom = patchedInPlace < touches.size() ? touches[patchedInPlace].first : records_.size();
+        const qsizetype cut = tailFrom ? bounds_.at(tailFrom) - 1 : 1; // the separator before it, or after "["
+        const QByteArray oldTail = bytes_.sliced(cut);
+        auto oldText = [&](qsizetype begin) { return oldTail.constData() + (begin - cut); };
+        QByteArray tail;
         QList<qsizetype> bounds;
         QList<bool> encodedHere;
-        bytes.reserve(bytes_.size() + 256);
-        bytes.append('[');
-        bounds.reserve(records_.size() + 1);
-        bounds.append(1);
-        encodedHere.reserve(records_.size() + 1);
-        qsizetype count = 0; // elements written so far
+        qsizetype count = tailFrom; // elements written so far
+        auto separate = [&] {
+            if (count)
+                tail.append(',');
+        };
+        // Where the next element's text ends in the new bytes, plus one.
+        auto bound = [&] { return cut + tail.size() + 1; };
         // Old records [from, to) unchanged: their text, separators included, copied as one run.
         auto keep = [&](qsizetype from, qsizetype to) {
             if (from >= to)
                 return;
-            if (count)
-                bytes.append(',');
+            separate();
             const qsizetype begin = bounds_.at(from);
-            const qsizetype shift = bytes.size() - begin;
-            bytes.append(bytes_.constData() + begin, bounds_.at(to) - 1 - begin);
+            const qsizetype shift = cut + tail.size() - begin;
+            tail.append(oldText(begin), bounds_.at(to) - 1 - begin);
             for (qsizetype i = from + 1; i <= to; ++i)
                 bounds.append(bounds_.at(i) + shift);
             encodedHere.append(encodedHere_.sliced(from, to - from));
             count += to - from;
         };
         auto encode = [&](const Record& record) {
-            if (count)
-                bytes.append(',');
-            json::appendCompact(bytes, record);
-            bounds.append(bytes.size() + 1);
+            separate();
+            json::appendCompact(tail, record);
+            bounds.append(bound());
             encodedHere.append(true);
             ++count;
         };
@@ -630,21 +649,21 @@ private:
         auto patched = [&](qsizetype index, const Patch& patch) {
             if constexpr (HasPatch) {
                 const qsizetype begin = bounds_.at(index);
-                const QByteArrayView text(bytes_.constData() + begin, bounds_.at(index + 1) - 1 - begin);
-                if (count)
-                    bytes.append(',');
-                if (!encodedHere_.at(index) || !Traits::appendPatched(bytes, text, patch)) {
+                const QByteArrayView text(oldText(begin), bounds_.at(index + 1) - 1 - begin);
+                separate();
+                if (!encodedHere_.at(index) || !Traits::appendPatched(tail, text, patch)) {
                     Record record = records_.at(index);
                     Traits::applyPatch(record, patch);
-                    json::appendCompact(bytes, record);
+                    json::appendCompact(tail, record);
                 }
-                bounds.append(bytes.size() + 1);
+                bounds.append(bound());
                 encodedHere.append(true);
                 ++count;
             }
         };
-        qsizetype next = 0;
-        for (const auto& [index, touch] : touches) {
+        qsizetype next = tailFrom;
+        for (size_t t = patchedInPlace; t < touches.size(); ++t) {
+            const auto& [index, touch] = touches[t];
             keep(next, index);
             if (touch.inserted)
                 for (const Record& record : *touch.inserted)
@@ -662,15 +681,66 @@ private:
                 keep(index, index + 1);
         }
         keep(next, records_.size());
-        bytes.append(']');
-        file_.writeBytes(bytes, edit.durability_);
+        tail.append(']');
 
-        bytes_ = std::move(bytes);
-        bounds_ = std::move(bounds);
-        encodedHere_ = std::move(encodedHere);
+        bytes_.truncate(cut);
+        bytes_.append(tail);
+        try {
+            file_.writeBytes(bytes_, edit.durability_);
+        } catch (...) {
+            bytes_.truncate(cut);
+            bytes_.append(oldTail);
+            unpatchInPlace(touches, patchedInPlace);
+            throw;
+        }
+        bounds_.resize(tailFrom + 1);
+        bounds_.append(bounds);
+        encodedHere_.resize(tailFrom);
+        encodedHere_.append(encodedHere);
         // The list changes in place, so readers wait for the new one.
         std::lock_guard state(stateMutex_);
         applyInPlace(touches);
+    }
+
+    // Record `index`'s text in bytes_, to change in place.
+    std::pair<char*, qsizetype> textAt(char* bytes, qsizetype index) const
+    {
+        const qsizetype begin = bounds_.at(index);
+        return {bytes + begin, bounds_.at(index + 1) - 1 - begin};
+    }
+
+    // Makes the leading touches that are patches of this journal's own texts in place, up to the
+    // first that is something else or would change its text's length; how many.
+    size_t patchLeadingInPlace(const Touches& touches)
+    {
+        size_t done = 0;
+        if constexpr (HasInPlacePatch) {
+            char* bytes = nullptr;
+            for (; done < touches.size(); ++done) {
+                const auto& [index, touch] = touches[done];
+                if (index == records_.size() || touch.removed || touch.replacement || touch.inserted || !touch.patch
+                    || !encodedHere_.at(index))
+                    break;
+                if (!bytes)
+                    bytes = bytes_.data();
+                const auto [text, size] = textAt(bytes, index);
+                if (!Traits::patchInPlace(text, size, *touch.patch))
+                    break;
+            }
+        }
+        return done;
+    }
+
+    // Puts back the texts of the first `count` touches, patched in place.
+    void unpatchInPlace(const Touches& touches, size_t count)
+    {
+        if constexpr (HasInPlacePatch) {
+            for (size_t i = 0; i < count; ++i) {
+                const qsizetype index = touches[i].first;
+                const auto [text, size] = textAt(bytes_.data(), index);
+                Traits::patchInPlace(text, size, Traits::patchOf(records_.at(index)));
+            }
+        }
     }
 
     Touches touchesOf(Edit& edit) const

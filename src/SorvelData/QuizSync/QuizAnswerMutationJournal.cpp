@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace sorvel {
@@ -96,19 +98,49 @@ QList<QuizAnswerMutationRecord> QuizAnswerJournalTraits::normalize(QList<Record>
     return records;
 }
 
+namespace {
+
+// A record's members are written in key order, and no other key of a record sorts before
+// "acknowledgedRevision": when the record has one, it opens the text; when not, it goes first.
+constexpr QByteArrayView revisionOpening = "{\"acknowledgedRevision\":";
+
+// Where the revision's digits end in a text that opens with one (at a ","); 0 when it does not.
+qsizetype revisionEnd(QByteArrayView text)
+{
+    if (!text.startsWith(revisionOpening))
+        return 0;
+    qsizetype end = revisionOpening.size();
+    if (end < text.size() && text.at(end) == '-')
+        ++end;
+    while (end < text.size() && text.at(end) >= '0' && text.at(end) <= '9')
+        ++end;
+    return end < text.size() && text.at(end) == ',' ? end : 0;
+}
+
+} // namespace
+
+bool QuizAnswerJournalTraits::patchInPlace(char* text, qsizetype size, const Patch& patch)
+{
+    const qsizetype end = revisionEnd(QByteArrayView(text, size));
+    if (!end)
+        return false;
+    // As json::appendInteger writes it.
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, patch.acknowledgedRevision);
+    const qsizetype count = written.ptr - digits;
+    if (count != end - revisionOpening.size())
+        return false;
+    std::memcpy(text + revisionOpening.size(), digits, size_t(count));
+    return true;
+}
+
 bool QuizAnswerJournalTraits::appendPatched(QByteArray& out, QByteArrayView text, const Patch& patch)
 {
-    // A record's members are written in key order, and no other key of a record sorts before
-    // "acknowledgedRevision": when the record has one, it opens the text; when not, it goes first.
-    static constexpr QByteArrayView opening = "{\"acknowledgedRevision\":";
+    static constexpr QByteArrayView opening = revisionOpening;
     qsizetype rest = 1; // where the text goes on after what the patch replaces
     if (text.startsWith(opening)) {
-        rest = opening.size();
-        if (rest < text.size() && text.at(rest) == '-')
-            ++rest;
-        while (rest < text.size() && text.at(rest) >= '0' && text.at(rest) <= '9')
-            ++rest;
-        if (rest == text.size() || text.at(rest) != ',')
+        rest = revisionEnd(text);
+        if (!rest)
             return false;
         ++rest;
     } else if (!text.startsWith("{\"")) {
@@ -205,9 +237,10 @@ void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& a
     const QList<Record>& records = edit.records();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records.at(i);
+        // Compared as they lie: this runs over every record of the journal at each answer delivered.
         if (record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
             || record.authority.observedProgressResetGeneration != acknowledgement.authority.observedProgressResetGeneration
-            || !ofQuiz(record, acknowledgement.setId, acknowledgement.quizId))
+            || record.payload.quizId() != acknowledgement.quizId || record.payload.setId() != acknowledgement.setId)
             continue;
         const bool image = record.payload.as<Payload::ImageDependency>() != nullptr;
         if (image ? acknowledgement.attemptSessionId.has_value()

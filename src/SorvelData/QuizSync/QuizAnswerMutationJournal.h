@@ -37,6 +37,9 @@ struct QuizAnswerJournalTraits {
     };
     static void applyPatch(Record& record, const Patch& patch) { record.acknowledgedRevision = patch.acknowledgedRevision; }
     static bool appendPatched(QByteArray& out, QByteArrayView text, const Patch& patch);
+    // The revision's digits overwritten, when the text has one of as many digits.
+    static bool patchInPlace(char* text, qsizetype size, const Patch& patch);
+    static Patch patchOf(const Record& record) { return {record.acknowledgedRevision.value_or(0)}; }
 };
 
 // The durable list of one user's quiz answers, long answers, photo-answer markers and completions

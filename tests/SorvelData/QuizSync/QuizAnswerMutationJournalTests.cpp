@@ -496,6 +496,47 @@ TEST(QuizAnswerMutationJournal, DropsASubjectsRecordsFromBeforeAReset)
     }
 }
 
+// A raise that keeps the number's length is made in the journal's bytes where they stand; when its
+// write fails they are put back, so the next write (an append that adds to those bytes) holds the
+// list as it is.
+TEST(QuizAnswerMutationJournal, ARaiseMadeInPlaceIsPutBackWhenItsWriteFails)
+{
+    const std::runtime_error offline("offline");
+    const QList<std::pair<const char*, std::function<void(Journal&)>>> raises{
+        {"acknowledgeAnswers", [](Journal& j) { j.acknowledgeAnswers("s1", "q1", {}, std::nullopt, 7); }},
+        {"settle with an acknowledgement",
+         [&](Journal& j) {
+             j.settle("a2", {.deliveryState = State::delivered,
+                             .error = &offline,
+                             .acknowledgement = Journal::Acknowledgement{"s1", "q1", {}, std::nullopt, 7}});
+         }},
+    };
+    for (const Point point : {Point::afterTemporaryFileSync, Point::afterRename}) {
+        for (const auto& [name, raise] : raises) {
+            SCOPED_TRACE(std::string(name) + " " + toRaw(point).toStdString());
+            QuizJournalFixture f;
+            auto journal = f.answers();
+            QList<Record> records{answerRecord("a1", "x"), answerRecord("a2", "y"), answerRecord("a3", "z")};
+            for (Record& record : records)
+                record.acknowledgedRevision = 5;
+            journal->appendRecords(records);
+            const QList<Record> before = journal->records();
+
+            journal->setInjectedWriteFailure(point);
+            EXPECT_FALSE(journalFailureOf([&, &raise = raise] { raise(*journal); }).isEmpty());
+            EXPECT_EQ(journal->records(), before);
+            journal->setInjectedWriteFailure(std::nullopt);
+
+            journal->appendRecords({answerRecord("new", "n")});
+            EXPECT_EQ(posix::readFile(f.answersPath).value_or(QByteArray()), AtomicMutationJournalFile<Record>::encode(journal->records()));
+            EXPECT_EQ(fileRecords<Record>(f.answersPath).first().acknowledgedRevision, 5);
+            raise(*journal);
+            EXPECT_EQ(posix::readFile(f.answersPath).value_or(QByteArray()), AtomicMutationJournalFile<Record>::encode(journal->records()));
+            EXPECT_EQ(journal->records().first().acknowledgedRevision, 7);
+        }
+    }
+}
+
 TEST(QuizAnswerMutationJournal, AFailedWriteChangesNothing)
 {
     const QList<std::pair<const char*, std::function<void(Journal&)>>> operations{
