@@ -158,6 +158,8 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     gate.open();
     ASSERT_TRUE(processEventsUntil([&] { return texts().contains("Demo reply."); }));
     EXPECT_EQ(shown("chat.typing"), nullptr);
+    // The reply's row is made as the column next lays out.
+    ASSERT_TRUE(waitFor("chat.citation.demo-set-1"));
     auto* citation = shown<QAbstractButton>("chat.citation.demo-set-1");
     ASSERT_NE(citation, nullptr);
     EXPECT_EQ(citation->findChild<ThemedText*>("chat.citation.label")->text(), "p. 1");
