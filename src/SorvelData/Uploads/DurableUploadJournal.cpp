@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,34 +70,6 @@ QStringList subdirectories(const QString& path)
     ::closedir(folder);
     std::sort(names.begin(), names.end(), folderOrder);
     return names;
-}
-
-// The whole file, or nothing when it cannot be opened or read. Straight from the file: every update
-// reads its record, and QFile's checks around the read cost three more calls than the read.
-std::optional<QByteArray> readWhole(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(4096, Qt::Uninitialized);
-    qsizetype size = 0;
-    for (;;) {
-        if (size == bytes.size())
-            bytes.resize(size * 2);
-        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
-    ::close(fd);
-    bytes.truncate(size);
-    return bytes;
 }
 
 void removeTree(const QString& path)
@@ -340,7 +311,7 @@ std::optional<DurableUploadRecord> DurableUploadJournal::findLocked(const QUuid&
     auto readIn = [&](const QString& account) -> std::optional<DurableUploadRecord> {
         sweepOnceLocked(root_ + QLatin1Char('/') + account);
         const QString path = root_ + QLatin1Char('/') + account + fileName;
-        const std::optional<QByteArray> bytes = readWhole(path);
+        const std::optional<QByteArray> bytes = posix::readFile(path);
         return bytes ? decodeOrMoveAside(path, *bytes) : std::nullopt;
     };
     // The accounts as last listed, with those this journal made since: listing the root at every
@@ -377,7 +348,7 @@ QList<DurableUploadRecord> DurableUploadJournal::readAccountLocked(const QString
         if (QFileInfo(name).suffix() != QLatin1StringView("json") || name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = jobsDirectory + QLatin1Char('/') + name;
-        const std::optional<QByteArray> bytes = readWhole(path);
+        const std::optional<QByteArray> bytes = posix::readFile(path);
         if (!bytes)
             continue;
         if (auto record = decodeOrMoveAside(path, *bytes))
