@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <concepts>
@@ -613,7 +614,18 @@ private:
         // separator before it on are written again (`tail`, read from the old bytes in `oldTail`).
         const qsizetype tailFrom = patchedInPlace < touches.size() ? touches[patchedInPlace].first : records_.size();
         const qsizetype cut = tailFrom ? bounds_.at(tailFrom) - 1 : 1; // the separator before it, or after "["
-        const QByteArray oldTail = bytes_.sliced(cut);
+        // Until the file holds the new bytes, any failure (the write's, or an allocation's on the
+        // way) puts the old ones back, so the kept bytes always match the list.
+        QByteArray oldTail;
+        bool tailReplaced = false;
+        auto putBack = qScopeGuard([&] {
+            if (tailReplaced) {
+                bytes_.truncate(cut);
+                bytes_.append(oldTail);
+            }
+            unpatchInPlace(touches, patchedInPlace);
+        });
+        oldTail = bytes_.sliced(cut);
         auto oldText = [&](qsizetype begin) { return oldTail.constData() + (begin - cut); };
         QByteArray tail;
         QList<qsizetype> bounds;
@@ -683,16 +695,11 @@ private:
         keep(next, records_.size());
         tail.append(']');
 
+        tailReplaced = true;
         bytes_.truncate(cut);
         bytes_.append(tail);
-        try {
-            file_.writeBytes(bytes_, edit.durability_);
-        } catch (...) {
-            bytes_.truncate(cut);
-            bytes_.append(oldTail);
-            unpatchInPlace(touches, patchedInPlace);
-            throw;
-        }
+        file_.writeBytes(bytes_, edit.durability_);
+        putBack.dismiss();
         bounds_.resize(tailFrom + 1);
         bounds_.append(bounds);
         encodedHere_.resize(tailFrom);
