@@ -132,6 +132,24 @@ FlashcardReviewerEnvironment testEnvironment(const std::shared_ptr<ManualClock>&
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
 
+FlashcardReviewerInputs reviewerInputs(const std::shared_ptr<FakeFlashcards>& flashcards)
+{
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    return inputs;
+}
+
+// From the preparation, by its Start, to the first card shown.
+bool startsReviewing(FlashcardReviewerView& view)
+{
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    if (!pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }))
+        return false;
+    view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
+    return pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); });
+}
+
 // By the keyboard alone: each card starts on Show Answer, the card before it in Tab's round; Space
 // shows the answer and leaves the keyboard on the card, from which Tab goes to Again, Hard, Good
 // and Easy in their order. The rating's undo toast lies in a strip of its own: it covers neither
@@ -142,9 +160,7 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
     auto flashcards = std::make_shared<FakeFlashcards>();
     flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
                                  card("two", scheduled("two", 2, noon.addSecs(-60)))};
-    FlashcardReviewerInputs inputs;
-    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-    inputs.setId = QStringLiteral("set");
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* before = new QPushButton(QStringLiteral("Sidebar"), &window); // the start of the window's chain
@@ -195,8 +211,9 @@ TEST(FlashcardReviewerViewTest, TheKeyboardGoesFromTheCardToShowAnswerAndTheRati
         clock->advance(std::chrono::milliseconds(2200));
         ASSERT_TRUE(pumpUntil([&] { return !model.ratings().pendingUndo(); }));
         QCoreApplication::processEvents();
-        if (index == 0)
+        if (index == 0) {
             EXPECT_EQ(cardFace(), face) << "the toast moved the card";
+        }
     }
 }
 
@@ -223,16 +240,11 @@ TEST(FlashcardReviewerViewTest, TheProgressTrackShowsInLightAndDark)
         auto flashcards = std::make_shared<FakeFlashcards>();
         flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
                                      card("two", scheduled("two", 2, noon.addSecs(-60)))};
-        FlashcardReviewerInputs inputs;
-        inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-        inputs.setId = QStringLiteral("set");
+        const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
         FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
         view.resize(600, 700);
         view.show();
-        FlashcardReviewerViewModel& model = *view.viewModel();
-        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
-        view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
-        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+        ASSERT_TRUE(startsReviewing(view));
         QWidget* bar = view.findChild<QWidget*>("flashcards.reviewer.progress");
         ASSERT_TRUE(bar && bar->isVisible());
         const QImage drawn = view.grab().toImage();
@@ -253,16 +265,11 @@ TEST(FlashcardReviewerViewTest, TheSpinnerOfAPageBeingMadeLiesOverTheCard)
     auto clock = std::make_shared<ManualClock>(noon);
     auto flashcards = std::make_shared<FakeFlashcards>();
     flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
-    FlashcardReviewerInputs inputs;
-    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-    inputs.setId = QStringLiteral("set");
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
     FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
     view.resize(600, 700);
     view.show();
-    FlashcardReviewerViewModel& model = *view.viewModel();
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
-    view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+    ASSERT_TRUE(startsReviewing(view));
     QWidget* spinner = view.findChild<QWidget*>("flashcards.reviewer.hydrating");
     QWidget* page = view.findChild<QWidget*>("flashcards.reviewer.card");
     ASSERT_TRUE(spinner && page);
@@ -281,9 +288,7 @@ TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
     flashcards->session.cards = {card("due", scheduled("due", 2, noon.addSecs(-60))), card("new")};
     flashcards->session.totalCardCount = 1234;
     flashcards->session.dailyNewCardsRemaining = 5;
-    FlashcardReviewerInputs inputs;
-    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-    inputs.setId = QStringLiteral("set");
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
     FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
     view.show();
     FlashcardReviewerViewModel& model = *view.viewModel();
@@ -324,16 +329,12 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     auto clock = std::make_shared<ManualClock>(noon);
     auto flashcards = std::make_shared<FakeFlashcards>();
     flashcards->session.cards = {card("due", scheduled("due", 2, noon.addSecs(-60)))};
-    FlashcardReviewerInputs inputs;
-    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-    inputs.setId = QStringLiteral("set");
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
     FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
     view.resize(480, 720);
     view.show();
     FlashcardReviewerViewModel& model = *view.viewModel();
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
-    view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+    ASSERT_TRUE(startsReviewing(view));
 
     // The controls cross-fade: the rating bar is there at once, drawn in over 0.2 s.
     view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
@@ -420,9 +421,7 @@ TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
             next.task->id = QStringLiteral("task-2");
         }
         ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
-        FlashcardReviewerInputs inputs;
-        inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
-        inputs.setId = QStringLiteral("set");
+        FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
         if (c.fromPlan) {
             PlanFeatureDependencies planDependencies;
             planDependencies.subjectPlanRepository = plans;
