@@ -21,6 +21,19 @@ namespace {
 
 using KeyboardTest = testing::DesignSystemTest;
 
+// The page a sheet comes over: `window` shown and active, one button of it with the keyboard.
+SorvelButton* showWithTheKeyboardOnAButton(QWidget& window)
+{
+    auto* column = new QVBoxLayout(&window);
+    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
+    column->addWidget(below);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+    return below;
+}
+
 struct Counted {
     SorvelButton* button;
     int clicks = 0;
@@ -171,13 +184,7 @@ TEST_F(KeyboardTest, TabFollowsTheReadingOrderNotTheOrderControlsWereMadeIn)
 TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
 {
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
-    column->addWidget(below);
-    window.resize(900, 600);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    below->setFocus();
+    SorvelButton* below = showWithTheKeyboardOnAButton(window);
 
     auto* sheet = new QWidget;
     auto* sheetColumn = new QVBoxLayout(sheet);
@@ -218,13 +225,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
 TEST_F(KeyboardTest, ASheetKeepsTheKeyboardWhileItsControlsAreDisabledAndGivesItBackAfter)
 {
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
-    column->addWidget(below);
-    window.resize(900, 600);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    below->setFocus();
+    SorvelButton* below = showWithTheKeyboardOnAButton(window);
 
     auto* sheet = new QWidget;
     auto* sheetColumn = new QVBoxLayout(sheet);
