@@ -6,8 +6,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QAbstractScrollArea>
-#include <QGridLayout>
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -321,7 +321,6 @@ private:
     int lastKey_ = 0; // the last key pressed, 0 after a click
 };
 
-
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
 // column). False when the layout does not hold it.
 bool placeInLayout(const QLayout* layout, const QWidget* child, std::vector<int>& place)
@@ -365,6 +364,16 @@ std::vector<std::vector<int>> readingPlace(const QWidget* widget, const QWidget*
     return steps;
 }
 
+// The area marked to keep its own Tab order that holds `control` (itself included), below `root`;
+// `root` or none when there is none.
+const QWidget* keptArea(const QWidget* control, const QWidget* root)
+{
+    const QWidget* kept = control;
+    while (kept && kept != root && !kept->property(ownTabOrderProperty).toBool())
+        kept = kept->parentWidget();
+    return kept;
+}
+
 } // namespace
 
 void ensureInstalled()
@@ -395,18 +404,6 @@ void landIn(QWidget* area, QWidget* stand)
     landedFocus = stand ? stand : area;
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
-
-namespace {
-
-const QWidget* keptArea(const QWidget* control, const QWidget* root)
-{
-    const QWidget* kept = control;
-    while (kept && kept != root && !kept->property(ownTabOrderProperty).toBool())
-        kept = kept->parentWidget();
-    return kept;
-}
-
-} // namespace
 
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 {
