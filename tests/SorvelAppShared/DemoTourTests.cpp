@@ -3420,7 +3420,8 @@ class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
 // The demo walk held still: after every step, once its transitions have ended, the controls the
 // learner can reach keep their places and stay uncovered while the session's clock runs on for 8 s
 // (toasts ending, polls, a preparation refresh, a plan read again), and no toast, notice or banner
-// lies over a control at any moment of it. The clock is the manual one: 8 s of it take no real wait.
+// lies over a control at any moment of it; no row keeps its room for a part that is hidden, which
+// would move the row's controls when it shows (a saved time beside Save). The clock is the manual one: 8 s of it take no real wait.
 template <class Tour>
 class SteadyTour : public ThemedTour<Tour> {
 protected:
@@ -3430,6 +3431,7 @@ protected:
         this->endTransitions();
         const QList<ShownControl> before = shownControls();
         QStringList covered = controlsUnderNotices(before);
+        EXPECT_EQ(rowsHeldOpenByAHiddenPart(), QStringList{}) << "rows whose controls move when a hidden part of them shows";
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));
         for (int second = 1; second <= 8 && !onTheClock; ++second) {
@@ -3752,6 +3754,7 @@ protected:
 class DemoTourSteadiness : public SteadyTour<DemoTour> {};
 class DemoTourKeyboard : public KeyboardTour<DemoTour> {};
 class DemoCardMovesSteadiness : public SteadyTour<DemoCardMovesTour> {};
+class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 
 } // namespace
@@ -3816,6 +3819,15 @@ TEST_F(DemoCardMovesKeyboard, TheMovesAnswerTheKeyboard)
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     walkTheMoves();
+}
+
+TEST_F(DemoOnboardingSteadiness, OnboardingKeepsItsControlsInPlaceAndUncovered)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkWithAPdf();
+    startIn(Theme::Appearance::dark);
+    walkWithoutAPdf();
 }
 
 TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)

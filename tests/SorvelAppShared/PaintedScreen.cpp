@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
@@ -537,6 +538,42 @@ QStringList controlsUnderNotices(const QList<ShownControl>& controls)
         if (control.underNotice && !control.inNotice)
             covered << control.name + QStringLiteral(" under ") + control.coveredBy;
     return covered;
+}
+
+QStringList rowsHeldOpenByAHiddenPart()
+{
+    QStringList rows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMenu*>(window))
+            continue;
+        for (QBoxLayout* row : window->findChildren<QBoxLayout*>()) {
+            QWidget* owner = row->parentWidget();
+            if (!owner || !owner->isVisible() || owner->window() != window
+                || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+                continue;
+            QStringList hidden;
+            QStringList controls;
+            bool shownTakesRoom = false;
+            for (int i = 0; i < row->count(); ++i) {
+                QLayoutItem* item = row->itemAt(i);
+                const bool takesRoom = row->stretch(i) > 0 || (item->expandingDirections() & Qt::Horizontal);
+                if (QWidget* part = item->widget()) {
+                    if (!part->isVisibleTo(owner)) {
+                        if (takesRoom && !part->sizePolicy().retainSizeWhenHidden())
+                            hidden << described(part);
+                        continue;
+                    }
+                    if (qobject_cast<QAbstractButton*>(part) || qobject_cast<QLineEdit*>(part))
+                        controls << described(part);
+                }
+                shownTakesRoom = shownTakesRoom || (takesRoom && !item->isEmpty());
+            }
+            if (!hidden.isEmpty() && !controls.isEmpty() && !shownTakesRoom)
+                rows << controls.join(QStringLiteral(", ")) + QStringLiteral(" move when ") + hidden.join(QStringLiteral(", ")) + QStringLiteral(" shows");
+        }
+    }
+    rows.removeDuplicates();
+    return rows;
 }
 
 } // namespace sorvel::testing

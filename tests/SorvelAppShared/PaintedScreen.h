@@ -61,4 +61,9 @@ QStringList unsteadyControls(const QList<ShownControl>& before, const QList<Show
 // The controls that a toast, notice or banner lies over.
 QStringList controlsUnderNotices(const QList<ShownControl>& controls);
 
+// The rows of every visible window whose room to spare is held by a part that is hidden (a label,
+// a note) while nothing shown takes it: the controls in them stand centred or spread now and move
+// along the row the moment that part shows.
+QStringList rowsHeldOpenByAHiddenPart();
+
 } // namespace sorvel::testing

@@ -106,6 +106,7 @@ TEST_F(DocumentsScreensTest, ANewNoteTypedInSavesAndShowsSaving)
     auto* save = shown<SorvelButton>(*view, "documents.editor.save");
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(shown(*view, "documents.editor.saved"), nullptr);
+    const QRect saveAt = save->geometry();
 
     Gate answer;
     std::optional<CreateSetDocumentInput> created;
@@ -132,6 +133,8 @@ TEST_F(DocumentsScreensTest, ANewNoteTypedInSavesAndShowsSaving)
     auto* saved = shown<ThemedText>(*view, "documents.editor.saved");
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->text().startsWith("Saved "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(save->geometry(), saveAt) << "Save stays where it was pressed when \"Saved\" comes";
 }
 
 TEST_F(DocumentsScreensTest, AStudyGuideShowsASelectablePreview)

@@ -72,7 +72,9 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     auto* bar = new QHBoxLayout;
     saved_ = new ThemedText(QString(), [] { return T::caption2().font(); }, C::textSecondary());
     saved_->setObjectName(QStringLiteral("documents.editor.saved"));
-    bar->addWidget(saved_, 1);
+    bar->addWidget(saved_);
+    // The room to spare stays on the bar, not on the label: Save keeps its place when "Saved" shows.
+    bar->addStretch(1);
     save_ = new SorvelButton(editorTr("Save"), SorvelTextButtonStyle{});
     save_->setObjectName(QStringLiteral("documents.editor.save"));
     // The press never waits for the save.
