@@ -1,11 +1,14 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDialog>
@@ -83,6 +86,38 @@ TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonElseTheNearestDefaultOne)
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_EQ(clicks(), std::tuple(2, 1, 1)) << "a control that uses Return keeps it";
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("\n"));
+}
+
+TEST_F(KeyboardTest, ReturnPressesAFocusedRowOrToolButtonButSwitchesNothing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int opened = 0;
+    auto* row = new SorvelListRow({.title = "New Card", .showsChevron = true, .onOpen = [&] { ++opened; }});
+    auto* tool = new QToolButton;
+    tool->setText("More");
+    auto* box = new QCheckBox("Remind me");
+    Counted save{new SorvelButton("Save", SorvelPrimaryButtonStyle{})};
+    save.button->setDefault(true);
+    QObject::connect(save.button, &QAbstractButton::clicked, [&] { ++save.clicks; });
+    int tools = 0;
+    QObject::connect(tool, &QAbstractButton::clicked, [&] { ++tools; });
+    for (QWidget* child : {static_cast<QWidget*>(row), static_cast<QWidget*>(tool), static_cast<QWidget*>(box),
+                           static_cast<QWidget*>(save.button)})
+        column->addWidget(child);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    row->mainPart()->setFocus();
+    QTest::keyClick(row->mainPart(), Qt::Key_Return);
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(std::tuple(opened, tools, save.clicks), std::tuple(1, 1, 0)) << "the focused row and tool button, not the default";
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isChecked()) << "Return switches no box";
+    EXPECT_EQ(save.clicks, 1) << "it presses the default button instead";
 }
 
 TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTheScreensBelow)

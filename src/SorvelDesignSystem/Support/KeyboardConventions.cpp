@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -302,7 +303,10 @@ private:
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus->window() != window)
             focus = window;
-        if (auto* button = qobject_cast<SorvelButton*>(focus); button && usable(button)) {
+        // Any focused control that is pressed, not switched (a list row's main part, a tool button):
+        // a box or a switch keeps Return for the default button, as the desktop's own do.
+        if (auto* button = qobject_cast<QAbstractButton*>(focus);
+            button && !button->isCheckable() && button->isVisible() && button->isEnabled()) {
             button->click();
             return true;
         }

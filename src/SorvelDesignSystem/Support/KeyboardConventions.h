@@ -11,7 +11,8 @@ namespace sorvel::KeyboardConventions {
 //  - a focus ring around the widget that took the keyboard focus by Tab, Backtab or a shortcut; a
 //    click gives focus without a ring, as the desktop's own controls do. A field drawn with
 //    SorvelFieldStyle is ringed as a whole.
-//  - Return and Enter that the focused widget leaves unused press the focused SorvelButton, else
+//  - Return and Enter that the focused widget leaves unused press the focused button (one that is
+//    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was

@@ -1,8 +1,11 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -190,6 +193,8 @@ QWidget* FlashcardDetailView::buildEditForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     draftQuestion_ = new DraftEditorSection(flashcardsText("Question"), QStringLiteral("question"), 140, form);
+    // A card being written starts at its question, also when a sheet opens it.
+    KeyboardConventions::markLanding(draftQuestion_->editor());
     draftAnswer_ = new DraftEditorSection(flashcardsText("Answer"), QStringLiteral("answer"), 140, form);
     draftExtras_ = new DraftEditorSection(flashcardsText("Extras"), QStringLiteral("extras"), 90, form);
     connect(draftQuestion_->editor(), &QPlainTextEdit::textChanged, this,

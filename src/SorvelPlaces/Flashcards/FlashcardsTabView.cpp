@@ -660,7 +660,10 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                                                    self->showingCreateCard_ = false;
                                                    self->sync();
                                                }});
-        return peek(localized("New Card"), editor, QSize(560, 480));
+        // The editor brings its own bar (its title, Cancel and Save): the sheet adds no second one.
+        editor->setAccessibleName(localized("New Card"));
+        editor->setMinimumSize(560, 480);
+        return editor;
     }
     case Sheet::tutorial:
         return new FlashcardShelfTutorial([self] {

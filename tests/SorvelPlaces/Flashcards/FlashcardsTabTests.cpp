@@ -19,6 +19,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
+#include <QApplication>
 #include <QTest>
 #include <atomic>
 
@@ -338,13 +339,20 @@ TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
     bool editorBeforeSheetWent = false;
     QObject::connect(host, &SorvelSheetHost::dismissed, [&] { editorBeforeSheetWent = shown<FlashcardDetailView>() != nullptr; });
     click(QStringLiteral("flashcards.addCards.newCard"));
-    ASSERT_NE(waitFor<FlashcardDetailView>(), nullptr);
+    auto* editor = waitFor<FlashcardDetailView>();
+    ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editorBeforeSheetWent);
     EXPECT_TRUE(!host || !host->isVisible());
+    // One bar, the editor's own (its title, Cancel and Save), and the keyboard in the question.
+    EXPECT_EQ(shown(QStringLiteral("peekSheet.close")), nullptr);
+    auto* question = editor->findChild<QWidget*>(QStringLiteral("flashcards.detail.draft.question"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return question->hasFocus() || question->isAncestorOf(QApplication::focusWidget()); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
 
     // Closing the editor without saving reloads nothing.
     const int loads = cards->loads;
-    click(QStringLiteral("peekSheet.close"));
+    click(QStringLiteral("flashcards.detail.cancel"));
     EXPECT_TRUE(processEventsUntil([&] { return shown<FlashcardDetailView>() == nullptr; }));
     QTest::qWait(20);
     EXPECT_EQ(cards->loads, loads);
