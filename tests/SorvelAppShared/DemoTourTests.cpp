@@ -3421,7 +3421,8 @@ class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
 // learner can reach keep their places and stay uncovered while the session's clock runs on for 8 s
 // (toasts ending, polls, a preparation refresh, a plan read again), and no toast, notice or banner
 // lies over a control at any moment of it; no row keeps its room for a part that is hidden, which
-// would move the row's controls when it shows (a saved time beside Save). The clock is the manual one: 8 s of it take no real wait.
+// would move the row's controls when it shows (a saved time beside Save). The clock is the manual
+// one: 8 s of it take no real wait.
 template <class Tour>
 class SteadyTour : public ThemedTour<Tour> {
 protected:
@@ -3434,7 +3435,8 @@ protected:
         EXPECT_EQ(rowsHeldOpenByAHiddenPart(), QStringList{}) << "rows whose controls move when a hidden part of them shows";
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));
-        for (int second = 1; second <= 8 && !onTheClock; ++second) {
+        const int watched = stepsWatchedLonger.value(QString::fromUtf8(step), 8);
+        for (int second = 1; second <= watched && !onTheClock; ++second) {
             this->clock->advance(std::chrono::seconds(1));
             Tour::settled(std::chrono::milliseconds(10));
             if (MotionTimeline::anyRunning())
@@ -3451,6 +3453,10 @@ protected:
         EXPECT_EQ(unsteady.values(), QStringList{}) << "controls that moved, came under something or went as the clock ran on";
         this->pace.start(16);
     }
+
+    // Steps whose screen changes later than 8 s on (seconds to watch): the results' mastery
+    // notice comes once the objectives were polled for 35 s.
+    QMap<QString, int> stepsWatchedLonger{{QStringLiteral("a finished quiz"), 40}};
 
     // Steps whose own action goes on on the clock (the screen they wait for changes as it should),
     // and steps the walk goes on from before the clock ends what they show.

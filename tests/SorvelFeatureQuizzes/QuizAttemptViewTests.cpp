@@ -898,6 +898,35 @@ TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
     }
 }
 
+TEST_F(QuizAttemptCompletionScreen, TheMasteryNoticeComesWithoutMovingTheNextSteps)
+{
+    QuizCompletionObjectives pending;
+    pending.status = QuizCompletionObjectives::Status::pending;
+    repository->objectives = {{pending}};
+    QuizAttemptViewInputs inputs;
+    inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
+    inputs.onContinueStudying = [](const QString&, std::optional<qint64>) {};
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.continue")) != nullptr; }));
+    const auto placeOf = [&](const QString& name) {
+        QWidget* widget = find(name);
+        return widget ? QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()) : QRect();
+    };
+    const QRect continueAt = placeOf(QStringLiteral("quiz.completed.continue"));
+    const QRect restartAt = placeOf(QStringLiteral("quiz.completed.restart"));
+    // The objectives stay pending: after 35 s the panel says that mastery comes later.
+    ASSERT_TRUE(processEventsUntil([&] {
+        if (clock->sleeperCount() > 0)
+            clock->advance(1s);
+        return view->findChild<QWidget*>(QStringLiteral("quiz.results.learningObjectives.note")) != nullptr;
+    }, 10s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.continue")), continueAt) << "Continue studying stays under the pointer";
+    EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.restart")), restartAt);
+}
+
 // A plan that confirms every finalize with a receipt of generation 4.
 class ReceiptPlan : public SubjectPlanRepositoryMock {
 public:

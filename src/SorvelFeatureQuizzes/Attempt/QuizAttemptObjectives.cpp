@@ -46,6 +46,17 @@ bool QuizAttemptObjectives::completionObjectivesHidden() const
            scoped->objectives->assessed.isEmpty();
 }
 
+namespace {
+
+const QString& masteryNotice()
+{
+    static const QString notice =
+        QCoreApplication::translate("Quizzes", "Mastery updates shortly and will show on the Mastery tile.");
+    return notice;
+}
+
+} // namespace
+
 std::optional<QString> QuizAttemptObjectives::completionObjectivesNotice(qint64 now) const
 {
     const auto scoped = currentCompletionObjectivesState();
@@ -55,9 +66,15 @@ std::optional<QString> QuizAttemptObjectives::completionObjectivesNotice(qint64 
     const bool late = scoped->stopped || (scoped->startedAt && now - *scoped->startedAt >= noticeAfterMs);
     if (!waiting || !late)
         return std::nullopt;
-    static const QString notice =
-        QCoreApplication::translate("Quizzes", "Mastery updates shortly and will show on the Mastery tile.");
-    return notice;
+    return masteryNotice();
+}
+
+std::optional<QString> QuizAttemptObjectives::completionObjectivesNoticeToCome() const
+{
+    const auto scoped = currentCompletionObjectivesState();
+    if (scoped && scoped->objectives && scoped->objectives->status != Status::pending)
+        return std::nullopt;
+    return masteryNotice();
 }
 
 TaskHandle QuizAttemptObjectives::pollCompletionObjectives()

@@ -23,6 +23,8 @@ public:
     std::optional<QuizCompletionObjectivesState> currentCompletionObjectivesState() const;
     bool completionObjectivesHidden() const;
     std::optional<QString> completionObjectivesNotice(qint64 nowMs) const;
+    // The notice while it may still come (the objectives not settled), shown or not yet.
+    std::optional<QString> completionObjectivesNoticeToCome() const;
     QString completionObjectivesScope() const;
 
 private:

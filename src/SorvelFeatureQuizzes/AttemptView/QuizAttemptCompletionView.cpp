@@ -487,6 +487,7 @@ void QuizAttemptCompletionView::updateObjectives()
         .loading = !scoped || scoped->polling,
         .onRetry = {},
         .note = model_->objectives().completionObjectivesNotice(now),
+        .noteToCome = model_->objectives().completionObjectivesNoticeToCome(),
     });
 }
 

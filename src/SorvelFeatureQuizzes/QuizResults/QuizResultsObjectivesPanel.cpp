@@ -183,8 +183,19 @@ void QuizResultsObjectivesPanel::render()
     });
     body_->addWidget(header);
 
-    if (inputs_.note)
-        body_->addWidget(label(*inputs_.note, TextStyle::caption, Colors::textSecondary()));
+    if (inputs_.note) {
+        ThemedText* note = label(*inputs_.note, TextStyle::caption, Colors::textSecondary());
+        note->setObjectName(QStringLiteral("quiz.results.learningObjectives.note"));
+        body_->addWidget(note);
+    } else if (inputs_.noteToCome) {
+        ThemedText* room = label(*inputs_.noteToCome, TextStyle::caption, Colors::textSecondary());
+        room->setObjectName(QStringLiteral("quiz.results.learningObjectives.noteRoom"));
+        QSizePolicy keeps = room->sizePolicy();
+        keeps.setRetainSizeWhenHidden(true);
+        room->setSizePolicy(keeps);
+        room->hide();
+        body_->addWidget(room);
+    }
 
     if (expanded_) {
         const MarkdownTheme theme = MarkdownTheme::fromTokens();

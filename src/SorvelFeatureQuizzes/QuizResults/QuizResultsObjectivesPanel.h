@@ -20,6 +20,9 @@ struct QuizObjectivesPanelInputs {
     // Reads the objectives again; without it the panel offers no "Check again".
     std::function<void()> onRetry{};
     std::optional<QString> note{};
+    // A note that may come later: its room is kept meanwhile, so that what stands below the panel
+    // (the next steps) does not move down under the pointer when it comes.
+    std::optional<QString> noteToCome{};
 };
 
 // The learning objectives a completed quiz assessed, each with its mastery and the change the quiz
