@@ -118,6 +118,13 @@ TEST_F(KeyboardTest, ReturnPressesAFocusedRowOrToolButtonButSwitchesNothing)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(box->isChecked()) << "Return switches no box";
     EXPECT_EQ(save.clicks, 1) << "it presses the default button instead";
+
+    // A design-system button that toggles (a panel's header) is still pressed.
+    save.button->setCheckable(true);
+    save.button->setFocus();
+    QTest::keyClick(save.button, Qt::Key_Return);
+    EXPECT_EQ(save.clicks, 2);
+    EXPECT_TRUE(save.button->isChecked());
 }
 
 TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTheScreensBelow)

@@ -303,10 +303,12 @@ private:
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus->window() != window)
             focus = window;
-        // Any focused control that is pressed, not switched (a list row's main part, a tool button):
-        // a box or a switch keeps Return for the default button, as the desktop's own do.
+        // The design system's buttons, and any other focused control that is pressed, not switched
+        // (a list row's main part, a tool button): a box or a switch keeps Return for the default
+        // button, as the desktop's own do.
         if (auto* button = qobject_cast<QAbstractButton*>(focus);
-            button && !button->isCheckable() && button->isVisible() && button->isEnabled()) {
+            button && (qobject_cast<SorvelButton*>(button) || !button->isCheckable()) && button->isVisible()
+            && button->isEnabled()) {
             button->click();
             return true;
         }
