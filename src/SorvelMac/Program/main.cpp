@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <fontconfig/fontconfig.h>
+#include <sched.h>
 #include <thread>
 
 using namespace sorvel;
@@ -32,9 +33,27 @@ std::jthread& fontConfigurationReader()
     return reader;
 }
 
+// Left to the scheduler, a new thread often starts on its parent's processor, and the two then
+// take that processor by turns for the first milliseconds: the main thread would wait for the very
+// reading it is meant to overlap. The reader moves to the other processors the program may use
+// (when there are any) before it reads.
+void leaveProcessor(int processor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (processor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(processor, &allowed)
+        || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(processor, &allowed);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 [[gnu::constructor(101)]] void startReadingFontConfiguration()
 {
-    fontConfigurationReader() = std::jthread([] { FcInit(); });
+    fontConfigurationReader() = std::jthread([mainProcessor = sched_getcpu()] {
+        leaveProcessor(mainProcessor);
+        FcInit();
+    });
 }
 
 } // namespace
