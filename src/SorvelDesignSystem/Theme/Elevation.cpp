@@ -35,22 +35,44 @@ const Shadow& accentGlow() { static const Shadow s{Colors::tint().opacity(0.25),
 
 namespace {
 
+// The blur's values never fall below zero, and there truncating is flooring: a whole value is
+// exact in a float. Without the general case std::floor is two instructions, not a dozen.
+float floorOfNonNegative(float value) { return float(int(value)); }
+
 // A symmetric exponential blur of one line: a decay towards each value going forwards, then,
 // from where that left off, going backwards. Each pass keeps whole values, as a picture of 8-bit
 // alpha does: the faint ends of the blur fall to nothing where Qt's do.
-void blurLine(float* values, int count, std::ptrdiff_t step, float rate)
+void blurLine(float* values, int count, float rate)
 {
     float z = 0;
     for (int i = 0; i < count; ++i) {
-        float& v = values[i * step];
+        float& v = values[i];
         z += rate * (v - z);
-        v = std::floor(z);
+        v = floorOfNonNegative(z);
     }
     for (int i = count - 2; i >= 0; --i) {
-        float& v = values[i * step];
+        float& v = values[i];
         z += rate * (v - z);
-        v = std::floor(z);
+        v = floorOfNonNegative(z);
     }
+}
+
+// The same blur down every column at once, a row at a time: each column's steps are those of
+// blurLine, in the same order, while the rows are read where they lie.
+void blurColumns(std::vector<float>& plane, int width, int height, float rate)
+{
+    std::vector<float> z(std::size_t(width), 0.0f);
+    const auto step = [&](int y) {
+        float* row = plane.data() + std::size_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            z[x] += rate * (row[x] - z[x]);
+            row[x] = floorOfNonNegative(z[x]);
+        }
+    };
+    for (int y = 0; y < height; ++y)
+        step(y);
+    for (int y = height - 2; y >= 0; --y)
+        step(y);
 }
 
 // The radius is the distance at which a full value's share falls to 2/255.
@@ -58,9 +80,8 @@ void blurPlane(std::vector<float>& plane, int width, int height, qreal radius)
 {
     const float rate = radius <= 1e-5 ? 1.0f : float(1 - std::pow(2.0 / 255, 1 / radius));
     for (int y = 0; y < height; ++y)
-        blurLine(plane.data() + std::ptrdiff_t(y) * width, width, 1, rate);
-    for (int x = 0; x < width; ++x)
-        blurLine(plane.data() + x, height, width, rate);
+        blurLine(plane.data() + std::ptrdiff_t(y) * width, width, rate);
+    blurColumns(plane, width, height, rate);
 }
 
 // The device pixels [first, end) of a picture `limit` long that hold [start, start + length) and
@@ -111,11 +132,15 @@ QImage castShadow(const QImage& shape, const Shadow& shadow)
     const float share = 1.0f / float(scale * scale);
     const int sxFirst = std::max(0, x0 - shapeAt.x()), sxEnd = std::min(source.width(), x0 + width * scale - shapeAt.x());
     const int syFirst = std::max(0, y0 - shapeAt.y()), syEnd = std::min(source.height(), y0 + height * scale - shapeAt.y());
+    // The plane's column of each of the shape's columns, worked out once for all its rows.
+    std::vector<int> columnOf(std::size_t(std::max(0, sxEnd - sxFirst)));
+    for (int sx = sxFirst; sx < sxEnd; ++sx)
+        columnOf[std::size_t(sx - sxFirst)] = (shapeAt.x() + sx - x0) / scale;
     for (int sy = syFirst; sy < syEnd; ++sy) {
         const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
         float* row = plane.data() + std::size_t((shapeAt.y() + sy - y0) / scale) * width;
         for (int sx = sxFirst; sx < sxEnd; ++sx)
-            row[(shapeAt.x() + sx - x0) / scale] += float(qAlpha(line[sx])) * share;
+            row[columnOf[std::size_t(sx - sxFirst)]] += float(qAlpha(line[sx])) * share;
     }
     blurPlane(plane, width, height, blur);
 
