@@ -11,6 +11,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -250,6 +251,49 @@ TEST_F(SurfaceTest, APanelsShadowLetsItsContentPaintStraightOntoTheWindow)
         EXPECT_TRUE(near(shown.pixelColor(below), expected.pixelColor(below), 4))
             << below.x() << "," << below.y() << " " << shown.pixelColor(below).name().toStdString() << " "
             << expected.pixelColor(below).name().toStdString();
+}
+
+// A glass surface's shadow is cast from its fill, which turns opaque where transparency is
+// reduced: after the setting changes it falls as from a surface made under the new setting.
+TEST_F(SurfaceTest, AGlassShadowFollowsTheReduceTransparencySetting)
+{
+    const auto shownBelow = [](QWidget& window) {
+        window.resize(300, 200);
+        auto* content = new QWidget;
+        content->setFixedSize(200, 60);
+        auto* glass = sorvelGlassSurface(content, SorvelShape::roundedRect(12), C::surfaceGlass(), false,
+                                         SorvelGlassFallback::color(C::surface()), SorvelGlassVariant::regular);
+        glass->setParent(&window);
+        glass->setGeometry(50, 40, 200, 60);
+        return glass;
+    };
+    ThemeEnvironment::shared().setReduceTransparency(false);
+    QWidget changed;
+    shownBelow(changed);
+    changed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&changed));
+    changed.repaint();
+    const QImage before = changed.screen()->grabWindow(changed.winId()).toImage();
+    ThemeEnvironment::shared().setReduceTransparency(true);
+    changed.repaint();
+    const QImage after = changed.screen()->grabWindow(changed.winId()).toImage();
+    QWidget fresh;
+    shownBelow(fresh);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    fresh.repaint();
+    const QImage expected = fresh.screen()->grabWindow(fresh.winId()).toImage();
+    ThemeEnvironment::shared().setReduceTransparency(false);
+    // The band below the surface holds only its shadow.
+    int stale = 0;
+    int moved = 0;
+    for (int y = 101; y < 130; ++y)
+        for (int x = 40; x < 260; ++x) {
+            stale += after.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
+            moved += before.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
+        }
+    EXPECT_GT(moved, 0) << "the two settings cast different shadows";
+    EXPECT_EQ(stale, 0);
 }
 
 // What paints itself as told: an opaque fill, a rounded one with clear corners, or nothing.

@@ -329,6 +329,9 @@ void ThemedShadowEffect::setShadow(const Theme::Elevation::Shadow& shadow)
 
 void ThemedShadowEffect::refresh()
 {
+    // The silhouette may follow the appearance beyond the colour scheme (a fill that turns opaque
+    // where transparency is reduced): it is taken again.
+    castKey_.clear();
     setBlurRadius(shadow_.radius);
     setOffset(shadow_.x, shadow_.y);
     setColor(shadow_.color.current());
