@@ -578,6 +578,30 @@ TEST_F(ListTest, ALazyColumnMakesTheRowsNearTheViewAndKeepsEveryRowItMade)
     EXPECT_TRUE(first.isNull());
 }
 
+// What a screen shows first costs only the rows in view: the band past the viewport's edge is made
+// at the event loop's next turn, after them.
+TEST_F(ListTest, ALazyColumnMakesTheRowsInViewFirstAndTheBandBeyondTheEdgeAtTheNextTurn)
+{
+    LazyPage page;
+    int made = 0;
+    page.column->setRows(numberedKeys(1000), [&](qsizetype) -> QWidget* {
+        ++made;
+        return new Block(100);
+    });
+    page.area.show();
+    QCoreApplication::processEvents();
+    // Rows 0-2 fill the viewport below the 300 px header; 3-5 lie within half a viewport below it.
+    EXPECT_EQ(made, 3) << "the rows in view only";
+    EXPECT_NE(page.column->rowWidget("row.2"), nullptr);
+    page.settle();
+    EXPECT_EQ(made, 6) << "and half a viewport below them";
+
+    page.bar()->setValue(300 + 300);
+    page.settle();
+    EXPECT_EQ(page.shownAt("row.3"), 0);
+    EXPECT_EQ(made, 12) << "the rows scrolled into view and the band below them";
+}
+
 TEST_F(ListTest, ALazyColumnKeepsTheTopRowInPlaceWhileTheRowsAboveItAreMade)
 {
     LazyPage page;

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,9 +28,14 @@ void discard(QWidget* row)
 
 } // namespace
 
-SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent)
+SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFill_(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The rows past the viewport's edges wait for the event loop's next turn: the rows in view are
+    // made, laid out and painted first.
+    marginFill_->setSingleShot(true);
+    marginFill_->setInterval(0);
+    connect(marginFill_, &QTimer::timeout, this, [this] { fill(true); });
 }
 
 void SorvelLazyColumn::setSpacing(int spacing)
@@ -136,7 +142,7 @@ void SorvelLazyColumn::requestFill()
     if (std::exchange(fillQueued_, true))
         return;
     // After the layouts that are due, before the next paint (paints come at a lower priority).
-    QMetaObject::invokeMethod(this, &SorvelLazyColumn::fill, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { fill(false); }, Qt::QueuedConnection);
 }
 
 void SorvelLazyColumn::makeRow(qsizetype index)
@@ -153,11 +159,16 @@ void SorvelLazyColumn::makeRow(qsizetype index)
     row->show();
 }
 
-void SorvelLazyColumn::fill()
+void SorvelLazyColumn::fill(bool withMargin)
 {
-    fillQueued_ = false;
-    if (busy_)
+    if (!withMargin)
+        fillQueued_ = false;
+    if (busy_) {
+        // A fill already under way; the margin comes with a fill after it.
+        if (withMargin)
+            requestFill();
         return;
+    }
     busy_ = true;
     const auto done = qScopeGuard([this] { busy_ = false; });
     attach();
@@ -178,22 +189,29 @@ void SorvelLazyColumn::fill()
     const Anchor kept = anchor();
     const qsizetype count = keys_.size();
     const int view = area_->viewport()->height();
-    const int margin = view / 2;
-    // Rows are made outwards from the place that stays, as far as half a viewport past each edge,
-    // each measured as it is made, so the next one goes where it will be.
+    // The rows in view are made at once; those as far as half a viewport past each edge (made
+    // before they scroll in) at the loop's next turn, once the rows in view have painted.
+    const int margin = withMargin ? view / 2 : 0;
+    bool marginLeft = false;
+    // Rows are made outwards from the place that stays, each measured as it is made, so the next
+    // one goes where it will be.
     const auto down = [&](qsizetype from, int y, int limit) {
-        for (qsizetype i = from; i < count && y < limit; ++i) {
+        qsizetype i = from;
+        for (; i < count && y < limit; ++i) {
             if (!rows_[size_t(i)])
                 makeRow(i);
             y += heights_[size_t(i)] + spacing_;
         }
+        marginLeft = marginLeft || (i < count && !withMargin && !rows_[size_t(i)]);
     };
     const auto up = [&](qsizetype from, int y, int limit) {
-        for (qsizetype i = from; i >= 0 && y > limit; --i) {
+        qsizetype i = from;
+        for (; i >= 0 && y > limit; --i) {
             if (!rows_[size_t(i)])
                 makeRow(i);
             y -= heights_[size_t(i)] + spacing_;
         }
+        marginLeft = marginLeft || (i >= 0 && !withMargin && !rows_[size_t(i)]);
     };
     // Positions below are relative to the viewport's top as it will be once `kept` is restored.
     switch (kept.kind) {
@@ -217,6 +235,10 @@ void SorvelLazyColumn::fill()
     }
     relayout();
     restore(kept);
+    if (withMargin)
+        marginFill_->stop();
+    else if (marginLeft)
+        marginFill_->start();
 }
 
 bool SorvelLazyColumn::relayout()

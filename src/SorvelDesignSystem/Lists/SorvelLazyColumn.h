@@ -10,14 +10,15 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 
 namespace sorvel {
 
 // A column of widget rows keyed by text, for a page that scrolls: it lies in a QScrollArea's
-// widget, alone or among other widgets, and makes each row only when the row comes within a
-// viewport's height of the scroll area's viewport, so a page of thousands of rows costs about a
-// screenful to show. A row once made is kept while its key stays (its owner brings it up to
-// date), so rows that hold the learner's state keep it. Rows not yet made stand in at a height
+// widget, alone or among other widgets, and makes each row only when the row comes into the scroll
+// area's viewport, or within half a viewport of it (those at the event loop's next turn), so
+// a page of thousands of rows costs about a screenful to show. A row once made is kept while its
+// key stays (its owner brings it up to date), so rows that hold the learner's state keep it. Rows not yet made stand in at a height
 // learnt from the made ones; as they are made and as rows change height, the row at the top of
 // the viewport stays where it is, or, with `setKeepsEnd`, the end stays in view while the area is
 // scrolled to its end. Without a scroll area around it the column makes every row at once.
@@ -66,7 +67,8 @@ private:
 
     void attach();
     void requestFill();
-    void fill();
+    // The rows in the viewport, and with `withMargin` those within half a viewport of it.
+    void fill(bool withMargin);
     void makeRow(qsizetype index);
     void makeAll();
     // Measures the made rows at the column's width, learns the estimate, places the rows; true
@@ -95,6 +97,7 @@ private:
     bool busy_ = false;
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
+    QTimer* marginFill_ = nullptr;
 };
 
 } // namespace sorvel
