@@ -75,10 +75,15 @@ QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
     return picture;
 }
 
-bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter)
+bool paintsIntoWindow(const QWidget& widget, const QPainter& painter)
 {
     QBackingStore* store = widget.window()->backingStore();
-    if (!store || painter.device() != store->paintDevice())
+    return store && painter.device() == store->paintDevice();
+}
+
+bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter)
+{
+    if (!paintsIntoWindow(widget, painter))
         return false;
     for (const QWidget* inside : widget.findChildren<QWidget*>())
         if (inside->graphicsEffect() && inside->graphicsEffect()->isEnabled())
