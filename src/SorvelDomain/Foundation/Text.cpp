@@ -22,6 +22,17 @@ QString trimmed(QStringView text)
 
 bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
+QStringView trimmedHorizontallyAtEnds(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text[begin]))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 QString collapsedWhitespace(QStringView text)
 {
     // A hand loop, not a replace by expression: that makes a match record for every run, and a

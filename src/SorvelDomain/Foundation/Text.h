@@ -59,15 +59,15 @@ inline bool isHorizontalSpace(QChar unit)
 }
 
 // Tabs and space separators trimmed at both ends; line breaks stay.
-inline QStringView trimmedHorizontally(QStringView text)
+QStringView trimmedHorizontallyAtEnds(QStringView text);
+Q_ALWAYS_INLINE QStringView trimmedHorizontally(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    // Most texts start and end with a printable ASCII character: one look at each end, inline
+    // even where a long function calls it.
+    const auto printable = [](QChar unit) { return char16_t(unit.unicode() - u'!') <= u'~' - u'!'; };
+    if (text.isEmpty() || (printable(text.front()) && printable(text.back())))
+        return text;
+    return trimmedHorizontallyAtEnds(text);
 }
 
 // A control (Cc) or format (Cf) character, the astral ones (U+E0001 and the like) included.

@@ -465,7 +465,9 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     const Source source{text};
     const QStringView markdown = text;
     Lines lines;
-    lines.reserve(size_t(markdown.size() / 48) + 16); // a guess: lines of some 50 characters
+    // Room for lines of 16 characters on average, so that a text of short lines (lists, tables,
+    // code) is not copied as the list grows; texts of longer lines leave the rest unused.
+    lines.reserve(size_t(markdown.size() / 16) + 16);
     appendLines(markdown, lines);
 
     QList<MarkdownBlock> blocks;

@@ -39,6 +39,17 @@ MarkdownInlineText::MarkdownInlineText(SourceText text, TextStyle style, Weight 
 
 MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const SourceText& text)
 {
+    // Most texts a view shows (a heading, a list item, a table cell) hold neither a formula (which
+    // needs a dollar or a backslash) nor anything the span rules act on: one plain run as written.
+    AttributedText result;
+    if (InlineSpans::isPlain(text) && std::find(text.begin(), text.end(), u'$') == text.end()) {
+        if (!text.isEmpty()) {
+            InlineRun run(text);
+            result.runs = QList<InlineRun>(std::make_move_iterator(&run), std::make_move_iterator(&run + 1));
+        }
+        return result;
+    }
+
     // The pieces of plain text and the formulas in text order, kept between texts on the thread: a
     // view reads many short texts.
     struct Part {
@@ -70,7 +81,6 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
         }
     } source(text);
     MathSegment::visit(text.view(), source);
-    AttributedText result;
     // Formulas share the text's storage, as the runs do.
     if (!formulas.empty())
         result.formulas.reserve(qsizetype(formulas.size()));
