@@ -161,6 +161,45 @@ TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)
     EXPECT_EQ(fromView, expected);
 }
 
+// A stretch of a text shares its storage, yet made into a string it is a string of its own: it
+// ends in the terminating null where the stretch ends, and changing it leaves the stretch, the
+// stretches beside it and the text as they were, while the text lives and after it is gone.
+TEST(MarkdownBlockSharing, StretchesBecomeStringsOfTheirOwn)
+{
+    struct Case {
+        const char* name;
+        qsizetype offset, size;
+    };
+    const Case cases[] = {{"the start", 0, 3}, {"the middle", 2, 3}, {"the end", 4, 3}, {"all of it", 0, 7},
+                          {"nothing", 3, 0}, {"nothing at the end", 7, 0}};
+    // Counted storage, kept and dropped, and a literal's, which is never freed.
+    enum class Storage { kept, dropped, literal };
+    for (const Storage storage : {Storage::kept, Storage::dropped, Storage::literal}) {
+        auto source = std::make_unique<QString>(storage == Storage::literal ? QStringLiteral("abcdefg")
+                                                                             : QString::fromUtf8("abcdefg"));
+        std::vector<SourceText> stretches;
+        for (const Case& c : cases)
+            stretches.push_back(SourceText::slice(*source, c.offset, c.size).sliced(
+                QStringView(*source).sliced(c.offset, c.size)));
+        const QString copy(source->constData(), source->size()); // storage of its own
+        if (storage == Storage::dropped)
+            source.reset();
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            const QString expected = copy.sliced(c.offset, c.size);
+            QString made = stretches[k].toString();
+            EXPECT_EQ(made, expected) << c.name;
+            EXPECT_EQ(made.constData()[made.size()], QChar(u'\0')) << c.name;
+            made.append(u'!');
+            made[0] = u'?';
+            for (size_t j = 0; j < std::size(cases); ++j)
+                EXPECT_EQ(stretches[j], copy.sliced(cases[j].offset, cases[j].size)) << c.name << " then " << cases[j].name;
+        }
+        if (source)
+            EXPECT_EQ(*source, copy);
+    }
+}
+
 // Line feeds are found eight characters at a time: every place in and across those groups, one or
 // several in a group, splits as Qt's split does.
 TEST(MarkdownLines, SplitAtEveryLineFeedWhereverItFalls)

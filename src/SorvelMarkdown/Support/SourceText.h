@@ -9,16 +9,20 @@ namespace sorvel {
 
 // A text a parse found: where it stands in the source as written, a stretch of the source itself
 // (the source's storage is shared, nothing is copied), otherwise a text of its own. Long texts
-// make hundreds of thousands of these, so they are made without an allocation each; a caller
-// that keeps one keeps the whole source alive, as the view showing the source does anyway.
+// make hundreds of thousands of these, so they are made without an allocation each and are as
+// small as a string; a caller that keeps one keeps the whole source alive, as the view showing
+// the source does anyway.
 class SourceText {
 public:
     SourceText() = default;
-    SourceText(QString text) : storage_(std::move(text)), size_(storage_.size()) {}
+    SourceText(QString text) : text_(std::move(text)) {}
     SourceText(const char* text) : SourceText(QString::fromUtf8(text)) {}
 
     // `size` characters of `source` from `offset`; `source` must hold them.
-    static SourceText slice(const QString& source, qsizetype offset, qsizetype size) { return {source, offset, size}; }
+    static SourceText slice(const QString& source, qsizetype offset, qsizetype size)
+    {
+        return SourceText(stretch(source, offset, size), Stretch{});
+    }
     // `part` must view `source`.
     static SourceText slice(const QString& source, QStringView part)
     {
@@ -26,39 +30,52 @@ public:
     }
 
     // A stretch of this text; `part` must view it.
-    SourceText sliced(QStringView part) const
-    {
-        return slice(storage_, part.isEmpty() ? offset_ : offset_ + (part.data() - view().data()), part.size());
-    }
+    SourceText sliced(QStringView part) const { return slice(text_, part); }
     // Whether `part` lies inside this text's own characters.
     bool holds(QStringView part) const
     {
         // By address: `part` may view anything.
-        const auto at = quintptr(part.data()), begin = quintptr(storage_.constData() + offset_);
-        return !storage_.isNull() && at >= begin && at + quintptr(part.size()) * sizeof(QChar) <= begin + quintptr(size_) * sizeof(QChar);
+        const auto at = quintptr(part.data()), begin = quintptr(text_.constData());
+        return !text_.isNull() && at >= begin && at + quintptr(part.size()) * sizeof(QChar) <= begin + quintptr(text_.size()) * sizeof(QChar);
     }
 
-    QStringView view() const { return QStringView(storage_).sliced(offset_, size_); }
+    QStringView view() const { return text_; }
     operator QStringView() const { return view(); }
-    // Copied only when it is part of a longer text.
-    QString toString() const { return offset_ == 0 && size_ == storage_.size() ? storage_ : view().toString(); }
+    // Shared when the text ends where a string does (its storage's end), copied otherwise.
+    QString toString() const
+    {
+        // A stretch of counted storage lies inside it, so the character after it can be read.
+        if (text_.data_ptr().isMutable() && text_.constData()[text_.size()] == QChar(u'\0'))
+            return text_;
+        return view().toString();
+    }
     std::string toStdString() const { return view().toString().toStdString(); }
 
-    qsizetype size() const { return size_; }
-    const QChar* begin() const { return view().begin(); }
-    const QChar* end() const { return view().end(); }
-    bool isEmpty() const { return size_ == 0; }
+    qsizetype size() const { return text_.size(); }
+    const QChar* begin() const { return text_.constData(); }
+    const QChar* end() const { return text_.constData() + text_.size(); }
+    bool isEmpty() const { return text_.isEmpty(); }
 
     friend bool operator==(const SourceText& a, const SourceText& b) { return a.view() == b.view(); }
     friend bool operator==(const SourceText& a, QStringView b) { return a.view() == b; }
     friend bool operator==(const SourceText& a, const QString& b) { return a.view() == QStringView(b); }
 
 private:
-    SourceText(const QString& storage, qsizetype offset, qsizetype size) : storage_(storage), offset_(offset), size_(size) {}
+    struct Stretch {};
+    SourceText(QString stretch, Stretch) : text_(std::move(stretch)) {}
 
-    QString storage_;
-    qsizetype offset_ = 0;
-    qsizetype size_ = 0;
+    // The characters of `storage` from `offset`, sharing its storage. Such a string need not end
+    // in the terminating null a string has, so it never leaves this class as a string (see
+    // toString).
+    static QString stretch(const QString& storage, qsizetype offset, qsizetype size)
+    {
+        QString::DataPointer part = storage.data_ptr(); // counted
+        part.setBegin(part.data() + offset);
+        part.size = size;
+        return QString(std::move(part));
+    }
+
+    QString text_;
 };
 
 } // namespace sorvel
