@@ -527,7 +527,8 @@ QList<InlineRun> InlineMarkdown::parse(const SourceText& text, const QList<qsize
 {
     if (isOneRun(text, objectPositions))
         return oneRun(text);
-    if (isPlainAroundObjects(text, objectPositions))
+    // Without objects that is the question just answered.
+    if (!objectPositions.isEmpty() && isPlainAroundObjects(text, objectPositions))
         return plainAroundObjects(text, objectPositions);
     return parseRuns(text, objectPositions);
 }
@@ -536,7 +537,7 @@ QList<InlineRun> InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>
 {
     if (isOneRun(text, objectPositions))
         return oneRun(std::move(text));
-    if (isPlainAroundObjects(text, objectPositions))
+    if (!objectPositions.isEmpty() && isPlainAroundObjects(text, objectPositions))
         return plainAroundObjects(text, objectPositions);
     return parseRuns(text, objectPositions);
 }
