@@ -3,7 +3,9 @@
 // baselines of the same texts in plain QLabels in a scroll area scrolled to the newest:
 //  - the labels of the newest messages that fill the viewport, each measured at the column's width
 //    as it is made, newest first (what a list that makes only the rows it shows starts with, as the
-//    screen does): the fair baseline;
+//    screen does): the fair baseline; it fits its viewport, so it paints no scroll bar;
+//  - the same labels beside a scroll bar, as a list of a long conversation shows (the screen's
+//    list shows its scroll bar, and a scroll bar's paint is a tenth of the screen's);
 //  - a label for every message, laid out whole (which grows with the conversation).
 // Wall and processor time of interleaved rounds in the common form of BenchSupport.h; the screen's
 // first paint stays flat in the conversation's length. Formulas show their source until they are
@@ -121,8 +123,9 @@ void showAtNewest(QScrollArea& scroll)
     scroll.repaint();
 }
 
-// The newest messages' labels, until they fill the viewport.
-std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages)
+// The newest messages' labels, until they fill the viewport; with `scrollBar`, beside the scroll
+// bar a list that long shows (the screen shows one for any conversation taller than its view).
+std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages, bool scrollBar = false)
 {
     auto scroll = std::make_unique<QScrollArea>();
     scroll->setWidgetResizable(true);
@@ -137,6 +140,12 @@ std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages)
         QLabel* label = plainLabel(messages.at(i).text);
         filled += label->heightForWidth(width) + column->spacing();
         labels.prepend(label);
+    }
+    if (scrollBar) {
+        // The older messages' room above, not made, as the screen's list keeps it: the scroll
+        // bar shows a long conversation.
+        column->addStretch(1);
+        content->setMinimumHeight(int(messages.size()) * 100);
     }
     for (QLabel* label : std::as_const(labels))
         column->addWidget(label);
@@ -187,12 +196,16 @@ int main(int argc, char** argv)
         if (!std::exchange(warm, true)) { // fonts, symbols, the markdown tables
             ours(repository, services, size);
             bareVisible(messages);
+            bareVisible(messages, true);
             bare(messages);
         }
         char label[80];
         std::snprintf(label, sizeof label, "%d messages to first paint / visible plain labels", size);
         bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
                                                          [&] { return bareVisible(messages); }));
+        std::snprintf(label, sizeof label, "%d messages to first paint / visible labels, scroll bar", size);
+        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
+                                                         [&] { return bareVisible(messages, true); }));
         std::snprintf(label, sizeof label, "%d messages to first paint / all plain labels", size);
         bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
                                                          [&] { return bare(messages); }));

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <thread>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -197,6 +198,99 @@ TEST_F(ChatRowsScreen, ALongConversationMakesItsNewestRowsFirstAndTheOthersAsThe
     EXPECT_EQ(bar->value(), 0);
     EXPECT_NE(view->row("m399"), nullptr) << "a row once made is kept";
     EXPECT_EQ(view->row("m200"), nullptr);
+}
+
+// Calls `painted` at each paint of the widget it filters.
+class PaintWatcher final : public QObject {
+public:
+    explicit PaintWatcher(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
+// The loading line stays while the open is recorded; when it goes, the list moves up into its place.
+// A paint already due then (rows being drawn, say) shows the list where it will stand, not a gap
+// above it for one frame before a second paint.
+TEST_F(ChatRowsScreen, WhenTheLoadingLineGoesTheNextPaintShowsTheListInItsPlace)
+{
+    Gate& recorded = newGate();
+    activity->onRecord = [&](const StudyActivityEvent&) { recorded.wait(); };
+    repository->onList = [] { return conversation(40, "Message %1 with enough words to take a line or two of the bubble."); };
+    view = std::make_unique<ChatView>(ChatView::Inputs{
+        .dependencies = {.chatRepository = repository, .studyActivityRepository = activity, .realtimeClient = realtime},
+        .scope = ChatScope::subject("s1", "Biology"),
+        .options = {.conversationId = QStringLiteral("t1")},
+        .services = {clock, random, preferences, false, &pending},
+    });
+    view->resize(800, 900);
+    view->show();
+    auto* loading = view->findChild<QWidget*>("chat.loading");
+    auto* list = view->findChild<QScrollArea*>("chat.messages");
+    ASSERT_TRUE(processEventsUntil([&] { return view->row("m39") && recorded.hasCaller(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    ASSERT_TRUE(loading->isVisible());
+    const int lineTop = loading->y();
+
+    struct Painted {
+        bool loadingShown;
+        int listTop;
+    };
+    QList<Painted> painted;
+    PaintWatcher watcher([&] { painted.append({loading->isVisible(), list->y()}); });
+    view->installEventFilter(&watcher);
+    recorded.open();
+    // The recorded open is on its way back to the screen when a paint is asked for.
+    for (int i = 0; i < 500 && activity->events().isEmpty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(activity->events().isEmpty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    view->update();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->screenState().isLoading; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(list->y(), lineTop);
+    ASSERT_FALSE(painted.isEmpty());
+    for (const Painted& paint : std::as_const(painted))
+        if (!paint.loadingShown)
+            EXPECT_EQ(paint.listTop, lineTop) << "a paint without the loading line has the list in its place";
+}
+
+TEST_F(ChatRowsScreen, TheLoadingLineShowsOnlyWhileAThreadLoads)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> thread;
+    } cases[] = {{"a thread to load", QStringLiteral("t1")}, {"a new chat, nothing to load", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate& listed = newGate();
+        repository->onList = [&] {
+            listed.wait();
+            return conversation(3, "Message %1");
+        };
+        view = std::make_unique<ChatView>(ChatView::Inputs{
+            .dependencies = {.chatRepository = repository, .studyActivityRepository = activity, .realtimeClient = realtime},
+            .scope = ChatScope::subject("s1", "Biology"),
+            .options = {.conversationId = c.thread},
+            .services = {clock, random, preferences, false, &pending},
+        });
+        view->resize(800, 900);
+        view->show();
+        auto* loading = view->findChild<QWidget*>("chat.loading");
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_EQ(loading->isVisible(), c.thread.has_value());
+        listed.open();
+        processEventsUntil([&] { return !view->viewModel()->screenState().isLoading; });
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_FALSE(loading->isVisible());
+    }
 }
 
 TEST_F(ChatRowsScreen, AQuestionFromAPdfSelectionReadsAsItsQuoteWithoutItsMarkers)

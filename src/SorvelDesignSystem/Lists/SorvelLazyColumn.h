@@ -44,8 +44,9 @@ public:
     const QList<QString>& keys() const { return keys_; }
     // The row of that key once made.
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }
-    // The made rows in key order.
+    // The made rows in key order, and their places among the keys.
     QList<QWidget*> madeRows() const;
+    QList<qsizetype> madeIndexes() const;
     qsizetype madeCount() const { return made_.size(); }
 
     QSize sizeHint() const override;

@@ -212,7 +212,12 @@ void ChatView::sceneBecameActive()
 void ChatView::refresh()
 {
     const ChatScreenState& state = model_->screenState();
+    const bool loadingWasShown = !loading_->isHidden();
     loading_->setVisible(state.isLoading);
+    // The list takes the line's place now, not at the next paint: a paint that comes first shows a
+    // gap above the list, and the list moves and is painted again a moment later.
+    if (loadingWasShown != state.isLoading && isVisible() && layout())
+        layout()->activate();
     error_->setText(state.errorMessage.value_or(QString()));
     error_->setVisible(state.errorMessage.has_value());
     const std::optional<QString> imageError = model_->photos().imageUploadError() ? model_->photos().imageUploadError() : model_->photos().imageSelectionError();
@@ -296,22 +301,35 @@ void ChatView::renderMessages()
 
     // The rows made so far follow their messages; the others are made from the messages as they
     // are when they come into view.
-    QList<QString> order;
-    QList<qsizetype> positions;
-    QSet<QString> listed;
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const ChatMessage& message = messages.at(i);
-        if (isHiddenMessage(message) || listed.contains(message.id))
-            continue;
-        listed.insert(message.id);
-        order.append(message.id);
-        positions.append(i);
-        if (ChatMessageRow* made = row(message.id))
-            made->setInputs(rowInputs(message));
+    if (listedMessages_ && messages.isSharedWith(*listedMessages_) && messages.size() == listedMessages_->size()) {
+        // The same list as at the last render (any change to it would have detached it from the
+        // copy kept here): the rows' order stands, and only the rows made take what else changed.
+        for (const qsizetype index : rows_->madeIndexes())
+            if (ChatMessageRow* made = row(rows_->keys().at(index)))
+                made->setInputs(rowInputs(messages.at(rowMessages_.at(index))));
+    } else {
+        QList<QString> order;
+        QList<qsizetype> positions;
+        QSet<QString> listed;
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const ChatMessage& message = messages.at(i);
+            if (isHiddenMessage(message) || listed.contains(message.id))
+                continue;
+            listed.insert(message.id);
+            order.append(message.id);
+            positions.append(i);
+            if (ChatMessageRow* made = row(message.id))
+                made->setInputs(rowInputs(message));
+        }
+        rowMessages_ = std::move(positions);
+        listedMessages_ = messages;
+        if (order != rows_->keys())
+            rows_->setRows(std::move(order), [this](qsizetype index) { return makeRow(index); });
     }
-    rowMessages_ = std::move(positions);
-    if (order != rows_->keys())
-        rows_->setRows(std::move(order), [this](qsizetype index) { return makeRow(index); });
+    // Kept while the conversation loads, since the end of the load renders the same messages
+    // again; let go after, so a streaming answer changes the model's list in place, not a copy.
+    if (!model_->screenState().isLoading)
+        listedMessages_.reset();
     empty_->setVisible(messages.isEmpty() && !model_->screenState().isLoading);
 
     const bool awaiting = !messages.isEmpty() && ChatMessageRow::isAwaitingReply(messages.last());

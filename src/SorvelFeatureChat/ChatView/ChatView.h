@@ -112,8 +112,11 @@ private:
     std::unique_ptr<ChatViewModel> model_;
     QHash<QString, QString> selectedChoices_;
     SorvelLazyColumn* rows_ = nullptr;
-    // Where each row's message was in the messages at the last render.
+    // Where each row's message was in the messages at the last render, and, while the
+    // conversation loads, those messages (a shared copy: the model's list detaches from it as soon
+    // as it changes).
     QList<qsizetype> rowMessages_;
+    std::optional<QList<ChatMessage>> listedMessages_;
     QString newestSettled_;
     std::optional<QString> offerMessageId_;
     SorvelButton* newChat_ = nullptr;
