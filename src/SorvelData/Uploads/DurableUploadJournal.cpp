@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,38 @@ QStringList subdirectories(const QString& path)
     ::closedir(folder);
     std::sort(names.begin(), names.end(), folderOrder);
     return names;
+}
+
+// The whole file. `expected` is the size it is thought to have: one read then takes it all, a
+// read that comes back short of the room given being the end of a regular file. Opened without
+// touching the access time, which would otherwise be written back for every record read (the
+// owner only may ask; another owner's file is opened plainly).
+std::optional<QByteArray> readWholeFile(const QString& path, qsizetype expected)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(std::max<qsizetype>(expected + 1, 4096), Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        size += got;
+        if (got == 0 || size < bytes.size())
+            break;
+        bytes.resize(size * 2);
+    }
+    ::close(fd);
+    bytes.truncate(size);
+    return bytes;
 }
 
 void removeTree(const QString& path)
@@ -238,7 +271,14 @@ void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
 {
     // The account's first read sweeps the temporaries kills left, so a write need not read the
     // folder of every record again.
-    AtomicFileWriter(recordPath(record.userId, record.uploadId), {.sweepTemporaries = false}).write(record.toJsonBytes());
+    const QString path = recordPath(record.userId, record.uploadId);
+    QByteArray bytes = record.toJsonBytes();
+    // Forgotten first: a write that fails after its rename leaves the file holding bytes the entry
+    // would not match anyway, but nothing stale is kept.
+    written_.remove(path);
+    AtomicFileWriter(path, {.sweepTemporaries = false}).write(bytes);
+    if (record.readsBackUnchanged())
+        written_.insert(path, Written{std::move(bytes), record});
     if (accounts_) {
         const QString account = text::safePathComponent(record.userId);
         const auto place = std::lower_bound(accounts_->begin(), accounts_->end(), account, folderOrder);
@@ -305,14 +345,23 @@ void DurableUploadJournal::sweepOnceLocked(const QString& accountDirectory)
     }
 }
 
+std::optional<DurableUploadRecord> DurableUploadJournal::readRecordLocked(const QString& path)
+{
+    const auto known = written_.constFind(path);
+    const std::optional<QByteArray> bytes = readWholeFile(path, known == written_.cend() ? 0 : known->bytes.size());
+    if (!bytes)
+        return std::nullopt;
+    if (known != written_.cend() && known->bytes == *bytes)
+        return known->record;
+    return decodeOrMoveAside(path, *bytes);
+}
+
 std::optional<DurableUploadRecord> DurableUploadJournal::findLocked(const QUuid& uploadId)
 {
     const QString fileName = QStringLiteral("/jobs/") + durableUploadIdText(uploadId) + recordSuffix;
     auto readIn = [&](const QString& account) -> std::optional<DurableUploadRecord> {
         sweepOnceLocked(root_ + QLatin1Char('/') + account);
-        const QString path = root_ + QLatin1Char('/') + account + fileName;
-        const std::optional<QByteArray> bytes = posix::readFile(path);
-        return bytes ? decodeOrMoveAside(path, *bytes) : std::nullopt;
+        return readRecordLocked(root_ + QLatin1Char('/') + account + fileName);
     };
     // The accounts as last listed, with those this journal made since: listing the root at every
     // update cost more than reading the record.
@@ -347,11 +396,7 @@ QList<DurableUploadRecord> DurableUploadJournal::readAccountLocked(const QString
     for (const QString& name : names) {
         if (QFileInfo(name).suffix() != QLatin1StringView("json") || name.startsWith(QLatin1Char('.')))
             continue;
-        const QString path = jobsDirectory + QLatin1Char('/') + name;
-        const std::optional<QByteArray> bytes = posix::readFile(path);
-        if (!bytes)
-            continue;
-        if (auto record = decodeOrMoveAside(path, *bytes))
+        if (auto record = readRecordLocked(jobsDirectory + QLatin1Char('/') + name))
             records.append(std::move(*record));
     }
     std::stable_sort(records.begin(), records.end(),
@@ -403,6 +448,7 @@ void DurableUploadJournal::remove(const DurableUploadRecord& record)
     // copy and the parts follow leaves only folders the next start sweeps. A record left behind
     // keeps its copy, so it never comes back without one.
     const QString path = recordPath(record.userId, record.uploadId);
+    written_.remove(path);
     try {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             throw PosixError::fromErrno(QStringLiteral("unlink"), path);

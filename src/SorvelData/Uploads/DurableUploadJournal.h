@@ -2,6 +2,8 @@
 
 #include "SorvelData/Uploads/DurableUploadRecord.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -60,7 +62,10 @@ Body markAccepted(const DurableUploadRecord::Receipt& receipt);
 // in a run sweeps what kills left there: record temporaries, copies and parts without a record, and
 // parts taken out of the way (so no two journals may work on one root at once). A lookup by upload
 // id searches the accounts as the root was last listed (with those this journal made since), and
-// lists it again only when none of them holds the record. Every record operation holds
+// lists it again only when none of them holds the record. A record file is read whole at every
+// lookup; when its bytes are exactly those this journal last wrote there, the record written is
+// taken instead of decoding them again (a file edited since, even to the same size, differs in
+// its bytes and is decoded). Every record operation holds
 // the one lock from start to end; the lock is not re-entrant, so an update body must not call back
 // into the journal. The path operations take no lock. Any thread may call.
 class DurableUploadJournal {
@@ -115,6 +120,8 @@ private:
     // copies and parts no record owns, and parts set aside.
     void sweepOnceLocked(const QString& accountDirectory);
     std::optional<DurableUploadRecord> decodeOrMoveAside(const QString& path, const QByteArray& bytes);
+    // The record in the file at `path`: the one last written there when the bytes are the same.
+    std::optional<DurableUploadRecord> readRecordLocked(const QString& path);
     void writeLocked(const DurableUploadRecord& record);
     // The account folders under the root by name: listed at the first use, and again when asked.
     const QStringList& accountsLocked(bool relist);
@@ -125,6 +132,13 @@ private:
     QSet<QString> swept_;
     // As last listed, with the accounts this journal's writes made since.
     std::optional<QStringList> accounts_;
+    // Per record file, the bytes last written there and the record they hold, for records that
+    // read back as themselves.
+    struct Written {
+        QByteArray bytes;
+        DurableUploadRecord record;
+    };
+    QHash<QString, Written> written_;
 };
 
 // The upload id as every file name and account carries it: upper-case hyphenated, no braces.

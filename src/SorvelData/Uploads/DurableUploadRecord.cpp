@@ -255,6 +255,63 @@ QList<qint64> sortedIndices(const QSet<qint64>& set)
 
 } // namespace
 
+namespace {
+
+bool exactDate(const QDateTime& date)
+{
+    if (!date.isValid() || date.timeSpec() != Qt::UTC || date.time().msec() != 0)
+        return false;
+    const int year = date.date().year();
+    return year >= 1 && year <= 9999;
+}
+
+bool exactInteger(qint64 value)
+{
+    constexpr qint64 limit = qint64(1) << 53;
+    return value > -limit && value < limit;
+}
+
+bool exactText(const QString& text) { return text.isValidUtf16(); }
+
+bool exactText(const std::optional<QString>& text) { return !text || text->isValidUtf16(); }
+
+bool exactIndices(const QSet<qint64>& indices)
+{
+    return std::all_of(indices.begin(), indices.end(), exactInteger);
+}
+
+} // namespace
+
+bool DurableUploadRecord::readsBackUnchanged() const
+{
+    if (uploadId.isNull() || !exactText(userId) || !exactText(setId) || !exactText(relativePath) || !exactText(fileName)
+        || !exactText(fileHash) || !exactText(credentialAccount) || !exactInteger(fileSize) || !exactInteger(partSize)
+        || !exactInteger(attempt) || !exactInteger(retryCount) || !exactIndices(confirmedParts) || !exactIndices(submittedParts)
+        || !exactDate(createdAt) || !exactDate(updatedAt) || (expiresAt && !exactDate(*expiresAt))
+        || (earliestRetryAt && !exactDate(*earliestRetryAt)))
+        return false;
+    if (!exactText(intent.postUploadPlan) || !exactText(intent.requestId) || !exactText(intent.documentKind)
+        || (intent.subjectSetup && (!exactText(intent.subjectSetup->requestId) || !exactText(intent.subjectSetup->fileToken))))
+        return false;
+    if (blocker && !exactText(blocker->message))
+        return false;
+    if (receipt && (!exactDate(receipt->acceptedAt) || !exactText(receipt->fileHash) || !exactText(receipt->fileName)))
+        return false;
+    if (partUrls) {
+        for (auto it = partUrls->constBegin(); it != partUrls->constEnd(); ++it) {
+            if (!exactInteger(it.key()))
+                return false;
+            try {
+                if (json::Codec<QUrl>::decode(json::Codec<QUrl>::encode(it.value())) != it.value())
+                    return false;
+            } catch (const DecodingError&) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The bytes toJson() gives as compact JSON, written straight: every update of an upload writes its
 // record whole, and building Qt's objects cost more than the write itself. Members come in key order.
 QByteArray DurableUploadRecord::toJsonBytes() const
