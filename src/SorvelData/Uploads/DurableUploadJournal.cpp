@@ -277,8 +277,8 @@ void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
     // would not match anyway, but nothing stale is kept.
     written_.remove(path);
     AtomicFileWriter(path, {.sweepTemporaries = false}).write(bytes);
-    if (record.readsBackUnchanged())
-        written_.insert(path, Written{std::move(bytes), record});
+    if (std::optional<DurableUploadRecord> back = record.readBack())
+        written_.insert(path, Written{std::move(bytes), std::move(*back)});
     if (accounts_) {
         const QString account = text::safePathComponent(record.userId);
         const auto place = std::lower_bound(accounts_->begin(), accounts_->end(), account, folderOrder);

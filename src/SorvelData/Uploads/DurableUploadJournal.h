@@ -132,8 +132,8 @@ private:
     QSet<QString> swept_;
     // As last listed, with the accounts this journal's writes made since.
     std::optional<QStringList> accounts_;
-    // Per record file, the bytes last written there and the record they hold, for records that
-    // read back as themselves.
+    // Per record file, the bytes last written there and the record they read back as, when that
+    // is known without decoding them.
     struct Written {
         QByteArray bytes;
         DurableUploadRecord record;

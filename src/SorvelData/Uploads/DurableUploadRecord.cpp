@@ -257,12 +257,14 @@ QList<qint64> sortedIndices(const QSet<qint64>& set)
 
 namespace {
 
+// Read back as the same instant in UTC.
 bool exactDate(const QDateTime& date)
 {
-    if (!date.isValid() || date.timeSpec() != Qt::UTC || date.time().msec() != 0)
+    if (!date.isValid())
         return false;
-    const int year = date.date().year();
-    return year >= 1 && year <= 9999;
+    const QDateTime utc = date.toUTC();
+    const int year = utc.date().year();
+    return utc.time().msec() == 0 && year >= 1 && year <= 9999;
 }
 
 bool exactInteger(qint64 value)
@@ -282,34 +284,43 @@ bool exactIndices(const QSet<qint64>& indices)
 
 } // namespace
 
-bool DurableUploadRecord::readsBackUnchanged() const
+std::optional<DurableUploadRecord> DurableUploadRecord::readBack() const
 {
     if (uploadId.isNull() || !exactText(userId) || !exactText(setId) || !exactText(relativePath) || !exactText(fileName)
         || !exactText(fileHash) || !exactText(credentialAccount) || !exactInteger(fileSize) || !exactInteger(partSize)
         || !exactInteger(attempt) || !exactInteger(retryCount) || !exactIndices(confirmedParts) || !exactIndices(submittedParts)
         || !exactDate(createdAt) || !exactDate(updatedAt) || (expiresAt && !exactDate(*expiresAt))
         || (earliestRetryAt && !exactDate(*earliestRetryAt)))
-        return false;
+        return std::nullopt;
     if (!exactText(intent.postUploadPlan) || !exactText(intent.requestId) || !exactText(intent.documentKind)
         || (intent.subjectSetup && (!exactText(intent.subjectSetup->requestId) || !exactText(intent.subjectSetup->fileToken))))
-        return false;
+        return std::nullopt;
     if (blocker && !exactText(blocker->message))
-        return false;
+        return std::nullopt;
     if (receipt && (!exactDate(receipt->acceptedAt) || !exactText(receipt->fileHash) || !exactText(receipt->fileName)))
-        return false;
+        return std::nullopt;
     if (partUrls) {
         for (auto it = partUrls->constBegin(); it != partUrls->constEnd(); ++it) {
             if (!exactInteger(it.key()))
-                return false;
+                return std::nullopt;
             try {
                 if (json::Codec<QUrl>::decode(json::Codec<QUrl>::encode(it.value())) != it.value())
-                    return false;
+                    return std::nullopt;
             } catch (const DecodingError&) {
-                return false;
+                return std::nullopt;
             }
         }
     }
-    return true;
+    // The reader's dates are UTC ones.
+    DurableUploadRecord back = *this;
+    for (QDateTime* date : {&back.createdAt, &back.updatedAt})
+        *date = date->toUTC();
+    for (std::optional<QDateTime>* date : {&back.expiresAt, &back.earliestRetryAt})
+        if (*date)
+            **date = (*date)->toUTC();
+    if (back.receipt)
+        back.receipt->acceptedAt = back.receipt->acceptedAt.toUTC();
+    return back;
 }
 
 // The bytes toJson() gives as compact JSON, written straight: every update of an upload writes its

@@ -85,11 +85,11 @@ struct DurableUploadRecord {
     static DurableUploadRecord fromJsonBytes(const QByteArray& bytes);
     QJsonValue toJson() const;
     QByteArray toJsonBytes() const;
-    // True when fromJsonBytes(toJsonBytes()) gives this very record back: whole-second UTC dates of
-    // four-digit years, well-formed text, integers a double holds exactly, URLs that read back as
-    // themselves. A journal may then keep the record beside the bytes it wrote instead of decoding
-    // them again.
-    bool readsBackUnchanged() const;
+    // What fromJsonBytes(toJsonBytes()) gives, when that can be told without decoding: dates of
+    // whole seconds in four-digit years (read back in UTC), well-formed text, integers a double
+    // holds exactly, URLs that read back as themselves. None otherwise. A journal may keep it
+    // beside the bytes it wrote instead of decoding them again.
+    std::optional<DurableUploadRecord> readBack() const;
 
     bool operator==(const DurableUploadRecord&) const = default;
 };

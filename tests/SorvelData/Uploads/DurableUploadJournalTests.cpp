@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <linux/capability.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -322,6 +324,64 @@ TEST(DurableUploadJournal, UserIdsStayInsideTheirOwnFolder)
 
 // A write that cannot reach the disk is answered with nothing (and logged), so no step acts on an
 // unsaved change; the file keeps the previous record.
+// The journal keeps the record it last wrote beside its bytes; whatever another hand did to the
+// file since must still be what the next read and update see, even an edit in place that keeps
+// the size and the modification time.
+TEST(DurableUploadJournal, ReadsSeeEveryEditMadeSinceTheirOwnWrite)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const DurableUploadRecord& written)> edit;
+        std::optional<qint64> retryCountAfterUpdate; // none: the record no longer reads
+    };
+    auto inPlace = [](const QString& path, const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes = readAll(path);
+        const qsizetype at = bytes.indexOf(from);
+        ASSERT_GE(at, 0);
+        bytes.replace(at, from.size(), to);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(bytes);
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const Case cases[] = {
+        {"same size, same time", [&](const QString& path, const DurableUploadRecord&) { inPlace(path, "\"retryCount\":1", "\"retryCount\":7"); }, 8},
+        {"another record's bytes", [](const QString& path, const DurableUploadRecord& written) {
+             DurableUploadRecord other = written;
+             other.retryCount = 40;
+             writeRaw(path, other.toJsonBytes());
+         }, 41},
+        {"longer", [](const QString& path, const DurableUploadRecord& written) {
+             writeRaw(path, written.toJsonBytes() + QByteArray(9000, ' '));
+         }, 2},
+        {"cut short", [](const QString& path, const DurableUploadRecord& written) {
+             writeRaw(path, written.toJsonBytes().chopped(1));
+         }, std::nullopt},
+        {"untouched", [](const QString&, const DurableUploadRecord&) {}, 2},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        sorvel::testing::LogCapture log;
+        const DurableUploadRecord record = recordOf("owner");
+        f.journal.save(record);
+        const std::optional<DurableUploadRecord> written = f.journal.update(record.uploadId, U::countRetry());
+        ASSERT_TRUE(written) << c.name;
+        ASSERT_EQ(written->retryCount, 1) << c.name;
+        c.edit(recordFile(f.journal, record), *written);
+        const std::optional<DurableUploadRecord> updated = f.journal.update(record.uploadId, U::countRetry());
+        ASSERT_EQ(updated.has_value(), c.retryCountAfterUpdate.has_value()) << c.name;
+        if (!updated)
+            continue;
+        EXPECT_EQ(updated->retryCount, *c.retryCountAfterUpdate) << c.name;
+        EXPECT_EQ(f.journal.load(record.uploadId), updated) << c.name;
+        EXPECT_EQ(f.journal.readJobs("owner"), DurableUploadJournalRead::loaded({*updated})) << c.name;
+    }
+}
+
 TEST(DurableUploadJournal, AFailedWriteAnswersNothingAndKeepsTheFile)
 {
     Fixture f;

@@ -196,6 +196,47 @@ TEST(DurableUploadRecord, DatesAreWrittenAsWholeSeconds)
     EXPECT_EQ(back, record);
 }
 
+// A journal keeps what a record it wrote reads back as, in place of decoding the same bytes again:
+// what it is told must be what decoding gives, and a record whose bytes lose something is told nothing.
+TEST(DurableUploadRecord, ReadsBackUnchangedOnlyWhenDecodingGivesTheSameRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DurableUploadRecord&)> change;
+        bool readsBack;
+    };
+    const Case cases[] = {
+        {"every field set", [](DurableUploadRecord&) {}, true},
+        {"nothing optional", [](DurableUploadRecord& r) { r = DurableUploadRecord::make(uploadId, "u", "s", "f", {}, at(9, 0, 0)); }, true},
+        {"a fraction of a second", [](DurableUploadRecord& r) { r.updatedAt = at(9, 1, 0, 250); }, false},
+        {"a receipt's fraction of a second", [](DurableUploadRecord& r) { r.receipt->acceptedAt = at(9, 30, 0, 1); }, false},
+        {"a date in another zone", [](DurableUploadRecord& r) { r.expiresAt = at(10, 0, 0).toOffsetFromUtc(3600); }, true},
+        {"a year of five digits", [](DurableUploadRecord& r) { r.createdAt = QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()); }, false},
+        {"a lone surrogate in a message", [](DurableUploadRecord& r) { r.blocker->message = QString(QChar(0xD800)) + "x"; }, false},
+        {"a lone surrogate in the intent", [](DurableUploadRecord& r) { r.intent.requestId = QString(QChar(0xDC00)); }, false},
+        {"a size a double cannot hold", [](DurableUploadRecord& r) { r.fileSize = (qint64(1) << 60) + 1; }, false},
+        {"a URL that is written back otherwise", [](DurableUploadRecord& r) { (*r.partUrls)[1] = QUrl("https://storage.example/a b#c#d"); }, false},
+        {"control characters and quotes", [](DurableUploadRecord& r) { r.fileName = "a\"b\\c\n\u0001\u00e9.pdf"; }, true},
+    };
+    for (const Case& c : cases) {
+        DurableUploadRecord record = fullRecord();
+        c.change(record);
+        const std::optional<DurableUploadRecord> told = record.readBack();
+        EXPECT_EQ(told.has_value(), c.readsBack) << c.name;
+        if (!told)
+            continue;
+        const DurableUploadRecord back = DurableUploadRecord::fromJsonBytes(record.toJsonBytes());
+        EXPECT_EQ(*told, back) << c.name;
+        EXPECT_EQ(told->toJsonBytes(), back.toJsonBytes()) << c.name;
+        // Equal instants are not enough: the dates must be the reader's own, in UTC.
+        for (const auto& [mine, theirs] : {std::pair{told->createdAt, back.createdAt}, std::pair{told->updatedAt, back.updatedAt},
+                                           std::pair{told->expiresAt.value_or(QDateTime()), back.expiresAt.value_or(QDateTime())},
+                                           std::pair{told->receipt ? told->receipt->acceptedAt : QDateTime(),
+                                                     back.receipt ? back.receipt->acceptedAt : QDateTime()}})
+            EXPECT_EQ(mine.timeSpec(), theirs.timeSpec()) << c.name;
+    }
+}
+
 TEST(DurableUploadRecord, PartGeometry)
 {
     struct Case {
