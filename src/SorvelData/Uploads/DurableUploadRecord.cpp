@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace sorvel {
@@ -257,14 +258,22 @@ QList<qint64> sortedIndices(const QSet<qint64>& set)
 
 namespace {
 
-// Read back as the same instant in UTC.
+// Written in four-digit years, so read back.
 bool exactDate(const QDateTime& date)
 {
     if (!date.isValid())
         return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
+// The date as the reader gives it back: the written UTC fields, a fraction of a second dropped,
+// made as the reader makes it.
+QDateTime readBackDate(const QDateTime& date)
+{
     const QDateTime utc = date.toUTC();
-    const int year = utc.date().year();
-    return utc.time().msec() == 0 && year >= 1 && year <= 9999;
+    const QTime time = utc.time();
+    return QDateTime(utc.date(), QTime(time.hour(), time.minute(), time.second()), QTimeZone(0)).toUTC();
 }
 
 bool exactInteger(qint64 value)
@@ -311,15 +320,15 @@ std::optional<DurableUploadRecord> DurableUploadRecord::readBack() const
             }
         }
     }
-    // The reader's dates are UTC ones.
+    // The reader's dates: whole seconds, in UTC.
     DurableUploadRecord back = *this;
     for (QDateTime* date : {&back.createdAt, &back.updatedAt})
-        *date = date->toUTC();
+        *date = readBackDate(*date);
     for (std::optional<QDateTime>* date : {&back.expiresAt, &back.earliestRetryAt})
         if (*date)
-            **date = (*date)->toUTC();
+            **date = readBackDate(**date);
     if (back.receipt)
-        back.receipt->acceptedAt = back.receipt->acceptedAt.toUTC();
+        back.receipt->acceptedAt = readBackDate(back.receipt->acceptedAt);
     return back;
 }
 

@@ -85,10 +85,10 @@ struct DurableUploadRecord {
     static DurableUploadRecord fromJsonBytes(const QByteArray& bytes);
     QJsonValue toJson() const;
     QByteArray toJsonBytes() const;
-    // What fromJsonBytes(toJsonBytes()) gives, when that can be told without decoding: dates of
-    // whole seconds in four-digit years (read back in UTC), well-formed text, integers a double
-    // holds exactly, URLs that read back as themselves. None otherwise. A journal may keep it
-    // beside the bytes it wrote instead of decoding them again.
+    // What fromJsonBytes(toJsonBytes()) gives, when that can be told without decoding: dates in
+    // four-digit years (read back in UTC, whole seconds), well-formed text, integers a double holds
+    // exactly, URLs that read back as themselves. None otherwise. A journal may keep it beside the
+    // bytes it wrote instead of decoding them again.
     std::optional<DurableUploadRecord> readBack() const;
 
     bool operator==(const DurableUploadRecord&) const = default;

@@ -208,9 +208,16 @@ TEST(DurableUploadRecord, ReadsBackUnchangedOnlyWhenDecodingGivesTheSameRecord)
     const Case cases[] = {
         {"every field set", [](DurableUploadRecord&) {}, true},
         {"nothing optional", [](DurableUploadRecord& r) { r = DurableUploadRecord::make(uploadId, "u", "s", "f", {}, at(9, 0, 0)); }, true},
-        {"a fraction of a second", [](DurableUploadRecord& r) { r.updatedAt = at(9, 1, 0, 250); }, false},
-        {"a receipt's fraction of a second", [](DurableUploadRecord& r) { r.receipt->acceptedAt = at(9, 30, 0, 1); }, false},
+        {"fractions of a second", [](DurableUploadRecord& r) {
+             r.updatedAt = at(9, 1, 0, 250);
+             r.createdAt = at(8, 59, 59, 999);
+             r.receipt->acceptedAt = at(9, 30, 0, 1);
+         }, true},
+        {"before 1970, with a fraction", [](DurableUploadRecord& r) {
+             r.earliestRetryAt = QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), QTimeZone::utc());
+         }, true},
         {"a date in another zone", [](DurableUploadRecord& r) { r.expiresAt = at(10, 0, 0).toOffsetFromUtc(3600); }, true},
+        {"a date not set", [](DurableUploadRecord& r) { r.updatedAt = QDateTime(); }, false},
         {"a year of five digits", [](DurableUploadRecord& r) { r.createdAt = QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()); }, false},
         {"a lone surrogate in a message", [](DurableUploadRecord& r) { r.blocker->message = QString(QChar(0xD800)) + "x"; }, false},
         {"a lone surrogate in the intent", [](DurableUploadRecord& r) { r.intent.requestId = QString(QChar(0xDC00)); }, false},
@@ -231,9 +238,13 @@ TEST(DurableUploadRecord, ReadsBackUnchangedOnlyWhenDecodingGivesTheSameRecord)
         // Equal instants are not enough: the dates must be the reader's own, in UTC.
         for (const auto& [mine, theirs] : {std::pair{told->createdAt, back.createdAt}, std::pair{told->updatedAt, back.updatedAt},
                                            std::pair{told->expiresAt.value_or(QDateTime()), back.expiresAt.value_or(QDateTime())},
+                                           std::pair{told->earliestRetryAt.value_or(QDateTime()), back.earliestRetryAt.value_or(QDateTime())},
                                            std::pair{told->receipt ? told->receipt->acceptedAt : QDateTime(),
                                                      back.receipt ? back.receipt->acceptedAt : QDateTime()}})
+        {
             EXPECT_EQ(mine.timeSpec(), theirs.timeSpec()) << c.name;
+            EXPECT_EQ(mine.toMSecsSinceEpoch(), theirs.toMSecsSinceEpoch()) << c.name;
+        }
     }
 }
 
