@@ -3,12 +3,15 @@
 // bytes into the same folder (temporary file + fsync + rename + folder fsync). Each update is paired
 // with a bare write, the order alternating, and timed on the wall clock and in processor time (the
 // calling thread's); each round gives one ratio of each, printed in the common form of
-// BenchSupport.h, then how the update's cost grows with the records.
+// BenchSupport.h, then how the update's cost grows with the records. A second set of rows puts
+// the update beside a bare read of the record file followed by the same bare write: an update must
+// read its record before it writes it, which the first baseline leaves out.
 //
 // Usage: durable_upload_journal_bench [rounds [updates per round]]
 #include "BenchSupport.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,11 +20,26 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace sorvel;
 
 namespace {
 
-bench::CostPairs measure(int count, int rounds, int updates)
+// Straight from the file, as a bare reader would: open, read until the end, close.
+void bareRead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    char buffer[8192];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+}
+
+bench::CostPairs measure(int count, int rounds, int updates, bool bareReads)
 {
     QTemporaryDir dir;
     DurableUploadJournal journal(dir.path() + QStringLiteral("/DurableUploads"));
@@ -52,8 +70,13 @@ bench::CostPairs measure(int count, int rounds, int updates)
                         std::abort();
                 });
             };
+            const QString recordFile = bareReads ? bareDirectory + QLatin1Char('/') + durableUploadIdText(id) + QStringLiteral(".json") : QString();
             const auto runBare = [&] {
-                bench::timed(bare, [&] { bench::bareWrite(bareDirectory, bareDirectory + QStringLiteral("/.bare.json"), sample); });
+                bench::timed(bare, [&] {
+                    if (bareReads)
+                        bareRead(recordFile);
+                    bench::bareWrite(bareDirectory, bareDirectory + QStringLiteral("/.bare.json"), sample);
+                });
             };
             if ((round + i) % 2) {
                 runUpdate();
@@ -79,9 +102,12 @@ int main(int argc, char** argv)
     bench::printCostsHeader(rounds, updates);
     std::vector<std::pair<int, bench::CostPairs>> rows;
     for (const int count : {10, 100, 1000}) {
-        rows.emplace_back(count, measure(count, rounds, updates));
+        rows.emplace_back(count, measure(count, rounds, updates, false));
         bench::printCosts(("update among " + std::to_string(count) + " records").c_str(), rows.back().second);
     }
+    for (const int count : {10, 100, 1000})
+        bench::printCosts(("update among " + std::to_string(count) + " records, beside a bare read and write").c_str(),
+                          measure(count, rounds, updates, true));
     bench::printGrowth("records", rows);
     return 0;
 }

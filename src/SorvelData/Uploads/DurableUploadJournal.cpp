@@ -114,7 +114,22 @@ void removeTree(const QString& path)
 
 } // namespace
 
-QString durableUploadIdText(const QUuid& uploadId) { return uploadId.toString(QUuid::WithoutBraces).toUpper(); }
+QString durableUploadIdText(const QUuid& uploadId)
+{
+    // Written straight in upper case: every record read and write names its file with it.
+    const QByteArray bytes = uploadId.toRfc4122();
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (int i = 0, at = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[at++] = u'-';
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[at++] = digits[byte >> 4];
+        out[at++] = digits[byte & 0xF];
+    }
+    return text;
+}
 
 namespace DurableUploadUpdates {
 

@@ -271,6 +271,9 @@ bool exactDate(const QDateTime& date)
 // made as the reader makes it.
 QDateTime readBackDate(const QDateTime& date)
 {
+    // A date the reader made already (an update leaves most of them as read).
+    if (date.timeSpec() == Qt::UTC && date.time().msec() == 0)
+        return date;
     const QDateTime utc = date.toUTC();
     const QTime time = utc.time();
     return QDateTime(utc.date(), QTime(time.hour(), time.minute(), time.second()), QTimeZone(0)).toUTC();

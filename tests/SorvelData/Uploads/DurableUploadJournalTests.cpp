@@ -229,6 +229,26 @@ TEST(DurableUploadJournal, UpdateBodies)
     }
 }
 
+TEST(DurableUploadJournal, UploadIdTextIsUpperCaseHyphenatedWithoutBraces)
+{
+    const struct {
+        QUuid id;
+        const char* text;
+    } cases[] = {
+        {QUuid(), "00000000-0000-0000-0000-000000000000"},
+        {QUuid("{6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8}"), "6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8"},
+        {QUuid("{ffffffff-ffff-ffff-ffff-ffffffffffff}"), "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
+        {QUuid("{0a0b0c0d-0e0f-1a1b-9c9d-a0b1c2d3e4f5}"), "0A0B0C0D-0E0F-1A1B-9C9D-A0B1C2D3E4F5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(durableUploadIdText(c.id), QString::fromLatin1(c.text));
+    for (int i = 0; i < 100; ++i) {
+        const QUuid id = QUuid::createUuid();
+        EXPECT_EQ(durableUploadIdText(id), id.toString(QUuid::WithoutBraces).toUpper());
+        EXPECT_EQ(QUuid(durableUploadIdText(id)), id);
+    }
+}
+
 TEST(DurableUploadJournal, AMissingRootReadsEmptyAndSaveCreatesIt)
 {
     Fixture f;
