@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,14 +102,13 @@ void renameFile(const QString& from, const QString& to)
         throw PosixError::fromErrno(QStringLiteral("rename"), to);
 }
 
-std::optional<QByteArray> readFile(const QString& path)
+namespace {
+
+// Reads what is left of `fd` and closes it. `shortReadEnds`: a read that fills less than the room
+// it was given is the end, as for a regular file.
+std::optional<QByteArray> readToEnd(int fd, qsizetype capacity, bool shortReadEnds)
 {
-    // Straight from the file: journals read a record at every update, and QFile's checks around
-    // the read cost three more calls than the read.
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(4096, Qt::Uninitialized);
+    QByteArray bytes(capacity, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size())
@@ -120,13 +120,38 @@ std::optional<QByteArray> readFile(const QString& path)
             ::close(fd);
             return std::nullopt;
         }
-        if (got == 0)
-            break;
         size += got;
+        if (got == 0 || (shortReadEnds && size < bytes.size()))
+            break;
     }
     ::close(fd);
     bytes.truncate(size);
     return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    // Straight from the file: journals read a record at every update, and QFile's checks around
+    // the read cost three more calls than the read.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return readToEnd(fd, 4096, false);
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qsizetype expectedSize)
+{
+    const QByteArray name = native(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    // Only the file's owner may keep its access time.
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // One byte of room beyond the guess: a file of exactly that size then ends in one read.
+    return readToEnd(fd, std::max<qsizetype>(expectedSize + 1, 4096), true);
 }
 
 void removeFile(const QString& path)

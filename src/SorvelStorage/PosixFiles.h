@@ -53,6 +53,11 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path);
 
 // Whole content of a file; nothing when it cannot be opened or read.
 std::optional<QByteArray> readFile(const QString& path);
+// The same for a regular file thought to hold `expectedSize` bytes, read in as few calls as that
+// allows: one read when the guess is right, a read that comes back short of the room given being
+// the file's end (true of regular files only). The access time is left as it was where the owner
+// may ask for that, so a read dirties nothing.
+std::optional<QByteArray> readRegularFile(const QString& path, qsizetype expectedSize);
 
 // Deletes a file; every failure (a missing file included) is ignored.
 void removeFile(const QString& path);

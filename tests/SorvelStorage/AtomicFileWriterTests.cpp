@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace sorvel;
@@ -236,4 +237,46 @@ TEST(MemoryFileStore, ReadsWritesAndRenamesLikeTheDisk)
     } catch (const PosixError& error) {
         EXPECT_EQ(error.code(), ENOENT);
     }
+}
+
+// A regular file is read whole whatever the guess at its size, and its access time stays.
+TEST(PosixFiles, ReadsARegularFileWholeWhateverItsExpectedSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/record.json";
+    const struct {
+        const char* name;
+        qsizetype size;
+        qsizetype expected;
+    } cases[] = {
+        {"empty", 0, 0},
+        {"as expected", 441, 441},
+        {"smaller than expected", 100, 441},
+        {"one more than expected", 442, 441},
+        {"far larger than expected", 70'000, 441},
+        {"exactly the first room", 4096, 0},
+        {"a byte over the first room", 4097, 0},
+        {"exactly twice the first room", 8192, 0},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes(c.size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char('a' + i % 26);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        // An access time before the modification time: a plain read would move it.
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        const timespec times[2] = {{before.st_mtim.tv_sec - 100, 0}, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+        EXPECT_EQ(posix::readRegularFile(path, c.expected), bytes) << c.name;
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_atim.tv_sec, before.st_mtim.tv_sec - 100) << c.name;
+        EXPECT_EQ(posix::readFile(path), bytes) << c.name;
+    }
+    EXPECT_EQ(posix::readRegularFile(dir.path() + "/missing.json", 10), std::nullopt);
 }

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,38 +70,6 @@ QStringList subdirectories(const QString& path)
     ::closedir(folder);
     std::sort(names.begin(), names.end(), folderOrder);
     return names;
-}
-
-// The whole file. `expected` is the size it is thought to have: one read then takes it all, a
-// read that comes back short of the room given being the end of a regular file. Opened without
-// touching the access time, which would otherwise be written back for every record read (the
-// owner only may ask; another owner's file is opened plainly).
-std::optional<QByteArray> readWholeFile(const QString& path, qsizetype expected)
-{
-    const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(std::max<qsizetype>(expected + 1, 4096), Qt::Uninitialized);
-    qsizetype size = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        size += got;
-        if (got == 0 || size < bytes.size())
-            break;
-        bytes.resize(size * 2);
-    }
-    ::close(fd);
-    bytes.truncate(size);
-    return bytes;
 }
 
 void removeTree(const QString& path)
@@ -363,7 +330,7 @@ void DurableUploadJournal::sweepOnceLocked(const QString& accountDirectory)
 std::optional<DurableUploadRecord> DurableUploadJournal::readRecordLocked(const QString& path)
 {
     const auto known = written_.constFind(path);
-    const std::optional<QByteArray> bytes = readWholeFile(path, known == written_.cend() ? 0 : known->bytes.size());
+    const std::optional<QByteArray> bytes = posix::readRegularFile(path, known == written_.cend() ? 0 : known->bytes.size());
     if (!bytes)
         return std::nullopt;
     if (known != written_.cend() && known->bytes == *bytes)
