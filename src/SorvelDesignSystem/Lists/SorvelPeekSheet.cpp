@@ -133,13 +133,11 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 
 void SorvelSheetHost::takeKeyboard()
 {
-    // A sheet that names its first field (a focus proxy) starts there, else at the control its
-    // content marks as where it starts (a card's question), else the host holds it; Escape still
-    // reaches the host.
+    // A sheet that names its first field (a focus proxy) starts there; Escape still reaches the host.
     if (sheet_->focusProxy() && sheet_->focusProxy()->isVisible() && sheet_->focusProxy()->isEnabled())
         sheet_->setFocus(Qt::OtherFocusReason);
     else
-        KeyboardConventions::landIn(sheet_, this);
+        setFocus(Qt::OtherFocusReason);
 }
 
 SorvelSheetHost* SorvelSheetHost::topmost(const QWidget* window)

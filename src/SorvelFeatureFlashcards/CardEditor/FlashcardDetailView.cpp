@@ -1,6 +1,5 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -21,6 +20,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -193,8 +193,6 @@ QWidget* FlashcardDetailView::buildEditForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     draftQuestion_ = new DraftEditorSection(flashcardsText("Question"), QStringLiteral("question"), 140, form);
-    // A card being written starts at its question, also when a sheet opens it.
-    KeyboardConventions::markLanding(draftQuestion_->editor());
     draftAnswer_ = new DraftEditorSection(flashcardsText("Answer"), QStringLiteral("answer"), 140, form);
     draftExtras_ = new DraftEditorSection(flashcardsText("Extras"), QStringLiteral("extras"), 90, form);
     connect(draftQuestion_->editor(), &QPlainTextEdit::textChanged, this,
@@ -230,6 +228,13 @@ void FlashcardDetailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     model_->load();
+    // A card being written starts at its question, also in a sheet, whose host takes the keyboard
+    // as it shows: the question takes it back once the sheet is up.
+    if (!std::exchange(shownOnce_, true) && form_->isVisibleTo(this))
+        QMetaObject::invokeMethod(this, [question = QPointer<QWidget>(draftQuestion_->editor())] {
+            if (question && question->isVisible() && question->isEnabled())
+                question->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
 }
 
 void FlashcardDetailView::hideEvent(QHideEvent* event)

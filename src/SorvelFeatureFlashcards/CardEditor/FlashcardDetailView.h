@@ -56,6 +56,7 @@ private:
     FlashcardDetailViewModel* model_ = nullptr;
     Options options_;
     bool wasEditing_ = false;
+    bool shownOnce_ = false;
     std::optional<QString> shownError_;
 
     SorvelButton* back_ = nullptr;
