@@ -15,7 +15,6 @@
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -252,46 +251,6 @@ TEST_F(SurfaceTest, APanelsShadowLetsItsContentPaintStraightOntoTheWindow)
         EXPECT_TRUE(near(shown.pixelColor(below), expected.pixelColor(below), 4))
             << below.x() << "," << below.y() << " " << shown.pixelColor(below).name().toStdString() << " "
             << expected.pixelColor(below).name().toStdString();
-}
-
-// A panel holding a button with a shadow of its own (an effect inside an effect) still paints
-// into the window itself, not through a picture of the panel made at every paint, and the window
-// shows what a grab of it shows: the panel, its shadow, the button and the button's shadow.
-TEST_F(SurfaceTest, APanelWithAShadowedButtonPaintsStraightOntoTheWindow)
-{
-    QWidget window;
-    window.resize(320, 200);
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* probe = new DeviceProbe;
-    probe->setFixedSize(60, 40);
-    row->addWidget(probe);
-    auto* button = new SorvelButton(QStringLiteral("Start"), SorvelPrimaryButtonStyle{});
-    row->addWidget(button);
-    SorvelPanelModifier* panel = sorvelPanel(content, 16);
-    panel->setParent(&window);
-    panel->setGeometry(40, 40, 240, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_NE(button->graphicsEffect(), nullptr) << "the button casts a shadow of its own";
-    for (int paint = 0; paint < 2; ++paint) {
-        SCOPED_TRACE(paint == 0 ? "first paint" : "painted again");
-        probe->paintedAt = QPoint(-1, -1);
-        window.repaint();
-        EXPECT_EQ(probe->paintedAt, probe->mapTo(&window, QPoint())) << "painted into the window, not a picture of the panel's";
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage grabbed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), grabbed.size());
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differing += near(shown.pixelColor(x, y), grabbed.pixelColor(x, y), 2) ? 0 : 1;
-        EXPECT_EQ(differing, 0);
-        const QPoint belowButton = button->mapTo(&window, QPoint(button->width() / 2, button->height() + 2));
-        EXPECT_FALSE(near(shown.pixelColor(belowButton), shown.pixelColor(belowButton + QPoint(0, 12)), 1))
-            << "the button's shadow falls on the panel";
-    }
 }
 
 // A glass surface's shadow is cast from its fill, which turns opaque where transparency is

@@ -75,15 +75,10 @@ QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
     return picture;
 }
 
-bool paintsIntoWindow(const QWidget& widget, const QPainter& painter)
-{
-    QBackingStore* store = widget.window()->backingStore();
-    return store && painter.device() == store->paintDevice();
-}
-
 bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter)
 {
-    if (!paintsIntoWindow(widget, painter))
+    QBackingStore* store = widget.window()->backingStore();
+    if (!store || painter.device() != store->paintDevice())
         return false;
     for (const QWidget* inside : widget.findChildren<QWidget*>())
         if (inside->graphicsEffect() && inside->graphicsEffect()->isEnabled())

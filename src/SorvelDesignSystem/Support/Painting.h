@@ -33,9 +33,6 @@ void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale);
 // this one instead.
 QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio);
 
-// Whether `painter` paints the window `widget` lies in (its backing store), as while Qt paints it.
-bool paintsIntoWindow(const QWidget& widget, const QPainter& painter);
-
 // Whether an effect on `widget` may let it paint straight into the window it paints (drawSource):
 // only while nothing inside it draws an effect of its own, which Qt would begin a second painter on
 // the window for ("A paint device can only be painted by one painter at a time").

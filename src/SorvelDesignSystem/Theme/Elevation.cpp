@@ -367,15 +367,6 @@ void ThemedShadowEffect::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    // Children with effects of their own (a card's shadowed buttons): Qt begins a painter of its own
-    // on the window for each, which fails while this one is active. On the window Qt hands an effect
-    // a painter of its own too (the repaint manager shares none), so with the shadow drawn it is
-    // ended, and the widget and its children paint onto the window as they would with no effect.
-    if (paintsIntoWindow(*widget_, *painter)) {
-        painter->end();
-        drawSource(painter);
-        return;
-    }
     if (const QPixmap own = effectPicture(*widget_, ratio); !own.isNull())
         painter->drawPixmap(QPointF(), own);
 }
