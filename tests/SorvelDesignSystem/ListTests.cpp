@@ -653,6 +653,70 @@ TEST_F(ListTest, ALazyColumnThatKeepsItsEndMakesTheLastRowsFirstAndFollowsThem)
     EXPECT_EQ(page.shownAt("row.1000") + 100, page.area.viewport()->height());
 }
 
+// A row of two parts (a bubble and its text, say) that counts how often each part is painted.
+class PaintedRow : public QWidget {
+public:
+    explicit PaintedRow(int* paints) : paints_(paints)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* part = new Part(paints);
+        part->setFixedHeight(92);
+        layout->addWidget(part);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++*paints_; }
+
+private:
+    class Part : public QWidget {
+    public:
+        explicit Part(int* paints) : paints_(paints) {}
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++*paints_; }
+
+    private:
+        int* paints_;
+    };
+    int* paints_;
+};
+
+TEST_F(ListTest, ALazyColumnsNewRowsArePaintedOnceByThePaintThatShowsThem)
+{
+    LazyPage page;
+    page.column->setKeepsEnd(true);
+    std::map<qsizetype, int> paints;
+    const auto factory = [&](qsizetype index) -> QWidget* { return new PaintedRow(&paints[index]); };
+    page.area.show();
+    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    const struct {
+        const char* name;
+        int count;
+    } steps[] = {{"the first rows", 1000}, {"a row added at the end", 1001}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::map<qsizetype, int> before = paints;
+        page.column->setRows(numberedKeys(step.count), factory);
+        // Something else on the page changes with the rows (a loading line goes): a paint is due
+        // before the rows are made.
+        page.area.viewport()->update(0, 0, 10, 10);
+        testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        int shown = 0;
+        for (const auto& [index, count] : paints) {
+            const QWidget* row = page.column->rowWidget(numberedKeys(step.count).at(index));
+            const bool inView = QRect(row->mapTo(page.area.viewport(), QPoint()), row->size()).intersects(page.area.viewport()->rect());
+            const auto was = before.find(index);
+            shown += inView;
+            EXPECT_LE(count - (was == before.end() ? 0 : was->second), inView ? 2 : 0)
+                << "row " << index << ": each of its two parts once at most, if it is in view";
+            if (was == before.end())
+                EXPECT_EQ(count, inView ? 2 : 0) << "new row " << index;
+        }
+        EXPECT_GE(shown, 5);
+    }
+}
+
 TEST_F(ListTest, ALazyColumnOutsideAScrollAreaMakesEveryRowAtOnce)
 {
     SorvelLazyColumn column;

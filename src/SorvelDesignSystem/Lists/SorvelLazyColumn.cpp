@@ -198,6 +198,7 @@ void SorvelLazyColumn::fill(bool withMargin)
     }
     const Anchor kept = anchor();
     const qsizetype count = keys_.size();
+    const qsizetype madeBefore = made_.size();
     const int view = area_->viewport()->height();
     // The rows in view are made at once; those as far as half a viewport past each edge (made
     // before they scroll in) at the loop's next turn, once the rows in view have painted.
@@ -245,6 +246,11 @@ void SorvelLazyColumn::fill(bool withMargin)
     }
     relayout();
     restore(kept);
+    // A widget being shown asks for its paint through a posted event, which would come after the
+    // paint that is due and paint the new rows a second time: their areas are marked now, so the
+    // next paint draws them once.
+    if (made_.size() != madeBefore)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (withMargin)
         marginFill_->stop();
     else if (marginLeft)
