@@ -292,7 +292,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    static bool usable(const SorvelButton* button) { return button->isVisible() && button->isEnabled(); }
+    static bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
 
     static bool pressDefault(QWidget* window, const QKeyEvent& key)
     {
@@ -307,8 +307,7 @@ private:
         // (a list row's main part, a tool button): a box or a switch keeps Return for the default
         // button, as the desktop's own do.
         if (auto* button = qobject_cast<QAbstractButton*>(focus);
-            button && (qobject_cast<SorvelButton*>(button) || !button->isCheckable()) && button->isVisible()
-            && button->isEnabled()) {
+            button && (qobject_cast<SorvelButton*>(button) || !button->isCheckable()) && usable(button)) {
             button->click();
             return true;
         }

@@ -48,6 +48,12 @@ bool QuizAttemptObjectives::completionObjectivesHidden() const
 
 namespace {
 
+// The objectives may still move: none read yet, or the server's answer is still pending.
+bool stillPending(const std::optional<QuizCompletionObjectives>& objectives)
+{
+    return !objectives || objectives->status == QuizCompletionObjectives::Status::pending;
+}
+
 const QString& masteryNotice()
 {
     static const QString notice =
@@ -62,7 +68,7 @@ std::optional<QString> QuizAttemptObjectives::completionObjectivesNotice(qint64 
     const auto scoped = currentCompletionObjectivesState();
     if (!scoped)
         return std::nullopt;
-    const bool waiting = !scoped->objectives || scoped->objectives->status == Status::pending;
+    const bool waiting = stillPending(scoped->objectives);
     const bool late = scoped->stopped || (scoped->startedAt && now - *scoped->startedAt >= noticeAfterMs);
     if (!waiting || !late)
         return std::nullopt;
@@ -72,7 +78,7 @@ std::optional<QString> QuizAttemptObjectives::completionObjectivesNotice(qint64 
 std::optional<QString> QuizAttemptObjectives::completionObjectivesNoticeToCome() const
 {
     const auto scoped = currentCompletionObjectivesState();
-    if (scoped && scoped->objectives && scoped->objectives->status != Status::pending)
+    if (scoped && !stillPending(scoped->objectives))
         return std::nullopt;
     return masteryNotice();
 }
@@ -80,7 +86,7 @@ std::optional<QString> QuizAttemptObjectives::completionObjectivesNoticeToCome()
 TaskHandle QuizAttemptObjectives::pollCompletionObjectives()
 {
     const auto scoped = currentCompletionObjectivesState();
-    if (scoped && (scoped->stopped || (scoped->objectives && scoped->objectives->status != Status::pending)))
+    if (scoped && (scoped->stopped || !stillPending(scoped->objectives)))
         return {};
     const QString run = randomUuidText(*inputs_.random);
     completionObjectivesState_ = QuizCompletionObjectivesState{
