@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -190,6 +192,60 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(panel()->content(), Content::clean);
     EXPECT_FALSE(shown(QStringLiteral("occlusion.undo"))->isEnabled());
+}
+
+// The board's parts draw themselves again whenever the session or the board changes (a label
+// decided, a mark shown, the picture come, reading going on): the keyboard stays on the control the
+// learner was on, and an open "Join with another piece" stays open; only the next label's card
+// starts over, with the keyboard on the panel for its keys.
+TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
+{
+    keepAllClean();
+    const auto hideMarks = [this] { model->changeBoard([](OcclusionBoardState& board) { board.showHidden = !board.showHidden; }); };
+    const auto nearbyShown = [&] {
+        for (QWidget* pick : flow->findChildren<QWidget*>())
+            if (pick->objectName().startsWith(QStringLiteral("occlusion.nearby.")) && pick->isVisible())
+                return true;
+        return false;
+    };
+    click(QStringLiteral("occlusion.joinOther"));
+    shown(QStringLiteral("occlusion.leave"))->setFocus(Qt::TabFocusReason);
+    hideMarks();
+    settle();
+    ASSERT_NE(shown<QAbstractButton>(QStringLiteral("occlusion.joinOther")), nullptr);
+    EXPECT_TRUE(shown<QAbstractButton>(QStringLiteral("occlusion.joinOther"))->isChecked());
+    EXPECT_TRUE(nearbyShown()) << "the nearby labels stay listed";
+    const QString current = figure().currentLabel()->id;
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // Leave visible
+    settle();
+    ASSERT_NE(figure().currentLabel()->id, current);
+    EXPECT_EQ(QApplication::focusWidget(), panel());
+    auto* nextJoin = shown<QAbstractButton>(QStringLiteral("occlusion.joinOther"));
+    ASSERT_NE(nextJoin, nullptr);
+    EXPECT_FALSE(nextJoin->isChecked());
+
+    const auto decide = [this] { model->decideCurrent(State::visible, std::nullopt); };
+    const std::pair<QString, std::function<void()>> cases[] = {
+        {QStringLiteral("occlusion.leave"), hideMarks},
+        {QStringLiteral("occlusion.rail.3"), decide},
+        {QStringLiteral("occlusion.make"), decide},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        QWidget* before = shown(name);
+        ASSERT_NE(before, nullptr);
+        ASSERT_TRUE(before->isEnabled());
+        before->setFocus(Qt::TabFocusReason);
+        settle();
+        const QPointer<QWidget> old = before;
+        change();
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), name);
+        EXPECT_TRUE(!old || focus != old.data()) << "drawn again";
+    }
 }
 
 TEST_F(OcclusionBoardTest, APickedLabelIsFixedAndAMissedLabelIsDrawnAndNamed)

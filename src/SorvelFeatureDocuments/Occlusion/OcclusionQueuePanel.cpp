@@ -13,6 +13,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionLoupe.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -259,12 +260,40 @@ OcclusionQueuePanel::Content OcclusionQueuePanel::contentFor(const OcclusionRevi
     return Content::nothingLeft;
 }
 
+QString OcclusionQueuePanel::shownKey(Content content, const OcclusionReviewFigure& figure, const OcclusionBoardState& board)
+{
+    std::optional<QString> label;
+    switch (content) {
+    case Content::fixTarget:
+        label = board.fixTarget;
+        break;
+    case Content::card:
+        if (const auto current = figure.currentLabel())
+            label = current->id;
+        break;
+    case Content::picked:
+        label = board.pick;
+        break;
+    default:
+        break;
+    }
+    return QString::number(int(content)) + u':' + label.value_or(QString());
+}
+
 void OcclusionQueuePanel::render()
 {
     if (const auto figure = viewModel_->session().figure(figure_.id))
         figure_ = *figure;
     const OcclusionBoardState& board = viewModel_->board();
-    const bool hadFocus = hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()));
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = hasFocus() || (focus && isAncestorOf(focus));
+    // A redraw of the same card or editor (a mark shown, the figure's picture come) keeps the
+    // learner's place in it: the control the keyboard was on (`replace` gives it back) and an open
+    // "Join with another piece".
+    const bool focusInShown = focus && shown_ && shown_->isAncestorOf(focus);
+    auto* joinOther = shown_ ? shown_->findChild<QAbstractButton*>(QStringLiteral("occlusion.joinOther")) : nullptr;
+    const bool joinOpen = joinOther && joinOther->isChecked();
+    const QString shownBefore = shownKey_;
     // Where the card's buttons are in the scrolling column, before the next label's card comes.
     std::optional<int> anchor;
     QScrollArea* column = enclosingColumn();
@@ -298,16 +327,22 @@ void OcclusionQueuePanel::render()
     }
     if (!field_)
         editorId_.clear();
+    shownKey_ = shownKey(content_, figure_, board);
+    const bool same = shownKey_ == shownBefore;
+    if (auto* again = same && joinOpen && inner ? inner->findChild<QAbstractButton*>(QStringLiteral("occlusion.joinOther")) : nullptr)
+        again->setChecked(true);
     replace(layout_, shown_, inner ? sorvelSurface(inner, 16) : nullptr);
     layout_->removeWidget(slack_);
     layout_->addWidget(slack_);
     slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
-    if (field_) {
+    QWidget* now = QApplication::focusWidget();
+    if (same && focusInShown && now && shown_ && shown_->isAncestorOf(now))
+        return;
+    if (field_)
         field_->setFocus(Qt::OtherFocusReason);
-    } else if (hadFocus || !QApplication::focusWidget()) {
+    else if (hadFocus || !now)
         setFocus(Qt::OtherFocusReason);
-    }
 }
 
 QScrollArea* OcclusionQueuePanel::enclosingColumn() const

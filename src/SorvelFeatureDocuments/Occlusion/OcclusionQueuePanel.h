@@ -55,6 +55,8 @@ protected:
 
 private:
     void render();
+    // What the panel shows, as far as the learner's place in it goes: the kind and its label.
+    static QString shownKey(Content content, const OcclusionReviewFigure& figure, const OcclusionBoardState& board);
     QWidget* card(const OcclusionLabel& label);
     QWidget* pickedBlock(const OcclusionLabel& current, const OcclusionLabel& picked);
     QWidget* pickedEditor(const OcclusionLabel& picked);
@@ -80,6 +82,7 @@ private:
     QPointer<QLineEdit> field_;
     QBoxLayout* layout_ = nullptr;
     QPointer<QWidget> shown_;
+    QString shownKey_;
     // The current card's Leave visible / Fix / Cover row.
     QPointer<QWidget> actions_;
     QWidget* slack_ = nullptr;
