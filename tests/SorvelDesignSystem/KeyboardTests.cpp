@@ -261,6 +261,31 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
     EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
 }
 
+// The page behind a sheet may draw itself again while the sheet is up (a saved choice shown): the
+// keyboard goes back to the control of the opener's name, not to wherever Qt hands it.
+TEST_F(KeyboardTest, AClosingSheetGivesTheKeyboardToTheOpenerDrawnAgain)
+{
+    QWidget window;
+    SorvelButton* other = showWithTheKeyboardOnAButton(window);
+    auto* opener = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+    opener->setObjectName(QStringLiteral("page.add"));
+    window.layout()->addWidget(opener);
+    opener->show();
+    opener->setFocus();
+    auto* sheet = new QWidget;
+    (new QVBoxLayout(sheet))->addWidget(new SorvelButton("Save", SorvelPrimaryButtonStyle{}));
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    delete opener;
+    auto* again = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+    again->setObjectName(QStringLiteral("page.add"));
+    window.layout()->addWidget(again);
+    again->show();
+    host->dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_FALSE(other->hasFocus());
+}
+
 // While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in
 // the sheet, and once they are enabled again (the save failed and says why) the keyboard is back
 // on the control it was on, Tab goes round the sheet and Escape closes it.

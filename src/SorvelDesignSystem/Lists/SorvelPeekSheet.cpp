@@ -121,8 +121,10 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 {
     QWidget* window = anchor->window();
     auto* host = new SorvelSheetHost(window, sheet, std::move(onDismiss));
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window) {
         host->previousFocus_ = focus;
+        host->previousFocusName_ = focus->objectName();
+    }
     host->relayout();
     host->show();
     host->raise();
@@ -189,8 +191,17 @@ void SorvelSheetHost::dismiss()
     if (dismissing_)
         return;
     dismissing_ = true;
-    if (previousFocus_ && previousFocus_->isVisible() && !isAncestorOf(previousFocus_))
-        previousFocus_->setFocus(Qt::OtherFocusReason);
+    // The control that opened the sheet, else the one of its name that took its place while the
+    // sheet was up (the page behind was drawn again).
+    QWidget* back = previousFocus_;
+    if (!back && window_ && !previousFocusName_.isEmpty())
+        for (QWidget* again : window_->findChildren<QWidget*>(previousFocusName_))
+            if (again->isVisible() && again->isEnabled() && !isAncestorOf(again)) {
+                back = again;
+                break;
+            }
+    if (back && back->isVisible() && !isAncestorOf(back))
+        back->setFocus(Qt::OtherFocusReason);
     hide();
     if (onDismiss_)
         onDismiss_();

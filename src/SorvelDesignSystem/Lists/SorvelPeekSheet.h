@@ -64,6 +64,7 @@ private:
     QPointer<QWidget> window_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
+    QString previousFocusName_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
     // The control whose keyboard the host holds while it is disabled (the sheet's work runs); it
