@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <utility>
+
 namespace sorvel {
 
 namespace {
@@ -34,9 +36,12 @@ bool takesTab(QWidget* widget)
 MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidget*()> currentScreen)
     : QObject(view), view_(view), sidebar_(sidebar), currentScreen_(std::move(currentScreen))
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now)
-            later(&MainKeyboard::landIfLost);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now)
+            return;
+        if (old && inView(old) && !old->objectName().isEmpty())
+            lostName_ = old->objectName();
+        later(&MainKeyboard::landIfLost);
     });
     qApp->installEventFilter(this);
 }
@@ -114,6 +119,7 @@ bool MainKeyboard::moveFocus(bool next)
     // the next control of the same screen after the one that went, else where the content starts.
     if (!focus || !focus->isVisible()) {
         successor_ = nullptr;
+        lostName_ = focus ? focus->objectName() : QString();
         QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
         for (QWidget* widget = focus ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
              widget = widget->nextInFocusChain())
@@ -217,8 +223,17 @@ void MainKeyboard::landUnlessInTheScreen()
 void MainKeyboard::landIfLost()
 {
     const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
+    const QString lostName = std::exchange(lostName_, QString());
     if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
         return;
+    // The control drawn again in its place (its screen made its rows anew) keeps the learner's place.
+    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+    if (!lostName.isEmpty())
+        for (QWidget* again : (screen ? screen : view_.data())->findChildren<QWidget*>(lostName))
+            if (takesTab(again) && !inSidebar(again)) {
+                keyboardOf(again)->setFocus(Qt::OtherFocusReason);
+                return;
+            }
     if (successor && successor->isVisible() && successor->isEnabled() && inView(successor))
         successor->setFocus(Qt::OtherFocusReason);
     else

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -15,7 +16,8 @@ namespace sorvel {
 //  - when a screen opens, when the focused widget goes (hidden or deleted) and when the window
 //    comes back with the focus in the sidebar the learner did not put there (nor a click or Tab of
 //    theirs: a sheet opened from the sidebar giving it back as it goes), the keyboard lands in
-//    the content: where the screen puts it itself, else after a control that went on the next one,
+//    the content: where the screen puts it itself, else on the control drawn again in the place of
+//    one that went (the same name), else after a control that went on the next one,
 //    else on the control the screen names (its focus proxy) or its first; the sidebar has the
 //    keyboard only when the learner takes it there (a click, Tab).
 class MainKeyboard : public QObject {
@@ -51,6 +53,8 @@ private:
     std::function<QWidget*()> currentScreen_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
+    // The name of the control that went with the keyboard: one drawn again in its place takes it.
+    QString lostName_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
 };

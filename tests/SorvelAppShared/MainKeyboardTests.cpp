@@ -1,0 +1,62 @@
+// The main view's keyboard when the control that has it goes: a screen that makes its rows anew
+// (fresh data, a redraw) keeps the learner's place on the control of the same name; a control gone
+// for good hands it on to the next one of the screen.
+#include "SorvelAppShared/Root/MainKeyboard.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+SorvelButton* named(const char* name, QBoxLayout* layout)
+{
+    auto* button = new SorvelButton(QString::fromLatin1(name), SorvelSecondaryButtonStyle{});
+    button->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(button);
+    button->show();
+    return button;
+}
+
+TEST(MainKeyboard, AControlMadeAgainKeepsTheKeyboardAndOneGoneHandsItOn)
+{
+    QWidget view;
+    auto* row = new QHBoxLayout(&view);
+    auto* sidebar = new QWidget;
+    auto* sideColumn = new QVBoxLayout(sidebar);
+    named("side.first", sideColumn);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    row->addWidget(sidebar);
+    row->addWidget(screen);
+    named("screen.first", column);
+    SorvelButton* rowButton = named("screen.row.2", column);
+    named("screen.last", column);
+    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
+    view.resize(600, 400);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    rowButton->setFocus(Qt::TabFocusReason);
+    delete rowButton;
+    SorvelButton* again = named("screen.row.2", column);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), again) << qPrintable(QApplication::focusWidget()->objectName());
+
+    delete again;
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "gone for good: the keyboard stays in the screen, "
+                                                                    << qPrintable(QApplication::focusWidget()->objectName());
+}
+
+} // namespace
