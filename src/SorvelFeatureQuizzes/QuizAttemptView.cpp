@@ -317,17 +317,29 @@ void QuizAttemptView::render()
     const Landing landing{.phase = state.phase == Phase::reviewingAnswers ? Phase::reviewing : state.phase,
                           .questionId = isQuestionPhase(state.phase) ? state.currentQuestionId : std::nullopt,
                           .revealed = isQuestionPhase(state.phase) && model_->navigation().isAnswerLocked(state.currentQuestionId)};
-    const bool moved = landed_ != landing;
+    // Where the learner has taken the keyboard on the screen it last landed on.
+    if (landed_ && landed_ == keyboardLanded_ && !focusedName.isEmpty())
+        learnersPlace_ = focusedName;
+    // That screen shown again (the finished attempt read once more): the keyboard stays where the
+    // learner took it, or goes back to that control, rather than land again.
+    const bool shownAgain = landed_ != landing && landing == keyboardLanded_;
+    const bool moved = landed_ != landing && !shownAgain;
     landed_ = landing;
     if (moved)
         landingTries_ = 0;
+    if (shownAgain)
+        landingPending_ = false;
     // Once the new controls are shown: a widget takes the focus only then.
-    postCall(this, [self = QPointer(this), focusedName, focusedWidget, moved] {
+    postCall(this, [self = QPointer(this), focusedName, focusedWidget, moved, shownAgain] {
         if (!self)
             return;
         // Only a control the redraw took away gives its focus back; one still there lost it to the learner.
         const bool takenAway = !focusedName.isEmpty() && (!focusedWidget || !takesFocus(focusedWidget));
-        self->keepKeyboard(takenAway ? focusedName : QString(), moved);
+        QWidget* now = QApplication::focusWidget();
+        if (shownAgain && !(now && now->isVisible()))
+            self->keepKeyboard(self->learnersPlace_, false);
+        else
+            self->keepKeyboard(takenAway ? focusedName : QString(), moved);
     });
     checkSourceFile();
     const QString key = model_->imports().importRequestId().value_or(QString()) + QLatin1Char(':') +
@@ -414,6 +426,7 @@ void QuizAttemptView::keepKeyboard(const QString& focusedName, bool moved)
     }
     if (QWidget* target = landingTarget()) {
         landingPending_ = false;
+        keyboardLanded_ = landed_;
         target->setFocus(Qt::OtherFocusReason);
         return;
     }

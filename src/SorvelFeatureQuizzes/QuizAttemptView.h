@@ -124,6 +124,8 @@ private:
         bool operator==(const Landing&) const = default;
     };
     std::optional<Landing> landed_;
+    std::optional<Landing> keyboardLanded_;
+    QString learnersPlace_;
     bool landingPending_ = false;
     int landingTries_ = 0;
     QuizQuestionScreen* question_ = nullptr;

@@ -14,6 +14,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
@@ -1287,6 +1288,38 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     EXPECT_TRUE(landsOn([](const QString& name) { return name.startsWith("quiz.completed."); })) << focusedName().toStdString();
     EXPECT_LE(presses, 16);
+}
+
+// A finished attempt read again (its link followed, the quiz loaded anew) shows the results it
+// showed: the keyboard stays where the learner took it there rather than land again.
+TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearnerTookIt)
+{
+    openDemo();
+    click(QStringLiteral("quiz.setup.start"));
+    click(QStringLiteral("quiz.option.q1.Nucleus"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+    click(QStringLiteral("quiz.footer.next"));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return model().state().phase == Phase::completed && focused && focused->objectName().startsWith("quiz.completed.");
+    }));
+    auto* home = find(QStringLiteral("quiz.completed.home"));
+    ASSERT_NE(home, nullptr);
+    home->setFocus(Qt::TabFocusReason);
+    bool loadedAgain = false;
+    model().loading().load([&] { loadedAgain = true; });
+    ASSERT_TRUE(waitUntil([&] { return loadedAgain && model().state().phase == Phase::completed; }));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("quiz.completed.home"));
 }
 
 // In test mode Sure moves straight on: the keyboard lands on the next question's answer.
