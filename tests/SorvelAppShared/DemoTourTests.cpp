@@ -3522,7 +3522,9 @@ protected:
     {
         if (QApplication::activePopupWidget())
             return;
-        // A screen or a sheet may hand the keyboard on once it has laid out.
+        // A screen or a sheet may hand the keyboard on once it has laid out (on a busy machine, a
+        // few paints later).
+        processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000));
         Tour::settled(std::chrono::milliseconds(20));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr) << "no widget has the keyboard " << when.toStdString();
@@ -3551,7 +3553,8 @@ protected:
     // text or a widget Tab cannot leave.
     QStringList missedByTab()
     {
-        QWidget* start = QApplication::focusWidget();
+        // A screen may draw the control again while Tab goes round (its part changed).
+        const QPointer<QWidget> start = QApplication::focusWidget();
         QWidget* window = start ? start->window() : this->root.get();
         QWidget* content = front(window);
         QList<QPointer<QWidget>> expected;
