@@ -143,6 +143,62 @@ TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
     EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
 }
 
+// A text of thousands of lines, some of hundreds of characters, with blocks of one line and of
+// hundreds (a code fence, a table), and a fence left open to the end: its blocks are those its parts
+// give alone, wherever their lines fall in the text.
+TEST(MarkdownBlockLongText, ReadsAsItsPartsAlone)
+{
+    QString text;
+    QList<Block> expected;
+    const auto joinedLines = [](const QStringList& lines) { return lines.join(u'\n'); };
+    for (int n = 0; n < 300; ++n) {
+        const QString number = QString::number(n);
+        text += "# h" + number + "\n";
+        expected.append(Block::heading(1, "h" + number));
+
+        QStringList paragraph;
+        for (int k = 0; k <= n % 7; ++k)
+            paragraph.append(k == 1 && n % 5 == 0 ? QString(500 + n, u'x') : "p" + number + "." + QString::number(k));
+        text += joinedLines(paragraph) + "\n";
+        expected.append(Block::paragraph(joinedLines(paragraph)));
+
+        QList<MarkdownListItem> listItems;
+        for (int k = 0; k <= n % 4; ++k) {
+            const QString item = "i" + number + "." + QString::number(k);
+            text += "- " + item + "\n";
+            listItems.append({item, 0, QStringLiteral("•")});
+        }
+        expected.append(items(listItems));
+
+        QStringList code;
+        for (int k = 0; k < (n % 37) * (n % 3 == 0 ? 20 : 1); ++k)
+            code.append("c" + number + "." + QString::number(k));
+        text += "\n```\n" + joinedLines(code) + (code.isEmpty() ? "" : "\n") + "```\n";
+        expected.append(Block::code(joinedLines(code)));
+
+        MarkdownTable table;
+        table.header = {SourceText("a" + number), "b"};
+        table.alignments = {Align::leading, Align::leading};
+        text += "| a" + number + " | b |\n|---|---|\n";
+        for (int k = 0; k < (n % 4) * (n % 50 == 7 ? 150 : 1); ++k) {
+            const QString cell = "r" + QString::number(k);
+            text += "| " + cell + " | s |\n";
+            table.rows.append({SourceText(cell), "s"});
+        }
+        expected.append(Block::makeTable(table));
+    }
+    QStringList open;
+    for (int k = 0; k < 700; ++k)
+        open.append("o" + QString::number(k));
+    text += "```\n" + joinedLines(open);
+    expected.append(Block::code(joinedLines(open)));
+
+    const QList<Block> blocks = Block::parse(text);
+    ASSERT_EQ(blocks.size(), expected.size());
+    for (qsizetype k = 0; k < blocks.size(); ++k)
+        ASSERT_EQ(blocks[k], expected[k]) << "block " << k;
+}
+
 // The blocks share the text they were read from: changing or dropping that text afterwards leaves
 // them as they were, whether it came as a string or as a view of one.
 TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)

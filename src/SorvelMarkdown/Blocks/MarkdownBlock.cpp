@@ -17,7 +17,80 @@ namespace sorvel {
 namespace {
 
 using namespace characters;
-using Lines = std::vector<QStringView>;
+
+// The lines of a text split at LF, without it (a text ending in LF ends in an empty line), split as
+// the parse reaches them, eight characters at a time where the processor can. The parse never looks
+// back at a line it has passed, so those are let go: a long text's lines are never all held at
+// once, where a list of them all would be megabytes the allocator maps afresh for each text.
+class Lines {
+public:
+    explicit Lines(QStringView text) : chars_(text.utf16()), size_(text.size()) {}
+
+    // Whether the text has line `k`, which must not be before a line passed.
+    bool has(size_t k)
+    {
+        Q_ASSERT(k >= first_);
+        while (k - first_ >= kept_.size()) {
+            if (done_)
+                return false;
+            splitMore();
+        }
+        return true;
+    }
+    // Line `k`, which `has` found.
+    QStringView operator[](size_t k) const { return kept_[k - first_]; }
+    // The lines before `k` are not looked at again.
+    void passTo(size_t k)
+    {
+        const size_t passed = k - first_;
+        // Dropped in batches, and only once they are most of what is kept, so that each line is
+        // moved at most about once.
+        if (passed < 256 || passed * 2 < kept_.size())
+            return;
+        kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(passed));
+        first_ = k;
+    }
+
+private:
+    // The lines that end in the next stretch of the text; the last line once the text ends.
+    void splitMore()
+    {
+        constexpr qsizetype stretch = 512; // a multiple of eight
+        qsizetype p = scanned_;
+        const qsizetype stop = std::min(size_, p + stretch);
+#if defined(__SSE2__)
+        const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+        for (; p + 8 <= stop; p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars_ + p));
+            // Two bits for each line feed.
+            for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lineFeed))); mask; mask &= mask - 1, mask &= mask - 1) {
+                const qsizetype at = p + qCountTrailingZeroBits(mask) / 2;
+                kept_.emplace_back(chars_ + start_, at - start_);
+                start_ = at + 1;
+            }
+        }
+#endif
+        for (; p < stop; ++p) {
+            if (chars_[p] == u'\n') {
+                kept_.emplace_back(chars_ + start_, p - start_);
+                start_ = p + 1;
+            }
+        }
+        scanned_ = p;
+        if (p == size_) {
+            kept_.emplace_back(chars_ + start_, size_ - start_);
+            done_ = true;
+        }
+    }
+
+    const char16_t* chars_;
+    qsizetype size_;
+    qsizetype start_ = 0;   // of the line being split
+    qsizetype scanned_ = 0; // characters looked at
+    bool done_ = false;
+    size_t first_ = 0; // the number of the first line kept
+    std::vector<QStringView> kept_;
+};
 
 constexpr QLatin1StringView fenceMarker{"```"};
 
@@ -33,7 +106,7 @@ struct Source {
     SourceText slice(QStringView part) const { return SourceText::slice(text, part); }
     // Lines [begin, end) as they stand, line ends included: lines are consecutive stretches of the
     // text, one line end apart.
-    QStringView lines(const Lines& all, size_t begin, size_t end) const
+    QStringView lines(Lines& all, size_t begin, size_t end) const
     {
         if (begin >= end)
             return {};
@@ -119,12 +192,12 @@ bool isDelimiterRow(QStringView t)
 }
 
 // `t`: line i trimmed.
-std::optional<size_t> isTableStart(const Lines& lines, size_t i, QStringView t)
+std::optional<size_t> isTableStart(Lines& lines, size_t i, QStringView t)
 {
-    if (i + 1 >= lines.size() || !isRow(t) || !isDelimiterRow(trimmedHorizontally(lines[i + 1])))
+    if (!lines.has(i + 1) || !isRow(t) || !isDelimiterRow(trimmedHorizontally(lines[i + 1])))
         return std::nullopt;
     size_t end = i + 2;
-    while (end < lines.size() && isRow(trimmedHorizontally(lines[end])))
+    while (lines.has(end) && isRow(trimmedHorizontally(lines[end])))
         ++end;
     return end;
 }
@@ -139,7 +212,7 @@ QList<SourceText> trimmedCells(const Source& source, QStringView t)
     return out;
 }
 
-std::optional<MarkdownTable> parse(const Source& source, const Lines& lines, size_t begin, size_t end)
+std::optional<MarkdownTable> parse(const Source& source, Lines& lines, size_t begin, size_t end)
 {
     if (end - begin < 2)
         return std::nullopt;
@@ -171,19 +244,19 @@ struct Taken {
     size_t next = 0;
 };
 
-std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, size_t i, QStringView t)
+std::optional<Taken> parseCodeFence(const Source& source, Lines& lines, size_t i, QStringView t)
 {
     if (!t.startsWith(fenceMarker))
         return std::nullopt;
     size_t k = i + 1;
-    for (; k < lines.size(); ++k) {
+    for (; lines.has(k); ++k) {
         if (trimmedHorizontally(lines[k]).startsWith(fenceMarker))
             return Taken{source.slice(source.lines(lines, i + 1, k)), k + 1};
     }
-    return Taken{source.slice(source.lines(lines, i + 1, k)), lines.size()};
+    return Taken{source.slice(source.lines(lines, i + 1, k)), k};
 }
 
-std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, size_t i, QStringView t)
+std::optional<Taken> parseDisplayMath(const Source& source, Lines& lines, size_t i, QStringView t)
 {
     static constexpr std::pair<QLatin1StringView, QLatin1StringView> pairs[] = {
         {QLatin1StringView("$$"), QLatin1StringView("$$")},
@@ -200,7 +273,7 @@ std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, 
         }
         if (!trimmedHorizontally(a).isEmpty())
             continue;
-        for (size_t k = i + 1; k < lines.size(); ++k) {
+        for (size_t k = i + 1; lines.has(k); ++k) {
             if (trimmedHorizontally(lines[k]) == close) {
                 const QStringView math = trimmedFully(source.lines(lines, i + 1, k));
                 if (math.isEmpty())
@@ -313,13 +386,13 @@ QString numberMarker(qint64 number)
     return QString(reinterpret_cast<const QChar*>(digits + at), qsizetype(std::size(digits)) - at);
 }
 
-std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source& source, const Lines& lines, size_t i)
+std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source& source, Lines& lines, size_t i)
 {
     QVarLengthArray<qsizetype, 8> indents;
     std::array<std::optional<qint64>, 4> lastNumbers; // by depth
     QVarLengthArray<MarkdownListItem, 16> items; // made into the list once, at its final size
     size_t k = i;
-    for (; k < lines.size(); ++k) {
+    for (; lines.has(k); ++k) {
         const QStringView line = lines[k];
         const auto item = parseListItem(line);
         if (!item && k == i)
@@ -363,11 +436,11 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
     return std::pair{QList<MarkdownListItem>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())), k};
 }
 
-std::optional<Taken> parseQuote(const Source& source, const Lines& lines, size_t i)
+std::optional<Taken> parseQuote(const Source& source, Lines& lines, size_t i)
 {
     QVarLengthArray<QStringView, 16> parts;
     size_t k = i;
-    for (; k < lines.size(); ++k) {
+    for (; lines.has(k); ++k) {
         const QStringView t = trimmedHorizontally(lines[k]);
         if (!isCharacter(t, 0, u'>'))
             break;
@@ -464,18 +537,15 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
 {
     const Source source{text};
     const QStringView markdown = text;
-    Lines lines;
-    // Room for lines of 16 characters on average, so that a text of short lines (lists, tables,
-    // code) is not copied as the list grows; texts of longer lines leave the rest unused.
-    lines.reserve(size_t(markdown.size() / 16) + 16);
-    appendLines(markdown, lines);
+    Lines lines(markdown);
 
     QList<MarkdownBlock> blocks;
     // Not reserved on a guess: blocks are relocatable, so the list grows by reallocation, in place
     // once it is large, while a generous reserve is memory the allocator maps afresh for each text.
     std::vector<QStringView> pending;
     size_t i = 0;
-    while (i < lines.size()) {
+    while (lines.has(i)) {
+        lines.passTo(i);
         const QStringView t = trimmedHorizontally(lines[i]);
         if (t.isEmpty() || !mayStartBlock(t.front())) {
             pending.push_back(lines[i]);
