@@ -103,10 +103,10 @@ qsizetype inlineRuns(const SourceText& text)
                 runs += inlineRuns(item.text);
             break;
         case MarkdownBlock::Kind::table:
-            for (const auto& cell : block.table().header)
+            for (const auto& cell : block.table().header())
                 runs += inlineRuns(cell);
-            for (const auto& row : block.table().rows)
-                for (const auto& cell : row)
+            for (qsizetype row = 0; row < block.table().rowCount(); ++row)
+                for (const auto& cell : block.table().row(row))
                     runs += inlineRuns(cell);
             break;
         case MarkdownBlock::Kind::code:

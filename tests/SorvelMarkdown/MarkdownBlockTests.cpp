@@ -15,9 +15,9 @@ void PrintTo(const MarkdownBlock& block, std::ostream* os)
         *os << " [" << item.depth << " " << item.marker.toStdString() << " " << item.text.toStdString() << "]";
     if (block.kind == MarkdownBlock::Kind::table) {
         *os << " header ";
-        for (qsizetype c = 0; c < block.table().header.size(); ++c)
-            *os << (c > 0 ? "|" : "") << block.table().header[c].toStdString();
-        *os << " rows " << block.table().rows.size();
+        for (size_t c = 0; c < block.table().header().size(); ++c)
+            *os << (c > 0 ? "|" : "") << block.table().header()[c].toStdString();
+        *os << " rows " << block.table().rowCount();
     }
     *os << "}";
 }
@@ -111,19 +111,40 @@ TEST(MarkdownBlockTable, AlignsPadsAndCuts)
     const auto blocks = Block::parse(u"intro\n| a | b |\n|:--|--:|\n| 1 |\n| x | y | z |\n|:-:| c |\nafter");
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(blocks[0], Block::paragraph("intro"));
-    MarkdownTable expected;
-    expected.header = {"a", "b"};
-    expected.alignments = {Align::leading, Align::trailing};
-    expected.rows = {{"1", ""}, {"x", "y"}, {":-:", "c"}};
-    EXPECT_EQ(blocks[1], Block::makeTable(expected));
+    EXPECT_EQ(blocks[1], Block::makeTable(MarkdownTable({"a", "b"}, {Align::leading, Align::trailing},
+                                                        {{"1", ""}, {"x", "y"}, {":-:", "c"}})));
     EXPECT_EQ(blocks[2], Block::paragraph("after"));
+}
+
+// A table's cells are read by header and row, each row as wide as the header, whether the table was
+// parsed or made from rows (which are cut or padded to the header).
+TEST(MarkdownBlockTable, CellsByRowAndColumn)
+{
+    const auto cellsOf = [](const MarkdownTable& table) {
+        QList<QStringList> rows{{}};
+        for (const SourceText& cell : table.header())
+            rows.back().append(cell.toString());
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
+            rows.append(QStringList());
+            for (const SourceText& cell : table.row(r))
+                rows.back().append(cell.toString());
+        }
+        return rows;
+    };
+    const QList<QStringList> expected = {{"a", "b", "c"}, {"1", "2", "3"}, {"4", "", ""}, {"7", "8", "9"}};
+    const auto parsed = Block::parse(u"| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 |\n| 7 | 8 | 9 | 10 |");
+    ASSERT_EQ(parsed.size(), 1);
+    EXPECT_EQ(cellsOf(parsed[0].table()), expected);
+    EXPECT_EQ(cellsOf(MarkdownTable({"a", "b", "c"}, {}, {{"1", "2", "3"}, {"4"}, {"7", "8", "9", "10"}})), expected);
+    EXPECT_EQ(cellsOf(MarkdownTable({"a"}, {})), QList<QStringList>{{"a"}});
+    EXPECT_EQ(cellsOf(Block::paragraph("x").table()), QList<QStringList>{{}});
 }
 
 TEST(MarkdownBlockTable, DelimiterRowRules)
 {
     const auto alignments = [](const QString& delimiter) {
         const auto blocks = Block::parse(QStringLiteral("| a |\n") + delimiter);
-        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table().alignments
+        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table().alignments()
                                                                          : QList<Align>{};
     };
     EXPECT_EQ(alignments("|:---:|--|-:-|"), (QList<Align>{Align::center, Align::leading, Align::leading}));
@@ -138,7 +159,7 @@ TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
     EXPECT_EQ(Block::parse(u"| a | b |\n| x | y |"), QList<Block>{Block::paragraph("| a | b |\n| x | y |")});
     const auto blocks = Block::parse(u"| a |\n|---|\n| 1 |\n| 2\n- x");
     ASSERT_EQ(blocks.size(), 3);
-    EXPECT_EQ(blocks[0].table().rows, QList<QList<SourceText>>{{"1"}});
+    EXPECT_EQ(blocks[0].table(), MarkdownTable({"a"}, {Align::leading}, {{"1"}}));
     EXPECT_EQ(blocks[1], Block::paragraph("| 2"));
     EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
 }
@@ -176,16 +197,14 @@ TEST(MarkdownBlockLongText, ReadsAsItsPartsAlone)
         text += "\n```\n" + joinedLines(code) + (code.isEmpty() ? "" : "\n") + "```\n";
         expected.append(Block::code(joinedLines(code)));
 
-        MarkdownTable table;
-        table.header = {SourceText("a" + number), "b"};
-        table.alignments = {Align::leading, Align::leading};
+        QList<QList<SourceText>> rows;
         text += "| a" + number + " | b |\n|---|---|\n";
         for (int k = 0; k < (n % 4) * (n % 50 == 7 ? 150 : 1); ++k) {
             const QString cell = "r" + QString::number(k);
             text += "| " + cell + " | s |\n";
-            table.rows.append({SourceText(cell), "s"});
+            rows.append({SourceText(cell), "s"});
         }
-        expected.append(Block::makeTable(table));
+        expected.append(Block::makeTable(MarkdownTable({SourceText("a" + number), "b"}, {Align::leading, Align::leading}, rows)));
     }
     QStringList open;
     for (int k = 0; k < 700; ++k)

@@ -202,39 +202,33 @@ std::optional<size_t> isTableStart(Lines& lines, size_t i, QStringView t)
     return end;
 }
 
-QList<SourceText> trimmedCells(const Source& source, QStringView t)
-{
-    const Cells cells = splitRow(t);
-    QList<SourceText> out;
-    out.reserve(cells.size());
-    for (const auto cell : cells)
-        out.append(source.slice(trimmedHorizontally(cell)));
-    return out;
-}
-
 std::optional<MarkdownTable> parse(const Source& source, Lines& lines, size_t begin, size_t end)
 {
     if (end - begin < 2)
         return std::nullopt;
-    MarkdownTable result;
-    result.header = trimmedCells(source, trimmedHorizontally(lines[begin]));
+    const Cells header = splitRow(trimmedHorizontally(lines[begin]));
+    const qsizetype columns = header.size();
+    QList<SourceText> cells;
+    cells.reserve(columns * qsizetype(end - begin - 1));
+    for (const auto cell : header)
+        cells.append(source.slice(trimmedHorizontally(cell)));
+    for (size_t k = begin + 2; k < end; ++k) {
+        // Cut or padded to the header's width.
+        const Cells row = splitRow(trimmedHorizontally(lines[k]));
+        for (qsizetype c = 0; c < columns; ++c)
+            cells.append(c < row.size() ? source.slice(trimmedHorizontally(row[c])) : SourceText());
+    }
     const Cells delimiters = splitRow(trimmedHorizontally(lines[begin + 1]));
-    result.alignments.reserve(delimiters.size());
-    result.rows.reserve(qsizetype(end - begin - 2));
+    QList<MarkdownTable::Alignment> alignments;
+    alignments.reserve(delimiters.size());
     for (const auto cell : delimiters) {
         const QStringView c = trimmedHorizontally(cell);
         if (c.endsWith(u':'))
-            result.alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center
-                                                        : MarkdownTable::Alignment::trailing);
+            alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center : MarkdownTable::Alignment::trailing);
         else
-            result.alignments.append(MarkdownTable::Alignment::leading);
+            alignments.append(MarkdownTable::Alignment::leading);
     }
-    for (size_t k = begin + 2; k < end; ++k) {
-        QList<SourceText> row = trimmedCells(source, trimmedHorizontally(lines[k]));
-        row.resize(result.header.size());
-        result.rows.append(std::move(row));
-    }
-    return result;
+    return MarkdownTable::fromCells(std::move(cells), columns, std::move(alignments));
 }
 
 } // namespace table
@@ -497,33 +491,65 @@ bool mayStartBlock(QChar c)
 
 } // namespace
 
+MarkdownTable::MarkdownTable(const QList<SourceText>& header, QList<Alignment> alignments,
+                             const QList<QList<SourceText>>& rows)
+    : alignments_(std::move(alignments)), columns_(header.size()), rows_(rows.size())
+{
+    cells_.reserve(columns_ * (rows_ + 1));
+    cells_.append(header);
+    for (const auto& row : rows)
+        for (qsizetype c = 0; c < columns_; ++c)
+            cells_.append(c < row.size() ? row[c] : SourceText());
+}
+
+MarkdownTable MarkdownTable::fromCells(QList<SourceText> cells, qsizetype columns, QList<Alignment> alignments)
+{
+    Q_ASSERT(columns > 0 && cells.size() % columns == 0);
+    MarkdownTable table;
+    table.rows_ = cells.size() / columns - 1;
+    table.cells_ = std::move(cells);
+    table.alignments_ = std::move(alignments);
+    table.columns_ = columns;
+    return table;
+}
+
+struct MarkdownBlock::ListParts final : Parts {
+    explicit ListParts(QList<MarkdownListItem> items) : list(std::move(items)) {}
+    const QList<MarkdownListItem>* items() const override { return &list; }
+    const QList<MarkdownListItem> list;
+};
+
+struct MarkdownBlock::TableParts final : Parts {
+    explicit TableParts(MarkdownTable table) : cells(std::move(table)) {}
+    const MarkdownTable* table() const override { return &cells; }
+    const MarkdownTable cells;
+};
+
 const QList<MarkdownListItem>& MarkdownBlock::items() const
 {
     static const QList<MarkdownListItem> none;
-    return parts_ ? parts_->items : none;
+    const QList<MarkdownListItem>* items = parts_ ? parts_->items() : nullptr;
+    return items ? *items : none;
 }
 
 const MarkdownTable& MarkdownBlock::table() const
 {
     static const MarkdownTable none;
-    return parts_ ? parts_->table : none;
+    const MarkdownTable* table = parts_ ? parts_->table() : nullptr;
+    return table ? *table : none;
 }
 
 MarkdownBlock MarkdownBlock::list(QList<MarkdownListItem> items)
 {
     MarkdownBlock block = withText(Kind::list, {});
-    auto* parts = new Parts;
-    parts->items = std::move(items);
-    block.parts_.reset(parts);
+    block.parts_.reset(new ListParts(std::move(items)));
     return block;
 }
 
 MarkdownBlock MarkdownBlock::makeTable(MarkdownTable table)
 {
     MarkdownBlock block = withText(Kind::table, {});
-    auto* parts = new Parts;
-    parts->table = std::move(table);
-    block.parts_.reset(parts);
+    block.parts_.reset(new TableParts(std::move(table)));
     return block;
 }
 

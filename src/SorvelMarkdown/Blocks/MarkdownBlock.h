@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <span>
+
 namespace sorvel {
 
 struct MarkdownListItem {
@@ -17,14 +19,32 @@ struct MarkdownListItem {
     bool operator==(const MarkdownListItem&) const = default;
 };
 
-struct MarkdownTable {
+// A table's header and rows, every row exactly as wide as the header. Its cells are kept in one
+// list, the header's first and then each row's, rather than a list for each row.
+class MarkdownTable {
+public:
     enum class Alignment { leading, center, trailing };
+    using Cells = std::span<const SourceText>;
 
-    QList<SourceText> header;
-    QList<Alignment> alignments;    // one per delimiter cell, not matched to the header
-    QList<QList<SourceText>> rows; // each exactly as wide as the header
+    MarkdownTable() = default;
+    // Rows wider than the header are cut to it, narrower ones padded with empty cells.
+    MarkdownTable(const QList<SourceText>& header, QList<Alignment> alignments, const QList<QList<SourceText>>& rows = {});
+    // `cells`: `columns` header cells, then `columns` for each row.
+    static MarkdownTable fromCells(QList<SourceText> cells, qsizetype columns, QList<Alignment> alignments);
+
+    Cells header() const { return Cells(cells_.constData(), size_t(columns_)); }
+    qsizetype rowCount() const { return rows_; }
+    Cells row(qsizetype row) const { return Cells(cells_.constData() + (row + 1) * columns_, size_t(columns_)); }
+    // One per delimiter cell, not matched to the header.
+    const QList<Alignment>& alignments() const { return alignments_; }
 
     bool operator==(const MarkdownTable&) const = default;
+
+private:
+    QList<SourceText> cells_;
+    QList<Alignment> alignments_;
+    qsizetype columns_ = 0;
+    qsizetype rows_ = 0;
 };
 
 // One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
@@ -63,11 +83,15 @@ struct MarkdownBlock {
 
 private:
     // A list's items or a table, which few blocks have: kept outside the block, so that the many
-    // others stay small. Never changed once made, so copies of a block share it.
+    // others stay small, each kind at its own size. Never changed once made, so copies of a block
+    // share it.
     struct Parts : QSharedData {
-        QList<MarkdownListItem> items;
-        MarkdownTable table;
+        virtual ~Parts() = default;
+        virtual const QList<MarkdownListItem>* items() const { return nullptr; }
+        virtual const MarkdownTable* table() const { return nullptr; }
     };
+    struct ListParts;
+    struct TableParts;
     static MarkdownBlock withText(Kind kind, SourceText text)
     {
         MarkdownBlock block;

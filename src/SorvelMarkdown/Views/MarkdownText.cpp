@@ -326,19 +326,21 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, Weigh
 
     auto* content = new TableGrid(theme_.surface, theme_.surfaceMuted, theme_.border);
     QGridLayout* grid = content->grid();
-    const int columns = std::max<int>(1, int(table_.header.size()));
-    for (qsizetype c = 0; c < table_.header.size(); ++c)
-        grid->addWidget(cell(table_.header[c], c, true), 0, int(c));
+    const MarkdownTable::Cells header = table_.header();
+    const int columns = std::max<int>(1, int(header.size()));
+    for (size_t c = 0; c < header.size(); ++c)
+        grid->addWidget(cell(header[c], qsizetype(c), true), 0, int(c));
     grid->addWidget(new Divider(theme_.border), 1, 0, 1, columns);
     QColor faint = theme_.border;
     faint.setAlphaF(faint.alphaF() * 0.4);
     int row = 2;
-    for (qsizetype r = 0; r < table_.rows.size(); ++r) {
+    for (qsizetype r = 0; r < table_.rowCount(); ++r) {
         // bodyRow: the row's cells, then a fainter divider unless it is the last row.
-        for (qsizetype c = 0; c < table_.rows[r].size(); ++c)
-            grid->addWidget(cell(table_.rows[r][c], c, false), row, int(c));
+        const MarkdownTable::Cells cells = table_.row(r);
+        for (size_t c = 0; c < cells.size(); ++c)
+            grid->addWidget(cell(cells[c], qsizetype(c), false), row, int(c));
         ++row;
-        if (r + 1 < table_.rows.size())
+        if (r + 1 < table_.rowCount())
             grid->addWidget(new Divider(faint), row++, 0, 1, columns);
     }
     content->installEventFilter(this);
@@ -348,7 +350,7 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, Weigh
 
 MarkdownInlineText* MarkdownTableView::cell(const SourceText& text, qsizetype column, bool header)
 {
-    const auto alignment = column < table_.alignments.size() ? table_.alignments[column] : MarkdownTable::Alignment::leading;
+    const auto alignment = column < table_.alignments().size() ? table_.alignments()[column] : MarkdownTable::Alignment::leading;
     auto* view = new MarkdownInlineText(text, style_, header ? Weight::semibold : weight_, theme_.textPrimary, theme_);
     view->setContentsMargins(12, 8, 12, 8);
     view->setAlignment(alignment == MarkdownTable::Alignment::center     ? Qt::AlignHCenter

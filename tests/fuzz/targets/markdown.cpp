@@ -22,8 +22,8 @@ void blocks(const QString& text)
             FUZZ_CHECK(block.level >= 1 && block.level <= 6);
         for (const MarkdownListItem& item : block.items())
             FUZZ_CHECK(item.depth >= 0 && item.depth <= 3 && !item.marker.isEmpty());
-        for (const QList<SourceText>& row : block.table().rows)
-            FUZZ_CHECK(row.size() == block.table().header.size());
+        for (qsizetype row = 0; row < block.table().rowCount(); ++row)
+            FUZZ_CHECK(block.table().row(row).size() == block.table().header().size());
     }
 }
 
