@@ -566,8 +566,10 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     Lines lines(markdown);
 
     QList<MarkdownBlock> blocks;
-    // Not reserved on a guess: blocks are relocatable, so the list grows by reallocation, in place
-    // once it is large, while a generous reserve is memory the allocator maps afresh for each text.
+    // Room for a block every 64 characters, about what prose with lists, tables and code makes: a
+    // long text's list then grows once or not at all, where growing from nothing copies it at every
+    // step into memory the allocator has just mapped. Only the room used is ever touched.
+    blocks.reserve(markdown.size() / 64 + 8);
     std::vector<QStringView> pending;
     size_t i = 0;
     while (lines.has(i)) {
