@@ -124,6 +124,22 @@ TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
     EXPECT_EQ(stray.runs[3].object, 1);
 }
 
+// The dollar that may open a formula is looked for eight characters at a time, with the marks: a
+// formula is cut out wherever it falls in and across those groups, and a text without one is one
+// plain run.
+TEST(MarkdownInlineTextComposition, FindsFormulasWhereverTheyFall)
+{
+    for (qsizetype at = 0; at <= 17; ++at) {
+        const QString before(at, u'a'), after(17 - at, u'a');
+        const auto composed = MarkdownInlineText::attributedText(before + QStringLiteral("$x$") + after);
+        EXPECT_EQ(composed.formulas, QList<SourceText>{"x"}) << at;
+        EXPECT_EQ(composed.label, before + u'x' + after) << at;
+        const auto plain = MarkdownInlineText::attributedText(before + QStringLiteral("x") + after);
+        EXPECT_EQ(plain.runs, QList<InlineRun>{{before + u'x' + after}}) << at;
+        EXPECT_FALSE(plain.label) << at;
+    }
+}
+
 // Text that only formulas break up is read as written around their stand-ins, whether the span
 // rules have nothing to act on (line starts that look like blocks, blank lines, edge spaces), an
 // escaped dollar stands in it, or markup follows.

@@ -132,13 +132,14 @@ bool isMarkCharacter(char16_t c)
 // The first offset at or after `p`, before `end`, whose character may start or end a span (or, with
 // `unread`, is a CR or a surrogate), or `end`. Most text is none of them: eight characters are
 // looked at a time where the processor can.
-template <bool unread = false>
-qsizetype nextMark(const char16_t* chars, qsizetype p, qsizetype end)
+// With `withOther`, `other` as well.
+template <bool unread = false, bool withOther = false>
+qsizetype nextMark(const char16_t* chars, qsizetype p, qsizetype end, char16_t other = 0)
 {
 #if defined(__SSE2__)
     for (; p + 8 <= end; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + p));
-        __m128i hits = _mm_setzero_si128();
+        __m128i hits = withOther ? _mm_cmpeq_epi16(units, _mm_set1_epi16(short(other))) : _mm_setzero_si128();
         for (const char16_t mark : marks)
             hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(short(mark))));
         if constexpr (unread) {
@@ -152,7 +153,7 @@ qsizetype nextMark(const char16_t* chars, qsizetype p, qsizetype end)
 #endif
     for (; p < end; ++p) {
         const char16_t c = chars[p];
-        if (c < 128 ? markCharacters[c] || (unread && c == u'\r') : unread && (c & 0xF800) == 0xD800)
+        if ((withOther && c == other) || (c < 128 ? markCharacters[c] || (unread && c == u'\r') : unread && (c & 0xF800) == 0xD800))
             return p;
     }
     return end;
@@ -1119,6 +1120,11 @@ void InlineSpans::parse(QStringView paragraph, const std::vector<Line>& lines, S
 bool InlineSpans::isPlain(QStringView text)
 {
     return nextMark<true>(text.utf16(), 0, text.size()) == text.size();
+}
+
+bool InlineSpans::isPlainWithout(QStringView text, char16_t other)
+{
+    return nextMark<true, true>(text.utf16(), 0, text.size(), other) == text.size();
 }
 
 QString InlineSpans::decodeReference(QStringView reference)

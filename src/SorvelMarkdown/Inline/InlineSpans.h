@@ -51,6 +51,8 @@ public:
     // that may start or end a span, nor a NUL), and it holds no CR and no surrogate, which are read
     // otherwise than written.
     static bool isPlain(QStringView text);
+    // Whether it is plain and holds no `other` either, in the same one look at each character.
+    static bool isPlainWithout(QStringView text, char16_t other);
 };
 
 } // namespace sorvel

@@ -42,7 +42,7 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
     // Most texts a view shows (a heading, a list item, a table cell) hold neither a formula (which
     // needs a dollar or a backslash) nor anything the span rules act on: one plain run as written.
     AttributedText result;
-    if (std::find(text.begin(), text.end(), u'$') == text.end() && InlineSpans::isPlain(text)) {
+    if (InlineSpans::isPlainWithout(text, u'$')) {
         if (!text.isEmpty()) {
             InlineRun run(text);
             result.runs = QList<InlineRun>(std::make_move_iterator(&run), std::make_move_iterator(&run + 1));
