@@ -116,19 +116,22 @@ struct Source {
     }
 };
 
+// Made at its final size and filled in place.
 template <class Parts>
 QString joined(const Parts& parts, QStringView separator)
 {
-    qsizetype size = 0;
+    if (std::empty(parts))
+        return {};
+    qsizetype size = separator.size() * (qsizetype(std::size(parts)) - 1);
     for (const auto part : parts)
-        size += part.size() + separator.size();
-    QString out;
-    out.reserve(size);
+        size += part.size();
+    QString out(size, Qt::Uninitialized);
+    QChar* at = out.data();
     bool first = true;
     for (const auto part : parts) {
         if (!std::exchange(first, false))
-            out += separator;
-        out += part;
+            at = std::copy(separator.begin(), separator.end(), at);
+        at = std::copy(part.begin(), part.end(), at);
     }
     return out;
 }
@@ -417,11 +420,10 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
         } else if (line.startsWith(u' ') && !isBlank(line) && !items.isEmpty()) {
             SourceText& text = items.back().text;
             const QStringView more = trimmedHorizontally(line);
-            QString joined;
-            joined.reserve(text.size() + 1 + more.size());
-            joined += text.view();
-            joined += u' ';
-            joined += more;
+            QString joined(text.size() + 1 + more.size(), Qt::Uninitialized);
+            QChar* at = std::copy(text.begin(), text.end(), joined.data());
+            *at++ = u' ';
+            std::copy(more.begin(), more.end(), at);
             text = std::move(joined);
         } else {
             break;
