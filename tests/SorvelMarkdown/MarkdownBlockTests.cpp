@@ -240,6 +240,30 @@ TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)
     EXPECT_EQ(fromView, expected);
 }
 
+// A list's items, few or many, are kept by every copy of its block: dropping the other copies and
+// the text leaves them as they were.
+TEST(MarkdownBlockSharing, ListItemsStayWithEveryCopyOfTheirBlock)
+{
+    for (const int count : {1, 5, 16, 40}) {
+        QString text;
+        QList<MarkdownListItem> expected;
+        for (int k = 1; k <= count; ++k) {
+            const QString item = QStringLiteral("item %1").arg(k);
+            text += QStringLiteral("%1. %2\n").arg(k).arg(item) + (k % 3 == 0 ? QStringLiteral("   more\n") : QString());
+            expected.append({k % 3 == 0 ? item + QStringLiteral(" more") : item, 0, QStringLiteral("%1.").arg(k)});
+        }
+        auto source = std::make_unique<QString>(text);
+        auto blocks = std::make_unique<QList<Block>>(Block::parse(*source));
+        ASSERT_EQ(blocks->size(), 1) << count;
+        const Block copy = blocks->front();
+        source.reset();
+        blocks.reset();
+        EXPECT_EQ(copy, items(expected)) << count;
+        ASSERT_EQ(copy.items().size(), size_t(count));
+        EXPECT_EQ(copy.items().back().marker, QStringLiteral("%1.").arg(count));
+    }
+}
+
 // A stretch of a text shares its storage, yet made into a string it is a string of its own: it
 // ends in the terminating null where the stretch ends, and changing it leaves the stretch, the
 // stretches beside it and the text as they were, while the text lives and after it is gone.

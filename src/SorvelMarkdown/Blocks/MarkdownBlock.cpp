@@ -8,7 +8,10 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -383,11 +386,13 @@ QString numberMarker(qint64 number)
     return QString(reinterpret_cast<const QChar*>(digits + at), qsizetype(std::size(digits)) - at);
 }
 
-std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source& source, Lines& lines, size_t i)
+using ListItems = QVarLengthArray<MarkdownListItem, 16>; // moved into the block once, at its final size
+
+// The items of the list starting at line `i`, put in `items`, and the line after it.
+std::optional<size_t> parseList(const Source& source, Lines& lines, size_t i, ListItems& items)
 {
     QVarLengthArray<qsizetype, 8> indents;
     std::array<std::optional<qint64>, 4> lastNumbers; // by depth
-    QVarLengthArray<MarkdownListItem, 16> items; // made into the list once, at its final size
     size_t k = i;
     for (; lines.has(k); ++k) {
         const QStringView line = lines[k];
@@ -429,7 +434,7 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
             break;
         }
     }
-    return std::pair{QList<MarkdownListItem>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())), k};
+    return k;
 }
 
 std::optional<Taken> parseQuote(const Source& source, Lines& lines, size_t i)
@@ -515,10 +520,31 @@ MarkdownTable MarkdownTable::fromCells(QList<SourceText> cells, qsizetype column
     return table;
 }
 
+// A list's items in the same allocation as the parts, right after them.
 struct MarkdownBlock::ListParts final : Parts {
-    explicit ListParts(QList<MarkdownListItem> items) : list(std::move(items)) {}
-    const QList<MarkdownListItem>* items() const override { return &list; }
-    const QList<MarkdownListItem> list;
+    static ListParts* make(std::span<MarkdownListItem> items)
+    {
+        static_assert(sizeof(ListParts) % alignof(MarkdownListItem) == 0);
+        void* memory = ::operator new(sizeof(ListParts) + items.size() * sizeof(MarkdownListItem));
+        auto* parts = new (memory) ListParts;
+        MarkdownListItem* out = parts->first();
+        for (MarkdownListItem& item : items) {
+            new (out++) MarkdownListItem(std::move(item));
+            ++parts->count;
+        }
+        return parts;
+    }
+    ~ListParts() override { std::destroy_n(first(), count); }
+    // The allocation `make` made.
+    static void operator delete(void* memory) { ::operator delete(memory); }
+
+    Items items() const override { return Items(first(), count); }
+
+private:
+    ListParts() = default;
+    MarkdownListItem* first() const { return reinterpret_cast<MarkdownListItem*>(const_cast<ListParts*>(this) + 1); }
+
+    size_t count = 0;
 };
 
 struct MarkdownBlock::TableParts final : Parts {
@@ -527,11 +553,9 @@ struct MarkdownBlock::TableParts final : Parts {
     const MarkdownTable cells;
 };
 
-const QList<MarkdownListItem>& MarkdownBlock::items() const
+MarkdownBlock::Items MarkdownBlock::items() const
 {
-    static const QList<MarkdownListItem> none;
-    const QList<MarkdownListItem>* items = parts_ ? parts_->items() : nullptr;
-    return items ? *items : none;
+    return parts_ ? parts_->items() : Items();
 }
 
 const MarkdownTable& MarkdownBlock::table() const
@@ -541,10 +565,10 @@ const MarkdownTable& MarkdownBlock::table() const
     return table ? *table : none;
 }
 
-MarkdownBlock MarkdownBlock::list(QList<MarkdownListItem> items)
+MarkdownBlock MarkdownBlock::list(std::span<MarkdownListItem> items)
 {
     MarkdownBlock block = withText(Kind::list, {});
-    block.parts_.reset(new ListParts(std::move(items)));
+    block.parts_.reset(ListParts::make(items));
     return block;
 }
 
@@ -557,7 +581,7 @@ MarkdownBlock MarkdownBlock::makeTable(MarkdownTable table)
 
 bool MarkdownBlock::operator==(const MarkdownBlock& other) const
 {
-    return kind == other.kind && level == other.level && text == other.text && items() == other.items() &&
+    return kind == other.kind && level == other.level && text == other.text && std::ranges::equal(items(), other.items()) &&
            table() == other.table();
 }
 
@@ -640,10 +664,11 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
             }
         }
         if (c == u'-' || c == u'*' || c == u'+' || (c >= u'0' && c <= u'9')) {
-            if (auto list = parseList(source, lines, i)) {
+            ListItems items;
+            if (const auto end = parseList(source, lines, i, items)) {
                 flushParagraph(source, pending, blocks);
-                blocks.append(MarkdownBlock::list(std::move(list->first)));
-                i = list->second;
+                blocks.append(MarkdownBlock::list(std::span(items.data(), size_t(items.size()))));
+                i = *end;
                 continue;
             }
         }

@@ -56,8 +56,11 @@ struct MarkdownBlock {
     int level = 0; // heading
     SourceText text; // paragraph, heading, quote, code and math
 
-    // Empty unless the block is of that kind.
-    const QList<MarkdownListItem>& items() const;
+    using Items = std::span<const MarkdownListItem>;
+
+    // Empty unless the block is of that kind. A list's items are the block's: they last as long as
+    // a copy of it does.
+    Items items() const;
     const MarkdownTable& table() const;
 
     static MarkdownBlock paragraph(SourceText text) { return withText(Kind::paragraph, std::move(text)); }
@@ -67,7 +70,9 @@ struct MarkdownBlock {
         block.level = level;
         return block;
     }
-    static MarkdownBlock list(QList<MarkdownListItem> items);
+    // The items are moved into the block.
+    static MarkdownBlock list(std::span<MarkdownListItem> items);
+    static MarkdownBlock list(QList<MarkdownListItem> items) { return list(std::span(items.data(), size_t(items.size()))); }
     static MarkdownBlock quote(SourceText text) { return withText(Kind::quote, std::move(text)); }
     static MarkdownBlock code(SourceText text) { return withText(Kind::code, std::move(text)); }
     static MarkdownBlock math(SourceText text) { return withText(Kind::math, std::move(text)); }
@@ -87,7 +92,7 @@ private:
     // share it.
     struct Parts : QSharedData {
         virtual ~Parts() = default;
-        virtual const QList<MarkdownListItem>* items() const { return nullptr; }
+        virtual Items items() const { return {}; }
         virtual const MarkdownTable* table() const { return nullptr; }
     };
     struct ListParts;

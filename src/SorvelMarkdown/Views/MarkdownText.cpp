@@ -296,7 +296,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
     return new QWidget;
 }
 
-MarkdownListView::MarkdownListView(QList<MarkdownListItem> items, TextStyle style, Weight weight,
+MarkdownListView::MarkdownListView(MarkdownBlock::Items items, TextStyle style, Weight weight,
                                    QColor foregroundColor, MarkdownTheme theme, QWidget* parent)
     : QWidget(parent), style_(style), weight_(weight), foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
 {

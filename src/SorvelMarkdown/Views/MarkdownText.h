@@ -49,7 +49,7 @@ class MarkdownListView : public QWidget {
     Q_OBJECT
 
 public:
-    MarkdownListView(QList<MarkdownListItem> items, Theme::Typography::TextStyle style,
+    MarkdownListView(MarkdownBlock::Items items, Theme::Typography::TextStyle style,
                      Theme::Typography::Weight weight, QColor foregroundColor, MarkdownTheme theme,
                      QWidget* parent = nullptr);
 
