@@ -1,5 +1,6 @@
 #include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QJsonArray>
@@ -71,6 +72,11 @@ QuizAnswerTelemetry QuizAnswerTelemetry::fromJson(const QJsonValue& value)
 QJsonValue QuizAnswerTelemetry::toJson() const
 {
     return json::encodeFields(telemetryFields, *this);
+}
+
+void QuizAnswerTelemetry::toJson(json::CompactWriter& out) const
+{
+    json::writeFields(telemetryFields, *this, out);
 }
 
 size_t qHash(const QuizAnswerTelemetry& telemetry, size_t seed)

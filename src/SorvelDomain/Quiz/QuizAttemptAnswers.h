@@ -13,6 +13,10 @@
 // the server. Texts compare as stored.
 namespace sorvel {
 
+namespace json {
+class CompactWriter;
+}
+
 // Grading state of an answer on the server.
 enum class QuizAttemptAnswerStatus { pending, grading, graded, failed };
 SORVEL_ENUM_STRINGS(QuizAttemptAnswerStatus, {QuizAttemptAnswerStatus::pending, "pending"},
@@ -74,6 +78,8 @@ struct QuizAnswerTelemetry {
 
     static QuizAnswerTelemetry fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    // The same object, written straight (json::CompactWriter).
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const QuizAnswerTelemetry&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Quiz/QuizAttemptCursor.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
@@ -37,6 +38,11 @@ QuizAttemptCursor QuizAttemptCursor::fromJson(const QJsonValue& value)
 QJsonValue QuizAttemptCursor::toJson() const
 {
     return json::encodeFields(quizAttemptCursorFields, *this);
+}
+
+void QuizAttemptCursor::toJson(json::CompactWriter& out) const
+{
+    json::writeFields(quizAttemptCursorFields, *this, out);
 }
 
 size_t qHash(const QuizAttemptCursor& cursor, size_t seed)

@@ -7,6 +7,10 @@
 
 namespace sorvel {
 
+namespace json {
+class CompactWriter;
+}
+
 // The position of a quiz attempt as the server keeps it. Every field is optional; a cursor with
 // every field absent is the empty cursor. The last four fields are not part of the position: a
 // cursor write fills in its command's base revision, command id and client session.
@@ -37,6 +41,8 @@ struct QuizAttemptCursor {
     static QuizAttemptCursor fromJson(const QJsonValue& value);
     // Absent fields are left out.
     QJsonValue toJson() const;
+    // The same object, written straight: every answer the journal takes carries its cursor.
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const QuizAttemptCursor&) const = default;
 };
 

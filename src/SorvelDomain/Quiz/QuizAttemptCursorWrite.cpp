@@ -1,5 +1,6 @@
 #include "SorvelDomain/Quiz/QuizAttemptCursorWrite.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ QuizAttemptAuthorityContext QuizAttemptAuthorityContext::fromJson(const QJsonVal
 QJsonValue QuizAttemptAuthorityContext::toJson() const
 {
     return json::encodeFields(authorityFields, *this);
+}
+
+void QuizAttemptAuthorityContext::toJson(json::CompactWriter& out) const
+{
+    json::writeFields(authorityFields, *this, out);
 }
 
 size_t qHash(const QuizAttemptAuthorityContext& authority, size_t seed)
@@ -70,6 +76,11 @@ QuizAttemptCursorCommand QuizAttemptCursorCommand::fromJson(const QJsonValue& va
 QJsonValue QuizAttemptCursorCommand::toJson() const
 {
     return json::encodeFields(commandFields, *this);
+}
+
+void QuizAttemptCursorCommand::toJson(json::CompactWriter& out) const
+{
+    json::writeFields(commandFields, *this, out);
 }
 
 size_t qHash(const QuizAttemptCursorCommand& command, size_t seed)

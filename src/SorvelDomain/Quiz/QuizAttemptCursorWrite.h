@@ -28,6 +28,8 @@ struct QuizAttemptAuthorityContext {
     // Decoding keeps the numbers as sent.
     static QuizAttemptAuthorityContext fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    // The same object, written straight (json::CompactWriter).
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const QuizAttemptAuthorityContext&) const = default;
 };
 
@@ -57,6 +59,8 @@ struct QuizAttemptCursorCommand {
     // Decoding keeps the numbers as sent.
     static QuizAttemptCursorCommand fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    // The same object, written straight (json::CompactWriter).
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const QuizAttemptCursorCommand&) const = default;
 };
 

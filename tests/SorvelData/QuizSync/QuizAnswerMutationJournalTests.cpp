@@ -163,7 +163,38 @@ TEST(QuizAnswerMutationRecord, WrittenStraightAsItsJsonValueIsWritten)
     huge.sequence = std::numeric_limits<quint64>::max();
     huge.createdAtMs = std::numeric_limits<qint64>::min();
 
-    for (const Record& record : {full, longAnswer, completion, huge, answerRecord("plain", "x"), imageRecord("image", "z")}) {
+    // The cursor, the authority and the telemetry write themselves straight too: every member of
+    // each, in both the answer's cursor and the completion's command.
+    QuizAttemptCursor every;
+    every.value = QStringLiteral("question");
+    every.currentQuestionId = QString::fromUtf8("q\xc3\xa9/\"2\"");
+    every.questionOrderIds = QList<QString>{"q2", "q1"};
+    every.historyQuestionIds = QList<QString>{};
+    every.skippedQuestionIds = QList<QString>{"q3"};
+    every.hintRevealedQuestionIds = QList<QString>{"q1"};
+    every.queueQuestionIds = QList<QString>{"q4", "q5"};
+    every.answeredQuestionIds = QList<QString>{"q1", "q2"};
+    every.reviewingIndex = -1;
+    every.mode = QStringLiteral("timed");
+    every.timerDuration = 90;
+    every.showingAnswer = false;
+    every.startTime = 1767614400000;
+    every.sessionId = QStringLiteral("sess");
+    every.shuffleAnswers = true;
+    every.suppressLongAnswerGradingNotice = false;
+    every.longAnswerGradingNoticeVisible = true;
+    every.baseRevision = 12;
+    every.commandId = QStringLiteral("cmd\n1");
+    every.clientSessionId = QStringLiteral("ios_sess");
+    every.observedProgressResetGeneration = 0;
+    Record everyMember = answerRecord("every", "x", every);
+    everyMember.authority = QuizAttemptAuthorityContext(7, std::nullopt);
+    everyMember.telemetry = QuizAnswerTelemetry(2, QuizAnswerConfidence::unsure, 0);
+    Record everyCommand = completionRecord("every-command", {every, 3, "c\t2", "ios_sess", QuizAttemptAuthorityContext(0, 5)});
+    everyCommand.telemetry = QuizAnswerTelemetry(0, QuizAnswerConfidence::sure, 1);
+
+    for (const Record& record : {full, longAnswer, completion, huge, everyMember, everyCommand, answerRecord("plain", "x"),
+                                 imageRecord("image", "z")}) {
         SCOPED_TRACE(record.id.toStdString());
         EXPECT_EQ(json::compactBytes(record), json::toCompactJson(record.toJson()));
         EXPECT_EQ(json::compactBytes(record.payload), json::toCompactJson(record.payload.toJson()));
