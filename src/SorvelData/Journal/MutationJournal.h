@@ -724,6 +724,11 @@ private:
         if constexpr (HasInPlacePatch) {
             char* bytes = nullptr;
             for (; done < touches.size(); ++done) {
+                // The texts lie hundreds of bytes apart: a few patches ahead, the next ones are
+                // asked for while this one is made.
+                constexpr size_t ahead = 8;
+                if (bytes && done + ahead < touches.size() && touches[done + ahead].first < records_.size())
+                    __builtin_prefetch(bytes + bounds_.at(touches[done + ahead].first), 1);
                 const auto& [index, touch] = touches[done];
                 if (index == records_.size() || touch.removed || touch.replacement || touch.inserted || !touch.patch
                     || !encodedHere_.at(index))

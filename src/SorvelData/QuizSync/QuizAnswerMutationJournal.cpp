@@ -232,10 +232,41 @@ void QuizAnswerMutationJournal::appendRecords(const QList<Record>& input)
     });
 }
 
+namespace {
+
+// A record is over a kilobyte, and the acknowledgement reads it in several far-apart places: its
+// authority and revision, its payload's quiz, its case (kept at the payload's end) and whether its
+// cursor is there. Asked for some records ahead, those lines come in while earlier records are
+// compared, instead of one record after another waiting on memory. The cursor's place is asked for
+// once the case, asked for earlier, is at hand.
+constexpr qsizetype fetchedAhead = 8;
+
+void fetchAhead(const QList<Record>& records, qsizetype i)
+{
+    if (i + fetchedAhead < records.size()) {
+        const Record& record = records.at(i + fetchedAhead);
+        const char* payload = reinterpret_cast<const char*>(&record.payload);
+        __builtin_prefetch(&record.authority);
+        __builtin_prefetch(&record.acknowledgedRevision);
+        __builtin_prefetch(payload + sizeof(QString)); // the quiz, after the set in every case
+        __builtin_prefetch(payload + sizeof(record.payload) - 1);
+    }
+    if (i + fetchedAhead / 2 < records.size()) {
+        const Payload& payload = records.at(i + fetchedAhead / 2).payload;
+        if (const auto* answer = payload.as<Payload::Answer>())
+            __builtin_prefetch(reinterpret_cast<const char*>(&answer->cursor) + sizeof(answer->cursor) - 1);
+        else if (const auto* longAnswer = payload.as<Payload::LongAnswer>())
+            __builtin_prefetch(reinterpret_cast<const char*>(&longAnswer->cursor) + sizeof(longAnswer->cursor) - 1);
+    }
+}
+
+} // namespace
+
 void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& acknowledgement)
 {
     const QList<Record>& records = edit.records();
     for (qsizetype i = 0; i < records.size(); ++i) {
+        fetchAhead(records, i);
         const Record& record = records.at(i);
         // Compared as they lie: this runs over every record of the journal at each answer delivered.
         if (record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
