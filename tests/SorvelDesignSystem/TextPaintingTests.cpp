@@ -5,6 +5,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <optional>
 
 namespace sorvel {
 namespace {
@@ -122,6 +125,92 @@ TEST_F(TextPaintingTest, EachChangeDrawsTheNewLineNotTheKeptOne)
         EXPECT_TRUE(ours == drawn(block, rect, scene, true));
         EXPECT_FALSE(ours == previous) << "the change shows";
         previous = ours;
+    }
+}
+
+// A panel's outline, stroked by the outline helper or by the painter's own drawPath, over the
+// panel's fill on a page, in a picture larger than the panel (the stroke's antialiasing may reach
+// a pixel past the frame).
+struct OutlineScene {
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    qreal ratio = 1;
+    QTransform transform = {};
+    QPointF origin = {7, 9};
+    std::optional<QRect> clip = std::nullopt;
+};
+
+QImage outlined(QSizeF size, qreal radius, QColor page, QColor fill, QColor outline, const OutlineScene& scene, bool stock)
+{
+    QImage image((QSizeF(size.width() + 20, size.height() + 20) * scene.ratio).toSize(), scene.format);
+    image.setDevicePixelRatio(scene.ratio);
+    image.fill(page);
+    QPainter painter(&image);
+    painter.setTransform(scene.transform);
+    painter.translate(scene.origin);
+    if (scene.clip)
+        painter.setClipRect(*scene.clip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(frame, radius);
+    painter.fillPath(shape, fill);
+    if (!stock) {
+        strokeContinuousRoundedRect(painter, frame, radius, outline);
+        return image;
+    }
+    painter.setPen(outlinePen(outline));
+    painter.drawPath(shape);
+    return image;
+}
+
+using OutlinePaintingTest = testing::DesignSystemTest;
+
+// The helper fills the outline's straight runs itself where the painter draws straight onto
+// pixels: every pixel must stay the one Qt's stroke gives, at any size and corner, in light and
+// dark, opaque or translucent, and wherever it cannot (scaled, a finer picture, off the pixel
+// centres) it strokes as Qt does.
+TEST_F(OutlinePaintingTest, TheOutlineHelperDrawsThePixelsOfQtsStroke)
+{
+    struct Look {
+        const char* name;
+        QColor page, fill, outline;
+    };
+    const Look looks[] = {
+        {"light bubble", QColor(0xF5F3FF), QColor(0xFFFFFF), QColor(0xDCD9F0)},
+        {"dark bubble", QColor(0x1A1B2E), QColor(0x22243A), QColor(0x363957)},
+        {"light tinted", QColor(0xF5F3FF), QColor(0xD9, 0x4F, 0x3F, 23), QColor(0xD9, 0x4F, 0x3F, 56)},
+        {"dark tinted", QColor(0x1A1B2E), QColor(0xFF, 0x7A, 0x6B, 31), QColor(0xFF, 0x7A, 0x6B, 56)},
+        {"failed", QColor(0x1A1B2E), QColor(0x22243A), QColor(0xFF, 0x45, 0x3A, 128)},
+    };
+    const QSizeF sizes[] = {{670, 266}, {670, 79}, {333, 97}, {96, 300}, {57, 41}, {40, 30}, {24, 24}, {12, 80}};
+    const qreal radii[] = {14, 12, 7.5, 0, 40};
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (const Look& look : looks)
+            for (const QSizeF size : sizes)
+                for (const qreal radius : radii) {
+                    SCOPED_TRACE(::testing::Message() << look.name << " " << size.width() << "x" << size.height() << " radius "
+                                                      << radius << " format " << int(format));
+                    const OutlineScene scene{.format = format};
+                    EXPECT_TRUE(outlined(size, radius, look.page, look.fill, look.outline, scene, false) ==
+                                outlined(size, radius, look.page, look.fill, look.outline, scene, true));
+                }
+    struct Case {
+        const char* name;
+        QSizeF size;
+        OutlineScene scene;
+    };
+    const Case cases[] = {
+        {"clipped across a corner and an edge", {200, 150}, {.clip = QRect(5, 3, 120, 60)}},
+        {"moved by a fraction", {200, 150}, {.origin = {7.25, 9}}},
+        {"scaled painter", {200, 150}, {.transform = QTransform::fromScale(1.25, 1.25)}},
+        {"finer picture", {200, 150}, {.ratio = 2}},
+        {"frame off the pixel centres", {200.5, 150}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Look& look : looks)
+            EXPECT_TRUE(outlined(c.size, 14, look.page, look.fill, look.outline, c.scene, false) ==
+                        outlined(c.size, 14, look.page, look.fill, look.outline, c.scene, true))
+                << look.name;
     }
 }
 

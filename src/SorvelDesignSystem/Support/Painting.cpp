@@ -6,6 +6,7 @@
 #include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -14,23 +15,34 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <mutex>
 
 namespace sorvel {
 
+namespace {
+
+// How far along each edge a continuous corner reaches; 0 for square corners.
+qreal cornerReach(const QRectF& rect, qreal radius)
+{
+    const qreal limit = std::min(rect.width(), rect.height()) / 2;
+    const qreal r = std::clamp(radius, 0.0, limit);
+    return r <= 0 ? 0 : std::min(r * 1.28, limit);
+}
+
+} // namespace
+
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
 {
     QPainterPath path;
-    const qreal limit = std::min(rect.width(), rect.height()) / 2;
-    const qreal r = std::clamp(radius, 0.0, limit);
-    if (r <= 0) {
+    // Each corner starts a little further along the edge than a circular arc would and bends
+    // later, so straight edge and curve meet without a jump in curvature.
+    const qreal a = cornerReach(rect, radius);
+    if (a <= 0) {
         path.addRect(rect);
         return path;
     }
-    // Each corner starts a little further along the edge than a circular arc would and bends
-    // later, so straight edge and curve meet without a jump in curvature.
-    const qreal a = std::min(r * 1.28, limit);
     const qreal c = a * 0.36;
     const qreal l = rect.left(), t = rect.top(), rr = rect.right(), b = rect.bottom();
     path.moveTo(l + a, t);
@@ -59,6 +71,61 @@ QPen outlinePen(const QColor& color, qreal width)
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     return pen;
+}
+
+void strokeContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
+{
+    const QPainterPath shape = continuousRoundedRect(frame, radius);
+    painter.save();
+    painter.setPen(outlinePen(color));
+    painter.setBrush(Qt::NoBrush);
+    const QTransform& device = painter.deviceTransform();
+    const auto onPixelCentre = [](qreal v) { return v - std::floor(v) == 0.5; };
+    const QPaintEngine* engine = painter.paintEngine();
+    // Where the stroke is Qt's antialiased one-pixel line: a raster device moved by whole pixels
+    // only, the frame on pixel centres.
+    const bool pixelLine = engine && engine->type() == QPaintEngine::Raster && (painter.renderHints() & QPainter::Antialiasing) &&
+                           device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx()) &&
+                           device.dy() == std::round(device.dy()) && painter.opacity() == 1.0 &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && onPixelCentre(frame.left()) &&
+                           onPixelCentre(frame.top()) && onPixelCentre(frame.right()) && onPixelCentre(frame.bottom());
+    // The pixel columns and rows the frame's edges run through, and how many pixels from each end
+    // a corner's curve (and its antialiasing, a pixel beyond) reaches.
+    const int left = int(std::floor(frame.left()));
+    const int top = int(std::floor(frame.top()));
+    const int right = int(std::floor(frame.right()));
+    const int bottom = int(std::floor(frame.bottom()));
+    const int corner = int(std::ceil(0.5 + cornerReach(frame, radius))) + 1;
+    const int across = right - left + 1 - 2 * corner;
+    const int down = bottom - top + 1 - 2 * corner;
+    if (!pixelLine || across <= 0 || down <= 0) {
+        painter.drawPath(shape);
+        painter.restore();
+        return;
+    }
+    // There the line covers each straight run's own pixels in full and no others: those are filled
+    // as rectangles, and only the corners are stroked. The stroke walks its path pixel by pixel,
+    // and Qt hands its pixels to its thread pool and waits, a few hundred microseconds for a bubble.
+    const QRect corners[] = {QRect(left - 2, top - 2, corner + 2, corner + 2),
+                             QRect(right - corner + 1, top - 2, corner + 2, corner + 2),
+                             QRect(left - 2, bottom - corner + 1, corner + 2, corner + 2),
+                             QRect(right - corner + 1, bottom - corner + 1, corner + 2, corner + 2)};
+    for (const QRect& box : corners) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+        painter.drawPath(shape);
+        painter.restore();
+    }
+    painter.fillRect(QRect(left + corner, top, across, 1), color);
+    painter.fillRect(QRect(left + corner, bottom, across, 1), color);
+    // A translucent fill taller than about a hundred rows is split over Qt's thread pool.
+    constexpr int rowsAtOnce = 64;
+    for (int y = top + corner; y < bottom - corner + 1; y += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, bottom - corner + 1 - y);
+        painter.fillRect(QRect(left, y, 1, rows), color);
+        painter.fillRect(QRect(right, y, 1, rows), color);
+    }
+    painter.restore();
 }
 
 QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)

@@ -44,8 +44,12 @@ void ChatPanel::paintEvent(QPaintEvent*)
     if (const auto fill = fill_ ? fill_() : std::nullopt)
         painter.fillPath(shape, fill->current());
     if (const auto outline = outline_ ? outline_() : std::nullopt) {
-        painter.setPen(outlinePen(outline->current()));
-        painter.drawPath(shape);
+        if (radius_ < 0) {
+            painter.setPen(outlinePen(outline->current()));
+            painter.drawPath(shape);
+        } else {
+            strokeContinuousRoundedRect(painter, frame, radius_, outline->current());
+        }
     }
 }
 

@@ -145,6 +145,10 @@ void InlineTextView::rebuild()
     }
     if (!missing.isEmpty())
         engine.request(missing);
+    // The layout keeps its shaped glyphs after laying out, so the paint that follows draws them
+    // instead of shaping every line again.
+    if (QTextLayout* textLayout = layout())
+        textLayout->setCacheEnabled(true);
     laidOutWidth_ = -1;
     measures_.clear();
     natural_.reset();

@@ -98,6 +98,11 @@ public:
         : QWidget(parent), marker_(std::move(marker)), markerFont_(std::move(markerFont)),
           markerColor_(std::move(markerColor)), indent_(indent), text_(text)
     {
+        // Measured once: each measure shapes the marker again, and the layouts around the row ask
+        // for its sizes many times as they settle.
+        const QFontMetricsF metrics(markerFont_);
+        markerWidth_ = int(std::ceil(metrics.horizontalAdvance(marker_)));
+        markerDescent_ = metrics.descent();
         text_->setParent(this);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -140,18 +145,16 @@ protected:
     }
 
 private:
-    int markerWidth() const { return int(std::ceil(QFontMetricsF(markerFont_).horizontalAdvance(marker_))); }
-    int markerHeight() const
-    {
-        return int(std::ceil(text_->firstBaseline() + QFontMetricsF(markerFont_).descent()));
-    }
-    int textX() const { return indent_ + markerWidth() + 8; }
+    int markerHeight() const { return int(std::ceil(text_->firstBaseline() + markerDescent_)); }
+    int textX() const { return indent_ + markerWidth_ + 8; }
 
     QString marker_;
     QFont markerFont_;
     QColor markerColor_;
     int indent_;
     MarkdownInlineText* text_;
+    int markerWidth_ = 0;
+    qreal markerDescent_ = 0;
 };
 
 // The outline drawn over the table's cells.
