@@ -128,9 +128,9 @@ TEST_F(TextPaintingTest, EachChangeDrawsTheNewLineNotTheKeptOne)
     }
 }
 
-// A panel's outline, stroked by the outline helper or by the painter's own drawPath, over the
-// panel's fill on a page, in a picture larger than the panel (the stroke's antialiasing may reach
-// a pixel past the frame).
+// A panel filled and outlined by the helpers or by the painter's own fillPath and drawPath, on a
+// page, in a picture larger than the panel (the stroke's antialiasing may reach a pixel past the
+// frame).
 struct OutlineScene {
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     qreal ratio = 1;
@@ -151,12 +151,13 @@ QImage outlined(QSizeF size, qreal radius, QColor page, QColor fill, QColor outl
         painter.setClipRect(*scene.clip);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(frame, radius);
-    painter.fillPath(shape, fill);
     if (!stock) {
+        fillContinuousRoundedRect(painter, frame, radius, fill);
         strokeContinuousRoundedRect(painter, frame, radius, outline);
         return image;
     }
+    const QPainterPath shape = continuousRoundedRect(frame, radius);
+    painter.fillPath(shape, fill);
     painter.setPen(outlinePen(outline));
     painter.drawPath(shape);
     return image;
@@ -164,11 +165,11 @@ QImage outlined(QSizeF size, qreal radius, QColor page, QColor fill, QColor outl
 
 using OutlinePaintingTest = testing::DesignSystemTest;
 
-// The helper fills the outline's straight runs itself where the painter draws straight onto
-// pixels: every pixel must stay the one Qt's stroke gives, at any size and corner, in light and
-// dark, opaque or translucent, and wherever it cannot (scaled, a finer picture, off the pixel
-// centres) it strokes as Qt does.
-TEST_F(OutlinePaintingTest, TheOutlineHelperDrawsThePixelsOfQtsStroke)
+// The helpers fill straight stretches as rectangles and corners apart where the painter draws
+// straight onto pixels: every pixel must stay the one Qt's fill and stroke give, at any size and
+// corner, in light and dark, opaque or translucent, and wherever they cannot (scaled, a finer
+// picture, off the pixel centres) they paint as Qt does.
+TEST_F(OutlinePaintingTest, TheHelpersDrawThePixelsOfQtsFillAndStroke)
 {
     struct Look {
         const char* name;
@@ -180,6 +181,7 @@ TEST_F(OutlinePaintingTest, TheOutlineHelperDrawsThePixelsOfQtsStroke)
         {"light tinted", QColor(0xF5F3FF), QColor(0xD9, 0x4F, 0x3F, 23), QColor(0xD9, 0x4F, 0x3F, 56)},
         {"dark tinted", QColor(0x1A1B2E), QColor(0xFF, 0x7A, 0x6B, 31), QColor(0xFF, 0x7A, 0x6B, 56)},
         {"failed", QColor(0x1A1B2E), QColor(0x22243A), QColor(0xFF, 0x45, 0x3A, 128)},
+        {"choices", QColor(0xF5F3FF), QColor(0xFF, 0xB0, 0x20, 26), QColor(0xFF, 0xB0, 0x20, 77)},
     };
     const QSizeF sizes[] = {{670, 266}, {670, 79}, {333, 97}, {96, 300}, {57, 41}, {40, 30}, {24, 24}, {12, 80}};
     const qreal radii[] = {14, 12, 7.5, 0, 40};

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace sorvel {
 
@@ -73,57 +74,129 @@ QPen outlinePen(const QColor& color, qreal width)
     return pen;
 }
 
+namespace {
+
+// A continuous rounded rectangle laid on whole pixels: the pixel columns and rows its frame's
+// edges run through and how many pixels from each end a corner's curve (and its antialiasing, a
+// pixel beyond) reaches. Set only where the painter draws with antialiasing straight onto the
+// pixels of a raster device, moved by whole pixels, with the frame on pixel centres: there Qt
+// covers a straight edge's own pixels and no others, by half for the fill and in full for the
+// one-pixel outline.
+struct PixelFrame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int corner = 0;
+    int across() const { return right - left + 1 - 2 * corner; }
+    int down() const { return bottom - top + 1 - 2 * corner; }
+};
+
+std::optional<PixelFrame> pixelFrame(const QPainter& painter, const QRectF& frame, qreal radius)
+{
+    const QTransform& device = painter.deviceTransform();
+    const auto onPixelCentre = [](qreal v) { return v - std::floor(v) == 0.5; };
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !(painter.renderHints() & QPainter::Antialiasing) ||
+        device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx()) ||
+        device.dy() != std::round(device.dy()) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !onPixelCentre(frame.left()) ||
+        !onPixelCentre(frame.top()) || !onPixelCentre(frame.right()) || !onPixelCentre(frame.bottom()))
+        return std::nullopt;
+    const PixelFrame pixels{int(std::floor(frame.left())), int(std::floor(frame.top())), int(std::floor(frame.right())),
+                            int(std::floor(frame.bottom())), int(std::ceil(0.5 + cornerReach(frame, radius))) + 1};
+    if (pixels.across() <= 0 || pixels.down() <= 0)
+        return std::nullopt;
+    return pixels;
+}
+
+// A translucent fill taller than about a hundred rows is split over Qt's thread pool, which the
+// painting then waits for: tall stretches are filled a band at a time.
+constexpr int rowsAtOnce = 64;
+
+} // namespace
+
+void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
+{
+    const std::optional<PixelFrame> pixels = color.alpha() < 255 ? pixelFrame(painter, frame, radius) : std::nullopt;
+    if (!pixels) {
+        painter.fillPath(continuousRoundedRect(frame, radius), color);
+        return;
+    }
+    // Each corner's curve as the whole shape has it, closed along its box's whole-pixel edges: the
+    // rasterizer gives the pixels inside the box the coverage the whole shape gives them. One corner
+    // at a time, each well under the hundred rows of spans that Qt splits.
+    const qreal a = cornerReach(frame, radius);
+    const qreal c = a * 0.36;
+    const qreal l = frame.left(), t = frame.top(), r = frame.right(), b = frame.bottom();
+    const PixelFrame& p = *pixels;
+    const qreal inLeft = p.left + p.corner, inTop = p.top + p.corner;
+    const qreal inRight = p.right - p.corner + 1, inBottom = p.bottom - p.corner + 1;
+    const auto corner = [&](QPointF from, QPointF c1, QPointF c2, QPointF to, QPointF along, QPointF inside, QPointF back) {
+        QPainterPath piece(from);
+        piece.cubicTo(c1, c2, to);
+        piece.lineTo(along);
+        piece.lineTo(inside);
+        piece.lineTo(back);
+        piece.closeSubpath();
+        painter.fillPath(piece, color);
+    };
+    corner({l, t + a}, {l, t + c}, {l + c, t}, {l + a, t}, {inLeft, t}, {inLeft, inTop}, {l, inTop});
+    corner({r - a, t}, {r - c, t}, {r, t + c}, {r, t + a}, {r, inTop}, {inRight, inTop}, {inRight, t});
+    corner({r, b - a}, {r, b - c}, {r - c, b}, {r - a, b}, {inRight, b}, {inRight, inBottom}, {r, inBottom});
+    corner({l + a, b}, {l + c, b}, {l, b - c}, {l, b - a}, {l, inBottom}, {inLeft, inBottom}, {inLeft, b});
+    // The edges' half-covered pixels, through the rasterizer too, and the inside, covered in full,
+    // as rectangles.
+    const auto strip = [&](qreal x0, qreal y0, qreal x1, qreal y1) {
+        QPainterPath edge;
+        edge.moveTo(x0, y0);
+        edge.lineTo(x1, y0);
+        edge.lineTo(x1, y1);
+        edge.lineTo(x0, y1);
+        edge.closeSubpath();
+        painter.fillPath(edge, color);
+    };
+    strip(inLeft, t, inRight, p.top + 1);
+    strip(inLeft, p.bottom, inRight, b);
+    for (int y = p.top + p.corner; y < inBottom; y += rowsAtOnce) {
+        const int rows = std::min<int>(rowsAtOnce, int(inBottom) - y);
+        strip(l, y, p.left + 1, y + rows);
+        strip(p.right, y, r, y + rows);
+        painter.fillRect(QRect(p.left + 1, y, p.right - p.left - 1, rows), color);
+    }
+    painter.fillRect(QRect(p.left + p.corner, p.top + 1, p.across(), p.corner - 1), color);
+    painter.fillRect(QRect(p.left + p.corner, p.bottom - p.corner + 1, p.across(), p.corner - 1), color);
+}
+
 void strokeContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
 {
     const QPainterPath shape = continuousRoundedRect(frame, radius);
     painter.save();
     painter.setPen(outlinePen(color));
     painter.setBrush(Qt::NoBrush);
-    const QTransform& device = painter.deviceTransform();
-    const auto onPixelCentre = [](qreal v) { return v - std::floor(v) == 0.5; };
-    const QPaintEngine* engine = painter.paintEngine();
-    // Where the stroke is Qt's antialiased one-pixel line: a raster device moved by whole pixels
-    // only, the frame on pixel centres.
-    const bool pixelLine = engine && engine->type() == QPaintEngine::Raster && (painter.renderHints() & QPainter::Antialiasing) &&
-                           device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx()) &&
-                           device.dy() == std::round(device.dy()) && painter.opacity() == 1.0 &&
-                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && onPixelCentre(frame.left()) &&
-                           onPixelCentre(frame.top()) && onPixelCentre(frame.right()) && onPixelCentre(frame.bottom());
-    // The pixel columns and rows the frame's edges run through, and how many pixels from each end
-    // a corner's curve (and its antialiasing, a pixel beyond) reaches.
-    const int left = int(std::floor(frame.left()));
-    const int top = int(std::floor(frame.top()));
-    const int right = int(std::floor(frame.right()));
-    const int bottom = int(std::floor(frame.bottom()));
-    const int corner = int(std::ceil(0.5 + cornerReach(frame, radius))) + 1;
-    const int across = right - left + 1 - 2 * corner;
-    const int down = bottom - top + 1 - 2 * corner;
-    if (!pixelLine || across <= 0 || down <= 0) {
+    const std::optional<PixelFrame> pixels = pixelFrame(painter, frame, radius);
+    if (!pixels) {
         painter.drawPath(shape);
         painter.restore();
         return;
     }
-    // There the line covers each straight run's own pixels in full and no others: those are filled
-    // as rectangles, and only the corners are stroked. The stroke walks its path pixel by pixel,
-    // and Qt hands its pixels to its thread pool and waits, a few hundred microseconds for a bubble.
-    const QRect corners[] = {QRect(left - 2, top - 2, corner + 2, corner + 2),
-                             QRect(right - corner + 1, top - 2, corner + 2, corner + 2),
-                             QRect(left - 2, bottom - corner + 1, corner + 2, corner + 2),
-                             QRect(right - corner + 1, bottom - corner + 1, corner + 2, corner + 2)};
+    // The straight runs are filled as rectangles, and only the corners are stroked: the stroke walks
+    // its path pixel by pixel, and Qt hands those pixels to its thread pool and waits, a few hundred
+    // microseconds for a chat bubble.
+    const PixelFrame& p = *pixels;
+    const QRect corners[] = {QRect(p.left - 2, p.top - 2, p.corner + 2, p.corner + 2),
+                             QRect(p.right - p.corner + 1, p.top - 2, p.corner + 2, p.corner + 2),
+                             QRect(p.left - 2, p.bottom - p.corner + 1, p.corner + 2, p.corner + 2),
+                             QRect(p.right - p.corner + 1, p.bottom - p.corner + 1, p.corner + 2, p.corner + 2)};
     for (const QRect& box : corners) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
         painter.drawPath(shape);
         painter.restore();
     }
-    painter.fillRect(QRect(left + corner, top, across, 1), color);
-    painter.fillRect(QRect(left + corner, bottom, across, 1), color);
-    // A translucent fill taller than about a hundred rows is split over Qt's thread pool.
-    constexpr int rowsAtOnce = 64;
-    for (int y = top + corner; y < bottom - corner + 1; y += rowsAtOnce) {
-        const int rows = std::min(rowsAtOnce, bottom - corner + 1 - y);
-        painter.fillRect(QRect(left, y, 1, rows), color);
-        painter.fillRect(QRect(right, y, 1, rows), color);
+    painter.fillRect(QRect(p.left + p.corner, p.top, p.across(), 1), color);
+    painter.fillRect(QRect(p.left + p.corner, p.bottom, p.across(), 1), color);
+    for (int y = p.top + p.corner; y < p.bottom - p.corner + 1; y += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, p.bottom - p.corner + 1 - y);
+        painter.fillRect(QRect(p.left, y, 1, rows), color);
+        painter.fillRect(QRect(p.right, y, 1, rows), color);
     }
     painter.restore();
 }

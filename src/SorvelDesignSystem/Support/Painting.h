@@ -23,8 +23,10 @@ QPainterPath capsule(const QRectF& rect);
 // The outline pen of every control: butt caps, miter joins, miter limit 10, no dash.
 QPen outlinePen(const QColor& color, qreal width = 1.0);
 
-// Strokes continuousRoundedRect(frame, radius) with outlinePen(color), drawing exactly the pixels
-// painter.drawPath would, faster where the painter draws with antialiasing straight onto pixels.
+// Fill and outline (outlinePen) continuousRoundedRect(frame, radius), drawing exactly the pixels
+// painter.fillPath and drawPath would, faster where the painter draws with antialiasing straight
+// onto pixels.
+void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color);
 void strokeContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color);
 
 // Paints `content` about the rectangle's centre at `scale` (the pressed look), leaving layout alone.

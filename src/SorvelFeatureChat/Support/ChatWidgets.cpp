@@ -41,8 +41,12 @@ void ChatPanel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = radius_ < 0 ? capsule(frame) : continuousRoundedRect(frame, radius_);
-    if (const auto fill = fill_ ? fill_() : std::nullopt)
-        painter.fillPath(shape, fill->current());
+    if (const auto fill = fill_ ? fill_() : std::nullopt) {
+        if (radius_ < 0)
+            painter.fillPath(shape, fill->current());
+        else
+            fillContinuousRoundedRect(painter, frame, radius_, fill->current());
+    }
     if (const auto outline = outline_ ? outline_() : std::nullopt) {
         if (radius_ < 0) {
             painter.setPen(outlinePen(outline->current()));
