@@ -191,6 +191,40 @@ protected:
     std::optional<std::string> texUnavailable;
 };
 
+// A text keeps the glyphs of its last layout for the paint after it: measured at other widths
+// first, in any order, or given a new text, it paints what a text laid out only at its width paints.
+TEST_F(MarkdownViews, ATextPaintsItsWidthsLinesWhateverItWasMeasuredAtBefore)
+{
+    const QString text = QStringLiteral("A **wrapping** answer with *emphasis*, `code` and a [link](https://example.com) that "
+                                        "runs over several lines at the narrow width.");
+    const auto painted = [&](const QString& shown, const std::function<void(MarkdownInlineText&)>& before) {
+        MarkdownInlineText view(text, TextStyle::body, Weight::regular, theme.textPrimary, theme);
+        before(view);
+        if (shown != text) {
+            QTextCharFormat format;
+            format.setFont(view.baseFont());
+            format.setForeground(theme.textPrimary);
+            view.setPieces({InlinePiece{shown, format, {}, std::nullopt}}, view.baseFont());
+        }
+        view.resize(180, view.heightForWidth(180));
+        return view.grab().toImage();
+    };
+    const QImage alone = painted(text, [](MarkdownInlineText&) {});
+    const std::function<void(MarkdownInlineText&)> measures[] = {
+        [](MarkdownInlineText& view) { view.sizeHint(); },
+        [](MarkdownInlineText& view) { view.heightForWidth(90); view.heightForWidth(400); },
+        [](MarkdownInlineText& view) { view.resize(90, view.heightForWidth(90)); view.grab(); },
+        [](MarkdownInlineText& view) { view.resize(600, view.heightForWidth(600)); view.grab(); view.heightForWidth(120); },
+    };
+    for (size_t i = 0; i < std::size(measures); ++i)
+        EXPECT_TRUE(painted(text, measures[i]) == alone) << "measures " << i;
+    // A new text is shaped anew, not drawn from the old one's glyphs.
+    const QString other = QStringLiteral("Another answer, **shorter**.");
+    const QImage otherAlone = painted(other, [](MarkdownInlineText&) {});
+    EXPECT_TRUE(painted(other, measures[2]) == otherAlone);
+    EXPECT_FALSE(otherAlone == alone);
+}
+
 TEST_F(MarkdownViews, InlineFormulaSitsOnTheTextBaseline)
 {
     if (texUnavailable)
