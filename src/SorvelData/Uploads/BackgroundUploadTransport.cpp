@@ -112,12 +112,31 @@ struct BackgroundUploadTransport::State {
     std::deque<std::function<void()>> events;
     std::weak_ptr<DurableUploadEventSink> sink;
     bool stopping = false;
+    // Started with the first part or event, so a run that uploads nothing (most starts) makes none.
     std::vector<std::thread> workers;
     std::thread eventThread;
+    // Set once the transport exists; the event thread keeps it alive (see the destructor).
+    std::weak_ptr<State> self;
+
+    // With the mutex held.
+    void startEventThreadLocked()
+    {
+        if (!eventThread.joinable())
+            eventThread = std::thread([state = self.lock()] { state->runEvents(); });
+    }
+
+    // With the mutex held.
+    void startWorkersLocked()
+    {
+        startEventThreadLocked();
+        while (workers.size() < size_t(concurrentTasks))
+            workers.emplace_back([this] { runWorker(); });
+    }
 
     // With the mutex held.
     void post(std::function<void()> event)
     {
+        startEventThreadLocked();
         events.push_back(std::move(event));
         eventReady.notify_one();
     }
@@ -205,11 +224,7 @@ BackgroundUploadTransport::BackgroundUploadTransport(QString identifier, bool, s
     // A part may wait for a slow link, never for ever.
     state_->http = http ? std::move(http)
                         : std::make_shared<HttpTransport>(HttpTransportSettings{std::chrono::seconds(180), std::chrono::hours(24 * 7)});
-    State* state = state_.get();
-    for (int i = 0; i < concurrentTasks; ++i)
-        state_->workers.emplace_back([state] { state->runWorker(); });
-    // The thread keeps the state alive: it may outlive the transport (see the destructor).
-    state_->eventThread = std::thread([state = state_] { state->runEvents(); });
+    state_->self = state_;
 }
 
 BackgroundUploadTransport::~BackgroundUploadTransport()
@@ -222,9 +237,12 @@ BackgroundUploadTransport::~BackgroundUploadTransport()
         state_->workReady.notify_all();
         state_->eventReady.notify_all();
     }
+    // No part or event comes after stopping, so no thread starts any more.
     for (auto& worker : state_->workers)
         worker.join();
     // A sink that lets go of the transport from inside one of its own events ends up here.
+    if (!state_->eventThread.joinable())
+        return;
     if (state_->eventThread.get_id() == std::this_thread::get_id())
         state_->eventThread.detach();
     else
@@ -258,6 +276,8 @@ void BackgroundUploadTransport::submitPart(const QList<DurableUploadPartRequest>
         state_->tasks.append(task);
         state_->waiting.push_back(task);
     }
+    if (!requests.isEmpty())
+        state_->startWorkersLocked();
     state_->workReady.notify_all();
 }
 

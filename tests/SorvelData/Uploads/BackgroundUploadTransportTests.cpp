@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -95,6 +96,29 @@ private:
 };
 
 } // namespace
+
+namespace {
+// The threads of this process. Threads other tests left may still end while it is counted, never start.
+qsizetype processThreads() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+} // namespace
+
+// Most runs upload nothing: a transport starts its threads only when it has something to do, its
+// event thread with the first event (a listing's answer), its workers with the first part.
+TEST(BackgroundUploadTransportThreads, StartWithTheFirstEventOrPart)
+{
+    const qsizetype before = processThreads();
+    {
+        BackgroundUploadTransport idle(BackgroundUploadTransport::sessionIdentifier(std::nullopt), true);
+        EXPECT_LE(processThreads(), before);
+        idle.cancelTasks(uploadId); // nothing to cancel, nothing to tell
+        EXPECT_LE(processThreads(), before);
+    }
+    BackgroundUploadTransport transport(BackgroundUploadTransport::sessionIdentifier(std::nullopt), true);
+    std::promise<QList<DurableUploadTaskHandle>> listed;
+    transport.liveTasks([&](QList<DurableUploadTaskHandle> handles) { listed.set_value(handles); });
+    EXPECT_TRUE(listed.get_future().get().isEmpty());
+    EXPECT_LE(processThreads(), before + 1);
+}
 
 TEST(BackgroundUploadTransportValues, DescriptionsAndExpiredAuthorisation)
 {
