@@ -6,8 +6,8 @@
 #include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPaintEngine>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextLayout>
@@ -15,8 +15,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 

@@ -40,20 +40,21 @@ void ChatPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = radius_ < 0 ? capsule(frame) : continuousRoundedRect(frame, radius_);
-    if (const auto fill = fill_ ? fill_() : std::nullopt) {
-        if (radius_ < 0)
-            painter.fillPath(shape, fill->current());
-        else
+    const auto fill = fill_ ? fill_() : std::nullopt;
+    const auto outline = outline_ ? outline_() : std::nullopt;
+    if (radius_ >= 0) {
+        if (fill)
             fillContinuousRoundedRect(painter, frame, radius_, fill->current());
-    }
-    if (const auto outline = outline_ ? outline_() : std::nullopt) {
-        if (radius_ < 0) {
-            painter.setPen(outlinePen(outline->current()));
-            painter.drawPath(shape);
-        } else {
+        if (outline)
             strokeContinuousRoundedRect(painter, frame, radius_, outline->current());
-        }
+        return;
+    }
+    const QPainterPath shape = capsule(frame);
+    if (fill)
+        painter.fillPath(shape, fill->current());
+    if (outline) {
+        painter.setPen(outlinePen(outline->current()));
+        painter.drawPath(shape);
     }
 }
 
