@@ -211,6 +211,8 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     scroll_->setObjectName(QStringLiteral("auth.scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control (the area still scrolls to each); the page itself is no stop.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(page);
     sorvelListBackground(scroll_);
     page->setAutoFillBackground(false);

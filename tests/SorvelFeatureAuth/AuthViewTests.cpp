@@ -7,6 +7,7 @@
 #include "SorvelFeatureAuth/FakeAuthSession.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,6 +111,30 @@ TEST_F(AuthViewTest, LongErrorsWrapInsideTheColumnAndShortWindowsScroll)
     view.resize(1080, 300);
     auto* scroll = find<QScrollArea>("auth.scroll");
     ASSERT_TRUE(processEventsUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+}
+
+// Tab goes round the screen's controls only (never the scrolling page itself, which drew a ring
+// round the whole window), and in a short window each one it reaches is scrolled into view.
+TEST_F(AuthViewTest, TabGoesRoundTheControlsAndShowsEachInAShortWindow)
+{
+    view.resize(1080, 300);
+    auto* scroll = find<QScrollArea>("auth.scroll");
+    ASSERT_TRUE(processEventsUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    find<QLineEdit>("auth.email")->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, scroll) << "after " << visited.join(u',').toStdString();
+        visited << focus->objectName();
+        const QRect shown(focus->mapTo(scroll->viewport(), QPoint()), focus->size());
+        EXPECT_TRUE(scroll->viewport()->rect().intersects(shown)) << focus->objectName().toStdString() << " is out of view";
+    }
+    EXPECT_TRUE(visited.contains(QStringLiteral("auth.demo"))) << visited.join(u',').toStdString();
 }
 
 TEST_F(AuthViewTest, TheDemoEntryEntersTheDemoSession)
