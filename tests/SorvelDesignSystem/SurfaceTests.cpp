@@ -267,22 +267,23 @@ TEST_F(SurfaceTest, AGlassShadowFollowsTheReduceTransparencySetting)
         glass->setGeometry(50, 40, 200, 60);
         return glass;
     };
+    const auto painted = [](QWidget& window) {
+        window.repaint();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    };
     ThemeEnvironment::shared().setReduceTransparency(false);
     QWidget changed;
     shownBelow(changed);
     changed.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&changed));
-    changed.repaint();
-    const QImage before = changed.screen()->grabWindow(changed.winId()).toImage();
+    const QImage before = painted(changed);
     ThemeEnvironment::shared().setReduceTransparency(true);
-    changed.repaint();
-    const QImage after = changed.screen()->grabWindow(changed.winId()).toImage();
+    const QImage after = painted(changed);
     QWidget fresh;
     shownBelow(fresh);
     fresh.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
-    fresh.repaint();
-    const QImage expected = fresh.screen()->grabWindow(fresh.winId()).toImage();
+    const QImage expected = painted(fresh);
     ThemeEnvironment::shared().setReduceTransparency(false);
     // The band below the surface holds only its shadow.
     int stale = 0;

@@ -39,8 +39,8 @@ MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidge
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now)
             return;
-        if (old && inView(old) && !old->objectName().isEmpty())
-            lostName_ = old->objectName();
+        // Read as it goes: a deleted widget is still itself while Qt takes its focus away.
+        lostName_ = old && inView(old) ? old->objectName() : QString();
         later(&MainKeyboard::landIfLost);
     });
     qApp->installEventFilter(this);
@@ -119,7 +119,6 @@ bool MainKeyboard::moveFocus(bool next)
     // the next control of the same screen after the one that went, else where the content starts.
     if (!focus || !focus->isVisible()) {
         successor_ = nullptr;
-        lostName_ = focus ? focus->objectName() : QString();
         QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
         for (QWidget* widget = focus ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
              widget = widget->nextInFocusChain())

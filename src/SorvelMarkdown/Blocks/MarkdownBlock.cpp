@@ -59,26 +59,8 @@ private:
     void splitMore()
     {
         constexpr qsizetype stretch = 512; // a multiple of eight
-        qsizetype p = scanned_;
-        const qsizetype stop = std::min(size_, p + stretch);
-#if defined(__SSE2__)
-        const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
-        for (; p + 8 <= stop; p += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars_ + p));
-            // Two bits for each line feed.
-            for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lineFeed))); mask; mask &= mask - 1, mask &= mask - 1) {
-                const qsizetype at = p + qCountTrailingZeroBits(mask) / 2;
-                kept_.emplace_back(chars_ + start_, at - start_);
-                start_ = at + 1;
-            }
-        }
-#endif
-        for (; p < stop; ++p) {
-            if (chars_[p] == u'\n') {
-                kept_.emplace_back(chars_ + start_, p - start_);
-                start_ = p + 1;
-            }
-        }
+        const qsizetype p = std::min(size_, scanned_ + stretch);
+        appendLinesEndingIn(chars_, scanned_, p, start_, kept_);
         scanned_ = p;
         if (p == size_) {
             kept_.emplace_back(chars_ + start_, size_ - start_);

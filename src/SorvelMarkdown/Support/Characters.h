@@ -105,17 +105,16 @@ inline QStringView trimmedFully(QStringView s)
     return s.sliced(b, e - b);
 }
 
-// The lines of `text` split at LF, without it, appended to `lines`; a text ending in LF ends in an
-// empty line. Lines are short and texts long: eight characters are looked at a time where the
-// processor can, with no call per line.
-inline void appendLines(QStringView text, std::vector<QStringView>& lines)
+// The lines that end at an LF in `chars[from, stop)`, without it, appended to `lines`; `start` is
+// where the line being split begins and moves past each LF found. Lines are short and texts long:
+// eight characters are looked at a time where the processor can, with no call per line.
+inline void appendLinesEndingIn(const char16_t* chars, qsizetype from, qsizetype stop, qsizetype& start,
+                                std::vector<QStringView>& lines)
 {
-    const char16_t* const chars = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype start = 0, p = 0;
+    qsizetype p = from;
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
-    for (; p + 8 <= size; p += 8) {
+    for (; p + 8 <= stop; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + p));
         // Two bits for each line feed.
         for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lineFeed))); mask; mask &= mask - 1, mask &= mask - 1) {
@@ -125,13 +124,21 @@ inline void appendLines(QStringView text, std::vector<QStringView>& lines)
         }
     }
 #endif
-    for (; p < size; ++p) {
+    for (; p < stop; ++p) {
         if (chars[p] == u'\n') {
             lines.emplace_back(chars + start, p - start);
             start = p + 1;
         }
     }
-    lines.emplace_back(chars + start, size - start);
+}
+
+// The lines of `text` split at LF, without it, appended to `lines`; a text ending in LF ends in an
+// empty line.
+inline void appendLines(QStringView text, std::vector<QStringView>& lines)
+{
+    qsizetype start = 0;
+    appendLinesEndingIn(text.utf16(), 0, text.size(), start, lines);
+    lines.emplace_back(text.utf16() + start, text.size() - start);
 }
 
 } // namespace sorvel::characters
