@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
 
@@ -31,9 +32,13 @@ void fill(QWidget* slot, QWidget* section)
             discardWidget(widget);
         delete item;
     }
-    if (section)
+    if (section) {
         layout->addWidget(section);
+        // Shown now, not at the loop's next turn, so the page lays it out in the same pass.
+        section->show();
+    }
     slot->setVisible(section != nullptr);
+    settleLayoutsAbove(slot);
 }
 
 StreakTile streakTile(const DashboardViewModel& model)

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -174,12 +175,12 @@ void DashboardView::build()
     scroll_->setObjectName(QStringLiteral("dashboard.scroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    overlayScrollBar(scroll_, QStringLiteral("dashboard.scrollBar"));
     auto* page = new QWidget;
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
     column->setObjectName(QStringLiteral("dashboard.column"));
-    column->setMaximumWidth(832);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 6, 16, 24);
     stack->setSpacing(24);
@@ -198,7 +199,7 @@ void DashboardView::build()
     for (QWidget* slot : {streakSlot_, askSlot_, todaySlot_, planColumn, errorSlot_})
         stack->addWidget(slot);
     stack->addStretch(1);
-    centre->addWidget(column, 1, Qt::AlignHCenter);
+    addCentredColumn(centre, column, 832);
     scroll_->setWidget(page);
     layout->addWidget(scroll_, 1);
 
@@ -294,7 +295,11 @@ void DashboardView::renderPlanColumn()
     } else if (shown == PlanSection::firstSubject) {
         layout->addWidget(makeFirstSubjectCard());
     }
+    for (int index = 0; index < layout->count(); ++index)
+        if (QWidget* widget = layout->itemAt(index)->widget(); widget && widget != subjectsSection_)
+            widget->show();
     planSlot_->setVisible(shown != PlanSection::nothing);
+    settleLayoutsAbove(planSlot_);
 }
 
 QWidget* DashboardView::makeFirstSubjectCard()

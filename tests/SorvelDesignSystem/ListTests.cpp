@@ -579,6 +579,58 @@ TEST_F(ListTest, ALazyColumnMakesTheRowsNearTheViewAndKeepsEveryRowItMade)
     EXPECT_TRUE(first.isNull());
 }
 
+// A column five layouts deep in its page (as the dashboard's subject cards lie): the page and
+// what follows the column take the column's height in the turn of the event loop that changed
+// it, not one layout per turn with paints between.
+TEST_F(ListTest, ALazyColumnDeepInItsPageMovesWhatFollowsItInOneTurn)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* page = new QWidget;
+    QWidget* slot = page;
+    for (int depth = 0; depth < 5; ++depth) {
+        auto* layout = new QVBoxLayout(slot);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* inner = new QWidget;
+        layout->addWidget(inner);
+        if (depth == 0) {
+            auto* next = new Block(40);
+            next->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            layout->addWidget(next);
+            layout->addStretch(1);
+        }
+        slot = inner;
+    }
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new SorvelLazyColumn;
+    layout->addWidget(column);
+    area.setWidget(page);
+    area.resize(400, 300);
+    area.show();
+    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    QWidget* below = page->layout()->itemAt(1)->widget();
+    ASSERT_EQ(below->y(), 0);
+
+    // Rows taller than the viewport: the page grows past it and brings its scroll bar.
+    column->setRows(numberedKeys(4), [](qsizetype) -> QWidget* { return new Block(150); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column->height(), 600);
+    EXPECT_EQ(below->y(), 600) << "what follows the column";
+    EXPECT_EQ(page->height(), 640);
+    EXPECT_EQ(area.verticalScrollBar()->maximum(), 640 - area.viewport()->height());
+
+    // A made row grows: the same in its own turn.
+    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    const int before = column->height();
+    static_cast<Block*>(column->rowWidget(QStringLiteral("row.0")))->setHeight(250);
+    QCoreApplication::processEvents();
+    EXPECT_GE(column->height(), before + 100);
+    EXPECT_EQ(below->y(), column->height());
+    EXPECT_EQ(page->height(), column->height() + 40);
+}
+
 // What a screen shows first costs only the rows in view: the band past the viewport's edge is made
 // at the event loop's next turn, after them.
 TEST_F(ListTest, ALazyColumnMakesTheRowsInViewFirstAndTheBandBeyondTheEdgeAtTheNextTurn)

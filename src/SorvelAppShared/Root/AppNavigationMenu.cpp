@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -53,61 +54,6 @@ SorvelButton::LookSource rowLook(std::optional<ThemeColor> fixed)
     };
 }
 
-// Calls `apply` after every resize of `watched`.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QWidget* watched, std::function<void()> apply) : QObject(watched), apply_(std::move(apply))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            apply_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> apply_;
-};
-
-// The list's scroll bar lies over its trailing margin instead of taking width from the rows, so the
-// rows keep their width (and their titles) when the list outgrows the sidebar.
-QScrollBar* overlayScrollBar(QScrollArea* area)
-{
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScrollBar* own = area->verticalScrollBar();
-    auto* bar = new QScrollBar(Qt::Vertical, area);
-    bar->setObjectName(QStringLiteral("nav.menu.scrollBar"));
-    // Its track is the sidebar's own background, over a margin that holds nothing.
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::Window);
-    onThemeChange(bar, [bar] {
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, C::background().current());
-        bar->setPalette(palette);
-    });
-    bar->hide();
-    const auto place = [area, bar] {
-        const int width = bar->sizeHint().width();
-        bar->setGeometry(area->width() - width - 2, 2, width, std::max(0, area->height() - 4));
-        bar->raise();
-    };
-    QObject::connect(own, &QScrollBar::rangeChanged, bar, [own, bar, place](int minimum, int maximum) {
-        bar->setRange(minimum, maximum);
-        bar->setPageStep(own->pageStep());
-        bar->setSingleStep(own->singleStep());
-        bar->setVisible(maximum > minimum);
-        place();
-    });
-    QObject::connect(own, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
-    QObject::connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
-    new ResizeWatch(area, place);
-    return bar;
-}
-
 QWidget* sectionHeader(const QString& title, QWidget* parent)
 {
     auto* header = new ThemedText(title, [] { return T::footnote().font(); }, C::textSecondary(), parent);
@@ -135,7 +81,7 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScrollBar* listBar = overlayScrollBar(scroll);
+    QScrollBar* listBar = overlayScrollBar(scroll, QStringLiteral("nav.menu.scrollBar"));
     outer->addWidget(scroll, 1);
 
     auto* list = new QWidget;

@@ -1,5 +1,7 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -295,8 +297,10 @@ bool SorvelLazyColumn::relayout()
     const bool changed = y != total_ || minimumWidth != minimumWidth_;
     total_ = y;
     minimumWidth_ = minimumWidth;
-    if (changed)
+    if (changed) {
         updateGeometry();
+        settleLayoutsAbove(this);
+    }
     return changed;
 }
 

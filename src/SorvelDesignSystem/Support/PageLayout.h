@@ -1,0 +1,28 @@
+#pragma once
+
+class QBoxLayout;
+class QScrollArea;
+class QScrollBar;
+class QString;
+class QWidget;
+
+namespace sorvel {
+
+// Carries a size change of `changed` up through the layouts around it, to the scroll area whose
+// page holds it, at once. Qt carries it one layout per turn of the event loop and may paint
+// between: a page six layouts deep shows its rows squeezed or spaced out for a few frames on a
+// busy machine, and what lies below them jumps when the page catches up.
+void settleLayoutsAbove(QWidget* changed);
+
+// Adds `column` to `row` as wide as the row up to `maximumWidth`, centred. (Added with a centring
+// alignment, Qt gives a widget only its size hint's width, so the column would narrow and widen,
+// and move sideways, with what it shows.)
+void addCentredColumn(QBoxLayout* row, QWidget* column, int maximumWidth);
+
+// A scroll bar of the area's, named `name`, that lies over the trailing edge of what the area shows
+// instead of taking width from it: the page keeps its width, and a centred column its place,
+// when the page grows past the area and starts to scroll. Its track is the window's background,
+// over a margin that holds nothing. Area and bar keep one value; the area's own bar stays hidden.
+QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name);
+
+} // namespace sorvel
