@@ -7,7 +7,9 @@
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "support/HeldCall.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -177,10 +179,15 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
              chat.submit();
          },
          [&] {
-             ASSERT_TRUE(processEventsUntil([&] { return !repository->sends().empty(); }));
-             const FakeChatRepository::Send send = repository->sends().back();
-             EXPECT_EQ(send.threadId, QStringLiteral("t-new"));
-             EXPECT_EQ(send.text, QStringLiteral("Where do I start?"));
+             // The earlier cases' sends are in the same fake: wait for this one's.
+             const auto sentThere = [&] {
+                 const auto sends = repository->sends();
+                 const auto at = std::find_if(sends.begin(), sends.end(),
+                                              [](const FakeChatRepository::Send& send) { return send.threadId == QStringLiteral("t-new"); });
+                 return at == sends.end() ? std::optional<FakeChatRepository::Send>() : std::optional(*at);
+             };
+             ASSERT_TRUE(processEventsUntil([&] { return sentThere().has_value(); })) << "nothing sent to the new conversation";
+             EXPECT_EQ(sentThere()->text, QStringLiteral("Where do I start?"));
          },
          true},
         // The open of a chat closed at once is still recorded.
