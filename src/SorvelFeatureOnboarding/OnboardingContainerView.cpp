@@ -1,6 +1,7 @@
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -38,7 +40,7 @@ OnboardingContainerView::OnboardingContainerView(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 24, 0, 24);
     auto* column = new QWidget;
-    column->setMaximumSize(768, 768);
+    column->setMaximumHeight(768);
     auto* inner = new QVBoxLayout(column);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
@@ -64,7 +66,9 @@ OnboardingContainerView::OnboardingContainerView(
         .primary = [this] { primaryTapped(Control::primary); },
     });
     inner->addWidget(footer_);
-    outer->addWidget(column, 1, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    addCentredColumn(row, column, 768);
+    outer->addLayout(row, 1);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     noMaterialsYet_ = model_->draft().noMaterialsYet;
     connect(model_, &OnboardingContainerViewModel::changed, this, &OnboardingContainerView::refresh);

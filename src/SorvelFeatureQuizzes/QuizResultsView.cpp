@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -43,11 +44,11 @@ QuizResultsView::QuizResultsView(QuizResultsInputs inputs, QWidget* parent)
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget;
-    column->setMaximumWidth(640);
     content_ = new QVBoxLayout(column);
     content_->setContentsMargins(0, 0, 0, 0);
     content_->setSpacing(24);
-    centre->addWidget(column, 1, Qt::AlignTop | Qt::AlignHCenter);
+    addCentredColumn(centre, column, 640);
+    centre->setAlignment(column, Qt::AlignTop);
     scroll->setWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3433,6 +3433,7 @@ protected:
         const QList<ShownControl> before = shownControls();
         QStringList covered = controlsUnderNotices(before);
         EXPECT_EQ(rowsHeldOpenByAHiddenPart(), QStringList{}) << "rows whose controls move when a hidden part of them shows";
+        EXPECT_EQ(columnsSizedByTheirContent(), QStringList{}) << "columns as wide as what they show, not as their room";
         QMap<QString, QString> unsteady; // the first change of each control
         const bool onTheClock = stepsThatGoOnOnTheClock.contains(QString::fromUtf8(step));
         const int watched = stepsWatchedLonger.value(QString::fromUtf8(step), 8);

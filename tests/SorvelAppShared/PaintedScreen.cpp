@@ -576,4 +576,33 @@ QStringList rowsHeldOpenByAHiddenPart()
     return rows;
 }
 
+QStringList columnsSizedByTheirContent()
+{
+    QStringList columns;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QMenu*>(window))
+            continue;
+        for (QBoxLayout* row : window->findChildren<QBoxLayout*>()) {
+            QWidget* owner = row->parentWidget();
+            if (!owner || !owner->isVisible() || owner->window() != window
+                || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+                continue;
+            for (int i = 0; i < row->count(); ++i) {
+                QLayoutItem* item = row->itemAt(i);
+                QWidget* column = item->widget();
+                if (!column || !column->isVisibleTo(owner) || !(item->alignment() & Qt::AlignHorizontal_Mask)
+                    || column->maximumWidth() >= QWIDGETSIZE_MAX || column->minimumWidth() == column->maximumWidth())
+                    continue;
+                if (column->width() < column->maximumWidth() && column->width() < row->contentsRect().width())
+                    columns << described(column) + QStringLiteral(" %1 wide of at most %2 in a row of %3")
+                                                       .arg(column->width())
+                                                       .arg(column->maximumWidth())
+                                                       .arg(row->contentsRect().width());
+            }
+        }
+    }
+    columns.removeDuplicates();
+    return columns;
+}
+
 } // namespace sorvel::testing

@@ -66,4 +66,9 @@ QStringList controlsUnderNotices(const QList<ShownControl>& controls);
 // along the row the moment that part shows.
 QStringList rowsHeldOpenByAHiddenPart();
 
+// The columns of every visible window given a maximum width and centred in their row by an
+// alignment, so that Qt gives them only their size hint's width while the row has room for more:
+// they narrow, widen and move sideways with what they show.
+QStringList columnsSizedByTheirContent();
+
 } // namespace sorvel::testing

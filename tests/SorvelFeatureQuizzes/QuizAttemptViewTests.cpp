@@ -1305,9 +1305,12 @@ TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearne
     QTest::mouseClick(editor->viewport(), Qt::LeftButton);
     QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
     click(QStringLiteral("quiz.footer.sure"));
+    // Landed: Qt may first hand the keyboard to another of the results' controls as the question goes.
     ASSERT_TRUE(waitUntil([&] {
         QWidget* focused = QApplication::focusWidget();
-        return model().state().phase == Phase::completed && focused && focused->objectName().startsWith("quiz.completed.");
+        return model().state().phase == Phase::completed && focused
+               && (focused->objectName() == QStringLiteral("quiz.completed.restart")
+                   || focused->objectName() == QStringLiteral("quiz.completed.continue"));
     }));
     auto* home = find(QStringLiteral("quiz.completed.home"));
     ASSERT_NE(home, nullptr);

@@ -9,6 +9,7 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -62,8 +63,7 @@ QWidget* centred(QWidget* content, int maximumWidth)
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    content->setMaximumWidth(maximumWidth);
-    row->addWidget(content, 1, Qt::AlignHCenter);
+    addCentredColumn(row, content, maximumWidth);
     return page;
 }
 

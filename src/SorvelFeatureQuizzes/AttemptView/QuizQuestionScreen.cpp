@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -109,13 +110,16 @@ QuizQuestionScreen::QuizQuestionScreen(Inputs inputs, QWidget* parent)
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(24, 24, 24, 24 + 96);
     auto* body = new QWidget;
-    body->setMaximumWidth(760);
     column_ = new QVBoxLayout(body);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(24);
-    centre->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // As wide as the page allows, so a question with shorter texts does not move the answers.
+    addCentredColumn(centre, body, 760);
+    centre->setAlignment(body, Qt::AlignTop);
     scroll_ = QuizViews::scrolling(page);
     scroll_->setObjectName(QStringLiteral("quiz.questionScroll"));
+    // A long question starting to scroll leaves the centred column where it was.
+    overlayScrollBar(scroll_, QStringLiteral("quiz.questionScroll.bar"));
     layout->addWidget(scroll_, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -124,7 +125,7 @@ SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock 
     contentColumn_->setObjectName(QStringLiteral("subject.content"));
     contentLayout_ = new QVBoxLayout(contentColumn_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
-    contentRow_->addWidget(contentColumn_, 1);
+    addCentredColumn(contentRow_, contentColumn_, contentMaximumWidth);
     layout->addLayout(contentRow_, 1);
 
     connect(viewModel_, &SubjectReviewViewModel::changed, this, &SubjectReviewView::refresh);
@@ -249,7 +250,6 @@ void SubjectReviewView::refreshContent()
     // The documents take the whole width; every other place a centred column.
     const bool fullWidth = places.place == SubjectPlace::documents;
     contentColumn_->setMaximumWidth(fullWidth ? QWIDGETSIZE_MAX : contentMaximumWidth);
-    contentRow_->setAlignment(contentColumn_, fullWidth ? Qt::Alignment() : Qt::AlignHCenter);
 }
 
 SubjectHomeTabContext SubjectReviewView::homeContext()
