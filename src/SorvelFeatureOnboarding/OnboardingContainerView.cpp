@@ -1,6 +1,7 @@
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -13,6 +14,7 @@
 #include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLayout>
 #include <QPointer>
@@ -97,6 +99,8 @@ void OnboardingContainerView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (std::exchange(started_, true))
         return;
+    // Shown in place of the sign-in screen, whose control had the keyboard: it comes to the step.
+    landInStep();
     startUp_ = model_->resumeFromServerIfNeeded();
     watchMaterials();
 }
@@ -140,6 +144,11 @@ void OnboardingContainerView::watchMaterials()
 
 void OnboardingContainerView::buildStep()
 {
+    // A step that comes in place of the one the keyboard was in (or when it was nowhere) takes it,
+    // so a keyboard learner goes on without a click; one on the footer's buttons stays there.
+    QWidget* focused = QApplication::focusWidget();
+    if (isVisible() && (!focused || (step_ && step_->isAncestorOf(focused))))
+        landInStep();
     if (step_) {
         step_->hide();
         step_->deleteLater();
@@ -228,6 +237,18 @@ void OnboardingContainerView::buildStep()
     }
     body_->addWidget(step_);
     step_->show();
+}
+
+void OnboardingContainerView::landInStep()
+{
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (!self || !self->step_ || !self->isVisible())
+            return;
+        // A sheet or another window that took the keyboard meanwhile keeps it.
+        if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() != self->window())
+            return;
+        KeyboardConventions::landIn(self->step_, KeyboardConventions::firstTabStop(self->step_));
+    });
 }
 
 void OnboardingContainerView::renderChrome()

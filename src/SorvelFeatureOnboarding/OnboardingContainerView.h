@@ -48,6 +48,8 @@ private:
     void refresh();
     void render();
     void buildStep();
+    // Gives the keyboard to the step's first control at the loop's next turn, once it is laid out.
+    void landInStep();
     void renderChrome();
     void watchMaterials();
     void primaryTapped(OnboardingContainerViewModel::RemindersControl control);

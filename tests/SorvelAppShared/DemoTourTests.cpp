@@ -130,11 +130,39 @@ public:
     QList<QUrl> files;
 };
 
+// Notes every widget that was shown as a window of its own without being one (a dialog, a menu, a
+// popup): a widget shown before a layout gave it its parent flashes up and takes the keyboard
+// from the learner's window.
+class StrayWindows : public QObject {
+public:
+    StrayWindows() { qApp->installEventFilter(this); }
+    QStringList take() { return std::exchange(seen_, {}); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            // The tour's own window elsewhere on the desktop is meant to be one.
+            if (widget->isWindow() && !qobject_cast<SorvelAppRootView*>(widget) && widget->objectName() != QStringLiteral("tour.elsewhere")
+                && type != Qt::Dialog && type != Qt::Sheet
+                && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+                seen_ << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList seen_;
+};
+
 class DemoTour : public SessionFixture {
 protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
         launchArguments << QStringLiteral("-ui-testing-support");
@@ -147,6 +175,7 @@ protected:
     void TearDown() override
     {
         root.reset();
+        strayWindows.reset();
         UploadFileChooser::setShared(nullptr);
         SessionFixture::TearDown();
         EXPECT_EQ(MessageTrap::take(), QStringList{});
@@ -350,6 +379,7 @@ protected:
                 << "an unexpected window: " << window->metaObject()->className() << " \""
                 << window->objectName().toStdString() << "\" " << window->width() << "x" << window->height();
         }
+        EXPECT_EQ(strayWindows->take(), QStringList{}) << "widgets that flashed up as windows of their own";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -2383,6 +2413,7 @@ public:
     QTemporaryDir picked;
     std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
     ManualAppStateSource appState;
+    std::unique_ptr<StrayWindows> strayWindows;
     std::unique_ptr<SorvelAppRootView> root;
 };
 
@@ -3614,6 +3645,10 @@ protected:
                 break;
             reached.insert(now);
             order << now;
+            // A scrolling page is no stop of its own: Tab goes from control to control, and the
+            // page scrolls to each.
+            if (qobject_cast<QScrollArea*>(now))
+                missed << QStringLiteral("Tab stops on the scrolling page ") + describedWidget(now);
         }
         if (sidebarRuns > 1)
             missed << QStringLiteral("the sidebar comes between parts of the content");
@@ -3717,6 +3752,7 @@ protected:
     {
         {
             QWidget elsewhere;
+            elsewhere.setObjectName(QStringLiteral("tour.elsewhere"));
             elsewhere.resize(40, 40);
             elsewhere.show();
             elsewhere.activateWindow();
@@ -3766,6 +3802,7 @@ class DemoTourKeyboard : public KeyboardTour<DemoTour> {};
 class DemoCardMovesSteadiness : public SteadyTour<DemoCardMovesTour> {};
 class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
+class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
 
 } // namespace
 
@@ -3832,6 +3869,15 @@ TEST_F(DemoCardMovesKeyboard, TheMovesAnswerTheKeyboard)
 }
 
 TEST_F(DemoOnboardingSteadiness, OnboardingKeepsItsControlsInPlaceAndUncovered)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkWithAPdf();
+    startIn(Theme::Appearance::dark);
+    walkWithoutAPdf();
+}
+
+TEST_F(DemoOnboardingKeyboard, OnboardingAnswersTheKeyboard)
 {
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);

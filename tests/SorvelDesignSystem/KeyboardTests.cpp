@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -220,6 +223,53 @@ TEST_F(KeyboardTest, TabFollowsTheReadingOrderNotTheOrderControlsWereMadeIn)
     host->dismiss();
 }
 
+// A scrolling page is no Tab stop (Qt makes every scroll area one): Tab goes from the control
+// before it to the first control inside, and a redraw that makes a control anew gives the
+// keyboard back to the control of the same name.
+TEST_F(KeyboardTest, TabPassesOverAScrollingPageAndARedrawGivesTheKeyboardBack)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Before", SorvelPrimaryButtonStyle{});
+    column->addWidget(before);
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    const auto redraw = [inside](QWidget*& part) {
+        const QString name = KeyboardConventions::focusedNameIn(part);
+        delete part;
+        part = new QWidget;
+        auto* row = new QVBoxLayout(part);
+        auto* button = new SorvelButton("Inside", SorvelPrimaryButtonStyle{});
+        button->setObjectName(QStringLiteral("inside"));
+        row->addWidget(button);
+        inside->addWidget(part);
+        part->show();
+        return KeyboardConventions::giveKeyboardBack(part, name);
+    };
+    QWidget* part = nullptr;
+    redraw(part);
+    page->setWidget(content);
+    column->addWidget(page);
+    window.resize(300, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    EXPECT_EQ(page->focusPolicy(), Qt::NoFocus);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("inside")) << "Tab stopped on the page";
+
+    EXPECT_TRUE(redraw(part));
+    EXPECT_EQ(QApplication::focusWidget(), part->findChild<QWidget*>(QStringLiteral("inside")));
+    before->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(redraw(part)) << "a keyboard elsewhere stays there";
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
 // The sheet keeps the keyboard until it goes: its focused control hidden (an error took its place)
 // or a focus put on the page under the scrim comes back into the sheet, where Escape closes it; once
 // closed the focus is where it was before the sheet came.
@@ -284,6 +334,22 @@ TEST_F(KeyboardTest, AClosingSheetGivesTheKeyboardToTheOpenerDrawnAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(again->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
     EXPECT_FALSE(other->hasFocus());
+
+    // The opener hidden as the sheet goes (the page on its way to drawing it again): the one
+    // shown a moment later takes the keyboard.
+    host = SorvelSheetHost::present(&window, sheet = new QWidget);
+    (new QVBoxLayout(sheet))->addWidget(new SorvelButton("Save", SorvelPrimaryButtonStyle{}));
+    QCoreApplication::processEvents();
+    again->hide();
+    host->dismiss();
+    auto* third = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+    third->setObjectName(QStringLiteral("page.add"));
+    QTimer::singleShot(60, &window, [&] {
+        window.layout()->addWidget(third);
+        third->show();
+    });
+    EXPECT_TRUE(testing::processEventsUntil([&] { return third->hasFocus(); }, std::chrono::milliseconds(1000)))
+        << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
 }
 
 // While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in

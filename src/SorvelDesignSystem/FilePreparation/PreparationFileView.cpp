@@ -4,6 +4,8 @@
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
@@ -141,6 +143,8 @@ void PreparationFileView::renderNow()
     peak_ = Rules::raisedPeak(peak_, Rules::barTarget(status));
     readSample_ = Rules::nextReadSample(readSample_, Rules::runningReadPages(status), now());
 
+    // The status is drawn anew at every poll: the keyboard on its button comes back to it.
+    const QString focusedName = KeyboardConventions::focusedNameIn(dynamic_);
     bar_->setParent(this);
     bar_->hide();
     if (objectivesView_)
@@ -181,16 +185,19 @@ void PreparationFileView::renderNow()
     stack->addLayout(state);
 
     if (!status.steps.isEmpty() && in_.objectives) {
+        const bool detail = showSteps_ && Rules::objectivesDetailShown(objectivesOpen_, report_->phase());
+        // Told before it is made, so a view made folded never draws its detail for a moment.
+        report_->setDetailShown(detail);
         if (!objectivesView_)
             objectivesView_ = in_.objectives(in_.file, *report_);
-        const bool detail = showSteps_ && Rules::objectivesDetailShown(objectivesOpen_, report_->phase());
-        report_->setDetailShown(detail);
         if (objectivesView_) {
             auto* indent = new QHBoxLayout;
             indent->setContentsMargins(30, detail ? 6 : 0, 0, 0);
             indent->addWidget(objectivesView_);
-            objectivesView_->show();
+            // Shown once the layout has given it a parent: shown before, it would flash up as a
+            // window of its own and take the keyboard from the learner's window.
             stack->addLayout(indent);
+            objectivesView_->show();
         }
     } else if (objectivesView_) {
         objectivesView_->hide();
@@ -237,6 +244,9 @@ void PreparationFileView::renderNow()
     // A layout shows a widget added to it only at the next turn of the event loop; until then the
     // row would measure without its content, and a scrolling column around it would lose its place.
     dynamic_->show();
+    KeyboardConventions::giveKeyboardBack(dynamic_, focusedName);
+    // The card and the page around it take the row's new height now, not a few paints later.
+    settleLayoutsAbove(dynamic_);
 }
 
 void PreparationFileView::renderCollapsed(QVBoxLayout* into)

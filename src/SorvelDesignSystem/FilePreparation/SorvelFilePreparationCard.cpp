@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/FilePreparation/BookMapView.h"
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,6 @@ namespace {
 
 namespace C = Theme::Colors;
 namespace S = FilePreparationStyle;
-
-// A list that changed tells the panel around it on the next turn, which tells its own parent a turn
-// later, up to the scroll area around the card: meanwhile the card keeps its old height and
-// squeezes the rows into it, names cut in half. The layouts pending from the list up to the window
-// run now, deepest first, so the card and what scrolls it have the new height before any paint.
-void catchUpLayoutsAbove(QWidget* from)
-{
-    for (QWidget* widget = from; widget; widget = widget->parentWidget())
-        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
-}
 
 } // namespace
 
@@ -134,7 +125,7 @@ void SorvelFilePreparationCard::render()
     }
     // Laid out now rather than at the next turn: the panel around the list measures it right away.
     listLayout_->activate();
-    catchUpLayoutsAbove(listLayout_->parentWidget());
+    settleLayoutsAbove(listLayout_->parentWidget());
 }
 
 } // namespace sorvel

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -186,6 +187,23 @@ void SorvelSheetHost::relayout()
     update();
 }
 
+namespace {
+
+void giveBackWhenShown(const QPointer<QWidget>& window, const QString& name, const QPointer<QWidget>& left, int triesLeft)
+{
+    if (!window || QApplication::focusWidget() != left.data())
+        return;
+    for (QWidget* again : window->findChildren<QWidget*>(name))
+        if (again->isVisible() && again->isEnabled()) {
+            again->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (triesLeft > 0)
+        QTimer::singleShot(25, window, [window, name, left, triesLeft] { giveBackWhenShown(window, name, left, triesLeft - 1); });
+}
+
+} // namespace
+
 void SorvelSheetHost::dismiss()
 {
     if (dismissing_)
@@ -193,16 +211,26 @@ void SorvelSheetHost::dismiss()
     dismissing_ = true;
     // The control that opened the sheet, else the one of its name that took its place while the
     // sheet was up (the page behind was drawn again).
-    QWidget* back = previousFocus_;
-    if (!back && window_ && !previousFocusName_.isEmpty())
+    const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
+    // A window being taken down (the screen's destructor dismisses its sheet) is searched no more.
+    const bool windowShown = window_ && window_->isVisible();
+    QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
+    if (!back && windowShown && !previousFocusName_.isEmpty())
         for (QWidget* again : window_->findChildren<QWidget*>(previousFocusName_))
-            if (again->isVisible() && again->isEnabled() && !isAncestorOf(again)) {
+            if (takes(again)) {
                 back = again;
                 break;
             }
-    if (back && back->isVisible() && !isAncestorOf(back))
+    if (back)
         back->setFocus(Qt::OtherFocusReason);
     hide();
+    if (!back && windowShown && !previousFocusName_.isEmpty()) {
+        // The page behind is drawing the opener again (hidden on its way out, the new one not yet
+        // shown): it takes the keyboard once it shows, within a few turns of the event loop,
+        // unless the keyboard moved on from where the sheet's going left it.
+        const QPointer<QWidget> left = QApplication::focusWidget();
+        QTimer::singleShot(0, window_, [window = window_, name = previousFocusName_, left] { giveBackWhenShown(window, name, left, 40); });
+    }
     if (onDismiss_)
         onDismiss_();
     emit dismissed();

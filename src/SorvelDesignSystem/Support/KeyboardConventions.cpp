@@ -5,13 +5,14 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
-#include <QAbstractScrollArea>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <vector>
@@ -140,6 +141,13 @@ protected:
         case QEvent::FocusIn:
             if (watched->isWidgetType())
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::Polish:
+            // A scrolling page is no Tab stop of its own (Qt makes it one, drawing a ring round the
+            // page): Tab goes from control to control and the page scrolls to each; its keys
+            // still reach it from the control inside that has the keyboard.
+            if (auto* page = qobject_cast<QScrollArea*>(watched))
+                page->setFocusPolicy(Qt::NoFocus);
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
@@ -408,6 +416,33 @@ void landIn(QWidget* area, QWidget* stand)
     landedArea = area;
     landedFocus = stand ? stand : area;
     landedFocus->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* firstTabStop(QWidget* area)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
+            && !qobject_cast<QAbstractScrollArea*>(widget))
+            return widget;
+    return nullptr;
+}
+
+QString focusedNameIn(const QWidget* area)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return area && focus && area->isAncestorOf(focus) ? focus->objectName() : QString();
+}
+
+bool giveKeyboardBack(QWidget* area, const QString& name)
+{
+    if (!area || name.isEmpty())
+        return false;
+    for (QWidget* again : area->findChildren<QWidget*>(name))
+        if (again->isVisible() && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            again->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    return false;
 }
 
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QWidget;
 
@@ -15,6 +16,7 @@ namespace sorvel::KeyboardConventions {
 //    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
+//  - a scrolling page (a QScrollArea) is no Tab stop of its own.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
@@ -29,6 +31,15 @@ bool isLanding(const QWidget* control);
 // (the area itself when none: Tab goes on into its controls), which hands it to a marked control of
 // the area that shows or is enabled later, unless the keyboard moved on meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
+// The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
+// page itself is passed over for what it holds); none when it holds no such control.
+QWidget* firstTabStop(QWidget* area);
+// A redraw that replaces an area's controls hides the one the keyboard is on, and Qt hands the
+// keyboard on to whatever comes next in the window. Read the focused control's name before
+// (empty when the keyboard is not inside `area`), and give it back to the shown, enabled control
+// of that name in the new content after; true when one took it.
+QString focusedNameIn(const QWidget* area);
+bool giveKeyboardBack(QWidget* area, const QString& name);
 // `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
 // (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
 // toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:

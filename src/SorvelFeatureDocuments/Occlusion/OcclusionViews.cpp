@@ -1,12 +1,12 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -111,8 +111,7 @@ void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
     const int index = slot ? layout->indexOf(slot.data()) : -1;
     // Hiding the old content hands the keyboard on to whatever comes next in the window; the
     // control drawn again in the new content takes it back, so a redraw never moves the learner.
-    QWidget* focus = QApplication::focusWidget();
-    const QString focusedName = slot && focus && slot->isAncestorOf(focus) ? focus->objectName() : QString();
+    const QString focusedName = KeyboardConventions::focusedNameIn(slot);
     if (slot) {
         slot->hide();
         layout->removeWidget(slot);
@@ -128,13 +127,7 @@ void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
         layout->addWidget(next);
     // At once, not on the next turn of the event loop as a layout would.
     next->show();
-    if (focusedName.isEmpty())
-        return;
-    for (QWidget* again : next->findChildren<QWidget*>(focusedName))
-        if (again->isVisible() && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-            again->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    KeyboardConventions::giveKeyboardBack(next, focusedName);
 }
 
 } // namespace sorvel::OcclusionViews

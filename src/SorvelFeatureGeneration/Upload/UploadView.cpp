@@ -121,8 +121,10 @@ void UploadView::render()
         ready->setObjectName(QStringLiteral("upload.quickQuiz"));
         column->addWidget(ready);
     }
-    header_->setVisible(column->count() > 0);
+    // Placed before it is shown: a widget without a parent that is shown flashes up as a window of
+    // its own and takes the keyboard from the learner's window.
     top_->addWidget(header_);
+    header_->setVisible(column->count() > 0);
 }
 
 } // namespace sorvel

@@ -4,6 +4,8 @@
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -173,6 +175,9 @@ SorvelBookMapActions MaterialPreparationPanel::bookMapActions()
 void MaterialPreparationPanel::render()
 {
     const OnboardingContainerViewModel& model = *model_;
+    // Its parts are drawn anew at every poll: the keyboard on one of their buttons comes back to it.
+    const QString focusedTop = KeyboardConventions::focusedNameIn(top_);
+    const QString focusedBottom = KeyboardConventions::focusedNameIn(bottom_);
     discard(top_);
     top_ = new QWidget;
     auto* topColumn = new QVBoxLayout(top_);
@@ -208,8 +213,11 @@ void MaterialPreparationPanel::render()
         ready->setObjectName(QStringLiteral("onboarding.materials.warmup"));
         topColumn->addWidget(ready);
     }
-    top_->setVisible(topColumn->count() > 0);
+    // Placed before it is shown: a widget without a parent that is shown flashes up as a window of
+    // its own and takes the keyboard from the learner's window.
     layout_->insertWidget(0, top_);
+    top_->setVisible(topColumn->count() > 0);
+    KeyboardConventions::giveKeyboardBack(top_, focusedTop);
 
     const QList<SorvelFilePreparationFile> rows = fileRows(model);
     if (!card_) {
@@ -257,8 +265,12 @@ void MaterialPreparationPanel::render()
     }
     if (const auto decision = model.batchDecisionStatus(); decision.title && decision.detail)
         bottomColumn->addWidget(new DecisionBanner(*decision.title, *decision.detail));
-    bottom_->setVisible(bottomColumn->count() > 0);
     layout_->addWidget(bottom_);
+    bottom_->setVisible(bottomColumn->count() > 0);
+    KeyboardConventions::giveKeyboardBack(bottom_, focusedBottom);
+    // The step around takes the panel's new height now: until it does, the card fills the room a
+    // part that went had taken, and its rows stretch and shrink back a few paints later.
+    settleLayoutsAbove(this);
 }
 
 QWidget* MaterialPreparationPanel::rowAccessory(const SorvelFilePreparationFile& row)

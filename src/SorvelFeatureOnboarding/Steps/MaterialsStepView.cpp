@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
@@ -14,11 +15,13 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -185,7 +188,12 @@ MaterialsStepView::Content MaterialsStepView::contentFor(const OnboardingDraft& 
 void MaterialsStepView::refresh()
 {
     const OnboardingDraft draft = in_.context.read();
+    const Content was = shown_;
     shown_ = contentFor(draft);
+    // The part that comes in place of the one the keyboard was in takes it (the chosen PDFs'
+    // panel after "Choose PDFs"), so a keyboard learner goes on without a click.
+    QWidget* focused = QApplication::focusWidget();
+    const bool landHere = isVisible() && was != shown_ && (!focused || isAncestorOf(focused));
     header_->setVisible(draft.materialBatch().isEmpty());
     choice_->setVisible(shown_ == Content::choice);
     tile_->setEnabled(!in_.preparation->isUploadingMaterials());
@@ -220,6 +228,13 @@ void MaterialsStepView::refresh()
     preparationError_->setText(preparationError.value_or(QString()));
     importErrorText_->setVisible(importError_.has_value());
     importErrorText_->setText(importError_.value_or(QString()));
+    if (landHere) {
+        QWidget* part = shown_ == Content::panel ? static_cast<QWidget*>(panel_)
+                        : shown_ == Content::withoutMaterials ? withoutMaterials_
+                        : shown_ == Content::pdfDetails ? details_ : choice_;
+        // After the layout, when the part's controls are shown.
+        QTimer::singleShot(0, part, [part] { KeyboardConventions::landIn(part, KeyboardConventions::firstTabStop(part)); });
+    }
 }
 
 void MaterialsStepView::setImportError(std::optional<QString> error)
