@@ -44,6 +44,7 @@ void SorvelLazyColumn::setSpacing(int spacing)
 {
     spacing_ = spacing;
     relayout();
+    settleIfChanged();
 }
 
 void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
@@ -51,7 +52,10 @@ void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
 void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
 {
     const bool nested = std::exchange(busy_, true);
-    const auto done = qScopeGuard([this, nested] { busy_ = nested; });
+    const auto done = qScopeGuard([this, nested] {
+        busy_ = nested;
+        settleIfChanged();
+    });
     const Anchor kept = anchor();
     QHash<QString, qsizetype> indexOf;
     indexOf.reserve(keys.size());
@@ -182,7 +186,10 @@ void SorvelLazyColumn::fill(bool withMargin)
         return;
     }
     busy_ = true;
-    const auto done = qScopeGuard([this] { busy_ = false; });
+    const auto done = qScopeGuard([this] {
+        busy_ = false;
+        settleIfChanged();
+    });
     attach();
     if (!area_) {
         makeAll();
@@ -299,9 +306,17 @@ bool SorvelLazyColumn::relayout()
     minimumWidth_ = minimumWidth;
     if (changed) {
         updateGeometry();
-        settleLayoutsAbove(this);
+        heightChanged_ = true;
     }
     return changed;
+}
+
+void SorvelLazyColumn::settleIfChanged()
+{
+    // Once per change, not at every measuring pass, and only for a column that lies deeper in its
+    // page than the page's own layout: the layouts due, run where the column is placed, reach that one.
+    if (std::exchange(heightChanged_, false) && area_ && parentWidget() != area_->widget())
+        settleLayoutsAbove(this);
 }
 
 int SorvelLazyColumn::viewportTop() const
@@ -333,6 +348,7 @@ void SorvelLazyColumn::restore(const Anchor& anchor)
     // The scroll area learns the column's new height through the layouts between them: let them
     // run now, so the range holds the place to go back to.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleIfChanged();
     QScrollBar* bar = area_->verticalScrollBar();
     if (anchor.kind == Anchor::Kind::end) {
         bar->setValue(bar->maximum());
@@ -355,6 +371,7 @@ bool SorvelLazyColumn::event(QEvent* event)
             relayout();
             restore(kept);
             busy_ = false;
+            settleIfChanged();
             requestFill();
         }
     }

@@ -75,6 +75,8 @@ private:
     // Measures the made rows at the column's width, learns the estimate, places the rows; true
     // when the column's height changed.
     bool relayout();
+    // Lays out the page around at once when the column's height changed since.
+    void settleIfChanged();
     int viewportTop() const;
     Anchor anchor() const;
     void restore(const Anchor& anchor);
@@ -95,6 +97,7 @@ private:
     // The scroll area is at its end, or has not been scrolled yet.
     bool atEnd_ = true;
     bool fillQueued_ = false;
+    bool heightChanged_ = false;
     bool busy_ = false;
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
