@@ -3558,6 +3558,9 @@ protected:
         // few paints later).
         processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000));
         Tour::settled(std::chrono::milliseconds(20));
+        // A control drawn again as it settled (the page behind a sheet that went) hands the
+        // keyboard to the one in its place a turn or two later.
+        processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr) << "no widget has the keyboard " << when.toStdString();
         // Where the learner's own click put it, with the same screen on show.

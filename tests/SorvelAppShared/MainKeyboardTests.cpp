@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -57,6 +58,37 @@ TEST(MainKeyboard, AControlMadeAgainKeepsTheKeyboardAndOneGoneHandsItOn)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "gone for good: the keyboard stays in the screen, "
                                                                     << qPrintable(QApplication::focusWidget()->objectName());
+
+}
+
+// A screen with nothing shown to take the keyboard for a moment (drawing itself again after a sheet
+// went): the control of the lost one's name takes it once it shows.
+TEST(MainKeyboard, AKeyboardLostWhileTheScreenDrawsItselfAgainComesBackToIt)
+{
+    QWidget view;
+    auto* row = new QHBoxLayout(&view);
+    auto* sidebar = new QWidget;
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    row->addWidget(sidebar);
+    row->addWidget(screen);
+    auto* part = new QWidget;
+    column->addWidget(part);
+    SorvelButton* add = named("screen.add", new QVBoxLayout(part));
+    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
+    view.resize(600, 400);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    add->setFocus(Qt::TabFocusReason);
+    delete part;
+    ASSERT_EQ(QApplication::focusWidget(), nullptr) << "nothing else takes it meanwhile";
+    SorvelButton* again = nullptr;
+    QTimer::singleShot(80, screen, [&] { again = named("screen.add", column); });
+    EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), again);
 }
 
 } // namespace

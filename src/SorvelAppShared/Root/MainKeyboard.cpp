@@ -6,7 +6,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -41,6 +43,7 @@ MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidge
             return;
         // Read as it goes: a deleted widget is still itself while Qt takes its focus away.
         lostName_ = old && inView(old) ? old->objectName() : QString();
+        retriesLeft_ = 40;
         later(&MainKeyboard::landIfLost);
     });
     qApp->installEventFilter(this);
@@ -222,9 +225,21 @@ void MainKeyboard::landUnlessInTheScreen()
 void MainKeyboard::landIfLost()
 {
     const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
-    const QString lostName = std::exchange(lostName_, QString());
-    if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
+    QString lostName = std::exchange(lostName_, QString());
+    if (lostName.isEmpty())
+        lostName = std::exchange(retryName_, QString());
+    if (QApplication::focusWidget() || !view_->window()->isActiveWindow()) {
+        retriesLeft_ = 0;
         return;
+    }
+    const auto retryUnlessPlaced = qScopeGuard([this, lostName] {
+        // The screen had nothing shown to take it yet (it is drawing itself again): a moment later.
+        if (QApplication::focusWidget() || retriesLeft_ <= 0)
+            return;
+        --retriesLeft_;
+        retryName_ = lostName;
+        QTimer::singleShot(25, this, [this] { later(&MainKeyboard::landIfLost); });
+    });
     // The control drawn again in its place (its screen made its rows anew) keeps the learner's place.
     QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
     if (!lostName.isEmpty())

@@ -55,6 +55,10 @@ private:
     QPointer<QWidget> successor_;
     // The name of the control that went with the keyboard: one drawn again in its place takes it.
     QString lostName_;
+    // A keyboard lost while the screen had nothing to take it (drawing itself again) is placed
+    // again for a few turns: the name it was lost from, and the tries left.
+    QString retryName_;
+    int retriesLeft_ = 0;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
 };
