@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelConfirmationSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -148,6 +149,11 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
 
     auto* loading = new ThemedText(tr("Loading latest settings…"), [] { return Theme::Typography::font(TextStyle::footnote); }, C::textSecondary());
     loading->setObjectName(QStringLiteral("subjectSettings.loading"));
+    // Its line keeps its room once the settings are read: the form below never moves up under the
+    // pointer as the reply comes.
+    QSizePolicy keepsRoom = loading->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    loading->setSizePolicy(keepsRoom);
     stack->addWidget(loading);
     onRefresh([this, loading] { loading->setVisible(model_->port() && model_->port()->learningPlanSettingsLoadPending()); });
 
@@ -207,6 +213,9 @@ void PlanSettingsSheet::refresh()
     for (const auto& apply : refreshers_)
         apply();
     refreshCallouts();
+    // The sheet's page takes what the refresh changed now, not a few paints later, squeezed meanwhile.
+    if (!pages_.isEmpty())
+        settleLayoutsAbove(pages_.first()->parentWidget());
     refreshing_ = false;
     showConfirmations();
 }
