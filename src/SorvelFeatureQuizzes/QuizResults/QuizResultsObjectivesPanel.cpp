@@ -1,6 +1,8 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
@@ -145,6 +148,16 @@ void QuizResultsObjectivesPanel::toggleExpanded()
 
 void QuizResultsObjectivesPanel::render()
 {
+    // Drawn anew at every poll of the objectives: the keyboard on the header stays on it, and the
+    // new content shows in the same pass (a layout would show it a turn later, a gap meanwhile).
+    const QString focusedName = KeyboardConventions::focusedNameIn(this);
+    const auto shown = qScopeGuard([this, focusedName] {
+        for (int index = 0; index < body_->count(); ++index)
+            if (QWidget* widget = body_->itemAt(index)->widget(); widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+        KeyboardConventions::giveKeyboardBack(this, focusedName);
+        settleLayoutsAbove(this);
+    });
     QuizViews::clear(body_);
     const QList<SubjectLoOverview::Objective> rows = objectiveRows(inputs_.objectives);
     const QString summaryLine = summary();
