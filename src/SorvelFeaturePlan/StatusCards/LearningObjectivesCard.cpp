@@ -4,7 +4,9 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -266,6 +268,9 @@ void LearningObjectivesCard::showAllSections()
 
 void LearningObjectivesCard::rebuild()
 {
+    // Made anew as the objectives are polled: the keyboard on one of its controls comes back to it,
+    // and the new body shows in the same pass (a layout would show it a turn later, a gap meanwhile).
+    const QString focusedName = KeyboardConventions::focusedNameIn(body_);
     delete body_;
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
@@ -348,6 +353,9 @@ void LearningObjectivesCard::rebuild()
     column->addSpacing(10);
     column->addWidget(linkGroup);
     layout_->addWidget(body_);
+    body_->show();
+    KeyboardConventions::giveKeyboardBack(body_, focusedName);
+    settleLayoutsAbove(body_);
 }
 
 } // namespace sorvel
