@@ -272,6 +272,10 @@ void PreparationFileView::renderCollapsed(QVBoxLayout* into)
         bar_->setAccessibleDescription(line.subtitle.value_or(line.title));
         into->addWidget(bar_);
         bar_->show();
+    } else if (!status.fileReady && !status.failed) {
+        // The bar's room while the file waits for its first step: the lines below stay where they
+        // are when the bar comes.
+        into->addSpacing(bar_->sizeHint().height());
     }
     if (line.subtitle) {
         const ThemeColor color = line.tone == Rules::StatusTone::stale    ? C::warningText()
