@@ -191,13 +191,8 @@ namespace {
 
 void giveBackWhenShown(const QPointer<QWidget>& window, const QString& name, const QPointer<QWidget>& left, int triesLeft)
 {
-    if (!window || QApplication::focusWidget() != left.data())
+    if (!window || QApplication::focusWidget() != left.data() || KeyboardConventions::giveKeyboardBack(window, name))
         return;
-    for (QWidget* again : window->findChildren<QWidget*>(name))
-        if (again->isVisible() && again->isEnabled()) {
-            again->setFocus(Qt::OtherFocusReason);
-            return;
-        }
     if (triesLeft > 0)
         QTimer::singleShot(25, window, [window, name, left, triesLeft] { giveBackWhenShown(window, name, left, triesLeft - 1); });
 }
