@@ -220,6 +220,47 @@ TEST_F(FilePreparationViewTest, ARedrawKeepsTheCardsHeightAtEveryMoment)
     EXPECT_EQ(card->sizeHint().height(), height);
 }
 
+// A file's transfer ends while the learner reads its row: "Cancel transfer" goes and the
+// objectives' (still empty) preview comes, and the steps' toggle stays where it stood.
+TEST_F(FilePreparationViewTest, TheStepsToggleStaysPutWhenTheTransferEnds)
+{
+    bool transferring = true;
+    SorvelFilePreparationFile sending = reading(1);
+    sending.status.steps = {step(Kind::upload, StepState::running, 3, 10), step(Kind::read, StepState::queued)};
+    SorvelFilePreparationFile arrived = reading(1);
+    arrived.status.steps = {step(Kind::upload, StepState::done, 10, 10), step(Kind::read, StepState::queued)};
+    const SorvelBookMapActions actions{.addsToExistingPlan = true};
+    // At its own height, as in a page's column.
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* card = new SorvelFilePreparationCard({
+        .files = {sending},
+        .accessory = [&](const SorvelFilePreparationFile&) -> QWidget* {
+            return transferring ? new SorvelButton(QStringLiteral("Cancel transfer"), SorvelSecondaryButtonStyle{}) : nullptr;
+        },
+        .objectives = [&](const SorvelFilePreparationFile&, SorvelObjectivesReport&) -> QWidget* {
+            return transferring ? nullptr : new QWidget;
+        },
+        .bookMap = actions,
+    });
+    column->addWidget(card);
+    column->addStretch(1);
+    page.resize(640, 900);
+    page.show();
+    settle();
+    const auto toggleTop = [&] {
+        QWidget* toggle = shown(page, QStringLiteral("preparation.toggleSteps"));
+        return toggle ? toggle->mapTo(&page, QPoint()).y() : -1;
+    };
+    const int before = toggleTop();
+    ASSERT_GT(before, 0);
+    transferring = false;
+    card->setFiles({arrived}, std::nullopt, actions);
+    settle();
+    EXPECT_NEAR(toggleTop(), before, 1);
+    EXPECT_EQ(shown(page, QStringLiteral("preparation.toggleSteps"))->height(), 44);
+}
+
 // The same for the book map form a file's first look switches to: its view measured nothing for a
 // turn after each redraw, so a documents list above it jumped on every poll of the preparation.
 TEST_F(FilePreparationViewTest, ABookMapRedrawKeepsItsHeightAtEveryMoment)

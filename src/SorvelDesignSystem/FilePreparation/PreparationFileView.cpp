@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvel {
 
 namespace {
@@ -174,15 +176,19 @@ void PreparationFileView::renderNow()
         names->addWidget(S::label(*size, TextStyle::caption, Weight::regular, C::textSecondary(), QStringLiteral("preparation.size")));
     headerRow->addLayout(names, 1);
     header->setAccessibleName(size ? in_.file.fileName + QStringLiteral(", ") + *size : in_.file.fileName);
-    stack->addWidget(header);
-
+    // The header, the status and the objectives stand together; the parts after them 10 apart.
+    auto* top = new QVBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(header);
     auto* state = new QVBoxLayout;
+    state->setContentsMargins(0, 10, 0, 0);
     state->setSpacing(6);
     if (showSteps_)
         renderSteps(state);
     else
         renderCollapsed(state);
-    stack->addLayout(state);
+    top->addLayout(state);
+    stack->addLayout(top);
 
     if (!status.steps.isEmpty() && in_.objectives) {
         const bool detail = showSteps_ && Rules::objectivesDetailShown(objectivesOpen_, report_->phase());
@@ -196,7 +202,7 @@ void PreparationFileView::renderNow()
             indent->addWidget(objectivesView_);
             // Shown once the layout has given it a parent: shown before, it would flash up as a
             // window of its own and take the keyboard from the learner's window.
-            stack->addLayout(indent);
+            top->addLayout(indent);
             objectivesView_->show();
         }
     } else if (objectivesView_) {
@@ -230,8 +236,17 @@ void PreparationFileView::renderNow()
     if (showSteps_ && in_.file.error)
         stack->addWidget(S::label(*in_.file.error, TextStyle::footnote, Weight::regular, C::dangerText(), QStringLiteral("preparation.error")));
     if (in_.accessory) {
-        if (QWidget* accessory = in_.accessory(in_.file))
+        QWidget* accessory = in_.accessory(in_.file);
+        // The actions' line keeps the room of the tallest it held: "Cancel transfer" goes when
+        // the file has arrived, and the steps' toggle below it stays where the learner aims.
+        if (accessory)
+            accessoryRoom_ = std::max(accessoryRoom_, accessory->sizeHint().height());
+        if (accessoryRoom_ > 0) {
+            if (!accessory)
+                accessory = new QWidget;
+            accessory->setMinimumHeight(accessoryRoom_);
             stack->addWidget(accessory);
+        }
     }
     if (!status.steps.isEmpty()) {
         auto* toggle = new SorvelButton(showSteps_ ? S::tr("Hide steps") : S::tr("See every step"), SorvelTextButtonStyle{});

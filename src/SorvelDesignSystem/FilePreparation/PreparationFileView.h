@@ -64,6 +64,7 @@ private:
     bool renderAgain_ = false;
     bool showSteps_ = false;
     bool showAllSections_ = false;
+    int accessoryRoom_ = 0;
     std::optional<bool> objectivesOpen_;
     PreparationFileRules::Peak peak_{};
     std::optional<PreparationFileRules::ReadSample> readSample_;
