@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
@@ -39,7 +40,55 @@ private:
     std::function<void()> apply_;
 };
 
+// On the application. A widget's layout, once laid out, asks its parent's for a layout in a
+// posted event, which Qt delivers at the next turn: each level of a deep page waits a turn, and
+// the paints between show the page squeezed or spaced out. Here the levels above follow within
+// the delivery of the first.
+class LayoutSettling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::LayoutRequest: {
+            QLayout* layout = widget->layout();
+            if (!layout || !widget->isVisible())
+                break;
+            layout->activate();
+            // The levels above one being carried up are delivered by that one's climb.
+            if (climbing_)
+                break;
+            climbing_ = true;
+            for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget())
+                QCoreApplication::sendPostedEvents(above, QEvent::LayoutRequest);
+            climbing_ = false;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool climbing_ = false;
+};
+
 } // namespace
+
+void ensureLayoutsSettleInOneTurn()
+{
+    static bool installed = false;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new LayoutSettling(QCoreApplication::instance()));
+}
 
 void settleLayoutsAbove(QWidget* changed)
 {

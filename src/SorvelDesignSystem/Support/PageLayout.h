@@ -14,6 +14,11 @@ namespace sorvel {
 // busy machine, and what lies below them jumps when the page catches up.
 void settleLayoutsAbove(QWidget* changed);
 
+// The same for every widget of the application, installed once: a layout request carries the new
+// size up to the window in the turn that delivers it, so the paint after that turn shows the
+// page laid out. Themed widgets install it as they are made.
+void ensureLayoutsSettleInOneTurn();
+
 // Adds `column` to `row` as wide as the row up to `maximumWidth`, centred. (Added with a centring
 // alignment, Qt gives a widget only its size hint's width, so the column would narrow and widen,
 // and move sideways, with what it shows.)

@@ -1,6 +1,8 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Support/PressHold.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDesignSystem/Theme/ThemePalette.h"
@@ -115,6 +117,8 @@ void ThemeEnvironment::setClock(std::shared_ptr<Clock> clock)
 
 void onThemeChange(QWidget* context, std::function<void()> apply)
 {
+    ensureLayoutsSettleInOneTurn();
+    PressHold::ensureInstalled();
     apply();
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
         apply();

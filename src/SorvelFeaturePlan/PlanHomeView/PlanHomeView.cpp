@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
+#include "SorvelDesignSystem/Support/PressHold.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
@@ -471,7 +472,16 @@ void PlanHomeView::scheduleRender()
     QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
 }
 
-void PlanHomeView::render() { screens_->render(); }
+void PlanHomeView::render()
+{
+    // A press on one of the screen's controls ends on that control: drawn anew meanwhile, the
+    // control would be gone before the release, and the learner's click with it.
+    if (PressHold::heldWithin(this)) {
+        PressHold::afterRelease(this, [this] { render(); });
+        return;
+    }
+    screens_->render();
+}
 
 FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
 {
