@@ -145,6 +145,10 @@ void PlanHomePeekSheet::rebuild()
         content_ = peekSheet_;
     }
     layout_->addWidget(content_);
+    // Shown now: given to a layout on screen it would show at the next turn, and the sheet drawn
+    // anew at a poll would be blank for a paint.
+    if (isVisible())
+        content_->show();
 }
 
 QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& footer)
