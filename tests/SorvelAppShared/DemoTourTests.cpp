@@ -269,6 +269,17 @@ protected:
                     area->ensureWidgetVisible(widget);
                     break;
                 }
+                // A list that places its own rows (the documents list) scrolls by its bar.
+                if (auto* list = qobject_cast<QAbstractScrollArea*>(above)) {
+                    const QRect place(widget->mapTo(list->viewport(), QPoint()), widget->size());
+                    QScrollBar* bar = list->verticalScrollBar();
+                    if (place.bottom() >= list->viewport()->height())
+                        bar->setValue(bar->value() + place.bottom() - list->viewport()->height() + 1);
+                    else if (place.top() < 0)
+                        bar->setValue(bar->value() + place.top());
+                    settled();
+                    break;
+                }
             }
             if (clickOnUnlessRemade(widget, widget->rect().center()))
                 return;
@@ -3461,6 +3472,8 @@ protected:
     {
         this->pace.stop();
         this->endTransitions();
+        // What the window's next paint shows: it lays out what is still waiting first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<ShownControl> before = shownControls();
         QStringList covered = controlsUnderNotices(before);
         EXPECT_EQ(rowsHeldOpenByAHiddenPart(), QStringList{}) << "rows whose controls move when a hidden part of them shows";
@@ -3473,6 +3486,7 @@ protected:
             Tour::settled(std::chrono::milliseconds(10));
             if (MotionTimeline::anyRunning())
                 this->endTransitions();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QList<ShownControl> now = shownControls();
             for (const QString& change : unsteadyControls(before, now))
                 if (const QString control = change.section(QStringLiteral(" moved from"), 0, 0); !unsteady.contains(control))
