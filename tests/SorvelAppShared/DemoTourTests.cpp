@@ -3472,7 +3472,8 @@ protected:
     {
         this->pace.stop();
         this->endTransitions();
-        // What the window's next paint shows: it lays out what is still waiting first.
+        // Layouts still asked for are laid out first: what a frame shows before them is no place
+        // the learner aims at.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<ShownControl> before = shownControls();
         QStringList covered = controlsUnderNotices(before);
