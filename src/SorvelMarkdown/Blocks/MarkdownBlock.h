@@ -19,32 +19,50 @@ struct MarkdownListItem {
     bool operator==(const MarkdownListItem&) const = default;
 };
 
-// A table's header and rows, every row exactly as wide as the header. Its cells are kept in one
-// list, the header's first and then each row's, rather than a list for each row.
+// A table's header and rows, every row exactly as wide as the header. Its cells, the header's first
+// and then each row's, and its alignments are kept in one shared allocation, never changed once
+// made: copies of a table share it.
 class MarkdownTable {
 public:
     enum class Alignment { leading, center, trailing };
     using Cells = std::span<const SourceText>;
+    using Alignments = std::span<const Alignment>;
 
     MarkdownTable() = default;
     // Rows wider than the header are cut to it, narrower ones padded with empty cells.
-    MarkdownTable(const QList<SourceText>& header, QList<Alignment> alignments, const QList<QList<SourceText>>& rows = {});
-    // `cells`: `columns` header cells, then `columns` for each row.
-    static MarkdownTable fromCells(QList<SourceText> cells, qsizetype columns, QList<Alignment> alignments);
+    MarkdownTable(const QList<SourceText>& header, const QList<Alignment>& alignments, const QList<QList<SourceText>>& rows = {});
 
-    Cells header() const { return Cells(cells_.constData(), size_t(columns_)); }
-    qsizetype rowCount() const { return rows_; }
-    Cells row(qsizetype row) const { return Cells(cells_.constData() + (row + 1) * columns_, size_t(columns_)); }
+    Cells header() const { return d_ ? Cells(d_->cells(), size_t(d_->columns)) : Cells(); }
+    qsizetype rowCount() const { return d_ ? d_->rows : 0; }
+    Cells row(qsizetype row) const { return Cells(d_->cells() + (row + 1) * d_->columns, size_t(d_->columns)); }
     // One per delimiter cell, not matched to the header.
-    const QList<Alignment>& alignments() const { return alignments_; }
+    Alignments alignments() const { return d_ ? Alignments(d_->alignments(), size_t(d_->alignmentCount)) : Alignments(); }
 
-    bool operator==(const MarkdownTable&) const = default;
+    bool operator==(const MarkdownTable& other) const;
+
+    // Fills a table's one allocation in place, as the block parse does.
+    struct Builder;
 
 private:
-    QList<SourceText> cells_;
-    QList<Alignment> alignments_;
-    qsizetype columns_ = 0;
-    qsizetype rows_ = 0;
+    // The counts, then the cells, then the alignments.
+    struct Data : QSharedData {
+        qsizetype columns = 0;
+        qsizetype rows = 0;
+        qsizetype alignmentCount = 0;
+
+        SourceText* cells() const { return reinterpret_cast<SourceText*>(const_cast<Data*>(this) + 1); }
+        Alignment* alignments() const { return reinterpret_cast<Alignment*>(cells() + columns * (rows + 1)); }
+        // Every cell empty, every alignment leading.
+        static Data* make(qsizetype columns, qsizetype rows, qsizetype alignmentCount);
+        ~Data();
+        // The allocation `make` made.
+        static void operator delete(void* memory) { ::operator delete(memory); }
+
+    private:
+        Data() = default;
+    };
+
+    QExplicitlySharedDataPointer<const Data> d_;
 };
 
 // One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
