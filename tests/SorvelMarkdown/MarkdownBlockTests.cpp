@@ -246,6 +246,40 @@ TEST(MarkdownBlockLongText, ReadsAsItsPartsAlone)
         ASSERT_EQ(blocks[k], expected[k]) << "block " << k;
 }
 
+// A block copied, moved or assigned over a block of any kind holds what the block it came from holds:
+// a table's cells, a list's items, or neither.
+TEST(MarkdownBlockSharing, CopiesMovesAndAssignmentsKeepWhatTheBlockHolds)
+{
+    const QList<Block> kinds = {Block::paragraph("p"), items({{"x", 0, "•"}, {"y", 1, "◦"}}),
+                                Block::makeTable(MarkdownTable({"a", "b"}, {Align::center}, {{"1", "2"}})), Block::rule(),
+                                Block::makeTable(MarkdownTable({"c"}, {}))};
+    for (const Block& from : kinds) {
+        const Block copy(from);
+        EXPECT_EQ(copy, from);
+        Block source(from);
+        const Block moved(std::move(source));
+        EXPECT_EQ(moved, from);
+        for (const Block& over : kinds) {
+            Block copied(over);
+            copied = from;
+            EXPECT_EQ(copied, from);
+            Block assigned(over);
+            Block taken(from);
+            assigned = std::move(taken);
+            EXPECT_EQ(assigned, from);
+            taken = over;
+            EXPECT_EQ(taken, over);
+        }
+        Block self(from);
+        const Block& alias = self;
+        self = alias;
+        EXPECT_EQ(self, from);
+    }
+    EXPECT_NE(kinds[2], kinds[4]);
+    EXPECT_TRUE(kinds[2].items().empty());
+    EXPECT_EQ(kinds[1].table(), MarkdownTable());
+}
+
 // The blocks share the text they were read from: changing or dropping that text afterwards leaves
 // them as they were, whether it came as a string or as a view of one.
 TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)

@@ -563,35 +563,32 @@ private:
     size_t count = 0;
 };
 
-struct MarkdownBlock::TableParts final : Parts {
-    explicit TableParts(MarkdownTable table) : cells(std::move(table)) {}
-    const MarkdownTable* table() const override { return &cells; }
-    const MarkdownTable cells;
-};
+static_assert(sizeof(MarkdownBlock) <= 40);
 
 MarkdownBlock::Items MarkdownBlock::items() const
 {
-    return parts_ ? parts_->items() : Items();
+    return !holdsTable_ && list_ ? list_->items() : Items();
 }
 
 const MarkdownTable& MarkdownBlock::table() const
 {
     static const MarkdownTable none;
-    const MarkdownTable* table = parts_ ? parts_->table() : nullptr;
-    return table ? *table : none;
+    return holdsTable_ ? table_ : none;
 }
 
 MarkdownBlock MarkdownBlock::list(std::span<MarkdownListItem> items)
 {
     MarkdownBlock block = withText(Kind::list, {});
-    block.parts_.reset(ListParts::make(items));
+    block.list_.reset(ListParts::make(items));
     return block;
 }
 
 MarkdownBlock MarkdownBlock::makeTable(MarkdownTable table)
 {
     MarkdownBlock block = withText(Kind::table, {});
-    block.parts_.reset(new TableParts(std::move(table)));
+    block.destroyParts();
+    block.holdsTable_ = true;
+    new (&block.table_) MarkdownTable(std::move(table));
     return block;
 }
 

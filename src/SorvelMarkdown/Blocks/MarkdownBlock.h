@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <new>
 #include <span>
 
 namespace sorvel {
@@ -71,10 +72,48 @@ struct MarkdownBlock {
     enum class Kind : quint8 { paragraph, heading, list, quote, code, math, table, rule };
 
     Kind kind = Kind::paragraph;
+
+private:
+    // Beside the kind, in the room before the level, so the block stays 40 bytes: which of the
+    // parts below the block holds, its own record rather than its kind (a field anyone may set).
+    bool holdsTable_ = false;
+
+public:
     int level = 0; // heading
     SourceText text; // paragraph, heading, quote, code and math
 
     using Items = std::span<const MarkdownListItem>;
+
+    MarkdownBlock() : list_() {}
+    MarkdownBlock(const MarkdownBlock& other)
+        : kind(other.kind), holdsTable_(other.holdsTable_), level(other.level), text(other.text)
+    {
+        makeParts(other);
+    }
+    MarkdownBlock(MarkdownBlock&& other) noexcept
+        : kind(other.kind), holdsTable_(other.holdsTable_), level(other.level), text(std::move(other.text))
+    {
+        makeParts(std::move(other));
+    }
+    MarkdownBlock& operator=(const MarkdownBlock& other)
+    {
+        if (this != &other)
+            *this = MarkdownBlock(other);
+        return *this;
+    }
+    MarkdownBlock& operator=(MarkdownBlock&& other) noexcept
+    {
+        if (this != &other) {
+            kind = other.kind;
+            level = other.level;
+            text = std::move(other.text);
+            destroyParts();
+            holdsTable_ = other.holdsTable_;
+            makeParts(std::move(other));
+        }
+        return *this;
+    }
+    ~MarkdownBlock() { destroyParts(); }
 
     // Empty unless the block is of that kind. A list's items are the block's: they last as long as
     // a copy of it does.
@@ -105,16 +144,12 @@ struct MarkdownBlock {
     static QList<MarkdownBlock> parse(QStringView markdown) { return parse(markdown.toString()); }
 
 private:
-    // A list's items or a table, which few blocks have: kept outside the block, so that the many
-    // others stay small, each kind at its own size. Never changed once made, so copies of a block
-    // share it.
+    // A list's items, right after it in its one allocation.
     struct Parts : QSharedData {
         virtual ~Parts() = default;
-        virtual Items items() const { return {}; }
-        virtual const MarkdownTable* table() const { return nullptr; }
+        virtual Items items() const = 0;
     };
     struct ListParts;
-    struct TableParts;
     static MarkdownBlock withText(Kind kind, SourceText text)
     {
         MarkdownBlock block;
@@ -122,8 +157,37 @@ private:
         block.text = std::move(text);
         return block;
     }
+    // Makes the parts, none yet, from those of `other`, which holds what `holdsTable_` says.
+    void makeParts(const MarkdownBlock& other)
+    {
+        if (holdsTable_)
+            new (&table_) MarkdownTable(other.table_);
+        else
+            new (&list_) QExplicitlySharedDataPointer<const Parts>(other.list_);
+    }
+    void makeParts(MarkdownBlock&& other) noexcept
+    {
+        if (holdsTable_)
+            new (&table_) MarkdownTable(std::move(other.table_));
+        else
+            new (&list_) QExplicitlySharedDataPointer<const Parts>(std::move(other.list_));
+    }
+    // Leaves no parts made.
+    void destroyParts() noexcept
+    {
+        if (holdsTable_)
+            table_.~MarkdownTable();
+        else
+            list_.~QExplicitlySharedDataPointer();
+    }
 
-    QExplicitlySharedDataPointer<const Parts> parts_;
+    // A list's items or a table, which few blocks have: kept outside the block, so that the many
+    // others stay small, each in one allocation at its own size. Never changed once made, so copies
+    // of a block share it.
+    union {
+        QExplicitlySharedDataPointer<const Parts> list_;
+        MarkdownTable table_;
+    };
 };
 
 } // namespace sorvel
