@@ -35,7 +35,10 @@ public:
 
     Cells header() const { return d_ ? Cells(d_->cells(), size_t(d_->columns)) : Cells(); }
     qsizetype rowCount() const { return d_ ? d_->rows : 0; }
-    Cells row(qsizetype row) const { return Cells(d_->cells() + (row + 1) * d_->columns, size_t(d_->columns)); }
+    Cells row(qsizetype row) const
+    {
+        return d_ ? Cells(d_->cells() + (row + 1) * d_->columns, size_t(d_->columns)) : Cells();
+    }
     // One per delimiter cell, not matched to the header.
     Alignments alignments() const { return d_ ? Alignments(d_->alignments(), size_t(d_->alignmentCount)) : Alignments(); }
 
