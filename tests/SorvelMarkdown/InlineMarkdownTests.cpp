@@ -85,6 +85,31 @@ TEST(InlineMarkdownObjects, OnlyTheGivenPositionsAreObjects)
     EXPECT_EQ(InlineMarkdown::parse(u"a\r\n\uE000", {3}), (QList<InlineRun>{{"a\n"}, {"\uE000", 0, {}, 0}}));
 }
 
+// Runs put in a list held in place are the runs of the returned list, whether they fit in its place
+// or spill out of it, and replace what the list held.
+TEST(InlineMarkdownInPlace, SameRunsAsTheReturnedList)
+{
+    struct WithObjects {
+        QString text;
+        QList<qsizetype> objects;
+    };
+    QList<WithObjects> texts = {{"", {}},           {"plain", {}},          {"\uE000", {0}},
+                                {"a \uE000", {2}}, {"a \uE000 b", {2}},   {"*a* \uE000 b", {4}},
+                                {"a\r\n\uE000", {3}}, {"\uE000\uE000\uE000", {0, 1, 2}}};
+    for (const Case& c : cases)
+        texts.append({c.text, {}});
+    for (const auto& [text, objects] : std::as_const(texts)) {
+        const QList<InlineRun> expected = InlineMarkdown::parse(text, objects);
+        for (const qsizetype held : {0, 1, 5}) {
+            InlineRuns runs(held, InlineRun("stale"));
+            InlineMarkdown::parse(SourceText(text), objects, runs);
+            EXPECT_EQ(QList<InlineRun>(runs.begin(), runs.end()), expected) << text.toStdString() << " held " << held;
+            InlineRuns moved = std::move(runs);
+            EXPECT_EQ(QList<InlineRun>(moved.begin(), moved.end()), expected) << text.toStdString() << " held " << held;
+        }
+    }
+}
+
 // Marks, CRs and surrogates are looked for eight characters at a time: each is found at every place
 // in and across those groups, in a line and in a text that would otherwise be one plain run.
 TEST(InlineMarkdownScan, FindsWhatItReadsWhereverItFalls)

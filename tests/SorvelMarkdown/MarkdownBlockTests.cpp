@@ -144,12 +144,36 @@ TEST(MarkdownBlockTable, CellsByRowAndColumn)
     EXPECT_EQ(cellsOf(Block::paragraph("x").table()), QList<QStringList>{{}});
 }
 
+// A copy of a table keeps its cells and alignments after the blocks and the text it was read from
+// go; tables are equal only with the same cells in the same rows and the same alignments.
+TEST(MarkdownBlockTable, CopiesKeepCellsAndAlignments)
+{
+    auto source = std::make_unique<QString>(QStringLiteral("| a | b |\n|:-:|--:|--|\n| 1 |\n| x | y | z |"));
+    MarkdownTable copy;
+    {
+        const auto blocks = Block::parse(*source);
+        ASSERT_EQ(blocks.size(), 1);
+        copy = blocks[0].table();
+    }
+    source->fill(u'q');
+    source.reset();
+    EXPECT_EQ(copy, MarkdownTable({"a", "b"}, {Align::center, Align::trailing, Align::leading}, {{"1"}, {"x", "y"}}));
+    EXPECT_EQ(copy.row(0)[1], QString());
+    EXPECT_EQ(copy.row(1)[1], QStringLiteral("y"));
+    EXPECT_NE(copy, MarkdownTable({"a", "b"}, {Align::center, Align::trailing}, {{"1"}, {"x", "y"}}));
+    EXPECT_NE(copy, MarkdownTable({"a", "b"}, {Align::center, Align::trailing, Align::leading}, {{"1"}}));
+    EXPECT_NE(MarkdownTable({"a", "b"}, {}), MarkdownTable({"a"}, {}, {{"b"}}));
+    EXPECT_EQ(MarkdownTable(), MarkdownTable({}, {}));
+}
+
 TEST(MarkdownBlockTable, DelimiterRowRules)
 {
     const auto alignments = [](const QString& delimiter) {
         const auto blocks = Block::parse(QStringLiteral("| a |\n") + delimiter);
-        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table().alignments()
-                                                                         : QList<Align>{};
+        if (blocks.size() != 1 || blocks[0].kind != Block::Kind::table)
+            return QList<Align>{};
+        const MarkdownTable::Alignments found = blocks[0].table().alignments();
+        return QList<Align>(found.begin(), found.end());
     };
     EXPECT_EQ(alignments("|:---:|--|-:-|"), (QList<Align>{Align::center, Align::leading, Align::leading}));
     EXPECT_EQ(alignments("|--:|--|--|--|"), (QList<Align>{Align::trailing, Align::leading, Align::leading, Align::leading}));
@@ -220,6 +244,40 @@ TEST(MarkdownBlockLongText, ReadsAsItsPartsAlone)
     ASSERT_EQ(blocks.size(), expected.size());
     for (qsizetype k = 0; k < blocks.size(); ++k)
         ASSERT_EQ(blocks[k], expected[k]) << "block " << k;
+}
+
+// A block copied, moved or assigned over a block of any kind holds what the block it came from holds:
+// a table's cells, a list's items, or neither.
+TEST(MarkdownBlockSharing, CopiesMovesAndAssignmentsKeepWhatTheBlockHolds)
+{
+    const QList<Block> kinds = {Block::paragraph("p"), items({{"x", 0, "•"}, {"y", 1, "◦"}}),
+                                Block::makeTable(MarkdownTable({"a", "b"}, {Align::center}, {{"1", "2"}})), Block::rule(),
+                                Block::makeTable(MarkdownTable({"c"}, {}))};
+    for (const Block& from : kinds) {
+        const Block copy(from);
+        EXPECT_EQ(copy, from);
+        Block source(from);
+        const Block moved(std::move(source));
+        EXPECT_EQ(moved, from);
+        for (const Block& over : kinds) {
+            Block copied(over);
+            copied = from;
+            EXPECT_EQ(copied, from);
+            Block assigned(over);
+            Block taken(from);
+            assigned = std::move(taken);
+            EXPECT_EQ(assigned, from);
+            taken = over;
+            EXPECT_EQ(taken, over);
+        }
+        Block self(from);
+        const Block& alias = self;
+        self = alias;
+        EXPECT_EQ(self, from);
+    }
+    EXPECT_NE(kinds[2], kinds[4]);
+    EXPECT_TRUE(kinds[2].items().empty());
+    EXPECT_EQ(kinds[1].table(), MarkdownTable());
 }
 
 // The blocks share the text they were read from: changing or dropping that text afterwards leaves

@@ -29,6 +29,13 @@ namespace {
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
+// What a list held in place holds, as a list.
+template <class T, qsizetype Held>
+QList<T> listOf(const QVarLengthArray<T, Held>& held)
+{
+    return QList<T>(held.begin(), held.end());
+}
+
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
@@ -105,12 +112,12 @@ TEST(MarkdownText, TextInAThemeColourFollowsAChangeOfAppearance)
 TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
 {
     const auto composed = MarkdownInlineText::attributedText(u"*a* $x_1 * y_2$ and _b_ $$c^*$$");
-    EXPECT_EQ(composed.formulas, (QList<SourceText>{"x_1 * y_2", "c^*"}));
+    EXPECT_EQ(listOf(composed.formulas), (QList<SourceText>{"x_1 * y_2", "c^*"}));
     ASSERT_TRUE(composed.label);
     EXPECT_EQ(*composed.label, "a x_1 * y_2 and b c^*");
     QList<InlineRun> expected = {{"a", InlineRun::emphasis}, {" "}, {"\uE000", 0, {}, 0}, {" and "},
                                  {"b", InlineRun::emphasis}, {" "}, {"\uE000", 0, {}, 1}};
-    EXPECT_EQ(composed.runs, expected);
+    EXPECT_EQ(listOf(composed.runs), expected);
 
     const auto none = MarkdownInlineText::attributedText(u"**plain**");
     EXPECT_TRUE(none.formulas.isEmpty());
@@ -124,6 +131,27 @@ TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
     EXPECT_EQ(stray.runs[3].object, 1);
 }
 
+// A text's runs and formulas, whether they fit in the place held for them or not, come through a
+// copy and a move of what was read.
+TEST(MarkdownInlineTextComposition, CopiesAndMovesKeepRunsAndFormulas)
+{
+    for (const char16_t* text : {u"plain", u"$a$", u"x $a$", u"x $a$ y $b$ z $c$ w", u"*a* $b$ **c** $d$ [e](f) $g$"}) {
+        const auto read = MarkdownInlineText::attributedText(QStringView(text));
+        ASSERT_FALSE(read.runs.isEmpty());
+        auto copy = read;
+        EXPECT_EQ(listOf(copy.runs), listOf(read.runs));
+        EXPECT_EQ(listOf(copy.formulas), listOf(read.formulas));
+        EXPECT_EQ(copy.label, read.label);
+        const auto moved = std::move(copy);
+        EXPECT_EQ(listOf(moved.runs), listOf(read.runs));
+        EXPECT_EQ(listOf(moved.formulas), listOf(read.formulas));
+        EXPECT_EQ(moved.label, read.label);
+    }
+    const auto three = MarkdownInlineText::attributedText(u"x $a$ y $b$ z $c$ w");
+    EXPECT_EQ(listOf(three.formulas), (QList<SourceText>{"a", "b", "c"}));
+    EXPECT_EQ(three.runs.size(), 7);
+}
+
 // The dollar that may open a formula is looked for eight characters at a time, with the marks: a
 // formula is cut out wherever it falls in and across those groups, and a text without one is one
 // plain run.
@@ -132,10 +160,10 @@ TEST(MarkdownInlineTextComposition, FindsFormulasWhereverTheyFall)
     for (qsizetype at = 0; at <= 17; ++at) {
         const QString before(at, u'a'), after(17 - at, u'a');
         const auto composed = MarkdownInlineText::attributedText(before + QStringLiteral("$x$") + after);
-        EXPECT_EQ(composed.formulas, QList<SourceText>{"x"}) << at;
+        EXPECT_EQ(listOf(composed.formulas), QList<SourceText>{"x"}) << at;
         EXPECT_EQ(composed.label, before + u'x' + after) << at;
         const auto plain = MarkdownInlineText::attributedText(before + QStringLiteral("x") + after);
-        EXPECT_EQ(plain.runs, QList<InlineRun>{{before + u'x' + after}}) << at;
+        EXPECT_EQ(listOf(plain.runs), QList<InlineRun>{{before + u'x' + after}}) << at;
         EXPECT_FALSE(plain.label) << at;
     }
 }
@@ -159,7 +187,7 @@ TEST(MarkdownInlineTextComposition, PlainTextAroundFormulasStaysAsWritten)
     };
     for (const auto& c : cases) {
         const auto composed = MarkdownInlineText::attributedText(QStringView(c.text));
-        EXPECT_EQ(composed.runs, c.runs) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(listOf(composed.runs), c.runs) << QString::fromUtf16(c.text).toStdString();
         ASSERT_TRUE(composed.label);
         EXPECT_EQ(*composed.label, QString::fromUtf8(c.label));
     }
@@ -175,7 +203,7 @@ TEST(MarkdownInlineTextComposition, FormulasKeepTheirTextsWhenTheSourceChangesOr
     source->fill(u'z');
     source.reset();
     for (const auto* composed : {&fromString, &fromView}) {
-        EXPECT_EQ(composed->formulas, (QList<SourceText>{"x_1", "y"}));
+        EXPECT_EQ(listOf(composed->formulas), (QList<SourceText>{"x_1", "y"}));
         EXPECT_EQ(composed->label, QStringLiteral("a x_1 b y $5"));
     }
 }

@@ -17,6 +17,42 @@
 
 namespace sorvel {
 
+struct MarkdownTable::Builder {
+    Builder(qsizetype columns, qsizetype rows, qsizetype alignmentCount)
+        : data(Data::make(columns, rows, alignmentCount))
+    {
+    }
+    SourceText* cells() const { return data->cells(); }
+    Alignment* alignments() const { return data->alignments(); }
+    MarkdownTable take()
+    {
+        MarkdownTable table;
+        table.d_.reset(data.release());
+        return table;
+    }
+
+    std::unique_ptr<Data> data;
+};
+
+MarkdownTable::Data* MarkdownTable::Data::make(qsizetype columns, qsizetype rows, qsizetype alignmentCount)
+{
+    static_assert(sizeof(Data) % alignof(SourceText) == 0 && alignof(SourceText) >= alignof(Alignment));
+    const qsizetype cellCount = columns * (rows + 1);
+    void* memory = ::operator new(sizeof(Data) + size_t(cellCount) * sizeof(SourceText) + size_t(alignmentCount) * sizeof(Alignment));
+    auto* data = new (memory) Data;
+    data->columns = columns;
+    data->rows = rows;
+    data->alignmentCount = alignmentCount;
+    std::uninitialized_value_construct_n(data->cells(), cellCount);
+    std::uninitialized_fill_n(data->alignments(), alignmentCount, Alignment::leading);
+    return data;
+}
+
+MarkdownTable::Data::~Data()
+{
+    std::destroy_n(cells(), columns * (rows + 1));
+}
+
 namespace {
 
 using namespace characters;
@@ -195,28 +231,26 @@ std::optional<MarkdownTable> parse(const Source& source, Lines& lines, size_t be
     if (end - begin < 2)
         return std::nullopt;
     const Cells header = splitRow(trimmedHorizontally(lines[begin]));
-    const qsizetype columns = header.size();
-    QList<SourceText> cells;
-    cells.reserve(columns * qsizetype(end - begin - 1));
-    for (const auto cell : header)
-        cells.append(source.slice(trimmedHorizontally(cell)));
-    for (size_t k = begin + 2; k < end; ++k) {
-        // Cut or padded to the header's width.
-        const Cells row = splitRow(trimmedHorizontally(lines[k]));
-        for (qsizetype c = 0; c < columns; ++c)
-            cells.append(c < row.size() ? source.slice(trimmedHorizontally(row[c])) : SourceText());
-    }
     const Cells delimiters = splitRow(trimmedHorizontally(lines[begin + 1]));
-    QList<MarkdownTable::Alignment> alignments;
-    alignments.reserve(delimiters.size());
-    for (const auto cell : delimiters) {
-        const QStringView c = trimmedHorizontally(cell);
-        if (c.endsWith(u':'))
-            alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center : MarkdownTable::Alignment::trailing);
-        else
-            alignments.append(MarkdownTable::Alignment::leading);
+    MarkdownTable::Builder table(header.size(), qsizetype(end - begin - 2), delimiters.size());
+    SourceText* cell = table.cells();
+    for (const auto text : header)
+        *cell++ = source.slice(trimmedHorizontally(text));
+    for (size_t k = begin + 2; k < end; ++k) {
+        // Cut or padded (the cells start empty) to the header's width.
+        const Cells row = splitRow(trimmedHorizontally(lines[k]));
+        for (qsizetype c = 0; c < header.size(); ++c, ++cell)
+            if (c < row.size())
+                *cell = source.slice(trimmedHorizontally(row[c]));
     }
-    return MarkdownTable::fromCells(std::move(cells), columns, std::move(alignments));
+    MarkdownTable::Alignment* alignment = table.alignments();
+    for (const auto text : delimiters) {
+        const QStringView c = trimmedHorizontally(text);
+        if (c.endsWith(u':'))
+            *alignment = c.startsWith(u':') ? MarkdownTable::Alignment::center : MarkdownTable::Alignment::trailing;
+        ++alignment;
+    }
+    return table.take();
 }
 
 } // namespace table
@@ -480,26 +514,26 @@ bool mayStartBlock(QChar c)
 
 } // namespace
 
-MarkdownTable::MarkdownTable(const QList<SourceText>& header, QList<Alignment> alignments,
+MarkdownTable::MarkdownTable(const QList<SourceText>& header, const QList<Alignment>& alignments,
                              const QList<QList<SourceText>>& rows)
-    : alignments_(std::move(alignments)), columns_(header.size()), rows_(rows.size())
 {
-    cells_.reserve(columns_ * (rows_ + 1));
-    cells_.append(header);
+    Builder table(header.size(), rows.size(), alignments.size());
+    SourceText* cell = std::copy(header.begin(), header.end(), table.cells());
     for (const auto& row : rows)
-        for (qsizetype c = 0; c < columns_; ++c)
-            cells_.append(c < row.size() ? row[c] : SourceText());
+        for (qsizetype c = 0; c < header.size(); ++c, ++cell)
+            if (c < row.size())
+                *cell = row[c];
+    std::copy(alignments.begin(), alignments.end(), table.alignments());
+    *this = table.take();
 }
 
-MarkdownTable MarkdownTable::fromCells(QList<SourceText> cells, qsizetype columns, QList<Alignment> alignments)
+bool MarkdownTable::operator==(const MarkdownTable& other) const
 {
-    Q_ASSERT(columns > 0 && cells.size() % columns == 0);
-    MarkdownTable table;
-    table.rows_ = cells.size() / columns - 1;
-    table.cells_ = std::move(cells);
-    table.alignments_ = std::move(alignments);
-    table.columns_ = columns;
-    return table;
+    const auto cellsOf = [](const MarkdownTable& table) {
+        return table.d_ ? Cells(table.d_->cells(), size_t(table.d_->columns * (table.d_->rows + 1))) : Cells();
+    };
+    return header().size() == other.header().size() && rowCount() == other.rowCount() &&
+           std::ranges::equal(cellsOf(*this), cellsOf(other)) && std::ranges::equal(alignments(), other.alignments());
 }
 
 // A list's items in the same allocation as the parts, right after them.
@@ -529,35 +563,32 @@ private:
     size_t count = 0;
 };
 
-struct MarkdownBlock::TableParts final : Parts {
-    explicit TableParts(MarkdownTable table) : cells(std::move(table)) {}
-    const MarkdownTable* table() const override { return &cells; }
-    const MarkdownTable cells;
-};
+static_assert(sizeof(MarkdownBlock) <= 40);
 
 MarkdownBlock::Items MarkdownBlock::items() const
 {
-    return parts_ ? parts_->items() : Items();
+    return !holdsTable_ && list_ ? list_->items() : Items();
 }
 
 const MarkdownTable& MarkdownBlock::table() const
 {
     static const MarkdownTable none;
-    const MarkdownTable* table = parts_ ? parts_->table() : nullptr;
-    return table ? *table : none;
+    return holdsTable_ ? table_ : none;
 }
 
 MarkdownBlock MarkdownBlock::list(std::span<MarkdownListItem> items)
 {
     MarkdownBlock block = withText(Kind::list, {});
-    block.parts_.reset(ListParts::make(items));
+    block.list_.reset(ListParts::make(items));
     return block;
 }
 
 MarkdownBlock MarkdownBlock::makeTable(MarkdownTable table)
 {
     MarkdownBlock block = withText(Kind::table, {});
-    block.parts_.reset(new TableParts(std::move(table)));
+    block.destroyParts();
+    block.holdsTable_ = true;
+    new (&block.table_) MarkdownTable(std::move(table));
     return block;
 }
 

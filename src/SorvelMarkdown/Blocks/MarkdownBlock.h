@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <new>
 #include <span>
 
 namespace sorvel {
@@ -19,32 +20,53 @@ struct MarkdownListItem {
     bool operator==(const MarkdownListItem&) const = default;
 };
 
-// A table's header and rows, every row exactly as wide as the header. Its cells are kept in one
-// list, the header's first and then each row's, rather than a list for each row.
+// A table's header and rows, every row exactly as wide as the header. Its cells, the header's first
+// and then each row's, and its alignments are kept in one shared allocation, never changed once
+// made: copies of a table share it.
 class MarkdownTable {
 public:
     enum class Alignment { leading, center, trailing };
     using Cells = std::span<const SourceText>;
+    using Alignments = std::span<const Alignment>;
 
     MarkdownTable() = default;
     // Rows wider than the header are cut to it, narrower ones padded with empty cells.
-    MarkdownTable(const QList<SourceText>& header, QList<Alignment> alignments, const QList<QList<SourceText>>& rows = {});
-    // `cells`: `columns` header cells, then `columns` for each row.
-    static MarkdownTable fromCells(QList<SourceText> cells, qsizetype columns, QList<Alignment> alignments);
+    MarkdownTable(const QList<SourceText>& header, const QList<Alignment>& alignments, const QList<QList<SourceText>>& rows = {});
 
-    Cells header() const { return Cells(cells_.constData(), size_t(columns_)); }
-    qsizetype rowCount() const { return rows_; }
-    Cells row(qsizetype row) const { return Cells(cells_.constData() + (row + 1) * columns_, size_t(columns_)); }
+    Cells header() const { return d_ ? Cells(d_->cells(), size_t(d_->columns)) : Cells(); }
+    qsizetype rowCount() const { return d_ ? d_->rows : 0; }
+    Cells row(qsizetype row) const
+    {
+        return d_ ? Cells(d_->cells() + (row + 1) * d_->columns, size_t(d_->columns)) : Cells();
+    }
     // One per delimiter cell, not matched to the header.
-    const QList<Alignment>& alignments() const { return alignments_; }
+    Alignments alignments() const { return d_ ? Alignments(d_->alignments(), size_t(d_->alignmentCount)) : Alignments(); }
 
-    bool operator==(const MarkdownTable&) const = default;
+    bool operator==(const MarkdownTable& other) const;
+
+    // Fills a table's one allocation in place, as the block parse does.
+    struct Builder;
 
 private:
-    QList<SourceText> cells_;
-    QList<Alignment> alignments_;
-    qsizetype columns_ = 0;
-    qsizetype rows_ = 0;
+    // The counts, then the cells, then the alignments.
+    struct Data : QSharedData {
+        qsizetype columns = 0;
+        qsizetype rows = 0;
+        qsizetype alignmentCount = 0;
+
+        SourceText* cells() const { return reinterpret_cast<SourceText*>(const_cast<Data*>(this) + 1); }
+        Alignment* alignments() const { return reinterpret_cast<Alignment*>(cells() + columns * (rows + 1)); }
+        // Every cell empty, every alignment leading.
+        static Data* make(qsizetype columns, qsizetype rows, qsizetype alignmentCount);
+        ~Data();
+        // The allocation `make` made.
+        static void operator delete(void* memory) { ::operator delete(memory); }
+
+    private:
+        Data() = default;
+    };
+
+    QExplicitlySharedDataPointer<const Data> d_;
 };
 
 // One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
@@ -53,10 +75,48 @@ struct MarkdownBlock {
     enum class Kind : quint8 { paragraph, heading, list, quote, code, math, table, rule };
 
     Kind kind = Kind::paragraph;
+
+private:
+    // Beside the kind, in the room before the level, so the block stays 40 bytes: which of the
+    // parts below the block holds, its own record rather than its kind (a field anyone may set).
+    bool holdsTable_ = false;
+
+public:
     int level = 0; // heading
     SourceText text; // paragraph, heading, quote, code and math
 
     using Items = std::span<const MarkdownListItem>;
+
+    MarkdownBlock() : list_() {}
+    MarkdownBlock(const MarkdownBlock& other)
+        : kind(other.kind), holdsTable_(other.holdsTable_), level(other.level), text(other.text)
+    {
+        makeParts(other);
+    }
+    MarkdownBlock(MarkdownBlock&& other) noexcept
+        : kind(other.kind), holdsTable_(other.holdsTable_), level(other.level), text(std::move(other.text))
+    {
+        makeParts(std::move(other));
+    }
+    MarkdownBlock& operator=(const MarkdownBlock& other)
+    {
+        if (this != &other)
+            *this = MarkdownBlock(other);
+        return *this;
+    }
+    MarkdownBlock& operator=(MarkdownBlock&& other) noexcept
+    {
+        if (this != &other) {
+            kind = other.kind;
+            level = other.level;
+            text = std::move(other.text);
+            destroyParts();
+            holdsTable_ = other.holdsTable_;
+            makeParts(std::move(other));
+        }
+        return *this;
+    }
+    ~MarkdownBlock() { destroyParts(); }
 
     // Empty unless the block is of that kind. A list's items are the block's: they last as long as
     // a copy of it does.
@@ -87,16 +147,12 @@ struct MarkdownBlock {
     static QList<MarkdownBlock> parse(QStringView markdown) { return parse(markdown.toString()); }
 
 private:
-    // A list's items or a table, which few blocks have: kept outside the block, so that the many
-    // others stay small, each kind at its own size. Never changed once made, so copies of a block
-    // share it.
+    // A list's items, right after it in its one allocation.
     struct Parts : QSharedData {
         virtual ~Parts() = default;
-        virtual Items items() const { return {}; }
-        virtual const MarkdownTable* table() const { return nullptr; }
+        virtual Items items() const = 0;
     };
     struct ListParts;
-    struct TableParts;
     static MarkdownBlock withText(Kind kind, SourceText text)
     {
         MarkdownBlock block;
@@ -104,8 +160,37 @@ private:
         block.text = std::move(text);
         return block;
     }
+    // Makes the parts, none yet, from those of `other`, which holds what `holdsTable_` says.
+    void makeParts(const MarkdownBlock& other)
+    {
+        if (holdsTable_)
+            new (&table_) MarkdownTable(other.table_);
+        else
+            new (&list_) QExplicitlySharedDataPointer<const Parts>(other.list_);
+    }
+    void makeParts(MarkdownBlock&& other) noexcept
+    {
+        if (holdsTable_)
+            new (&table_) MarkdownTable(std::move(other.table_));
+        else
+            new (&list_) QExplicitlySharedDataPointer<const Parts>(std::move(other.list_));
+    }
+    // Leaves no parts made.
+    void destroyParts() noexcept
+    {
+        if (holdsTable_)
+            table_.~MarkdownTable();
+        else
+            list_.~QExplicitlySharedDataPointer();
+    }
 
-    QExplicitlySharedDataPointer<const Parts> parts_;
+    // A list's items or a table, which few blocks have: kept outside the block, so that the many
+    // others stay small, each in one allocation at its own size. Never changed once made, so copies
+    // of a block share it.
+    union {
+        QExplicitlySharedDataPointer<const Parts> list_;
+        MarkdownTable table_;
+    };
 };
 
 } // namespace sorvel

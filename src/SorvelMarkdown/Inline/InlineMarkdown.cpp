@@ -135,12 +135,15 @@ public:
         pending_ = 0;
     }
 
-    QList<InlineRun> take()
+    // Moves the runs into `out`, at their final size.
+    template <class List>
+    void take(List& out)
     {
         close();
-        QList<InlineRun> runs(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
+        out.reserve(qsizetype(list_.size()));
+        for (InlineRun& run : list_)
+            out.emplace_back(std::move(run));
         list_.clear();
-        return runs;
     }
 
 private:
@@ -432,34 +435,34 @@ bool isPlainAroundObjects(QStringView text, const QList<qsizetype>& objectPositi
     return InlineSpans::isPlain(text);
 }
 
-QList<InlineRun> plainAroundObjects(const SourceText& text, const QList<qsizetype>& objectPositions)
+template <class List>
+void plainAroundObjects(const SourceText& text, const QList<qsizetype>& objectPositions, List& runs)
 {
     const QStringView all = text;
-    QList<InlineRun> runs;
     runs.reserve(2 * objectPositions.size() + 1);
     qsizetype from = 0;
     for (qsizetype j = 0; j < objectPositions.size(); ++j) {
         const qsizetype p = objectPositions[j];
         if (p > from)
-            runs.emplaceBack(text.sliced(all.sliced(from, p - from)));
+            runs.emplace_back(text.sliced(all.sliced(from, p - from)));
         runs.append(InlineMarkdown::objectRun(int(j)));
         from = p + 1;
     }
     if (from < all.size())
-        runs.emplaceBack(text.sliced(all.sliced(from)));
-    return runs;
+        runs.emplace_back(text.sliced(all.sliced(from)));
 }
 
-template <class Text>
-QList<InlineRun> oneRun(Text&& text)
+template <class Text, class List>
+void oneRun(Text&& text, List& runs)
 {
     if (text.isEmpty())
-        return {};
-    InlineRun run(std::forward<Text>(text));
-    return QList<InlineRun>(std::make_move_iterator(&run), std::make_move_iterator(&run + 1));
+        return;
+    runs.reserve(1);
+    runs.emplace_back(std::forward<Text>(text));
 }
 
-QList<InlineRun> parseRuns(const SourceText& written, const QList<qsizetype>& objectPositions)
+template <class List>
+void parseRuns(const SourceText& written, const QList<qsizetype>& objectPositions, List& out)
 {
     const QStringView input = written;
     thread_local Scratch scratch;
@@ -518,28 +521,45 @@ QList<InlineRun> parseRuns(const SourceText& written, const QList<qsizetype>& ob
             runs.add(QStringView(lines[next - 1].end(), 1)); // its line end
         k = next;
     }
-    return runs.take();
+    runs.take(out);
+}
+
+template <class Text, class List>
+void parseInto(Text&& text, const QList<qsizetype>& objectPositions, List& runs)
+{
+    runs.clear();
+    if (isOneRun(text, objectPositions))
+        return oneRun(std::forward<Text>(text), runs);
+    // Without objects that is the question just answered.
+    if (!objectPositions.isEmpty() && isPlainAroundObjects(text, objectPositions))
+        return plainAroundObjects(text, objectPositions, runs);
+    parseRuns(text, objectPositions, runs);
 }
 
 } // namespace
 
 QList<InlineRun> InlineMarkdown::parse(const SourceText& text, const QList<qsizetype>& objectPositions)
 {
-    if (isOneRun(text, objectPositions))
-        return oneRun(text);
-    // Without objects that is the question just answered.
-    if (!objectPositions.isEmpty() && isPlainAroundObjects(text, objectPositions))
-        return plainAroundObjects(text, objectPositions);
-    return parseRuns(text, objectPositions);
+    QList<InlineRun> runs;
+    parseInto(text, objectPositions, runs);
+    return runs;
 }
 
 QList<InlineRun> InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>& objectPositions)
 {
-    if (isOneRun(text, objectPositions))
-        return oneRun(std::move(text));
-    if (!objectPositions.isEmpty() && isPlainAroundObjects(text, objectPositions))
-        return plainAroundObjects(text, objectPositions);
-    return parseRuns(text, objectPositions);
+    QList<InlineRun> runs;
+    parseInto(std::move(text), objectPositions, runs);
+    return runs;
+}
+
+void InlineMarkdown::parse(const SourceText& text, const QList<qsizetype>& objectPositions, InlineRuns& runs)
+{
+    parseInto(text, objectPositions, runs);
+}
+
+void InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>& objectPositions, InlineRuns& runs)
+{
+    parseInto(std::move(text), objectPositions, runs);
 }
 
 InlineRun InlineMarkdown::objectRun(int object)
@@ -547,7 +567,7 @@ InlineRun InlineMarkdown::objectRun(int object)
     return InlineRun(standIn(), InlineRun::plain, QString(), object);
 }
 
-QString InlineMarkdown::plainText(const QList<InlineRun>& runs)
+QString InlineMarkdown::plainText(std::span<const InlineRun> runs)
 {
     QString out;
     for (const auto& run : runs)

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
+
+#include <span>
 
 namespace sorvel {
 
@@ -15,17 +18,22 @@ struct InlineRun {
 
     InlineRun() = default;
     InlineRun(SourceText text, unsigned styles = plain, QString link = {}, int object = -1)
-        : text(std::move(text)), styles(styles), link(std::move(link)), object(object)
+        : text(std::move(text)), link(std::move(link)), styles(styles), object(object)
     {
     }
 
+    // The two strings first, so that the two numbers share the last eight bytes.
     SourceText text;
+    QString link; // destination of a link, empty outside links
     unsigned styles = plain;
-    QString link;    // destination of a link, empty outside links
     int object = -1; // index of the embedded object this one-character run stands for, or -1
 
     bool operator==(const InlineRun&) const = default;
 };
+
+// Runs held in place up to two, as most texts make (one plain run, or a text and a formula), so a
+// view reading many short texts allocates nothing for them.
+using InlineRuns = QVarLengthArray<InlineRun, 2>;
 
 // Inline-only markdown (emphasis, strong, code spans, strikethrough, links, autolinks, escapes,
 // character references, hard breaks): block syntax ("# x", "- x", "1. x", "> x", indented lines,
@@ -46,12 +54,15 @@ inline QList<InlineRun> parse(QStringView text, const QList<qsizetype>& objectPo
 {
     return parse(SourceText(text.toString()), objectPositions);
 }
+// The same runs, put in `runs` in place of what it held.
+void parse(const SourceText& text, const QList<qsizetype>& objectPositions, InlineRuns& runs);
+void parse(SourceText&& text, const QList<qsizetype>& objectPositions, InlineRuns& runs);
 
 // The run of the embedded object with that index, plain and outside links.
 InlineRun objectRun(int object);
 
 // The visible text of the runs.
-QString plainText(const QList<InlineRun>& runs);
+QString plainText(std::span<const InlineRun> runs);
 
 } // namespace InlineMarkdown
 

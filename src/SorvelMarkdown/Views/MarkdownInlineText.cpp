@@ -43,10 +43,8 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
     // needs a dollar or a backslash) nor anything the span rules act on: one plain run as written.
     AttributedText result;
     if (InlineSpans::isPlainWithout(text, u'$')) {
-        if (!text.isEmpty()) {
-            InlineRun run(text);
-            result.runs = QList<InlineRun>(std::make_move_iterator(&run), std::make_move_iterator(&run + 1));
-        }
+        if (!text.isEmpty())
+            result.runs.emplace_back(text);
         return result;
     }
 
@@ -88,7 +86,7 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
         result.formulas.append(text.sliced(formula));
     if (formulas.empty() && parts.size() == 1 && !source.elsewhere) {
         // Text without formulas or escaped dollars is read where it is.
-        result.runs = InlineMarkdown::parse(text.sliced(parts.front().piece));
+        InlineMarkdown::parse(text.sliced(parts.front().piece), {}, result.runs);
     } else if (!formulas.empty() && !source.elsewhere &&
                std::all_of(parts.begin(), parts.end(),
                            [](const Part& part) { return part.formula >= 0 || InlineSpans::isPlain(part.piece); })) {
@@ -114,7 +112,7 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
                 out = std::copy(part.piece.begin(), part.piece.end(), out);
             }
         }
-        result.runs = InlineMarkdown::parse(SourceText(std::move(joined)), placeholders);
+        InlineMarkdown::parse(SourceText(std::move(joined)), placeholders, result.runs);
     }
     if (!result.formulas.isEmpty()) {
         const auto shown = [&](const InlineRun& run) {

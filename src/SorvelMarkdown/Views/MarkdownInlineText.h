@@ -23,10 +23,11 @@ public:
     // before the markdown pass, so markdown characters inside a formula never act as markup; a
     // stand-in run's `object` is its formula's index. The label, present only when there is a
     // formula, reads the visible text with each formula's source in the place of its image. Runs
-    // share the text's storage where they can.
+    // share the text's storage where they can. Texts with a run or two and a formula or two, most
+    // of what a view reads, are held without an allocation for their lists.
     struct AttributedText {
-        QList<InlineRun> runs;
-        QList<SourceText> formulas; // stretches of the text
+        InlineRuns runs;
+        QVarLengthArray<SourceText, 2> formulas; // stretches of the text
         std::optional<QString> label;
     };
     static AttributedText attributedText(const SourceText& text);

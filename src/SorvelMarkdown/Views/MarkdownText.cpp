@@ -353,7 +353,8 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, Weigh
 
 MarkdownInlineText* MarkdownTableView::cell(const SourceText& text, qsizetype column, bool header)
 {
-    const auto alignment = column < table_.alignments().size() ? table_.alignments()[column] : MarkdownTable::Alignment::leading;
+    const MarkdownTable::Alignments alignments = table_.alignments();
+    const auto alignment = column < qsizetype(alignments.size()) ? alignments[size_t(column)] : MarkdownTable::Alignment::leading;
     auto* view = new MarkdownInlineText(text, style_, header ? Weight::semibold : weight_, theme_.textPrimary, theme_);
     view->setContentsMargins(12, 8, 12, 8);
     view->setAlignment(alignment == MarkdownTable::Alignment::center     ? Qt::AlignHCenter

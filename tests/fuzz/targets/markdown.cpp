@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace sorvel;
 
 namespace {
@@ -62,6 +64,10 @@ void inlineRuns(const QString& text)
         }
     }
     FUZZ_CHECK(InlineMarkdown::plainText(runs).size() <= text.size() * 2 + 1);
+    // The same runs put in a list held in place.
+    InlineRuns inPlace;
+    InlineMarkdown::parse(SourceText(text), objects, inPlace);
+    FUZZ_CHECK(std::ranges::equal(inPlace, runs));
 }
 
 } // namespace
