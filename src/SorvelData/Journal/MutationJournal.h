@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <concepts>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -200,6 +201,8 @@ public:
             auto found = replaced_.find(index);
             if (found == replaced_.end()) {
                 found = replaced_.insert(index, records_.at(index));
+                replacedLow_ = std::min(replacedLow_, index);
+                replacedHigh_ = std::max(replacedHigh_, index);
                 if constexpr (HasPatch) {
                     if (index < qsizetype(patches_.size()) && patches_[size_t(index)]) {
                         Traits::applyPatch(*found, *patches_[size_t(index)]);
@@ -218,7 +221,9 @@ public:
             if (patches_.empty())
                 patches_.resize(size_t(records_.size()));
             std::optional<Patch>& slot = patches_[size_t(index)];
-            if (replaced_.contains(index) || slot) {
+            // A patch over every record of a long list looks up only those within the span copied.
+            const bool replaced = index >= replacedLow_ && index <= replacedHigh_ && replaced_.contains(index);
+            if (replaced || slot) {
                 Traits::applyPatch(edited(index), patch);
                 return;
             }
@@ -273,6 +278,9 @@ public:
         const QList<Record>& records_;
         const QHash<QString, qsizetype>& keys_;
         QHash<qsizetype, Record> replaced_;
+        // The lowest and highest position in replaced_ (none: an empty span).
+        qsizetype replacedLow_ = std::numeric_limits<qsizetype>::max();
+        qsizetype replacedHigh_ = -1;
         QSet<qsizetype> removed_;
         QMap<qsizetype, QList<Record>> inserted_;
         std::optional<QList<Record>> whole_;
@@ -790,6 +798,16 @@ private:
         for (auto it = touches.rbegin(); it != touches.rend();) {
             const qsizetype index = it->first;
             const Touch& touch = it->second;
+            if constexpr (HasPatch && requires(const Record& record) { Traits::patchedPlace(record); }) {
+                // Records lie over a kilobyte apart: the place a patch a few touches on writes is
+                // asked for while this one is made.
+                constexpr std::ptrdiff_t ahead = 8;
+                if (touches.rend() - it > ahead) {
+                    const auto& [later, laterTouch] = *(it + ahead);
+                    if (laterTouch.patch && later < records_.size())
+                        __builtin_prefetch(Traits::patchedPlace(std::as_const(records_).at(later)), 1);
+                }
+            }
             if (!touch.removed) {
                 if (touch.replacement)
                     records_[index] = std::move(*touch.replacement);

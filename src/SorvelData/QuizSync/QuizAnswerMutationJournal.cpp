@@ -19,6 +19,19 @@ namespace {
 using Record = QuizAnswerMutationRecord;
 using Payload = QuizAnswerMutationRecord::Payload;
 
+// Equal texts, told at once when both share one copy: the records of a quiz taken in this session
+// hold the very texts the quiz screen gave, so the acknowledgement, which compares them for every
+// record, mostly finds them so.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+
 bool ofQuiz(const Record& record, const std::optional<QString>& setId, const std::optional<QString>& quizId)
 {
     return (!setId || record.payload.setId() == *setId) && (!quizId || record.payload.quizId() == *quizId);
@@ -38,7 +51,7 @@ bool madeInSession(const Payload& payload, const std::optional<QString>& session
                               [](const Payload::ImageDependency&) -> const std::optional<QString>& { return none; },
                               [](const Payload::Completion& c) -> const std::optional<QString>& { return c.command.cursor.sessionId; }},
                    payload.value);
-    return own == sessionId;
+    return sameText(own, sessionId);
 }
 
 bool bySequence(const Record& a, const Record& b)
@@ -107,7 +120,8 @@ constexpr QByteArrayView revisionOpening = "{\"acknowledgedRevision\":";
 // Where the revision's digits end in a text that opens with one (at a ","); 0 when it does not.
 qsizetype revisionEnd(QByteArrayView text)
 {
-    if (!text.startsWith(revisionOpening))
+    // Compared inline: every record of a quiz is asked at each answer delivered.
+    if (text.size() < revisionOpening.size() || std::memcmp(text.data(), revisionOpening.data(), size_t(revisionOpening.size())) != 0)
         return 0;
     qsizetype end = revisionOpening.size();
     if (end < text.size() && text.at(end) == '-')
@@ -271,7 +285,7 @@ void QuizAnswerMutationJournal::acknowledge(Edit& edit, const Acknowledgement& a
         // Compared as they lie: this runs over every record of the journal at each answer delivered.
         if (record.authority.attemptResetEpoch != acknowledgement.authority.attemptResetEpoch
             || record.authority.observedProgressResetGeneration != acknowledgement.authority.observedProgressResetGeneration
-            || record.payload.quizId() != acknowledgement.quizId || record.payload.setId() != acknowledgement.setId)
+            || !sameText(record.payload.quizId(), acknowledgement.quizId) || !sameText(record.payload.setId(), acknowledgement.setId))
             continue;
         const bool image = record.payload.as<Payload::ImageDependency>() != nullptr;
         if (image ? acknowledgement.attemptSessionId.has_value()

@@ -40,6 +40,8 @@ struct QuizAnswerJournalTraits {
     // The revision's digits overwritten, when the text has one of as many digits.
     static bool patchInPlace(char* text, qsizetype size, const Patch& patch);
     static Patch patchOf(const Record& record) { return {record.acknowledgedRevision.value_or(0)}; }
+    // What applyPatch writes, for the journal to ask for it ahead.
+    static const void* patchedPlace(const Record& record) { return &record.acknowledgedRevision; }
 };
 
 // The durable list of one user's quiz answers, long answers, photo-answer markers and completions

@@ -401,3 +401,46 @@ TEST(MutationJournal, PatchedRecordsAreWrittenAsAFreshEncodingWould)
     check("patched again");
     EXPECT_EQ(PatchedTraits::patchedTexts, 2);
 }
+
+// A patch made after a record was copied for editing goes on the copy, wherever the copies lie
+// among the patched records: a patch over a whole list beside one settled record (the common case),
+// copies at either end, and patches between two copies that fall on records not copied.
+TEST(MutationJournal, APatchAfterAnEditGoesOnTheCopyWhereverItLies)
+{
+    struct Case {
+        const char* name;
+        QList<qsizetype> edited;
+        QList<qsizetype> patched;
+    };
+    const QList<qsizetype> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const Case cases[] = {
+        {"one copy at the end", {9}, all},
+        {"one copy at the start", {0}, all},
+        {"one copy in the middle", {5}, all},
+        {"two copies, patches between and beside them", {2, 7}, {1, 2, 4, 5, 7, 9}},
+        {"copies patched and not", {3, 4, 8}, {0, 4, 6, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        PatchedJournal journal(nullptr, QStringLiteral("u"), folder.path, folder.environment);
+        using Edit = PatchedJournal::Edit;
+        journal.change([&](Edit& edit) {
+            for (const Entry& entry : journalOf(1, 10))
+                edit.append(entry);
+        });
+        journal.change([&](Edit& edit) {
+            for (const qsizetype index : c.edited)
+                edit.edited(index).payload = QStringLiteral("edited");
+            for (const qsizetype index : c.patched)
+                edit.patch(index, {100 + index});
+        });
+        QList<Entry> expected = journalOf(1, 10);
+        for (const qsizetype index : c.edited)
+            expected[index].payload = QStringLiteral("edited");
+        for (const qsizetype index : c.patched)
+            expected[index].generation = 100 + index;
+        EXPECT_EQ(journal.records(), expected);
+        EXPECT_EQ(readAll(folder.path), qtEncoding(expected));
+    }
+}

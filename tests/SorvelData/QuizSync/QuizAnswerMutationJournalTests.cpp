@@ -401,6 +401,33 @@ TEST(QuizAnswerMutationJournal, AcknowledgesOneAttemptSessionAndAuthority)
     EXPECT_NO_THROW(journal->acknowledgeAnswers("s1", "q1", {9, std::nullopt}, QStringLiteral("s"), 20));
 }
 
+// An acknowledgement matches a record's set, quiz and session by their text, however each is held:
+// the very strings the acknowledgement carries, equal ones made apart, and strings over the same
+// characters cut to another length (the same place in memory, not the same text).
+TEST(QuizAnswerMutationJournal, AcknowledgementComparesTextsNotWhereTheyAreHeld)
+{
+    static const char16_t characters[] = u"q1xs1xsx";
+    const QString quiz = QString::fromRawData(reinterpret_cast<const QChar*>(characters), 2);      // "q1"
+    const QString longerQuiz = QString::fromRawData(reinterpret_cast<const QChar*>(characters), 3); // "q1x"
+    const QString set = QString::fromRawData(reinterpret_cast<const QChar*>(characters + 3), 2);     // "s1"
+    const QString session = QString::fromRawData(reinterpret_cast<const QChar*>(characters + 6), 1); // "s"
+    const QString longerSession = QString::fromRawData(reinterpret_cast<const QChar*>(characters + 6), 2);
+
+    QuizJournalFixture f;
+    auto journal = f.answers();
+    journal->appendRecords({answerRecord("shared", "a", sessionCursor(session), set, quiz),
+                            answerRecord("apart", "b", sessionCursor(QString::fromUtf8("s")), QString::fromUtf8("s1"), QString::fromUtf8("q1")),
+                            answerRecord("longer quiz", "c", sessionCursor(session), set, longerQuiz),
+                            answerRecord("longer session", "d", sessionCursor(longerSession), set, quiz)});
+    journal->acknowledgeAnswers(set, quiz, {}, session, 9);
+    QMap<QString, std::optional<qint64>> revisions;
+    for (const Record& record : journal->records())
+        revisions.insert(record.id, record.acknowledgedRevision);
+    EXPECT_EQ(revisions, (QMap<QString, std::optional<qint64>>{
+                             {"shared", 9}, {"apart", 9}, {"longer quiz", std::nullopt}, {"longer session", std::nullopt}}));
+    EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+}
+
 // Every acknowledgement raises the revision of the quiz's earlier records; the file stays byte for
 // byte the fresh encoding of the list, whatever the records held before (no revision, fewer digits,
 // a record settled in the same write), after a restart and from a file not written by this journal.
