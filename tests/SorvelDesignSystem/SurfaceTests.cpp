@@ -308,6 +308,11 @@ class Fill : public QWidget {
 public:
     enum class Kind { opaque, rounded, none };
     Fill(Kind kind, QColor color) : kind_(kind), color_(std::move(color)) {}
+    void setColor(QColor color)
+    {
+        color_ = std::move(color);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -375,6 +380,51 @@ TEST_F(SurfaceTest, AThemedShadowFallsFromTheWidgetAndItsChildrenAsQtsDoes)
         }
         EXPECT_EQ(differing, 0) << c.name;
         EXPECT_GT(shaded, 0) << c.name << ": a shadow falls below";
+    }
+}
+
+// A widget whose children paint over what it leaves clear is drawn with them for its silhouette;
+// every paint after shows what they paint then, at the widget's size then, as a widget made so
+// shows it.
+TEST_F(SurfaceTest, AThemedShadowsWidgetShowsItsChildrenAsTheyPaintNow)
+{
+    struct Case {
+        const char* name;
+        QColor color;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"a child painting another colour", Qt::red, QSize(120, 56)},
+        {"a taller widget", Qt::black, QSize(120, 80)},
+    };
+    const QColor backdrop(0xE0, 0xE8, 0xF0);
+    for (const Case& c : cases) {
+        const auto make = [](QWidget& window, QColor color, QSize size) {
+            window.resize(260, 180);
+            auto* card = new Fill(Fill::Kind::none, Qt::white);
+            card->setParent(&window);
+            card->setGeometry(QRect(QPoint(60, 40), size));
+            auto* child = new Fill(Fill::Kind::opaque, color);
+            child->setParent(card);
+            child->setGeometry(10, 10, 80, size.height() - 20);
+            sorvelShadow(card, Theme::Elevation::medium());
+            return std::pair(card, child);
+        };
+        QWidget ours;
+        const auto [card, child] = make(ours, Qt::black, QSize(120, 56));
+        render(ours, backdrop);
+        child->setColor(c.color);
+        card->resize(c.size);
+        child->resize(80, c.size.height() - 20);
+        const QImage shown = render(ours, backdrop);
+        QWidget fresh;
+        make(fresh, c.color, c.size);
+        const QImage expected = render(fresh, backdrop);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.name;
     }
 }
 
