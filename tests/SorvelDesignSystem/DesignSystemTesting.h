@@ -4,12 +4,47 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLayout>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace sorvel::testing {
+
+// Qt's global thread pool cut down to one thread and that thread held, for a few seconds at most:
+// painting Qt splits over the pool (a translucent or gradient fill of more than about a hundred
+// spans) waits for it, so `took` tells whether some did.
+class HeldThreadPool {
+public:
+    HeldThreadPool() : pool_(QThreadPool::globalInstance()), threads_(pool_->maxThreadCount())
+    {
+        pool_->setMaxThreadCount(1);
+        pool_->start([this] {
+            holding_.release();
+            released_.tryAcquire(1, 3000);
+        });
+        holding_.acquire();
+        clock_.start();
+    }
+    ~HeldThreadPool()
+    {
+        released_.release();
+        pool_->waitForDone();
+        pool_->setMaxThreadCount(threads_);
+    }
+    // Milliseconds since the thread was held; 3000 or more once a split waited for it.
+    qint64 took() const { return clock_.elapsed(); }
+
+private:
+    QThreadPool* pool_;
+    int threads_;
+    QSemaphore holding_;
+    QSemaphore released_;
+    QElapsedTimer clock_;
+};
 
 // Every test starts from the default look: light, default text size, no accessibility settings.
 class DesignSystemTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -10,16 +11,21 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -302,6 +308,11 @@ class Fill : public QWidget {
 public:
     enum class Kind { opaque, rounded, none };
     Fill(Kind kind, QColor color) : kind_(kind), color_(std::move(color)) {}
+    void setColor(QColor color)
+    {
+        color_ = std::move(color);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -369,6 +380,51 @@ TEST_F(SurfaceTest, AThemedShadowFallsFromTheWidgetAndItsChildrenAsQtsDoes)
         }
         EXPECT_EQ(differing, 0) << c.name;
         EXPECT_GT(shaded, 0) << c.name << ": a shadow falls below";
+    }
+}
+
+// A widget whose children paint over what it leaves clear is drawn with them for its silhouette;
+// every paint after shows what they paint then, at the widget's size then, as a widget made so
+// shows it.
+TEST_F(SurfaceTest, AThemedShadowsWidgetShowsItsChildrenAsTheyPaintNow)
+{
+    struct Case {
+        const char* name;
+        QColor color;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"a child painting another colour", Qt::red, QSize(120, 56)},
+        {"a taller widget", Qt::black, QSize(120, 80)},
+    };
+    const QColor backdrop(0xE0, 0xE8, 0xF0);
+    for (const Case& c : cases) {
+        const auto make = [](QWidget& window, QColor color, QSize size) {
+            window.resize(260, 180);
+            auto* card = new Fill(Fill::Kind::none, Qt::white);
+            card->setParent(&window);
+            card->setGeometry(QRect(QPoint(60, 40), size));
+            auto* child = new Fill(Fill::Kind::opaque, color);
+            child->setParent(card);
+            child->setGeometry(10, 10, 80, size.height() - 20);
+            sorvelShadow(card, Theme::Elevation::medium());
+            return std::pair(card, child);
+        };
+        QWidget ours;
+        const auto [card, child] = make(ours, Qt::black, QSize(120, 56));
+        render(ours, backdrop);
+        child->setColor(c.color);
+        card->resize(c.size);
+        child->resize(80, c.size.height() - 20);
+        const QImage shown = render(ours, backdrop);
+        QWidget fresh;
+        make(fresh, c.color, c.size);
+        const QImage expected = render(fresh, backdrop);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.name;
     }
 }
 
@@ -500,6 +556,62 @@ TEST_F(SurfaceTest, TheScrimDimsThePageInBothAppearances)
         EXPECT_GE(page.lightness() - dimmed.pixelColor(0, 0).lightness(), 14)
             << (scheme == Theme::ColorScheme::dark ? "dark" : "light") << " " << page.name().toStdString() << " -> "
             << dimmed.pixelColor(0, 0).name().toStdString();
+    }
+}
+
+// The overlay scroll bar draws a tall bar a band of rows at a time: every pixel must be the one a
+// plain scroll bar of the same style, size, range and value draws, alone and placed inside a
+// window, under the default style and the program's, and with Qt's pool held it must paint
+// without waiting for it.
+TEST_F(SurfaceTest, AnOverlayScrollBarDrawsAsAPlainBarWithoutWaitingForQtsThreadPool)
+{
+    const QString defaultStyle = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(defaultStyle)); });
+    for (const bool program : {false, true}) {
+        if (program)
+            QApplication::setStyle(new ApplicationStyle);
+        for (const std::optional<QPoint> placed : {std::optional<QPoint>(), std::optional(QPoint(17, 9))})
+            for (const int height : {50, 130, 700})
+                for (const int value : {0, 370, 800}) {
+                    SCOPED_TRACE(::testing::Message() << (program ? "program's style" : "default style") << " height " << height
+                                                      << " value " << value << (placed ? " in a window" : ""));
+                    QScrollArea area;
+                    area.resize(300, height + 4);
+                    QScrollBar* overlay = overlayScrollBar(&area, QStringLiteral("test.bar"));
+                    QWidget windowOfOurs, windowOfPlain;
+                    auto* plain = new QScrollBar(Qt::Vertical, &windowOfPlain);
+                    plain->setAutoFillBackground(true);
+                    plain->setBackgroundRole(QPalette::Window);
+                    plain->setPalette(overlay->palette());
+                    if (placed)
+                        overlay->setParent(&windowOfOurs);
+                    for (QScrollBar* bar : {overlay, plain}) {
+                        bar->setGeometry(QRect(placed.value_or(QPoint()), QSize(overlay->sizeHint().width(), height)));
+                        bar->setRange(0, 800);
+                        bar->setPageStep(200);
+                        bar->setValue(value);
+                        bar->show();
+                    }
+                    if (placed)
+                        for (QWidget* window : {&windowOfOurs, &windowOfPlain})
+                            window->resize(plain->geometry().right() + 11, plain->geometry().bottom() + 13);
+                    // Placed in a window, the bar is painted on the window's own picture, where the
+                    // window's painter carries the bar's place.
+                    const auto shown = [](QWidget& window) {
+                        window.show();
+                        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+                        window.repaint();
+                        return window.screen()->grabWindow(window.winId()).toImage();
+                    };
+                    const QImage expected = placed ? shown(windowOfPlain) : render(*plain);
+                    QImage drawn;
+                    {
+                        const testing::HeldThreadPool pool;
+                        drawn = placed ? shown(windowOfOurs) : render(*overlay);
+                        EXPECT_LT(pool.took(), 1500) << "the bar waited for the held thread";
+                    }
+                    EXPECT_TRUE(drawn == expected);
+                }
     }
 }
 

@@ -216,5 +216,92 @@ TEST_F(OutlinePaintingTest, TheHelpersDrawThePixelsOfQtsFillAndStroke)
     }
 }
 
+// A panel filled on whole pixels, as a widget fills its own rectangle: by the helper or by the
+// painter's own fillPath.
+QImage filled(QSizeF size, qreal radius, QColor page, QColor fill, const OutlineScene& scene, bool stock)
+{
+    QImage image((QSizeF(size.width() + 20, size.height() + 20) * scene.ratio).toSize(), scene.format);
+    image.setDevicePixelRatio(scene.ratio);
+    image.fill(page);
+    QPainter painter(&image);
+    painter.setTransform(scene.transform);
+    painter.translate(scene.origin);
+    if (scene.clip)
+        painter.setClipRect(*scene.clip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(QPointF(0, 0), size);
+    if (stock)
+        painter.fillPath(continuousRoundedRect(frame, radius), fill);
+    else
+        fillContinuousRoundedRect(painter, frame, radius, fill);
+    return image;
+}
+
+// On whole pixels the helper fills the corners apart (a large corner a band of rows at a time) and
+// the rest as rectangles: every pixel must stay the one Qt's fill gives, and wherever it cannot
+// (moved by a fraction, scaled, a finer picture, corners too large for the panel) it fills as Qt.
+TEST_F(OutlinePaintingTest, AFillOnWholePixelsDrawsThePixelsOfQtsFill)
+{
+    struct Look {
+        const char* name;
+        QColor page, fill;
+    };
+    const Look looks[] = {
+        {"light glass", QColor(0xF5F3FF), QColor(255, 255, 255, 184)},
+        {"dark glass", QColor(0x1A1B2E), QColor(0x2A, 0x2C, 0x45, 199)},
+        {"muted tile", QColor(0xFFFFFF), QColor(0x5B, 0x4B, 0xDB, 20)},
+        {"opaque", QColor(0xF5F3FF), QColor(0xFFFFFF)},
+    };
+    const QSizeF sizes[] = {{800, 680}, {768, 64}, {333, 97}, {96, 300}, {36, 36}, {57, 41}, {24, 24}, {12, 80}};
+    const qreal radii[] = {10, 12, 14, 26, 40, 7.5, 0};
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (const Look& look : looks)
+            for (const QSizeF size : sizes)
+                for (const qreal radius : radii) {
+                    SCOPED_TRACE(::testing::Message() << look.name << " " << size.width() << "x" << size.height() << " radius "
+                                                      << radius << " format " << int(format));
+                    const OutlineScene scene{.format = format};
+                    EXPECT_TRUE(filled(size, radius, look.page, look.fill, scene, false) ==
+                                filled(size, radius, look.page, look.fill, scene, true));
+                }
+    struct Case {
+        const char* name;
+        QSizeF size;
+        OutlineScene scene;
+    };
+    const Case cases[] = {
+        {"clipped across a corner and an edge", {200, 150}, {.clip = QRect(5, 3, 120, 60)}},
+        {"clipped inside a large corner", {300, 200}, {.clip = QRect(-2, 4, 30, 21)}},
+        {"moved by a fraction", {200, 150}, {.origin = {7.25, 9}}},
+        {"scaled painter", {200, 150}, {.transform = QTransform::fromScale(1.25, 1.25)}},
+        {"finer picture", {200, 150}, {.ratio = 2}},
+        {"frame off whole pixels", {200.5, 150}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Look& look : looks)
+            for (const qreal radius : {14.0, 40.0})
+                EXPECT_TRUE(filled(c.size, radius, look.page, look.fill, c.scene, false) ==
+                            filled(c.size, radius, look.page, look.fill, c.scene, true))
+                    << look.name << " radius " << radius;
+    }
+}
+
+// With Qt's pool held, a tall translucent panel on whole pixels must paint without waiting for it.
+TEST_F(OutlinePaintingTest, ATallTranslucentPanelOnWholePixelsIsNotHandedToQtsThreadPool)
+{
+    const testing::HeldThreadPool pool;
+    QImage image(840, 720, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xF5F3FF));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(20, 20);
+        for (const qreal radius : {10.0, 26.0, 40.0})
+            fillContinuousRoundedRect(painter, QRectF(0, 0, 800, 680), radius, QColor(255, 255, 255, 184));
+    }
+    EXPECT_LT(pool.took(), 1500) << "the fill waited for the held thread";
+}
+
 } // namespace
 } // namespace sorvel

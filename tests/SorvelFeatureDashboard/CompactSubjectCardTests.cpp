@@ -328,4 +328,32 @@ TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)
     EXPECT_EQ(cards.card(QStringLiteral("b")), nullptr);
 }
 
+// The same list handed again changes nothing; a copy changed since, or another task left to the
+// bar, is shown.
+TEST(CompactSubjectCards, ShowAListHandedAgainOnlyWhereItChanged)
+{
+    CompactSubjectCards cards({});
+    QList<PlannerHomeSubjectSummary> subjects{subjectOf("a", 2), subjectOf("b")};
+    subjects[0].nextTask = taskOf(QStringLiteral("A"));
+    subjects[0].previewTasks << taskOf(QStringLiteral("B"));
+    cards.setSubjects(subjects, std::nullopt);
+    CompactSubjectCard* a = cards.card(QStringLiteral("a"));
+    ASSERT_NE(a, nullptr);
+    cards.setSubjects(subjects, std::nullopt);
+    EXPECT_EQ(cards.card(QStringLiteral("a")), a);
+
+    const QList<PlannerHomeSubjectSummary> before = subjects;
+    subjects[0].today.todoTaskCount = 7; // the list's own copy now
+    cards.setSubjects(subjects, std::nullopt);
+    EXPECT_EQ(a->subject().today.todoTaskCount, 7);
+    cards.setSubjects(before, std::nullopt);
+    EXPECT_EQ(a->subject().today.todoTaskCount, before[0].today.todoTaskCount);
+
+    const auto listsTask = [a] { return a->findChild<QWidget*>(QStringLiteral("dashboard.task.A")) != nullptr; };
+    EXPECT_TRUE(listsTask());
+    cards.setSubjects(before, QStringLiteral("A"));
+    EXPECT_FALSE(listsTask()) << "the bar's task leaves the card";
+    EXPECT_EQ(cards.card(QStringLiteral("a")), a);
+}
+
 } // namespace

@@ -9,11 +9,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace sorvel {
@@ -79,6 +85,157 @@ private:
     bool climbing_ = false;
 };
 
+// The application's style for the overlay scroll bars, which draws a tall bar a band of rows at a
+// time: Qt hands any fill of more than about a hundred rows that is not a plain opaque colour (a
+// track's gradient, its translucent edges and capsule) to its thread pool and waits for it, a
+// few dozen times for one bar. Each band is drawn on a copy of the pixels it covers, so nothing
+// the style draws (nor a clip it sets itself) reaches past the band, and the copy goes back in
+// place: the pixels are the style's own. Everything else is the application style's own, asked
+// each time.
+class BandedScrollBarStyle final : public QStyle {
+public:
+    static BandedScrollBarStyle* shared()
+    {
+        static BandedScrollBarStyle* style = [] {
+            auto* made = new BandedScrollBarStyle;
+            made->setParent(qApp);
+            return made;
+        }();
+        return style;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QImage* pixels = control == CC_ScrollBar && painter ? drawnPixels(*painter) : nullptr;
+        if (!pixels || option->rect.height() <= rowsAtOnce) {
+            base()->drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QTransform device = painter->deviceTransform();
+        const QRect whole = option->rect;
+        for (int y = whole.top(); y <= whole.bottom(); y += rowsAtOnce) {
+            const QRect band(whole.left(), y, whole.width(), std::min(rowsAtOnce, whole.bottom() + 1 - y));
+            const QRect onDevice = device.mapRect(band).intersected(pixels->rect());
+            if (onDevice.isEmpty())
+                continue;
+            QImage piece = pixels->copy(onDevice);
+            {
+                QPainter inBand(&piece);
+                inBand.setRenderHints(painter->renderHints());
+                inBand.setPen(painter->pen());
+                inBand.setBrush(painter->brush());
+                inBand.setFont(painter->font());
+                inBand.setBackground(painter->background());
+                inBand.setBackgroundMode(painter->backgroundMode());
+                inBand.setTransform(device * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()));
+                base()->drawComplexControl(control, option, &inBand, widget);
+            }
+            // Back where it was copied from, through the painter's own whole-pixel move.
+            painter->save();
+            painter->setCompositionMode(QPainter::CompositionMode_Source);
+            painter->drawImage(device.inverted().map(onDevice.topLeft()), piece);
+            painter->restore();
+        }
+    }
+
+    void polish(QWidget* widget) override { base()->polish(widget); }
+    void unpolish(QWidget* widget) override { base()->unpolish(widget); }
+    void polish(QPalette& palette) override { base()->polish(palette); }
+    QRect itemTextRect(const QFontMetrics& metrics, const QRect& rect, int flags, bool enabled, const QString& text) const override
+    {
+        return base()->itemTextRect(metrics, rect, flags, enabled, text);
+    }
+    QRect itemPixmapRect(const QRect& rect, int flags, const QPixmap& pixmap) const override
+    {
+        return base()->itemPixmapRect(rect, flags, pixmap);
+    }
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled, const QString& text,
+                      QPalette::ColorRole role) const override
+    {
+        base()->drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    void drawItemPixmap(QPainter* painter, const QRect& rect, int alignment, const QPixmap& pixmap) const override
+    {
+        base()->drawItemPixmap(painter, rect, alignment, pixmap);
+    }
+    QPalette standardPalette() const override { return base()->standardPalette(); }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        base()->drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        base()->drawControl(element, option, painter, widget);
+    }
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return base()->subElementRect(element, option, widget);
+    }
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& position,
+                                     const QWidget* widget) const override
+    {
+        return base()->hitTestComplexControl(control, option, position, widget);
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        return base()->subControlRect(control, option, part, widget);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return base()->pixelMetric(metric, option, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+    {
+        return base()->sizeFromContents(type, option, size, widget);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        return base()->styleHint(hint, option, widget, returned);
+    }
+    QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return base()->standardPixmap(pixmap, option, widget);
+    }
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return base()->standardIcon(icon, option, widget);
+    }
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override
+    {
+        return base()->generatedIconPixmap(mode, pixmap, option);
+    }
+    int layoutSpacing(QSizePolicy::ControlType first, QSizePolicy::ControlType second, Qt::Orientation orientation,
+                      const QStyleOption* option, const QWidget* widget) const override
+    {
+        return base()->layoutSpacing(first, second, orientation, option, widget);
+    }
+
+private:
+    // Rows in one band: a rectangle or line, or a shape whose straight edges lie on whole pixels,
+    // then gives a span a row.
+    static constexpr int rowsAtOnce = 64;
+
+    static QStyle* base() { return QApplication::style(); }
+
+    // The picture a painter draws straight onto, moved by whole pixels only: anywhere else (a
+    // finer picture, a scaled painter, a printer) the bar is drawn in one go.
+    static QImage* drawnPixels(QPainter& painter)
+    {
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+        const QTransform& device = painter.deviceTransform();
+        if (!target || engine->type() != QPaintEngine::Raster || target->devType() != QInternal::Image ||
+            device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx()) ||
+            device.dy() != std::round(device.dy()) || painter.opacity() != 1.0 ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return nullptr;
+        auto* image = static_cast<QImage*>(target);
+        return image->devicePixelRatio() == 1.0 ? image : nullptr;
+    }
+};
+
 } // namespace
 
 void ensureLayoutsSettleInOneTurn()
@@ -122,6 +279,7 @@ QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name)
     QScrollBar* own = area->verticalScrollBar();
     auto* bar = new QScrollBar(Qt::Vertical, area);
     bar->setObjectName(name);
+    bar->setStyle(BandedScrollBarStyle::shared());
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::Window);
     onThemeChange(bar, [bar] {

@@ -111,13 +111,89 @@ std::optional<PixelFrame> pixelFrame(const QPainter& painter, const QRectF& fram
 // painting then waits for: tall stretches are filled a band at a time.
 constexpr int rowsAtOnce = 64;
 
+// A corner's curve gives a span for nearly every pixel it crosses; a corner piece taller than this
+// is filled a band of rows at a time, so a large radius stays under the spans Qt splits too.
+constexpr int cornerRowsAtOnce = 16;
+
+// The same frame laid with its edges on whole pixels, as a widget's own rectangle lies: there a
+// straight edge covers its pixels in full. `corner` is how far from each end its corner's curve
+// reaches, in whole pixels.
+struct WholePixelFrame {
+    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom just past the last pixel
+    int corner = 0;
+};
+
+std::optional<WholePixelFrame> wholePixelFrame(const QPainter& painter, const QRectF& frame, qreal radius)
+{
+    const QTransform& device = painter.deviceTransform();
+    const auto whole = [](qreal v) { return v == std::round(v); };
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !(painter.renderHints() & QPainter::Antialiasing) ||
+        device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy()) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !whole(frame.left()) || !whole(frame.top()) ||
+        !whole(frame.right()) || !whole(frame.bottom()))
+        return std::nullopt;
+    const WholePixelFrame pixels{int(frame.left()), int(frame.top()), int(frame.right()), int(frame.bottom()),
+                                 int(std::ceil(cornerReach(frame, radius)))};
+    if (pixels.corner <= 0 || 2 * pixels.corner > pixels.right - pixels.left || 2 * pixels.corner > pixels.bottom - pixels.top)
+        return std::nullopt;
+    return pixels;
+}
+
+// A translucent fill of the shape on whole pixels: each corner's curve closed along its box's
+// edges (inside the box the rasterizer gives the coverage the whole shape gives), the rest, covered
+// in full, as rectangles.
+void fillOnWholePixels(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color, const WholePixelFrame& p)
+{
+    const qreal a = cornerReach(frame, radius);
+    const qreal c = a * 0.36;
+    const qreal l = p.left, t = p.top, r = p.right, b = p.bottom;
+    const qreal inLeft = p.left + p.corner, inTop = p.top + p.corner;
+    const qreal inRight = p.right - p.corner, inBottom = p.bottom - p.corner;
+    const auto corner = [&](QPointF from, QPointF c1, QPointF c2, QPointF to, QPointF along, QPointF inside, QPointF back,
+                            int boxTop) {
+        QPainterPath piece(from);
+        piece.cubicTo(c1, c2, to);
+        piece.lineTo(along);
+        piece.lineTo(inside);
+        piece.lineTo(back);
+        piece.closeSubpath();
+        if (p.corner <= cornerRowsAtOnce) {
+            painter.fillPath(piece, color);
+            return;
+        }
+        const QRect box = piece.boundingRect().toAlignedRect();
+        for (int y = boxTop; y < boxTop + p.corner; y += cornerRowsAtOnce) {
+            painter.save();
+            painter.setClipRect(QRect(box.left(), y, box.width(), std::min(cornerRowsAtOnce, boxTop + p.corner - y)),
+                                Qt::IntersectClip);
+            painter.fillPath(piece, color);
+            painter.restore();
+        }
+    };
+    corner({l, t + a}, {l, t + c}, {l + c, t}, {l + a, t}, {inLeft, t}, {inLeft, inTop}, {l, inTop}, p.top);
+    corner({r - a, t}, {r - c, t}, {r, t + c}, {r, t + a}, {r, inTop}, {inRight, inTop}, {inRight, t}, p.top);
+    corner({r, b - a}, {r, b - c}, {r - c, b}, {r - a, b}, {inRight, b}, {inRight, inBottom}, {r, inBottom}, int(inBottom));
+    corner({l + a, b}, {l + c, b}, {l, b - c}, {l, b - a}, {l, inBottom}, {inLeft, inBottom}, {inLeft, b}, int(inBottom));
+    const int across = p.right - p.left - 2 * p.corner;
+    if (across > 0) {
+        painter.fillRect(QRect(p.left + p.corner, p.top, across, p.corner), color);
+        painter.fillRect(QRect(p.left + p.corner, int(inBottom), across, p.corner), color);
+    }
+    for (int y = int(inTop); y < int(inBottom); y += rowsAtOnce)
+        painter.fillRect(QRect(p.left, y, p.right - p.left, std::min<int>(rowsAtOnce, int(inBottom) - y)), color);
+}
+
 } // namespace
 
 void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
 {
     const std::optional<PixelFrame> pixels = color.alpha() < 255 ? pixelFrame(painter, frame, radius) : std::nullopt;
     if (!pixels) {
-        painter.fillPath(continuousRoundedRect(frame, radius), color);
+        if (const std::optional<WholePixelFrame> whole = color.alpha() < 255 ? wholePixelFrame(painter, frame, radius) : std::nullopt)
+            fillOnWholePixels(painter, frame, radius, color, *whole);
+        else
+            painter.fillPath(continuousRoundedRect(frame, radius), color);
         return;
     }
     // Each corner's curve as the whole shape has it, closed along its box's whole-pixel edges: the

@@ -142,7 +142,7 @@ void IconTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect(), radius_), fill_.current());
+    fillContinuousRoundedRect(painter, rect(), radius_, fill_.current());
 }
 
 ActivityIndicator::ActivityIndicator(Size size, ThemeColor color, QWidget* parent)

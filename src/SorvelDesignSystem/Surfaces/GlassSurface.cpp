@@ -54,9 +54,13 @@ void SorvelGlassSurfaceStyle::paint(QPainter& painter, const QRectF& rect, bool 
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor(reduceTransparency));
-    painter.drawPath(shape.path(rect));
+    if (shape.kind == SorvelShape::Kind::roundedRect) {
+        fillContinuousRoundedRect(painter, rect, shape.radius, fillColor(reduceTransparency));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColor(reduceTransparency));
+        painter.drawPath(shape.path(rect));
+    }
     painter.restore();
 }
 

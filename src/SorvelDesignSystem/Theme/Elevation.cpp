@@ -281,8 +281,8 @@ QImage sharedCast(const QImage& silhouette, const Theme::Elevation::Shadow& shad
 // the widget's own paint, each within its place and its own effect's reach, and over pixels the
 // widget paints opaque they leave the alpha as it is: there the widget's own paint is the whole
 // silhouette, and a card's texts and buttons are not drawn for its shadow. Otherwise the widget
-// is drawn with its children.
-QImage silhouetteOf(QWidget& widget, qreal ratio)
+// is drawn with its children, and that picture is handed back in `drawn`.
+QImage silhouetteOf(QWidget& widget, qreal ratio, QPixmap& drawn)
 {
     QPixmap own(widget.size() * ratio);
     own.setDevicePixelRatio(ratio);
@@ -304,8 +304,10 @@ QImage silhouetteOf(QWidget& widget, qreal ratio)
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                if (qAlpha(line[x]) != 255)
-                    return effectPicture(widget, ratio).toImage();
+                if (qAlpha(line[x]) != 255) {
+                    drawn = effectPicture(widget, ratio);
+                    return drawn.toImage();
+                }
             }
         }
     }
@@ -353,9 +355,11 @@ void ThemedShadowEffect::draw(QPainter* painter)
         out << widget_->size() << ratio << shadow_.color.current().rgba() << shadow_.radius << shadow_.x << shadow_.y
             << int(ThemeEnvironment::shared().colorScheme());
     }
+    // The widget with its children as it is now, once drawn for its silhouette.
+    QPixmap drawn;
     if (key != castKey_) {
         // The silhouette is the widget's picture as it is now; a new size or look casts it again.
-        const QImage silhouette = silhouetteOf(*widget_, ratio);
+        const QImage silhouette = silhouetteOf(*widget_, ratio, drawn);
         cast_ = silhouette.isNull() ? QImage() : sharedCast(silhouette, shadow_, key);
         castKey_ = key;
     }
@@ -367,8 +371,10 @@ void ThemedShadowEffect::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    if (const QPixmap own = effectPicture(*widget_, ratio); !own.isNull())
-        painter->drawPixmap(QPointF(), own);
+    if (drawn.isNull())
+        drawn = effectPicture(*widget_, ratio);
+    if (!drawn.isNull())
+        painter->drawPixmap(QPointF(), drawn);
 }
 
 ThemedShadowEffect* sorvelShadow(QWidget* widget, const Theme::Elevation::Shadow& shadow)

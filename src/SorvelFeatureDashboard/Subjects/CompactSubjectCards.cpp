@@ -66,6 +66,11 @@ CompactSubjectCard* CompactSubjectCards::makeCard(const PlannerHomeSubjectSummar
 void CompactSubjectCards::setSubjects(const QList<PlannerHomeSubjectSummary>& subjects,
                                       const std::optional<QString>& excludedTaskId)
 {
+    // The list handed over last time, still shared (nothing in it changed since): the cards and
+    // the column already show it. The dashboard hands it again as its listing settles.
+    if (subjects_.size() == subjects.size() && subjects_.constData() == subjects.constData() &&
+        excludedTaskId_ == excludedTaskId && column_->keys().size() == subjects.size())
+        return;
     QSet<QString> listed;
     listed.reserve(subjects.size());
     QList<QString> keys;
