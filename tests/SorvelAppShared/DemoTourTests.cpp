@@ -12,6 +12,7 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
@@ -603,7 +604,12 @@ public:
         SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
         ASSERT_NE(launcher, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
-        EXPECT_TRUE(processEventsUntil([&] { return launcher->badgeText() == QStringLiteral("1"); })) << "the canned reply is unread";
+        // The canned reply is the program's own: a tour after another in the same test program
+        // finds it read by the first.
+        const bool unread = !DemoSupportReply::shared(*clock)->isRead();
+        const std::optional<QString> badge = unread ? std::optional(QStringLiteral("1")) : std::nullopt;
+        EXPECT_TRUE(processEventsUntil([&] { return launcher->badgeText() == badge; }))
+            << (unread ? "the canned reply is unread" : "the canned reply was read");
         click(launcher->objectName());
         waitFor(QStringLiteral("app.supportSheet"));
         waitFor(QStringLiteral("support.message.demo-support-reply"));
