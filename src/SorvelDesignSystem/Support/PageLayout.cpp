@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace sorvel {
 
@@ -48,8 +50,9 @@ private:
 
 // On the application. A widget's layout, once laid out, asks its parent's for a layout in a
 // posted event, which Qt delivers at the next turn: each level of a deep page waits a turn, and
-// the paints between show the page squeezed or spaced out. Here the levels above follow within
-// the delivery of the first.
+// the paints between show the page squeezed or spaced out. Here the levels above every layout
+// laid out in a turn follow together at the next: each of them once, however many of its
+// children changed.
 class LayoutSettling : public QObject {
 public:
     using QObject::QObject;
@@ -57,31 +60,35 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!watched->isWidgetType())
+        if (event->type() != QEvent::LayoutRequest || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        switch (event->type()) {
-        case QEvent::LayoutRequest: {
-            QLayout* layout = widget->layout();
-            if (!layout || !widget->isVisible())
-                break;
-            layout->activate();
-            // The levels above one being carried up are delivered by that one's climb.
-            if (climbing_)
-                break;
-            climbing_ = true;
-            for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget())
-                QCoreApplication::sendPostedEvents(above, QEvent::LayoutRequest);
-            climbing_ = false;
-            break;
-        }
-        default:
-            break;
-        }
+        QLayout* layout = widget->layout();
+        if (!layout || !widget->isVisible())
+            return false;
+        layout->activate();
+        // The levels above one being carried up are delivered by that one's climb.
+        if (climbing_ || !widget->parentWidget())
+            return false;
+        above_.append(widget->parentWidget());
+        if (!std::exchange(climbScheduled_, true))
+            QMetaObject::invokeMethod(this, &LayoutSettling::climb, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    void climb()
+    {
+        climbScheduled_ = false;
+        climbing_ = true;
+        for (const QPointer<QWidget>& start : std::exchange(above_, {}))
+            for (QWidget* above = start; above; above = above->parentWidget())
+                QCoreApplication::sendPostedEvents(above, QEvent::LayoutRequest);
+        climbing_ = false;
+    }
+
+    QList<QPointer<QWidget>> above_;
+    bool climbScheduled_ = false;
     bool climbing_ = false;
 };
 
@@ -238,7 +245,7 @@ private:
 
 } // namespace
 
-void ensureLayoutsSettleInOneTurn()
+void ensureLayoutsSettleTogether()
 {
     static bool installed = false;
     if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))

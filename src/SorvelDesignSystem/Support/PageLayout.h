@@ -14,10 +14,11 @@ namespace sorvel {
 // busy machine, and what lies below them jumps when the page catches up.
 void settleLayoutsAbove(QWidget* changed);
 
-// The same for every widget of the application, installed once: a layout request carries the new
-// size up to the window in the turn that delivers it, so the paint after that turn shows the
-// page laid out. Themed widgets install it as they are made.
-void ensureLayoutsSettleInOneTurn();
+// The same for every widget of the application, installed once: the layouts above every layout
+// laid out in a turn of the event loop are laid out together at the next, each once, so a change
+// deep in a page reaches the window in two turns whatever its depth. Themed widgets install it as
+// they are made.
+void ensureLayoutsSettleTogether();
 
 // Adds `column` to `row` as wide as the row up to `maximumWidth`, centred. (Added with a centring
 // alignment, Qt gives a widget only its size hint's width, so the column would narrow and widen,

@@ -117,7 +117,7 @@ void ThemeEnvironment::setClock(std::shared_ptr<Clock> clock)
 
 void onThemeChange(QWidget* context, std::function<void()> apply)
 {
-    ensureLayoutsSettleInOneTurn();
+    ensureLayoutsSettleTogether();
     PressHold::ensureInstalled();
     apply();
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
