@@ -262,7 +262,7 @@ protected:
         // A screen may make a control again while the click waits (the review summary's buttons
         // when the next task arrives): the learner clicks the one that is there then.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            QWidget* widget = waitFor(name);
+            const QPointer<QWidget> widget = waitFor(name);
             ASSERT_NE(widget, nullptr);
             // Scrolled to first, as the learner would, when it lies in a scrolling column.
             for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
@@ -274,15 +274,17 @@ protected:
                 if (auto* list = qobject_cast<QAbstractScrollArea*>(above)) {
                     const QRect place(widget->mapTo(list->viewport(), QPoint()), widget->size());
                     QScrollBar* bar = list->verticalScrollBar();
-                    if (place.bottom() >= list->viewport()->height())
-                        bar->setValue(bar->value() + place.bottom() - list->viewport()->height() + 1);
-                    else if (place.top() < 0)
-                        bar->setValue(bar->value() + place.top());
-                    settled();
+                    const int by = place.bottom() >= list->viewport()->height() ? place.bottom() - list->viewport()->height() + 1
+                                   : place.top() < 0                          ? place.top()
+                                                                              : 0;
+                    if (by != 0) {
+                        bar->setValue(bar->value() + by);
+                        settled(); // the list may make the row again as it scrolls
+                    }
                     break;
                 }
             }
-            if (clickOnUnlessRemade(widget, widget->rect().center()))
+            if (widget && clickOnUnlessRemade(widget, widget->rect().center()))
                 return;
         }
         FAIL() << name.toStdString() << " was made again before every click";
