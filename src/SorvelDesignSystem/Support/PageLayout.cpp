@@ -62,15 +62,15 @@ protected:
     {
         if (event->type() != QEvent::LayoutRequest || !watched->isWidgetType())
             return false;
+        // Qt lays the widget out as it delivers this; the levels above one being carried up are
+        // delivered by that one's climb.
         auto* widget = static_cast<QWidget*>(watched);
-        QLayout* layout = widget->layout();
-        if (!layout || !widget->isVisible())
+        QWidget* parent = widget->parentWidget();
+        if (climbing_ || !parent || !widget->layout() || !widget->isVisible())
             return false;
-        layout->activate();
-        // The levels above one being carried up are delivered by that one's climb.
-        if (climbing_ || !widget->parentWidget())
-            return false;
-        above_.append(widget->parentWidget());
+        // Rows of one column ask one after another: their column is carried up once.
+        if (above_.isEmpty() || above_.constLast() != parent)
+            above_.append(parent);
         if (!std::exchange(climbScheduled_, true))
             QMetaObject::invokeMethod(this, &LayoutSettling::climb, Qt::QueuedConnection);
         return false;

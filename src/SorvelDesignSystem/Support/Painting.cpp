@@ -140,6 +140,19 @@ std::optional<WholePixelFrame> wholePixelFrame(const QPainter& painter, const QR
     return pixels;
 }
 
+// One corner's piece: its curve from `from` to `to`, closed along its box's edges through
+// `along`, `inside` and `back`.
+QPainterPath cornerPiece(QPointF from, QPointF c1, QPointF c2, QPointF to, QPointF along, QPointF inside, QPointF back)
+{
+    QPainterPath piece(from);
+    piece.cubicTo(c1, c2, to);
+    piece.lineTo(along);
+    piece.lineTo(inside);
+    piece.lineTo(back);
+    piece.closeSubpath();
+    return piece;
+}
+
 // A translucent fill of the shape on whole pixels: each corner's curve closed along its box's
 // edges (inside the box the rasterizer gives the coverage the whole shape gives), the rest, covered
 // in full, as rectangles.
@@ -152,12 +165,7 @@ void fillOnWholePixels(QPainter& painter, const QRectF& frame, qreal radius, con
     const qreal inRight = p.right - p.corner, inBottom = p.bottom - p.corner;
     const auto corner = [&](QPointF from, QPointF c1, QPointF c2, QPointF to, QPointF along, QPointF inside, QPointF back,
                             int boxTop) {
-        QPainterPath piece(from);
-        piece.cubicTo(c1, c2, to);
-        piece.lineTo(along);
-        piece.lineTo(inside);
-        piece.lineTo(back);
-        piece.closeSubpath();
+        const QPainterPath piece = cornerPiece(from, c1, c2, to, along, inside, back);
         if (p.corner <= cornerRowsAtOnce) {
             painter.fillPath(piece, color);
             return;
@@ -206,13 +214,7 @@ void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal rad
     const qreal inLeft = p.left + p.corner, inTop = p.top + p.corner;
     const qreal inRight = p.right - p.corner + 1, inBottom = p.bottom - p.corner + 1;
     const auto corner = [&](QPointF from, QPointF c1, QPointF c2, QPointF to, QPointF along, QPointF inside, QPointF back) {
-        QPainterPath piece(from);
-        piece.cubicTo(c1, c2, to);
-        piece.lineTo(along);
-        piece.lineTo(inside);
-        piece.lineTo(back);
-        piece.closeSubpath();
-        painter.fillPath(piece, color);
+        painter.fillPath(cornerPiece(from, c1, c2, to, along, inside, back), color);
     };
     corner({l, t + a}, {l, t + c}, {l + c, t}, {l + a, t}, {inLeft, t}, {inLeft, inTop}, {l, inTop});
     corner({r - a, t}, {r - c, t}, {r, t + c}, {r, t + a}, {r, inTop}, {inRight, inTop}, {inRight, t});
