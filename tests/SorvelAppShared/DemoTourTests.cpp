@@ -3043,6 +3043,10 @@ public:
         const QString first = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
         ASSERT_FALSE(first.isEmpty());
         settled(std::chrono::milliseconds(50));
+        // On a loaded machine 50 ms may not reach the rows' own layouts: lay out what is asked for
+        // (one level per delivery) before reading sizes, as a frame before them is no lasting cut.
+        for (int level = 0; level < 8; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         int rows = 0;
         for (QWidget* window : QApplication::topLevelWidgets())
             for (auto* row : window->findChildren<SorvelButton*>()) {
