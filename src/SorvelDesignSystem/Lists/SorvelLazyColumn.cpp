@@ -51,16 +51,21 @@ void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
 
 void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
 {
+    QHash<QString, qsizetype> places;
+    places.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        places.insert(keys[i], i);
+    setRows(std::move(keys), std::move(places), std::move(factory));
+}
+
+void SorvelLazyColumn::setRows(QList<QString> keys, QHash<QString, qsizetype> indexOf, Factory factory)
+{
     const bool nested = std::exchange(busy_, true);
     const auto done = qScopeGuard([this, nested] {
         busy_ = nested;
         settleIfChanged();
     });
     const Anchor kept = anchor();
-    QHash<QString, qsizetype> indexOf;
-    indexOf.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        indexOf.insert(keys[i], i);
     std::vector<QWidget*> rows(size_t(keys.size()), nullptr);
     std::vector<int> heights(size_t(keys.size()), estimate_);
     for (auto it = made_.begin(); it != made_.end();) {

@@ -41,6 +41,9 @@ public:
     // stays is kept; a made row whose key goes is hidden and deleted later, since it may be
     // running a handler of its own.
     void setRows(QList<QString> keys, Factory factory);
+    // The same, with each key's place among `keys`, as a caller that has just made them unique
+    // holds them: a long list's keys are not hashed a second time.
+    void setRows(QList<QString> keys, QHash<QString, qsizetype> places, Factory factory);
     const QList<QString>& keys() const { return keys_; }
     // The row of that key once made.
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }

@@ -35,7 +35,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
+#include <QHash>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -314,21 +314,31 @@ void ChatView::renderMessages()
     } else {
         QList<QString> order;
         QList<qsizetype> positions;
-        QSet<QString> listed;
+        // Each listed id's place in `order`; a repeated id keeps its first. One lookup a message:
+        // the conversation arriving is thousands of them.
+        QHash<QString, qsizetype> places;
+        order.reserve(messages.size());
+        positions.reserve(messages.size());
+        places.reserve(messages.size());
+        const bool anyMade = rows_->madeCount() > 0;
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const ChatMessage& message = messages.at(i);
-            if (isHiddenMessage(message) || listed.contains(message.id))
+            if (isHiddenMessage(message))
                 continue;
-            listed.insert(message.id);
+            const qsizetype listed = places.size();
+            qsizetype& place = places[message.id];
+            if (places.size() == listed)
+                continue;
+            place = order.size();
             order.append(message.id);
             positions.append(i);
-            if (ChatMessageRow* made = row(message.id))
+            if (ChatMessageRow* made = anyMade ? row(message.id) : nullptr)
                 made->setInputs(rowInputs(message));
         }
         rowMessages_ = std::move(positions);
         listedMessages_ = messages;
         if (order != rows_->keys())
-            rows_->setRows(std::move(order), [this](qsizetype index) { return makeRow(index); });
+            rows_->setRows(std::move(order), std::move(places), [this](qsizetype index) { return makeRow(index); });
     }
     // Kept while the conversation loads, since the end of the load renders the same messages
     // again; let go after, so a streaming answer changes the model's list in place, not a copy.
