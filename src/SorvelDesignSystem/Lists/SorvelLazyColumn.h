@@ -41,9 +41,6 @@ public:
     // stays is kept; a made row whose key goes is hidden and deleted later, since it may be
     // running a handler of its own.
     void setRows(QList<QString> keys, Factory factory);
-    // The same, with each key's place among `keys`, as a caller that has just made them unique
-    // holds them: a long list's keys are not hashed a second time.
-    void setRows(QList<QString> keys, QHash<QString, qsizetype> places, Factory factory);
     const QList<QString>& keys() const { return keys_; }
     // The row of that key once made.
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }
@@ -80,6 +77,8 @@ private:
     bool relayout();
     // Lays out the page around at once when the column's height changed since.
     void settleIfChanged();
+    // The key's place among the keys, -1 when it is not one.
+    qsizetype placeOf(const QString& key) const;
     int viewportTop() const;
     Anchor anchor() const;
     void restore(const Anchor& anchor);
@@ -87,7 +86,9 @@ private:
     QList<QString> keys_;
     Factory factory_;
     QHash<QString, QWidget*> made_;
-    QHash<QString, qsizetype> indexOf_;
+    // Each key's place, hashed when first asked after the keys changed.
+    mutable QHash<QString, qsizetype> indexOf_;
+    mutable bool indexed_ = false;
     std::vector<QWidget*> rows_;
     std::vector<int> heights_;
     std::vector<int> tops_;

@@ -38,13 +38,48 @@
 #include <QHash>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace sorvel {
 
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
+
+namespace {
+
+// Tells the first of each id from its repeats as `order` grows by the firsts: the places in
+// `order` in an open-addressed table at most half full, a few kilobytes for a long conversation,
+// where a QHash of its ids cost a twentieth of its first show.
+class FirstIds {
+public:
+    FirstIds(const QList<QString>& order, qsizetype count)
+        : order_(order), places_(std::bit_ceil(size_t(std::max<qsizetype>(count, 1)) * 2), -1), mask_(places_.size() - 1)
+    {
+    }
+    // True for an id not in `order` yet, which the caller appends next.
+    bool isFirst(const QString& id)
+    {
+        for (size_t slot = qHash(id, QHashSeed::globalSeed()) & mask_;; slot = (slot + 1) & mask_) {
+            const qsizetype place = places_[slot];
+            if (place < 0) {
+                places_[slot] = order_.size();
+                return true;
+            }
+            if (order_.at(place) == id)
+                return false;
+        }
+    }
+
+private:
+    const QList<QString>& order_;
+    std::vector<qsizetype> places_;
+    size_t mask_;
+};
+
+} // namespace
 
 bool ChatView::isHiddenMessage(const ChatMessage& message)
 {
@@ -314,22 +349,14 @@ void ChatView::renderMessages()
     } else {
         QList<QString> order;
         QList<qsizetype> positions;
-        // Each listed id's place in `order`; a repeated id keeps its first. One lookup a message:
-        // the conversation arriving is thousands of them.
-        QHash<QString, qsizetype> places;
         order.reserve(messages.size());
         positions.reserve(messages.size());
-        places.reserve(messages.size());
+        FirstIds listed(order, messages.size());
         const bool anyMade = rows_->madeCount() > 0;
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const ChatMessage& message = messages.at(i);
-            if (isHiddenMessage(message))
+            if (isHiddenMessage(message) || !listed.isFirst(message.id))
                 continue;
-            const qsizetype listed = places.size();
-            qsizetype& place = places[message.id];
-            if (places.size() == listed)
-                continue;
-            place = order.size();
             order.append(message.id);
             positions.append(i);
             if (ChatMessageRow* made = anyMade ? row(message.id) : nullptr)
@@ -338,7 +365,7 @@ void ChatView::renderMessages()
         rowMessages_ = std::move(positions);
         listedMessages_ = messages;
         if (order != rows_->keys())
-            rows_->setRows(std::move(order), std::move(places), [this](qsizetype index) { return makeRow(index); });
+            rows_->setRows(std::move(order), [this](qsizetype index) { return makeRow(index); });
     }
     // Kept while the conversation loads, since the end of the load renders the same messages
     // again; let go after, so a streaming answer changes the model's list in place, not a copy.
