@@ -32,10 +32,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHash>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <bit>
