@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -291,19 +292,20 @@ TEST_F(ButtonTest, EqualButtonsShareOneShadowPictureUntilTheAppearanceChanges)
     EXPECT_FALSE(first.graphicsEffect());
 }
 
-// The button alone (no label, no shadow) at 40,40 on a sand page, drawn by the button or by its
-// look's fill and outline drawn in place.
-QImage plateOnPage(SorvelButton& button, qreal ratio, bool inPlace)
+// The button alone (no label, no shadow) at 40,40 on a page (sand unless told), drawn by the
+// button or by its look's fill and outline drawn in place, dimmed as the button dims.
+QImage plateOnPage(SorvelButton& button, qreal ratio, bool inPlace, QColor page = QColor(246, 240, 226))
 {
-    const QColor sand(246, 240, 226);
     QImage image((QSizeF(button.size() + QSize(80, 80)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(sand);
+    image.fill(page);
     if (inPlace) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(40, 40);
         const ButtonLook look = button.look();
+        if (look.dims && !button.isEnabled())
+            painter.setOpacity(Theme::Controls::disabledOpacity);
         const QRectF bounds(QPointF(), QSizeF(button.size()));
         if (look.glass)
             look.glass->paint(painter, bounds, ThemeEnvironment::shared().reduceTransparency());
@@ -314,14 +316,14 @@ QImage plateOnPage(SorvelButton& button, qreal ratio, bool inPlace)
                                outlinePen(look.outline->current(), look.outlineWidth));
         return image;
     }
-    QWidget page;
-    page.resize(button.size() + QSize(80, 80));
+    QWidget holder;
+    holder.resize(button.size() + QSize(80, 80));
     const QSize size = button.size();
-    button.setParent(&page);
+    button.setParent(&holder);
     button.move(40, 40);
     button.resize(size);
-    page.show();
-    page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    holder.show();
+    holder.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     button.setParent(nullptr);
     return image;
 }
@@ -369,6 +371,52 @@ TEST_F(ButtonTest, KeptPlatesDrawWhatTheFillAndOutlineDrawInPlace)
         button.resize(size);
         EXPECT_LE(largestDifference(plateOnPage(button, ratio, false), plateOnPage(button, ratio, true)), 2);
     }
+}
+
+// A dimmed look that only fills draws its fill from a plate kept at the dimming opacity: every
+// pixel must be the one the fill drawn in place at that opacity gives, for opaque and translucent
+// fills, each shape, on light and dark pages and at two pixel ratios; and once kept, a circle the
+// size of the chat's send button paints without waiting for Qt's thread pool, which the fill in
+// place (over a hundred antialiased spans at half opacity) does.
+TEST_F(ButtonTest, ADimmedFillDrawsThePixelsOfTheFillInPlace)
+{
+    const struct {
+        const char* name;
+        SorvelShape shape;
+        QSize size;
+        bool rectangular;
+    } shapes[] = {
+        {"send circle", SorvelShape::circle(), {38, 38}, false},
+        {"capsule", SorvelShape::capsuleShape(), {140, 44}, false},
+        {"rounded", SorvelShape::roundedRect(12), {120, 52}, false},
+        {"rectangle", SorvelShape::roundedRect(0), {90, 30}, true},
+    };
+    for (const auto& shape : shapes)
+        for (const ThemeColor& fill : {C::tint(), C::tint().opacity(0.3)})
+            for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark})
+                for (const qreal ratio : {1.0, 2.0}) {
+                    SCOPED_TRACE(::testing::Message() << shape.name << " alpha " << fill.current().alpha() << " ratio " << ratio
+                                                      << (scheme == Theme::ColorScheme::dark ? " dark" : " light"));
+                    setScheme(scheme);
+                    SorvelButton button(QString(), [&](const SorvelButton&) {
+                        ButtonLook look;
+                        look.setsFont = false;
+                        look.fixedSize = QSizeF(shape.size);
+                        look.shape = shape.shape;
+                        look.rectangularFill = shape.rectangular;
+                        look.fill = fill;
+                        look.dims = true;
+                        return look;
+                    });
+                    button.setEnabled(false);
+                    button.resize(shape.size);
+                    const QColor page = C::background().current();
+                    const QImage expected = plateOnPage(button, ratio, true, page);
+                    EXPECT_TRUE(plateOnPage(button, ratio, false, page) == expected);
+                    const testing::HeldThreadPool pool;
+                    EXPECT_TRUE(plateOnPage(button, ratio, false, page) == expected) << "drawn from the kept plate";
+                    EXPECT_LT(pool.took(), 1500) << "the dimmed fill waited for the held thread";
+                }
 }
 
 } // namespace

@@ -221,6 +221,45 @@ TEST_F(ChatScreen, ListItemsWhoseFormulasArriveLatePushDownTheMessagesBelow)
     EXPECT_EQ(fault().toStdString(), "");
 }
 
+// A conversation that repeats an id lists it once, where and as it first came; an action's outcome
+// is left out; the rest keep their order. In a long conversation too, where the rows are made from
+// the newest as they come into view.
+TEST_F(ChatScreen, ARepeatedIdIsListedOnceWhereItFirstCame)
+{
+    const auto message = [](const QString& id, ChatRole role, const QString& text) {
+        ChatMessage m;
+        m.id = id;
+        m.role = role;
+        m.text = text;
+        m.createdAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc());
+        return m;
+    };
+    for (const int earlier : {0, 600}) {
+        SCOPED_TRACE(earlier);
+        QList<ChatMessage> transcript;
+        for (int i = 0; i < earlier; ++i)
+            transcript.append(message(QStringLiteral("e%1").arg(i), ChatRole::user, QStringLiteral("Earlier %1").arg(i)));
+        ChatMessage outcome = message("o1", ChatRole::assistant, "Done");
+        outcome.ui = ChatMessagePayload{{{QStringLiteral("kind"), AnyCodable::string("action_outcome")}}};
+        transcript << message("q1", ChatRole::user, "First question") << message("a1", ChatRole::assistant, "First answer")
+                   << message("q1", ChatRole::user, "Repeated question") << outcome
+                   << message("q2", ChatRole::user, "Second question") << message("a1", ChatRole::assistant, "Repeated answer");
+        ChatView& view = show(ChatScope::subject("demo-set-1", "Biology"), {}, QStringLiteral("demo-conv-1"), transcript);
+        ASSERT_TRUE(processEventsUntil([&] { return view.row("q1") && view.row("a1") && view.row("q2"); }));
+        EXPECT_EQ(view.row("q1")->message().text, "First question");
+        EXPECT_EQ(view.row("a1")->message().text, "First answer");
+        EXPECT_EQ(view.row("o1"), nullptr);
+        EXPECT_LT(view.row("q1")->y(), view.row("a1")->y());
+        EXPECT_LT(view.row("a1")->y(), view.row("q2")->y());
+        QStringList listed;
+        for (const ChatMessageRow* row : view.findChildren<ChatMessageRow*>())
+            if (!row->isHidden() && !row->message().id.startsWith(u'e'))
+                listed << row->message().id;
+        listed.sort();
+        EXPECT_EQ(listed, QStringList({"a1", "q1", "q2"})) << "one row an id";
+    }
+}
+
 TEST_F(ChatScreen, AFailedSendOffersRetryAndEditResends)
 {
     show(ChatScope::subject("demo-set-1", "Biology"));

@@ -32,11 +32,12 @@ ButtonLook filled(QMarginsF padding)
     return look;
 }
 
-// What a button's plate depends on: its size in device pixels and its shape and colours as they
-// resolve now (so an appearance change finds another plate).
+// What a button's plate depends on: its size in device pixels, its shape and colours as they
+// resolve now (so an appearance change finds another plate) and the opacity it is drawn at.
 struct PlateKey {
     QSize size;
     qreal ratio = 1;
+    qreal opacity = 1;
     int shape = 0;
     qreal radius = 0;
     bool rectangular = false;
@@ -51,15 +52,15 @@ struct PlateKey {
 
 size_t qHash(const PlateKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.shape, key.radius, key.fill, key.outline,
-                      key.glassFill);
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.opacity, key.shape, key.radius, key.fill,
+                      key.outline, key.glassFill);
 }
 
-PlateKey plateKey(const ButtonLook& look, QSize size, qreal ratio)
+PlateKey plateKey(const ButtonLook& look, QSize size, qreal ratio, qreal opacity)
 {
     const Theme::ColorScheme scheme = ThemeEnvironment::shared().colorScheme();
     const auto rgba = [scheme](const std::optional<ThemeColor>& color) { return color ? color->resolve(scheme).rgba() : 0u; };
-    PlateKey key{size, ratio, int(look.shape.kind), look.shape.radius, look.rectangularFill,
+    PlateKey key{size, ratio, opacity, int(look.shape.kind), look.shape.radius, look.rectangularFill,
                  look.fillsWhilePressedOnly ? 0u : rgba(look.fill), rgba(look.outline), look.outlineWidth};
     if (look.glass) {
         key.glassShape = int(look.glass->shape.kind);
@@ -380,17 +381,24 @@ void SorvelButton::paintEvent(QPaintEvent*)
     if (pressed)
         scaleAboutCentre(painter, bounds, current.pressedScale);
 
-    // At rest and opaque, fill and outline come from the kept plate: drawing the curved outline
-    // is most of what painting a button costs. Under a transform, a pressed scale or an opacity
-    // they are drawn in place (one picture at half opacity is not a fill and an outline each at
-    // half opacity).
+    // At rest, fill and outline come from the kept plate: drawing the curved outline is most of
+    // what painting a button costs. Under a transform or a pressed scale they are drawn in place,
+    // and under an opacity too, but for a fill alone: one picture at half opacity is not a fill
+    // and an outline each at half opacity, while a fill at half opacity on a clear plate, laid on
+    // the page, gives the very pixels the fill gives in place (and a dimmed circle the size of a
+    // send button, filled in place, waits for Qt's thread pool).
     QImage plated;
-    if (const std::optional<qreal> ratio = wholePixelRatio(painter); ratio && !pressed && painter.opacity() == 1.0)
-        plated = plate(current, *ratio);
-    if (!plated.isNull())
+    const qreal opacity = painter.opacity();
+    const bool fillAlone = !current.outline && !current.glass;
+    if (const std::optional<qreal> ratio = wholePixelRatio(painter); ratio && !pressed && (opacity == 1.0 || fillAlone))
+        plated = plate(current, *ratio, opacity);
+    if (!plated.isNull()) {
+        painter.setOpacity(1.0);
         painter.drawImage(QPointF(0, 0), plated);
-    else
+        painter.setOpacity(opacity);
+    } else {
         paintFill(painter, current, bounds, pressed);
+    }
     painter.save();
     if (current.clipsToShape)
         painter.setClipPath(current.shape.path(bounds));
@@ -422,7 +430,7 @@ void SorvelButton::paintEvent(QPaintEvent*)
         paintOutline(painter, current, bounds);
 }
 
-QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio) const
+QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio, qreal opacity) const
 {
     const bool fills = current.fill && !current.fillsWhilePressedOnly;
     if (!fills && !current.outline && !current.glass)
@@ -430,7 +438,7 @@ QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio) co
     const QSize device = (QSizeF(size()) * devicePixelRatio).toSize();
     if (device.isEmpty())
         return {};
-    const PlateKey key = plateKey(current, device, devicePixelRatio);
+    const PlateKey key = plateKey(current, device, devicePixelRatio, opacity);
     if (const QImage* kept = keptPlates().object(key))
         return *kept;
     auto* picture = new QImage(device, QImage::Format_ARGB32_Premultiplied);
@@ -439,6 +447,7 @@ QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio) co
     {
         QPainter painter(picture);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity);
         const QRectF bounds{QPointF(), QSizeF(size())};
         paintFill(painter, current, bounds, false);
         paintOutline(painter, current, bounds);

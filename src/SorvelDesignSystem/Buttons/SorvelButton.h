@@ -119,9 +119,9 @@ private:
     // The shape under the label (glass and fill), then its outline; the shadow is cast from both.
     void paintFill(QPainter& painter, const ButtonLook& look, const QRectF& bounds, bool pressed) const;
     void paintOutline(QPainter& painter, const ButtonLook& look, const QRectF& bounds) const;
-    // Fill and outline at rest, drawn once per look, size and pixel ratio and kept; null when
-    // the look draws neither.
-    QImage plate(const ButtonLook& look, qreal devicePixelRatio) const;
+    // Fill and outline at rest, drawn once per look, size, pixel ratio and opacity and kept; null
+    // when the look draws neither.
+    QImage plate(const ButtonLook& look, qreal devicePixelRatio, qreal opacity = 1.0) const;
     QFont labelFont(const ButtonLook& look) const;
     QSizeF labelSize(const ButtonLook& look, qreal width) const;
 

@@ -57,26 +57,35 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
         settleIfChanged();
     });
     const Anchor kept = anchor();
-    QHash<QString, qsizetype> indexOf;
-    indexOf.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        indexOf.insert(keys[i], i);
     std::vector<QWidget*> rows(size_t(keys.size()), nullptr);
     std::vector<int> heights(size_t(keys.size()), estimate_);
-    for (auto it = made_.begin(); it != made_.end();) {
-        const auto at = indexOf.constFind(it.key());
-        if (at == indexOf.cend()) {
-            discard(it.value());
-            it = made_.erase(it);
-            continue;
+    // The keys' places are hashed here only for the rows already made, which follow their keys: a
+    // conversation of thousands arriving in an empty column learns them when one is first asked.
+    QHash<QString, qsizetype> indexOf;
+    const bool anyMade = !made_.isEmpty();
+    if (anyMade) {
+        indexOf.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            indexOf.insert(keys[i], i);
+        for (size_t old = 0; old < rows_.size(); ++old) {
+            QWidget* row = rows_[old];
+            if (!row)
+                continue;
+            const QString& key = keys_[qsizetype(old)];
+            const auto at = indexOf.constFind(key);
+            if (at == indexOf.cend()) {
+                made_.remove(key);
+                discard(row);
+                continue;
+            }
+            rows[size_t(*at)] = row;
+            heights[size_t(*at)] = heights_[old];
         }
-        rows[size_t(*at)] = it.value();
-        heights[size_t(*at)] = heights_[size_t(indexOf_.value(it.key()))];
-        ++it;
     }
     keys_ = std::move(keys);
     factory_ = std::move(factory);
     indexOf_ = std::move(indexOf);
+    indexed_ = anyMade;
     rows_ = std::move(rows);
     heights_ = std::move(heights);
     relayout();
@@ -239,7 +248,7 @@ void SorvelLazyColumn::fill(bool withMargin)
         up(count - 1, view, -margin);
         break;
     case Anchor::Kind::row: {
-        const qsizetype at = indexOf_.value(kept.key);
+        const qsizetype at = std::max<qsizetype>(0, placeOf(kept.key));
         down(at, -kept.offset, view + margin);
         up(at - 1, -kept.offset - spacing_, -margin);
         break;
@@ -319,6 +328,18 @@ void SorvelLazyColumn::settleIfChanged()
         settleLayoutsAbove(this);
 }
 
+qsizetype SorvelLazyColumn::placeOf(const QString& key) const
+{
+    if (!indexed_) {
+        indexOf_.clear();
+        indexOf_.reserve(keys_.size());
+        for (qsizetype i = 0; i < keys_.size(); ++i)
+            indexOf_.insert(keys_[i], i);
+        indexed_ = true;
+    }
+    return indexOf_.value(key, -1);
+}
+
 int SorvelLazyColumn::viewportTop() const
 {
     return area_ ? mapFrom(area_->viewport(), QPoint(0, 0)).y() : 0;
@@ -342,7 +363,7 @@ void SorvelLazyColumn::restore(const Anchor& anchor)
 {
     if (anchor.kind == Anchor::Kind::none || !area_)
         return;
-    const qsizetype index = anchor.kind == Anchor::Kind::row ? indexOf_.value(anchor.key, -1) : 0;
+    const qsizetype index = anchor.kind == Anchor::Kind::row ? placeOf(anchor.key) : 0;
     if (index < 0)
         return;
     // The scroll area learns the column's new height through the layouts between them: let them

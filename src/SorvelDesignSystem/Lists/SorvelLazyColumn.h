@@ -77,6 +77,8 @@ private:
     bool relayout();
     // Lays out the page around at once when the column's height changed since.
     void settleIfChanged();
+    // The key's place among the keys, -1 when it is not one.
+    qsizetype placeOf(const QString& key) const;
     int viewportTop() const;
     Anchor anchor() const;
     void restore(const Anchor& anchor);
@@ -84,7 +86,9 @@ private:
     QList<QString> keys_;
     Factory factory_;
     QHash<QString, QWidget*> made_;
-    QHash<QString, qsizetype> indexOf_;
+    // Each key's place, hashed when first asked after the keys changed.
+    mutable QHash<QString, qsizetype> indexOf_;
+    mutable bool indexed_ = false;
     std::vector<QWidget*> rows_;
     std::vector<int> heights_;
     std::vector<int> tops_;

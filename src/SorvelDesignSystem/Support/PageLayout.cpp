@@ -280,13 +280,15 @@ void addCentredColumn(QBoxLayout* row, QWidget* column, int maximumWidth)
     row->addStretch(0);
 }
 
+void drawScrollBarInBands(QScrollBar* bar) { bar->setStyle(BandedScrollBarStyle::shared()); }
+
 QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* own = area->verticalScrollBar();
     auto* bar = new QScrollBar(Qt::Vertical, area);
     bar->setObjectName(name);
-    bar->setStyle(BandedScrollBarStyle::shared());
+    drawScrollBarInBands(bar);
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::Window);
     onThemeChange(bar, [bar] {

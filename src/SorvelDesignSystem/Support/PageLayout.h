@@ -25,10 +25,16 @@ void ensureLayoutsSettleTogether();
 // and move sideways, with what it shows.)
 void addCentredColumn(QBoxLayout* row, QWidget* column, int maximumWidth);
 
+// Draws `bar` as the application's style does, a band of rows at a time when it is taller than
+// one: drawn in one go, a tall bar's gradient and translucent fills go to Qt's thread pool, and
+// the paint waits for it. Pixels, metrics and behaviour stay the style's own.
+void drawScrollBarInBands(QScrollBar* bar);
+
 // A scroll bar of the area's, named `name`, that lies over the trailing edge of what the area shows
 // instead of taking width from it: the page keeps its width, and a centred column its place,
 // when the page grows past the area and starts to scroll. Its track is the window's background,
 // over a margin that holds nothing. Area and bar keep one value; the area's own bar stays hidden.
+// It is drawn in bands.
 QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name);
 
 } // namespace sorvel

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -31,19 +32,54 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace sorvel {
 
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
+
+namespace {
+
+// Tells the first of each id from its repeats as `order` grows by the firsts: the places in
+// `order` in an open-addressed table at most half full, a few kilobytes for a long conversation,
+// where a QHash of its ids cost a twentieth of its first show.
+class FirstIds {
+public:
+    FirstIds(const QList<QString>& order, qsizetype count)
+        : order_(order), places_(std::bit_ceil(size_t(std::max<qsizetype>(count, 1)) * 2), -1), mask_(places_.size() - 1)
+    {
+    }
+    // True for an id not in `order` yet, which the caller appends next.
+    bool isFirst(const QString& id)
+    {
+        for (size_t slot = qHash(id, QHashSeed::globalSeed()) & mask_;; slot = (slot + 1) & mask_) {
+            const qsizetype place = places_[slot];
+            if (place < 0) {
+                places_[slot] = order_.size();
+                return true;
+            }
+            if (order_.at(place) == id)
+                return false;
+        }
+    }
+
+private:
+    const QList<QString>& order_;
+    std::vector<qsizetype> places_;
+    size_t mask_;
+};
+
+} // namespace
 
 bool ChatView::isHiddenMessage(const ChatMessage& message)
 {
@@ -104,6 +140,9 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sorvelListBackground(scroll_);
+    // A long conversation's bar runs the list's height: drawn in one go, it waits for Qt's
+    // thread pool at every paint.
+    drawScrollBarInBands(scroll_->verticalScrollBar());
     auto* content = new QWidget;
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
@@ -310,15 +349,17 @@ void ChatView::renderMessages()
     } else {
         QList<QString> order;
         QList<qsizetype> positions;
-        QSet<QString> listed;
+        order.reserve(messages.size());
+        positions.reserve(messages.size());
+        FirstIds listed(order, messages.size());
+        const bool anyMade = rows_->madeCount() > 0;
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const ChatMessage& message = messages.at(i);
-            if (isHiddenMessage(message) || listed.contains(message.id))
+            if (isHiddenMessage(message) || !listed.isFirst(message.id))
                 continue;
-            listed.insert(message.id);
             order.append(message.id);
             positions.append(i);
-            if (ChatMessageRow* made = row(message.id))
+            if (ChatMessageRow* made = anyMade ? row(message.id) : nullptr)
                 made->setInputs(rowInputs(message));
         }
         rowMessages_ = std::move(positions);
