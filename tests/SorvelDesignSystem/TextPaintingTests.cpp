@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,42 @@ QImage outlined(QSizeF size, qreal radius, QColor page, QColor fill, QColor outl
     painter.setPen(outlinePen(outline));
     painter.drawPath(shape);
     return image;
+}
+
+// A text's contents margins are its padding (a footnote in a row group, a toast's line): they count
+// in its size, its wrapping and where it draws, on one line and wrapped.
+TEST_F(TextPaintingTest, ATextsContentsMarginsAreItsPadding)
+{
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapping" : "one line");
+        ThemedText bare(QStringLiteral("Any order. Skipping one blocks nothing."), [] { return T::caption().font(); },
+                        ThemeColor::black());
+        ThemedText padded(bare.text(), [] { return T::caption().font(); }, ThemeColor::black());
+        bare.setWrap(wrap);
+        padded.setWrap(wrap);
+        const QMargins padding(16, 6, 12, 4);
+        padded.setContentsMargins(padding);
+        EXPECT_EQ(padded.sizeHint(), bare.sizeHint().grownBy(padding));
+        EXPECT_EQ(padded.minimumSizeHint(), bare.minimumSizeHint().grownBy(padding));
+        if (wrap)
+            EXPECT_EQ(padded.heightForWidth(120 + 28), bare.heightForWidth(120) + 10);
+
+        const QSize size(bare.sizeHint().width() + 28, bare.sizeHint().height() + 10);
+        bare.resize(bare.sizeHint());
+        padded.resize(size);
+        QImage alone(bare.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::white);
+        bare.render(&alone, {}, {}, QWidget::DrawChildren);
+        QImage within(size, QImage::Format_ARGB32_Premultiplied);
+        within.fill(Qt::white);
+        padded.render(&within, {}, {}, QWidget::DrawChildren);
+        EXPECT_EQ(within.copy(QRect(QPoint(padding.left(), padding.top()), bare.size())), alone)
+            << "the text is drawn inside its padding";
+        QImage margin = within.copy(0, 0, padding.left(), size.height());
+        QImage white(margin.size(), margin.format());
+        white.fill(Qt::white);
+        EXPECT_EQ(margin, white) << "nothing is drawn in the leading padding";
+    }
 }
 
 using OutlinePaintingTest = testing::DesignSystemTest;

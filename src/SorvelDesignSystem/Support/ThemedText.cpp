@@ -78,23 +78,34 @@ void ThemedText::setTracking(qreal tracking)
     updateGeometry();
 }
 
-QSize ThemedText::sizeHint() const { return block_.idealSize().toSize(); }
+// The contents margins are the text's padding: a caller sets them for room around the text, so
+// they count in every size and the text is laid out and drawn inside them.
+QSize ThemedText::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return block_.idealSize().toSize().grownBy(m);
+}
 
 QSize ThemedText::minimumSizeHint() const
 {
     if (!block_.wrap && block_.minimumScale >= 1.0)
         return sizeHint();
-    const QSize ideal = sizeHint();
-    return {std::min(ideal.width(), 24), ideal.height()};
+    const QMargins m = contentsMargins();
+    const QSize ideal = block_.idealSize().toSize();
+    return QSize(std::min(ideal.width(), 24), ideal.height()).grownBy(m);
 }
 
-int ThemedText::heightForWidth(int width) const { return int(block_.heightForWidth(width)); }
+int ThemedText::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return int(block_.heightForWidth(width - m.left() - m.right())) + m.top() + m.bottom();
+}
 
 void ThemedText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    block_.paint(painter, rect(), color_.current());
+    block_.paint(painter, contentsRect(), color_.current());
 }
 
 SymbolView::SymbolView(const QString& name, std::function<QFont()> font, ThemeColor color, QWidget* parent)
