@@ -228,13 +228,15 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
             continue;
         // The first line, where the text starts (an elided or short text leaves the rest empty);
         // a text centred or set at the bottom of a taller box starts lower.
-        const int line = std::min(text->height(), QFontMetrics(text->block().font).height());
-        const int used = std::min(text->height(), int(std::ceil(text->block().heightForWidth(text->width()))));
+        // A text draws inside its padding.
+        const QRect box = text->contentsRect();
+        const int line = std::min(box.height(), QFontMetrics(text->block().font).height());
+        const int used = std::min(box.height(), int(std::ceil(text->block().heightForWidth(box.width()))));
         const Qt::Alignment vertical = text->block().alignment & Qt::AlignVertical_Mask;
-        const int top = vertical & Qt::AlignVCenter ? (text->height() - used) / 2
-                        : vertical & Qt::AlignBottom ? text->height() - used
+        const int top = vertical & Qt::AlignVCenter ? (box.height() - used) / 2
+                        : vertical & Qt::AlignBottom ? box.height() - used
                                                      : 0;
-        const QRect area(0, std::max(0, top), text->width(), line);
+        const QRect area(box.left(), box.top() + std::max(0, top), box.width(), line);
         if (!seenWhole(window, text, area))
             continue;
         if (standingOut(shown, QRect(text->mapTo(window, area.topLeft()), area.size()), 60) < 3)
