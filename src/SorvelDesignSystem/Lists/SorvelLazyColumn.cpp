@@ -21,6 +21,15 @@ int measure(QWidget* row, int width)
     return std::max(1, forWidth > 0 ? forWidth : row->sizeHint().height());
 }
 
+QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        places.insert(keys[i], i);
+    return places;
+}
+
 void discard(QWidget* row)
 {
     row->hide();
@@ -64,9 +73,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
     QHash<QString, qsizetype> indexOf;
     const bool anyMade = !made_.isEmpty();
     if (anyMade) {
-        indexOf.reserve(keys.size());
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            indexOf.insert(keys[i], i);
+        indexOf = placesOf(keys);
         for (size_t old = 0; old < rows_.size(); ++old) {
             QWidget* row = rows_[old];
             if (!row)
@@ -331,10 +338,7 @@ void SorvelLazyColumn::settleIfChanged()
 qsizetype SorvelLazyColumn::placeOf(const QString& key) const
 {
     if (!indexed_) {
-        indexOf_.clear();
-        indexOf_.reserve(keys_.size());
-        for (qsizetype i = 0; i < keys_.size(); ++i)
-            indexOf_.insert(keys_[i], i);
+        indexOf_ = placesOf(keys_);
         indexed_ = true;
     }
     return indexOf_.value(key, -1);
