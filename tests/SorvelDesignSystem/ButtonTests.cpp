@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 
 namespace sorvel {
 namespace {
@@ -81,6 +82,69 @@ TEST_F(ButtonTest, SizesFollowPaddingAndMinimums)
     ThemeEnvironment::shared().setTextSize(TextSize::accessibility5);
     EXPECT_EQ(circle.size(), QSize(44, 44));
     EXPECT_EQ(circle.sizeHint(), QSize(44, 44));
+}
+
+// Contents margins are room around a button ("Open all tasks" inset from the card's edge, a card's
+// action set off from the text above it): its size grows by them and it draws the very pixels it
+// draws without them, moved inside them, whether it fills, casts a shadow, fills only while pressed
+// or holds a view; a button that hits only its shape misses in them.
+TEST_F(ButtonTest, AButtonsContentsMarginsAreRoomAroundIt)
+{
+    const QMargins margins(4, 6, 10, 2);
+    const auto drawn = [](SorvelButton& button, QPoint at) {
+        QWidget page;
+        page.resize(240, 140);
+        button.setParent(&page);
+        button.move(at);
+        button.resize(button.sizeHint());
+        page.show();
+        QImage image(page.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        button.setParent(nullptr);
+        return image;
+    };
+    const auto made = [](int which) {
+        switch (which) {
+        case 0: return std::make_unique<SorvelButton>(QStringLiteral("Later"), SorvelSecondaryButtonStyle{});
+        case 1: return std::make_unique<SorvelButton>(QStringLiteral("Start"), SorvelPrimaryButtonStyle{});
+        case 2: {
+            auto button = std::make_unique<SorvelButton>(QStringLiteral("Open all tasks"), SorvelTextButtonStyle{});
+            button->setDown(true);
+            return button;
+        }
+        default: {
+            auto button = std::make_unique<SorvelButton>(QString(), SorvelPressedRowButtonStyle{});
+            auto* content = new QWidget;
+            content->setFixedSize(90, 30);
+            content->setAutoFillBackground(true);
+            content->setPalette(QPalette(Qt::darkCyan, Qt::darkCyan));
+            button->setContent(content);
+            button->setDown(true);
+            return button;
+        }
+        }
+    };
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(which);
+        const std::unique_ptr<SorvelButton> bare = made(which);
+        const std::unique_ptr<SorvelButton> padded = made(which);
+        padded->setContentsMargins(margins);
+        EXPECT_EQ(padded->sizeHint(), bare->sizeHint().grownBy(margins));
+        EXPECT_EQ(padded->minimumSizeHint(), bare->minimumSizeHint().grownBy(margins));
+        EXPECT_TRUE(drawn(*padded, QPoint(40, 40)) == drawn(*bare, QPoint(40 + margins.left(), 40 + margins.top())));
+    }
+
+    int clicks = 0;
+    SorvelButton text(QStringLiteral("Open all tasks"), SorvelTextButtonStyle{});
+    text.setContentsMargins(margins);
+    QObject::connect(&text, &QAbstractButton::clicked, [&] { ++clicks; });
+    text.resize(text.sizeHint());
+    text.show();
+    QTest::mouseClick(&text, Qt::LeftButton, {}, QPoint(text.width() / 2, 2));
+    EXPECT_EQ(clicks, 0) << "above its shape";
+    QTest::mouseClick(&text, Qt::LeftButton, {}, text.rect().center());
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ButtonTest, HitAreasAndPressedLooks)

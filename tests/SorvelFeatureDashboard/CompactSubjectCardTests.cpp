@@ -179,6 +179,17 @@ TEST(CompactSubjectCard, TheUnfoldedQueueSurvivesNewSummariesAndAToggleThatWentA
     EXPECT_TRUE(live("dashboard.task.B"));
     EXPECT_TRUE(live("dashboard.openAllTasks.s")) << "the queue lists fewer than today's five";
 
+    // "Open all tasks" runs across the card, 4 in from each edge, its label in line with the rows' texts.
+    card.resize(400, card.heightForWidth(400));
+    card.show();
+    QCoreApplication::processEvents();
+    auto* all = card.findChild<SorvelButton*>("dashboard.openAllTasks.s");
+    const QRect across = all->contentsRect().translated(all->mapTo(&card, QPoint()));
+    EXPECT_EQ(across.left(), 4);
+    EXPECT_EQ(across.right(), card.width() - 1 - 4);
+    EXPECT_EQ(all->look().padding.left() + all->contentsMargins().left(), 16);
+    EXPECT_TRUE(all->look().fullWidth);
+
     subject.today.todoTaskCount = 1;
     card.setSubject(subject, std::nullopt);
     subject.today.todoTaskCount = 3;

@@ -278,7 +278,7 @@ void SorvelButton::refresh()
         setGraphicsEffect(nullptr);
     }
     if (current.fixedSize)
-        setFixedSize(current.fixedSize->toSize());
+        setFixedSize(current.fixedSize->toSize().grownBy(contentsMargins()));
     setSizePolicy(current.fullWidth || current.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                   current.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     if (hasHeightForWidth()) {
@@ -294,6 +294,8 @@ void SorvelButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
         update();
+    if (event->type() == QEvent::ContentsRectChange)
+        refresh();
     QAbstractButton::changeEvent(event);
 }
 
@@ -326,11 +328,11 @@ QSize SorvelButton::sizeHint() const
 {
     const ButtonLook current = look();
     if (current.fixedSize)
-        return current.fixedSize->toSize();
+        return current.fixedSize->toSize().grownBy(contentsMargins());
     QSizeF size = content_ && layout() ? QSizeF(layout()->sizeHint())
                                        : labelSize(current, -1).grownBy(current.padding);
     size = size.expandedTo(current.minimumSize);
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))).grownBy(contentsMargins());
 }
 
 QSize SorvelButton::minimumSizeHint() const
@@ -338,7 +340,8 @@ QSize SorvelButton::minimumSizeHint() const
     const ButtonLook current = look();
     if (!current.wraps)
         return sizeHint();
-    return QSize(int(current.padding.left() + current.padding.right() + 48), int(current.minimumSize.height()));
+    return QSize(int(current.padding.left() + current.padding.right() + 48), int(current.minimumSize.height()))
+        .grownBy(contentsMargins());
 }
 
 bool SorvelButton::hasHeightForWidth() const
@@ -351,13 +354,15 @@ bool SorvelButton::hasHeightForWidth() const
 int SorvelButton::heightForWidth(int width) const
 {
     const ButtonLook current = look();
-    if (content_ && layout())
-        return std::max(layout()->totalHeightForWidth(width), int(std::ceil(current.minimumSize.height())));
+    const QMargins margins = contentsMargins();
+    if (content_ && layout()) // the layout's total counts the margins
+        return std::max(layout()->totalHeightForWidth(width),
+                        int(std::ceil(current.minimumSize.height())) + margins.top() + margins.bottom());
     if (!current.wraps)
         return sizeHint().height();
-    const qreal inner = width - current.padding.left() - current.padding.right();
+    const qreal inner = width - margins.left() - margins.right() - current.padding.left() - current.padding.right();
     const qreal height = labelSize(current, inner).height() + current.padding.top() + current.padding.bottom();
-    return int(std::ceil(std::max(height, current.minimumSize.height())));
+    return int(std::ceil(std::max(height, current.minimumSize.height()))) + margins.top() + margins.bottom();
 }
 
 bool SorvelButton::hitButton(const QPoint& pos) const
@@ -365,7 +370,7 @@ bool SorvelButton::hitButton(const QPoint& pos) const
     const ButtonLook current = look();
     if (!current.hitsShapeOnly)
         return rect().contains(pos);
-    return current.shape.path(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return current.shape.path(QRectF(contentsRect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 void SorvelButton::paintEvent(QPaintEvent*)
@@ -376,7 +381,8 @@ void SorvelButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (current.dims && !isEnabled())
         painter.setOpacity(Theme::Controls::disabledOpacity);
-    const QRectF bounds = rect();
+    // Contents margins are room around the button, outside its shape.
+    const QRectF bounds = contentsRect();
     const bool pressed = isDown();
     if (pressed)
         scaleAboutCentre(painter, bounds, current.pressedScale);
@@ -394,7 +400,7 @@ void SorvelButton::paintEvent(QPaintEvent*)
         plated = plate(current, *ratio, opacity);
     if (!plated.isNull()) {
         painter.setOpacity(1.0);
-        painter.drawImage(QPointF(0, 0), plated);
+        painter.drawImage(bounds.topLeft(), plated);
         painter.setOpacity(opacity);
     } else {
         paintFill(painter, current, bounds, pressed);
@@ -435,7 +441,8 @@ QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio, qr
     const bool fills = current.fill && !current.fillsWhilePressedOnly;
     if (!fills && !current.outline && !current.glass)
         return {};
-    const QSize device = (QSizeF(size()) * devicePixelRatio).toSize();
+    const QSizeF side = contentsRect().size();
+    const QSize device = (side * devicePixelRatio).toSize();
     if (device.isEmpty())
         return {};
     const PlateKey key = plateKey(current, device, devicePixelRatio, opacity);
@@ -448,7 +455,7 @@ QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio, qr
         QPainter painter(picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(opacity);
-        const QRectF bounds{QPointF(), QSizeF(size())};
+        const QRectF bounds{QPointF(), side};
         paintFill(painter, current, bounds, false);
         paintOutline(painter, current, bounds);
     }

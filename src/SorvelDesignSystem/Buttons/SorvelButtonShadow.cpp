@@ -64,9 +64,9 @@ QImage SorvelButtonShadow::shadowPicture(qreal devicePixelRatio) const
 
 QImage SorvelButtonShadow::pictureFor(const ButtonLook& look, qreal devicePixelRatio) const
 {
-    if (!look.shadow || button_->size().isEmpty())
+    if (!look.shadow || button_->contentsRect().isEmpty())
         return {};
-    const QSize device = (QSizeF(button_->size()) * devicePixelRatio).toSize();
+    const QSize device = (QSizeF(button_->contentsRect().size()) * devicePixelRatio).toSize();
     const QByteArray key = pictureKey(look, device, devicePixelRatio);
     if (const QImage* kept = keptPictures().object(key))
         return *kept;
@@ -90,9 +90,11 @@ void SorvelButtonShadow::draw(QPainter* painter)
         // As the button draws itself: dimmed when disabled, shrunk about its centre while pressed.
         if (look.dims && !button_->isEnabled())
             painter->setOpacity(painter->opacity() * Theme::Controls::disabledOpacity);
+        const QRectF shape(button_->contentsRect());
         if (button_->isDown())
-            scaleAboutCentre(*painter, QRectF(button_->rect()), look.pressedScale);
-        painter->drawImage(QPointF(look.shadow->x - look.shadow->radius, look.shadow->y - look.shadow->radius), picture);
+            scaleAboutCentre(*painter, shape, look.pressedScale);
+        painter->drawImage(shape.topLeft() + QPointF(look.shadow->x - look.shadow->radius, look.shadow->y - look.shadow->radius),
+                           picture);
         painter->restore();
     }
     // Qt draws a widget straight into the painter only while it paints the window. Into any other

@@ -198,14 +198,20 @@ void CompactSubjectCard::rebuild()
             for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
                 body_->addWidget(makeTaskRow(values.visibleTasks.at(index)));
             if (!subject_.listsAllTodoTasks()) {
-                auto* all = new SorvelButton(localized("Open all tasks"), SorvelTextButtonStyle{}, inner);
+                // A text button across the card, its label at the leading edge in line with the rows' texts.
+                auto* all = new SorvelButton(localized("Open all tasks"), SorvelButton::LookSource([](const SorvelButton& button) {
+                                                 ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+                                                 look.fullWidth = true;
+                                                 return look;
+                                             }),
+                                             inner);
                 all->setObjectName(QStringLiteral("dashboard.openAllTasks.") + id);
                 all->setContentsMargins(4, 0, 4, 0);
                 connect(all, &QAbstractButton::clicked, this, [this] {
                     if (actions_.onOpen)
                         actions_.onOpen();
                 });
-                body_->addWidget(all, 0, Qt::AlignLeft);
+                body_->addWidget(all);
             }
         }
     }
