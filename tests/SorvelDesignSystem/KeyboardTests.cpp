@@ -465,6 +465,19 @@ TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
     EXPECT_TRUE(ring()->geometry().contains(first->geometry()));
     EXPECT_GT(ring()->geometry().width(), first->width()) << "drawn around the button, not inside it";
 
+    // A button set off by contents margins is ringed round its shape, as one without them.
+    second->setContentsMargins(0, 4, 0, 0);
+    column->activate();
+    const QRect around = ring()->geometry();
+    const QRect shape = first->geometry();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    const QRect within = second->contentsRect().translated(second->pos());
+    EXPECT_EQ(ring()->geometry().topLeft() - within.topLeft(), around.topLeft() - shape.topLeft());
+    EXPECT_EQ(ring()->geometry().size() - within.size(), around.size() - shape.size());
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_TRUE(first->hasFocus());
+
     QTest::keyClick(first, Qt::Key_Backtab);
     ASSERT_TRUE(field->hasFocus());
     ASSERT_NE(ring(), nullptr);

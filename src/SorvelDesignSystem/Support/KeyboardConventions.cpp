@@ -91,6 +91,13 @@ private:
         return shape.path(ring);
     }
 
+    // What the ring goes round, in the control's own coordinates: a button's shape lies inside its
+    // contents margins.
+    static QRect controlRect(const QWidget* target)
+    {
+        return qobject_cast<const SorvelButton*>(target) ? target->contentsRect() : target->rect();
+    }
+
     static QRect ringRect(const QRect& control)
     {
         return control.adjusted(-ringGap - 1, -ringGap - 1, ringGap + 1, ringGap + 1);
@@ -99,7 +106,7 @@ private:
     static QWidget* hostFor(QWidget* target)
     {
         QWidget* host = target->parentWidget();
-        QRect ring = ringRect(target->geometry());
+        QRect ring = ringRect(controlRect(target).translated(target->pos()));
         while (!host->isWindow() && !host->rect().contains(ring) && host->parentWidget()
                && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
             ring.translate(host->pos());
@@ -114,7 +121,7 @@ private:
             hide();
             return;
         }
-        setGeometry(ringRect(QRect(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size())));
+        setGeometry(ringRect(controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)))));
         show();
         raise();
         update();
