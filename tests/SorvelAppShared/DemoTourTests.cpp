@@ -3449,6 +3449,7 @@ protected:
                 continue;
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
+            EXPECT_EQ(textsOffTheirRowsLine(window), QStringList{}) << "texts off their row's line";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }

@@ -229,20 +229,67 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
         // The first line, where the text starts (an elided or short text leaves the rest empty);
         // a text centred or set at the bottom of a taller box starts lower.
         // A text draws inside its padding.
-        const QRect box = text->contentsRect();
-        const int line = std::min(box.height(), QFontMetrics(text->block().font).height());
-        const int used = std::min(box.height(), int(std::ceil(text->block().heightForWidth(box.width()))));
-        const Qt::Alignment vertical = text->block().alignment & Qt::AlignVertical_Mask;
-        const int top = vertical & Qt::AlignVCenter ? (box.height() - used) / 2
-                        : vertical & Qt::AlignBottom ? box.height() - used
-                                                     : 0;
-        const QRect area(box.left(), box.top() + std::max(0, top), box.width(), line);
+        const QRect lines = text->linesRect();
+        const QRect area(lines.left(), lines.top(), lines.width(), std::min(lines.height(), QFontMetrics(text->block().font).height()));
         if (!seenWhole(window, text, area))
             continue;
         if (standingOut(shown, QRect(text->mapTo(window, area.topLeft()), area.size()), 60) < 3)
             unreadable << described(text) + QStringLiteral(" \"") + text->text().left(40) + QLatin1Char('"');
     }
     return unreadable;
+}
+
+namespace {
+
+// The layout (at any depth under the widget's parent) whose item `widget` is.
+QLayout* holdingLayout(QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return layout;
+        if (QLayout* inner = holdingLayout(item->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList textsOffTheirRowsLine(QWidget* window)
+{
+    QStringList off;
+    for (ThemedText* text : window->findChildren<ThemedText*>()) {
+        // Subclasses that draw their own text (a segment, a badge) place it themselves.
+        if (text->metaObject() != &ThemedText::staticMetaObject || !text->isVisible() || text->window() != window ||
+            text->text().trimmed().isEmpty() || !text->parentWidget())
+            continue;
+        const QRect box = text->contentsRect().translated(text->pos());
+        const QRect lines = text->linesRect().translated(text->pos());
+        if (box.height() - lines.height() < 4)
+            continue;
+        auto* row = qobject_cast<QBoxLayout*>(holdingLayout(text->parentWidget()->layout(), text));
+        if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+            continue;
+        for (int i = 0; i < row->count(); ++i) {
+            // Texts side by side share their placing.
+            const QWidget* other = row->itemAt(i)->widget();
+            if (!other || other == text || !other->isVisible() || qobject_cast<const ThemedText*>(other))
+                continue;
+            const QRect place = other->geometry();
+            const bool atMiddle = std::abs(place.center().y() - box.center().y()) <= 1;
+            const bool atTop = std::abs(place.top() - box.top()) <= 1 && place.height() < box.height() - 3;
+            if ((atMiddle && std::abs(place.center().y() - lines.center().y()) >= 3) ||
+                (atTop && lines.top() - box.top() >= 3)) {
+                off << described(text) + QStringLiteral(" \"") + text->text().left(40) + QStringLiteral("\" beside ") +
+                           described(other);
+                break;
+            }
+        }
+    }
+    return off;
 }
 
 namespace {

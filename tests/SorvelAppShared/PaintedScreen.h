@@ -25,6 +25,11 @@ QStringList blankButtons(QWidget* window, const QImage& shown);
 // behind it in `shown`: light text on a light panel, dark on dark.
 QStringList unreadableTexts(QWidget* window, const QImage& shown);
 
+// The texts of the design system a learner sees given more height than their lines in a row and
+// drawn off the line its other parts keep: above the middle where they are centred (a title above
+// the chevron beside it), or below the top where they stand at the top.
+QStringList textsOffTheirRowsLine(QWidget* window);
+
 // The rows a learner sees whole that paint no text over their background: the lines of item
 // views that have text, the rows of the design system's lists, and, for a menu's window, its
 // entries.

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include <optional>
 
@@ -197,6 +199,60 @@ TEST_F(TextPaintingTest, ATextsContentsMarginsAreItsPadding)
         QImage white(margin.size(), margin.format());
         white.fill(Qt::white);
         EXPECT_EQ(margin, white) << "nothing is drawn in the leading padding";
+    }
+}
+
+// A row gives a text its whole height where it centres a part of a fixed size: the text stands at
+// the row's middle beside it (a card's title beside its chevron), unless it names a vertical place;
+// a column's spare height stays below a text.
+TEST_F(TextPaintingTest, ATextGivenARowsHeightStandsAtItsMiddle)
+{
+    struct Case {
+        const char* name;
+        bool row;
+        std::optional<Qt::Alignment> alignment;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"in a row", true, std::nullopt, true},
+        {"in a row, aligned sideways only", true, Qt::AlignRight, true},
+        {"in a row, at the top by choice", true, Qt::AlignLeading | Qt::AlignTop, false},
+        {"in a column", false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        holder.resize(300, 60);
+        QBoxLayout* layout = c.row ? static_cast<QBoxLayout*>(new QHBoxLayout(&holder)) : new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* text = new ThemedText(QStringLiteral("Biology 101"), [] { return T::headline().font(); }, ThemeColor::black());
+        text->setWrap(false);
+        text->setMinimumHeight(44);
+        if (c.alignment)
+            text->setAlignment(*c.alignment);
+        layout->addWidget(text, 1);
+        auto* chevron = new QWidget;
+        chevron->setFixedSize(15, 15);
+        layout->addWidget(chevron);
+        layout->activate();
+        const int lines = QFontMetrics(text->block().font).height();
+        ASSERT_GE(text->height(), lines + 4);
+        const int top = c.centred ? (text->height() - lines) / 2 : 0;
+        EXPECT_EQ(text->linesRect().top(), top);
+
+        // Drawn where it says: the same pixels as the text drawn alone, moved down.
+        ThemedText alone(text->text(), [] { return T::headline().font(); }, ThemeColor::black());
+        alone.setWrap(false);
+        if (c.alignment)
+            alone.setAlignment(*c.alignment & Qt::AlignHorizontal_Mask);
+        alone.resize(text->width(), lines);
+        QImage expected(text->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        alone.render(&expected, QPoint(0, top), {}, QWidget::DrawChildren);
+        QImage drawn(text->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        text->render(&drawn, {}, {}, QWidget::DrawChildren);
+        EXPECT_TRUE(drawn == expected);
     }
 }
 

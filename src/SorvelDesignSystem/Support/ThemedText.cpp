@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimerEvent>
+#include <cmath>
 
 namespace sorvel {
 
@@ -50,6 +51,7 @@ void ThemedText::setFontSource(FontSource font)
 
 void ThemedText::setAlignment(Qt::Alignment alignment)
 {
+    verticalChosen_ = alignment & Qt::AlignVertical_Mask;
     block_.alignment = alignment;
     update();
 }
@@ -101,11 +103,51 @@ int ThemedText::heightForWidth(int width) const
     return int(block_.heightForWidth(width - m.left() - m.right())) + m.top() + m.bottom();
 }
 
+namespace {
+
+// The layout, at any depth under `layout`, that holds `widget` as an item.
+const QLayout* holdingLayout(const QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return layout;
+        if (const QLayout* inner = holdingLayout(item->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A row gives each text its whole height, where it centres a part of a fixed size.
+bool ThemedText::standsInRow() const
+{
+    const QWidget* parent = parentWidget();
+    const auto* row = qobject_cast<const QBoxLayout*>(parent ? holdingLayout(parent->layout(), this) : nullptr);
+    return row && (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft);
+}
+
+QRect ThemedText::linesRect() const
+{
+    const QRect box = contentsRect();
+    const int used = int(std::ceil(block_.heightForWidth(box.width())));
+    if (used >= box.height())
+        return box;
+    const Qt::Alignment vertical = block_.alignment & Qt::AlignVertical_Mask;
+    const bool centred = verticalChosen_ ? bool(vertical & Qt::AlignVCenter) : standsInRow();
+    const int top = centred ? (box.height() - used) / 2 : verticalChosen_ && (vertical & Qt::AlignBottom) ? box.height() - used : 0;
+    return QRect(box.left(), box.top() + top, box.width(), used);
+}
+
 void ThemedText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    block_.paint(painter, contentsRect(), color_.current());
+    // A chosen alignment places the lines in the whole box, as it always has.
+    block_.paint(painter, verticalChosen_ ? contentsRect() : linesRect(), color_.current());
 }
 
 SymbolView::SymbolView(const QString& name, std::function<QFont()> font, ThemeColor color, QWidget* parent)

@@ -28,6 +28,10 @@ public:
     void setMinimumScale(qreal scale);
     void setTracking(qreal tracking);
     const TextBlock& block() const { return block_; }
+    // Where the lines are drawn, inside the padding. A text given more height than its lines in a
+    // row stands at the row's middle, as the row's other parts do, unless its alignment names a
+    // vertical place.
+    QRect linesRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,8 +43,10 @@ protected:
 
 private:
     void refresh();
+    bool standsInRow() const;
 
     TextBlock block_;
+    bool verticalChosen_ = false;
     FontSource fontSource_;
     ThemeColor color_;
 };

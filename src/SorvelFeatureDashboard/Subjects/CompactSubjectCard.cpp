@@ -340,6 +340,7 @@ QWidget* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& value
         QWidget* empty = labelled(QStringLiteral("clock"), text, QStringLiteral("dashboard.emptyState.") + id, area);
         empty->setContentsMargins(16, 0, 16, 0);
         empty->setMinimumHeight(48);
+        empty->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
         column->addWidget(empty);
     }
     return area;
