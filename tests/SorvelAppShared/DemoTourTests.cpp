@@ -538,6 +538,21 @@ public:
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
+        // The card's queue unfolds and folds by keyboard; the card draws itself again each time and
+        // the keyboard stays on the toggle.
+        const QString toggle = QStringLiteral("dashboard.queue.demo-set-1");
+        const auto onToggle = [&] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == toggle && focus->isVisible();
+        };
+        for (const char* shown : {"Show less", "+1 more"}) {
+            waitFor(toggle)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.queue.text.demo-set-1")) == shown; }));
+            EXPECT_TRUE(processEventsUntil(onToggle)) << "after " << shown;
+            checkStep(shown);
+        }
+
         click(QStringLiteral("dashboard.plan"));
         waitFor(QStringLiteral("plan.subject.demo-set-1"));
         checkStep("the plan panel");

@@ -91,4 +91,34 @@ TEST(MainKeyboard, AKeyboardLostWhileTheScreenDrawsItselfAgainComesBackToIt)
     EXPECT_EQ(QApplication::focusWidget(), again);
 }
 
+// A control made again in a shown page shows at Qt's next turn, after the keyboard is found lost:
+// it still takes the keyboard, not the screen's first control (a card's toggle pressed by Return
+// and its card drawn again).
+TEST(MainKeyboard, AControlMadeAgainThatShowsAtTheNextTurnTakesTheKeyboard)
+{
+    QWidget view;
+    auto* row = new QHBoxLayout(&view);
+    auto* sidebar = new QWidget;
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    row->addWidget(sidebar);
+    row->addWidget(screen);
+    named("screen.first", column);
+    SorvelButton* toggle = named("screen.toggle", column);
+    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
+    view.resize(600, 400);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    toggle->setFocus(Qt::TabFocusReason);
+    delete toggle;
+    auto* again = new SorvelButton(QStringLiteral("Show less"), SorvelSecondaryButtonStyle{});
+    again->setObjectName(QStringLiteral("screen.toggle"));
+    column->addWidget(again);
+    ASSERT_FALSE(again->isVisible()) << "Qt shows it at its next turn";
+    EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(QApplication::focusWidget(), again);
+}
+
 } // namespace

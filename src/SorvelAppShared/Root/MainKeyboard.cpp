@@ -242,12 +242,21 @@ void MainKeyboard::landIfLost()
     });
     // The control drawn again in its place (its screen made its rows anew) keeps the learner's place.
     QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-    if (!lostName.isEmpty())
-        for (QWidget* again : (screen ? screen : view_.data())->findChildren<QWidget*>(lostName))
-            if (takesTab(again) && !inSidebar(again)) {
+    if (!lostName.isEmpty()) {
+        bool showing = false;
+        for (QWidget* again : (screen ? screen : view_.data())->findChildren<QWidget*>(lostName)) {
+            if (inSidebar(again))
+                continue;
+            if (takesTab(again)) {
                 keyboardOf(again)->setFocus(Qt::OtherFocusReason);
                 return;
             }
+            // Made again in a shown page: Qt shows it at its next turn, after this one.
+            showing = showing || (!again->isVisible() && again->parentWidget() && again->parentWidget()->isVisible());
+        }
+        if (showing && retriesLeft_ > 0)
+            return;
+    }
     if (successor && successor->isVisible() && successor->isEnabled() && inView(successor))
         successor->setFocus(Qt::OtherFocusReason);
     else
