@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
@@ -239,25 +240,6 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
     return unreadable;
 }
 
-namespace {
-
-// The layout (at any depth under the widget's parent) whose item `widget` is.
-QLayout* holdingLayout(QLayout* layout, const QWidget* widget)
-{
-    if (!layout)
-        return nullptr;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == widget)
-            return layout;
-        if (QLayout* inner = holdingLayout(item->layout(), widget))
-            return inner;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QStringList textsOffTheirRowsLine(QWidget* window)
 {
     QStringList off;
@@ -270,7 +252,7 @@ QStringList textsOffTheirRowsLine(QWidget* window)
         const QRect lines = text->linesRect().translated(text->pos());
         if (box.height() - lines.height() < 4)
             continue;
-        auto* row = qobject_cast<QBoxLayout*>(holdingLayout(text->parentWidget()->layout(), text));
+        auto* row = qobject_cast<QBoxLayout*>(layoutHolding(text));
         if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
             continue;
         for (int i = 0; i < row->count(); ++i) {

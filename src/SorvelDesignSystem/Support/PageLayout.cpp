@@ -315,4 +315,28 @@ QScrollBar* overlayScrollBar(QScrollArea* area, const QString& name)
     return bar;
 }
 
+namespace {
+
+QLayout* layoutHoldingIn(QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return layout;
+        if (QLayout* inner = layoutHoldingIn(item->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QLayout* layoutHolding(const QWidget* widget)
+{
+    const QWidget* parent = widget ? widget->parentWidget() : nullptr;
+    return parent ? layoutHoldingIn(parent->layout(), widget) : nullptr;
+}
+
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 class QBoxLayout;
+class QLayout;
 class QScrollArea;
 class QScrollBar;
 class QString;
@@ -19,6 +20,9 @@ void settleLayoutsAbove(QWidget* changed);
 // deep in a page reaches the window in two turns whatever its depth. Themed widgets install it as
 // they are made.
 void ensureLayoutsSettleTogether();
+
+// The layout, at any depth under the parent's own, that holds `widget` as an item; null when none.
+QLayout* layoutHolding(const QWidget* widget);
 
 // Adds `column` to `row` as wide as the row up to `maximumWidth`, centred. (Added with a centring
 // alignment, Qt gives a widget only its size hint's width, so the column would narrow and widen,

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
@@ -103,30 +104,10 @@ int ThemedText::heightForWidth(int width) const
     return int(block_.heightForWidth(width - m.left() - m.right())) + m.top() + m.bottom();
 }
 
-namespace {
-
-// The layout, at any depth under `layout`, that holds `widget` as an item.
-const QLayout* holdingLayout(const QLayout* layout, const QWidget* widget)
-{
-    if (!layout)
-        return nullptr;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == widget)
-            return layout;
-        if (const QLayout* inner = holdingLayout(item->layout(), widget))
-            return inner;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // A row gives each text its whole height, where it centres a part of a fixed size.
 bool ThemedText::standsInRow() const
 {
-    const QWidget* parent = parentWidget();
-    const auto* row = qobject_cast<const QBoxLayout*>(parent ? holdingLayout(parent->layout(), this) : nullptr);
+    const auto* row = qobject_cast<const QBoxLayout*>(layoutHolding(this));
     return row && (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft);
 }
 
