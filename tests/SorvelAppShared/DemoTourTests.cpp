@@ -539,17 +539,29 @@ public:
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
         // The card's queue unfolds and folds by keyboard; the card draws itself again each time and
-        // the keyboard stays on the toggle.
+        // the keyboard stays on the toggle, its ring round it.
         const QString toggle = QStringLiteral("dashboard.queue.demo-set-1");
         const auto onToggle = [&] {
             const QWidget* focus = QApplication::focusWidget();
             return focus && focus->objectName() == toggle && focus->isVisible();
         };
+        const auto ringed = [&] {
+            const QWidget* focus = QApplication::focusWidget();
+            for (QWidget* ring : root->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
+                if (focus && ring->isVisible() && QRect(ring->mapTo(root->window(), QPoint()), ring->size())
+                                                      .contains(QRect(focus->mapTo(root->window(), QPoint()), focus->size())))
+                    return true;
+            return false;
+        };
         for (const char* shown : {"Show less", "+1 more"}) {
             waitFor(toggle)->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Backtab);
+            ASSERT_TRUE(onToggle());
             press(Qt::Key_Return);
             EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.queue.text.demo-set-1")) == shown; }));
             EXPECT_TRUE(processEventsUntil(onToggle)) << "after " << shown;
+            EXPECT_TRUE(processEventsUntil(ringed)) << "after " << shown;
             checkStep(shown);
         }
 

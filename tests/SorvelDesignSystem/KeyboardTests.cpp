@@ -487,6 +487,50 @@ TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
     EXPECT_EQ(ring(), nullptr);
 }
 
+// A control its screen draws again (fresh data) while it has the ring takes the keyboard back under
+// its name: the ring comes with it. Another control given the keyboard so gets none.
+TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    const auto made = [&](const char* name) {
+        auto* button = new SorvelButton(QString::fromLatin1(name), SorvelSecondaryButtonStyle{});
+        button->setObjectName(QString::fromLatin1(name));
+        column->addWidget(button);
+        button->show();
+        return button;
+    };
+    SorvelButton* row = made("screen.row");
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto ring = [&]() -> QWidget* {
+        for (QWidget* w : window.findChildren<QWidget*>("sorvel.focusRing"))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(row->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    delete row;
+    SorvelButton* again = made("screen.row");
+    again->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ring(), nullptr) << "drawn again, ringed again";
+    EXPECT_TRUE(ring()->geometry().contains(again->geometry()));
+
+    delete again;
+    SorvelButton* other = made("screen.other");
+    other->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr) << "another control";
+}
+
 TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)
 {
     QWidget window;

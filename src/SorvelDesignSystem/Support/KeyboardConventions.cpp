@@ -141,6 +141,7 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             lastKey_ = 0;
+            ringedName_.clear();
             break;
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
@@ -164,8 +165,13 @@ protected:
         case QEvent::FocusOut:
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
-                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+                // Taken by no key or click of the learner's: the control went, or its screen moved
+                // the keyboard. One drawn again under its name takes the ring with the keyboard.
+                ringedName_ = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason ? ring_->target()->objectName()
+                                                                                                 : QString();
                 clearRing();
+            }
             break;
         case QEvent::Hide:
             if (watched->isWidgetType())
@@ -222,8 +228,10 @@ private:
         // a Tab key the user pressed counts.
         const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
                             && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
-        const bool byKeyboard = tabbed || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
         QWidget* target = ringTarget(focused);
+        const bool drawnAgain = reason == Qt::OtherFocusReason && !ringedName_.isEmpty() && target->objectName() == ringedName_;
+        ringedName_.clear();
+        const bool byKeyboard = tabbed || drawnAgain || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
         if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
             clearRing();
             return;
@@ -339,6 +347,7 @@ private:
 
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
+    QString ringedName_; // the name of the control whose ring went with it, until the focus lands
 };
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
