@@ -14,7 +14,7 @@ namespace {
 
 // One of 64 bits for a name's signature. An object's entry keeps, in its otherwise unused
 // signature, the bits of its member names.
-quint64 signatureBit(quint64 signature) { return quint64(1) << ((signature * 0x9e3779b97f4a7c15ull) >> 58); }
+quint64 signatureBit(quint64 signature) { return quint64(1) << tree_detail::signatureSlot(signature); }
 
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
@@ -174,9 +174,9 @@ private:
                 // An escaped name is signed by its text, so it meets the same name written plainly.
                 if (name.escaped) {
                     const QByteArray text = tree_.text(name).toUtf8();
-                    name.signature = signatureOf(text.constData(), text.size());
+                    name.signature = tree_detail::signatureOf(text.constData(), text.size());
                 } else {
-                    name.signature = signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
+                    name.signature = tree_detail::signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
                 }
                 const quint64 bit = signatureBit(name.signature);
                 if (seen & bit)
@@ -410,16 +410,6 @@ std::optional<Tree> Tree::parse(const QByteArray& utf8)
     return tree;
 }
 
-quint64 Tree::signatureOf(const char* text, qsizetype size)
-{
-    quint64 signature = quint64(size);
-    if (size > 0) {
-        signature |= quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
-            | quint64(uchar(text[size / 2])) << 40;
-    }
-    return signature;
-}
-
 QString Tree::text(const Entry& entry) const
 {
     const char* start = bytes_.constData() + entry.begin;
@@ -527,7 +517,7 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
     const auto& entries = tree_->entries_;
     const Tree::Entry& object = entries[size_t(index_)];
     const qsizetype first = index_ + 1;
-    const quint64 signature = Tree::signatureOf(key.data(), key.size());
+    const quint64 signature = tree_detail::signatureOf(key.data(), key.size());
     // A name whose bit no member name has is not there: an optional member left out costs no walk.
     if (!(object.signature & signatureBit(signature)))
         return std::nullopt;
@@ -553,6 +543,40 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
         }
     }
     return std::nullopt;
+}
+
+void Node::members(const QLatin1StringView* keys, const quint64* signatures, const qint16* next, const qint16* first,
+                   qsizetype count, std::optional<Node>* found) const
+{
+    const auto& entries = tree_->entries_;
+    const Tree::Entry& object = entries[size_t(index_)];
+    // Each name is compared as member() compares it. A name repeated later is shadowed, so a key
+    // meets at most one member; a key listed twice is found for both.
+    qsizetype left = count;
+    for (qsizetype at = index_ + 1; left > 0 && at < object.after; at = entries[size_t(at + 1)].after) {
+        const Tree::Entry& name = entries[size_t(at)];
+        if (name.shadowed)
+            continue;
+        if (name.escaped) {
+            const QString text = tree_->text(name);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (QtPrivate::compareStrings(QStringView(text), keys[i], Qt::CaseSensitive) == 0) {
+                    found[i] = Node(tree_, at + 1);
+                    --left;
+                }
+            }
+            continue;
+        }
+        const char* text = tree_->bytes_.constData() + name.begin;
+        const qsizetype size = name.end - name.begin;
+        for (qint16 i = first[tree_detail::signatureSlot(name.signature)]; i >= 0; i = next[i]) {
+            if (signatures[i] == name.signature && keys[i].size() == size
+                && std::memcmp(text, keys[i].data(), size_t(size)) == 0) {
+                found[i] = Node(tree_, at + 1);
+                --left;
+            }
+        }
+    }
 }
 
 std::optional<Node> Node::member(QStringView key) const
