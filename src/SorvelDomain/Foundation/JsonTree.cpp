@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,8 +20,9 @@ quint64 signatureBit(quint64 signature) { return quint64(1) << tree_detail::sign
 
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
-// Strings up to this length are shared when they repeat.
-constexpr qsizetype sharedLength = 24;
+// Strings up to this length (names, dates, identifiers, content hashes) are shared when they
+// repeat.
+constexpr qsizetype sharedLength = 64;
 
 bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
 
@@ -308,17 +311,23 @@ private:
         // from the first group that holds one.
         constexpr quint64 ones = 0x0101010101010101ull;
         constexpr quint64 highs = 0x8080808080808080ull;
+        bool stopped = false;
         while (end_ - p_ >= 8) {
-            quint64 group;
-            std::memcpy(&group, p_, sizeof group);
+            const quint64 group = qFromLittleEndian<quint64>(p_);
             const quint64 quotes = group ^ (ones * '"');
             const quint64 slashes = group ^ (ones * '\\');
-            if ((((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs)
+            // The lowest marked byte is the first stop: a borrow marks only bytes above a true one.
+            if (const quint64 stops = (((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs) {
+                p_ += std::countr_zero(stops) / 8;
+                stopped = true;
                 break;
+            }
             p_ += 8;
         }
-        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
-            ++p_;
+        if (!stopped) {
+            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
+                ++p_;
+        }
         bool escaped = false;
         if (p_ != end_ && *p_ != '"') {
             escaped = true;
@@ -403,8 +412,9 @@ std::optional<Tree> Tree::parse(const QByteArray& utf8)
 {
     Tree tree;
     tree.bytes_ = utf8;
-    // Roughly one value per dozen bytes of a typical reply.
-    tree.entries_.reserve(size_t(utf8.size() / 12 + 16));
+    // Roughly one value per dozen bytes of a typical reply, member names counted: room for a
+    // denser one too, so that the list is seldom moved while it fills.
+    tree.entries_.reserve(size_t(utf8.size() / 8 + 16));
     if (!Parser(tree, tree.bytes_).document())
         return std::nullopt;
     return tree;
@@ -417,14 +427,22 @@ QString Tree::text(const Entry& entry) const
     if (!entry.escaped) {
         if (size > sharedLength)
             return QString::fromLatin1(start, size);
-        size_t hash = 2166136261u;
-        for (qsizetype i = 0; i < size; ++i)
-            hash = (hash ^ uchar(start[i])) * 16777619u;
-        QString& slot = shared_[hash % shared_.size()];
-        if (slot.size() == size && std::equal(start, start + size, slot.utf16(),
-                                               [](char a, char16_t b) { return char16_t(uchar(a)) == b; }))
+        // The slot is chosen by the length and a few words of the text (texts that differ only
+        // elsewhere take turns in their slot); the whole text is compared.
+        quint64 hash = quint64(size);
+        if (size >= 8) {
+            hash ^= qFromUnaligned<quint64>(start) * 0x9e3779b97f4a7c15ull;
+            hash ^= qFromUnaligned<quint64>(start + size - 8) * 0xc2b2ae3d27d4eb4full;
+            hash ^= qFromUnaligned<quint64>(start + size / 2 - 4) * 0x165667b19e3779f9ull;
+        } else {
+            for (qsizetype i = 0; i < size; ++i)
+                hash = (hash << 8 | uchar(start[i])) * 0x9e3779b97f4a7c15ull;
+        }
+        QString& slot = shared_[size_t((hash * 0xff51afd7ed558ccdull) >> 56) % shared_.size()];
+        const QLatin1StringView plain(start, size);
+        if (slot.size() == size && slot == plain)
             return slot;
-        slot = QString::fromLatin1(start, size);
+        slot = QString(plain);
         return slot;
     }
     // Escapes or non-ASCII text, already validated: one buffer, never more units than bytes.
