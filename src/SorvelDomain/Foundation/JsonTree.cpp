@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sorvel::json {
 
@@ -17,6 +18,9 @@ namespace {
 // One of 64 bits for a name's signature. An object's entry keeps, in its otherwise unused
 // signature, the bits of its member names.
 quint64 signatureBit(quint64 signature) { return quint64(1) << tree_detail::signatureSlot(signature); }
+
+// The bits an object's entry keeps of its names' signature bits: the 64 folded into 32.
+quint32 foldedBits(quint64 bits) { return quint32(bits) | quint32(bits >> 32); }
 
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
@@ -63,7 +67,7 @@ private:
     {
         tree_.entries_.emplace_back();
         tree_.entries_.back().type = type;
-        tree_.entries_.back().begin = offset(p_);
+        tree_.entries_.back().begin = quint32(offset(p_));
         return qsizetype(tree_.entries_.size() - 1);
     }
 
@@ -72,8 +76,8 @@ private:
     void close(qsizetype index)
     {
         Entry& e = entry(index);
-        e.end = offset(p_);
-        e.after = qsizetype(tree_.entries_.size());
+        e.end = quint32(offset(p_));
+        e.after = quint32(tree_.entries_.size());
     }
 
     bool literal(const char* text, qsizetype length)
@@ -151,7 +155,7 @@ private:
         }
         ++p_;
         close(index);
-        entry(index).count = count;
+        entry(index).container.count = quint32(count);
         return true;
     }
 
@@ -208,10 +212,10 @@ private:
         }
         ++p_;
         close(index);
-        entry(index).count = count;
+        entry(index).container.count = quint32(count);
         // Kept for look-ups, which rule out a missing name by its bit; an escaped name is compared
         // by its text, so an object holding one rules out nothing.
-        entry(index).signature = escapedName ? ~quint64(0) : seen;
+        entry(index).container.names = escapedName ? ~quint32(0) : foldedBits(seen);
         return true;
     }
 
@@ -268,8 +272,8 @@ private:
                 ++p_;
         }
         Entry& e = entry(index);
-        e.end = offset(p_);
-        e.after = index + 1;
+        e.end = quint32(offset(p_));
+        e.after = quint32(index + 1);
         // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
         if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
             qint64 whole = 0;
@@ -348,10 +352,10 @@ private:
         if (p_ == end_)
             return false;
         Entry& e = entry(index);
-        e.begin = offset(start);
-        e.end = offset(p_);
+        e.begin = quint32(offset(start));
+        e.end = quint32(offset(p_));
         e.escaped = escaped;
-        e.after = index + 1;
+        e.after = quint32(index + 1);
         ++p_;
         // Qt needs something after a string (a value never ends the input unwrapped).
         return true;
@@ -410,6 +414,8 @@ private:
 
 std::optional<Tree> Tree::parse(const QByteArray& utf8)
 {
+    if (utf8.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
     Tree tree;
     tree.bytes_ = utf8;
     // Roughly one value per dozen bytes of a typical reply, member names counted: room for a
@@ -517,14 +523,15 @@ QString Node::toString() const
 
 qsizetype Node::size() const
 {
-    return tree_->entries_[size_t(index_)].count;
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::array || e.type == Type::object ? qsizetype(e.container.count) : 0;
 }
 
 QList<Node> Node::elements() const
 {
     const Tree::Entry& array = tree_->entries_[size_t(index_)];
     QList<Node> out;
-    out.reserve(array.count);
+    out.reserve(array.container.count);
     for (qsizetype i = index_ + 1; i < array.after; i = tree_->entries_[size_t(i)].after)
         out.append(Node(tree_, i));
     return out;
@@ -537,7 +544,7 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
     const qsizetype first = index_ + 1;
     const quint64 signature = tree_detail::signatureOf(key.data(), key.size());
     // A name whose bit no member name has is not there: an optional member left out costs no walk.
-    if (!(object.signature & signatureBit(signature)))
+    if (!(object.container.names & foldedBits(signatureBit(signature))))
         return std::nullopt;
     const auto matches = [&](const Tree::Entry& name) {
         if (name.shadowed)
@@ -545,11 +552,12 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
         if (name.escaped)
             return QtPrivate::compareStrings(QStringView(tree_->text(name)), key, Qt::CaseSensitive) == 0;
         return name.signature == signature && name.end - name.begin == key.size()
-            && std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0;
+            && (key.size() <= tree_detail::exactSignatureLength
+                || std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0);
     };
     // From where the last name was found to the end, then from the start up to there.
     const qsizetype start = hint && *hint > index_ && *hint < object.after ? *hint : first;
-    for (const auto& [from, to] : {std::pair(start, object.after), std::pair(first, start)}) {
+    for (const auto& [from, to] : {std::pair(start, qsizetype(object.after)), std::pair(first, start)}) {
         for (qsizetype at = from; at < to;) {
             const qsizetype next = entries[size_t(at + 1)].after;
             if (matches(entries[size_t(at)])) {
@@ -589,7 +597,7 @@ void Node::members(const QLatin1StringView* keys, const quint64* signatures, con
         const qsizetype size = name.end - name.begin;
         for (qint16 i = first[tree_detail::signatureSlot(name.signature)]; i >= 0; i = next[i]) {
             if (signatures[i] == name.signature && keys[i].size() == size
-                && std::memcmp(text, keys[i].data(), size_t(size)) == 0) {
+                && (size <= tree_detail::exactSignatureLength || std::memcmp(text, keys[i].data(), size_t(size)) == 0)) {
                 found[i] = Node(tree_, at + 1);
                 --left;
             }

@@ -28,16 +28,22 @@ class Tree;
 
 namespace tree_detail {
 
-// A member name's signature, of its text as UTF-8: its length and three of its bytes, to rule
-// names out fast.
+inline constexpr qsizetype exactSignatureLength = 8;
+
+
+// A member name's signature, of its text as UTF-8: up to eight bytes, the bytes themselves (so
+// that names of one length with one signature are the same name); a longer name's length and
+// three of its bytes, to rule names out fast.
 constexpr quint64 signatureOf(const char* text, qsizetype size)
 {
-    quint64 signature = quint64(size);
-    if (size > 0) {
-        signature |= quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
-            | quint64(uchar(text[size / 2])) << 40;
+    if (size <= exactSignatureLength) {
+        quint64 signature = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            signature |= quint64(uchar(text[i])) << (8 * i);
+        return signature;
     }
-    return signature;
+    return quint64(size) | quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
+        | quint64(uchar(text[size / 2])) << 40;
 }
 
 // Which of 64 slots a signature falls in.
@@ -133,20 +139,26 @@ public:
 
 private:
     friend class Node;
+    // 24 bytes, so that a large reply's tree stays small beside its text: offsets and indices
+    // are 32-bit (longer input is left to Qt's parser).
     struct Entry {
         Node::Type type = Node::Type::null;
         bool escaped = false;   // a string holding escapes or non-ASCII bytes
         bool shadowed = false;  // an object member whose key repeats later
-        qsizetype begin = 0;    // the value's text (a string's without its quotes)
-        qsizetype end = 0;
-        qsizetype after = 0;    // the entry after the value and everything inside it
-        qsizetype count = 0;    // elements or members
+        quint32 begin = 0;      // the value's text (a string's without its quotes)
+        quint32 end = 0;
+        quint32 after = 0;      // the entry after the value and everything inside it
         union {
             qint64 integer = 0;
             double number;
-            quint64 signature;  // of a member name's text as UTF-8: length and some bytes, to rule out names fast
+            quint64 signature;  // of a member name's text as UTF-8, to rule out names fast
+            struct {
+                quint32 count;  // elements or members
+                quint32 names;  // an object's: one bit per member name's signature slot, modulo 32
+            } container;
         };
     };
+    static_assert(sizeof(Entry) == 24);
     class Parser;
 
     QString text(const Entry& entry) const;
