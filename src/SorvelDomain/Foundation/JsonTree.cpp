@@ -15,8 +15,8 @@ namespace sorvel::json {
 
 namespace {
 
-// One of 64 bits for a name's signature. An object's entry keeps, in its otherwise unused
-// signature, the bits of its member names.
+// One of 64 bits for a name's signature. An object's entry keeps the bits of its member names,
+// folded into 32.
 quint64 signatureBit(quint64 signature) { return quint64(1) << tree_detail::signatureSlot(signature); }
 
 // The bits an object's entry keeps of its names' signature bits: the 64 folded into 32.
@@ -311,8 +311,8 @@ private:
     {
         ++p_;
         const uchar* start = p_;
-        // Eight plain bytes at a time (none a quote, a backslash or above 0x7F), then byte by byte
-        // from the first group that holds one.
+        // Eight plain bytes at a time (none a quote, a backslash or above 0x7F), up to the first
+        // such byte of the group that holds one; byte by byte only in the last few bytes.
         constexpr quint64 ones = 0x0101010101010101ull;
         constexpr quint64 highs = 0x8080808080808080ull;
         bool stopped = false;
