@@ -24,9 +24,9 @@ quint32 foldedBits(quint64 bits) { return quint32(bits) | quint32(bits >> 32); }
 
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
-// Strings up to this length (names, dates, identifiers, content hashes) are shared when they
-// repeat.
-constexpr qsizetype sharedLength = 64;
+// Strings up to this length (names, dates, identifiers, content hashes, short titles) are shared
+// when they repeat.
+constexpr qsizetype sharedLength = 128;
 
 bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
 
@@ -437,14 +437,19 @@ QString Tree::text(const Entry& entry) const
         // elsewhere take turns in their slot); the whole text is compared.
         quint64 hash = quint64(size);
         if (size >= 8) {
-            hash ^= qFromUnaligned<quint64>(start) * 0x9e3779b97f4a7c15ull;
-            hash ^= qFromUnaligned<quint64>(start + size - 8) * 0xc2b2ae3d27d4eb4full;
-            hash ^= qFromUnaligned<quint64>(start + size / 2 - 4) * 0x165667b19e3779f9ull;
+            constexpr quint64 odd = 0x9e3779b97f4a7c15ull;
+            hash = hash * odd + qFromUnaligned<quint64>(start);
+            hash = hash * odd + qFromUnaligned<quint64>(start + size / 2 - 4);
+            hash = hash * odd + qFromUnaligned<quint64>(start + size - 8);
         } else {
             for (qsizetype i = 0; i < size; ++i)
-                hash = (hash << 8 | uchar(start[i])) * 0x9e3779b97f4a7c15ull;
+                hash = hash << 8 | uchar(start[i]);
         }
-        QString& slot = shared_[size_t((hash * 0xff51afd7ed558ccdull) >> 56) % shared_.size()];
+        // Every bit of the words reaches the slot's bits.
+        hash = (hash ^ hash >> 33) * 0xff51afd7ed558ccdull;
+        hash = (hash ^ hash >> 33) * 0xc4ceb9fe1a85ec53ull;
+        hash ^= hash >> 33;
+        QString& slot = shared_[size_t(hash % shared_.size())];
         const QLatin1StringView plain(start, size);
         if (slot.size() == size && slot == plain)
             return slot;
