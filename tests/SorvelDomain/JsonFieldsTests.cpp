@@ -130,6 +130,74 @@ TEST(JsonFields, DecodeAndEncodeAsTheReaderAndWriterHelpersDo)
     EXPECT_EQ(json::decodeFields(sampleFields, json::parseOrThrow(full)), handDecoded(json::parseOrThrow(full)));
 }
 
+namespace {
+
+// Two members read from one key.
+struct Twice {
+    QString text;
+    std::optional<QString> copy;
+    bool operator==(const Twice&) const = default;
+};
+
+constexpr auto twiceFields = json::fields(json::required("k", &Twice::text), json::optional("k", &Twice::copy));
+
+// How decoding a record from a parsed tree ends: its compact JSON, or how it failed.
+template <class Decode, class Encode>
+QString treeOutcome(const QByteArray& text, Decode decode, Encode encode)
+{
+    const std::optional<json::Tree> tree = json::Tree::parse(text);
+    if (!tree)
+        return QStringLiteral("not taken by the tree");
+    try {
+        return QString::fromUtf8(json::toCompactJson(encode(decode(json::Reader(json::Value(tree->root()))))));
+    } catch (const DecodingError& e) {
+        return QStringLiteral("%1 at %2: %3").arg(int(e.kind())).arg(e.codingPath(), e.debugDescription());
+    }
+}
+
+} // namespace
+
+// A parsed tree's object has its table's keys found in one walk: keys in any order, missing,
+// repeated or written with escapes decode, and fail, as from Qt's value.
+TEST(JsonFields, ATreeObjectDecodesAsQtsValueDoes)
+{
+    const QByteArray cases[] = {
+        R"({"note":{"text":"n"},"stamp":"s","due":null,"notes":[{"text":"x"},{"bad":1}],"weight":2,"tone":"calm",)"
+        R"("limit":3,"done":true,"parent":"p","count":1,"id":"a"})",
+        R"({"count":2,"id":"a"})",
+        R"({"id":"a","count":"two","count":2})",
+        R"({"id":"a","count":2,"count":"two"})",
+        R"({"id":1,"id":"b"})",
+        R"({"\u0069d":"a","co\u0075nt":4})",
+        R"({"id":"a","\u0069d":"b"})",
+        R"({"\u0069d":"a","id":"b","\u0069d":5})",
+        R"({"count":1})",
+        R"({"id":null,"count":1})",
+        R"({"id":"a","note":{"text":2}})",
+        R"({"id":"a","note":{"text":"x","text":3}})",
+        R"({"idx":"b","i":"c","di":"d"})",
+        R"({"id":"a","weight":1.5e2,"count":3.0})",
+        R"({"id":"a","limit":9223372036854775808})",
+        R"({"id":"a","count":-9223372036854775808})",
+        R"([])",
+        R"("id")",
+        R"(null)",
+    };
+    const auto fromQt = [](const QJsonValue& v) { return json::decodeFields(sampleFields, v); };
+    const auto fromTree = [](const json::Reader& in) { return json::decodeFields(sampleFields, in); };
+    const auto encode = [](const Sample& s) { return json::encodeFields(sampleFields, s); };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(treeOutcome(text, fromTree, encode), outcome(text, fromQt, encode));
+    }
+    for (const QByteArray text : {R"({"k":"a"})", R"({"j":"a","k":"b","k":"c"})", R"({"k":null})", R"({})"}) {
+        SCOPED_TRACE(text.toStdString());
+        const auto encodeTwice = [](const Twice& t) { return json::encodeFields(twiceFields, t); };
+        EXPECT_EQ(treeOutcome(text, [](const json::Reader& in) { return json::decodeFields(twiceFields, in); }, encodeTwice),
+                  outcome(text, [](const QJsonValue& v) { return json::decodeFields(twiceFields, v); }, encodeTwice));
+    }
+}
+
 TEST(JsonFields, HashIsConsistentWithEqualityAndTellsAbsentFromDefault)
 {
     const Sample base = json::decodeFields(sampleFields, json::parseOrThrow(R"({"id":"a","note":{"text":"n"}})"));

@@ -3,12 +3,21 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 #include <random>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
 
 namespace {
+
+// Names of the documents below and names like them: the same length and first, middle and last
+// bytes past eight bytes, or one byte apart within eight.
+constexpr json::MemberNames<15> lookedUp(std::array{
+    QLatin1StringView("a"), QLatin1StringView("b"), QLatin1StringView("id"), QLatin1StringView(""),
+    QLatin1StringView("a"), QLatin1StringView("status"), QLatin1StringView("statut"), QLatin1StringView("key"),
+    QLatin1StringView("abcdefgh"), QLatin1StringView("abcdefgi"), QLatin1StringView("abcdXefgh"),
+    QLatin1StringView("abzdXefgh"), QLatin1StringView("abcdXefgi"), QLatin1StringView("z"), QLatin1StringView("ab")});
 
 // The tree must take only what Qt's parser takes, and give the same value.
 void expectSameAsQt(const QByteArray& text)
@@ -47,6 +56,11 @@ void expectSameAsQt(const QByteArray& text)
         const QLatin1StringView key(name);
         EXPECT_EQ(tree->root().member(key).has_value(), object.contains(key)) << name;
     }
+    // Names found together are what each finds alone, a name listed twice included.
+    std::array<std::optional<json::Node>, lookedUp.keys.size()> found;
+    tree->root().members(lookedUp, found.data());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i], tree->root().member(lookedUp.keys[i])) << lookedUp.keys[i].data();
 }
 
 QByteArray randomDocument(std::mt19937_64& random, int depth = 0)
@@ -91,7 +105,10 @@ TEST(JsonTree, TakesWhatQtTakesAndReadsItAlike)
         "   ", "{\"k\xc3\xa9y\":1,\"key\":2}",
         // A repeated name written once with escapes and once without, either way round.
         "{\"st\\u0061tus\":\"first\",\"status\":\"last\"}", "{\"status\":\"first\",\"st\\u0061tus\":\"last\"}",
-        "{\"st\\u0061tus\":1,\"x\":2,\"st\\u0061tus\":3,\"status\":4}", "{\"caf\xc3\xa9\":1,\"caf\\u00e9\":2}"};
+        "{\"st\\u0061tus\":1,\"x\":2,\"st\\u0061tus\":3,\"status\":4}", "{\"caf\xc3\xa9\":1,\"caf\\u00e9\":2}",
+        // Names told apart by a byte that their signatures may not hold.
+        "{\"abcdefgh\":1,\"abcdefgi\":2,\"abcdXefgh\":3}", "{\"abzdXefgh\":1,\"abcdefgi\":2}",
+        "{\"abcdXefgh\":1,\"abzdXefgh\":2,\"abcdXefgh\":3}", "{\"ab\\u0063dXefgh\":1,\"statut\":2,\"a\":3,\"a\":4}"};
     for (const QByteArray& text : texts)
         expectSameAsQt(text);
     std::mt19937_64 random(48);

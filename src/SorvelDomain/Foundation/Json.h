@@ -137,6 +137,12 @@ public:
     }
     Key(QLatin1StringView name) : latin1_(name) {}
     Key(const QString& name) : utf16_(name), isLatin1_(false) {}
+    // A literal name already looked up in the Tree object `object`: `found` is its member there,
+    // or nothing. Reading it in that object again costs no walk; in any other, it is looked up.
+    Key(QLatin1StringView name, const Node& object, const std::optional<Node>& found)
+        : latin1_(name), object_(object), found_(found)
+    {
+    }
 
     QJsonValue in(const QJsonObject& object) const { return isLatin1_ ? object.value(latin1_) : object.value(utf16_); }
     // The member, read in place: no value is copied out of the object.
@@ -159,6 +165,8 @@ public:
     // The member of a Tree object; `hint` as Node::member takes it.
     std::optional<Node> in(const Node& object, qsizetype* hint) const
     {
+        if (object_ && *object_ == object)
+            return found_;
         return isLatin1_ ? object.member(latin1_, hint) : object.member(utf16_);
     }
 
@@ -166,6 +174,8 @@ private:
     QLatin1StringView latin1_;
     QStringView utf16_;
     bool isLatin1_ = true;
+    std::optional<Node> object_;
+    std::optional<Node> found_;
 };
 
 // Three states of a key: missing, present as null, or present with a value. Used where the server
@@ -197,6 +207,8 @@ public:
 
     // Qt's object (for a Tree object, made from its text on first use).
     const QJsonObject& object() const;
+    // The Tree object read, or nothing for Qt's.
+    const Node* node() const { return node_ ? &*node_ : nullptr; }
     QJsonValue raw(const Key& key) const
     {
         if (node_) {

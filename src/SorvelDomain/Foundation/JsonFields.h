@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHashFunctions>
+#include <array>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -65,9 +66,8 @@ struct Field {
     M R::*member;
     [[no_unique_address]] Extra extra;
 
-    M read(const Reader& in) const
+    M read(const Reader& in, const Key& k) const
     {
-        const Key k(key);
         if constexpr (rule == FieldRule::required)
             return in.required<M>(k);
         else if constexpr (rule == FieldRule::optional || rule == FieldRule::nullable)
@@ -133,6 +133,12 @@ struct Slots<std::index_sequence<I...>, F...> : Slot<I, F>... {
     {
         (fn(static_cast<const Slot<I, F>&>(*this).field), ...);
     }
+    // With each row's place in the table.
+    template <class Fn>
+    constexpr void eachAt(Fn&& fn) const
+    {
+        (fn(static_cast<const Slot<I, F>&>(*this).field, I), ...);
+    }
 };
 
 // Converts to any member type, to count a record's members by aggregate initialisation.
@@ -164,6 +170,8 @@ void aMemberIsListedTwiceInItsTable();
 template <class R, class... F>
 struct FieldTable : fields_detail::Slots<std::index_sequence_for<F...>, F...> {
     using Record = R;
+    // The rows' keys, for finding them in a Tree object at once.
+    MemberNames<sizeof...(F)> names{};
 };
 
 template <class First, class... Rest>
@@ -173,7 +181,8 @@ consteval FieldTable<typename First::Record, First, Rest...> fields(First first,
     static_assert((std::is_same_v<typename Rest::Record, R> && ...), "a table lists the members of one record");
     static_assert(!fields_detail::hasMoreMembersThan<R>(std::make_index_sequence<1 + sizeof...(Rest)>()),
                   "a member of the record is missing from its table");
-    const FieldTable<R, First, Rest...> table{{{first}, {rest}...}};
+    FieldTable<R, First, Rest...> table{{{first}, {rest}...}};
+    table.names = MemberNames<1 + sizeof...(Rest)>({first.key, rest.key...});
     int matches = 0;
     table.each([&](const auto& a) { table.each([&](const auto& b) { matches += fields_detail::sameMember(a, b); }); });
     if (matches != 1 + int(sizeof...(Rest)))
@@ -259,7 +268,16 @@ template <class R, class... F>
 R decodeFields(const FieldTable<R, F...>& table, const Reader& in)
 {
     R record{};
-    table.each([&](const auto& field) { record.*field.member = field.read(in); });
+    if (const Node* object = in.node()) {
+        // A Tree object's members are found in one walk, before the rows read them in order.
+        std::array<std::optional<Node>, sizeof...(F)> found;
+        object->members(table.names, found.data());
+        table.eachAt([&](const auto& field, size_t i) {
+            record.*field.member = field.read(in, Key(field.key, *object, found[i]));
+        });
+        return record;
+    }
+    table.each([&](const auto& field) { record.*field.member = field.read(in, Key(field.key)); });
     return record;
 }
 

@@ -4,22 +4,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sorvel::json {
 
 namespace {
 
-// One of 64 bits for a name's signature. An object's entry keeps, in its otherwise unused
-// signature, the bits of its member names.
-quint64 signatureBit(quint64 signature) { return quint64(1) << ((signature * 0x9e3779b97f4a7c15ull) >> 58); }
+// One of 64 bits for a name's signature. An object's entry keeps the bits of its member names,
+// folded into 32.
+quint64 signatureBit(quint64 signature) { return quint64(1) << tree_detail::signatureSlot(signature); }
+
+// The bits an object's entry keeps of its names' signature bits: the 64 folded into 32.
+quint32 foldedBits(quint64 bits) { return quint32(bits) | quint32(bits >> 32); }
 
 // Deeper input is left to Qt's parser, whose own limit is higher.
 constexpr int maximumDepth = 512;
-// Strings up to this length are shared when they repeat.
-constexpr qsizetype sharedLength = 24;
+// Strings up to this length (names, dates, identifiers, content hashes, short titles) are shared
+// when they repeat.
+constexpr qsizetype sharedLength = 128;
 
 bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
 
@@ -60,7 +67,7 @@ private:
     {
         tree_.entries_.emplace_back();
         tree_.entries_.back().type = type;
-        tree_.entries_.back().begin = offset(p_);
+        tree_.entries_.back().begin = quint32(offset(p_));
         return qsizetype(tree_.entries_.size() - 1);
     }
 
@@ -69,8 +76,8 @@ private:
     void close(qsizetype index)
     {
         Entry& e = entry(index);
-        e.end = offset(p_);
-        e.after = qsizetype(tree_.entries_.size());
+        e.end = quint32(offset(p_));
+        e.after = quint32(tree_.entries_.size());
     }
 
     bool literal(const char* text, qsizetype length)
@@ -148,7 +155,7 @@ private:
         }
         ++p_;
         close(index);
-        entry(index).count = count;
+        entry(index).container.count = quint32(count);
         return true;
     }
 
@@ -174,9 +181,9 @@ private:
                 // An escaped name is signed by its text, so it meets the same name written plainly.
                 if (name.escaped) {
                     const QByteArray text = tree_.text(name).toUtf8();
-                    name.signature = signatureOf(text.constData(), text.size());
+                    name.signature = tree_detail::signatureOf(text.constData(), text.size());
                 } else {
-                    name.signature = signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
+                    name.signature = tree_detail::signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
                 }
                 const quint64 bit = signatureBit(name.signature);
                 if (seen & bit)
@@ -205,10 +212,10 @@ private:
         }
         ++p_;
         close(index);
-        entry(index).count = count;
+        entry(index).container.count = quint32(count);
         // Kept for look-ups, which rule out a missing name by its bit; an escaped name is compared
         // by its text, so an object holding one rules out nothing.
-        entry(index).signature = escapedName ? ~quint64(0) : seen;
+        entry(index).container.names = escapedName ? ~quint32(0) : foldedBits(seen);
         return true;
     }
 
@@ -265,8 +272,8 @@ private:
                 ++p_;
         }
         Entry& e = entry(index);
-        e.end = offset(p_);
-        e.after = index + 1;
+        e.end = quint32(offset(p_));
+        e.after = quint32(index + 1);
         // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
         if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
             qint64 whole = 0;
@@ -304,21 +311,27 @@ private:
     {
         ++p_;
         const uchar* start = p_;
-        // Eight plain bytes at a time (none a quote, a backslash or above 0x7F), then byte by byte
-        // from the first group that holds one.
+        // Eight plain bytes at a time (none a quote, a backslash or above 0x7F), up to the first
+        // such byte of the group that holds one; byte by byte only in the last few bytes.
         constexpr quint64 ones = 0x0101010101010101ull;
         constexpr quint64 highs = 0x8080808080808080ull;
+        bool stopped = false;
         while (end_ - p_ >= 8) {
-            quint64 group;
-            std::memcpy(&group, p_, sizeof group);
+            const quint64 group = qFromLittleEndian<quint64>(p_);
             const quint64 quotes = group ^ (ones * '"');
             const quint64 slashes = group ^ (ones * '\\');
-            if ((((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs)
+            // The lowest marked byte is the first stop: a borrow marks only bytes above a true one.
+            if (const quint64 stops = (((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs) {
+                p_ += std::countr_zero(stops) / 8;
+                stopped = true;
                 break;
+            }
             p_ += 8;
         }
-        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
-            ++p_;
+        if (!stopped) {
+            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
+                ++p_;
+        }
         bool escaped = false;
         if (p_ != end_ && *p_ != '"') {
             escaped = true;
@@ -339,10 +352,10 @@ private:
         if (p_ == end_)
             return false;
         Entry& e = entry(index);
-        e.begin = offset(start);
-        e.end = offset(p_);
+        e.begin = quint32(offset(start));
+        e.end = quint32(offset(p_));
         e.escaped = escaped;
-        e.after = index + 1;
+        e.after = quint32(index + 1);
         ++p_;
         // Qt needs something after a string (a value never ends the input unwrapped).
         return true;
@@ -401,23 +414,16 @@ private:
 
 std::optional<Tree> Tree::parse(const QByteArray& utf8)
 {
+    if (utf8.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
     Tree tree;
     tree.bytes_ = utf8;
-    // Roughly one value per dozen bytes of a typical reply.
-    tree.entries_.reserve(size_t(utf8.size() / 12 + 16));
+    // Roughly one value per dozen bytes of a typical reply, member names counted: room for a
+    // denser one too, so that the list is seldom moved while it fills.
+    tree.entries_.reserve(size_t(utf8.size() / 8 + 16));
     if (!Parser(tree, tree.bytes_).document())
         return std::nullopt;
     return tree;
-}
-
-quint64 Tree::signatureOf(const char* text, qsizetype size)
-{
-    quint64 signature = quint64(size);
-    if (size > 0) {
-        signature |= quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
-            | quint64(uchar(text[size / 2])) << 40;
-    }
-    return signature;
 }
 
 QString Tree::text(const Entry& entry) const
@@ -427,14 +433,27 @@ QString Tree::text(const Entry& entry) const
     if (!entry.escaped) {
         if (size > sharedLength)
             return QString::fromLatin1(start, size);
-        size_t hash = 2166136261u;
-        for (qsizetype i = 0; i < size; ++i)
-            hash = (hash ^ uchar(start[i])) * 16777619u;
-        QString& slot = shared_[hash % shared_.size()];
-        if (slot.size() == size && std::equal(start, start + size, slot.utf16(),
-                                               [](char a, char16_t b) { return char16_t(uchar(a)) == b; }))
+        // The slot is chosen by the length and a few words of the text (texts that differ only
+        // elsewhere take turns in their slot); the whole text is compared.
+        quint64 hash = quint64(size);
+        if (size >= 8) {
+            constexpr quint64 odd = 0x9e3779b97f4a7c15ull;
+            hash = hash * odd + qFromUnaligned<quint64>(start);
+            hash = hash * odd + qFromUnaligned<quint64>(start + size / 2 - 4);
+            hash = hash * odd + qFromUnaligned<quint64>(start + size - 8);
+        } else {
+            for (qsizetype i = 0; i < size; ++i)
+                hash = hash << 8 | uchar(start[i]);
+        }
+        // Every bit of the words reaches the slot's bits.
+        hash = (hash ^ hash >> 33) * 0xff51afd7ed558ccdull;
+        hash = (hash ^ hash >> 33) * 0xc4ceb9fe1a85ec53ull;
+        hash ^= hash >> 33;
+        QString& slot = shared_[size_t(hash % shared_.size())];
+        const QLatin1StringView plain(start, size);
+        if (slot.size() == size && slot == plain)
             return slot;
-        slot = QString::fromLatin1(start, size);
+        slot = QString(plain);
         return slot;
     }
     // Escapes or non-ASCII text, already validated: one buffer, never more units than bytes.
@@ -509,14 +528,15 @@ QString Node::toString() const
 
 qsizetype Node::size() const
 {
-    return tree_->entries_[size_t(index_)].count;
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::array || e.type == Type::object ? qsizetype(e.container.count) : 0;
 }
 
 QList<Node> Node::elements() const
 {
     const Tree::Entry& array = tree_->entries_[size_t(index_)];
     QList<Node> out;
-    out.reserve(array.count);
+    out.reserve(array.container.count);
     for (qsizetype i = index_ + 1; i < array.after; i = tree_->entries_[size_t(i)].after)
         out.append(Node(tree_, i));
     return out;
@@ -527,9 +547,9 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
     const auto& entries = tree_->entries_;
     const Tree::Entry& object = entries[size_t(index_)];
     const qsizetype first = index_ + 1;
-    const quint64 signature = Tree::signatureOf(key.data(), key.size());
+    const quint64 signature = tree_detail::signatureOf(key.data(), key.size());
     // A name whose bit no member name has is not there: an optional member left out costs no walk.
-    if (!(object.signature & signatureBit(signature)))
+    if (!(object.container.names & foldedBits(signatureBit(signature))))
         return std::nullopt;
     const auto matches = [&](const Tree::Entry& name) {
         if (name.shadowed)
@@ -537,11 +557,12 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
         if (name.escaped)
             return QtPrivate::compareStrings(QStringView(tree_->text(name)), key, Qt::CaseSensitive) == 0;
         return name.signature == signature && name.end - name.begin == key.size()
-            && std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0;
+            && (key.size() <= tree_detail::exactSignatureLength
+                || std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0);
     };
     // From where the last name was found to the end, then from the start up to there.
     const qsizetype start = hint && *hint > index_ && *hint < object.after ? *hint : first;
-    for (const auto& [from, to] : {std::pair(start, object.after), std::pair(first, start)}) {
+    for (const auto& [from, to] : {std::pair(start, qsizetype(object.after)), std::pair(first, start)}) {
         for (qsizetype at = from; at < to;) {
             const qsizetype next = entries[size_t(at + 1)].after;
             if (matches(entries[size_t(at)])) {
@@ -553,6 +574,40 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
         }
     }
     return std::nullopt;
+}
+
+void Node::members(const QLatin1StringView* keys, const quint64* signatures, const qint16* next, const qint16* first,
+                   qsizetype count, std::optional<Node>* found) const
+{
+    const auto& entries = tree_->entries_;
+    const Tree::Entry& object = entries[size_t(index_)];
+    // Each name is compared as member() compares it. A name repeated later is shadowed, so a key
+    // meets at most one member; a key listed twice is found for both.
+    qsizetype left = count;
+    for (qsizetype at = index_ + 1; left > 0 && at < object.after; at = entries[size_t(at + 1)].after) {
+        const Tree::Entry& name = entries[size_t(at)];
+        if (name.shadowed)
+            continue;
+        if (name.escaped) {
+            const QString text = tree_->text(name);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (QtPrivate::compareStrings(QStringView(text), keys[i], Qt::CaseSensitive) == 0) {
+                    found[i] = Node(tree_, at + 1);
+                    --left;
+                }
+            }
+            continue;
+        }
+        const char* text = tree_->bytes_.constData() + name.begin;
+        const qsizetype size = name.end - name.begin;
+        for (qint16 i = first[tree_detail::signatureSlot(name.signature)]; i >= 0; i = next[i]) {
+            if (signatures[i] == name.signature && keys[i].size() == size
+                && (size <= tree_detail::exactSignatureLength || std::memcmp(text, keys[i].data(), size_t(size)) == 0)) {
+                found[i] = Node(tree_, at + 1);
+                --left;
+            }
+        }
+    }
 }
 
 std::optional<Node> Node::member(QStringView key) const

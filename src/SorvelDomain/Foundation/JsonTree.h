@@ -26,6 +26,58 @@ inline qsizetype byteOrderMarkLength(QByteArrayView utf8) { return utf8.startsWi
 
 class Tree;
 
+namespace tree_detail {
+
+inline constexpr qsizetype exactSignatureLength = 8;
+
+
+// A member name's signature, of its text as UTF-8: up to eight bytes, the bytes themselves (so
+// that names of one length with one signature are the same name); a longer name's length and
+// three of its bytes, to rule names out fast.
+constexpr quint64 signatureOf(const char* text, qsizetype size)
+{
+    if (size <= exactSignatureLength) {
+        quint64 signature = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            signature |= quint64(uchar(text[i])) << (8 * i);
+        return signature;
+    }
+    return quint64(size) | quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
+        | quint64(uchar(text[size / 2])) << 40;
+}
+
+// Which of 64 slots a signature falls in.
+constexpr int signatureSlot(quint64 signature)
+{
+    return int((signature * 0x9e3779b97f4a7c15ull) >> 58);
+}
+
+} // namespace tree_detail
+
+// Names read together from one object (Node::members), indexed while compiling: their
+// signatures and, per signature slot, the first name in it, each name chained to the next in
+// the same slot (-1 ends a chain).
+template <size_t N>
+struct MemberNames {
+    static_assert(N < 32767);
+    std::array<QLatin1StringView, N> keys{};
+    std::array<quint64, N> signatures{};
+    std::array<qint16, N> next{};
+    std::array<qint16, 64> first{};
+
+    constexpr MemberNames() = default;
+    constexpr explicit MemberNames(const std::array<QLatin1StringView, N>& names) : keys(names)
+    {
+        first.fill(-1);
+        for (size_t i = N; i-- > 0;) {
+            signatures[i] = tree_detail::signatureOf(keys[i].data(), keys[i].size());
+            const int slot = tree_detail::signatureSlot(signatures[i]);
+            next[i] = first[size_t(slot)];
+            first[size_t(slot)] = qint16(i);
+        }
+    }
+};
+
 // One value inside a Tree. Cheap to copy; valid while its tree lives.
 class Node {
 public:
@@ -50,15 +102,27 @@ public:
     // remembers where the last one was found, since members are mostly asked for in one order.
     std::optional<Node> member(QLatin1StringView key, qsizetype* hint = nullptr) const;
     std::optional<Node> member(QStringView key) const;
+    // Several members in one walk over the object, for a record that reads many of them:
+    // `found[i]` becomes what member(names.keys[i]) gives, and stays as it is for a missing one.
+    template <size_t N>
+    void members(const MemberNames<N>& names, std::optional<Node>* found) const
+    {
+        members(names.keys.data(), names.signatures.data(), names.next.data(), names.first.data(), qsizetype(N), found);
+    }
     // An object's members ordered by key as a QJsonObject orders them, a repeated key's last value.
     QList<std::pair<QString, Node>> members() const;
 
     // The value as Qt's parser gives it for the same text.
     QJsonValue toJsonValue() const;
 
+    // The same value of the same tree.
+    bool operator==(const Node&) const = default;
+
 private:
     friend class Tree;
     Node(const Tree* tree, qsizetype index) : tree_(tree), index_(index) {}
+    void members(const QLatin1StringView* keys, const quint64* signatures, const qint16* next, const qint16* first,
+                 qsizetype count, std::optional<Node>* found) const;
 
     const Tree* tree_;
     qsizetype index_;
@@ -75,24 +139,29 @@ public:
 
 private:
     friend class Node;
+    // 24 bytes, so that a large reply's tree stays small beside its text: offsets and indices
+    // are 32-bit (longer input is left to Qt's parser).
     struct Entry {
         Node::Type type = Node::Type::null;
         bool escaped = false;   // a string holding escapes or non-ASCII bytes
         bool shadowed = false;  // an object member whose key repeats later
-        qsizetype begin = 0;    // the value's text (a string's without its quotes)
-        qsizetype end = 0;
-        qsizetype after = 0;    // the entry after the value and everything inside it
-        qsizetype count = 0;    // elements or members
+        quint32 begin = 0;      // the value's text (a string's without its quotes)
+        quint32 end = 0;
+        quint32 after = 0;      // the entry after the value and everything inside it
         union {
             qint64 integer = 0;
             double number;
-            quint64 signature;  // of a member name's text as UTF-8: length and some bytes, to rule out names fast
+            quint64 signature;  // of a member name's text as UTF-8, to rule out names fast
+            struct {
+                quint32 count;  // elements or members
+                quint32 names;  // an object's: one bit per member name's signature slot, modulo 32
+            } container;
         };
     };
+    static_assert(sizeof(Entry) == 24);
     class Parser;
 
     QString text(const Entry& entry) const;
-    static quint64 signatureOf(const char* text, qsizetype size);
 
     QByteArray bytes_;
     std::vector<Entry> entries_;
