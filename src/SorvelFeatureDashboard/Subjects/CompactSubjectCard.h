@@ -76,7 +76,7 @@ public:
 private:
     void rebuild();
     QWidget* makeHeader();
-    QWidget* makeStateArea(const CompactSubjectCardValues& values);
+    QVBoxLayout* makeStateArea(const CompactSubjectCardValues& values);
     QWidget* makeTaskRow(const PlannerHomeTaskSummary& task);
     void renderRenameSheet();
 
