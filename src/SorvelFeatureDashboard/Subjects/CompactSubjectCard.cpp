@@ -115,18 +115,15 @@ CompactSubjectCardValues CompactSubjectCardValues::make(const PlannerHomeSubject
 
 CompactSubjectCard::CompactSubjectCard(PlannerHomeSubjectSummary subject, std::optional<QString> excludedTaskId,
                                        Actions actions, QWidget* parent)
-    : QWidget(parent), subject_(std::move(subject)), excludedTaskId_(std::move(excludedTaskId)), actions_(std::move(actions))
+    : SorvelRowGroup(std::nullopt, parent), subject_(std::move(subject)), excludedTaskId_(std::move(excludedTaskId)),
+      actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard.planSubject.") + subject_.subjectId);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* group = new SorvelRowGroup(std::nullopt, this);
-    auto* inner = new QWidget(group);
+    auto* inner = new QWidget(this);
     body_ = new QVBoxLayout(inner);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
-    group->addRow(inner);
-    outer->addWidget(group);
+    addRow(inner);
     rebuild();
 }
 
