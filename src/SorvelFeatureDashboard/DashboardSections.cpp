@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace sorvel::DashboardSections {
 
 QWidget* makeSlot(const QString& name, QWidget* parent)
@@ -39,6 +41,24 @@ void fill(QWidget* slot, QWidget* section)
     }
     slot->setVisible(section != nullptr);
     settleLayoutsAbove(slot);
+}
+
+void fill(QWidget*& slot, const QString& name, QBoxLayout* host, std::initializer_list<const QWidget*> earlier, QWidget* section)
+{
+    if (!slot && !section) {
+        // As an empty slot would: the column settles now what other changes left pending.
+        settleLayoutsAbove(host->parentWidget());
+        return;
+    }
+    if (!slot) {
+        int index = 0;
+        for (const QWidget* made : earlier)
+            if (made)
+                index = std::max(index, host->indexOf(made) + 1);
+        slot = makeSlot(name, host->parentWidget());
+        host->insertWidget(index, slot);
+    }
+    fill(slot, section);
 }
 
 StreakTile streakTile(const DashboardViewModel& model)

@@ -3,8 +3,10 @@
 #include "SorvelFeatureDashboard/Cards/StudyStreakCardModel.h"
 
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
+class QBoxLayout;
 class QWidget;
 
 namespace sorvel {
@@ -19,6 +21,10 @@ namespace DashboardSections {
 QWidget* makeSlot(const QString& name, QWidget* parent);
 // Puts `section` (or nothing) in the slot, taking out what was there.
 void fill(QWidget* slot, QWidget* section);
+// The same for a slot made when its first section comes, in `host` after whichever slots of
+// `earlier` are made: until then the column has nothing in its place, so a screen does not make
+// (and polish) the slots it has nothing to show in.
+void fill(QWidget*& slot, const QString& name, QBoxLayout* host, std::initializer_list<const QWidget*> earlier, QWidget* section);
 
 // The streak tile's model (none without subjects) and whether it waits for the activity.
 struct StreakTile {

@@ -184,20 +184,15 @@ void DashboardView::build()
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(16, 6, 16, 24);
     stack->setSpacing(24);
-    streakSlot_ = makeSlot(QStringLiteral("dashboard.section.streak"), column);
-    askSlot_ = makeSlot(QStringLiteral("dashboard.section.ask"), column);
-    todaySlot_ = makeSlot(QStringLiteral("dashboard.section.today"), column);
-    auto* planColumn = new QWidget(column);
-    auto* planStack = new QVBoxLayout(planColumn);
-    planStack->setContentsMargins(0, 0, 0, 0);
-    planStack->setSpacing(24);
-    generationsSlot_ = makeSlot(QStringLiteral("dashboard.section.generations"), planColumn);
-    planSlot_ = makeSlot(QStringLiteral("dashboard.section.plan"), planColumn);
-    planStack->addWidget(generationsSlot_);
-    planStack->addWidget(planSlot_);
-    errorSlot_ = makeSlot(QStringLiteral("dashboard.section.error"), column);
-    for (QWidget* slot : {streakSlot_, askSlot_, todaySlot_, planColumn, errorSlot_})
-        stack->addWidget(slot);
+    // The other sections' slots are made as their first sections come (see the render functions).
+    columnStack_ = stack;
+    planColumn_ = new QWidget(column);
+    planStack_ = new QVBoxLayout(planColumn_);
+    planStack_->setContentsMargins(0, 0, 0, 0);
+    planStack_->setSpacing(24);
+    planSlot_ = makeSlot(QStringLiteral("dashboard.section.plan"), planColumn_);
+    planStack_->addWidget(planSlot_);
+    stack->addWidget(planColumn_);
     stack->addStretch(1);
     addCentredColumn(centre, column, 832);
     scroll_->setWidget(page);
@@ -243,22 +238,27 @@ void DashboardView::build()
 void DashboardView::renderStreak()
 {
     const DashboardSections::StreakTile state = DashboardSections::streakTile(*viewModel_);
-    fill(streakSlot_, state.model ? new StudyStreakCard(*state.model, state.redacted, [this] { showStreakSheet(); }) : nullptr);
+    fill(streakSlot_, QStringLiteral("dashboard.section.streak"), columnStack_, {},
+         state.model ? new StudyStreakCard(*state.model, state.redacted, [this] { showStreakSheet(); }) : nullptr);
 }
 
 void DashboardView::renderAsk()
 {
-    fill(askSlot_, viewModel_->asksDailyTime() ? new DashboardDailyTimeAsk(viewModel_) : nullptr);
+    fill(askSlot_, QStringLiteral("dashboard.section.ask"), columnStack_, {streakSlot_},
+         viewModel_->asksDailyTime() ? new DashboardDailyTimeAsk(viewModel_) : nullptr);
 }
 
 void DashboardView::renderToday()
 {
     const std::optional<TodayAcrossModel> model = today_->today() ? TodayAcrossModel::make(*today_->today()) : std::nullopt;
+    const auto fillToday = [this](QWidget* section) {
+        fill(todaySlot_, QStringLiteral("dashboard.section.today"), columnStack_, {streakSlot_, askSlot_}, section);
+    };
     if (!model) {
-        fill(todaySlot_, nullptr);
+        fillToday(nullptr);
         return;
     }
-    fill(todaySlot_, new TodayAcrossCard({
+    fillToday(new TodayAcrossCard({
                          .model = *model,
                          .onStart = [this](const TodayAcrossModel::Row& row) { routing_->openTodayRow(row, viewModel_->plannerHome()); },
                          .onDailyTime = [this] { showDailyTimeSheet(); },
@@ -268,10 +268,13 @@ void DashboardView::renderToday()
 
 void DashboardView::renderPlanColumn()
 {
-    fill(generationsSlot_, nullptr);
+    const auto fillGenerations = [this](QWidget* section) {
+        fill(generationsSlot_, QStringLiteral("dashboard.section.generations"), planStack_, {}, section);
+    };
+    fillGenerations(nullptr);
     const QList<ProcessingGeneration> running = GenerationProgressWidget::shown(viewModel_->processingGenerations());
     if (!running.isEmpty())
-        fill(generationsSlot_, new GenerationProgressWidget(running));
+        fillGenerations(new GenerationProgressWidget(running));
 
     // The subjects section is kept aside while another section shows.
     QLayout* layout = planSlot_->layout();
@@ -340,7 +343,8 @@ QWidget* DashboardView::makeFirstSubjectCard()
 void DashboardView::renderError()
 {
     const std::optional<QString>& message = viewModel_->errorMessage();
-    fill(errorSlot_, message ? new DashboardPlanErrorCard(*message, viewModel_) : nullptr);
+    fill(errorSlot_, QStringLiteral("dashboard.section.error"), columnStack_, {streakSlot_, askSlot_, todaySlot_, planColumn_},
+         message ? new DashboardPlanErrorCard(*message, viewModel_) : nullptr);
 }
 
 void DashboardView::renderBar()

@@ -111,6 +111,10 @@ private:
     std::unique_ptr<DashboardRouting> routing_;
 
     QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* columnStack_ = nullptr;
+    QWidget* planColumn_ = nullptr;
+    QVBoxLayout* planStack_ = nullptr;
+    // Null until their first sections come.
     QWidget* streakSlot_ = nullptr;
     QWidget* askSlot_ = nullptr;
     QWidget* todaySlot_ = nullptr;

@@ -149,6 +149,23 @@ TEST_F(DashboardScreen, ATodayReplyWithoutItemsShowsNoCard)
     EXPECT_FALSE(visible("dashboard.today"));
 }
 
+// A section that comes after the first screen takes its place in the column: the error under the
+// subjects, the tile above them.
+TEST_F(DashboardScreen, ASectionThatComesLaterShowsInItsPlace)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.subjects") && visible("dashboard.streak"); }));
+    EXPECT_FALSE(visible("dashboard.error"));
+    f.planner->fail();
+    view->refreshAll();
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.error"); }));
+    const auto placed = [&](const QString& name) { return QRect(named(name)->mapTo(window.get(), QPoint()), named(name)->size()); };
+    EXPECT_LT(placed("dashboard.streak").bottom(), placed("dashboard.subjects").top());
+    EXPECT_EQ(placed("dashboard.error").top(), placed("dashboard.subjects").bottom() + 1 + 24);
+}
+
 TEST_F(DashboardScreen, EachNewRevisionRefreshesOnceAndTheFirstOneNothing)
 {
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}));

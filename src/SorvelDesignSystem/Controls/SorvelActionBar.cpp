@@ -117,20 +117,12 @@ SorvelActionBar::SorvelActionBar(Inputs inputs, QWidget* parent) : QWidget(paren
     if (!inputs_.actionBelow)
         row_->addWidget(start_, 0, Qt::AlignVCenter);
     stack_->addLayout(row_);
-    scroll_ = new QScrollArea(content_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scrollContent_ = new QWidget;
-    scrollContent_->setAutoFillBackground(false);
-    auto* scrollColumn = new QVBoxLayout(scrollContent_);
-    scrollColumn->setContentsMargins(0, 0, 0, 0);
-    scrollColumn->setSpacing(0);
-    scroll_->setWidget(scrollContent_);
-    stack_->addWidget(scroll_);
-    if (inputs_.accessory)
+    // The accessory's scroll area shows at accessibility text sizes only; a bar without an
+    // accessory makes it at the first of them, as most bars never need it.
+    if (inputs_.accessory) {
+        makeAccessoryArea();
         stack_->addWidget(inputs_.accessory);
+    }
     if (inputs_.actionBelow) {
         stack_->addSpacing(6);
         stack_->addWidget(start_);
@@ -146,6 +138,24 @@ SorvelActionBar::SorvelActionBar(Inputs inputs, QWidget* parent) : QWidget(paren
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     onThemeChange(this, [this] { relayout(); });
+}
+
+void SorvelActionBar::makeAccessoryArea()
+{
+    scroll_ = new QScrollArea(content_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scrollContent_ = new QWidget;
+    scrollContent_->setAutoFillBackground(false);
+    auto* scrollColumn = new QVBoxLayout(scrollContent_);
+    scrollColumn->setContentsMargins(0, 0, 0, 0);
+    scrollColumn->setSpacing(0);
+    scroll_->setWidget(scrollContent_);
+    // Under the summary's row. The area takes no focus, so its place in the focus chain is no
+    // stop of the keyboard's; an accessory's, made with the area, keeps its place.
+    stack_->insertWidget(1, scroll_);
 }
 
 QWidget* SorvelActionBar::panel() const { return panel_; }
@@ -180,6 +190,8 @@ void SorvelActionBar::relayout()
         meta_->setVisible(!accessibility);
     title_->setMaximumLines(accessibility ? 2 : 0);
     title_->setMinimumScale(accessibility ? 0.85 : 1.0);
+    if (accessibility && !scroll_)
+        makeAccessoryArea();
     // The accessory keeps its identity: it moves between the stack and the scroll area.
     if (inputs_.accessory) {
         if (accessibility && inputs_.accessory->parentWidget() != scrollContent_) {
@@ -188,7 +200,8 @@ void SorvelActionBar::relayout()
             stack_->insertWidget(2, inputs_.accessory);
         }
     }
-    scroll_->setVisible(accessibility);
+    if (scroll_)
+        scroll_->setVisible(accessibility);
     measure();
     updateGeometry();
 }
@@ -232,7 +245,8 @@ void SorvelActionBar::measure()
     actionHeight_ = actionHeight;
     if (ThemeEnvironment::shared().isAccessibilitySize())
         accessoryHeight_ = accessoryHeight; // kept while the area is not shown
-    scroll_->setFixedHeight(int(accessoryAreaHeight(barBottom_, rowHeight_, actionHeight_, accessoryHeight_)));
+    if (scroll_)
+        scroll_->setFixedHeight(int(accessoryAreaHeight(barBottom_, rowHeight_, actionHeight_, accessoryHeight_)));
     if (changed)
         updateGeometry();
 }

@@ -48,6 +48,7 @@ public:
     SorvelButton* startButton() const { return start_; }
     QWidget* iconTile() const { return iconTile_; }
     ThemedText* metaText() const { return meta_; }
+    // Made with an accessory, else at the first accessibility text size; null before.
     QScrollArea* accessoryArea() const { return scroll_; }
     bool isStacked() const;
 
@@ -60,6 +61,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void makeAccessoryArea();
     void relayout();
     void measure();
     QRect panelRect(int width) const;

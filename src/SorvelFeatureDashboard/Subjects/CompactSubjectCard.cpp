@@ -42,19 +42,38 @@ namespace {
 
 qint64 minutesOf(const PlannerHomeTaskSummary& task) { return std::max<qint64>(task.recommendedMinutes, 0); }
 
-// A symbol beside a text, in one font and colour.
-QWidget* labelled(const QString& symbol, const QString& text, const QString& textName, QWidget* parent)
+// A symbol beside a text, in one font and colour, as a row of `parent`'s.
+QHBoxLayout* labelledRow(const QString& symbol, const QString& text, const QString& textName, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new SymbolView(symbol, [] { return T::footnote().font(); }, C::textSecondary(), box), 0, Qt::AlignTop);
-    auto* label = new ThemedText(text, [] { return T::footnote().font(); }, C::textSecondary(), box);
+    row->addWidget(new SymbolView(symbol, [] { return T::footnote().font(); }, C::textSecondary(), parent), 0, Qt::AlignTop);
+    auto* label = new ThemedText(text, [] { return T::footnote().font(); }, C::textSecondary(), parent);
     if (!textName.isEmpty())
         label->setObjectName(textName);
     row->addWidget(label, 1);
+    return row;
+}
+
+// The same in a widget of its own, for a place that pads it or gives it a height.
+QWidget* labelled(const QString& symbol, const QString& text, const QString& textName, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setLayout(labelledRow(symbol, text, textName, box));
     return box;
+}
+
+// Empties a layout, nested layouts included; the widgets go at the loop's next turn.
+void discardItems(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            discardWidget(widget);
+        else if (QLayout* nested = item->layout())
+            discardItems(nested);
+        delete item;
+    }
 }
 
 } // namespace
@@ -96,18 +115,15 @@ CompactSubjectCardValues CompactSubjectCardValues::make(const PlannerHomeSubject
 
 CompactSubjectCard::CompactSubjectCard(PlannerHomeSubjectSummary subject, std::optional<QString> excludedTaskId,
                                        Actions actions, QWidget* parent)
-    : QWidget(parent), subject_(std::move(subject)), excludedTaskId_(std::move(excludedTaskId)), actions_(std::move(actions))
+    : SorvelRowGroup(std::nullopt, parent), subject_(std::move(subject)), excludedTaskId_(std::move(excludedTaskId)),
+      actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard.planSubject.") + subject_.subjectId);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* group = new SorvelRowGroup(std::nullopt, this);
-    auto* inner = new QWidget(group);
+    auto* inner = new QWidget(this);
     body_ = new QVBoxLayout(inner);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
-    group->addRow(inner);
-    outer->addWidget(group);
+    addRow(inner);
     rebuild();
 }
 
@@ -133,19 +149,16 @@ void CompactSubjectCard::setSubject(PlannerHomeSubjectSummary subject, std::opti
 
 void CompactSubjectCard::rebuild()
 {
-    while (QLayoutItem* item = body_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            discardWidget(widget);
-        delete item;
-    }
+    discardItems(body_);
     QWidget* inner = body_->parentWidget();
     const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject_, excludedTaskId_);
     const QString id = subject_.subjectId;
 
     // The menu lies over the header's top trailing corner; the title keeps 44 points clear of it.
-    auto* top = new QWidget(inner);
-    auto* grid = new QGridLayout(top);
+    // The rows are layouts of the card's, not widgets: a widget each made the first show dearer.
+    auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
+    body_->addLayout(grid);
     grid->addWidget(makeHeader(), 0, 0);
     menu_ = makeDashboardMenuButton(
         QStringLiteral("dashboard.subjectMenu.") + id, localized("More actions for %1").arg(subject_.title), TextStyle::body,
@@ -157,12 +170,11 @@ void CompactSubjectCard::rebuild()
             remove->setObjectName(QStringLiteral("dashboard.subjectMenu.delete"));
             connect(remove, &QAction::triggered, this, &CompactSubjectCard::openDeleteConfirmation);
         },
-        top);
+        inner);
     menu_->setEnabled(!isDeleting_);
     grid->addWidget(menu_, 0, 0, Qt::AlignTop | Qt::AlignRight);
     menu_->setContentsMargins(0, 4, 4, 0);
-    body_->addWidget(top);
-    body_->addWidget(makeStateArea(values));
+    body_->addLayout(makeStateArea(values));
 
     if (deletionError_) {
         auto* error = new ThemedText(*deletionError_, [] { return T::footnote().font(); }, C::dangerText(), inner);
@@ -252,7 +264,7 @@ QWidget* CompactSubjectCard::makeHeader()
     if (!values.examDatePassed) {
         auto* meta = new QHBoxLayout;
         meta->setSpacing(10);
-        meta->addWidget(labelled(QStringLiteral("calendar"), values.examLabel, QStringLiteral("dashboard.examDate.") + id, label));
+        meta->addLayout(labelledRow(QStringLiteral("calendar"), values.examLabel, QStringLiteral("dashboard.examDate.") + id, label));
         if (const std::optional<QString> progress = subject_.progressLabel()) {
             auto* progressText = new ThemedText(*progress, fontOf(TextStyle::footnote, Weight::bold), C::textPrimary(), label);
             progressText->setWrap(false);
@@ -278,11 +290,11 @@ QWidget* CompactSubjectCard::makeHeader()
     return header;
 }
 
-QWidget* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& values)
+QVBoxLayout* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& values)
 {
     const QString id = subject_.subjectId;
-    auto* area = new QWidget;
-    auto* column = new QVBoxLayout(area);
+    QWidget* area = body_->parentWidget();
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (values.examDatePassed) {
@@ -309,7 +321,7 @@ QWidget* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& value
         texts->addWidget(open, 0, Qt::AlignLeft);
         row->addLayout(texts, 1);
         column->addWidget(block);
-        return area;
+        return column;
     }
     if (subject_.planStatus && subject_.planStatus->value == SubjectPlanStatusCase::blocked) {
         auto* attention = new ThemedText(localized("Needs attention"), [] { return T::footnote().font(); }, C::textSecondary(), area);
@@ -343,7 +355,7 @@ QWidget* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& value
         empty->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
         column->addWidget(empty);
     }
-    return area;
+    return column;
 }
 
 QWidget* CompactSubjectCard::makeTaskRow(const PlannerHomeTaskSummary& task)

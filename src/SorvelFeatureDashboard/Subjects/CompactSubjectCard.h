@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
 #include <QList>
@@ -36,8 +37,9 @@ struct CompactSubjectCardValues {
 // The compact card of one subject: the header that opens it (title, exam line, today's progress)
 // with its menu (rename, delete), the state of its plan, and today's queue, folded behind "+N
 // more". Rename and delete run at most once at a time; a refusal keeps the learner's input and
-// shows its sentence. A new summary of the same subject keeps the card's states.
-class CompactSubjectCard : public QWidget {
+// shows its sentence. A new summary of the same subject keeps the card's states. The card is the
+// rounded group its one row lies in.
+class CompactSubjectCard : public SorvelRowGroup {
     Q_OBJECT
 public:
     // The outcome of a change: null when it worked.
@@ -76,7 +78,7 @@ public:
 private:
     void rebuild();
     QWidget* makeHeader();
-    QWidget* makeStateArea(const CompactSubjectCardValues& values);
+    QVBoxLayout* makeStateArea(const CompactSubjectCardValues& values);
     QWidget* makeTaskRow(const PlannerHomeTaskSummary& task);
     void renderRenameSheet();
 
