@@ -3641,6 +3641,16 @@ protected:
     // sees that it never reaches, the sidebar met more than once on the way round (the content
     // must come whole before or after it), a sheet or dialog left, a field that takes the Tab as
     // text or a widget Tab cannot leave.
+    // A visible focus ring round `control` (or round the chrome it sits in).
+    static bool ringedNow(const QWidget* control)
+    {
+        const QRect place(control->mapTo(control->window(), QPoint()), control->size());
+        for (QWidget* ring : control->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
+            if (ring->isVisible() && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(place))
+                return true;
+        return false;
+    }
+
     QStringList missedByTab()
     {
         // A screen may draw the control again while Tab goes round (its part changed).
@@ -3703,6 +3713,9 @@ protected:
                 break;
             reached.insert(now);
             order << now;
+            // Where the keyboard is shows: its ring goes round it.
+            if (!ringedNow(now))
+                missed << QStringLiteral("no ring round ") + describedWidget(now);
             // A scrolling page is no stop of its own: Tab goes from control to control, and the
             // page scrolls to each.
             if (qobject_cast<QScrollArea*>(now))
