@@ -328,84 +328,93 @@ TEST_F(MarkdownViews, TextsGrowAndPushDownWhenTheirFormulasArriveLate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Formulas no earlier run has typeset, so none is in a cache, and taller than the text.
-        const QString tag = QString::number(QRandomGenerator::global()->generate());
-        const QString tall = "$\\begin{matrix}a\\\\b\\\\c\\end{matrix}_{" + tag + "}$";
-        const QString markdown = "Before " + tall + " the list.\n\n- first " + tall + " item\n- second $x_{" + tag +
-                                 "}$ item, long enough to wrap " + tall + " at this width\n\n1. numbered " + tall +
-                                 "\n\nAfter the list.";
-        auto* text = new MarkdownText(markdown, TextStyle::body, Weight::regular, theme.textPrimary, theme);
-        std::unique_ptr<QWidget> window;
-        SorvelLazyColumn* column = nullptr;
-        QWidget* below = nullptr;
-        if (c.inLazyColumn) {
-            auto* area = new QScrollArea;
-            window.reset(area);
-            area->setWidgetResizable(true);
-            auto* page = new QWidget;
-            auto* pageColumn = new QVBoxLayout(page);
-            column = new SorvelLazyColumn;
-            column->setSpacing(8);
-            pageColumn->addWidget(column);
-            pageColumn->addStretch();
-            area->setWidget(page);
-            column->setRows({"text", "below"}, [&](qsizetype index) -> QWidget* {
-                if (index == 1)
-                    return below = new QLabel("below");
-                auto* row = new QWidget;
-                auto* rowColumn = new QVBoxLayout(row);
-                rowColumn->setContentsMargins(12, 10, 12, 10);
-                rowColumn->addWidget(text);
-                return row;
-            });
-        } else {
-            window = std::make_unique<QWidget>();
-            auto* windowColumn = new QVBoxLayout(window.get());
-            windowColumn->addWidget(text);
-            windowColumn->addStretch();
-        }
-        // Wide enough for a formula's source to fit on one line: its image is taller.
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(waitFor([&] { return !column || column->madeCount() == 2; }));
-        const auto inlines = text->findChildren<MarkdownInlineText*>();
-        ASSERT_EQ(inlines.size(), 5);
-        for (const auto* view : inlines)
-            ASSERT_EQ(view->shownFormulaCount(), 0) << "typeset before the text was measured";
-        if (c.hiddenWhileTypesetting)
-            window->hide();
-        const auto allShown = [&] {
-            return std::all_of(inlines.begin(), inlines.end(), [](const MarkdownInlineText* view) {
-                return view->shownFormulaCount() == view->text().count(u'$') / 2;
-            });
-        };
-        ASSERT_TRUE(waitFor(allShown));
-        window->show();
-        // Each text as high as it needs at its width and no higher, each below the one before, the
-        // row below the text's row below all of it.
-        const auto fault = [&]() -> QString {
-            for (qsizetype k = 0; k < inlines.size(); ++k) {
-                const MarkdownInlineText* view = inlines[k];
-                if (view->height() != view->heightForWidth(view->width()))
-                    return QString("text %1 is %2 high, needs %3").arg(k).arg(view->height()).arg(view->heightForWidth(view->width()));
-                if (k > 0) {
-                    const int top = view->mapTo(window.get(), QPoint(0, 0)).y();
-                    const MarkdownInlineText* before = inlines[k - 1];
-                    const int end = before->mapTo(window.get(), QPoint(0, before->height())).y();
-                    if (top < end)
-                        return QString("text %1 starts at %2, over the end of the one before at %3").arg(k).arg(top).arg(end);
+        // A busy machine may typeset the formulas before the text is first measured (the lazy
+        // column makes its rows over a few turns): the case starts again with new ones.
+        for (int attempt = 0;; ++attempt) {
+            // Formulas no earlier run has typeset, so none is in a cache, and taller than the text.
+            const QString tag = QString::number(QRandomGenerator::global()->generate());
+            const QString tall = "$\\begin{matrix}a\\\\b\\\\c\\end{matrix}_{" + tag + "}$";
+            const QString markdown = "Before " + tall + " the list.\n\n- first " + tall + " item\n- second $x_{" + tag +
+                                     "}$ item, long enough to wrap " + tall + " at this width\n\n1. numbered " + tall +
+                                     "\n\nAfter the list.";
+            auto* text = new MarkdownText(markdown, TextStyle::body, Weight::regular, theme.textPrimary, theme);
+            std::unique_ptr<QWidget> window;
+            SorvelLazyColumn* column = nullptr;
+            QWidget* below = nullptr;
+            if (c.inLazyColumn) {
+                auto* area = new QScrollArea;
+                window.reset(area);
+                area->setWidgetResizable(true);
+                auto* page = new QWidget;
+                auto* pageColumn = new QVBoxLayout(page);
+                column = new SorvelLazyColumn;
+                column->setSpacing(8);
+                pageColumn->addWidget(column);
+                pageColumn->addStretch();
+                area->setWidget(page);
+                column->setRows({"text", "below"}, [&](qsizetype index) -> QWidget* {
+                    if (index == 1)
+                        return below = new QLabel("below");
+                    auto* row = new QWidget;
+                    auto* rowColumn = new QVBoxLayout(row);
+                    rowColumn->setContentsMargins(12, 10, 12, 10);
+                    rowColumn->addWidget(text);
+                    return row;
+                });
+            } else {
+                window = std::make_unique<QWidget>();
+                auto* windowColumn = new QVBoxLayout(window.get());
+                windowColumn->addWidget(text);
+                windowColumn->addStretch();
+            }
+            // Wide enough for a formula's source to fit on one line: its image is taller.
+            window->resize(1000, 700);
+            window->show();
+            ASSERT_TRUE(waitFor([&] { return !column || column->madeCount() == 2; }));
+            const auto inlines = text->findChildren<MarkdownInlineText*>();
+            ASSERT_EQ(inlines.size(), 5);
+            const bool typesetEarly =
+                std::any_of(inlines.begin(), inlines.end(), [](const MarkdownInlineText* view) { return view->shownFormulaCount() > 0; });
+            if (typesetEarly && attempt < 3)
+                continue;
+            for (const auto* view : inlines)
+                ASSERT_EQ(view->shownFormulaCount(), 0) << "typeset before the text was measured";
+            if (c.hiddenWhileTypesetting)
+                window->hide();
+            const auto allShown = [&] {
+                return std::all_of(inlines.begin(), inlines.end(), [](const MarkdownInlineText* view) {
+                    return view->shownFormulaCount() == view->text().count(u'$') / 2;
+                });
+            };
+            ASSERT_TRUE(waitFor(allShown));
+            window->show();
+            // Each text as high as it needs at its width and no higher, each below the one before, the
+            // row below the text's row below all of it.
+            const auto fault = [&]() -> QString {
+                for (qsizetype k = 0; k < inlines.size(); ++k) {
+                    const MarkdownInlineText* view = inlines[k];
+                    if (view->height() != view->heightForWidth(view->width()))
+                        return QString("text %1 is %2 high, needs %3").arg(k).arg(view->height()).arg(view->heightForWidth(view->width()));
+                    if (k > 0) {
+                        const int top = view->mapTo(window.get(), QPoint(0, 0)).y();
+                        const MarkdownInlineText* before = inlines[k - 1];
+                        const int end = before->mapTo(window.get(), QPoint(0, before->height())).y();
+                        if (top < end)
+                            return QString("text %1 starts at %2, over the end of the one before at %3").arg(k).arg(top).arg(end);
+                    }
                 }
-            }
-            if (below) {
-                const QWidget* last = inlines.last();
-                const int end = last->mapTo(below->parentWidget(), QPoint(0, last->height())).y();
-                if (below->y() < end)
-                    return QString("the next row starts at %1, over the text ending at %2").arg(below->y()).arg(end);
-            }
-            return {};
-        };
-        waitFor([&] { return fault().isEmpty(); }, 2000);
-        EXPECT_EQ(fault().toStdString(), "");
+                if (below) {
+                    const QWidget* last = inlines.last();
+                    const int end = last->mapTo(below->parentWidget(), QPoint(0, last->height())).y();
+                    if (below->y() < end)
+                        return QString("the next row starts at %1, over the text ending at %2").arg(below->y()).arg(end);
+                }
+                return {};
+            };
+            waitFor([&] { return fault().isEmpty(); }, 2000);
+            EXPECT_EQ(fault().toStdString(), "");
+            break;
+        }
     }
 }
 
