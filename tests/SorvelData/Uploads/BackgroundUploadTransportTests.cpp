@@ -106,6 +106,9 @@ qsizetype processThreads() { return QDir(QStringLiteral("/proc/self/task")).entr
 // event thread with the first event (a listing's answer), its workers with the first part.
 TEST(BackgroundUploadTransportThreads, StartWithTheFirstEventOrPart)
 {
+    // The thread sanitizer's runtime starts one of its own with the process's first other thread:
+    // a thread started and ended first leaves it in the count before.
+    std::thread([] {}).join();
     const qsizetype before = processThreads();
     {
         BackgroundUploadTransport idle(BackgroundUploadTransport::sessionIdentifier(std::nullopt), true);
