@@ -3436,11 +3436,24 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             for (SymbolView* symbol : window->findChildren<SymbolView*>())
                 symbols.emplace_back(symbol, symbol->size());
+        // Nor is a shown button's place or size (a switch once narrowed the buttons a screen had
+        // set across their card).
+        std::vector<std::pair<QPointer<QWidget>, QRect>> shownWidgets;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (SorvelButton* widget : window->findChildren<SorvelButton*>())
+                    if (widget->isVisible())
+                        shownWidgets.emplace_back(widget, QRect(widget->mapTo(widget->window(), QPoint()), widget->size()));
         AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
         lookAtThePaint(dark ? "switched to light" : "switched to dark");
         for (const auto& [symbol, size] : symbols)
             if (symbol)
                 EXPECT_EQ(symbol->size(), size) << qPrintable(symbol->objectName());
+        QStringList moved;
+        for (const auto& [widget, place] : shownWidgets)
+            if (widget && widget->isVisible() && QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) != place)
+                moved << describedWidget(widget) + QStringLiteral(" %1,%2 %3x%4 -> %5,%6 %7x%8").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()).arg(widget->mapTo(widget->window(), QPoint()).x()).arg(widget->mapTo(widget->window(), QPoint()).y()).arg(widget->width()).arg(widget->height());
+        EXPECT_EQ(moved, QStringList{}) << "buttons the switch moved or resized";
         AppearanceSetting::shared().setAppearance(shown);
         lookAtThePaint("switched back");
     }

@@ -129,7 +129,10 @@ TEST_F(ButtonTest, AButtonsContentsMarginsAreRoomAroundIt)
         SCOPED_TRACE(which);
         const std::unique_ptr<SorvelButton> bare = made(which);
         const std::unique_ptr<SorvelButton> padded = made(which);
+        padded->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); // a card's action across it
         padded->setContentsMargins(margins);
+        EXPECT_EQ(padded->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding) << "the caller's policy stays";
+        padded->setSizePolicy(bare->sizePolicy());
         EXPECT_EQ(padded->sizeHint(), bare->sizeHint().grownBy(margins));
         EXPECT_EQ(padded->minimumSizeHint(), bare->minimumSizeHint().grownBy(margins));
         EXPECT_TRUE(drawn(*padded, QPoint(40, 40)) == drawn(*bare, QPoint(40 + margins.left(), 40 + margins.top())));
@@ -204,6 +207,16 @@ TEST_F(ButtonTest, ColoursRecomputeWhenTheAppearanceChanges)
     SorvelButton primary(QStringLiteral("Start"), SorvelPrimaryButtonStyle{});
     EXPECT_COLOR_NEAR(renderOnPage(primary).pixelColor(40 + 4, 40 + primary.sizeHint().height() / 2),
                       C::tint().resolve(Theme::ColorScheme::dark));
+
+    // A size policy the caller set (a card's action across the card) outlasts the switch; one the
+    // look gives follows the look.
+    SorvelButton across(QStringLiteral("Change"), SorvelSecondaryButtonStyle{});
+    across.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SorvelButton row(QStringLiteral("Settings"), SorvelActionRowButtonStyle{});
+    const QSizePolicy rowPolicy = row.sizePolicy();
+    setScheme(Theme::ColorScheme::light);
+    EXPECT_EQ(across.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(row.sizePolicy(), rowPolicy);
 }
 
 // The button at 40,40 on a sand-coloured page (the shadow falls on a colour, not white), with its own

@@ -279,13 +279,13 @@ void SorvelButton::refresh()
     }
     if (current.fixedSize)
         setFixedSize(current.fixedSize->toSize().grownBy(contentsMargins()));
-    setSizePolicy(current.fullWidth || current.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed,
-                  current.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    if (hasHeightForWidth()) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
+    QSizePolicy wanted(current.fullWidth || current.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                       current.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    wanted.setHeightForWidth(hasHeightForWidth());
+    // A policy the caller set (a card's action across the card) outlasts a change of appearance.
+    if (!lookPolicy_ || sizePolicy() == *lookPolicy_)
+        setSizePolicy(wanted);
+    lookPolicy_ = wanted;
     updateGeometry();
     update();
 }
@@ -294,8 +294,13 @@ void SorvelButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
         update();
-    if (event->type() == QEvent::ContentsRectChange)
-        refresh();
+    if (event->type() == QEvent::ContentsRectChange) {
+        // Only the size: a size policy the caller set stays.
+        if (const ButtonLook current = look(); current.fixedSize)
+            setFixedSize(current.fixedSize->toSize().grownBy(contentsMargins()));
+        updateGeometry();
+        update();
+    }
     QAbstractButton::changeEvent(event);
 }
 

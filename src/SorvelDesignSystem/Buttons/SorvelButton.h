@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QMarginsF>
 #include <QPointer>
+#include <QSizePolicy>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -131,6 +132,7 @@ private:
     QWidget* content_ = nullptr;
     QPointer<SorvelButtonShadow> shadow_;
     bool default_ = false;
+    std::optional<QSizePolicy> lookPolicy_; // the size policy the look last gave
 };
 
 // The look of each named style (what SorvelButton draws for it).
