@@ -271,6 +271,36 @@ QStringList textsOffTheirRowsLine(QWidget* window)
             }
         }
     }
+    // A column of texts (a title and its detail) given a row's height stands its texts at its top:
+    // beside a part the row centres, they stand above it.
+    for (ThemedText* text : window->findChildren<ThemedText*>()) {
+        if (text->metaObject() != &ThemedText::staticMetaObject || !text->isVisible() || text->window() != window ||
+            text->text().trimmed().isEmpty())
+            continue;
+        auto* column = qobject_cast<QBoxLayout*>(layoutHolding(text));
+        QWidget* box = text->parentWidget();
+        if (!column || (column->direction() != QBoxLayout::TopToBottom && column->direction() != QBoxLayout::BottomToTop) ||
+            !box || box->layout() != column || column->alignment() != Qt::Alignment())
+            continue;
+        auto* row = qobject_cast<QBoxLayout*>(layoutHolding(box));
+        if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+            continue;
+        const int used = column->totalHeightForWidth(box->width()) > 0 ? column->totalHeightForWidth(box->width())
+                                                                          : column->totalSizeHint().height();
+        if (box->height() - used < 4 || off.contains(described(text)))
+            continue;
+        for (int i = 0; i < row->count(); ++i) {
+            const QWidget* other = row->itemAt(i)->widget();
+            if (!other || other == box || !other->isVisible() || qobject_cast<const ThemedText*>(other))
+                continue;
+            const QRect place = other->geometry();
+            if (std::abs(place.center().y() - box->geometry().center().y()) <= 1 && place.height() < box->height() - 3) {
+                off << described(text) + QStringLiteral(" \"") + text->text().left(40) +
+                           QStringLiteral("\" at the top of a column beside ") + described(other);
+                break;
+            }
+        }
+    }
     return off;
 }
 

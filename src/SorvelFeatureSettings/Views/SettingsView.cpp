@@ -163,7 +163,8 @@ void SettingsView::addSwitch(QVBoxLayout* column, const QString& title, const st
     QList<QWidget*> labels{new ThemedText(title, [] { return T::subheadline().font(); }, C::textPrimary())};
     if (detail)
         labels << new ThemedText(*detail, [] { return T::caption().font(); }, C::textSecondary());
-    line->addWidget(columnOf(labels, 4), 1);
+    // At the row's middle beside the switch, as a title without its detail is shorter than the row.
+    line->addWidget(columnOf(labels, 4), 1, Qt::AlignVCenter);
     auto* toggle = new QCheckBox;
     toggle->setObjectName(name);
     toggle->setAccessibleName(title);
