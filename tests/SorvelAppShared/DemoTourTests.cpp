@@ -3449,10 +3449,12 @@ protected:
         for (const auto& [symbol, size] : symbols)
             if (symbol)
                 EXPECT_EQ(symbol->size(), size) << qPrintable(symbol->objectName());
+        const auto placeOf = [](const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+        const auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
         QStringList moved;
         for (const auto& [widget, place] : shownWidgets)
-            if (widget && widget->isVisible() && QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) != place)
-                moved << describedWidget(widget) + QStringLiteral(" %1,%2 %3x%4 -> %5,%6 %7x%8").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()).arg(widget->mapTo(widget->window(), QPoint()).x()).arg(widget->mapTo(widget->window(), QPoint()).y()).arg(widget->width()).arg(widget->height());
+            if (widget && widget->isVisible() && placeOf(widget) != place)
+                moved << describedWidget(widget) + QLatin1Char(' ') + text(place) + QStringLiteral(" -> ") + text(placeOf(widget));
         EXPECT_EQ(moved, QStringList{}) << "buttons the switch moved or resized";
         AppearanceSetting::shared().setAppearance(shown);
         lookAtThePaint("switched back");
