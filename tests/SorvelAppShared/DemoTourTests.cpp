@@ -77,6 +77,16 @@ using namespace sorvel::testing;
 
 namespace {
 
+// A visible focus ring round `control` (or round the chrome it sits in).
+bool ringedNow(const QWidget* control)
+{
+    const QRect place(control->mapTo(control->window(), QPoint()), control->size());
+    for (QWidget* ring : control->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
+        if (ring->isVisible() && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(place))
+            return true;
+    return false;
+}
+
 // Every message at warning level or above, from Qt or from us. The app's own event log (categories
 // under "app.sorvel.") reports states the demo meets on purpose and is kept apart.
 class MessageTrap {
@@ -545,14 +555,7 @@ public:
             const QWidget* focus = QApplication::focusWidget();
             return focus && focus->objectName() == toggle && focus->isVisible();
         };
-        const auto ringed = [&] {
-            const QWidget* focus = QApplication::focusWidget();
-            for (QWidget* ring : root->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
-                if (focus && ring->isVisible() && QRect(ring->mapTo(root->window(), QPoint()), ring->size())
-                                                      .contains(QRect(focus->mapTo(root->window(), QPoint()), focus->size())))
-                    return true;
-            return false;
-        };
+        const auto ringed = [] { return QApplication::focusWidget() && ringedNow(QApplication::focusWidget()); };
         for (const char* shown : {"Show less", "+1 more"}) {
             waitFor(toggle)->setFocus(Qt::TabFocusReason);
             press(Qt::Key_Tab);
@@ -3656,16 +3659,6 @@ protected:
     // sees that it never reaches, the sidebar met more than once on the way round (the content
     // must come whole before or after it), a sheet or dialog left, a field that takes the Tab as
     // text or a widget Tab cannot leave.
-    // A visible focus ring round `control` (or round the chrome it sits in).
-    static bool ringedNow(const QWidget* control)
-    {
-        const QRect place(control->mapTo(control->window(), QPoint()), control->size());
-        for (QWidget* ring : control->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
-            if (ring->isVisible() && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(place))
-                return true;
-        return false;
-    }
-
     QStringList missedByTab()
     {
         // A screen may draw the control again while Tab goes round (its part changed).

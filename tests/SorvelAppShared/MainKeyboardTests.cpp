@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -26,29 +27,43 @@ SorvelButton* named(const char* name, QBoxLayout* layout)
     return button;
 }
 
+// The main view: a sidebar beside the current screen, its keyboard kept by a MainKeyboard once shown.
+struct MainView {
+    QWidget view;
+    QWidget* sidebar = new QWidget;
+    QWidget* screen = new QWidget;
+    QVBoxLayout* sideColumn = new QVBoxLayout(sidebar);
+    QVBoxLayout* column = new QVBoxLayout(screen);
+    std::optional<MainKeyboard> keyboard;
+
+    MainView()
+    {
+        auto* row = new QHBoxLayout(&view);
+        row->addWidget(sidebar);
+        row->addWidget(screen);
+    }
+    bool show()
+    {
+        keyboard.emplace(&view, sidebar, [this] { return screen; });
+        view.resize(600, 400);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        return QTest::qWaitForWindowActive(&view);
+    }
+};
+
 TEST(MainKeyboard, AControlMadeAgainKeepsTheKeyboardAndOneGoneHandsItOn)
 {
-    QWidget view;
-    auto* row = new QHBoxLayout(&view);
-    auto* sidebar = new QWidget;
-    auto* sideColumn = new QVBoxLayout(sidebar);
-    named("side.first", sideColumn);
-    auto* screen = new QWidget;
-    auto* column = new QVBoxLayout(screen);
-    row->addWidget(sidebar);
-    row->addWidget(screen);
-    named("screen.first", column);
-    SorvelButton* rowButton = named("screen.row.2", column);
-    named("screen.last", column);
-    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
-    view.resize(600, 400);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    MainView main;
+    named("side.first", main.sideColumn);
+    named("screen.first", main.column);
+    SorvelButton* rowButton = named("screen.row.2", main.column);
+    named("screen.last", main.column);
+    ASSERT_TRUE(main.show());
 
     rowButton->setFocus(Qt::TabFocusReason);
     delete rowButton;
-    SorvelButton* again = named("screen.row.2", column);
+    SorvelButton* again = named("screen.row.2", main.column);
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), again) << qPrintable(QApplication::focusWidget()->objectName());
@@ -56,36 +71,25 @@ TEST(MainKeyboard, AControlMadeAgainKeepsTheKeyboardAndOneGoneHandsItOn)
     delete again;
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "gone for good: the keyboard stays in the screen, "
-                                                                    << qPrintable(QApplication::focusWidget()->objectName());
-
+    EXPECT_TRUE(main.screen->isAncestorOf(QApplication::focusWidget()))
+        << "gone for good: the keyboard stays in the screen, " << qPrintable(QApplication::focusWidget()->objectName());
 }
 
 // A screen with nothing shown to take the keyboard for a moment (drawing itself again after a sheet
 // went): the control of the lost one's name takes it once it shows.
 TEST(MainKeyboard, AKeyboardLostWhileTheScreenDrawsItselfAgainComesBackToIt)
 {
-    QWidget view;
-    auto* row = new QHBoxLayout(&view);
-    auto* sidebar = new QWidget;
-    auto* screen = new QWidget;
-    auto* column = new QVBoxLayout(screen);
-    row->addWidget(sidebar);
-    row->addWidget(screen);
+    MainView main;
     auto* part = new QWidget;
-    column->addWidget(part);
+    main.column->addWidget(part);
     SorvelButton* add = named("screen.add", new QVBoxLayout(part));
-    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
-    view.resize(600, 400);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(main.show());
 
     add->setFocus(Qt::TabFocusReason);
     delete part;
     ASSERT_EQ(QApplication::focusWidget(), nullptr) << "nothing else takes it meanwhile";
     SorvelButton* again = nullptr;
-    QTimer::singleShot(80, screen, [&] { again = named("screen.add", column); });
+    QTimer::singleShot(80, main.screen, [&] { again = named("screen.add", main.column); });
     EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), again);
@@ -96,26 +100,16 @@ TEST(MainKeyboard, AKeyboardLostWhileTheScreenDrawsItselfAgainComesBackToIt)
 // and its card drawn again).
 TEST(MainKeyboard, AControlMadeAgainThatShowsAtTheNextTurnTakesTheKeyboard)
 {
-    QWidget view;
-    auto* row = new QHBoxLayout(&view);
-    auto* sidebar = new QWidget;
-    auto* screen = new QWidget;
-    auto* column = new QVBoxLayout(screen);
-    row->addWidget(sidebar);
-    row->addWidget(screen);
-    named("screen.first", column);
-    SorvelButton* toggle = named("screen.toggle", column);
-    MainKeyboard keyboard(&view, sidebar, [screen] { return screen; });
-    view.resize(600, 400);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    MainView main;
+    named("screen.first", main.column);
+    SorvelButton* toggle = named("screen.toggle", main.column);
+    ASSERT_TRUE(main.show());
 
     toggle->setFocus(Qt::TabFocusReason);
     delete toggle;
     auto* again = new SorvelButton(QStringLiteral("Show less"), SorvelSecondaryButtonStyle{});
     again->setObjectName(QStringLiteral("screen.toggle"));
-    column->addWidget(again);
+    main.column->addWidget(again);
     ASSERT_FALSE(again->isVisible()) << "Qt shows it at its next turn";
     EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
     EXPECT_EQ(QApplication::focusWidget(), again);

@@ -25,6 +25,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace sorvel::testing {
@@ -240,6 +241,30 @@ QStringList unreadableTexts(QWidget* window, const QImage& shown)
     return unreadable;
 }
 
+namespace {
+
+// The box layout that holds `widget`, when it runs along `orientation`.
+QBoxLayout* lineHolding(const QWidget* widget, Qt::Orientation orientation)
+{
+    auto* line = qobject_cast<QBoxLayout*>(layoutHolding(widget));
+    const bool horizontal = line && (line->direction() == QBoxLayout::LeftToRight || line->direction() == QBoxLayout::RightToLeft);
+    return line && horizontal == (orientation == Qt::Horizontal) ? line : nullptr;
+}
+
+// The first shown part of `row` other than `besides` that is no text (texts side by side share
+// their placing) and for which `off` holds.
+const QWidget* partOf(const QBoxLayout* row, const QWidget* besides, const std::function<bool(const QRect&)>& off)
+{
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget* other = row->itemAt(i)->widget();
+        if (other && other != besides && other->isVisible() && !qobject_cast<const ThemedText*>(other) && off(other->geometry()))
+            return other;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QStringList textsOffTheirRowsLine(QWidget* window)
 {
     QStringList off;
@@ -248,58 +273,39 @@ QStringList textsOffTheirRowsLine(QWidget* window)
         if (text->metaObject() != &ThemedText::staticMetaObject || !text->isVisible() || text->window() != window ||
             text->text().trimmed().isEmpty() || !text->parentWidget())
             continue;
-        const QRect box = text->contentsRect().translated(text->pos());
-        const QRect lines = text->linesRect().translated(text->pos());
-        if (box.height() - lines.height() < 4)
-            continue;
-        auto* row = qobject_cast<QBoxLayout*>(layoutHolding(text));
-        if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
-            continue;
-        for (int i = 0; i < row->count(); ++i) {
-            // Texts side by side share their placing.
-            const QWidget* other = row->itemAt(i)->widget();
-            if (!other || other == text || !other->isVisible() || qobject_cast<const ThemedText*>(other))
+        const QString named = described(text) + QStringLiteral(" \"") + text->text().left(40) + QLatin1Char('"');
+        // In a row: its lines off the middle where the row's parts are centred, or off the top where
+        // they stand at the top.
+        if (const QBoxLayout* row = lineHolding(text, Qt::Horizontal)) {
+            const QRect box = text->contentsRect().translated(text->pos());
+            const QRect lines = text->linesRect().translated(text->pos());
+            if (box.height() - lines.height() < 4)
                 continue;
-            const QRect place = other->geometry();
-            const bool atMiddle = std::abs(place.center().y() - box.center().y()) <= 1;
-            const bool atTop = std::abs(place.top() - box.top()) <= 1 && place.height() < box.height() - 3;
-            if ((atMiddle && std::abs(place.center().y() - lines.center().y()) >= 3) ||
-                (atTop && lines.top() - box.top() >= 3)) {
-                off << described(text) + QStringLiteral(" \"") + text->text().left(40) + QStringLiteral("\" beside ") +
-                           described(other);
-                break;
-            }
-        }
-    }
-    // A column of texts (a title and its detail) given a row's height stands its texts at its top:
-    // beside a part the row centres, they stand above it.
-    for (ThemedText* text : window->findChildren<ThemedText*>()) {
-        if (text->metaObject() != &ThemedText::staticMetaObject || !text->isVisible() || text->window() != window ||
-            text->text().trimmed().isEmpty())
+            const QWidget* other = partOf(row, text, [&](const QRect& place) {
+                const bool atMiddle = std::abs(place.center().y() - box.center().y()) <= 1;
+                const bool atTop = std::abs(place.top() - box.top()) <= 1 && place.height() < box.height() - 3;
+                return (atMiddle && std::abs(place.center().y() - lines.center().y()) >= 3) ||
+                       (atTop && lines.top() - box.top() >= 3);
+            });
+            if (other)
+                off << named + QStringLiteral(" beside ") + described(other);
             continue;
-        auto* column = qobject_cast<QBoxLayout*>(layoutHolding(text));
+        }
+        // In a column (a title and its detail) given a row's height: its texts at the column's top,
+        // above a part the row centres.
         QWidget* box = text->parentWidget();
-        if (!column || (column->direction() != QBoxLayout::TopToBottom && column->direction() != QBoxLayout::BottomToTop) ||
-            !box || box->layout() != column || column->alignment() != Qt::Alignment())
+        const QBoxLayout* column = lineHolding(text, Qt::Vertical);
+        const QBoxLayout* row = lineHolding(box, Qt::Horizontal);
+        if (!column || !row || box->layout() != column || column->alignment() != Qt::Alignment())
             continue;
-        auto* row = qobject_cast<QBoxLayout*>(layoutHolding(box));
-        if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+        const int forWidth = column->totalHeightForWidth(box->width());
+        if (box->height() - (forWidth > 0 ? forWidth : column->totalSizeHint().height()) < 4)
             continue;
-        const int used = column->totalHeightForWidth(box->width()) > 0 ? column->totalHeightForWidth(box->width())
-                                                                          : column->totalSizeHint().height();
-        if (box->height() - used < 4 || off.contains(described(text)))
-            continue;
-        for (int i = 0; i < row->count(); ++i) {
-            const QWidget* other = row->itemAt(i)->widget();
-            if (!other || other == box || !other->isVisible() || qobject_cast<const ThemedText*>(other))
-                continue;
-            const QRect place = other->geometry();
-            if (std::abs(place.center().y() - box->geometry().center().y()) <= 1 && place.height() < box->height() - 3) {
-                off << described(text) + QStringLiteral(" \"") + text->text().left(40) +
-                           QStringLiteral("\" at the top of a column beside ") + described(other);
-                break;
-            }
-        }
+        const QWidget* other = partOf(row, box, [&](const QRect& place) {
+            return std::abs(place.center().y() - box->geometry().center().y()) <= 1 && place.height() < box->height() - 3;
+        });
+        if (other)
+            off << named + QStringLiteral(" at the top of a column beside ") + described(other);
     }
     return off;
 }

@@ -20,13 +20,14 @@ namespace {
 using ButtonTest = testing::DesignSystemTest;
 namespace C = Theme::Colors;
 
-// The button drawn on a white page with room around it (shadows fall outside the button).
-QImage renderOnPage(SorvelButton& button)
+// The button drawn on a white page with room around it (shadows fall outside the button), at
+// `at` on a page of `pageSize` (by default its size and 40 on every side).
+QImage renderOnPage(SorvelButton& button, QPoint at = QPoint(40, 40), QSize pageSize = QSize())
 {
     QWidget page;
-    page.resize(button.sizeHint() + QSize(80, 80));
+    page.resize(pageSize.isValid() ? pageSize : button.sizeHint() + QSize(80, 80));
     button.setParent(&page);
-    button.move(40, 40);
+    button.move(at);
     button.resize(button.sizeHint());
     page.show();
     QImage image(page.size(), QImage::Format_ARGB32);
@@ -91,19 +92,7 @@ TEST_F(ButtonTest, SizesFollowPaddingAndMinimums)
 TEST_F(ButtonTest, AButtonsContentsMarginsAreRoomAroundIt)
 {
     const QMargins margins(4, 6, 10, 2);
-    const auto drawn = [](SorvelButton& button, QPoint at) {
-        QWidget page;
-        page.resize(240, 140);
-        button.setParent(&page);
-        button.move(at);
-        button.resize(button.sizeHint());
-        page.show();
-        QImage image(page.size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        button.setParent(nullptr);
-        return image;
-    };
+    const auto drawn = [](SorvelButton& button, QPoint at) { return renderOnPage(button, at, QSize(240, 140)); };
     const auto made = [](int which) {
         switch (which) {
         case 0: return std::make_unique<SorvelButton>(QStringLiteral("Later"), SorvelSecondaryButtonStyle{});

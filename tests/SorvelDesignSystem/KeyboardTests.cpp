@@ -436,6 +436,15 @@ TEST_F(KeyboardTest, TheWindowTakesTheKeyboardBackWhenADialogClosesOrItsNativeWi
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after its native window was made again";
 }
 
+// The focus ring `window` shows, if any.
+QWidget* shownRing(const QWidget& window)
+{
+    for (QWidget* w : window.findChildren<QWidget*>("sorvel.focusRing"))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
 TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
 {
     QWidget window;
@@ -450,12 +459,7 @@ TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
     window.resize(400, 300);
     window.show();
     QApplication::setActiveWindow(&window);
-    const auto ring = [&]() -> QWidget* {
-        for (QWidget* w : window.findChildren<QWidget*>("sorvel.focusRing"))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    };
+    const auto ring = [&] { return shownRing(window); };
 
     field->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ring(), nullptr) << "focus from a click has no ring";
@@ -506,12 +510,7 @@ TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
     window.resize(400, 300);
     window.show();
     QApplication::setActiveWindow(&window);
-    const auto ring = [&]() -> QWidget* {
-        for (QWidget* w : window.findChildren<QWidget*>("sorvel.focusRing"))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    };
+    const auto ring = [&] { return shownRing(window); };
 
     first->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(first, Qt::Key_Tab);
