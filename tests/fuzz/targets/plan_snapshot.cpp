@@ -1,11 +1,13 @@
-// The plan snapshot and task ids over any input: an even first byte reads the rest as a snapshot
-// (JSON), which written back reads the same, and which reads from the bytes (through a parsed tree)
-// exactly as from Qt's value, errors included; an odd one reads it as two task ids (UTF-16, split
-// at the first line feed), whose keys are trimmed, composed and few, and whose matching is
-// symmetric and reflexive.
+// The plan snapshot, the planner home and task ids over any input. A first byte of 0 modulo 4
+// reads the rest as a snapshot (JSON), which written back reads the same; 2 modulo 4 reads it as
+// the planner home (the dashboard's cache, many fields of many records); each reads from the bytes
+// (through a parsed tree, its fields found in one walk) exactly as from Qt's value, errors
+// included. An odd one reads it as two task ids (UTF-16, split at the first line feed), whose keys
+// are trimmed, composed and few, and whose matching is symmetric and reflexive.
 #include "FuzzSupport.h"
 
 #include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlannerHome.h"
 #include "SorvelDomain/Plan/PlanTaskIdentity.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -13,31 +15,40 @@ using namespace sorvel;
 
 namespace {
 
-void snapshot(const QByteArray& bytes)
+// The record read from the bytes and from Qt's value of them: the same, or the same error.
+template <class Record>
+std::optional<Record> readBothWays(const QByteArray& bytes)
 {
     const std::optional<QJsonValue> value = json::parse(bytes);
-    std::optional<SubjectPlanSnapshot> fromBytes;
+    std::optional<Record> fromBytes;
     QString bytesError;
     try {
-        fromBytes = json::decodeBytes<SubjectPlanSnapshot>(bytes);
+        fromBytes = json::decodeBytes<Record>(bytes);
     } catch (const DecodingError& error) {
         bytesError = error.description();
     }
     if (!value) {
         FUZZ_CHECK(!json::Tree::parse(bytes));
         FUZZ_CHECK(!fromBytes);
-        return;
+        return std::nullopt;
     }
-    std::optional<SubjectPlanSnapshot> read;
+    std::optional<Record> read;
     try {
-        read = SubjectPlanSnapshot::fromJson(*value);
+        read = Record::fromJson(*value);
     } catch (const DecodingError& error) {
         FUZZ_CHECK(!fromBytes && bytesError == error.description());
-        return;
+        return std::nullopt;
     }
     FUZZ_CHECK(fromBytes == read);
-    FUZZ_CHECK(fuzz::survivesJson(*read));
-    FUZZ_CHECK(SubjectPlanSnapshot::fromJson(read->toJson()) == *read);
+    return read;
+}
+
+void snapshot(const QByteArray& bytes)
+{
+    if (const std::optional<SubjectPlanSnapshot> read = readBothWays<SubjectPlanSnapshot>(bytes)) {
+        FUZZ_CHECK(fuzz::survivesJson(*read));
+        FUZZ_CHECK(SubjectPlanSnapshot::fromJson(read->toJson()) == *read);
+    }
 }
 
 void checkKeys(const QString& id)
@@ -75,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (data[0] & 1)
         identities(fuzz::utf16(data + 1, size - 1));
+    else if (data[0] & 2)
+        readBothWays<PlannerHomeResponse>(fuzz::bytes(data + 1, size - 1));
     else
         snapshot(fuzz::bytes(data + 1, size - 1));
     return 0;
