@@ -77,12 +77,66 @@ using namespace sorvel::testing;
 
 namespace {
 
-// A visible focus ring round `control` (or round the chrome it sits in).
-bool ringedNow(const QWidget* control)
+// A scroll bar that lies over a page rather than beside it, as the sidebar's does.
+bool liesOverAPage(const QScrollBar* bar)
 {
+    return bar->isVisible() && qobject_cast<const QAbstractScrollArea*>(bar->parentWidget());
+}
+
+// The visible focus ring round `control` (or round the chrome it sits in), round what shows of it
+// beside a scroll bar lying over its page.
+const QWidget* ringRound(const QWidget* control)
+{
+    const QWidget* window = control->window();
+    QRect place(control->mapTo(window, QPoint()), control->size());
+    for (const QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+        const QRect over(bar->mapTo(window, QPoint()), bar->size());
+        if (liesOverAPage(bar) && bar->parentWidget()->isAncestorOf(control) && bar->orientation() == Qt::Vertical
+            && over.intersects(place))
+            place.setRight(std::min(place.right(), over.left() - 1));
+    }
+    for (QWidget* ring : window->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
+        if (ring->isVisible() && QRect(ring->mapTo(window, QPoint()), ring->size()).contains(place))
+            return ring;
+    return nullptr;
+}
+
+bool ringedNow(const QWidget* control) { return ringRound(control); }
+
+// What the views `widget` lies in show of the window, in the window's coordinates.
+QRect shownOf(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    QRect shown = window->rect();
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        shown &= QRect(w->mapTo(window, QPoint()), w->size());
+    return shown;
+}
+
+// Whether `control` lies partly or wholly outside the views it is in, though it would fit.
+bool outOfItsViews(const QWidget* control)
+{
+    const QRect shown = shownOf(control);
     const QRect place(control->mapTo(control->window(), QPoint()), control->size());
-    for (QWidget* ring : control->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
-        if (ring->isVisible() && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(place))
+    return place.width() <= shown.width() && place.height() <= shown.height() && !shown.contains(place);
+}
+
+// Whether part of the ring round `control` cannot be seen while the control itself can: beyond
+// the edge of a view it lies in, or under a scroll bar that lies over the page.
+bool ringCutWhileItsControlShows(const QWidget* control)
+{
+    const QWidget* ring = ringRound(control);
+    if (!ring)
+        return false;
+    const QWidget* window = ring->window();
+    const QRect ringPlace(ring->mapTo(window, QPoint()), ring->size());
+    const QRect shown = shownOf(ring);
+    const QRect controlPlace(control->mapTo(window, QPoint()), control->size());
+    if (shown.contains(controlPlace) && !shown.contains(ringPlace))
+        return true;
+    for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+        if (liesOverAPage(bar) && bar->parentWidget()->isAncestorOf(ring)
+            && QRect(bar->mapTo(window, QPoint()), bar->size()).intersects(ringPlace))
             return true;
     return false;
 }
@@ -3722,8 +3776,12 @@ protected:
             reached.insert(now);
             order << now;
             // Where the keyboard is shows: its ring goes round it.
-            if (!ringedNow(now))
+            if (outOfItsViews(now))
+                missed << describedWidget(now) + QStringLiteral(" is out of view as Tab reaches it");
+            else if (!ringedNow(now))
                 missed << QStringLiteral("no ring round ") + describedWidget(now);
+            else if (ringCutWhileItsControlShows(now))
+                missed << QStringLiteral("the ring round ") + describedWidget(now) + QStringLiteral(" is cut by its view's edge");
             // A scrolling page is no stop of its own: Tab goes from control to control, and the
             // page scrolls to each.
             if (qobject_cast<QScrollArea*>(now))

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -40,9 +41,17 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        for (QWidget* w = target; w && w != parentWidget(); w = w->parentWidget()) {
+        // Up to the window: a scrolled page or a sheet coming in moves the host or what holds it,
+        // and what the views show of the ring moves with them.
+        for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             w->installEventFilter(this);
             watched_ << w;
+            // A bar that lies over the page comes and goes as the page grows and shrinks.
+            if (qobject_cast<QAbstractScrollArea*>(w))
+                for (QScrollBar* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+                    bar->installEventFilter(this);
+                    watched_ << bar;
+                }
         }
         follow();
     }
@@ -121,10 +130,52 @@ private:
             hide();
             return;
         }
-        setGeometry(ringRect(controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)))));
+        const QRect control = controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
+        setGeometry(withinShown(ringRect(control), control));
         show();
         raise();
         update();
+    }
+
+    // A control against the edge of what its host can show (a sidebar row beside the scroll bar
+    // that lies over its page's margin) would lose that side of its ring: there the ring comes in
+    // to the edge, round the control still. Where a view's edge cuts the control itself (scrolled
+    // half out), the ring is cut with it; a bar lying over the page cuts only the ring.
+    QRect withinShown(QRect ring, const QRect& control) const
+    {
+        QWidget* host = parentWidget();
+        QRect shown = host->rect();
+        QRect unbarred = shown;
+        for (const QWidget* w = host; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+            const QWidget* above = w->parentWidget();
+            const QPoint offset = host->mapTo(above, QPoint(0, 0));
+            shown &= above->rect().translated(-offset);
+            if (!qobject_cast<const QAbstractScrollArea*>(above))
+                continue;
+            for (const QScrollBar* bar : above->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+                const QRect over = bar->geometry().translated(-offset);
+                if (!bar->isVisible() || !over.intersects(unbarred))
+                    continue;
+                if (bar->orientation() == Qt::Vertical && over.center().x() > unbarred.center().x())
+                    unbarred.setRight(std::min(unbarred.right(), over.left() - 1));
+                else if (bar->orientation() == Qt::Vertical)
+                    unbarred.setLeft(std::max(unbarred.left(), over.right() + 1));
+                else
+                    unbarred.setBottom(std::min(unbarred.bottom(), over.top() - 1));
+            }
+        }
+        if (control.left() >= shown.left())
+            ring.setLeft(std::max(ring.left(), shown.left()));
+        if (control.right() <= shown.right())
+            ring.setRight(std::min(ring.right(), shown.right()));
+        if (control.top() >= shown.top())
+            ring.setTop(std::max(ring.top(), shown.top()));
+        if (control.bottom() <= shown.bottom())
+            ring.setBottom(std::min(ring.bottom(), shown.bottom()));
+        ring.setLeft(std::max(ring.left(), unbarred.left()));
+        ring.setRight(std::min(ring.right(), unbarred.right()));
+        ring.setBottom(std::min(ring.bottom(), unbarred.bottom()));
+        return ring;
     }
 
     QList<QPointer<QWidget>> watched_;
@@ -236,10 +287,36 @@ private:
             clearRing();
             return;
         }
+        if (tabbed)
+            bringIntoView(target);
         if (ring_ && ring_->target() == target)
             return;
         clearRing();
         ring_ = new FocusRing(target);
+    }
+
+    // Qt's scroll area brings what Tab reaches into view only for Tab pressed inside it (not for
+    // the keyboard coming in from outside, say from the content to the top of the scrolled
+    // sidebar), and a text with a cursor by its cursor line (a page of My copy stayed under the
+    // view's edge): the control comes into view whole, with the room Qt leaves round it, in every
+    // page it lies in, as far as it fits.
+    static void bringIntoView(QWidget* target)
+    {
+        constexpr int room = 50;
+        for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            auto* page = qobject_cast<QScrollArea*>(w);
+            if (!page || !page->widget() || !page->widget()->isAncestorOf(target))
+                continue;
+            const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
+            const QSize shown = page->viewport()->size();
+            const int x = place.width() + 2 * room <= shown.width() ? place.width() / 2 + room : shown.width() / 2;
+            const int y = place.height() + 2 * room <= shown.height() ? place.height() / 2 + room : shown.height() / 2;
+            if (place.width() <= shown.width() && place.height() <= shown.height())
+                page->ensureVisible(place.center().x(), place.center().y(), std::min(x, shown.width() / 2),
+                                    std::min(y, shown.height() / 2));
+            else
+                page->ensureWidgetVisible(target);
+        }
     }
 
     void clearRing()
