@@ -518,6 +518,7 @@ TEST_F(KeyboardTest, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfThePag
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard); // it has a cursor
     text->setPlainText(QStringLiteral("A page of text\nwith lines\nbelow its first"));
     inside->addWidget(text);
+    inside->addSpacing(60); // room to scroll it above a panel
     page->setWidget(content);
     QScrollBar* bar = overlayScrollBar(page, QStringLiteral("test.bar"));
     column->addWidget(page);
@@ -548,6 +549,17 @@ TEST_F(KeyboardTest, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfThePag
     QTest::keyClick(wide, Qt::Key_Tab);
     ASSERT_TRUE(text->hasFocus());
     EXPECT_TRUE(shown(text));
+
+    // Above a panel lying over the page's lower part.
+    const int panelTop = page->viewport()->mapTo(&window, QPoint(0, page->viewport()->height() - 30)).y();
+    KeyboardConventions::markCoveredBelow(&window, panelTop);
+    page->verticalScrollBar()->setValue(0);
+    wide->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(wide, Qt::Key_Tab);
+    QCoreApplication::sendPostedEvents(); // what runs before the next paint
+    ASSERT_TRUE(text->hasFocus());
+    EXPECT_TRUE(shown(text));
+    EXPECT_LE(text->mapTo(&window, QPoint(0, text->height())).y(), panelTop) << "under the panel";
 }
 
 // A control its screen draws again (fresh data) while it has the ring takes the keyboard back under

@@ -25,6 +25,7 @@ namespace {
 constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
+constexpr char coveredBelowProperty[] = "sorvel.keyboardCoveredBelow";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -287,8 +288,15 @@ private:
             clearRing();
             return;
         }
-        if (tabbed)
+        if (tabbed) {
             bringIntoView(target);
+            // Once more after Qt's scroll area has brought in the control's cursor line its way
+            // (which can take it back under a panel or the view's edge), before the next paint.
+            QMetaObject::invokeMethod(target, [target = QPointer<QWidget>(target)] {
+                if (target && target->hasFocus())
+                    bringIntoView(target);
+            }, Qt::QueuedConnection);
+        }
         if (ring_ && ring_->target() == target)
             return;
         clearRing();
@@ -302,21 +310,38 @@ private:
     // page it lies in, as far as it fits.
     static void bringIntoView(QWidget* target)
     {
-        constexpr int room = 50;
         for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
             auto* page = qobject_cast<QScrollArea*>(w);
             if (!page || !page->widget() || !page->widget()->isAncestorOf(target))
                 continue;
             const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
-            const QSize shown = page->viewport()->size();
-            const int x = place.width() + 2 * room <= shown.width() ? place.width() / 2 + room : shown.width() / 2;
-            const int y = place.height() + 2 * room <= shown.height() ? place.height() / 2 + room : shown.height() / 2;
-            if (place.width() <= shown.width() && place.height() <= shown.height())
-                page->ensureVisible(place.center().x(), place.center().y(), std::min(x, shown.width() / 2),
-                                    std::min(y, shown.height() / 2));
-            else
-                page->ensureWidgetVisible(target);
+            QSize shown = page->viewport()->size();
+            for (const QWidget* marked = page; marked; marked = marked->parentWidget()) {
+                const QVariant below = marked->property(coveredBelowProperty);
+                if (!below.isValid())
+                    continue;
+                const int top = page->viewport()->mapTo(page->window(), QPoint(0, 0)).y();
+                shown.setHeight(std::clamp(below.toInt() - top, 1, shown.height()));
+                break;
+            }
+            scrollToShow(page->horizontalScrollBar(), place.left(), place.right(), shown.width());
+            scrollToShow(page->verticalScrollBar(), place.top(), place.bottom(), shown.height());
         }
+    }
+
+    // The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
+    // it, or as much of that room as there is; the start of what is longer than `length`.
+    static void scrollToShow(QScrollBar* bar, int first, int last, int length)
+    {
+        constexpr int room = 50;
+        const int size = last - first + 1;
+        const int around = std::clamp((length - size) / 2, 0, room);
+        int value = bar->value();
+        if (size > length || first - around < value)
+            value = first - around;
+        else if (last + around >= value + length)
+            value = last + around - length + 1;
+        bar->setValue(value);
     }
 
     void clearRing()
@@ -560,6 +585,11 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 }
 
 void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
+
+void markCoveredBelow(QWidget* area, std::optional<int> y)
+{
+    area->setProperty(coveredBelowProperty, y ? QVariant(*y) : QVariant());
+}
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
 
