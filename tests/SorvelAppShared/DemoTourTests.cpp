@@ -378,17 +378,21 @@ protected:
                 return true;
             at = widget->mapTo(window, point);
             hit = window->childAt(at);
-            return !hit || hit == widget || widget->isAncestorOf(hit);
+            return window->rect().contains(at) && (!hit || hit == widget || widget->isAncestorOf(hit));
         };
         // Layouts still pending may move what lies over the point (a bar placed at the bottom, the
-        // launcher kept clear of it): the learner's click comes after them.
+        // launcher kept clear of it), and a bar may still be sliding in from the window's edge:
+        // the learner's click comes after them.
         processEventsUntil(reachable, std::chrono::milliseconds(2000));
         if (!widget)
             return false;
         if (!reachable()) {
             [&] {
-                FAIL() << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className()
-                       << " " << hit->objectName().toStdString();
+                if (!hit)
+                    FAIL() << widget->objectName().toStdString() << " is outside its window";
+                else
+                    FAIL() << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className()
+                           << " " << hit->objectName().toStdString();
             }();
             return true;
         }
@@ -3775,8 +3779,15 @@ protected:
                 break;
             reached.insert(now);
             order << now;
-            // Where the keyboard is shows: its ring goes round it.
-            if (outOfItsViews(now))
+            // Where the keyboard is shows: in view (a bar sliding in as Tab reaches it, once it
+            // has come), its ring round it whole.
+            const QPointer<QWidget> reachedNow = now;
+            const bool outOfView = outOfItsViews(now)
+                                   && !processEventsUntil([&] { return !reachedNow || !outOfItsViews(reachedNow); },
+                                                          std::chrono::milliseconds(600));
+            if (!reachedNow)
+                break;
+            if (outOfView)
                 missed << describedWidget(now) + QStringLiteral(" is out of view as Tab reaches it");
             else if (!ringedNow(now))
                 missed << QStringLiteral("no ring round ") + describedWidget(now);
