@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QVarLengthArray>
 #include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -273,11 +276,13 @@ private:
         if (p_ != end_ && *p_ == '-')
             ++p_;
         const uchar* digits = p_;
+        // Summed while scanned; used only for up to 18 digits, which cannot overflow.
+        quint64 sum = 0;
         if (p_ != end_ && *p_ == '0') {
             ++p_;
         } else {
             while (p_ != end_ && isDigit(*p_))
-                ++p_;
+                sum = sum * 10 + (*p_++ - '0');
         }
         const qsizetype wholeDigits = p_ - digits;
         bool plainInteger = true;
@@ -300,9 +305,7 @@ private:
         e.after = quint32(index + 1);
         // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
         if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
-            qint64 whole = 0;
-            for (const uchar* d = digits; d != p_; ++d)
-                whole = whole * 10 + (*d - '0');
+            const qint64 whole = qint64(sum);
             e.integer = start == digits ? whole : -whole;
             return true;
         }
@@ -340,7 +343,22 @@ private:
         constexpr quint64 ones = 0x0101010101010101ull;
         constexpr quint64 highs = 0x8080808080808080ull;
         bool stopped = false;
-        while (end_ - p_ >= 8) {
+#if defined(__SSE2__)
+        // Sixteen at a time where the processor compares them at once: the same stops.
+        while (!stopped && end_ - p_ >= 16) {
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8('"')),
+                                                            _mm_cmpeq_epi8(group, _mm_set1_epi8('\\'))),
+                                               group);
+            if (const int stops = _mm_movemask_epi8(marks)) {
+                p_ += std::countr_zero(unsigned(stops));
+                stopped = true;
+            } else {
+                p_ += 16;
+            }
+        }
+#endif
+        while (!stopped && end_ - p_ >= 8) {
             const quint64 group = qFromLittleEndian<quint64>(p_);
             const quint64 quotes = group ^ (ones * '"');
             const quint64 slashes = group ^ (ones * '\\');
@@ -348,9 +366,9 @@ private:
             if (const quint64 stops = (((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs) {
                 p_ += std::countr_zero(stops) / 8;
                 stopped = true;
-                break;
+            } else {
+                p_ += 8;
             }
-            p_ += 8;
         }
         if (!stopped) {
             while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
