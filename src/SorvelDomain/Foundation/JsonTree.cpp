@@ -204,7 +204,7 @@ private:
                 if (seen & bit)
                     count -= shadowEarlier(index, key);
                 seen |= bit;
-                escapedName = escapedName || name.escaped;
+                escapedName |= name.escaped;
                 ++count;
                 skipSpace();
                 if (p_ == end_ || *p_ != ':')
