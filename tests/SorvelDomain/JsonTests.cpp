@@ -16,6 +16,10 @@ SORVEL_ENUM_FALLBACK(Color, Color::unknown)
 enum class Shape { circle, square };
 SORVEL_ENUM_STRINGS(Shape, {Shape::circle, "circle"}, {Shape::square, "square"})
 
+// Raw strings beyond ASCII, matched by their text rather than unit by byte.
+enum class Drink { cafe, tea };
+SORVEL_ENUM_STRINGS(Drink, {Drink::cafe, "caf\xc3\xa9"}, {Drink::tea, "tea"})
+
 struct Task {
     QString kind;
     std::optional<int> minutes;
@@ -167,6 +171,34 @@ TEST(Json, StringEnumsStrictAndLenient)
     EXPECT_EQ(raw.value, Color::unknown);
     EXPECT_EQ(json::encode(raw), QJsonValue(QStringLiteral("purple")));
     EXPECT_EQ(json::encode(Color::red), QJsonValue(QStringLiteral("red")));
+}
+
+TEST(Json, RawStringsMatchExactlyWhetherOrNotTheyAreASCII)
+{
+    static_assert(asciiRawStrings<Color> && !asciiRawStrings<Drink>);
+    const struct {
+        QString raw;
+        std::optional<Color> color;
+        std::optional<Drink> drink;
+    } cases[] = {
+        {QStringLiteral("red"), Color::red, std::nullopt},
+        {QStringLiteral("green"), Color::green, std::nullopt},
+        {QStringLiteral("gree"), std::nullopt, std::nullopt},
+        {QStringLiteral("greens"), std::nullopt, std::nullopt},
+        {QStringLiteral("Green"), std::nullopt, std::nullopt},
+        {QStringLiteral("gre\u00e9n"), std::nullopt, std::nullopt},
+        {QString(), std::nullopt, std::nullopt},
+        {QStringLiteral("tea"), std::nullopt, Drink::tea},
+        {QStringLiteral("caf\u00e9"), std::nullopt, Drink::cafe},
+        {QStringLiteral("cafe"), std::nullopt, std::nullopt},
+        {QStringLiteral("cafe\u0301"), std::nullopt, std::nullopt},
+        {QStringLiteral("caf\u00e9s"), std::nullopt, std::nullopt},
+        {QStringLiteral("caf\u00c3\u00a9"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fromRaw<Color>(c.raw), c.color) << c.raw.toStdString();
+        EXPECT_EQ(fromRaw<Drink>(c.raw), c.drink) << c.raw.toStdString();
+    }
 }
 
 TEST(Json, CompactOutputAndFragments)

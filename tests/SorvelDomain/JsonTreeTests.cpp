@@ -89,6 +89,14 @@ QByteArray randomDocument(std::mt19937_64& random, int depth = 0)
     }
 }
 
+// Names of nine to seventeen bytes, past the signature's own bytes, and names a byte apart from
+// them at either end.
+constexpr json::MemberNames<12> longNames(std::array{
+    QLatin1StringView("abcdefghi"), QLatin1StringView("abcdefghij"), QLatin1StringView("abcdefghijklmno"),
+    QLatin1StringView("abcdefghijklmnop"), QLatin1StringView("abcdefghijklmnopq"), QLatin1StringView("Abcdefghi"),
+    QLatin1StringView("abcdefghI"), QLatin1StringView("abcdefghijklmnoP"), QLatin1StringView("Abcdefghijklmnop"),
+    QLatin1StringView("abcdefghijklmnopQ"), QLatin1StringView("abcdefghijklmNopq"), QLatin1StringView("abcdefgh")});
+
 } // namespace
 
 TEST(JsonTree, TakesWhatQtTakesAndReadsItAlike)
@@ -117,5 +125,61 @@ TEST(JsonTree, TakesWhatQtTakesAndReadsItAlike)
         if (i % 3 == 0 && !text.isEmpty())
             text[qsizetype(random() % quint64(text.size()))] = char(random() % 256); // a damaged document
         expectSameAsQt(text);
+    }
+}
+
+// Names, strings and numbers of every length up to past the widest group read at once, ending
+// where the input ends or far from it, with their first stop at every place.
+TEST(JsonTree, ReadsTextOfEveryLengthAsQtDoes)
+{
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QList<QByteArray> texts;
+    for (qsizetype n = 0; n <= 40; ++n) {
+        const QByteArray plain = letters.left(n);
+        // A name last in the object, with little input after it, and the same name repeated.
+        texts << "{\"" + plain + "\":1}" << "{\"" + plain + "\":1,\"x\":2,\"" + plain + "\":3}";
+        // Names one byte apart at each place: no two are one.
+        for (qsizetype i = 0; i < n; ++i) {
+            QByteArray other = plain;
+            other[i] = '_';
+            texts << "{\"" + plain + "\":1,\"" + other + "\":2}";
+        }
+        for (qsizetype i = 0; i <= n; ++i) {
+            for (const QByteArray stop : {QByteArray("\\\""), QByteArray("\\u0041"), QByteArray("\xc3\xa9"),
+                                          QByteArray("\xc3"), QByteArray("\x01")}) {
+                const QByteArray text = plain.left(i) + stop + plain.mid(i);
+                texts << "\"" + text + "\"" << "[\"" + text + "\",1]" << "{\"" + text + "\":\"" + text + "\"}";
+            }
+        }
+        texts << "\"" + plain << "{\"" + plain << "[\"" + plain + "\"";
+        const QByteArray digits = QByteArray("12345678901234567890123").left(n);
+        if (n > 0 && n <= 23)
+            texts << digits << "-" + digits << "[" + digits + ",-" + digits + "]" << "{\"n\":" + digits + "}"
+                  << digits + ".5" << "0" + digits << digits + "e1";
+    }
+    for (const QByteArray& text : texts)
+        expectSameAsQt(text);
+}
+
+TEST(JsonTree, FindsLongNamesTogetherAsAlone)
+{
+    const QList<QByteArray> texts{
+        "{\"abcdefghi\":1,\"abcdefghij\":2,\"abcdefghijklmno\":3,\"abcdefghijklmnop\":4,\"abcdefghijklmnopq\":5}",
+        "{\"Abcdefghi\":1,\"abcdefghI\":2,\"abcdefghijklmnoP\":3,\"Abcdefghijklmnop\":4,\"abcdefghijklmnopQ\":5}",
+        "{\"abcdefghijklmNopq\":1,\"abcdefgh\":2,\"abcdefghijklmnop\":3,\"abcdefghijklmnop\":4}"};
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<json::Tree> tree = json::Tree::parse(text);
+        ASSERT_TRUE(tree);
+        const QJsonObject qt = QJsonDocument::fromJson(text).object();
+        std::array<std::optional<json::Node>, longNames.keys.size()> found;
+        tree->root().members(longNames, found.data());
+        for (size_t i = 0; i < found.size(); ++i) {
+            const QLatin1StringView key = longNames.keys[i];
+            EXPECT_EQ(found[i], tree->root().member(key)) << key.data();
+            ASSERT_EQ(found[i].has_value(), qt.contains(key)) << key.data();
+            if (found[i])
+                EXPECT_EQ(found[i]->toJsonValue(), qt.value(key)) << key.data();
+        }
     }
 }

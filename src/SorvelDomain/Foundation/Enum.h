@@ -42,13 +42,34 @@ QString toRaw(E value)
     return {};
 }
 
+// Whether every raw string of E is ASCII: its UTF-16 text then has one unit per byte.
+template <StringEnum E>
+inline constexpr bool asciiRawStrings = [] {
+    for (const auto& entry : sorvelEnumTable(E{}))
+        for (const char c : entry.second)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+    return true;
+}();
+
 // Exact, case-sensitive match against the declared raw strings.
 template <StringEnum E>
 std::optional<E> fromRaw(QStringView raw)
 {
-    for (const auto& [candidate, text] : sorvelEnumTable(E{}))
-        if (QAnyStringView::equal(raw, QUtf8StringView(text.data(), qsizetype(text.size()))))
+    for (const auto& [candidate, text] : sorvelEnumTable(E{})) {
+        if constexpr (asciiRawStrings<E>) {
+            // Read for every decoded value: unit against byte, without the general conversion.
+            if (raw.size() != qsizetype(text.size()))
+                continue;
+            qsizetype i = 0;
+            while (i < raw.size() && raw[i].unicode() == static_cast<unsigned char>(text[size_t(i)]))
+                ++i;
+            if (i == raw.size())
+                return candidate;
+        } else if (QAnyStringView::equal(raw, QUtf8StringView(text.data(), qsizetype(text.size())))) {
             return candidate;
+        }
+    }
     return std::nullopt;
 }
 

@@ -139,8 +139,9 @@ public:
     Key(const QString& name) : utf16_(name), isLatin1_(false) {}
     // A literal name already looked up in the Tree object `object`: `found` is its member there,
     // or nothing. Reading it in that object again costs no walk; in any other, it is looked up.
+    // Both are referred to, not copied: the key lives only while they do.
     Key(QLatin1StringView name, const Node& object, const std::optional<Node>& found)
-        : latin1_(name), object_(object), found_(found)
+        : latin1_(name), object_(&object), found_(&found)
     {
     }
 
@@ -166,7 +167,7 @@ public:
     std::optional<Node> in(const Node& object, qsizetype* hint) const
     {
         if (object_ && *object_ == object)
-            return found_;
+            return *found_;
         return isLatin1_ ? object.member(latin1_, hint) : object.member(utf16_);
     }
 
@@ -174,8 +175,8 @@ private:
     QLatin1StringView latin1_;
     QStringView utf16_;
     bool isLatin1_ = true;
-    std::optional<Node> object_;
-    std::optional<Node> found_;
+    const Node* object_ = nullptr;
+    const std::optional<Node>* found_ = nullptr;
 };
 
 // Three states of a key: missing, present as null, or present with a value. Used where the server
@@ -312,14 +313,13 @@ public:
                 return {};
             if (found->type() != Node::Type::array)
                 throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key.toString());
-            const QList<Node> elements = found->elements();
-            out.reserve(elements.size());
-            for (const Node& element : elements) {
+            out.reserve(found->size());
+            found->eachElement([&](const Node& element, qsizetype) {
                 try {
                     out.append(decodeNode<T>(element));
                 } catch (const DecodingError&) {
                 }
-            }
+            });
             return out;
         }
         const QJsonValue v = key.in(object_);
@@ -664,17 +664,16 @@ T decodeNode(const Node& node)
     } else if constexpr (detail::isNodeList<T>) {
         if (node.type() != Node::Type::array)
             throw DecodingError::typeMismatch(QStringLiteral("an array"));
-        const QList<Node> elements = node.elements();
         T out;
-        out.reserve(elements.size());
-        for (qsizetype i = 0; i < elements.size(); ++i) {
+        out.reserve(node.size());
+        node.eachElement([&](const Node& element, qsizetype i) {
             try {
-                out.append(decodeNode<typename T::value_type>(elements.at(i)));
+                out.append(decodeNode<typename T::value_type>(element));
             } catch (DecodingError& e) {
                 e.prependIndex(i);
                 throw;
             }
-        }
+        });
         return out;
     } else if constexpr (StringMap<T>) {
         if (node.type() != Node::Type::object)

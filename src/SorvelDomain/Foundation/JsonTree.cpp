@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QVarLengthArray>
 #include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -32,6 +35,16 @@ bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 bool isSpace(uchar c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// Two names of one length past the signature's eight bytes; up to sixteen as two words that may
+// overlap, longer ones by memcmp.
+bool sameLongName(const char* a, const char* b, qsizetype size)
+{
+    if (size > 16)
+        return std::memcmp(a, b, size_t(size)) == 0;
+    return qFromUnaligned<quint64>(a) == qFromUnaligned<quint64>(b)
+        && qFromUnaligned<quint64>(a + size - 8) == qFromUnaligned<quint64>(b + size - 8);
+}
+
 } // namespace
 
 // One pass over the bytes, with the same acceptance as Qt's parser (the AnyCodable byte reader
@@ -55,8 +68,11 @@ public:
     }
 
 private:
+    // Compact text has no white space: one comparison rules it out.
     void skipSpace()
     {
+        if (p_ == end_ || *p_ > ' ')
+            return;
         while (p_ != end_ && isSpace(*p_))
             ++p_;
     }
@@ -166,7 +182,6 @@ private:
         skipSpace();
         if (p_ == end_)
             return false;
-        QVarLengthArray<qsizetype, 32> keys;
         quint64 seen = 0; // one bit per name signature: a second hit may be a repeated name
         bool escapedName = false;
         qsizetype count = 0;
@@ -183,14 +198,13 @@ private:
                     const QByteArray text = tree_.text(name).toUtf8();
                     name.signature = tree_detail::signatureOf(text.constData(), text.size());
                 } else {
-                    name.signature = tree_detail::signatureOf(reinterpret_cast<const char*>(base_ + name.begin), name.end - name.begin);
+                    name.signature = plainSignature(name);
                 }
                 const quint64 bit = signatureBit(name.signature);
                 if (seen & bit)
-                    count -= shadowEarlier(keys, key);
+                    count -= shadowEarlier(index, key);
                 seen |= bit;
-                escapedName = escapedName || name.escaped;
-                keys.append(key);
+                escapedName |= name.escaped;
                 ++count;
                 skipSpace();
                 if (p_ == end_ || *p_ != ':')
@@ -219,12 +233,25 @@ private:
         return true;
     }
 
+    // signatureOf the name's bytes; a short name is read as one word when the input goes on
+    // for eight bytes from it (a name is followed by at least its colon and a value).
+    quint64 plainSignature(const Entry& name) const
+    {
+        const qsizetype size = name.end - name.begin;
+        const uchar* text = base_ + name.begin;
+        if (size > tree_detail::exactSignatureLength || end_ - text < 8)
+            return tree_detail::signatureOf(reinterpret_cast<const char*>(text), size);
+        const quint64 word = qFromLittleEndian<quint64>(text);
+        return size == 8 ? word : word & ((quint64(1) << (8 * size)) - 1);
+    }
+
     // A repeated name keeps its last value, as in Qt's objects: the earlier member with the same
     // name is shadowed. Returns how many were.
-    qsizetype shadowEarlier(const QVarLengthArray<qsizetype, 32>& keys, qsizetype key)
+    qsizetype shadowEarlier(qsizetype object, qsizetype key)
     {
         const Entry& name = entry(key);
-        for (const qsizetype earlier : keys) {
+        // The members read so far, each name followed by its finished value.
+        for (qsizetype earlier = object + 1; earlier < key; earlier = entry(earlier + 1).after) {
             Entry& other = entry(earlier);
             if (other.shadowed)
                 continue;
@@ -249,11 +276,13 @@ private:
         if (p_ != end_ && *p_ == '-')
             ++p_;
         const uchar* digits = p_;
+        // Summed while scanned; used only for up to 18 digits, which cannot overflow.
+        quint64 sum = 0;
         if (p_ != end_ && *p_ == '0') {
             ++p_;
         } else {
             while (p_ != end_ && isDigit(*p_))
-                ++p_;
+                sum = sum * 10 + (*p_++ - '0');
         }
         const qsizetype wholeDigits = p_ - digits;
         bool plainInteger = true;
@@ -276,9 +305,7 @@ private:
         e.after = quint32(index + 1);
         // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
         if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
-            qint64 whole = 0;
-            for (const uchar* d = digits; d != p_; ++d)
-                whole = whole * 10 + (*d - '0');
+            const qint64 whole = qint64(sum);
             e.integer = start == digits ? whole : -whole;
             return true;
         }
@@ -316,7 +343,22 @@ private:
         constexpr quint64 ones = 0x0101010101010101ull;
         constexpr quint64 highs = 0x8080808080808080ull;
         bool stopped = false;
-        while (end_ - p_ >= 8) {
+#if defined(__SSE2__)
+        // Sixteen at a time where the processor compares them at once: the same stops.
+        while (!stopped && end_ - p_ >= 16) {
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8('"')),
+                                                            _mm_cmpeq_epi8(group, _mm_set1_epi8('\\'))),
+                                               group);
+            if (const int stops = _mm_movemask_epi8(marks)) {
+                p_ += std::countr_zero(unsigned(stops));
+                stopped = true;
+            } else {
+                p_ += 16;
+            }
+        }
+#endif
+        while (!stopped && end_ - p_ >= 8) {
             const quint64 group = qFromLittleEndian<quint64>(p_);
             const quint64 quotes = group ^ (ones * '"');
             const quint64 slashes = group ^ (ones * '\\');
@@ -324,9 +366,9 @@ private:
             if (const quint64 stops = (((quotes - ones) & ~quotes) | ((slashes - ones) & ~slashes) | group) & highs) {
                 p_ += std::countr_zero(stops) / 8;
                 stopped = true;
-                break;
+            } else {
+                p_ += 8;
             }
-            p_ += 8;
         }
         if (!stopped) {
             while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
@@ -449,11 +491,14 @@ QString Tree::text(const Entry& entry) const
         hash = (hash ^ hash >> 33) * 0xff51afd7ed558ccdull;
         hash = (hash ^ hash >> 33) * 0xc4ceb9fe1a85ec53ull;
         hash ^= hash >> 33;
-        QString& slot = shared_[size_t(hash % shared_.size())];
-        const QLatin1StringView plain(start, size);
-        if (slot.size() == size && slot == plain)
+        const size_t at = size_t(hash % shared_.size());
+        QString& slot = shared_[at];
+        // The slot's text is plain bytes of this input too, so the bytes are compared.
+        if (slot.size() == size
+            && (sharedAt_[at] == entry.begin || std::memcmp(bytes_.constData() + sharedAt_[at], start, size_t(size)) == 0))
             return slot;
-        slot = QString(plain);
+        slot = QString(QLatin1StringView(start, size));
+        sharedAt_[at] = entry.begin;
         return slot;
     }
     // Escapes or non-ASCII text, already validated: one buffer, never more units than bytes.
@@ -499,37 +544,9 @@ QString Tree::text(const Entry& entry) const
 
 // ---- Node ----
 
-Node::Type Node::type() const
-{
-    return tree_->entries_[size_t(index_)].type;
-}
-
-bool Node::toBool() const
-{
-    return tree_->entries_[size_t(index_)].integer != 0;
-}
-
-qint64 Node::toInteger() const
-{
-    const Tree::Entry& e = tree_->entries_[size_t(index_)];
-    return e.type == Type::number ? qint64(e.number) : e.integer;
-}
-
-double Node::toDouble() const
-{
-    const Tree::Entry& e = tree_->entries_[size_t(index_)];
-    return e.type == Type::number ? e.number : double(e.integer);
-}
-
 QString Node::toString() const
 {
     return tree_->text(tree_->entries_[size_t(index_)]);
-}
-
-qsizetype Node::size() const
-{
-    const Tree::Entry& e = tree_->entries_[size_t(index_)];
-    return e.type == Type::array || e.type == Type::object ? qsizetype(e.container.count) : 0;
 }
 
 QList<Node> Node::elements() const
@@ -558,7 +575,7 @@ std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
             return QtPrivate::compareStrings(QStringView(tree_->text(name)), key, Qt::CaseSensitive) == 0;
         return name.signature == signature && name.end - name.begin == key.size()
             && (key.size() <= tree_detail::exactSignatureLength
-                || std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0);
+                || sameLongName(tree_->bytes_.constData() + name.begin, key.data(), key.size()));
     };
     // From where the last name was found to the end, then from the start up to there.
     const qsizetype start = hint && *hint > index_ && *hint < object.after ? *hint : first;
@@ -602,7 +619,7 @@ void Node::members(const QLatin1StringView* keys, const quint64* signatures, con
         const qsizetype size = name.end - name.begin;
         for (qint16 i = first[tree_detail::signatureSlot(name.signature)]; i >= 0; i = next[i]) {
             if (signatures[i] == name.signature && keys[i].size() == size
-                && (size <= tree_detail::exactSignatureLength || std::memcmp(text, keys[i].data(), size_t(size)) == 0)) {
+                && (size <= tree_detail::exactSignatureLength || sameLongName(text, keys[i].data(), size))) {
                 found[i] = Node(tree_, at + 1);
                 --left;
             }

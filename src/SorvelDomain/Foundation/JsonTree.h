@@ -98,6 +98,9 @@ public:
     qsizetype size() const;
     // The elements of an array in order.
     QList<Node> elements() const;
+    // The same, each handed to `fn` with its index, without a list made of them.
+    template <class Fn>
+    void eachElement(Fn&& fn) const;
     // An object's member, its last value when the key repeats; `hint` (per object, starting at 0)
     // remembers where the last one was found, since members are mostly asked for in one order.
     std::optional<Node> member(QLatin1StringView key, qsizetype* hint = nullptr) const;
@@ -167,7 +170,48 @@ private:
     std::vector<Entry> entries_;
     // Short plain strings seen before, shared instead of copied.
     mutable std::array<QString, 256> shared_;
+    // Where each shared string's text begins in bytes_.
+    mutable std::array<quint32, 256> sharedAt_{};
 };
+
+// Read for every member decoded, so kept where calls to them inline.
+inline Node::Type Node::type() const
+{
+    return tree_->entries_[size_t(index_)].type;
+}
+
+inline bool Node::toBool() const
+{
+    return tree_->entries_[size_t(index_)].integer != 0;
+}
+
+inline qint64 Node::toInteger() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::number ? qint64(e.number) : e.integer;
+}
+
+inline double Node::toDouble() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::number ? e.number : double(e.integer);
+}
+
+inline qsizetype Node::size() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::array || e.type == Type::object ? qsizetype(e.container.count) : 0;
+}
+
+template <class Fn>
+void Node::eachElement(Fn&& fn) const
+{
+    const auto& entries = tree_->entries_;
+    const qsizetype after = entries[size_t(index_)].after;
+    qsizetype i = 0;
+    for (qsizetype at = index_ + 1; at < after; at = entries[size_t(at)].after)
+        fn(Node(tree_, at), i++);
+}
 
 // A value to decode: Qt's, or a node of a Tree. Records that read both take it in fromJson.
 class Value {
