@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -425,6 +426,45 @@ TEST_F(SurfaceTest, AThemedShadowsWidgetShowsItsChildrenAsTheyPaintNow)
             for (int x = 0; x < shown.width(); ++x)
                 differing += shown.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
         EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+// A widget with an effect inside it is drawn from a picture of its own, with its children: its
+// shadow falls as where it paints straight onto the window and only the widget alone is drawn for
+// the silhouette.
+TEST_F(SurfaceTest, AThemedShadowFallsAlikeWhetherItsWidgetPaintsStraightOrFromItsPicture)
+{
+    const Fill::Kind kinds[] = {Fill::Kind::opaque, Fill::Kind::rounded};
+    for (const Fill::Kind kind : kinds) {
+        const auto shown = [kind](bool childEffect) {
+            QWidget window;
+            window.resize(260, 180);
+            auto* card = new Fill(kind, Qt::white);
+            card->setParent(&window);
+            card->setGeometry(60, 40, 120, 56);
+            auto* child = new Fill(Fill::Kind::opaque, Qt::black);
+            child->setParent(card);
+            child->setGeometry(20, 16, 60, 20);
+            if (childEffect)
+                child->setGraphicsEffect(new QGraphicsOpacityEffect); // fully opaque: draws the child as it is
+            sorvelShadow(card, Theme::Elevation::medium());
+            window.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.repaint();
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage straight = shown(false);
+        const QImage fromPicture = shown(true);
+        // The band below the card holds only its shadow.
+        int differing = 0;
+        int shaded = 0;
+        for (int y = 40 + 56; y < 180; ++y)
+            for (int x = 0; x < 260; ++x) {
+                differing += straight.pixel(x, y) == fromPicture.pixel(x, y) ? 0 : 1;
+                shaded += straight.pixel(x, y) == straight.pixel(0, 179) ? 0 : 1;
+            }
+        EXPECT_GT(shaded, 0) << int(kind);
+        EXPECT_EQ(differing, 0) << int(kind);
     }
 }
 

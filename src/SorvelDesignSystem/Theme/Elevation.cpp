@@ -281,8 +281,8 @@ QImage sharedCast(const QImage& silhouette, const Theme::Elevation::Shadow& shad
 // the widget's own paint, each within its place and its own effect's reach, and over pixels the
 // widget paints opaque they leave the alpha as it is: there the widget's own paint is the whole
 // silhouette, and a card's texts and buttons are not drawn for its shadow. Otherwise the widget
-// is drawn with its children, and that picture is handed back in `drawn`.
-QImage silhouetteOf(QWidget& widget, qreal ratio, QPixmap& drawn)
+// is drawn with its children.
+QImage silhouetteOf(QWidget& widget, qreal ratio)
 {
     QPixmap own(widget.size() * ratio);
     own.setDevicePixelRatio(ratio);
@@ -304,10 +304,8 @@ QImage silhouetteOf(QWidget& widget, qreal ratio, QPixmap& drawn)
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                if (qAlpha(line[x]) != 255) {
-                    drawn = effectPicture(widget, ratio);
-                    return drawn.toImage();
-                }
+                if (qAlpha(line[x]) != 255)
+                    return effectPicture(widget, ratio).toImage();
             }
         }
     }
@@ -355,19 +353,29 @@ void ThemedShadowEffect::draw(QPainter* painter)
         out << widget_->size() << ratio << shadow_.color.current().rgba() << shadow_.radius << shadow_.x << shadow_.y
             << int(ThemeEnvironment::shared().colorScheme());
     }
-    // The widget with its children as it is now, once drawn for its silhouette.
+    // As the button's shadow does: straight into the window while Qt paints it, from a picture of
+    // its own into any other (a grab, an enclosing effect's picture).
+    const bool straight = paintsStraightIntoWindow(*widget_, *painter);
+    // The widget with its children as it is now, once drawn for its silhouette or for itself.
     QPixmap drawn;
     if (key != castKey_) {
         // The silhouette is the widget's picture as it is now; a new size or look casts it again.
-        const QImage silhouette = silhouetteOf(*widget_, ratio, drawn);
+        // Where the widget is drawn from its picture anyway, that picture is the silhouette: its
+        // children change no alpha where the widget alone is opaque, so it casts what the widget
+        // alone would.
+        QImage silhouette;
+        if (straight) {
+            silhouette = silhouetteOf(*widget_, ratio);
+        } else {
+            drawn = effectPicture(*widget_, ratio);
+            silhouette = drawn.toImage();
+        }
         cast_ = silhouette.isNull() ? QImage() : sharedCast(silhouette, shadow_, key);
         castKey_ = key;
     }
     if (!cast_.isNull())
         painter->drawImage(QPointF(shadow_.x - shadow_.radius, shadow_.y - shadow_.radius), cast_);
-    // As the button's shadow does: straight into the window while Qt paints it, from a picture of
-    // its own into any other (a grab, an enclosing effect's picture).
-    if (paintsStraightIntoWindow(*widget_, *painter)) {
+    if (straight) {
         drawSource(painter);
         return;
     }
