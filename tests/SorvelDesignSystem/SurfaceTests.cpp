@@ -29,6 +29,9 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace sorvel {
 namespace {
@@ -652,6 +655,64 @@ TEST_F(SurfaceTest, AnOverlayScrollBarDrawsAsAPlainBarWithoutWaitingForQtsThread
                     }
                     EXPECT_TRUE(drawn == expected);
                 }
+    }
+}
+
+// The overlay bar keeps what it drew for the next paint over the same pixels in the same state:
+// drawn again after each change of its value, range, enabled state, the appearance or the pixels
+// beneath, it still shows what a plain bar in that state shows.
+TEST_F(SurfaceTest, AnOverlayScrollBarDrawnAgainFollowsEveryChange)
+{
+    const QString defaultStyle = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(defaultStyle)); });
+    const std::vector<std::pair<const char*, std::function<void(QScrollBar&)>>> steps{
+        {"shown", [](QScrollBar&) {}},
+        {"shown again", [](QScrollBar&) {}},
+        {"moved", [](QScrollBar& bar) { bar.setValue(800); }},
+        {"moved back", [](QScrollBar& bar) { bar.setValue(370); }},
+        {"a longer range", [](QScrollBar& bar) { bar.setRange(0, 3000); }},
+        {"dark", [](QScrollBar&) { setScheme(Theme::ColorScheme::dark); }},
+        {"another colour beneath",
+         [](QScrollBar& bar) {
+             QPalette palette = bar.palette();
+             palette.setColor(QPalette::Window, QColor(200, 40, 40));
+             bar.setPalette(palette);
+         }},
+        {"disabled", [](QScrollBar& bar) { bar.setEnabled(false); }},
+    };
+    for (const bool program : {false, true}) {
+        if (program)
+            QApplication::setStyle(new ApplicationStyle);
+        setScheme(Theme::ColorScheme::light);
+        QScrollArea area;
+        QScrollBar* overlay = overlayScrollBar(&area, QStringLiteral("test.bar"));
+        QWidget windowOfOurs, windowOfPlain;
+        auto* plain = new QScrollBar(Qt::Vertical, &windowOfPlain);
+        plain->setAutoFillBackground(true);
+        plain->setBackgroundRole(QPalette::Window);
+        overlay->setParent(&windowOfOurs);
+        for (QScrollBar* bar : {overlay, plain}) {
+            bar->setGeometry(QRect(QPoint(17, 9), QSize(overlay->sizeHint().width(), 700)));
+            bar->setRange(0, 800);
+            bar->setPageStep(200);
+            bar->setValue(370);
+            bar->show();
+        }
+        for (QWidget* window : {&windowOfOurs, &windowOfPlain})
+            window->resize(plain->geometry().right() + 11, plain->geometry().bottom() + 13);
+        for (const auto& [name, change] : steps) {
+            SCOPED_TRACE(::testing::Message() << (program ? "program's style, " : "default style, ") << name);
+            change(*overlay);
+            change(*plain);
+            plain->setPalette(overlay->palette());
+            const auto shown = [](QWidget& window) {
+                window.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+                window.repaint();
+                return window.screen()->grabWindow(window.winId()).toImage();
+            };
+            EXPECT_TRUE(shown(windowOfOurs) == shown(windowOfPlain));
+        }
     }
 }
 

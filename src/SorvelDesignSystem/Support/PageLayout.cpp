@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace sorvel {
 
@@ -97,8 +98,10 @@ private:
 // track's gradient, its translucent edges and capsule) to its thread pool and waits for it, a
 // few dozen times for one bar. Each band is drawn on a copy of the pixels it covers, so nothing
 // the style draws (nor a clip it sets itself) reaches past the band, and the copy goes back in
-// place: the pixels are the style's own. Everything else is the application style's own, asked
-// each time.
+// place: the pixels are the style's own. The last few bars drawn are kept with all their drawing
+// reads (the option, the painter's state, the colour scheme, the pixels beneath; the styles draw a
+// bar from its option, not from its widget), so a bar drawn again over the same pixels in the same
+// state is put back as it was. Everything else is the application style's own, asked each time.
 class BandedScrollBarStyle final : public QStyle {
 public:
     static BandedScrollBarStyle* shared()
@@ -115,35 +118,45 @@ public:
                             const QWidget* widget) const override
     {
         QImage* pixels = control == CC_ScrollBar && painter ? drawnPixels(*painter) : nullptr;
-        if (!pixels || option->rect.height() <= rowsAtOnce) {
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (!pixels || !slider || option->rect.height() <= rowsAtOnce) {
             base()->drawComplexControl(control, option, painter, widget);
             return;
         }
         const QTransform device = painter->deviceTransform();
-        const QRect whole = option->rect;
-        for (int y = whole.top(); y <= whole.bottom(); y += rowsAtOnce) {
-            const QRect band(whole.left(), y, whole.width(), std::min(rowsAtOnce, whole.bottom() + 1 - y));
-            const QRect onDevice = device.mapRect(band).intersected(pixels->rect());
-            if (onDevice.isEmpty())
-                continue;
-            QImage piece = pixels->copy(onDevice);
-            {
-                QPainter inBand(&piece);
-                inBand.setRenderHints(painter->renderHints());
-                inBand.setPen(painter->pen());
-                inBand.setBrush(painter->brush());
-                inBand.setFont(painter->font());
-                inBand.setBackground(painter->background());
-                inBand.setBackgroundMode(painter->backgroundMode());
-                inBand.setTransform(device * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()));
-                base()->drawComplexControl(control, option, &inBand, widget);
-            }
-            // Back where it was copied from, through the painter's own whole-pixel move.
-            painter->save();
-            painter->setCompositionMode(QPainter::CompositionMode_Source);
-            painter->drawImage(device.inverted().map(onDevice.topLeft()), piece);
-            painter->restore();
+        const QRect onDevice = device.mapRect(option->rect).intersected(pixels->rect());
+        if (onDevice.isEmpty())
+            return;
+        Drawn key{.style = base(),
+                  .scheme = ThemeEnvironment::shared().colorScheme(),
+                  .option = *slider,
+                  .offset = QPoint(int(device.dx()), int(device.dy())),
+                  .hints = painter->renderHints(),
+                  .pen = painter->pen(),
+                  .brush = painter->brush(),
+                  .font = painter->font(),
+                  .background = painter->background(),
+                  .backgroundMode = painter->backgroundMode(),
+                  .under = pixels->copy(onDevice),
+                  .drawn = {}};
+        // A bar drawn again over the same pixels in the same state (each paint of a window, a
+        // screen opened again) takes what it drew then. A bar that fades on its own clock is
+        // drawn each time.
+        if (base()->styleHint(SH_ScrollBar_Transient, option, widget)) {
+            key.drawn = drawInBands(key.under, onDevice, *slider, *painter, widget);
+            putBack(*painter, onDevice, key.drawn);
+            return;
         }
+        const auto kept = std::find_if(drawn_.begin(), drawn_.end(), [&](const Drawn& d) { return d.sameAs(key); });
+        if (kept != drawn_.end()) {
+            std::rotate(drawn_.begin(), kept, kept + 1);
+        } else {
+            key.drawn = drawInBands(key.under, onDevice, *slider, *painter, widget);
+            if (drawn_.size() == keptBars)
+                drawn_.pop_back();
+            drawn_.insert(drawn_.begin(), std::move(key));
+        }
+        putBack(*painter, onDevice, drawn_.front().drawn);
     }
 
     void polish(QWidget* widget) override { base()->polish(widget); }
@@ -223,6 +236,96 @@ private:
     // Rows in one band: a rectangle or line, or a shape whose straight edges lie on whole pixels,
     // then gives a span a row.
     static constexpr int rowsAtOnce = 64;
+    // Bars whose drawing is kept: a window shows a few at most.
+    static constexpr size_t keptBars = 4;
+
+    // A bar as drawn: everything its drawing reads, the pixels it was drawn over among them, and
+    // the pixels it left.
+    struct Drawn {
+        const QStyle* style = nullptr;
+        Theme::ColorScheme scheme = Theme::ColorScheme::light;
+        QStyleOptionSlider option;
+        QPoint offset;
+        QPainter::RenderHints hints;
+        QPen pen;
+        QBrush brush;
+        QFont font;
+        QBrush background;
+        Qt::BGMode backgroundMode = Qt::TransparentMode;
+        QImage under;
+        QImage drawn;
+
+        // Metrics of equal fonts made apart compare unequal; a bar draws no text, and reads at
+        // most its resolution and sizes from them.
+        static bool sameMetrics(const QFontMetrics& a, const QFontMetrics& b)
+        {
+            return a.fontDpi() == b.fontDpi() && a.height() == b.height() && a.ascent() == b.ascent() &&
+                   a.descent() == b.descent() && a.leading() == b.leading() && a.averageCharWidth() == b.averageCharWidth() &&
+                   a.xHeight() == b.xHeight();
+        }
+
+        bool sameAs(const Drawn& other) const
+        {
+            const QStyleOptionSlider& a = option;
+            const QStyleOptionSlider& b = other.option;
+            return style == other.style && scheme == other.scheme && offset == other.offset && hints == other.hints &&
+                   a.version == b.version && a.type == b.type && a.state == b.state && a.direction == b.direction &&
+                   a.rect == b.rect && sameMetrics(a.fontMetrics, b.fontMetrics) && a.palette == b.palette &&
+                   a.subControls == b.subControls && a.activeSubControls == b.activeSubControls && a.orientation == b.orientation &&
+                   a.minimum == b.minimum && a.maximum == b.maximum && a.tickPosition == b.tickPosition &&
+                   a.tickInterval == b.tickInterval && a.upsideDown == b.upsideDown &&
+                   a.sliderPosition == b.sliderPosition && a.sliderValue == b.sliderValue &&
+                   a.singleStep == b.singleStep && a.pageStep == b.pageStep && a.notchTarget == b.notchTarget &&
+                   a.dialWrapping == b.dialWrapping && a.keyboardModifiers == b.keyboardModifiers && pen == other.pen &&
+                   brush == other.brush && font == other.font && background == other.background &&
+                   backgroundMode == other.backgroundMode && under == other.under;
+        }
+    };
+
+    // The bar drawn over `under` (the pixels at `onDevice`), one band at a time, each on a copy of
+    // the pixels it covers.
+    static QImage drawInBands(const QImage& under, const QRect& onDevice, const QStyleOptionSlider& option,
+                              const QPainter& painter, const QWidget* widget)
+    {
+        QImage out = under;
+        const QTransform device = painter.deviceTransform();
+        const QRect whole = option.rect;
+        for (int y = whole.top(); y <= whole.bottom(); y += rowsAtOnce) {
+            const QRect band(whole.left(), y, whole.width(), std::min(rowsAtOnce, whole.bottom() + 1 - y));
+            const QRect bandOnDevice = device.mapRect(band).intersected(onDevice);
+            if (bandOnDevice.isEmpty())
+                continue;
+            const QRect inOut = bandOnDevice.translated(-onDevice.topLeft());
+            QImage piece = out.copy(inOut);
+            {
+                QPainter inBand(&piece);
+                inBand.setRenderHints(painter.renderHints());
+                inBand.setPen(painter.pen());
+                inBand.setBrush(painter.brush());
+                inBand.setFont(painter.font());
+                inBand.setBackground(painter.background());
+                inBand.setBackgroundMode(painter.backgroundMode());
+                inBand.setTransform(device * QTransform::fromTranslate(-bandOnDevice.left(), -bandOnDevice.top()));
+                base()->drawComplexControl(CC_ScrollBar, &option, &inBand, widget);
+            }
+            QPainter back(&out);
+            back.setCompositionMode(QPainter::CompositionMode_Source);
+            back.drawImage(inOut.topLeft(), piece);
+        }
+        return out;
+    }
+
+    // Back where it was copied from, through the painter's own whole-pixel move.
+    static void putBack(QPainter& painter, const QRect& onDevice, const QImage& drawn)
+    {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(painter.deviceTransform().inverted().map(onDevice.topLeft()), drawn);
+        painter.restore();
+    }
+
+    // Last drawn first.
+    mutable std::vector<Drawn> drawn_;
 
     static QStyle* base() { return QApplication::style(); }
 
