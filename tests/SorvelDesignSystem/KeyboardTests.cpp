@@ -551,8 +551,12 @@ TEST_F(KeyboardTest, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfThePag
     EXPECT_TRUE(shown(text));
 
     // Above a panel lying over the page's lower part.
-    const int panelTop = page->viewport()->mapTo(&window, QPoint(0, page->viewport()->height() - 30)).y();
-    KeyboardConventions::markCoveredBelow(&window, panelTop);
+    auto* panel = new QWidget(&window);
+    const QPoint viewTop = page->viewport()->mapTo(&window, QPoint(0, 0));
+    panel->setGeometry(viewTop.x(), viewTop.y() + page->viewport()->height() - 30, page->viewport()->width(), 30);
+    panel->show();
+    KeyboardConventions::markCoveredBy(&window, panel);
+    const int panelTop = panel->y();
     page->verticalScrollBar()->setValue(0);
     wide->setFocus(Qt::TabFocusReason);
     QTest::keyClick(wide, Qt::Key_Tab);

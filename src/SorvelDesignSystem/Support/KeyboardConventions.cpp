@@ -25,7 +25,7 @@ namespace {
 constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
-constexpr char coveredBelowProperty[] = "sorvel.keyboardCoveredBelow";
+constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -317,11 +317,12 @@ private:
             const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
             QSize shown = page->viewport()->size();
             for (const QWidget* marked = page; marked; marked = marked->parentWidget()) {
-                const QVariant below = marked->property(coveredBelowProperty);
-                if (!below.isValid())
+                const auto* panel = qobject_cast<const QWidget*>(marked->property(coveringProperty).value<QObject*>());
+                if (!panel || !panel->isVisible())
                     continue;
-                const int top = page->viewport()->mapTo(page->window(), QPoint(0, 0)).y();
-                shown.setHeight(std::clamp(below.toInt() - top, 1, shown.height()));
+                const QWidget* window = page->window();
+                const int covered = panel->mapTo(window, QPoint(0, 0)).y() - page->viewport()->mapTo(window, QPoint(0, 0)).y();
+                shown.setHeight(std::clamp(covered, 1, shown.height()));
                 break;
             }
             scrollToShow(page->horizontalScrollBar(), place.left(), place.right(), shown.width());
@@ -586,9 +587,11 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 
 void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
 
-void markCoveredBelow(QWidget* area, std::optional<int> y)
+void markCoveredBy(QWidget* area, QWidget* panel)
 {
-    area->setProperty(coveredBelowProperty, y ? QVariant(*y) : QVariant());
+    area->setProperty(coveringProperty, QVariant::fromValue<QObject*>(panel));
+    // A panel that goes first takes its mark with it.
+    QObject::connect(panel, &QObject::destroyed, area, [area] { area->setProperty(coveringProperty, QVariant()); });
 }
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }

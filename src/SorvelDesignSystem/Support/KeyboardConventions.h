@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 class QWidget;
 
@@ -18,7 +17,7 @@ namespace sorvel::KeyboardConventions {
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
 //  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab reaches in one
-//    comes into view whole, as far as it fits, above any panel marked by `markCoveredBelow`.
+//    comes into view whole, as far as it fits, above any panel marked by `markCoveredBy`.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
@@ -50,9 +49,9 @@ bool giveKeyboardBack(QWidget* area, const QString& name);
 // the order they are given in, the area itself standing in reading order.
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root);
 void keepTabOrder(QWidget* area);
-// A panel lying over the pages inside `area` (the reader's narration panel) hides them from the
-// window's `y` down; none for std::nullopt. Tab brings what it reaches above the panel.
-void markCoveredBelow(QWidget* area, std::optional<int> y);
+// `panel` lies over the lower part of the pages inside `area` (the reader's narration panel):
+// while it shows, Tab brings what it reaches in them above it.
+void markCoveredBy(QWidget* area, QWidget* panel);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
 

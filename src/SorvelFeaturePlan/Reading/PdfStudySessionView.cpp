@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -171,6 +172,7 @@ void PdfStudySessionView::build()
 
     rail_ = new NarrationProgressRail(model_->narrationClock(), contentRoot_);
     narrationPanel_ = new NarrationPanel(*model_, contentRoot_);
+    KeyboardConventions::markCoveredBy(contentRoot_, narrationPanel_);
     finishBar_ = new ReaderFinishBar([this] { beginMarkDone(); }, contentRoot_);
     if (MapReadSession* map = model_->mapRead()) {
         mapBar_ = new MapReadBar(*map, model_->clock(), [this] { dismiss(); }, contentRoot_);

@@ -3,7 +3,6 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
@@ -108,7 +107,6 @@ void ReadingContentPane::setNarrationPanelTopY(std::optional<double> y)
     if (y == narrationPanelTopY_)
         return;
     narrationPanelTopY_ = y;
-    KeyboardConventions::markCoveredBelow(this, y ? std::optional<int>(int(*y)) : std::nullopt);
     PdfReaderView::Narration narration = pdfReader_->narration();
     narration.coveredTopY = y;
     pdfReader_->setNarration(std::move(narration));
