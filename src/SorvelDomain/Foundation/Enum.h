@@ -58,13 +58,9 @@ std::optional<E> fromRaw(QStringView raw)
 {
     for (const auto& [candidate, text] : sorvelEnumTable(E{})) {
         if constexpr (asciiRawStrings<E>) {
-            // Read for every decoded value: unit against byte, without the general conversion.
-            if (raw.size() != qsizetype(text.size()))
-                continue;
-            qsizetype i = 0;
-            while (i < raw.size() && raw[i].unicode() == static_cast<unsigned char>(text[size_t(i)]))
-                ++i;
-            if (i == raw.size())
+            // Read for every decoded value: ASCII is its own Latin-1, compared without the UTF-8
+            // conversion.
+            if (raw == QLatin1StringView(text.data(), qsizetype(text.size())))
                 return candidate;
         } else if (QAnyStringView::equal(raw, QUtf8StringView(text.data(), qsizetype(text.size())))) {
             return candidate;
