@@ -4,12 +4,15 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -290,8 +293,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
     bool dismissed = false;
     SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
     const QPointer<SorvelSheetHost> alive(host);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(save->hasFocus());
+    ASSERT_TRUE(save->hasFocus()) << "a sheet opens on its first control";
 
     save->hide();
     QCoreApplication::processEvents();
@@ -464,6 +466,7 @@ TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
     QApplication::setActiveWindow(&window);
     const auto ring = [&] { return shownRing(window); };
 
+    second->setFocus(Qt::OtherFocusReason);
     field->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ring(), nullptr) << "focus from a click has no ring";
     QTest::keyClick(field, Qt::Key_Tab);
@@ -567,7 +570,7 @@ TEST_F(KeyboardTest, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfThePag
 }
 
 // A control its screen draws again (fresh data) while it has the ring takes the keyboard back under
-// its name: the ring comes with it. Another control given the keyboard so gets none.
+// its name: the ring comes with it, as it comes with any control the program gives the keyboard.
 TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
 {
     QWidget window;
@@ -602,7 +605,88 @@ TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
     SorvelButton* other = made("screen.other");
     other->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ring(), nullptr) << "another control";
+    ASSERT_NE(ring(), nullptr) << "another control";
+    EXPECT_TRUE(ring()->geometry().contains(other->geometry()));
+}
+
+// Where the keyboard is shows however it came there (the program, a screen that handed it on, a
+// key), except on a control the learner clicked into, until a key of theirs that is no typing and
+// no chord; a page that took the keyboard as a whole hands it to its first control, and an area
+// that waits for its controls shows no ring until the first comes and takes the keyboard.
+TEST_F(KeyboardTest, TheKeyboardShowsWhereverItCameFromButAClick)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    column->addWidget(sorvelFieldStyle(field));
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    column->addWidget(second);
+    auto* page = new QWidget;
+    page->setObjectName("page");
+    auto* inPage = new QVBoxLayout(page);
+    auto* onPage = new SorvelButton("On the page", SorvelSecondaryButtonStyle{});
+    inPage->addWidget(onPage);
+    column->addWidget(page);
+    auto* waiting = new QWidget;
+    waiting->setMinimumHeight(20);
+    new QVBoxLayout(waiting);
+    column->addWidget(waiting);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ringedRound = [&](const QWidget* control) {
+        const QWidget* ring = shownRing(window);
+        return ring && QRect(ring->mapTo(&window, QPoint()), ring->size()).contains(QRect(control->mapTo(&window, QPoint()), control->size()));
+    };
+
+    second->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(ringedRound(second)) << "the program gave it the keyboard";
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(shownRing(window), nullptr) << "clicked into";
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(shownRing(window), nullptr) << "a chord is no key of the learner's";
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(ringedRound(first)) << "a key shows where the keyboard is";
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "typed");
+    EXPECT_EQ(shownRing(window), nullptr) << "typing into what was clicked";
+
+    page->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPage->hasFocus(); }, 1000)) << "the page hands the keyboard on";
+    EXPECT_TRUE(ringedRound(onPage));
+
+    KeyboardConventions::landIn(waiting);
+    ASSERT_TRUE(waiting->hasFocus());
+    EXPECT_EQ(shownRing(window), nullptr) << "an area holding the keyboard is no control";
+    auto* come = new SorvelButton("Come", SorvelSecondaryButtonStyle{});
+    waiting->layout()->addWidget(come);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return come->hasFocus(); }, 1000)) << "the first control to come takes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringedRound(come); }, 1000));
+
+    // A date field whose calendar the keyboard opened and closed.
+    DatePickerConventions::ensureInstalled();
+    auto* date = new QDateEdit(QDate(2027, 1, 4));
+    date->setCalendarPopup(true);
+    column->addWidget(date);
+    date->show();
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->calendarWidget()->isVisible(); }, 1000));
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !date->calendarWidget()->isVisible(); }, 1000));
+    QApplication::setActiveWindow(&window); // as a window manager gives it back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->hasFocus(); }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ringedRound(date)) << "the date field after its calendar";
 }
 
 TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)

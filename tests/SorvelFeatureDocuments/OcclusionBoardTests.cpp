@@ -194,10 +194,30 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     EXPECT_FALSE(shown(QStringLiteral("occlusion.undo"))->isEnabled());
 }
 
+// The card's keys work as soon as the queue shows, wherever on the board the keyboard is (the make
+// bar, the rail), not only after a click on the card; the keyboard comes onto the card's Cover.
+TEST_F(OcclusionBoardTest, TheCardsKeysWorkFromAnywhereOnTheBoard)
+{
+    keepAllClean();
+    ASSERT_EQ(panel()->content(), Content::card);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("occlusion.cover")) << "the card's next step";
+    for (const char* elsewhere : {"occlusion.make", "occlusion.rail.3"}) {
+        SCOPED_TRACE(elsewhere);
+        QWidget* control = shown(QString::fromLatin1(elsewhere));
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        const QString current = figure().currentLabel()->id;
+        press(Qt::Key_3);
+        EXPECT_EQ(figure().label(current)->state, State::visible) << "3 leaves it visible";
+        EXPECT_NE(figure().currentLabel()->id, current);
+    }
+}
+
 // The board's parts draw themselves again whenever the session or the board changes (a label
 // decided, a mark shown, the picture come, reading going on): the keyboard stays on the control the
 // learner was on, and an open "Join with another piece" stays open; only the next label's card
-// starts over, with the keyboard on the panel for its keys.
+// starts over, the keyboard on its control of the same name.
 TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
 {
     keepAllClean();
@@ -220,7 +240,9 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // Leave visible
     settle();
     ASSERT_NE(figure().currentLabel()->id, current);
-    EXPECT_EQ(QApplication::focusWidget(), panel());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("occlusion.leave"));
+    EXPECT_TRUE(panel()->isAncestorOf(QApplication::focusWidget()));
     auto* nextJoin = shown<QAbstractButton>(QStringLiteral("occlusion.joinOther"));
     ASSERT_NE(nextJoin, nullptr);
     EXPECT_FALSE(nextJoin->isChecked());

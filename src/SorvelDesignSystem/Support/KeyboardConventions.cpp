@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -10,6 +11,10 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractSpinBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -26,6 +31,7 @@ constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+constexpr char focusPlaceProperty[] = "sorvel.focusPlace";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -64,6 +70,14 @@ public:
     }
 
     QWidget* target() const { return target_; }
+    void placeChanged() { follow(); }
+    // Gone with the keyboard: a move of its control before its deletion shows it no more.
+    void retire()
+    {
+        retired_ = true;
+        hide();
+        deleteLater();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -102,11 +116,8 @@ private:
     }
 
     // What the ring goes round, in the control's own coordinates: a button's shape lies inside its
-    // contents margins.
-    static QRect controlRect(const QWidget* target)
-    {
-        return qobject_cast<const SorvelButton*>(target) ? target->contentsRect() : target->rect();
-    }
+    // contents margins, a list's focus is on its current row.
+    static QRect controlRect(const QWidget* target) { return focusPlace(target); }
 
     static QRect ringRect(const QRect& control)
     {
@@ -127,6 +138,8 @@ private:
 
     void follow()
     {
+        if (retired_)
+            return;
         if (!target_ || !target_->isVisible()) {
             hide();
             return;
@@ -181,6 +194,7 @@ private:
 
     QList<QPointer<QWidget>> watched_;
     QPointer<QWidget> target_;
+    bool retired_ = false;
 };
 
 class Conventions : public QObject {
@@ -193,7 +207,8 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             lastKey_ = 0;
-            ringedName_.clear();
+            if (watched->isWidgetType())
+                pressedOn(static_cast<QWidget*>(watched));
             break;
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
@@ -213,17 +228,15 @@ protected:
         case QEvent::EnabledChange:
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
+            else if (watched->isWidgetType() && landedArea && landedArea == landedFocus)
+                controlShownInParkedArea(static_cast<QWidget*>(watched));
             break;
         case QEvent::FocusOut:
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
-                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
-                // Taken by no key or click of the learner's: the control went, or its screen moved
-                // the keyboard. One drawn again under its name takes the ring with the keyboard.
-                ringedName_ = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason ? ring_->target()->objectName()
-                                                                                                 : QString();
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
                 clearRing();
-            }
             break;
         case QEvent::Hide:
             if (watched->isWidgetType())
@@ -239,6 +252,8 @@ protected:
             break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            if (watched == QApplication::focusWidget())
+                keyPressedOn(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
             // Only once every widget between the focus and the window has left the key unused.
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
                 && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
@@ -272,20 +287,59 @@ private:
         }, Qt::QueuedConnection);
     }
 
+    // Where the keyboard is shows wherever it came from (a key, a screen, a sheet that went, the
+    // program): only a click gives the control clicked into the keyboard without a ring, as the
+    // desktop's own controls do, until the learner's next key.
+    // An area that holds the keyboard because it had no control yet hands it to the first that
+    // shows (or to its landing, should that show at the same time).
+    static void controlShownInParkedArea(QWidget* control)
+    {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !landedArea->isAncestorOf(control)
+            || QApplication::focusWidget() != landedArea.data())
+            return;
+        QMetaObject::invokeMethod(landedArea, [area = landedArea] {
+            if (area && area == landedFocus && QApplication::focusWidget() == area.data() && firstTabStop(area))
+                landIn(area);
+        }, Qt::QueuedConnection);
+    }
+
     void focusArrived(QWidget* focused, Qt::FocusReason reason)
     {
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return; // the window came back: the focus keeps the ring it had
+        QWidget* target = ringTarget(focused);
+        if (!target->parentWidget() || target->isWindow()) {
+            clearRing();
+            return;
+        }
+        if (reason == Qt::MouseFocusReason) {
+            clickedInto_ = target;
+            clearRing();
+            return;
+        }
+        // The window or a menu gave the keyboard back: it keeps the ring it had, or its want of one
+        // after a click.
+        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (givenBack && (target == clickedInto_ || (ring_ && ring_->target() == target)))
+            return;
+        clickedInto_ = nullptr;
+        // An area holding the keyboard for the control it waits for is no control of its own.
+        if (target == landedArea && target == landedFocus) {
+            clearRing();
+            return;
+        }
         // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
         // a Tab key the user pressed counts.
         const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
                             && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
-        QWidget* target = ringTarget(focused);
-        const bool drawnAgain = reason == Qt::OtherFocusReason && !ringedName_.isEmpty() && target->objectName() == ringedName_;
-        ringedName_.clear();
-        const bool byKeyboard = tabbed || drawnAgain || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
-        if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
+        // A page took the keyboard as a whole (a stacked page shown again, whose control that had
+        // it went; a screen that gave it to itself): it goes on to the page's landing or first
+        // control. A sheet's host holds it on purpose while the sheet's control is disabled.
+        if ((!tabbed || !(focused->focusPolicy() & Qt::TabFocus)) && !qobject_cast<SorvelSheetHost*>(focused)
+            && firstTabStop(focused)) {
             clearRing();
+            QMetaObject::invokeMethod(focused, [page = QPointer<QWidget>(focused)] {
+                if (page && page->hasFocus())
+                    landIn(page);
+            }, Qt::QueuedConnection);
             return;
         }
         if (tabbed) {
@@ -297,12 +351,67 @@ private:
                     bringIntoView(target);
             }, Qt::QueuedConnection);
         }
+        ring(target);
+    }
+
+    void ring(QWidget* target)
+    {
         if (ring_ && ring_->target() == target)
             return;
         clearRing();
         ring_ = new FocusRing(target);
     }
 
+    // A click on the control that has the keyboard takes its ring, as a click into it would.
+    void pressedOn(QWidget* pressed)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus ? ringTarget(focus) : nullptr;
+        if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
+            return;
+        clickedInto_ = target;
+        clearRing();
+    }
+
+    // A key of the learner's shows where the keyboard is, also on a control clicked into; what is
+    // typed into a text, and a chord of the program's shortcuts, are no such key.
+    void keyPressedOn(QWidget* focus, const QKeyEvent& key)
+    {
+        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key.modifiers() & chord)
+            return;
+        switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return;
+        default:
+            break;
+        }
+        if (typesText(focus))
+            return;
+        QWidget* target = ringTarget(focus);
+        if (!target->parentWidget() || target->isWindow() || !target->isVisible())
+            return;
+        clickedInto_ = nullptr;
+        ring(target);
+    }
+
+    static bool typesText(const QWidget* widget)
+    {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+               || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    }
+
+public:
+    FocusRing* shownRing() const { return ring_; }
+
+private:
     // Qt's scroll area brings what Tab reaches into view only for Tab pressed inside it (not for
     // the keyboard coming in from outside, say from the content to the top of the scrolled
     // sidebar), and a text with a cursor by its cursor line (a page of My copy stayed under the
@@ -347,10 +456,8 @@ private:
 
     void clearRing()
     {
-        if (ring_) {
-            ring_->hide();
-            ring_->deleteLater();
-        }
+        if (ring_)
+            ring_->retire();
         ring_ = nullptr;
     }
 
@@ -450,8 +557,11 @@ private:
 
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
-    QString ringedName_; // the name of the control whose ring went with it, until the focus lands
+    // The control a click gave the keyboard, shown without a ring until a key.
+    QPointer<QWidget> clickedInto_;
 };
+
+QPointer<Conventions> installed;
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
 // column). False when the layout does not hold it.
@@ -510,7 +620,6 @@ const QWidget* keptArea(const QWidget* control, const QWidget* root)
 
 void ensureInstalled()
 {
-    static QPointer<Conventions> installed;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (installed || !application)
         return;
@@ -533,7 +642,11 @@ void landIn(QWidget* area, QWidget* stand)
         }
     }
     landedArea = area;
-    landedFocus = stand ? stand : area;
+    // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
+    // while it holds none.
+    landedFocus = stand ? stand : firstTabStop(area);
+    if (!landedFocus)
+        landedFocus = area;
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
 
@@ -541,7 +654,7 @@ QWidget* firstTabStop(QWidget* area)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
         if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
-            && !qobject_cast<QAbstractScrollArea*>(widget))
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget))
             return widget;
     return nullptr;
 }
@@ -595,5 +708,24 @@ void markCoveredBy(QWidget* area, QWidget* panel)
 }
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
+
+void setFocusPlace(QWidget* control, const QRect& place)
+{
+    if (control->property(focusPlaceProperty).toRect() == place)
+        return;
+    control->setProperty(focusPlaceProperty, place.isEmpty() ? QVariant() : QVariant(place));
+    if (installed && installed->shownRing() && installed->shownRing()->target() == control)
+        installed->shownRing()->placeChanged();
+}
+
+QRect focusPlace(const QWidget* control)
+{
+    const QRect place = control->property(focusPlaceProperty).toRect() & control->rect();
+    if (!place.isEmpty())
+        return place;
+    return qobject_cast<const SorvelButton*>(control) ? control->contentsRect() : control->rect();
+}
+
+QWidget* ringedControl() { return installed && installed->shownRing() ? installed->shownRing()->target() : nullptr; }
 
 } // namespace sorvel::KeyboardConventions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -9,9 +10,11 @@ namespace sorvel::KeyboardConventions {
 
 // What the keyboard does in every window, installed once on the application by the first control
 // that relies on it (every SorvelButton and field chrome does):
-//  - a focus ring around the widget that took the keyboard focus by Tab, Backtab or a shortcut; a
-//    click gives focus without a ring, as the desktop's own controls do. A field drawn with
-//    SorvelFieldStyle is ringed as a whole.
+//  - a focus ring around the widget that has the keyboard, however it came there (Tab, a shortcut,
+//    a screen or sheet that handed it on, a menu that closed); a click gives the control clicked
+//    into the keyboard without a ring, as the desktop's own controls do, until the learner's next
+//    key that is no text typed and no chord. A field drawn with SorvelFieldStyle is ringed as a
+//    whole; a control that set a focus place (a list's current row) round that place.
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
 //    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
@@ -29,8 +32,9 @@ void ensureInstalled();
 void markLanding(QWidget* control);
 bool isLanding(const QWidget* control);
 // Gives the keyboard to the first shown and enabled control marked inside `area`, else to `stand`
-// (the area itself when none: Tab goes on into its controls), which hands it to a marked control of
-// the area that shows or is enabled later, unless the keyboard moved on meanwhile.
+// (the area's first Tab stop when none, the area itself while it holds none: Tab goes on into its
+// controls, and an area holding the keyboard so shows no ring), which hands it to a marked control
+// of the area that shows or is enabled later, unless the keyboard moved on meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
 // The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
 // page itself is passed over for what it holds); none when it holds no such control.
@@ -54,5 +58,14 @@ void keepTabOrder(QWidget* area);
 void markCoveredBy(QWidget* area, QWidget* panel);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
+// `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
+// through): its ring goes round `place` (in the control's coordinates) and follows each new one.
+// An empty place rings the control whole again.
+void setFocusPlace(QWidget* control, const QRect& place);
+// What the ring round `control` goes round, in its coordinates: its focus place, else the control
+// (a button's shape, inside its contents margins).
+QRect focusPlace(const QWidget* control);
+// The control the focus ring shows round now; none while no ring shows.
+QWidget* ringedControl();
 
 } // namespace sorvel::KeyboardConventions
