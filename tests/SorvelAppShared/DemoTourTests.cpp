@@ -400,6 +400,7 @@ protected:
             }();
             return true;
         }
+        scrolledByHand = false;
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         settled();
         return true;
@@ -421,6 +422,7 @@ protected:
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << window->objectName().toStdString();
         }
+        scrolledByHand = false;
         QTest::keyClick(window->windowHandle(), key);
         settled();
         afterTheKey(key);
@@ -480,7 +482,12 @@ protected:
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->ensureWidgetVisible(widget);
         settled();
+        scrolledByHand = true;
     }
+
+    // The learner scrolled the page since their last key or click (the keyboard may lie out of
+    // view then).
+    bool scrolledByHand = false;
 
     QString textOf(const QString& name)
     {
@@ -3834,9 +3841,17 @@ protected:
         missed << outOfTheScreensOrder(order);
         missed << longRunsOfStops(order);
         QStringList unreached;
+        // A run of rows made one Tab stop is reached through any of its buttons (the arrows walk it).
+        QSet<const QWidget*> runsReached;
+        for (QWidget* stop : std::as_const(reached))
+            if (const QWidget* run = KeyboardConventions::oneTabStopOf(stop))
+                runsReached.insert(run);
+        if (const QWidget* run = KeyboardConventions::oneTabStopOf(start))
+            runsReached.insert(run);
         for (const QPointer<QWidget>& button : std::as_const(expected))
             if (button && button != start && !reached.contains(button)
-                && !(button->focusProxy() && reached.contains(button->focusProxy())))
+                && !(button->focusProxy() && reached.contains(button->focusProxy()))
+                && !runsReached.contains(KeyboardConventions::oneTabStopOf(button)))
                 unreached << describedWidget(button);
         // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
         if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
@@ -3988,6 +4003,9 @@ protected:
             const QRect place(at->mapTo(at->window(), QPoint()), at->size());
             return outOfItsViews(at) || !shownOf(at).intersects(place);
         };
+        // Scrolled away by the learner's own hand, it shows again as they come back to it.
+        if (at && this->scrolledByHand && unseen())
+            return faults;
         if (at && unseen() && !processEventsUntil([&] { return !at || !unseen(); }, std::chrono::milliseconds(600))) {
             if (at)
                 faults << name + QStringLiteral(" has the keyboard out of view");
@@ -4014,11 +4032,6 @@ protected:
             if (!at)
                 return faults;
             ring = const_cast<QWidget*>(ringRound(at));
-        }
-        if (!ring && qEnvironmentVariableIsSet("W143DEBUG")) {
-            for (QWidget* r : at->window()->findChildren<QWidget*>(QStringLiteral("sorvel.focusRing")))
-                fprintf(stderr, "NORING ring %d %s vis=%d geo %d,%d %dx%d\n", r->isVisible(), qPrintable(describedWidget(r->parentWidget())), r->isVisible(), r->geometry().x(), r->geometry().y(), r->width(), r->height());
-            fprintf(stderr, "NORING ringed=%s\n", KeyboardConventions::ringedControl() ? qPrintable(describedWidget(KeyboardConventions::ringedControl())) : "none");
         }
         if (!ring)
             faults << QStringLiteral("no ring round ") + name;
@@ -4056,10 +4069,6 @@ protected:
                 changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
             }
         // A whole ring changes about four times as many pixels as its box's width and height.
-        if (qEnvironmentVariableIsSet("W143DEBUG") && changed < with.width() + with.height()) {
-            fprintf(stderr, "RING %d %s %d,%d %dx%d\n", changed, qPrintable(describedWidget(ring->parentWidget())), place.x(), place.y(), place.width(), place.height());
-            with.save("/tmp/w143/ringwith.png"); without.save("/tmp/w143/ringwithout.png");
-        }
         return changed >= with.width() + with.height();
     }
 
@@ -4127,6 +4136,9 @@ protected:
         };
         QStringList against;
         for (qsizetype i = 1; i < inScreen.size(); ++i) {
+            // A toast floats over the screen's foot for a while: it comes after the bar it lies on.
+            if (withinANotice(inScreen[i - 1]) || withinANotice(inScreen[i]))
+                continue;
             const QRect from = part(inScreen[i - 1]);
             const QRect to = part(inScreen[i]);
             const bool sameColumn = to.left() < from.right() && from.left() < to.right();
@@ -4135,6 +4147,15 @@ protected:
                                + describedWidget(inScreen[i]);
         }
         return against;
+    }
+
+    static bool withinANotice(const QWidget* widget)
+    {
+        static const QRegularExpression named(QStringLiteral("toast|notice|banner"), QRegularExpression::CaseInsensitiveOption);
+        for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+            if (named.match(widget->objectName()).hasMatch() || named.match(QString::fromLatin1(widget->metaObject()->className())).hasMatch())
+                return true;
+        return false;
     }
 
     // A long run of alike stops (rows of one list, pages of one document) that Tab goes through

@@ -689,6 +689,132 @@ TEST_F(KeyboardTest, TheKeyboardShowsWhereverItCameFromButAClick)
     EXPECT_TRUE(ringedRound(date)) << "the date field after its calendar";
 }
 
+// The ring lies outside what it goes round: round a row that fills its box edge to edge, whose
+// texts start at its corners, it crosses none of them; round a list's current row (a focus place)
+// it goes round that row and follows it.
+TEST_F(KeyboardTest, TheRingLiesOutsideTheControlAndFollowsAListsRow)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    row->setMinimumHeight(40);
+    auto* list = new QWidget;
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setFixedHeight(120);
+    column->addWidget(row);
+    column->addWidget(list);
+    window.resize(300, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    row->setFocus(Qt::OtherFocusReason);
+    QWidget* ring = shownRing(window);
+    ASSERT_NE(ring, nullptr);
+    QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    ring->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect inside(row->mapTo(ring->parentWidget(), QPoint()) - ring->pos(), row->size());
+    int across = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            across += drawn.rect().contains(x, y) && qAlpha(drawn.pixel(x, y)) > 0;
+    EXPECT_EQ(across, 0) << "ring pixels inside the row";
+
+    list->setFocus(Qt::OtherFocusReason);
+    const auto ringIn = [&] {
+        QWidget* shown = shownRing(window);
+        return shown ? QRect(list->mapFrom(&window, shown->mapTo(&window, QPoint())), shown->size()) : QRect();
+    };
+    const QRect first(0, 0, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, first);
+    EXPECT_TRUE(ringIn().contains(first));
+    EXPECT_LT(ringIn().height(), 50) << "round the row, not the list";
+    const QRect second(0, 30, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, second);
+    EXPECT_TRUE(ringIn().contains(second)) << "the ring follows the row";
+    EXPECT_FALSE(ringIn().contains(first));
+    EXPECT_EQ(KeyboardConventions::focusPlace(list), second);
+}
+
+// A long run of rows marked as one Tab stop: Tab comes in on one of them and goes on past the
+// rest, the arrows walk through them with the ring, and Tab comes back to the one last walked to;
+// rows made again join the run.
+TEST_F(KeyboardTest, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    auto* run = new QWidget;
+    auto* rows = new QVBoxLayout(run);
+    const auto fill = [&] {
+        while (QLayoutItem* item = rows->takeAt(0)) {
+            if (QLayout* line = item->layout())
+                while (QLayoutItem* inner = line->takeAt(0)) {
+                    delete inner->widget();
+                    delete inner;
+                }
+            delete item;
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto* line = new QHBoxLayout;
+            auto* open = new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
+            open->setObjectName(QStringLiteral("row.%1").arg(i));
+            auto* remove = new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{});
+            remove->setObjectName(QStringLiteral("delete.%1").arg(i));
+            line->addWidget(open, 1);
+            line->addWidget(remove);
+            rows->addLayout(line);
+        }
+    };
+    fill();
+    column->addWidget(run);
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    column->addWidget(after);
+    KeyboardConventions::makeOneTabStop(run);
+    window.resize(400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab past the run";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.1") << "Down goes a row down";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focused(), "delete.1") << "Right along the row";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focused(), "row.1") << "Up to the row above, at its start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focused(), "delete.5");
+    const QWidget* ring = shownRing(window);
+    ASSERT_NE(ring, nullptr) << "the arrows move a ring";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "delete.5") << "back on the one last walked to";
+
+    // Made again (the screen's Tab round goes by reading order, not by Qt's chain of them).
+    after->setFocus(Qt::TabFocusReason);
+    fill();
+    QCoreApplication::processEvents();
+    QStringList stops;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (button->focusPolicy() & Qt::TabFocus)
+            stops << button->objectName();
+    EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
+}
+
 TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)
 {
     QWidget window;

@@ -32,9 +32,116 @@ constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
 constexpr char focusPlaceProperty[] = "sorvel.focusPlace";
+constexpr char runProperty[] = "sorvel.keyboardRun";
+constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
+constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
+// Its name: the area may draw it again while the keyboard waits there.
+QString landedFocusName;
+
+// The area marked as one Tab stop that holds `widget`, if any.
+QWidget* runOf(const QWidget* widget)
+{
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (at->property(runProperty).toBool())
+            return at;
+    return nullptr;
+}
+
+// The buttons of a run, in reading order: those that take Tab, and those the run took it from.
+QList<QWidget*> runMembers(QWidget* run)
+{
+    QList<QWidget*> members;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()) {
+            button->setProperty(runMemberProperty, true);
+            members << button;
+        }
+    return members;
+}
+
+// Not hidden on purpose (one made but not shown yet is no hidden one).
+bool shownOrToShow(const QWidget* widget)
+{
+    return !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+// Leaves Tab only `current` of the run (else the one it last had, else its first shown).
+void applyRun(QWidget* run, QWidget* current = nullptr)
+{
+    QList<QWidget*> members = runMembers(run);
+    if (members.isEmpty())
+        return;
+    if (!current) {
+        const QString name = run->property(runCurrentProperty).toString();
+        for (QWidget* member : std::as_const(members))
+            if (!name.isEmpty() && member->objectName() == name && member->isEnabled() && shownOrToShow(member))
+                current = member;
+    }
+    if (!current) {
+        for (QWidget* member : inReadingOrder(members, run))
+            if (member->isEnabled() && shownOrToShow(member)) {
+                current = member;
+                break;
+            }
+    }
+    if (current)
+        run->setProperty(runCurrentProperty, current->objectName());
+    for (QWidget* member : std::as_const(members))
+        member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The member an arrow key takes the keyboard to from `from`: the next or previous in reading
+// order (Right, Left), the first one below or above (Down, Up), the first or last (Home, End).
+QWidget* runStep(QWidget* run, QWidget* from, int key)
+{
+    QList<QWidget*> members;
+    for (QWidget* member : inReadingOrder(runMembers(run), run))
+        if (member->isVisible() && member->isEnabled())
+            members << member;
+    const qsizetype at = members.indexOf(from);
+    if (at < 0 || members.isEmpty())
+        return nullptr;
+    const auto top = [run](const QWidget* w) { return w->mapTo(run, QPoint()).y(); };
+    const auto bottom = [run](const QWidget* w) { return w->mapTo(run, QPoint(0, w->height())).y(); };
+    switch (key) {
+    case Qt::Key_Right:
+        return at + 1 < members.size() ? members[at + 1] : nullptr;
+    case Qt::Key_Left:
+        return at > 0 ? members[at - 1] : nullptr;
+    case Qt::Key_Down:
+        for (qsizetype i = at + 1; i < members.size(); ++i)
+            if (top(members[i]) >= bottom(from) - 1)
+                return members[i];
+        return nullptr;
+    case Qt::Key_Up:
+        for (qsizetype i = at - 1; i >= 0; --i)
+            if (bottom(members[i]) <= top(from) + 1) {
+                // The row's first: the one furthest back still on that row.
+                qsizetype first = i;
+                while (first > 0 && bottom(members[first - 1]) > top(members[i]))
+                    --first;
+                return members[first];
+            }
+        return nullptr;
+    case Qt::Key_Home:
+        return members.first();
+    case Qt::Key_End:
+        return members.last();
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the keyboard still waits where landIn left it.
+bool stillLanded(const QWidget* focus)
+{
+    return focus && landedArea && (focus == landedFocus.data()
+                                   || (!landedFocus && !landedFocusName.isEmpty() && focus->objectName() == landedFocusName
+                                       && landedArea->isAncestorOf(focus)));
+}
 constexpr qreal ringWidth = 2;
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -109,6 +216,10 @@ private:
         const auto* button = qobject_cast<const SorvelButton*>(target_.data());
         if (!button)
             return continuousRoundedRect(ring, qobject_cast<const SorvelFieldStyle*>(target_.data()) ? 12 + ringGap : 8 + ringGap);
+        // A row that fills its box edge to edge has its content at its corners: a wide curve there
+        // would run through the first letters.
+        if (button->look().rectangularFill)
+            return continuousRoundedRect(ring, 8);
         SorvelShape shape = button->look().shape;
         if (shape.kind == SorvelShape::Kind::roundedRect)
             shape.radius += ringGap;
@@ -214,8 +325,11 @@ protected:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             break;
         case QEvent::FocusIn:
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                if (QWidget* run = runOf(static_cast<QWidget*>(watched)); run && watched->property(runMemberProperty).toBool())
+                    applyRun(run, static_cast<QWidget*>(watched));
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            }
             break;
         case QEvent::Polish:
             // A scrolling page is no Tab stop of its own (Qt makes it one, drawing a ring round the
@@ -223,6 +337,10 @@ protected:
             // still reach it from the control inside that has the keyboard.
             if (auto* page = qobject_cast<QScrollArea*>(watched))
                 page->setFocusPolicy(Qt::NoFocus);
+            // A button that comes into a run takes Tab from it only as its current one.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && (button->focusPolicy() & Qt::TabFocus))
+                if (QWidget* run = runOf(button))
+                    applyRun(run);
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
@@ -252,8 +370,11 @@ protected:
             break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
-            if (watched == QApplication::focusWidget())
+            if (watched == QApplication::focusWidget()) {
                 keyPressedOn(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+                if (stepInRun(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+                    return true;
+            }
             // Only once every widget between the focus and the window has left the key unused.
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
                 && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
@@ -280,8 +401,7 @@ private:
     static void landingShown(QWidget* control)
     {
         QMetaObject::invokeMethod(control, [control] {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && focus == landedFocus && landedArea && landedArea->isAncestorOf(control) && control->isVisible()
+            if (stillLanded(QApplication::focusWidget()) && landedArea->isAncestorOf(control) && control->isVisible()
                 && control->isEnabled())
                 control->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
@@ -342,7 +462,9 @@ private:
             }, Qt::QueuedConnection);
             return;
         }
-        if (tabbed) {
+        // In view wherever it came from but the window or a menu giving it back, where the page
+        // stays as the learner left it.
+        if (!givenBack) {
             bringIntoView(target);
             // Once more after Qt's scroll area has brought in the control's cursor line its way
             // (which can take it back under a panel or the view's edge), before the next paint.
@@ -400,6 +522,19 @@ private:
             return;
         clickedInto_ = nullptr;
         ring(target);
+    }
+
+    // An arrow key on a member of a run moves the keyboard through the run.
+    static bool stepInRun(QWidget* focus, const QKeyEvent& key)
+    {
+        if (key.modifiers() & ~Qt::KeypadModifier || !focus->property(runMemberProperty).toBool())
+            return false;
+        QWidget* run = runOf(focus);
+        QWidget* to = run ? runStep(run, focus, key.key()) : nullptr;
+        if (!to)
+            return false;
+        to->setFocus(Qt::OtherFocusReason);
+        return true;
     }
 
     static bool typesText(const QWidget* widget)
@@ -647,6 +782,7 @@ void landIn(QWidget* area, QWidget* stand)
     landedFocus = stand ? stand : firstTabStop(area);
     if (!landedFocus)
         landedFocus = area;
+    landedFocusName = landedFocus->objectName();
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
 
@@ -699,6 +835,14 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 }
 
 void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
+
+QWidget* oneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
+
+void makeOneTabStop(QWidget* area)
+{
+    area->setProperty(runProperty, true);
+    applyRun(area);
+}
 
 void markCoveredBy(QWidget* area, QWidget* panel)
 {

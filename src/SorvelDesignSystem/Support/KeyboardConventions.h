@@ -19,8 +19,12 @@ namespace sorvel::KeyboardConventions {
 //    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
-//  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab reaches in one
-//    comes into view whole, as far as it fits, above any panel marked by `markCoveredBy`.
+//  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab (or the program,
+//    a key, a sheet that went) gives the keyboard in one comes into view whole, as far as it fits,
+//    above any panel marked by `markCoveredBy`; a click or a window given back leaves the page be.
+//  - a widget that takes the keyboard as a whole while holding controls (a page shown again, a
+//    screen giving it to itself) hands it to its landing or first control; a sheet opens on its
+//    first field or control.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
@@ -58,6 +62,13 @@ void keepTabOrder(QWidget* area);
 void markCoveredBy(QWidget* area, QWidget* panel);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
+// The buttons inside `area` (a long run of rows of one list) are one Tab stop, so that what comes
+// after them stays a few Tabs away: Tab comes in on the one the keyboard last had there (else the
+// first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
+// Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
+void makeOneTabStop(QWidget* area);
+// The area made one Tab stop that `control` is a button of; none when it is in none.
+QWidget* oneTabStopOf(const QWidget* control);
 // `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
 // through): its ring goes round `place` (in the control's coordinates) and follows each new one.
 // An empty place rings the control whole again.

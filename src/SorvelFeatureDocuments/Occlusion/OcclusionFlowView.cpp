@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -18,6 +20,7 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace sorvel {
@@ -158,7 +161,13 @@ void OcclusionFlowView::renderStage()
         break;
     }
     }
+    // The keyboard goes on into the next stage (the board after Start), not to the sheet's Close.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = stage_ && focus && stage_->isAncestorOf(focus);
     replace(stageLayout_, stage_, next);
+    focus = QApplication::focusWidget();
+    if (hadKeyboard && next && !(focus && next->isAncestorOf(focus)))
+        KeyboardConventions::landIn(next);
 }
 
 void OcclusionFlowView::renderToast()

@@ -1,6 +1,5 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -110,8 +109,6 @@ void OcclusionMakeBar::render()
                         [model = viewModel_, id = figureId_] { model->make(id, true); });
     make->setMinimumHeight(20);
     make->setEnabled(shown.enabled);
-    // The board's next step once nothing is left to check.
-    KeyboardConventions::markLanding(make);
     if (shown.makeTitle.isEmpty())
         make->setContent(new PulsingRingsIndicator);
     make_ = make;

@@ -348,11 +348,15 @@ void OcclusionQueuePanel::render()
     } else if (givenBack) {
         // The learner's control again in the next label's card (Leave visible after Leave visible).
     } else if (hadFocus || !now) {
-        // On the new content's next step, else (nothing left to check here) on the board's.
+        // On the new content's next step, else (nothing left to check here) on the board's: Make.
         QWidget* review = this;
         while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
             review = review->parentWidget();
-        KeyboardConventions::landIn(KeyboardConventions::firstTabStop(this) ? this : review);
+        auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
+        if (!KeyboardConventions::firstTabStop(this) && make && make->isVisible() && make->isEnabled())
+            make->setFocus(Qt::OtherFocusReason);
+        else
+            KeyboardConventions::landIn(this);
     }
 }
 
@@ -492,6 +496,7 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         actionLayout->addWidget(action, 1);
     layout->addWidget(actions);
     actions_ = actions;
+    layout->addWidget(keysLegend());
     if (compact_) {
         auto* hint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
                            Theme::Colors::textSecondary());
@@ -506,6 +511,23 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         layout->addWidget(hint);
     }
     return card;
+}
+
+QWidget* OcclusionQueuePanel::keysLegend()
+{
+    // The card's keys named where its buttons are, in their badges (the join buttons carry theirs).
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("occlusion.keys"));
+    auto* layout = row(legend, 6);
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("1"), text("Cover")}, {QStringLiteral("2"), text("Fix")}, {QStringLiteral("3"), text("Leave visible")}};
+    for (const auto& [key, word] : keys) {
+        layout->addWidget(new OcclusionKeyBadge(key), 0, Qt::AlignVCenter);
+        layout->addWidget(label(word, TextStyle::caption, Theme::Colors::textSecondary()), 0, Qt::AlignVCenter);
+        layout->addSpacing(6);
+    }
+    layout->addStretch(1);
+    return legend;
 }
 
 QWidget* OcclusionQueuePanel::joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index)

@@ -69,6 +69,8 @@ private:
     QWidget* drawEditor();
     QWidget* nothingLeft();
     QWidget* joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index);
+    // The line that names the card's keys 1, 2 and 3.
+    QWidget* keysLegend();
     // The answer field of an editor: started from `start` whenever the editor `id` opens.
     QWidget* answerField(const QString& id, const QString& start);
     void submitAnswer();
