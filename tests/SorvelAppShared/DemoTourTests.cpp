@@ -1537,6 +1537,60 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // The flashcards place by the keyboard once there: a tile's cards opened with Return, walked
+    // with the arrows and closed with Escape, the keyboard back on the tile's button; an occlusion
+    // run started with Return, its clean labels kept with Return, every label covered with 1 and
+    // the cards made with Return, no click on the board.
+    void studyByTheKeyboard()
+    {
+        const auto focusedIs = [](const char* name) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QLatin1String(name);
+        };
+        click(QStringLiteral("subject.tab.flashcards"));
+        QWidget* browse = waitFor(QStringLiteral("flashcards.shelf.tile.browse"));
+        ASSERT_NE(browse, nullptr);
+        browse->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("flashcards.drawer"));
+        waitForCardRows();
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        for (int tab = 0; tab < 12 && !rows->hasFocus(); ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(rows->hasFocus()) << "Tab reaches the tile's cards";
+        checkStep("a tile's cards by the keyboard");
+        press(Qt::Key_Down);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.drawer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("flashcards.shelf.tile.browse"); }))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        QWidget* start = waitFor(QStringLiteral("occlusion.start"));
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.keepAll"); }))
+            << "the board takes the keyboard, on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        checkStep("the occlusion board by the keyboard");
+        press(Qt::Key_Return);
+        for (int label = 0; label < 20 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        waitFor(QStringLiteral("occlusion.nothingLeft"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.make"); })) << "nothing left: on to Make";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("occlusion.done.title"));
+        reveal(QStringLiteral("occlusion.done.openFlashcards"));
+        click(QStringLiteral("occlusion.done.openFlashcards"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     // The attempt screen: the setup, a choice answered and shown, a long answer typed, the score.
     void takeTheQuiz()
     {
@@ -2817,6 +2871,7 @@ void DemoTour::walkEveryScreen()
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
+        {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"a documents link", &DemoTour::followADocumentsLink},
@@ -3757,6 +3812,7 @@ protected:
     {
         // A screen may draw the control again while Tab goes round (its part changed).
         const QPointer<QWidget> start = QApplication::focusWidget();
+        const QString startName = start ? start->objectName() : QString();
         QWidget* window = start ? start->window() : this->root.get();
         QWidget* content = front(window);
         QList<QPointer<QWidget>> expected;
@@ -3844,14 +3900,15 @@ protected:
         // A run of rows made one Tab stop is reached through any of its buttons (the arrows walk it).
         QSet<const QWidget*> runsReached;
         for (QWidget* stop : std::as_const(reached))
-            if (const QWidget* run = KeyboardConventions::oneTabStopOf(stop))
+            if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(stop))
                 runsReached.insert(run);
-        if (const QWidget* run = KeyboardConventions::oneTabStopOf(start))
+        if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(start))
             runsReached.insert(run);
         for (const QPointer<QWidget>& button : std::as_const(expected))
-            if (button && button != start && !reached.contains(button)
+            // One drawn again while Tab went round (and hidden since) was reached as its successor.
+            if (button && button->isVisible() && button != start && !reached.contains(button)
                 && !(button->focusProxy() && reached.contains(button->focusProxy()))
-                && !runsReached.contains(KeyboardConventions::oneTabStopOf(button)))
+                && !runsReached.contains(KeyboardConventions::rowsOneTabStopOf(button)))
                 unreached << describedWidget(button);
         // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
         if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
@@ -3861,8 +3918,14 @@ protected:
         for (const auto& [bar, value] : std::as_const(places))
             if (bar)
                 bar->setValue(value);
-        if (start)
-            start->setFocus(Qt::OtherFocusReason);
+        // Where the round began, or the control of that name drawn again meanwhile.
+        QWidget* back = start;
+        if (!back && !startName.isEmpty())
+            for (QWidget* again : window->findChildren<QWidget*>(startName))
+                if (again->isVisible() && again->isEnabled() && !back)
+                    back = again;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
         Tour::settled();
         return missed;
     }
@@ -4163,20 +4226,38 @@ protected:
     // a few Tabs away.
     static QStringList longRunsOfStops(const QList<QPointer<QWidget>>& order)
     {
-        constexpr int longest = 12;
+        // Alike: the same kind of control under the same name but for its row's id (a last part
+        // with a digit in it).
+        const auto kind = [](const QWidget* stop) {
+            if (!stop)
+                return QString();
+            QString name = stop->objectName();
+            if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0 && name.mid(dot).contains(QRegularExpression(QStringLiteral("\\d"))))
+                name.truncate(dot);
+            return QString::fromLatin1(stop->metaObject()->className()) + u':' + (name.isEmpty() ? describedWidget(stop->parentWidget()) : name);
+        };
+        QStringList kinds;
+        for (const QPointer<QWidget>& stop : order)
+            kinds << kind(stop);
+        // Rows of one to three stops each, one row after another.
+        constexpr int mostRows = 8;
         QStringList runs;
-        int run = 1;
-        for (qsizetype i = 1; i <= order.size(); ++i) {
-            const bool alike = i < order.size() && order[i] && order[i - 1] && order[i]->parentWidget() == order[i - 1]->parentWidget()
-                               && order[i]->metaObject() == order[i - 1]->metaObject();
-            if (alike) {
-                ++run;
-                continue;
+        for (qsizetype start = 0; start < kinds.size();) {
+            qsizetype longest = 1;
+            int period = 1;
+            for (int p = 1; p <= 3; ++p) {
+                qsizetype end = start + p;
+                while (end < kinds.size() && !kinds[end].isEmpty() && kinds[end] == kinds[end - p])
+                    ++end;
+                if (end - start > longest) {
+                    longest = end - start;
+                    period = p;
+                }
             }
-            if (run > longest)
-                runs << QStringLiteral("Tab stops on each of %1 alike controls, from ").arg(run) + describedWidget(order[i - run])
-                            + QStringLiteral(" on");
-            run = 1;
+            if (longest / period > mostRows)
+                runs << QStringLiteral("Tab stops on each of %1 alike rows (%2 stops), from ").arg(longest / period).arg(longest)
+                            + describedWidget(order[start]) + QStringLiteral(" on");
+            start += longest > period ? longest : 1;
         }
         return runs;
     }

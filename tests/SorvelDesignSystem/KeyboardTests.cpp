@@ -773,7 +773,7 @@ TEST_F(KeyboardTest, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
     column->addWidget(run);
     auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
     column->addWidget(after);
-    KeyboardConventions::makeOneTabStop(run);
+    KeyboardConventions::makeRowsOneTabStop(run);
     window.resize(400, 500);
     window.show();
     QApplication::setActiveWindow(&window);

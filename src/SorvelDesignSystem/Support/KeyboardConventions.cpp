@@ -836,9 +836,9 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 
 void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
 
-QWidget* oneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
+QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
 
-void makeOneTabStop(QWidget* area)
+void makeRowsOneTabStop(QWidget* area)
 {
     area->setProperty(runProperty, true);
     applyRun(area);

@@ -66,9 +66,9 @@ bool keepsTabOrder(const QWidget* control);
 // after them stays a few Tabs away: Tab comes in on the one the keyboard last had there (else the
 // first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
 // Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
-void makeOneTabStop(QWidget* area);
+void makeRowsOneTabStop(QWidget* area);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
-QWidget* oneTabStopOf(const QWidget* control);
+QWidget* rowsOneTabStopOf(const QWidget* control);
 // `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
 // through): its ring goes round `place` (in the control's coordinates) and follows each new one.
 // An empty place rings the control whole again.

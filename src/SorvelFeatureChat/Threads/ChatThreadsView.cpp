@@ -66,7 +66,7 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(24);
     stack->addWidget(rows);
-    KeyboardConventions::makeOneTabStop(rows);
+    KeyboardConventions::makeRowsOneTabStop(rows);
     stack->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);

@@ -183,7 +183,10 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         layout->addWidget(new OcclusionLoupe(raster, viewModel->figureImage(figure), *selected, {}, true));
     layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
+    // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
     auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
+    KeyboardConventions::makeRowsOneTabStop(rows);
     auto* rowLayout = column(rows, 4);
     for (const OcclusionLabel& cleanLabel : clean) {
         const bool ticked = !board.asking.contains(cleanLabel.id);
@@ -353,7 +356,7 @@ void OcclusionQueuePanel::render()
         while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
             review = review->parentWidget();
         auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
-        if (!KeyboardConventions::firstTabStop(this) && make && make->isVisible() && make->isEnabled())
+        if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
             make->setFocus(Qt::OtherFocusReason);
         else
             KeyboardConventions::landIn(this);
