@@ -424,7 +424,12 @@ void QuizAttemptView::keepKeyboard(const QString& focusedName, bool moved)
     if (QWidget* target = landingTarget()) {
         landingPending_ = false;
         keyboardLanded_ = landed_;
-        target->setFocus(Qt::OtherFocusReason);
+        // The results' next step may come later, once the plan's next task is known: it takes the
+        // keyboard then, unless the learner moved it meanwhile.
+        if (model_->state().phase == Phase::completed && completion_)
+            KeyboardConventions::landIn(completion_, target);
+        else
+            target->setFocus(Qt::OtherFocusReason);
         return;
     }
     // What it lands on may not be shown yet (a results screen fills in as it learns the next
