@@ -35,6 +35,9 @@ public:
     // The page last handed to the web view, and how many were.
     const QString& pageText() const { return pageText_; }
     int loadCount() const { return loadCount_; }
+    // A page is being made or loaded for the HTML set last: what the view shows now is the page
+    // before it (pageShown once it is in).
+    bool isLoadingPage() const { return loadingPage_; }
     // The web view, once made; nothing without the web engine.
     CardWebSurface* surface() const { return surface_; }
     // Without the web engine: the image-occlusion figure of the page shown, while it has one.
@@ -71,6 +74,8 @@ private:
     bool reduceMotion_ = false;
     CardPageCoordinator coordinator_;
     quint64 generation_ = 0;
+    // The HTML generation of the page loading or loaded last.
+    quint64 pageGeneration_ = 0;
     TaskHandle typesetting_;
     CardWebSurface* surface_ = nullptr;
     ThemedText* text_ = nullptr;
@@ -78,6 +83,7 @@ private:
     QString pageText_;
     QString shownText_;
     int loadCount_ = 0;
+    bool loadingPage_ = false;
     int contentsHeight_ = 0;
 };
 
