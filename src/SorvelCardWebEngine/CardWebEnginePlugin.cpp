@@ -142,7 +142,6 @@ public:
     explicit CardWebPage(QObject* parent) : QWebEnginePage(cardProfile(), parent)
     {
         lockDown(settings());
-        setBackgroundColor(Qt::transparent);
         connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
             setFeaturePermission(origin, feature, PermissionDeniedByUser);
         });
@@ -183,7 +182,6 @@ public:
     {
         page_ = new CardWebPage(this);
         setPage(page_);
-        setAttribute(Qt::WA_TranslucentBackground);
         setContextMenuPolicy(Qt::DefaultContextMenu);
         connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
             if (callbacks_.loadFinished)
@@ -215,6 +213,8 @@ public:
                 done(result);
         });
     }
+
+    void setPageColor(const QColor& color) override { page_->setBackgroundColor(color); }
 
     void readText(std::function<void(const QString&)> done) override
     {

@@ -470,6 +470,7 @@ protected:
                 << window->objectName().toStdString() << "\" " << window->width() << "x" << window->height();
         }
         EXPECT_EQ(strayWindows->take(), QStringList{}) << "widgets that flashed up as windows of their own";
+        EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 

@@ -182,6 +182,19 @@ private:
 
 QString describedWidget(const QWidget* widget) { return described(widget); }
 
+QStringList drawnOverTheirWindow()
+{
+    QStringList over;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->testAttribute(Qt::WA_AlwaysStackOnTop))
+                over << described(widget);
+    }
+    return over;
+}
+
 QImage paintedWindow(QWidget* window)
 {
     QScreen* screen = window->screen();

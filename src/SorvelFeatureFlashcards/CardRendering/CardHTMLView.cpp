@@ -98,7 +98,18 @@ CardHTMLView::CardHTMLView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    onThemeChange(this, [this] { refresh(); });
+    onThemeChange(this, [this] {
+        if (surface_)
+            surface_->setPageColor(surfaceColor_.current());
+        refresh();
+    });
+}
+
+void CardHTMLView::setSurfaceColor(ThemeColor color)
+{
+    surfaceColor_ = std::move(color);
+    if (surface_)
+        surface_->setPageColor(surfaceColor_.current());
 }
 
 CardHTMLView::~CardHTMLView()
@@ -244,6 +255,7 @@ bool CardHTMLView::ensureSurface()
     };
     surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
     if (surface_) {
+        surface_->setPageColor(surfaceColor_.current());
         layout()->addWidget(surface_->widget());
         watchForTheKeyboard(surface_->widget());
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     const QString& html() const { return html_; }
     void setReduceMotion(bool on);
     bool reduceMotion() const { return reduceMotion_; }
+    // What the view lies on (the surface by default): the page is drawn on it, opaque, so that what
+    // lies over the view (a sheet, a question, a focus ring) is drawn over the page.
+    void setSurfaceColor(ThemeColor color);
 
     // The text the learner sees: the loaded page's text (stripped of tags without the web engine).
     const QString& shownText() const { return shownText_; }
@@ -72,6 +76,7 @@ private:
 
     QString html_;
     bool reduceMotion_ = false;
+    ThemeColor surfaceColor_ = Theme::Colors::surface();
     CardPageCoordinator coordinator_;
     quint64 generation_ = 0;
     // The HTML generation of the page loading or loaded last.

@@ -159,7 +159,9 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     applyPanel();
     onThemeChange(face_, applyPanel);
     auto* faceLayout = new QVBoxLayout(face_);
-    faceLayout->setContentsMargins(0, 0, 0, 0);
+    // The page is drawn opaque, on the face's own colour: kept off the face's 20 px rounded
+    // corners and its border, which it would square off.
+    faceLayout->setContentsMargins(6, 6, 6, 6);
     // The spinner while the page is made lies over the card's top edge: in the layout it would move
     // the card down and back, and the loading view's wordmark showed cut in its strip.
     hydrating_ = new ActivityIndicator(ActivityIndicator::Size::regular, Theme::Colors::textSecondary(), face_);
