@@ -471,6 +471,7 @@ protected:
         }
         EXPECT_EQ(strayWindows->take(), QStringList{}) << "widgets that flashed up as windows of their own";
         EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
+        EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 

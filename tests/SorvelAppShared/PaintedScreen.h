@@ -50,6 +50,11 @@ QStringList framelessOverPage(QWidget* window, QWidget* page);
 // over them would lie under them instead.
 QStringList drawnOverTheirWindow();
 
+// The stock dialogs and calendars the learner meets on screen, where the app's own sheets and date
+// picker belong: a message box or input dialog, a calendar that is not the app's, a date field
+// whose pop-up is not.
+QStringList stockDialogsShown();
+
 // A control a learner sees (a button, a field): where it is in its window and what lies over it.
 struct ShownControl {
     QPointer<QWidget> widget;
