@@ -51,6 +51,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
@@ -3096,7 +3097,10 @@ public:
         const QString notes = write(QStringLiteral("broken notes.pdf"), "These are my notes.\n");
         const QString empty = write(QStringLiteral("blank.pdf"), {});
         const QString image = write(QStringLiteral("scan.pdf"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
-        const QString text = write(QStringLiteral("notes.txt"), "plain words\n");
+        // Elsewhere than the PDFs: the dialog opens again where they were taken, whose listing its
+        // PDF filter keeps a text file out of.
+        QDir(picked.path()).mkdir(QStringLiteral("elsewhere"));
+        const QString text = write(QStringLiteral("elsewhere/notes.txt"), "plain words\n");
         click(QStringLiteral("subject.tab.documents"));
         click(QStringLiteral("documents.uploadPDFs"));
         waitFor(QStringLiteral("upload.choose"));

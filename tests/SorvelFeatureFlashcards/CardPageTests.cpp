@@ -218,6 +218,10 @@ TEST_F(CardEngineTest, ThePageLiesOpaqueOnItsSurfaceSoWhatLiesOverItDrawsOverIt)
         const QPoint empty(view->width() - 10, view->height() - 10);
         EXPECT_TRUE(processEventsUntil([&] { return view->grab().toImage().pixelColor(empty) == surface; }))
             << view->grab().toImage().pixelColor(empty).name().toStdString() << " for " << surface.name().toStdString();
+        // The next page, loaded in this appearance (the answer of a card revealed), lies on it too.
+        show(scheme == ColorScheme::dark ? "<p>Answer in the dark</p>" : "<p>Answer in the light</p>");
+        EXPECT_TRUE(processEventsUntil([&] { return view->grab().toImage().pixelColor(empty) == surface; }))
+            << "the next page: " << view->grab().toImage().pixelColor(empty).name().toStdString() << " for " << surface.name().toStdString();
     }
 }
 

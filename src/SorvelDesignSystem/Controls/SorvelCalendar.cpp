@@ -6,6 +6,7 @@
 
 #include <QDateEdit>
 #include <QPainter>
+#include <QTextCharFormat>
 
 namespace sorvel {
 
@@ -24,7 +25,15 @@ SorvelCalendar::SorvelCalendar(QWidget* parent) : QCalendarWidget(parent)
     setObjectName(QStringLiteral("sorvel.calendar"));
     setGridVisible(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    onThemeChange(this, [this] { update(); });
+    // The weekdays above the days small and quiet, in the colours of the appearance in force.
+    onThemeChange(this, [this] {
+        QTextCharFormat weekdays;
+        weekdays.setFont(Theme::Typography::font(Theme::Typography::TextStyle::caption, Theme::Typography::Design::default_,
+                                                 Theme::Typography::Weight::semibold));
+        weekdays.setForeground(Theme::Colors::textSecondary().current());
+        setHeaderTextFormat(weekdays);
+        update();
+    });
 }
 
 SorvelCalendar* SorvelCalendar::useIn(QDateEdit* field)
