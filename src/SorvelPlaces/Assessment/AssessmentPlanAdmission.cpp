@@ -74,7 +74,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::failStart(const PlanQuizLaunchCon
             return false;
         FeatureLog::error(QStringLiteral("quiz.plan.start.failed"),
                           {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
-                           {QStringLiteral("error"), errorDescription(error)}});
+                           {QStringLiteral("error"), FeatureLog::errorText(error)}});
         state.setLaunchMessage(message);
         return true;
     });
@@ -134,7 +134,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
                     return false;
                 FeatureLog::error(QStringLiteral("quiz.plan.present.failed"),
                                   {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
-                                   {QStringLiteral("error"), errorDescription(presentError)}});
+                                   {QStringLiteral("error"), FeatureLog::errorText(presentError)}});
                 state.setLaunchMessage(FeatureLog::userMessage(presentError));
                 return true;
             });
