@@ -26,7 +26,8 @@ QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile(
 
 } // namespace
 
-std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSourceKind accepts)
+UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourceKind accepts,
+                                           const QList<PickedFiles::Present>& present)
 {
     const QString expected = accepts == UploadSourceKind::ankiDeck ? QStringLiteral("apkg") : QStringLiteral("pdf");
     QStringList refused;
@@ -38,40 +39,60 @@ std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSour
         const char* format = accepts == UploadSourceKind::ankiDeck
                                  ? "Not added: %1. Choose .apkg files."
                                  : "Not added: %1. Choose PDF files. Import Anki decks from Flashcards > Import Anki.";
-        return text(format).arg(refused.join(QStringLiteral(", ")));
+        return {{}, text(format).arg(refused.join(QStringLiteral(", ")))};
     }
     // A file named right whose content is empty or of another kind would only fail on the server,
-    // after it was listed as sent.
+    // after it was listed as sent; one already listed would be sent twice.
     const PickedFileKind kind = accepts == UploadSourceKind::ankiDeck ? PickedFileKind::ankiDeck : PickedFileKind::pdf;
-    QStringList faults;
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths << localPath(url);
+    const PickedFiles picked = PickedFiles::screen(paths, kind, present);
+    Screened out;
+    // The accepted paths keep the pick's order, so each is matched to its address in one pass.
+    qsizetype next = 0;
     for (const QUrl& url : urls) {
-        const QString name = QFileInfo(localPath(url)).fileName();
-        switch (pickedFileContent(localPath(url), kind)) {
-        case PickedFileContent::fine:
-            break;
-        case PickedFileContent::empty:
-            faults << text("%1 is empty").arg(name);
-            break;
-        case PickedFileContent::notOfItsKind:
-            faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
-            break;
+        if (next < picked.accepted.size() && picked.accepted[next] == localPath(url)) {
+            out.accepted << url;
+            ++next;
         }
     }
-    if (faults.isEmpty())
-        return std::nullopt;
-    return text("Not added: %1.").arg(faults.join(QStringLiteral(", ")));
+    QStringList faults;
+    for (const PickedFileRefusal& refusal : picked.refused) {
+        const QString name = QFileInfo(refusal.path).fileName();
+        switch (refusal.fault) {
+        case PickedFileFault::empty: faults << text("%1 is empty").arg(name); break;
+        case PickedFileFault::notOfItsKind:
+            faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
+            break;
+        case PickedFileFault::alreadyAdded: faults << text("%1 is already added").arg(name); break;
+        }
+    }
+    if (!faults.isEmpty())
+        out.message = text("Not added: %1.").arg(faults.join(QStringLiteral(", ")));
+    return out;
+}
+
+std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSourceKind accepts)
+{
+    return screen(urls, accepts, {}).message;
 }
 
 UploadIntake::UploadIntake(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
-    if (const std::optional<QString> refused = refusal(urls, accepts)) {
-        home_.setError(refused);
-        home_.publish();
+    if (home_.isUploading() || urls.isEmpty())
         return;
+    QList<PickedFiles::Present> present;
+    for (const UploadItem& item : home_.items())
+        present.append({item.url.isLocalFile() ? item.url.toLocalFile() : QString(), item.expectedSize(), item.fileHash});
+    const Screened screened = screen(urls, accepts, present);
+    if (screened.message) {
+        home_.setError(screened.message);
+        home_.publish();
     }
-    stageFiles(urls);
+    stageFiles(screened.accepted);
 }
 
 void UploadIntake::stageFiles(const QList<QUrl>& urls)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelFeatureGeneration/Upload/UploadFlowPort.h"
 
 #include <QList>
@@ -21,9 +22,19 @@ class UploadIntake : public QObject {
 public:
     UploadIntake(UploadFlowPort& home, QObject* parent);
 
+    // Stages what `screen` accepts, the files already listed counting as present, and says what it
+    // refused.
     void addFiles(const QList<QUrl>& urls, UploadSourceKind accepts);
-    // "Not added: …" naming the refused files, or nothing when every file has the accepted type:
-    // the extension first, then the content (an empty file, or one whose bytes are of another kind).
+    struct Screened {
+        QList<QUrl> accepted;
+        // "Not added: …" naming the refused files; nothing when none was.
+        std::optional<QString> message;
+    };
+    // A pick of another type than the screen takes is refused whole; otherwise each file is judged
+    // on its own (`PickedFiles::screen`): an empty one, one whose bytes are of another kind, and one
+    // already listed (its bytes in `present`, or picked twice) are named, the rest accepted.
+    static Screened screen(const QList<QUrl>& urls, UploadSourceKind accepts, const QList<PickedFiles::Present>& present);
+    // The message of `screen` with nothing present.
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
     // takes them, the rest are staged and sent from the app. Nothing while a run is on.
