@@ -40,7 +40,7 @@ std::optional<QByteArray> digestOf(const QString& path)
 // Files met so far by size; each one's digest made the first time another file of its size comes.
 class SeenFiles {
 public:
-    void add(const PickedFiles::Present& present)
+    void add(const PickedFileBatch::Present& present)
     {
         const QFileInfo info(present.path);
         const qint64 size = info.isFile() ? info.size() : present.size;
@@ -86,12 +86,12 @@ private:
 
 } // namespace
 
-PickedFiles PickedFiles::screen(const QStringList& paths, PickedFileKind kind, const QList<Present>& present)
+PickedFileBatch PickedFileBatch::screen(const QStringList& paths, PickedFileKind kind, const QList<Present>& present)
 {
     SeenFiles seen;
     for (const Present& file : present)
         seen.add(file);
-    PickedFiles out;
+    PickedFileBatch out;
     for (const QString& path : paths) {
         switch (pickedFileContent(path, kind)) {
         case PickedFileContent::empty:

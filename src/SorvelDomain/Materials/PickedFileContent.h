@@ -27,7 +27,7 @@ struct PickedFileRefusal {
 
 // A pick of several files judged one file at a time: the files that can be added, in the order
 // picked, and each other one with its fault. Nothing is refused for another file's sake.
-struct PickedFiles {
+struct PickedFileBatch {
     QStringList accepted;
     QList<PickedFileRefusal> refused;
 
@@ -41,7 +41,7 @@ struct PickedFiles {
     // A pick with the bytes of a present file, or of a file accepted earlier in the same pick (the
     // same file twice, or a copy), is already added. Reads the files' first bytes, and hashes only
     // files whose sizes meet.
-    static PickedFiles screen(const QStringList& paths, PickedFileKind kind, const QList<Present>& present = {});
+    static PickedFileBatch screen(const QStringList& paths, PickedFileKind kind, const QList<Present>& present = {});
 };
 
 } // namespace sorvel

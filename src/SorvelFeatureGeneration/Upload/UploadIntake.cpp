@@ -27,7 +27,7 @@ QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile(
 } // namespace
 
 UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourceKind accepts,
-                                           const QList<PickedFiles::Present>& present)
+                                           const QList<PickedFileBatch::Present>& present)
 {
     const QString expected = accepts == UploadSourceKind::ankiDeck ? QStringLiteral("apkg") : QStringLiteral("pdf");
     QStringList refused;
@@ -47,7 +47,7 @@ UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourc
     QStringList paths;
     for (const QUrl& url : urls)
         paths << localPath(url);
-    const PickedFiles picked = PickedFiles::screen(paths, kind, present);
+    const PickedFileBatch picked = PickedFileBatch::screen(paths, kind, present);
     Screened out;
     // The accepted paths keep the pick's order, so each is matched to its address in one pass.
     qsizetype next = 0;
@@ -84,9 +84,14 @@ void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
     if (home_.isUploading() || urls.isEmpty())
         return;
-    QList<PickedFiles::Present> present;
-    for (const UploadItem& item : home_.items())
-        present.append({item.url.isLocalFile() ? item.url.toLocalFile() : QString(), item.expectedSize(), item.fileHash});
+    QList<PickedFileBatch::Present> present;
+    for (const UploadItem& item : home_.items()) {
+        // A staged copy goes once sent: the file picked for it stands for it then.
+        QString path = item.url.isLocalFile() ? item.url.toLocalFile() : QString();
+        if (!QFileInfo::exists(path))
+            path = pickedSources_.value(item.id);
+        present.append({path, item.expectedSize(), item.fileHash});
+    }
     const Screened screened = screen(urls, accepts, present);
     if (screened.message) {
         home_.setError(screened.message);
@@ -182,8 +187,9 @@ void UploadIntake::stage(const QPointer<UploadIntake>& part, const Batch& batch,
         UploadItem item;
         item.url = QUrl::fromLocalFile(file);
         item.byteCount = std::max<qint64>(0, QFileInfo(file).size());
-        onModel(part, [item](UploadIntake& intake) mutable {
+        onModel(part, [item, source](UploadIntake& intake) mutable {
             item.id = intake.home_.newId();
+            intake.pickedSources_.insert(item.id, source);
             intake.home_.appendItem(item);
             intake.home_.publish();
         });

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelFeatureGeneration/Upload/UploadFlowPort.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,8 @@ class DurableUploadCoordinating;
 // hand-off of PDFs and decks to the durable coordinator, and the staged copies of the rest beside
 // the saved session, before the in-app run sends them.
 //
-// Owned by the upload model; it keeps no state of its own and adds its items through the model's port.
+// Owned by the upload model; it adds its items through the model's port and keeps only which file
+// was picked for each item it staged.
 class UploadIntake : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +33,9 @@ public:
         std::optional<QString> message;
     };
     // A pick of another type than the screen takes is refused whole; otherwise each file is judged
-    // on its own (`PickedFiles::screen`): an empty one, one whose bytes are of another kind, and one
+    // on its own (`PickedFileBatch::screen`): an empty one, one whose bytes are of another kind, and one
     // already listed (its bytes in `present`, or picked twice) are named, the rest accepted.
-    static Screened screen(const QList<QUrl>& urls, UploadSourceKind accepts, const QList<PickedFiles::Present>& present);
+    static Screened screen(const QList<QUrl>& urls, UploadSourceKind accepts, const QList<PickedFileBatch::Present>& present);
     // The message of `screen` with nothing present.
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
@@ -53,6 +55,8 @@ private:
     static void stage(const QPointer<UploadIntake>& part, const Batch& batch, const std::optional<QString>& statePath);
 
     UploadFlowPort& home_;
+    // Item id to the file picked for it, for the check of a later pick once the staged copy is gone.
+    QHash<QUuid, QString> pickedSources_;
 };
 
 } // namespace sorvel

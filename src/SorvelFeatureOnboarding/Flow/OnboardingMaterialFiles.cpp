@@ -63,7 +63,7 @@ OnboardingPdfPartition OnboardingMaterialFiles::partitionBySize(const QStringLis
     QStringList others;
     for (const QString& path : pdfs)
         (QFileInfo(path).suffix().toLower() == QLatin1String("pdf") ? named : others).append(path);
-    const PickedFiles screened = PickedFiles::screen(named, PickedFileKind::pdf);
+    const PickedFileBatch screened = PickedFileBatch::screen(named, PickedFileKind::pdf);
     for (const PickedFileRefusal& refusal : screened.refused)
         partition.messages.append(faultSentence(QFileInfo(refusal.path).fileName(), refusal.fault));
     // The accepted PDFs keep the pick's order: one pass puts them back among the others.
