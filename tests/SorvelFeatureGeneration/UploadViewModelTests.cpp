@@ -313,6 +313,9 @@ TEST_F(UploadModelTest, EachPickedFileIsJudgedOnItsOwnAndAFileAlreadyAddedIsName
     ASSERT_EQ(model->items().size(), 1);
     EXPECT_EQ(model->items()[0].fileName(), "Organic Chemistry ch1.pdf");
     EXPECT_EQ(model->items()[0].state, State::succeeded);
+    EXPECT_EQ(model->errorMessage(), "Not added: empty.pdf is empty, ch1 copy.pdf is already added, "
+                                     "Organic Chemistry ch1.pdf is already added.")
+        << "the run that sent the good one leaves the names of the refused";
 
     // Later, beside the listed one: the copy again is named, the new chapter is added.
     model->addFiles({copy, other}, UploadSourceKind::pdf);
@@ -320,6 +323,7 @@ TEST_F(UploadModelTest, EachPickedFileIsJudgedOnItsOwnAndAFileAlreadyAddedIsName
     ASSERT_TRUE(settles(2));
     ASSERT_EQ(model->items().size(), 2);
     EXPECT_EQ(model->items()[1].fileName(), "Organic Chemistry ch2.pdf");
+    EXPECT_EQ(model->errorMessage(), "Not added: ch1 copy.pdf is already added.");
 }
 
 // ---- monitoring ----

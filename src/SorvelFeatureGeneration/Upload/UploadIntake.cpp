@@ -97,16 +97,16 @@ void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
         home_.setError(screened.message);
         home_.publish();
     }
-    stageFiles(screened.accepted);
+    stageFiles(screened.accepted, screened.message);
 }
 
-void UploadIntake::stageFiles(const QList<QUrl>& urls)
+void UploadIntake::stageFiles(const QList<QUrl>& urls, const std::optional<QString>& refusal)
 {
     if (home_.isUploading() || urls.isEmpty())
         return;
     home_.dropOfferedWarmup();
     home_.publish();
-    Batch batch{.urls = urls, .ids = {}};
+    Batch batch{.urls = urls, .ids = {}, .refusal = refusal};
     for (qsizetype i = 0; i < urls.size(); ++i)
         batch.ids.append(home_.newId());
     home_.spawn([part = QPointer(this), batch, durable = home_.dependencies().durableUploads, setId = home_.setId(),
@@ -124,7 +124,7 @@ UploadIntake::Batch UploadIntake::handOffToDurableUploads(const QPointer<UploadI
     if (!durable)
         return batch;
     onModel(part, [](UploadIntake& intake) { intake.home_.subscribeToDurableUploads(); });
-    Batch rest;
+    Batch rest{.urls = {}, .ids = {}, .refusal = batch.refusal};
     for (qsizetype i = 0; i < batch.urls.size(); ++i) {
         const QUrl& url = batch.urls[i];
         const QString kind = extension(url);
@@ -194,9 +194,13 @@ void UploadIntake::stage(const QPointer<UploadIntake>& part, const Batch& batch,
             intake.home_.publish();
         });
     }
-    onModel(part, [](UploadIntake& intake) {
+    onModel(part, [refusal = batch.refusal](UploadIntake& intake) {
         intake.home_.persistSession();
         intake.home_.uploadWaitingItems();
+        if (refusal) {
+            intake.home_.setError(refusal);
+            intake.home_.publish();
+        }
     });
 }
 

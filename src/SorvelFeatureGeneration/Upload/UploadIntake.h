@@ -40,13 +40,16 @@ public:
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
     // takes them, the rest are staged and sent from the app. Nothing while a run is on.
-    void stageFiles(const QList<QUrl>& urls);
+    // `refusal`: what the same pick refused, said again once the in-app run has started (it starts
+    // by clearing the screen's message).
+    void stageFiles(const QList<QUrl>& urls, const std::optional<QString>& refusal = std::nullopt);
 
 private:
     struct Batch {
         QList<QUrl> urls;
         // One fresh id per file: its durable upload id, or the folder of its staged copy.
         QList<QUuid> ids;
+        std::optional<QString> refusal;
     };
     // On the worker pool: hands PDFs and decks over one at a time and answers the files left for
     // the in-app run, each with its id.

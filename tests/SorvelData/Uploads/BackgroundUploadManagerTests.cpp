@@ -584,6 +584,7 @@ TEST_F(ManagerTest, APartRefusedOverAndOverWithAShortWaitBlocksTheUpload)
     }));
     EXPECT_EQ(phaseOf(id), Phase::blocked);
     EXPECT_EQ(waits, 8);
+    ASSERT_TRUE(waitForPhase(id, DurableUploadPhase::blocked));
     const auto blocked = snapshotOf(id);
     ASSERT_TRUE(blocked);
     EXPECT_EQ(blocked->repair, DurableUploadRepair::retry);
