@@ -161,7 +161,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
             if (!prepareError)
                 return PlanQuizLaunchOutcome::needsArtifact;
             FeatureLog::Fields fields = task;
-            fields.insert(QStringLiteral("error"), errorDescription(prepareError));
+            fields.insert(QStringLiteral("error"), FeatureLog::errorText(prepareError));
             FeatureLog::warn(QStringLiteral("quiz.plan.admit.slice_prepare_failed"), fields);
             return failStart(context, taskId, error);
         }
