@@ -82,7 +82,7 @@ UploadIntake::UploadIntake(UploadFlowPort& home, QObject* parent) : QObject(pare
 
 void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
-    if (home_.isUploading() || urls.isEmpty())
+    if (urls.isEmpty())
         return;
     QList<PickedFileBatch::Present> present;
     for (const UploadItem& item : home_.items()) {
