@@ -3955,17 +3955,24 @@ protected:
         missed << longRunsOfStops(order);
         QStringList unreached;
         // A run of rows made one Tab stop is reached through any of its buttons (the arrows walk it).
+        // (Read through the round's guarded pointers: what Tab reached may have gone since.)
         QSet<const QWidget*> runsReached;
-        for (QWidget* stop : std::as_const(reached))
+        // A control drawn again under its name while Tab went round was reached as that name.
+        QSet<QString> namesReached;
+        for (const QPointer<QWidget>& stop : std::as_const(order)) {
+            if (!stop)
+                continue;
             if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(stop))
                 runsReached.insert(run);
-        if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(start))
-            runsReached.insert(run);
+            if (!stop->objectName().isEmpty())
+                namesReached.insert(stop->objectName());
+        }
         for (const QPointer<QWidget>& button : std::as_const(expected))
             // One drawn again while Tab went round (and hidden since) was reached as its successor.
             if (button && button->isVisible() && button != start && !reached.contains(button)
                 && !(button->focusProxy() && reached.contains(button->focusProxy()))
-                && !runsReached.contains(KeyboardConventions::rowsOneTabStopOf(button)))
+                && !runsReached.contains(KeyboardConventions::rowsOneTabStopOf(button))
+                && !(button->objectName().isEmpty() ? false : namesReached.contains(button->objectName())))
                 unreached << describedWidget(button);
         // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
         if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
