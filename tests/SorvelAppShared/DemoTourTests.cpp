@@ -14,6 +14,7 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -2492,6 +2493,209 @@ public:
         checkStep("the dashboard after a finished reading");
     }
 
+    // ---- the keyboard after the learner's actions ----
+
+    // The name of the widget the keyboard is on, with the row it stands in when it has one.
+    static QString focusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+
+    // The keyboard put on `control` as Tab puts it there (ringed): from the control before it.
+    void tabTo(QWidget* control)
+    {
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "Backtab comes back to " << control->objectName().toStdString();
+    }
+
+    // Tab until the control of that name has the keyboard, as the learner would; false when a
+    // round of the window does not reach it.
+    bool tabUntil(const QString& name, int most = 40)
+    {
+        for (int presses = 0; presses < most && focusName() != name; ++presses)
+            press(Qt::Key_Tab);
+        return focusName() == name;
+    }
+
+    // The open menu's entry of that name lit by Down, then its submenu opened by Right.
+    QMenu* openSubmenu(QMenu* menu, const QString& entry)
+    {
+        if (!menu)
+            return nullptr;
+        for (qsizetype steps = 0; steps <= menu->actions().size(); ++steps) {
+            if (menu->activeAction() && menu->activeAction()->objectName() == entry)
+                break;
+            press(Qt::Key_Down);
+        }
+        if (!menu->activeAction() || menu->activeAction()->objectName() != entry || !menu->activeAction()->menu())
+            return nullptr;
+        QMenu* submenu = menu->activeAction()->menu();
+        press(Qt::Key_Right);
+        processEventsUntil([&] { return submenu->isVisible() && QApplication::activePopupWidget() == submenu; });
+        return submenu->isVisible() ? submenu : nullptr;
+    }
+
+    // Whether the list marks the line the keyboard is on, so the learner sees which line Space or
+    // Return acts on: the line painted with the keyboard on it differs from the same line painted
+    // once the keyboard moved to the next line.
+    static bool marksCurrentLine(QAbstractItemView* list)
+    {
+        const QModelIndex current = list->currentIndex();
+        if (!current.isValid() || !list->hasFocus())
+            return false;
+        const QRect line = list->visualRect(current);
+        const QImage on = list->viewport()->grab(line).toImage();
+        const QModelIndex next = list->model()->index(current.row() + 1, 0, current.parent());
+        if (!next.isValid())
+            return false;
+        list->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        const QImage off = list->viewport()->grab(line).toImage();
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        return on != off;
+    }
+
+    // The Book map by the keyboard: Escape empties the search; a section opened by Return is
+    // buried and unburied from its sheet's Hold menu, the keyboard staying on Hold in the sheet
+    // each time; Escape closes the sheet back to the section's line in the list, marked there.
+    void holdASectionByTheKeyboard()
+    {
+        openBiology();
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        const QStringList sections{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"};
+        type(QStringLiteral("bookMap.search"), QStringLiteral("membr"));
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }, std::chrono::seconds(30)));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(waitFor<QLineEdit>(QStringLiteral("bookMap.search"))->text(), QString()) << "Escape empties the search";
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == sections; }, std::chrono::seconds(30)));
+        EXPECT_EQ(focusName(), QStringLiteral("bookMap.search"));
+        checkStep("a Book map search emptied by Escape");
+
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        tabTo(tree);
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Return opens is marked";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.sheet"));
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.action.hold")));
+        const auto confirmation = [&] {
+            auto* text = shown<QLabel>(QStringLiteral("map.hold.undoMessage"));
+            return text ? text->text() : QString();
+        };
+        for (const char* entry : {"map.hold.bury.1", "map.hold.unbury"}) {
+            const QString before = confirmation();
+            press(Qt::Key_Return);
+            QMenu* menu = waitFor<QMenu>(QStringLiteral("map.hold.menu"));
+            ASSERT_NE(menu, nullptr);
+            if (QString::fromLatin1(entry).startsWith(QLatin1String("map.hold.bury"))) {
+                menu = openSubmenu(menu, QStringLiteral("map.hold.bury"));
+                ASSERT_NE(menu, nullptr) << "no Bury submenu";
+            }
+            choose(menu, QString::fromLatin1(entry));
+            EXPECT_TRUE(processEventsUntil([&] { return confirmation() != before && !confirmation().isEmpty(); },
+                                           std::chrono::seconds(10)))
+                << entry << " is confirmed";
+            EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("map.action.hold"); }))
+                << "after " << entry << " the keyboard is on " << focusName().toStdString();
+            checkStep(entry, {QStringLiteral("map.sheet.dialog")});
+        }
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+        tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == tree; }))
+            << "the sheet closes back to the list, not to " << focusName().toStdString();
+        EXPECT_EQ(tree->currentIndex().data().toString(), sections.first()) << "on the section just acted on";
+        EXPECT_TRUE(marksCurrentLine(tree));
+        checkStep("the Book map after a section's sheet");
+        press(Qt::Key_Tab);
+        EXPECT_NE(focusName(), QStringLiteral("bookMap.search")) << "Tab goes on from the list";
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+    }
+
+    // A focus's sections picked by the keyboard: Space on a file's arrow opens its sections with
+    // the keyboard still on the arrow; Tab goes on into them; the line Space ticks is marked.
+    void pickSectionsByTheKeyboard()
+    {
+        click(QStringLiteral("plan.focus.add"));
+        waitFor(QStringLiteral("focus.editor"));
+        const QString arrowName = waitForNameStartingWith(QStringLiteral("focus.editor.sections."));
+        QWidget* arrow = waitFor(arrowName);
+        tabTo(arrow);
+        press(Qt::Key_Space);
+        auto* browser = waitFor<SorvelBookMapBrowser>(QStringLiteral("bookMap.browser.focus.")
+                                                      + arrowName.mid(QStringLiteral("focus.editor.sections.").size()));
+        ASSERT_NE(browser, nullptr) << "Space opens the file's sections";
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == arrowName; }))
+            << "the keyboard stays on the arrow, not on " << focusName().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && ringedNow(QApplication::focusWidget()); }))
+            << "ringed";
+        checkStep("a file's sections opened by the keyboard");
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget())) << "Tab goes on into the sections, not to " << focusName().toStdString();
+        SorvelBookMapTree* tree = browser->tree();
+        ASSERT_TRUE(tabUntil(QStringLiteral("bookMap"), 10));
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(tree->currentIndex().data(SorvelBookMapItemModel::kindRole).toInt(), int(SorvelBookMapItemModel::Kind::row))
+            << "Tab comes into the list on a line Space ticks";
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Space ticks is marked";
+        const QString before = textOf(QStringLiteral("bookMap.count"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("bookMap.count")) != before; })) << "Space ticks it";
+        EXPECT_EQ(QApplication::focusWidget(), browser->tree()) << "on the list still";
+        checkStep("a section ticked by the keyboard");
+        click(QStringLiteral("focus.editor.cancel"));
+        waitUntilGone(QStringLiteral("focus.editor"));
+    }
+
+    // A subject moved into a folder and back by the keyboard from the library's context menu
+    // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
+    // the library's search.
+    void moveASubjectByTheKeyboard()
+    {
+        type(QStringLiteral("library.search"), QStringLiteral("chem"));
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.row.subject:demo-set-3")); }));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(waitFor<QLineEdit>(QStringLiteral("library.search"))->text(), QString()) << "Escape empties the search";
+        EXPECT_NE(waitFor(QStringLiteral("library.row.subject:demo-set-3")), nullptr);
+        const QString row = QStringLiteral("library.row.subject:demo-set-2");
+        const auto onTheRow = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("library.title") && focus->parentWidget()
+                   && focus->parentWidget()->objectName() == row && focus->isVisible();
+        };
+        const auto inScience = [&] {
+            QWidget* subject = shown(row);
+            QWidget* unfiled = shown(QStringLiteral("library.row.unfiled"));
+            return subject && unfiled && subject->y() < unfiled->y();
+        };
+        for (const auto& [target, there] : {std::pair{"library.menu.moveTo.demo-folder", true}, {"library.menu.moveTo.top", false}}) {
+            QWidget* title = waitFor(row)->findChild<QWidget*>(QStringLiteral("library.title"));
+            tabTo(title);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+            settled();
+            QMenu* targets = openSubmenu(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.moveTo"));
+            ASSERT_NE(targets, nullptr) << "Shift+F10 opens the row's menu, with Move to";
+            choose(targets, QString::fromLatin1(target));
+            EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
+            EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
+            checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
+        }
+    }
+
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
 
@@ -2775,6 +2979,7 @@ void DemoTour::walkEveryScreen()
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
+        {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
@@ -2785,6 +2990,7 @@ void DemoTour::walkEveryScreen()
         {"Biology 101", &DemoTour::openBiology},
         {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},
         {"the focus editor", &DemoTour::visitTheFocusEditor},
+        {"sections picked by the keyboard", &DemoTour::pickSectionsByTheKeyboard},
         {"a small window", &DemoTour::useASmallWindow},
         {"the dark appearance", &DemoTour::lookInTheDark},
         {"the Book map", &DemoTour::visitTheBookMap},
@@ -2804,6 +3010,7 @@ void DemoTour::walkEveryScreen()
         {"a new subject", &DemoTour::createASubject},
         {"the plan's cards", &DemoTour::readThePlansCards},
         {"a Book map section", &DemoTour::useABookMapSection},
+        {"a section held by the keyboard", &DemoTour::holdASectionByTheKeyboard},
         {"a new subject by the keyboard", &DemoTour::makeASubjectByTheKeyboard},
         {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
         {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},

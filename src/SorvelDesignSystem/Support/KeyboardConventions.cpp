@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -241,7 +243,8 @@ protected:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             // Only once every widget between the focus and the window has left the key unused.
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-                && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
+                && (pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))
+                    || openContextMenu(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))) {
                 event->accept();
                 return true;
             }
@@ -278,12 +281,16 @@ private:
             return; // the window came back: the focus keeps the ring it had
         // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
         // a Tab key the user pressed counts.
+        // Arrows that move the keyboard along a row of buttons (a segmented control, a list of
+        // results) count too: Qt moves it the way Tab would.
         const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab || movesAlong(lastKey_));
         QWidget* target = ringTarget(focused);
         const bool drawnAgain = reason == Qt::OtherFocusReason && !ringedName_.isEmpty() && target->objectName() == ringedName_;
         ringedName_.clear();
-        const bool byKeyboard = tabbed || drawnAgain || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
+        const bool asked = ringNext_ && ringNext_ == target;
+        ringNext_ = nullptr;
+        const bool byKeyboard = tabbed || drawnAgain || asked || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
         if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
             clearRing();
             return;
@@ -418,6 +425,51 @@ private:
             Qt::QueuedConnection);
     }
 
+    static bool movesAlong(int key)
+    {
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    }
+
+public:
+    // The next time `control` takes the keyboard it is ringed, whatever gave it; ringed now when it
+    // has it already.
+    void ringWhenFocused(QWidget* control)
+    {
+        QWidget* target = ringTarget(control);
+        if (control->hasFocus()) {
+            if (!ring_ || ring_->target() != target) {
+                clearRing();
+                if (target->parentWidget() && !target->isWindow())
+                    ring_ = new FocusRing(target);
+            }
+            return;
+        }
+        ringNext_ = target;
+    }
+
+    bool rings(const QWidget* control) const
+    {
+        return ring_ && ring_->isVisible() && control && ring_->target() == ringTarget(const_cast<QWidget*>(control));
+    }
+
+private:
+    // Shift+F10, the desktop's other key for a context menu (the Menu key comes as one from the
+    // platform), once every widget between the focus and the window has left it unused: the
+    // context menu of the focused control or of what it lies in, at the control.
+    static bool openContextMenu(QWidget* window, const QKeyEvent& key)
+    {
+        if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window || !focus->isEnabled())
+            return false;
+        const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = cursor.isValid() ? cursor.center() : QPoint(focus->width() / 2, focus->height() / 2);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key.modifiers());
+        QApplication::sendEvent(focus, &menu);
+        return true;
+    }
+
     static bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
 
     static bool pressDefault(QWidget* window, const QKeyEvent& key)
@@ -451,6 +503,35 @@ private:
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
     QString ringedName_; // the name of the control whose ring went with it, until the focus lands
+    QPointer<QWidget> ringNext_; // ringed when it takes the keyboard next
+};
+
+QPointer<Conventions> installed;
+
+// Clears the field's text when it has some, as the learner's own edit; an empty field leaves the key
+// to what is around it.
+class ClearOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty()
+            || field->isReadOnly())
+            return false;
+        // Taken before a shortcut of the window's (Escape leaving a screen) can have it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            field->selectAll();
+            field->del();
+        }
+        return true;
+    }
 };
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
@@ -510,7 +591,6 @@ const QWidget* keptArea(const QWidget* control, const QWidget* root)
 
 void ensureInstalled()
 {
-    static QPointer<Conventions> installed;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (installed || !application)
         return;
@@ -595,5 +675,64 @@ void markCoveredBy(QWidget* area, QWidget* panel)
 }
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
+
+HeldKeyboard holdKeyboard(const QWidget* area)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!area || !focus || !area->isAncestorOf(focus))
+        return {};
+    HeldKeyboard held{focus, {}, hasRing(focus)};
+    for (const QWidget* at = focus; at && at != area; at = at->parentWidget())
+        if (!at->objectName().isEmpty())
+            held.names.prepend(at->objectName());
+    return held;
+}
+
+bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held)
+{
+    if (!area || held.names.isEmpty())
+        return false;
+    const auto takes = [area](const QWidget* control) {
+        return control->isVisible() && control->isEnabled() && area->isAncestorOf(control)
+               && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    QWidget* back = held.control && takes(held.control) ? held.control.data() : nullptr;
+    for (QWidget* again : back ? QList<QWidget*>{} : area->findChildren<QWidget*>(held.names.last())) {
+        QStringList names;
+        for (const QWidget* at = again; at && at != area; at = at->parentWidget())
+            if (!at->objectName().isEmpty())
+                names.prepend(at->objectName());
+        if (names == held.names && takes(again)) {
+            back = again;
+            break;
+        }
+    }
+    if (!back)
+        return false;
+    if (held.ringed)
+        giveKeyboardWithRing(back);
+    else if (!back->hasFocus())
+        back->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void giveKeyboardWithRing(QWidget* control)
+{
+    ensureInstalled();
+    if (installed)
+        installed->ringWhenFocused(control);
+    if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+bool hasRing(const QWidget* control) { return installed && installed->rings(control); }
+
+void clearsOnEscape(QLineEdit* field)
+{
+    static QPointer<ClearOnEscape> filter;
+    if (!filter)
+        filter = new ClearOnEscape(QCoreApplication::instance());
+    field->installEventFilter(filter);
+}
 
 } // namespace sorvel::KeyboardConventions
