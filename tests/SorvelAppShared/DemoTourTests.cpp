@@ -36,6 +36,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
@@ -2661,6 +2662,183 @@ public:
         waitUntilGone(QStringLiteral("focus.editor"));
     }
 
+    // A reading by the keyboard: Home and End keep to the task's pages (Ctrl+End goes to the
+    // document's end); at the end of the range with pages jumped past, the screen says why Mark
+    // done has not come, and which pages are still to see.
+    void readATasksPagesByTheKeyboard()
+    {
+        openBiology();
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
+        reader->pagesWidget()->setFocus();
+        press(Qt::Key_End);
+        const qint64 last = reader->currentPageIndex();
+        EXPECT_GT(last, 45) << "End goes to the reading's last page";
+        EXPECT_LT(last, reader->pageCount() - 1) << "not to the document's";
+        // Jumped to the last page, past the ones between: on to its end, where the finish line waits.
+        for (int presses = 0; presses < 10; ++presses)
+            QTest::keyClick(reader->pagesWidget(), Qt::Key_Down);
+        press(Qt::Key_PageDown);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(shown(QStringLiteral("reader.markDone")), nullptr) << "pages were jumped past";
+        const QString hint = textOf(QStringLiteral("reader.finishHint.text"));
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen.")))
+            << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("47"))) << "names a page jumped past: " << hint.toStdString();
+        checkStep("a reading's end with pages jumped past");
+        press(Qt::Key_Home);
+        EXPECT_EQ(reader->currentPageIndex(), 45) << "Home goes to the reading's first page";
+        QTest::keyClick(reader->pagesWidget(), Qt::Key_End, Qt::ControlModifier);
+        settled();
+        EXPECT_EQ(reader->currentPageIndex(), reader->pageCount() - 1) << "Ctrl+End goes to the document's end";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+    }
+
+    // Whether the control the keyboard is on comes into view, whole, as the learner's key reaches it.
+    static bool keyboardInView()
+    {
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        return focus && processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::milliseconds(600)) && focus;
+    }
+
+    // The documents place by the keyboard in the smallest window: Tab past Generate brings what it
+    // reaches into view; a new note starts in its Title; in the viewer the pages of My copy are one
+    // Tab stop that keeps the reading place, Ctrl+F and "/" search, Down moves through the hits with
+    // the ring, and Escape or Alt+Left go back to the file's Open.
+    void useTheDocumentsByTheKeyboard()
+    {
+        root->resize(1080, 720);
+        settled(std::chrono::milliseconds(50));
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        tabTo(waitFor(QStringLiteral("documents.guides.generate")));
+        for (int presses = 0; presses < 3; ++presses) {
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(keyboardInView()) << "Tab reaches " << describedWidget(QApplication::focusWidget()).toStdString()
+                                          << " out of view";
+            EXPECT_TRUE(ringedNow(QApplication::focusWidget())) << describedWidget(QApplication::focusWidget()).toStdString();
+        }
+        checkStep("the documents past Generate by the keyboard");
+
+        tabTo(waitFor(QStringLiteral("documents.notes.new")));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
+            << "a new note starts in its Title, not on " << focusName().toStdString();
+        checkStep("a new note by the keyboard");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+
+        const QString open = QStringLiteral("documents.file.open.demo-file-hash");
+        tabTo(waitFor(open));
+        press(Qt::Key_Return);
+        auto* viewer = waitFor<PdfViewerView>(QStringLiteral("pdfViewer"));
+        ASSERT_NE(viewer, nullptr);
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        clickOn(mode->segments()[1], mode->segments()[1]->rect().center());
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return copy->text().contains(QStringLiteral("readable")); }));
+        // Read on a way, then Tab round from the top bar: the pages are one stop, the reading place stays.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        auto* bar = copy->findChild<QScrollArea*>(QStringLiteral("reader.myCopy.scroll"))->verticalScrollBar();
+        const int place = bar->value();
+        EXPECT_GT(place, 0) << "the page keys move through My copy";
+        tabTo(waitFor(QStringLiteral("pdfViewer.back")));
+        EXPECT_TRUE(tabUntil(QStringLiteral("reader.myCopy"), 4)) << "the pages are a few Tabs from Back";
+        EXPECT_EQ(bar->value(), place) << "Tab into the pages keeps the reading place";
+        EXPECT_TRUE(ringedNow(copy));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.tool.search")) << "Search follows the pages";
+        checkStep("My copy's pages as one Tab stop");
+
+        // Ctrl+F and "/" open the search; Down in its hits moves the ring from hit to hit.
+        copy->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(copy, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "Ctrl+F opens the search";
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.search.field"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("page"));
+        press(Qt::Key_Return);
+        const QString hit = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
+        tabTo(waitFor(hit));
+        press(Qt::Key_Down);
+        EXPECT_NE(focusName(), hit) << "Down moves to the next hit";
+        EXPECT_TRUE(focusName().startsWith(QStringLiteral("pdfViewer.search.hit."))) << focusName().toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() && ringedNow(QApplication::focusWidget())) << "with the ring";
+        checkStep("the search hits by the keyboard");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Slash);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "\"/\" opens the search";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+
+        // Escape leaves the viewer for the file's Open; Alt+Left as well.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "back on the file's Open, not on " << focusName().toStdString();
+        checkStep("the documents after the viewer's Back");
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
+        root->resize(1360, 860);
+        settled(std::chrono::milliseconds(50));
+    }
+
+    // The tutor's composer by the keyboard: "+" then "Add to context", and Escape closes the sheet
+    // back to the composer, which takes what is typed next.
+    void addToTheContextByTheKeyboard()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        field->clear();
+        tabTo(waitFor(QStringLiteral("chat.plus")));
+        press(Qt::Key_Space);
+        choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addContext"));
+        ASSERT_NE(waitFor(QStringLiteral("chat.picker")), nullptr);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.picker"));
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }))
+            << "the composer has the keyboard again, not " << focusName().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+        settled();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("a b")) << "what is typed goes into the composer";
+        EXPECT_EQ(shown(QStringLiteral("chat.plus.menu")), nullptr) << "Space reopens no menu";
+        checkStep("the composer after Add to context");
+        field->clear();
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The support conversation opened puts the keyboard on none of its controls: Return closes
+    // nothing, and Tab starts at its first control.
+    void openSupportByTheKeyboard()
+    {
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        tabTo(launcher);
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("app.supportSheet")), nullptr);
+        waitFor(QStringLiteral("support.draft"));
+        EXPECT_NE(focusName(), QStringLiteral("support.close")) << "the conversation does not open on Close";
+        press(Qt::Key_Return);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_NE(shown(QStringLiteral("app.supportSheet")), nullptr) << "Return does not close the conversation";
+        checkStep("support opened by the keyboard", {QStringLiteral("app.supportSheet")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+    }
+
     // A subject moved into a folder and back by the keyboard from the library's context menu
     // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
     // the library's search.
@@ -2983,6 +3161,7 @@ void DemoTour::walkEveryScreen()
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
+        {"support by the keyboard", &DemoTour::openSupportByTheKeyboard},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
         {"chat settings", &DemoTour::visitChatSettings},
@@ -2995,15 +3174,18 @@ void DemoTour::walkEveryScreen()
         {"the dark appearance", &DemoTour::lookInTheDark},
         {"the Book map", &DemoTour::visitTheBookMap},
         {"reading", &DemoTour::readTheNextTask},
+        {"a task's pages by the keyboard", &DemoTour::readATasksPagesByTheKeyboard},
         {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
         {"the quiz task", &DemoTour::startTheQuizTask},
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
+        {"the documents by the keyboard", &DemoTour::useTheDocumentsByTheKeyboard},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},

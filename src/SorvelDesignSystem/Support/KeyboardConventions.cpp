@@ -28,6 +28,8 @@ constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
+constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -210,13 +212,21 @@ protected:
             // still reach it from the control inside that has the keyboard.
             if (auto* page = qobject_cast<QScrollArea*>(watched))
                 page->setFocusPolicy(Qt::NoFocus);
+            if (watched->isWidgetType())
+                passOverIfInsideAStop(static_cast<QWidget*>(watched));
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
+            if (event->type() == QEvent::EnabledChange && parked_.control == watched && parked_.control->isEnabled())
+                unpark();
             break;
         case QEvent::FocusOut:
+            // A control that keeps the keyboard while it is off lost it by being turned off.
+            if (watched->isWidgetType() && watched->property(keepsWhileOffProperty).toBool()
+                && !static_cast<QWidget*>(watched)->isEnabled())
+                park(static_cast<QWidget*>(watched));
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
@@ -425,6 +435,19 @@ private:
             Qt::QueuedConnection);
     }
 
+    // Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
+    // keyboard by a click only.
+    static void passOverIfInsideAStop(QWidget* widget)
+    {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            return;
+        for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+            if (up->property(oneStopProperty).toBool()) {
+                widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+                return;
+            }
+    }
+
     static bool movesAlong(int key)
     {
         return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
@@ -445,6 +468,32 @@ public:
             return;
         }
         ringNext_ = target;
+    }
+
+    // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
+    // from there), and the control takes it back, ringed as it was, once it is on again, unless
+    // the learner moved it meanwhile.
+    void park(QWidget* control)
+    {
+        QWidget* area = control->parentWidget();
+        if (!area)
+            return;
+        parked_ = {control, area, ring_ && ring_->target() == ringTarget(control)};
+        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
+            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
+                area->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    }
+
+    void unpark()
+    {
+        const Parked parked = std::exchange(parked_, {});
+        QWidget* focus = QApplication::focusWidget();
+        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
+            return;
+        if (parked.ringed)
+            ringWhenFocused(parked.control);
+        parked.control->setFocus(Qt::OtherFocusReason);
     }
 
     bool rings(const QWidget* control) const
@@ -504,6 +553,12 @@ private:
     int lastKey_ = 0; // the last key pressed, 0 after a click
     QString ringedName_; // the name of the control whose ring went with it, until the focus lands
     QPointer<QWidget> ringNext_; // ringed when it takes the keyboard next
+    struct Parked {
+        QPointer<QWidget> control;
+        QPointer<QWidget> area;
+        bool ringed = false;
+    };
+    Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
 
 QPointer<Conventions> installed;
@@ -726,6 +781,23 @@ void giveKeyboardWithRing(QWidget* control)
 }
 
 bool hasRing(const QWidget* control) { return installed && installed->rings(control); }
+
+void makeOneTabStop(QWidget* stop, QWidget* inside)
+{
+    ensureInstalled();
+    stop->setFocusPolicy(Qt::StrongFocus);
+    inside->setProperty(oneStopProperty, true);
+    // What is inside already: what comes later is passed over as it is polished.
+    for (QWidget* control : inside->findChildren<QWidget*>())
+        if (control->focusPolicy() & Qt::TabFocus)
+            control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+}
+
+void keepKeyboardWhileOff(QWidget* control)
+{
+    ensureInstalled();
+    control->setProperty(keepsWhileOffProperty, true);
+}
 
 void clearsOnEscape(QLineEdit* field)
 {

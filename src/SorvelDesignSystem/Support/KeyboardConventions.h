@@ -76,6 +76,14 @@ bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
 void giveKeyboardWithRing(QWidget* control);
 // Whether the ring is round `control` (or round the chrome it sits in) now.
 bool hasRing(const QWidget* control);
+// A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
+// (its keys move through the parts, as a list's arrows do), and the controls inside `inside` take
+// it by a click only, so Tab goes on past them to what follows.
+void makeOneTabStop(QWidget* stop, QWidget* inside);
+// A control turned off while the learner works on it (Choose PDFs during an upload) keeps the
+// keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes
+// it back, its ring with it, once it is on again, unless the learner moved the keyboard meanwhile.
+void keepKeyboardWhileOff(QWidget* control);
 // Escape in a search field clears what was typed, as the learner's own edit (textEdited comes); in
 // an empty field it goes on to what is around it (a sheet that closes).
 void clearsOnEscape(QLineEdit* field);
