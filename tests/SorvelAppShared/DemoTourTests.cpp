@@ -70,6 +70,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <mutex>
@@ -2847,8 +2848,14 @@ public:
         type(QStringLiteral("library.search"), QStringLiteral("chem"));
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.row.subject:demo-set-3")); }));
         press(Qt::Key_Escape);
-        EXPECT_EQ(waitFor<QLineEdit>(QStringLiteral("library.search"))->text(), QString()) << "Escape empties the search";
+        auto* search = waitFor<QLineEdit>(QStringLiteral("library.search"));
+        EXPECT_EQ(search->text(), QString()) << "Escape empties the search";
         EXPECT_NE(waitFor(QStringLiteral("library.row.subject:demo-set-3")), nullptr);
+        // Its clear button fades out.
+        processEventsUntil([&] {
+            const auto buttons = search->findChildren<QToolButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* button) { return button->isVisible(); });
+        });
         const QString row = QStringLiteral("library.row.subject:demo-set-2");
         const auto onTheRow = [&] {
             QWidget* focus = QApplication::focusWidget();
