@@ -212,21 +212,13 @@ protected:
             // still reach it from the control inside that has the keyboard.
             if (auto* page = qobject_cast<QScrollArea*>(watched))
                 page->setFocusPolicy(Qt::NoFocus);
-            if (watched->isWidgetType())
-                passOverIfInsideAStop(static_cast<QWidget*>(watched));
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
-            if (event->type() == QEvent::EnabledChange && parked_.control == watched && parked_.control->isEnabled())
-                unpark();
             break;
         case QEvent::FocusOut:
-            // A control that keeps the keyboard while it is off lost it by being turned off.
-            if (watched->isWidgetType() && watched->property(keepsWhileOffProperty).toBool()
-                && !static_cast<QWidget*>(watched)->isEnabled())
-                park(static_cast<QWidget*>(watched));
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
@@ -253,8 +245,7 @@ protected:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             // Only once every widget between the focus and the window has left the key unused.
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-                && (pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))
-                    || openContextMenu(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))) {
+                && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
                 event->accept();
                 return true;
             }
@@ -435,19 +426,6 @@ private:
             Qt::QueuedConnection);
     }
 
-    // Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
-    // keyboard by a click only.
-    static void passOverIfInsideAStop(QWidget* widget)
-    {
-        if (!(widget->focusPolicy() & Qt::TabFocus))
-            return;
-        for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
-            if (up->property(oneStopProperty).toBool()) {
-                widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
-                return;
-            }
-    }
-
     static bool movesAlong(int key)
     {
         return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
@@ -470,55 +448,12 @@ public:
         ringNext_ = target;
     }
 
-    // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
-    // from there), and the control takes it back, ringed as it was, once it is on again, unless
-    // the learner moved it meanwhile.
-    void park(QWidget* control)
-    {
-        QWidget* area = control->parentWidget();
-        if (!area)
-            return;
-        parked_ = {control, area, ring_ && ring_->target() == ringTarget(control)};
-        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
-            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
-                area->setFocus(Qt::OtherFocusReason);
-        }, Qt::QueuedConnection);
-    }
-
-    void unpark()
-    {
-        const Parked parked = std::exchange(parked_, {});
-        QWidget* focus = QApplication::focusWidget();
-        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
-            return;
-        if (parked.ringed)
-            ringWhenFocused(parked.control);
-        parked.control->setFocus(Qt::OtherFocusReason);
-    }
-
     bool rings(const QWidget* control) const
     {
         return ring_ && ring_->isVisible() && control && ring_->target() == ringTarget(const_cast<QWidget*>(control));
     }
 
 private:
-    // Shift+F10, the desktop's other key for a context menu (the Menu key comes as one from the
-    // platform), once every widget between the focus and the window has left it unused: the
-    // context menu of the focused control or of what it lies in, at the control.
-    static bool openContextMenu(QWidget* window, const QKeyEvent& key)
-    {
-        if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
-            return false;
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != window || !focus->isEnabled())
-            return false;
-        const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QPoint at = cursor.isValid() ? cursor.center() : QPoint(focus->width() / 2, focus->height() / 2);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key.modifiers());
-        QApplication::sendEvent(focus, &menu);
-        return true;
-    }
-
     static bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
 
     static bool pressDefault(QWidget* window, const QKeyEvent& key)
@@ -553,12 +488,6 @@ private:
     int lastKey_ = 0; // the last key pressed, 0 after a click
     QString ringedName_; // the name of the control whose ring went with it, until the focus lands
     QPointer<QWidget> ringNext_; // ringed when it takes the keyboard next
-    struct Parked {
-        QPointer<QWidget> control;
-        QPointer<QWidget> area;
-        bool ringed = false;
-    };
-    Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
 
 QPointer<Conventions> installed;
@@ -587,6 +516,110 @@ protected:
         }
         return true;
     }
+};
+
+// The keyboard's other conventions, beside the ring's and Return's: Shift+F10 for a context menu,
+// a run of pages that is one Tab stop, a control that keeps the keyboard while it is off. Installed
+// after `Conventions`, it sees a control lose the keyboard while its ring still shows.
+class Keeping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Polish:
+            passOverIfInsideAStop(widget);
+            break;
+        case QEvent::FocusOut:
+            // A control that keeps the keyboard while it is off lost it by being turned off.
+            if (widget->property(keepsWhileOffProperty).toBool() && !widget->isEnabled())
+                park(widget);
+            break;
+        case QEvent::EnabledChange:
+            if (parked_.control == widget && widget->isEnabled())
+                unpark();
+            break;
+        case QEvent::KeyPress:
+            // Only once every widget between the focus and the window has left the key unused.
+            if (widget->isWindow() && openContextMenu(widget, *static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
+    // keyboard by a click only.
+    static void passOverIfInsideAStop(QWidget* widget)
+    {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            return;
+        for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+            if (up->property(oneStopProperty).toBool()) {
+                widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+                return;
+            }
+    }
+
+    // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
+    // from there), and the control takes it back, ringed as it was, once it is on again, unless
+    // the learner moved it meanwhile.
+    void park(QWidget* control)
+    {
+        QWidget* area = control->parentWidget();
+        if (!area)
+            return;
+        parked_ = {control, area, hasRing(control)};
+        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
+            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
+                area->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    }
+
+    void unpark()
+    {
+        const Parked parked = std::exchange(parked_, {});
+        QWidget* focus = QApplication::focusWidget();
+        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
+            return;
+        if (parked.ringed)
+            giveKeyboardWithRing(parked.control);
+        else
+            parked.control->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Shift+F10, the desktop's other key for a context menu (the Menu key comes as one from the
+    // platform): the context menu of the focused control or of what it lies in, at the control.
+    static bool openContextMenu(QWidget* window, const QKeyEvent& key)
+    {
+        if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window || !focus->isEnabled())
+            return false;
+        const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = cursor.isValid() ? cursor.center() : QPoint(focus->width() / 2, focus->height() / 2);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key.modifiers());
+        QApplication::sendEvent(focus, &menu);
+        return true;
+    }
+
+    struct Parked {
+        QPointer<QWidget> control;
+        QPointer<QWidget> area;
+        bool ringed = false;
+    };
+    Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
@@ -651,6 +684,7 @@ void ensureInstalled()
         return;
     installed = new Conventions(application);
     application->installEventFilter(installed);
+    application->installEventFilter(new Keeping(application));
 }
 
 void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
