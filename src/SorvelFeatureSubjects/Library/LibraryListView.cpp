@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
@@ -16,8 +17,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -601,18 +600,8 @@ void LibraryListView::step(int kind, const QString& id, const QString& name, qin
 
 void LibraryListView::confirm(const QString& name, const QString& question, const QString& action, std::function<void()> confirmed)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), question, QMessageBox::NoButton, this);
-    box->setObjectName(name);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* yes = box->addButton(action, QMessageBox::DestructiveRole);
-    yes->setObjectName(name + QStringLiteral(".confirm"));
-    box->addButton(localized("Cancel"), QMessageBox::RejectRole)->setObjectName(name + QStringLiteral(".cancel"));
-    connect(box, &QMessageBox::buttonClicked, this, [yes, confirmed = std::move(confirmed)](QAbstractButton* button) {
-        if (button == yes)
-            confirmed();
-    });
-    box->open();
+    askToConfirm(this, SorvelConfirmation{.objectName = name, .title = question, .action = action, .cancel = localized("Cancel")},
+                 std::move(confirmed));
 }
 
 } // namespace sorvel
