@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
-class QWidget;
+class QLineEdit;
 
 namespace sorvel::KeyboardConventions {
 
@@ -22,9 +25,9 @@ namespace sorvel::KeyboardConventions {
 //  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab (or the program,
 //    a key, a sheet that went) gives the keyboard in one comes into view whole, as far as it fits,
 //    above any panel marked by `markCoveredBy`; a click or a window given back leaves the page be.
-//  - a widget that takes the keyboard as a whole while holding controls (a page shown again, a
-//    screen giving it to itself) hands it to its landing or first control; a sheet opens on its
-//    first field or control.
+//  - a widget that is no Tab stop but takes the keyboard as a whole while holding controls (a page
+//    shown again, a screen giving it to itself) hands it to its landing or first control, unless
+//    it is marked by `markHoldsKeyboard`; a sheet opens on its first field or control.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
@@ -69,6 +72,10 @@ bool keepsTabOrder(const QWidget* control);
 void makeRowsOneTabStop(QWidget* area);
 // The area made one Tab stop that `control` is a button of; none when it is in none.
 QWidget* rowsOneTabStopOf(const QWidget* control);
+// `area` holds the keyboard itself on purpose when given it (a screen that moves it onto none of its
+// controls when it opens): it is not handed on to the area's first control.
+void markHoldsKeyboard(QWidget* area);
+bool holdsKeyboard(const QWidget* area);
 // `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
 // through): its ring goes round `place` (in the control's coordinates) and follows each new one.
 // An empty place rings the control whole again.
@@ -78,5 +85,35 @@ void setFocusPlace(QWidget* control, const QRect& place);
 QRect focusPlace(const QWidget* control);
 // The control the focus ring shows round now; none while no ring shows.
 QWidget* ringedControl();
+
+// What the keyboard is on inside an area before a redraw replaces the area's controls: the control,
+// the names from the area down to it (a list's rows name the row, their controls share names), and
+// whether its ring showed. Empty when the keyboard is not inside the area.
+struct HeldKeyboard {
+    QPointer<QWidget> control;
+    QStringList names;
+    bool ringed = false;
+};
+HeldKeyboard holdKeyboard(const QWidget* area);
+// After the redraw the control itself, while it is still shown in `area`, else the shown, enabled
+// control of the same names in the new content takes the keyboard back, its ring round it again
+// when it had one (Qt hands the keyboard on meanwhile as the old control hides); true when one took it.
+bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
+// Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
+// key, a menu entry or a sheet the learner worked by the keyboard leaves it.
+void giveKeyboardWithRing(QWidget* control);
+// Whether the ring is round `control` (or round the chrome it sits in) now.
+bool hasRing(const QWidget* control);
+// A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
+// (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
+// controls inside `inside` take it by a click only, so Tab goes on past them to what follows.
+void makeOneTabStop(QWidget* stop, QWidget* inside);
+// A control turned off while the learner works on it (Choose PDFs during an upload) keeps the
+// keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes
+// it back, its ring with it, once it is on again, unless the learner moved the keyboard meanwhile.
+void keepKeyboardWhileOff(QWidget* control);
+// Escape in a search field clears what was typed, as the learner's own edit (textEdited comes); in
+// an empty field it goes on to what is around it (a sheet that closes).
+void clearsOnEscape(QLineEdit* field);
 
 } // namespace sorvel::KeyboardConventions

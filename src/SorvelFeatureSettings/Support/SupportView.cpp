@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -47,11 +48,22 @@ constexpr int maximumFieldLines = 5;
 
 } // namespace
 
+void SupportView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opened, the conversation puts the keyboard on no control of its own (not into the field, and
+    // not on Close, which a window gives it to first, so that Return closed the conversation): the
+    // screen holds it, and Tab starts at its first control.
+    if (!std::exchange(shownOnce_, true))
+        setFocus(Qt::OtherFocusReason);
+}
+
 SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel)
 {
     setObjectName(QStringLiteral("support"));
     setWindowTitle(localized("Talk to the team"));
+    KeyboardConventions::markHoldsKeyboard(this);
     sorvelScreenStyle(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
