@@ -46,7 +46,7 @@ DashboardViewModel::DashboardViewModel(DashboardFeatureDependencies dependencies
 {
     Q_ASSERT(dependencies_.clock);
     if (!store_)
-        store_ = std::make_shared<PlannerHomeStore>(PlannerHomeStoreServices{
+        store_ = PlannerHomeStore::make(PlannerHomeStoreServices{
             .repository = dependencies_.plannerHomeRepository,
             .sets = dependencies_.flashcardSetsRepository,
             .preferences = dependencies_.preferences,

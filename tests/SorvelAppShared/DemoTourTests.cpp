@@ -12,6 +12,7 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
@@ -233,6 +234,9 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        // The demo's focuses last as long as the process; a tour starts as a new start of the
+        // program does, without any (the editor takes eight at most).
+        DemoStudyFocusStore::shared().save({});
         strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
@@ -4336,12 +4340,14 @@ protected:
             const CoverageUnitsResponse coverage = r.subjectPlanRepository->fetchCoverageUnits(subjectId);
             qint64 inFocus = 0;
             qint64 notStarted = 0;
+            qint64 held = 0;
             QMap<QString, CoverageUnit> units;
             for (const CoverageUnitsFile& file : coverage.files)
                 for (const CoverageUnit& unit : file.units)
                     if (unit.kind == CoverageUnitKind::tocSection) {
                         inFocus += !unit.focusIds.isEmpty();
                         notStarted += unit.mapState == CoverageMapState::new_;
+                        held += unit.held.has_value();
                         units.insert(unit.title, unit);
                     }
             // A chip the map offers counts as the repository does.
@@ -4352,6 +4358,7 @@ protected:
             };
             chip("bookMap.filter.inFocus", QStringLiteral("In focus (%1)").arg(inFocus));
             chip("bookMap.filter.notStarted", QStringLiteral("Not started (%1)").arg(notStarted));
+            chip("bookMap.filter.held", QStringLiteral("Held (%1)").arg(held));
             SorvelBookMapTree* tree = bookMapList();
             if (!tree)
                 return wrong << QStringLiteral("no Book map");
@@ -4359,9 +4366,10 @@ protected:
             for (const QModelIndex& index : sectionRows(tree)) {
                 const BookMapRow& row = lines->row(index);
                 const CoverageUnit unit = units.value(row.title);
-                if (row.inFocus != !unit.focusIds.isEmpty() || row.state != unit.mapState)
-                    wrong << QStringLiteral("%1 is %2%3").arg(row.title, SorvelBookMapText::stateLabel(row),
-                                                              row.inFocus ? QStringLiteral(", in focus") : QString());
+                if (row.inFocus != !unit.focusIds.isEmpty() || row.state != unit.mapState || row.held.has_value() != unit.held.has_value())
+                    wrong << QStringLiteral("%1 is %2%3%4").arg(row.title, SorvelBookMapText::stateLabel(row),
+                                                                row.inFocus ? QStringLiteral(", in focus") : QString(),
+                                                                row.held ? QStringLiteral(", held") : QString());
             }
             return wrong;
         };
@@ -4428,6 +4436,34 @@ protected:
         waitFor(QStringLiteral("plan.glance.today"));
     }
 
+    // In the dashboard's Plan sheet the subject's plan and its Book map are pages of their own, the
+    // plan hidden under the map: a section suspended there shows held at once, with the held count.
+    void holdASectionInThePlanSheet()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.plan"));
+        click(QStringLiteral("plan.subject.") + subjectId);
+        click(QStringLiteral("plan.allSections"));
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+        std::optional<QModelIndex> free;
+        for (const QModelIndex& index : sectionRows(tree))
+            if (!lines->row(index).held) {
+                free = index;
+                break;
+            }
+        ASSERT_TRUE(free) << "a section not held";
+        clickOn(tree->viewport(), tree->visualRect(*free).center());
+        click(QStringLiteral("map.action.hold"));
+        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.suspend"));
+        expectTheBookMapsSections("the Plan sheet's Book map after a section was suspended");
+        checkStep("a section held in the Plan sheet");
+        for (int presses = 0; presses < 4 && shown(QStringLiteral("plan.sheet")); ++presses)
+            press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
+    }
+
     void walkTheChanges()
     {
         walkTheSteps<FiguresTour>(*this, {
@@ -4442,6 +4478,7 @@ protected:
             {"a focus saved", &FiguresTour::visitTheFocusEditor},
             {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
             {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
+            {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
         });
     }
 

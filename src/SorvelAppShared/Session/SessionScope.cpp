@@ -160,7 +160,7 @@ std::shared_ptr<PlannerHomeStore> SessionScope::plannerHomeStore()
 {
     if (!plannerHomeStore_) {
         const auto& repositories = dependencies_.repositories;
-        plannerHomeStore_ = std::make_shared<PlannerHomeStore>(PlannerHomeStoreServices{
+        plannerHomeStore_ = PlannerHomeStore::make(PlannerHomeStoreServices{
             .repository = repositories.plannerHomeRepository,
             .sets = repositories.flashcardSetsRepository,
             .preferences = dependencies_.infra.userDefaults,

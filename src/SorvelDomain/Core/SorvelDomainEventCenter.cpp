@@ -1,5 +1,6 @@
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 
+#include "SorvelDomain/Foundation/SharedQObject.h"
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QCoreApplication>
@@ -22,13 +23,8 @@ SorvelDomainEvent SorvelDomainEvent::outcome(const QString& subjectId, const QSt
 
 std::shared_ptr<SorvelDomainEventCenter> SorvelDomainEventCenter::make()
 {
-    return std::shared_ptr<SorvelDomainEventCenter>(new SorvelDomainEventCenter, [](SorvelDomainEventCenter* center) {
-        // A worker's copy may be the last: a QObject goes on its own thread.
-        if (QThread::currentThread() == center->thread() || !QCoreApplication::instance())
-            delete center;
-        else
-            center->deleteLater();
-    });
+    // A worker's copy (a repository's, a flow's) may be the last.
+    return sharedOnItsThread(new SorvelDomainEventCenter);
 }
 
 void SorvelDomainEventCenter::post(const SorvelDomainEvent& event)

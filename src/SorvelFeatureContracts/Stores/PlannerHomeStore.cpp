@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelDomain/Foundation/SharedQObject.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
@@ -27,6 +28,11 @@ PlannerHomeStore::PlannerHomeStore(PlannerHomeStoreServices services, QObject* p
 }
 
 PlannerHomeStore::~PlannerHomeStore() { tasks_.cancelAll(); }
+
+std::shared_ptr<PlannerHomeStore> PlannerHomeStore::make(PlannerHomeStoreServices services)
+{
+    return sharedOnItsThread(new PlannerHomeStore(std::move(services)));
+}
 
 QTimeZone PlannerHomeStore::deviceZone() const
 {

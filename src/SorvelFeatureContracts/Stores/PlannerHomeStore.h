@@ -51,6 +51,8 @@ class PlannerHomeStore : public QObject {
 public:
     explicit PlannerHomeStore(PlannerHomeStoreServices services, QObject* parent = nullptr);
     ~PlannerHomeStore() override;
+    // Shared by the bundles, whose copies the worker flows hold: it goes on its own thread.
+    static std::shared_ptr<PlannerHomeStore> make(PlannerHomeStoreServices services);
 
     // The home as shown: the merged replies with the outcomes laid over; none before a reply or a
     // cached home of today.

@@ -357,7 +357,7 @@ void PlanHomeView::setPlanView(PlanView view)
             sheet = qobject_cast<PlanSheetView*>(up);
         PlanBookMapMode::presentDestination(presentation_, sheet,
                                             {viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this,
-                                            platform_.model.clock, platform_.model.deviceTimeZone);
+                                            platform_.model.clock, platform_.model.deviceTimeZone, dependencies_.events);
     }
     scheduleRender();
 }
