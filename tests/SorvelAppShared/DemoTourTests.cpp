@@ -12,6 +12,7 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
@@ -40,6 +41,12 @@
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
+#include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
+#include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
@@ -236,6 +243,9 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        // The demo's focuses last as long as the process; a tour starts as a new start of the
+        // program does, without any (the editor takes eight at most).
+        DemoStudyFocusStore::shared().save({});
         strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
@@ -2338,8 +2348,8 @@ public:
         return texts;
     }
 
-    // What the demo plan shows behind its tiles: the reading done earlier today, the check a week
-    // on, the weakest topics and the one module of objectives, each painted in its card.
+    // What the demo plan shows behind its tiles: the review done earlier in the walk, the check a
+    // week on, the weakest topics and the one module of objectives, each painted in its card.
     void readThePlansCards()
     {
         openBiology();
@@ -2352,7 +2362,7 @@ public:
             })) << peekTexts().join(" | ").toStdString();
             closePeek();
         };
-        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Read Chapter 2: Chemistry of Life")});
+        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
         peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
         peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
         peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
@@ -3735,6 +3745,8 @@ public:
             << preparedFileNames().join(", ").toStdString();
         checkStep("a good PDF added beside an empty one");
         const QStringList listed = preparedFileNames();
+        // The chooser is off while the first file is still being sent; a learner picks again once it is on.
+        EXPECT_TRUE(processEventsUntil([&] { return waitFor(QStringLiteral("upload.choose"))->isEnabled(); }));
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] {
@@ -4936,6 +4948,452 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppeara
     startIn(Theme::Appearance::dark);
     switchingAtEveryStep = true;
     walkWithoutAPdf();
+}
+
+// ---- one figure everywhere ----
+
+namespace {
+
+// The demo walk read for one subject's day: whenever a step ends, every place on screen that shows
+// Biology 101's today (the sidebar row, the dashboard's subject card, Today header and rows, the
+// streak card, the Plan sheet's row, the plan home's Today tile and card, the Today sheet and Done
+// today, the day's goal over a reading) tells what the demo's repository answers, each figure
+// through the one function that derives it; and the repository's answers agree with each other
+// (the plan, the planner home, today across subjects and done today tell one day). A second walk
+// changes the day in every way a learner does and visits every place after each change.
+class FiguresTour : public DemoTour {
+protected:
+    static inline const QString subjectId = QStringLiteral("demo-set-1");
+
+    // The subject's day as the repository answers it.
+    struct Day {
+        QString progress;
+        QString streakDone;
+        QString sheetRow;
+        QString planned;
+        qint64 minutesDone = 0;
+        qint64 minutesPlanned = 0;
+        QString tileLine;
+        QString progressLine;
+        QMap<QString, PlanTaskStatusCase> statuses;
+        QStringList doneRows;
+        // Where the repository's answers contradict each other.
+        QStringList contradictions;
+    };
+
+    Day day() const
+    {
+        Day d;
+        const auto scope = environment->sessionScope();
+        const SorvelDataRepositoryBundle& r = scope->dependencies().repositories;
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
+        const SubjectPlanSnapshot snapshot = r.subjectPlanRepository->fetchPlanSnapshot(subjectId, false).value_or(SubjectPlanSnapshot{});
+        const PlannerHomeResponse home = r.plannerHomeRepository->fetchPlannerHome(QString(), zone);
+        const PlannerTodayResponse today = r.plannerHomeRepository->fetchPlannerToday(zone).value_or(PlannerTodayResponse{});
+        const QList<DoneTodayItem> doneToday = r.subjectPlanRepository->fetchDoneToday(subjectId);
+        const auto summary = std::find_if(home.subjects.cbegin(), home.subjects.cend(),
+                                          [](const PlannerHomeSubjectSummary& s) { return s.subjectId == subjectId; });
+        if (summary == home.subjects.cend()) {
+            d.contradictions << QStringLiteral("the planner home leaves the subject out");
+            return d;
+        }
+        const auto wrong = [&](const QString& what, const auto& one, const auto& other) {
+            if (one != other)
+                d.contradictions << QStringLiteral("%1: %2 against %3").arg(what, QVariant::fromValue(one).toString(),
+                                                                            QVariant::fromValue(other).toString());
+        };
+        d.progress = summary->progressLabel().value_or(QString());
+        const qint64 total = home.totals.completedTaskCount + home.totals.todoTaskCount;
+        d.streakDone = total < 1 ? QStringLiteral("No tasks today")
+                                 : QStringLiteral("%1 of %2 done").arg(home.totals.completedTaskCount).arg(total);
+        d.sheetRow = PlanSubjectFacts::make(summary->nextAssessmentDate, summary->today.todoTaskCount, 0, summary->hasPlan,
+                                            clock->now(), QTimeZone::systemTimeZone())
+                         .subjectRowText();
+        d.planned = TodayAcrossModel::plannedLabel(today.plannedMinutes, today.capMinutes);
+        const PlanGlance glance{.snapshot = snapshot};
+        d.minutesDone = glance.minutesDoneToday();
+        d.minutesPlanned = glance.minutesPlannedToday();
+        d.tileLine = glance.todayTileLine();
+        d.progressLine = glance.todayProgressLine();
+
+        qint64 done = 0;
+        qint64 open = 0;
+        for (const SubjectPlanTask& task : snapshot.tasks) {
+            d.statuses.insert(task.id, task.status.value);
+            done += task.status.value == PlanTaskStatusCase::done;
+            open += task.status.value == PlanTaskStatusCase::todo;
+            const auto item = std::find_if(today.items.cbegin(), today.items.cend(),
+                                           [&](const PlannerTodayItem& each) { return each.taskId == task.id; });
+            if (item == today.items.cend() || item->status.value != task.status.value)
+                d.contradictions << QStringLiteral("today across subjects tells %1 otherwise").arg(task.id);
+        }
+        wrong(QStringLiteral("done tasks, plan and planner home"), done, summary->today.completedTaskCount);
+        wrong(QStringLiteral("open tasks, plan and planner home"), open, summary->today.todoTaskCount);
+        wrong(QStringLiteral("done tasks, subject and totals"), summary->today.completedTaskCount, home.totals.completedTaskCount);
+        wrong(QStringLiteral("minutes planned, plan and today"), d.minutesPlanned, today.plannedMinutes);
+        wrong(QStringLiteral("minutes done, plan and today"), d.minutesDone, today.doneMinutes);
+        wrong(QStringLiteral("target reached, points and open tasks"), snapshot.today.remainingEffortPoints < 1, open == 0);
+        qint64 doneMinutes = 0;
+        QStringList doneIds;
+        for (const DoneTodayItem& item : doneToday) {
+            d.doneRows << item.title + QStringLiteral(" | ") + DoneTodayTexts::metaFirstLine(item, snapshot.tasks);
+            doneMinutes += qRound64(item.minutesCredited.value_or(0));
+            doneIds << item.taskId;
+        }
+        wrong(QStringLiteral("minutes done, plan and done today"), d.minutesDone, doneMinutes);
+        wrong(QStringLiteral("tasks done, plan and done today"), done, qint64(doneIds.size()));
+        return d;
+    }
+
+    static QList<const QWidget*> shownAll(const QString& name)
+    {
+        QList<const QWidget*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (const QWidget* widget : window->findChildren<QWidget*>(name))
+                    if (widget->isVisible())
+                        found << widget;
+        return found;
+    }
+
+    static QStringList textsOf(const QWidget* widget)
+    {
+        QStringList texts;
+        for (const ThemedText* text : widget->findChildren<ThemedText*>())
+            if (text->isVisible())
+                texts << text->text();
+        return texts;
+    }
+
+    // Every place on screen that shows the subject's day and what it misreads; `read` names the
+    // places read.
+    QStringList misreadPlaces(QStringList* read = nullptr) const
+    {
+        const Day d = day();
+        QStringList misread = d.contradictions;
+        const auto place = [&](const QString& where, const QString& shown, const QString& wanted) {
+            if (read)
+                *read << where;
+            if (shown != wanted)
+                misread << QStringLiteral("%1 shows \"%2\" where the repository's day is \"%3\"").arg(where, shown, wanted);
+        };
+        if (const QWidget* row = shown(QStringLiteral("subjects.select.") + subjectId))
+            if (const auto* figure = row->findChild<ThemedText*>(QStringLiteral("subjects.progress")))
+                place(QStringLiteral("the sidebar"), figure->text(), d.progress);
+        if (const auto* card = shown<ThemedText>(QStringLiteral("dashboard.progress.") + subjectId))
+            place(QStringLiteral("the dashboard's subject card"), card->text(), d.progress);
+        if (const auto* streak = shown<ThemedText>(QStringLiteral("dashboard.streak.done")))
+            place(QStringLiteral("the streak card"), streak->text().section(QStringLiteral(" \u00B7 "), -1), d.streakDone);
+        if (const auto* header = shown<ThemedText>(QStringLiteral("dashboard.today.meta")))
+            place(QStringLiteral("the dashboard's Today header"), header->text(), d.planned);
+        for (auto task = d.statuses.cbegin(); task != d.statuses.cend(); ++task) {
+            if (!shown(QStringLiteral("dashboard.today.row.") + task.key()))
+                continue;
+            const QString status = shown(QStringLiteral("dashboard.today.done.") + task.key())      ? QStringLiteral("done")
+                                   : shown(QStringLiteral("dashboard.today.skipped.") + task.key()) ? QStringLiteral("skipped")
+                                                                                                     : QStringLiteral("todo");
+            place(QStringLiteral("the dashboard's Today row of ") + task.key(), status, PlanTaskStatus::of(*task).raw);
+        }
+        if (const QWidget* row = shown(QStringLiteral("plan.subject.") + subjectId)) {
+            const QStringList texts = textsOf(row);
+            place(QStringLiteral("the Plan sheet's row"), texts.contains(d.sheetRow) ? d.sheetRow : texts.join(QStringLiteral(" | ")),
+                  d.sheetRow);
+        }
+        const QString minutes = QStringLiteral("%1 / %2 min").arg(d.minutesDone).arg(d.minutesPlanned);
+        if (const QWidget* tile = shown(QStringLiteral("plan.glance.today"))) {
+            const QStringList texts = textsOf(tile);
+            place(QStringLiteral("the plan home's Today tile"),
+                  texts.contains(minutes) && texts.contains(d.tileLine) ? minutes + u' ' + d.tileLine : texts.join(QStringLiteral(" | ")),
+                  minutes + u' ' + d.tileLine);
+        }
+        // Every text of minutes done against planned, wherever it shows (the Today card and sheet, the
+        // day's goal over a reading).
+        static const QRegularExpression minutesText(QStringLiteral("^(\\d+) / (\\d+) min( today)?$"));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (const ThemedText* text : window->findChildren<ThemedText*>()) {
+                const QRegularExpressionMatch match = minutesText.match(text->text());
+                if (text->isVisible() && match.hasMatch())
+                    place(QStringLiteral("\"%1\" (%2)").arg(text->text(), text->parentWidget()->objectName()),
+                          match.captured(1) + u'/' + match.captured(2),
+                          QString::number(d.minutesDone) + u'/' + QString::number(d.minutesPlanned));
+            }
+        }
+        if (const QWidget* close = shown(QStringLiteral("peekSheet.close"))) {
+            const QStringList texts = textsOf(close->parentWidget());
+            if (texts.contains(minutes))
+                place(QStringLiteral("the Today sheet"), texts.contains(d.progressLine) ? d.progressLine : texts.join(QStringLiteral(" | ")),
+                      d.progressLine);
+        }
+        for (const QWidget* section : shownAll(QStringLiteral("plan.doneToday"))) {
+            QStringList rows;
+            for (const QWidget* row : section->findChildren<QWidget*>())
+                if (row->isVisible() && row->objectName().startsWith(QLatin1String("plan.doneToday.item.")))
+                    rows << textsOf(row).join(QStringLiteral(" | "));
+            place(QStringLiteral("Done today"), rows.join(QStringLiteral(" / ")), d.doneRows.join(QStringLiteral(" / ")));
+        }
+        return misread;
+    }
+
+    // Waits for the places on screen to agree with the repository's day, as a learner's screen
+    // follows a change at once.
+    void expectOneDay(const char* when, QStringList* read = nullptr)
+    {
+        SCOPED_TRACE(when);
+        const bool agree = processEventsUntil(
+            [&] {
+                if (read)
+                    read->clear();
+                return misreadPlaces(read).isEmpty();
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(agree) << misreadPlaces().join(QLatin1Char('\n')).toStdString();
+    }
+
+    void checkTheStep(const char* step) override
+    {
+        const QString name = QString::fromUtf8(step);
+        if (name.contains(QLatin1String("the day's goal")))
+            goalsShown << name;
+        if (!environment->sessionScope() || !environment->sessionScope()->isDemoMode() || !mainView())
+            return;
+        expectOneDay(step);
+    }
+
+    // ---- the changes and the places ----
+
+    // Every place of the subject's day, each read: the dashboard with the sidebar, the Plan sheet,
+    // the plan home and its Today sheet. Ends on the plan home.
+    void visitEveryPlace()
+    {
+        QStringList places;
+        QStringList read;
+        click(QStringLiteral("nav.dashboard"));
+        for (const QString& name : {QStringLiteral("dashboard.progress.") + subjectId, QStringLiteral("dashboard.today.meta"),
+                                    QStringLiteral("dashboard.streak.done")})
+            waitFor(name);
+        expectOneDay("the dashboard", &read);
+        places << read;
+        click(QStringLiteral("dashboard.plan"));
+        waitFor(QStringLiteral("plan.subject.") + subjectId);
+        expectOneDay("the Plan sheet", &read);
+        places << read;
+        click(QStringLiteral("plan.sheet.back"));
+        waitUntilGone(QStringLiteral("plan.sheet"));
+        click(QStringLiteral("subjects.select.") + subjectId);
+        waitFor(QStringLiteral("plan.glance.today"));
+        expectOneDay("the plan home", &read);
+        places << read;
+        click(QStringLiteral("plan.glance.today"));
+        waitFor(QStringLiteral("peekSheet.close"));
+        if (!day().doneRows.isEmpty())
+            waitFor(QStringLiteral("plan.doneToday"));
+        expectOneDay("the Today sheet", &read);
+        places << read;
+        closePeek();
+        QStringList wanted{QStringLiteral("the sidebar"), QStringLiteral("the dashboard's subject card"), QStringLiteral("the streak card"),
+                           QStringLiteral("the dashboard's Today header"), QStringLiteral("the Plan sheet's row"),
+                           QStringLiteral("the plan home's Today tile"), QStringLiteral("the Today sheet")};
+        if (!day().doneRows.isEmpty())
+            wanted << QStringLiteral("Done today");
+        for (const QString& where : wanted)
+            EXPECT_TRUE(places.contains(where)) << "never read: " << where.toStdString();
+    }
+
+    // A task of today's list, from its sheet (the next task's opens from the bar under the list).
+    void settleATaskInItsSheet(const QString& taskId, bool skip)
+    {
+        const QString row = QStringLiteral("plan.task.") + taskId;
+        const bool inTheList = shown(row) != nullptr;
+        click(inTheList ? row : QStringLiteral("plan.bar.open"));
+        if (skip) {
+            click(QStringLiteral("plan.taskSheet.skip"));
+            click(QStringLiteral("plan.taskSheet.skipConfirm"));
+        } else {
+            click(QStringLiteral("plan.taskSheet.complete"));
+        }
+        waitUntilGone(QStringLiteral("plan.taskSheet.start"));
+        if (inTheList) {
+            EXPECT_TRUE(waitUntilGone(row));
+        }
+        checkStep(skip ? "a task skipped in its sheet" : "a task done in its sheet");
+    }
+    void skipTheQuiz() { settleATaskInItsSheet(QStringLiteral("task-2"), true); }
+    void markTheReadingDone() { settleATaskInItsSheet(QStringLiteral("task-1"), false); }
+
+    // The Book map tells the repository's sections: how many are in a focus and not started, and
+    // which rows are in focus, read or new.
+    void expectTheBookMapsSections(const char* when)
+    {
+        SCOPED_TRACE(when);
+        const auto misread = [&] {
+            QStringList wrong;
+            const auto& r = environment->sessionScope()->dependencies().repositories;
+            const CoverageUnitsResponse coverage = r.subjectPlanRepository->fetchCoverageUnits(subjectId);
+            qint64 inFocus = 0;
+            qint64 notStarted = 0;
+            qint64 held = 0;
+            QMap<QString, CoverageUnit> units;
+            for (const CoverageUnitsFile& file : coverage.files)
+                for (const CoverageUnit& unit : file.units)
+                    if (unit.kind == CoverageUnitKind::tocSection) {
+                        inFocus += !unit.focusIds.isEmpty();
+                        notStarted += unit.mapState == CoverageMapState::new_;
+                        held += unit.held.has_value();
+                        units.insert(unit.title, unit);
+                    }
+            // A chip the map offers counts as the repository does.
+            const auto chip = [&](const char* name, const QString& wanted) {
+                auto* button = shown<QAbstractButton>(QString::fromLatin1(name));
+                if (button && button->text() != wanted)
+                    wrong << QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(QString::fromLatin1(name), button->text(), wanted);
+            };
+            chip("bookMap.filter.inFocus", QStringLiteral("In focus (%1)").arg(inFocus));
+            chip("bookMap.filter.notStarted", QStringLiteral("Not started (%1)").arg(notStarted));
+            chip("bookMap.filter.held", QStringLiteral("Held (%1)").arg(held));
+            SorvelBookMapTree* tree = bookMapList();
+            if (!tree)
+                return wrong << QStringLiteral("no Book map");
+            const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+            for (const QModelIndex& index : sectionRows(tree)) {
+                const BookMapRow& row = lines->row(index);
+                const CoverageUnit unit = units.value(row.title);
+                if (row.inFocus != !unit.focusIds.isEmpty() || row.state != unit.mapState || row.held.has_value() != unit.held.has_value())
+                    wrong << QStringLiteral("%1 is %2%3%4").arg(row.title, SorvelBookMapText::stateLabel(row),
+                                                                row.inFocus ? QStringLiteral(", in focus") : QString(),
+                                                                row.held ? QStringLiteral(", held") : QString());
+            }
+            return wrong;
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return misread().isEmpty(); }, std::chrono::seconds(5)))
+            << misread().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The focus saved in the editor shows on the Book map, as its chip count and its sections' tags.
+    void readTheFocusOnTheBookMap()
+    {
+        const auto& r = environment->sessionScope()->dependencies().repositories;
+        ASSERT_FALSE(r.subjectPlanRepository->fetchStudyFocuses(subjectId).focuses.isEmpty()) << "a focus was saved";
+        const CoverageUnitsResponse coverage = r.subjectPlanRepository->fetchCoverageUnits(subjectId);
+        EXPECT_TRUE(std::any_of(coverage.files[0].units.cbegin(), coverage.files[0].units.cend(),
+                                [](const CoverageUnit& unit) { return !unit.focusIds.isEmpty(); }))
+            << "the focus holds sections";
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        expectTheBookMapsSections("the Book map after a focus was saved");
+        checkStep("the Book map of a saved focus");
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.glance.today"));
+    }
+
+    // A section not started yet, read to its end from the Book map and marked read there: the map
+    // tells it read, and the count of sections not started falls.
+    void markASectionReadOnTheBookMap()
+    {
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+        std::optional<QModelIndex> fresh;
+        for (const QModelIndex& index : sectionRows(tree))
+            if (lines->row(index).state == CoverageMapState::new_ && !lines->row(index).held) {
+                fresh = index;
+                break;
+            }
+        ASSERT_TRUE(fresh) << "a section not started";
+        const QString title = lines->row(*fresh).title;
+        clickOn(tree->viewport(), tree->visualRect(*fresh).center());
+        waitFor(QStringLiteral("map.sheet"));
+        click(QStringLiteral("map.action.read"));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        reader->pagesWidget()->setFocus();
+        for (int presses = 0; presses < 40 && !shown(QStringLiteral("reader.markDone")); ++presses)
+            press(Qt::Key_PageDown);
+        click(QStringLiteral("reader.markDone"));
+        waitFor(QStringLiteral("reader.mapRead.saved"));
+        checkStep("a section marked read");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+        expectTheBookMapsSections("the Book map after a section was marked read");
+        SorvelBookMapTree* after = bookMapList();
+        ASSERT_NE(after, nullptr);
+        for (const QModelIndex& index : sectionRows(after))
+            if (dynamic_cast<const SorvelBookMapItemModel*>(after->model())->row(index).title == title) {
+                EXPECT_EQ(dynamic_cast<const SorvelBookMapItemModel*>(after->model())->row(index).state, CoverageMapState::read) << title.toStdString();
+            }
+        if (shown(QStringLiteral("map.sheet")))
+            press(Qt::Key_Escape);
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.glance.today"));
+    }
+
+    // In the dashboard's Plan sheet the subject's plan and its Book map are pages of their own, the
+    // plan hidden under the map: a section suspended there shows held at once, with the held count.
+    void holdASectionInThePlanSheet()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.plan"));
+        click(QStringLiteral("plan.subject.") + subjectId);
+        click(QStringLiteral("plan.allSections"));
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+        std::optional<QModelIndex> free;
+        for (const QModelIndex& index : sectionRows(tree))
+            if (!lines->row(index).held) {
+                free = index;
+                break;
+            }
+        ASSERT_TRUE(free) << "a section not held";
+        clickOn(tree->viewport(), tree->visualRect(*free).center());
+        click(QStringLiteral("map.action.hold"));
+        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.suspend"));
+        expectTheBookMapsSections("the Plan sheet's Book map after a section was suspended");
+        checkStep("a section held in the Plan sheet");
+        for (int presses = 0; presses < 4 && shown(QStringLiteral("plan.sheet")); ++presses)
+            press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
+    }
+
+    void walkTheChanges()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"every place as the day begins", &FiguresTour::visitEveryPlace},
+            {"a task skipped", &FiguresTour::skipTheQuiz},
+            {"every place after a skip", &FiguresTour::visitEveryPlace},
+            {"a reading marked done in its sheet", &FiguresTour::markTheReadingDone},
+            {"every place after a task done", &FiguresTour::visitEveryPlace},
+            {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
+            {"every place after the review", &FiguresTour::visitEveryPlace},
+            {"a focus saved", &FiguresTour::visitTheFocusEditor},
+            {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
+            {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
+            {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
+        });
+    }
+
+    QStringList goalsShown;
+};
+
+class DemoTourFigures : public FiguresTour {};
+
+} // namespace
+
+// The walk reviews, skips the quiz and then reads the last task of the day: that reading crosses
+// the day's goal, whose minutes are the plan's.
+TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
+{
+    walkEveryScreen();
+    EXPECT_EQ(goalsShown, QStringList{"a finished reading and the day's goal"});
+}
+
+TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
+{
+    walkTheChanges();
 }
 
 namespace {

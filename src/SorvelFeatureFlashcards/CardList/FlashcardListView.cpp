@@ -9,7 +9,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
@@ -93,11 +93,11 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
                                         {.clock = inputs_.clock, .timeZone = inputs_.timeZone}, this);
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
     connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
-    const QPointer<FlashcardListView> self(this);
-    ChatActionRefresh::observeAppliedActions(this, [self](const ChatActionRefresh::Change& change) {
-        if (self && change.touchesCards(self->inputs_.setId))
-            self->model_->refresh();
-    });
+    if (const auto& road = inputs_.dependencies.events)
+        road->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.touches(SorvelDomainEvent::Area::cards, inputs_.setId))
+                model_->refresh();
+        });
     // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
     installMoveTrackerHost(this, inputs_.moveTracker);
     if (inputs_.moveTracker)
