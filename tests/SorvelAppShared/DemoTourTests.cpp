@@ -1601,6 +1601,26 @@ public:
             << "the board takes the keyboard, on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
         checkStep("the occlusion board by the keyboard");
         press(Qt::Key_Return);
+        // Escape asks before the covers not made yet go: the question keeps Tab to itself, and Keep
+        // going (Escape again) gives the keyboard back to the label's Cover.
+        press(Qt::Key_1);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }));
+        press(Qt::Key_Escape);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.leave.make")), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.leave.make"); }));
+        // Its question whole, at the width it is laid out in.
+        if (auto* question = waitFor<ThemedText>(QStringLiteral("occlusion.leave.title")))
+            EXPECT_GE(question->height(), question->heightForWidth(question->width())) << "the question is cut";
+        for (int tab = 0; tab < 3; ++tab) {
+            press(Qt::Key_Tab);
+            const QString at = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            EXPECT_TRUE(at.startsWith(QLatin1String("occlusion.leave."))) << "Tab stays in the question, not on " << at.toStdString();
+        }
+        checkStep("the question before leaving the board");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("occlusion.leave.make"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }))
+            << "Keep going: back on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
         for (int label = 0; label < 20 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
             press(Qt::Key_1);
         waitFor(QStringLiteral("occlusion.nothingLeft"));
@@ -2827,7 +2847,9 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
             << "a new note starts in its Title, not on " << focusName().toStdString();
         checkStep("a new note by the keyboard");
-        click(QStringLiteral("documents.back"));
+        // Escape that the note's fields leave unused goes back, as Back does.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("documents.editor"))) << "Escape leaves the new note";
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
 
         const QString open = QStringLiteral("documents.file.open.demo-file-hash");
