@@ -4,11 +4,12 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
@@ -33,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,11 +93,11 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
                                         {.clock = inputs_.clock, .timeZone = inputs_.timeZone}, this);
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
     connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
-    const QPointer<FlashcardListView> self(this);
-    ChatActionRefresh::observeAppliedActions(this, [self](const ChatActionRefresh::Change& change) {
-        if (self && change.touchesCards(self->inputs_.setId))
-            self->model_->refresh();
-    });
+    if (const auto& road = inputs_.dependencies.events)
+        road->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.touches(SorvelDomainEvent::Area::cards, inputs_.setId))
+                model_->refresh();
+        });
     // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
     installMoveTrackerHost(this, inputs_.moveTracker);
     if (inputs_.moveTracker)
@@ -110,6 +110,7 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     top_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top_);
     search_ = new QLineEdit(this);
+    KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("flashcards.list.search"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textEdited, model_, &FlashcardListViewModel::setSearchText);
@@ -800,40 +801,30 @@ void FlashcardListView::askDelete(const QList<QString>& ids)
     if (ids.isEmpty())
         return;
     pendingDeleteIds_ = ids;
-    auto* confirm = new QMessageBox(this);
-    confirm->setObjectName(QStringLiteral("flashcards.list.deleteConfirm"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setText(FlashcardListRules::deleteTitle(ids.size()));
-    confirm->setInformativeText(flashcardsText("This can't be undone."));
-    QPushButton* remove = confirm->addButton(flashcardsText("Delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.delete"));
-    QPushButton* cancel = confirm->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.cancel"));
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const QList<QString> batch = std::exchange(pendingDeleteIds_, {});
-        if (selectedIds_)
-            selectedIds_ = QSet<QString>();
-        model_->deleteCards(batch);
-        scheduleUpdate();
-    });
-    connect(confirm, &QObject::destroyed, this, [this] { pendingDeleteIds_.clear(); });
-    confirm->open();
+    askToConfirm(this,
+                 SorvelConfirmation{.objectName = QStringLiteral("flashcards.list.deleteConfirm"),
+                                    .title = FlashcardListRules::deleteTitle(ids.size()),
+                                    .message = flashcardsText("This can't be undone."),
+                                    .action = flashcardsText("Delete"),
+                                    .cancel = flashcardsText("Cancel"),
+                                    .confirmName = QStringLiteral("flashcards.list.deleteConfirm.delete")},
+                 [this] {
+                     const QList<QString> batch = std::exchange(pendingDeleteIds_, {});
+                     if (selectedIds_)
+                         selectedIds_ = QSet<QString>();
+                     model_->deleteCards(batch);
+                     scheduleUpdate();
+                 },
+                 [this] { pendingDeleteIds_.clear(); });
 }
 
 void FlashcardListView::showDeleteFailure()
 {
     showingDeleteFailure_ = true;
-    auto* alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("flashcards.list.deleteFailure"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setText(model_->deleteFailure().value_or(QString()));
-    QPushButton* ok = alert->addButton(flashcardsText("OK"), QMessageBox::RejectRole);
-    ok->setObjectName(QStringLiteral("flashcards.list.deleteFailure.ok"));
-    connect(alert, &QObject::destroyed, this, [this] {
+    showSorvelAlert(this, QStringLiteral("flashcards.list.deleteFailure"), model_->deleteFailure().value_or(QString()), [this] {
         showingDeleteFailure_ = false;
         model_->clearDeleteFailure();
     });
-    alert->open();
 }
 
 } // namespace sorvel

@@ -1,9 +1,11 @@
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -154,7 +156,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     });
     date_ = new QDateEdit(body);
     date_->setObjectName(QStringLiteral("focus.editor.date"));
-    date_->setCalendarPopup(true);
+    SorvelCalendar::useIn(date_);
     date_->setAccessibleName(focusTr("Pick a date"));
     // Without the model there is nothing to save, so no day needs ruling out.
     if (focuses_) {
@@ -425,6 +427,8 @@ void FocusEditorSheet::handleOutcome(const FocusSaveOutcome& outcome)
 void FocusEditorSheet::render()
 {
     rendering_ = true;
+    // The checklist is made again: the keyboard stays on the file row, arrow or list it was on.
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
     const FocusEditorDraft draft = workingDraft();
     const bool editing = editingFocus().has_value();
     const bool saving = focuses_ && focuses_->saving();
@@ -548,6 +552,10 @@ void FocusEditorSheet::render()
         if (closed)
             closed->deleteLater();
     checklist_->addWidget(checklistContent_);
+    // Shown now, not at the layout's next turn, so the keyboard can come back to it.
+    if (isVisible())
+        checklistContent_->show();
+    KeyboardConventions::giveKeyboardBack(this, held);
     rendering_ = false;
 }
 
