@@ -99,7 +99,8 @@ void SetFilesViewModel::load(std::function<void()> done)
                 learningPlanConfig_ = *config;
             else
                 warn("documents.plan-config.load.failed", setId_, read.learningPlanConfig.error());
-            emit changed();
+            // The files show once their schedules are in too, so no row is drawn among the active
+            // files and then moved under Set aside.
             finishOne();
         },
         [this, finishOne](const std::exception_ptr& error) {
