@@ -609,19 +609,15 @@ TEST_F(DocumentsHomeModelTest, ARowsMenuSuspendsTheFileWithAnUndoForSixSeconds)
 TEST_F(DocumentsHomeModelTest, FilesComeWithTheirSchedulesAndARefreshKeepsTheNotesInPlace)
 {
     Gate schedules;
-    EXPECT_CALL(*documents_, fileSchedules(QString("set")))
-        .WillOnce([&](const QString&) {
-            schedules.wait();
-            return QMap<QString, SetFileSchedule>{{"a", {.sourceId = "a"}}, {"b", {.sourceId = "b", .isSuspended = true}}};
-        })
-        .WillRepeatedly(Return(QMap<QString, SetFileSchedule>{{"a", {.sourceId = "a"}}, {"b", {.sourceId = "b", .isSuspended = true}}}));
+    EXPECT_CALL(*documents_, fileSchedules(QString("set"))).WillRepeatedly([&](const QString&) {
+        schedules.wait();
+        return QMap<QString, SetFileSchedule>{{"a", {.sourceId = "a"}}, {"b", {.sourceId = "b", .isSuspended = true}}};
+    });
     DocumentsHomeView view(makeModel(false).release(), {});
     view.resize(700, 800);
     view.show();
     ASSERT_TRUE(schedules.waitForArrivals(1));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return view.model()->files()->visibleFiles().size() == 2 && !view.model()->documents()->isLoading();
-    }));
+    ASSERT_TRUE(processEventsUntil([&] { return !view.model()->documents()->isLoading(); }));
     QCoreApplication::processEvents();
     view.renderNow();
     EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.file.b")), nullptr) << "no row before its schedule";
