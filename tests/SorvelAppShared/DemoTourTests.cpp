@@ -76,6 +76,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
+#include <QScopedValueRollback>
+#include <QKeySequence>
+#include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -102,7 +105,8 @@ bool liesOverAPage(const QScrollBar* bar)
 const QWidget* ringRound(const QWidget* control)
 {
     const QWidget* window = control->window();
-    QRect place(control->mapTo(window, QPoint()), control->size());
+    const QRect own = KeyboardConventions::focusPlace(control);
+    QRect place(control->mapTo(window, own.topLeft()), own.size());
     for (const QScrollBar* bar : window->findChildren<QScrollBar*>()) {
         const QRect over(bar->mapTo(window, QPoint()), bar->size());
         if (liesOverAPage(bar) && bar->parentWidget()->isAncestorOf(control) && bar->orientation() == Qt::Vertical
@@ -413,6 +417,7 @@ protected:
             }();
             return true;
         }
+        scrolledByHand = false;
         clickAt(window, widget, at);
         settled();
         return true;
@@ -431,6 +436,7 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget()) {
             QTest::keyClick(popup, key);
             settled();
+            afterTheKey(key);
             return;
         }
         QWidget* window = QApplication::activeModalWidget();
@@ -440,8 +446,10 @@ protected:
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << window->objectName().toStdString();
         }
+        scrolledByHand = false;
         QTest::keyClick(window->windowHandle(), key);
         settled();
+        afterTheKey(key);
     }
 
     // The entry of an open menu picked as the learner would: Down until it is lit, then Return.
@@ -500,7 +508,12 @@ protected:
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->ensureWidgetVisible(widget);
         settled();
+        scrolledByHand = true;
     }
+
+    // The learner scrolled the page since their last key or click (the keyboard may lie out of
+    // view then).
+    bool scrolledByHand = false;
 
     QString textOf(const QString& name)
     {
@@ -516,6 +529,8 @@ protected:
     virtual void checkTheStep(const char* step) { (void)step; }
     // What a walk checks once a sheet, picker, message, menu or screen it waited out has gone.
     virtual void checkAfterClosing(const QString& name) { (void)name; }
+    // What a walk checks after each key it pressed in the window (DemoTourKeyboard).
+    virtual void afterTheKey(Qt::Key key) { (void)key; }
 
 public:
     // ---- the steps ----
@@ -1507,9 +1522,11 @@ public:
             } else if (landed == QLatin1String("quiz.longAnswer.editor")) {
                 ASSERT_NE(QApplication::focusWidget(), nullptr);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
-                press(Qt::Key_Tab);
-                press(Qt::Key_Tab);
-                presses += 2;
+                // The footer as it reads: Previous, Unsure, Sure.
+                for (int tab = 0; tab < 3 && keyboardInTheQuiz() != QLatin1String("quiz.footer.sure"); ++tab) {
+                    press(Qt::Key_Tab);
+                    ++presses;
+                }
                 ASSERT_EQ(keyboardInTheQuiz(), QStringLiteral("quiz.footer.sure"));
                 press(Qt::Key_Space);
                 ++presses;
@@ -1523,19 +1540,99 @@ public:
         waitFor(QStringLiteral("quiz.completed.summary"));
         ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.completed."); }));
         EXPECT_LE(presses, 20) << "a few key presses a question";
-        // Once the results know the next plan task their rows are made again: Tab still goes
-        // through them and the screen's own controls before the sidebar.
+        // Once the results know the next plan task their rows are made again. From the screen's
+        // top bar, where Tab comes back from the sidebar, the results and their next step are a
+        // few Tabs away.
         waitFor(QStringLiteral("quiz.completed.continue"));
         settled(std::chrono::milliseconds(50));
-        for (int tab = 0; tab < 6; ++tab) {
+        QWidget* leave = waitFor(QStringLiteral("assessment.exit"));
+        ASSERT_NE(leave, nullptr);
+        leave->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int tab = 0; tab < 8 && !reached.contains(QStringLiteral("quiz.completed.continue")); ++tab) {
             press(Qt::Key_Tab);
-            const QString now = keyboardInTheQuiz();
-            if (now == QLatin1String("assessment.exit") || now == QLatin1String("quiz.completed.home"))
-                break;
+            reached << keyboardInTheQuiz();
         }
+        const qsizetype summary = reached.indexOf(QRegularExpression(QStringLiteral("^quiz\\.completed\\.tabs.*")));
+        EXPECT_TRUE(summary >= 0 && summary <= 2) << reached.join(", ").toStdString();
+        EXPECT_GE(reached.indexOf(QStringLiteral("quiz.completed.continue")), 0) << reached.join(", ").toStdString();
         checkStep("a quiz finished by keyboard");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The flashcards place by the keyboard once there: a tile's cards opened with Return, walked
+    // with the arrows and closed with Escape, the keyboard back on the tile's button; an occlusion
+    // run started with Return, its clean labels kept with Return, every label covered with 1 and
+    // the cards made with Return, no click on the board.
+    void studyByTheKeyboard()
+    {
+        const auto focusedIs = [](const char* name) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QLatin1String(name);
+        };
+        click(QStringLiteral("subject.tab.flashcards"));
+        QWidget* browse = waitFor(QStringLiteral("flashcards.shelf.tile.browse"));
+        ASSERT_NE(browse, nullptr);
+        browse->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("flashcards.drawer"));
+        waitForCardRows();
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        for (int tab = 0; tab < 12 && !rows->hasFocus(); ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(rows->hasFocus()) << "Tab reaches the tile's cards";
+        checkStep("a tile's cards by the keyboard");
+        press(Qt::Key_Down);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.drawer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("flashcards.shelf.tile.browse"); }))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        QWidget* start = waitFor(QStringLiteral("occlusion.start"));
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.keepAll"); }))
+            << "the board takes the keyboard, on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        checkStep("the occlusion board by the keyboard");
+        press(Qt::Key_Return);
+        // Escape asks before the covers not made yet go: the question keeps Tab to itself, and Keep
+        // going (Escape again) gives the keyboard back to the label's Cover.
+        press(Qt::Key_1);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }));
+        press(Qt::Key_Escape);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.leave.make")), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.leave.make"); }));
+        // Its question whole, at the width it is laid out in.
+        if (auto* question = waitFor<ThemedText>(QStringLiteral("occlusion.leave.title")))
+            EXPECT_GE(question->height(), question->heightForWidth(question->width())) << "the question is cut";
+        for (int tab = 0; tab < 3; ++tab) {
+            press(Qt::Key_Tab);
+            const QString at = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            EXPECT_TRUE(at.startsWith(QLatin1String("occlusion.leave."))) << "Tab stays in the question, not on " << at.toStdString();
+        }
+        checkStep("the question before leaving the board");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("occlusion.leave.make"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }))
+            << "Keep going: back on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        for (int label = 0; label < 20 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        waitFor(QStringLiteral("occlusion.nothingLeft"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.make"); })) << "nothing left: on to Make";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("occlusion.done.title"));
+        reveal(QStringLiteral("occlusion.done.openFlashcards"));
+        click(QStringLiteral("occlusion.done.openFlashcards"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -2752,7 +2849,9 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
             << "a new note starts in its Title, not on " << focusName().toStdString();
         checkStep("a new note by the keyboard");
-        click(QStringLiteral("documents.back"));
+        // Escape that the note's fields leave unused goes back, as Back does.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("documents.editor"))) << "Escape leaves the new note";
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
 
         const QString open = QStringLiteral("documents.file.open.demo-file-hash");
@@ -2810,7 +2909,11 @@ public:
         checkStep("the documents after the viewer's Back");
         press(Qt::Key_Return);
         ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        const QString given = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                          + QStringLiteral(" ") + QLatin1String(QApplication::focusWidget()->metaObject()->className())
+                                                          : QStringLiteral("nothing");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        SCOPED_TRACE("Alt+Left given to " + given.toStdString());
         waitUntilGone(QStringLiteral("pdfViewer"));
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
         root->resize(1360, 860);
@@ -3210,6 +3313,7 @@ void DemoTour::walkEveryScreen()
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
+        {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
@@ -4123,6 +4227,7 @@ protected:
         }
         const QString name = QString::fromUtf8(step);
         checkTheFocus(name);
+        checkTheKeyboardsPlace(name);
         if (!QApplication::activePopupWidget())
             EXPECT_EQ(missedByTab(), QStringList{}) << "Tab from " << describedFocus().toStdString();
         checkTheCommands(name);
@@ -4130,8 +4235,21 @@ protected:
 
     void checkAfterClosing(const QString& name) override
     {
-        checkTheFocus(QStringLiteral("after ") + name + QStringLiteral(" went"));
-        checkTheCommands(QStringLiteral("after ") + name + QStringLiteral(" went"));
+        const QString when = QStringLiteral("after ") + name + QStringLiteral(" went");
+        checkTheFocus(when);
+        checkTheKeyboardsPlace(when);
+        checkTheOpenersKeyboard(when);
+        checkTheCommands(when);
+    }
+
+    void afterTheKey(Qt::Key key) override
+    {
+        if (tabbingRound || QApplication::activePopupWidget())
+            return;
+        const QString when = QStringLiteral("after ") + QKeySequence(key).toString() + QStringLiteral(" from ") + presses.keyFrom;
+        // Tab goes on from the content's last control into the sidebar, as the learner asked.
+        checkTheFocus(when, key == Qt::Key_Tab || key == Qt::Key_Backtab);
+        checkTheKeyboardsPlace(when);
     }
 
     static QString describedFocus()
@@ -4148,7 +4266,7 @@ protected:
         return widget && menu && menu->isVisible() && (widget == menu || menu->isAncestorOf(widget));
     }
 
-    void checkTheFocus(const QString& when)
+    void checkTheFocus(const QString& when, bool tabbedThere = false)
     {
         if (QApplication::activePopupWidget())
             return;
@@ -4164,7 +4282,7 @@ protected:
         // Where the learner's own click put it, with the same screen on show.
         const bool putThere = pressedInTheSidebar && this->mainView()
                               && pressedInTheSidebar->screen == this->mainView()->currentScreen();
-        EXPECT_FALSE(inTheSidebar(focus) && !putThere)
+        EXPECT_FALSE(inTheSidebar(focus) && !putThere && !tabbedThere)
             << "the keyboard is in the sidebar " << when.toStdString() << ": " << describedFocus().toStdString();
     }
 
@@ -4188,6 +4306,7 @@ protected:
     {
         // A screen may draw the control again while Tab goes round (its part changed).
         const QPointer<QWidget> start = QApplication::focusWidget();
+        const QString startName = start ? start->objectName() : QString();
         QWidget* window = start ? start->window() : this->root.get();
         QWidget* content = front(window);
         QList<QPointer<QWidget>> expected;
@@ -4202,6 +4321,7 @@ protected:
         for (QScrollBar* bar : window->findChildren<QScrollBar*>())
             places.append({bar, bar->value()});
 
+        const QScopedValueRollback<bool> round(tabbingRound, true);
         QStringList missed;
         QSet<QWidget*> reached;
         QList<QPointer<QWidget>> order{start};
@@ -4268,10 +4388,28 @@ protected:
         if (sidebarRuns > 1)
             missed << QStringLiteral("the sidebar comes between parts of the content");
         missed << outOfReadingOrder(order, sidebarRuns == 0);
+        missed << outOfTheScreensOrder(order);
+        missed << longRunsOfStops(order);
         QStringList unreached;
+        // A run of rows made one Tab stop is reached through any of its buttons (the arrows walk it).
+        // (Read through the round's guarded pointers: what Tab reached may have gone since.)
+        QSet<const QWidget*> runsReached;
+        // A control drawn again under its name while Tab went round was reached as that name.
+        QSet<QString> namesReached;
+        for (const QPointer<QWidget>& stop : std::as_const(order)) {
+            if (!stop)
+                continue;
+            if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(stop))
+                runsReached.insert(run);
+            if (!stop->objectName().isEmpty())
+                namesReached.insert(stop->objectName());
+        }
         for (const QPointer<QWidget>& button : std::as_const(expected))
-            if (button && button != start && !reached.contains(button)
-                && !(button->focusProxy() && reached.contains(button->focusProxy())))
+            // One drawn again while Tab went round (and hidden since) was reached as its successor.
+            if (button && button->isVisible() && button != start && !reached.contains(button)
+                && !(button->focusProxy() && reached.contains(button->focusProxy()))
+                && !runsReached.contains(KeyboardConventions::rowsOneTabStopOf(button))
+                && !(button->objectName().isEmpty() ? false : namesReached.contains(button->objectName())))
                 unreached << describedWidget(button);
         // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
         if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
@@ -4281,8 +4419,14 @@ protected:
         for (const auto& [bar, value] : std::as_const(places))
             if (bar)
                 bar->setValue(value);
-        if (start)
-            start->setFocus(Qt::OtherFocusReason);
+        // Where the round began, or the control of that name drawn again meanwhile.
+        QWidget* back = start;
+        if (!back && !startName.isEmpty())
+            for (QWidget* again : window->findChildren<QWidget*>(startName))
+                if (again->isVisible() && again->isEnabled() && !back)
+                    back = again;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
         Tour::settled();
         return missed;
     }
@@ -4377,6 +4521,271 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
     }
 
+    // ---- after every action: the keyboard in view, ringed, where the learner works ----
+
+    // Where the keyboard is after an action (a key, a step, a sheet or menu that went): shown, in
+    // view, inside the sheet or dialog in front, its ring round it and painted, unless the
+    // learner's own click put it there (a click gives the keyboard without a ring).
+    void checkTheKeyboardsPlace(const QString& when)
+    {
+        if (QApplication::activePopupWidget())
+            return;
+        if (QWidget* focus = QApplication::focusWidget()) {
+            EXPECT_EQ(faultsOfThePlace(focus), QStringList{}) << when.toStdString();
+        }
+    }
+
+    // The faults of the keyboard's place once what the action started has settled (a panel's
+    // buttons enabled as its work ends, a list placing its row).
+    QStringList faultsOfThePlace(QWidget* focus)
+    {
+        QStringList faults = faultsOfThePlaceNow(focus);
+        for (int look = 0; look < 20 && !faults.isEmpty(); ++look) {
+            Tour::settled(std::chrono::milliseconds(50));
+            QWidget* now = QApplication::focusWidget();
+            if (!now)
+                continue;
+            faults = faultsOfThePlaceNow(now);
+        }
+        return faults;
+    }
+
+    QStringList faultsOfThePlaceNow(QWidget* focus)
+    {
+        const QPointer<QWidget> at = focus;
+        const QString name = describedWidget(focus);
+        if (!focus->isVisible())
+            return {name + QStringLiteral(" has the keyboard while hidden")};
+        QStringList faults;
+        QWidget* window = focus->window();
+        if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
+            faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
+        // Where the learner's click put it, without a key since, the pointer shows the place.
+        if (clickedInto(at))
+            return faults;
+        // In view once what the action started has come (a page scrolling to it).
+        const auto unseen = [&] {
+            const QRect place(at->mapTo(at->window(), QPoint()), at->size());
+            return outOfItsViews(at) || !shownOf(at).intersects(place);
+        };
+        // Scrolled away by the learner's own hand, it shows again as they come back to it.
+        if (at && this->scrolledByHand && unseen())
+            return faults;
+        if (at && unseen() && !processEventsUntil([&] { return !at || !unseen(); }, std::chrono::milliseconds(600))) {
+            if (at)
+                faults << name + QStringLiteral(" has the keyboard out of view");
+            return faults;
+        }
+        if (!at)
+            return faults;
+        // A screen that holds the keyboard itself on purpose (it moves it onto none of its controls).
+        if (KeyboardConventions::holdsKeyboard(at))
+            return faults;
+        // An area that took the keyboard for a control to come shows no place of the learner's.
+        for (const QWidget* inside : at->findChildren<QWidget*>())
+            if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus) && !inside->focusProxy()
+                && !qobject_cast<const QAbstractScrollArea*>(inside)) {
+                faults << name + QStringLiteral(" holds the keyboard instead of a control of its own, as ") + describedWidget(inside);
+                return faults;
+            }
+        // A list places its row's ring as it lays out.
+        QWidget* ring = nullptr;
+        processEventsUntil([&] { return !at || (ring = const_cast<QWidget*>(ringRound(at))) != nullptr; },
+                           std::chrono::milliseconds(50));
+        if (!at)
+            return faults;
+        // What the learner sees once the screen's motion has come to rest (a toast sliding in).
+        if (ring && MotionTimeline::anyRunning()) {
+            this->endTransitions();
+            if (!at)
+                return faults;
+            ring = const_cast<QWidget*>(ringRound(at));
+        }
+        if (!ring)
+            faults << QStringLiteral("no ring round ") + name;
+        else if (!ringPaints(ring))
+            faults << QStringLiteral("the ring round ") + name + QStringLiteral(" does not show on the screen");
+        return faults;
+    }
+
+    // Whether the learner's last click, with no key since, put the keyboard on `control` (or in it).
+    bool clickedInto(const QWidget* control) const
+    {
+        const QWidget* hit = presses.clicked;
+        return hit && (hit == control || control->isAncestorOf(hit) || hit->isAncestorOf(control));
+    }
+
+    // Whether what the window shows round the ring changes when the ring goes: a ring under
+    // another widget, clipped away or drawn in the colour under it shows nothing.
+    static bool ringPaints(QWidget* ring)
+    {
+        QWidget* window = ring->window();
+        const QRect place = QRect(ring->mapTo(window, QPoint()), ring->size()) & shownOf(ring);
+        if (place.isEmpty())
+            return false;
+        const QImage with = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        ring->hide();
+        const QImage without = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        ring->show();
+        if (with.size() != without.size())
+            return false;
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                const QRgb a = with.pixel(x, y);
+                const QRgb b = without.pixel(x, y);
+                changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+            }
+        // A whole ring changes about four times as many pixels as its box's width and height.
+        return changed >= with.width() + with.height();
+    }
+
+    // Once a sheet, dialog or menu has gone, the keyboard is back on what opened it, when that is
+    // still shown on the same screen and nothing else came in front.
+    void checkTheOpenersKeyboard(const QString& when)
+    {
+        for (qsizetype i = presses.openings.size() - 1; i >= 0; --i) {
+            const Opening opening = presses.openings[i];
+            if (opening.sheet && opening.sheet->isVisible())
+                continue;
+            presses.openings.remove(i);
+            QWidget* window = opening.window;
+            if (!window || !window->isVisible() || QApplication::activePopupWidget() || front(window) != opening.front
+                || !this->mainView() || this->mainView()->currentScreen() != opening.screen)
+                continue;
+            QWidget* opener = opening.opener;
+            if (!opener || !opener->isVisible())
+                opener = nullptr;
+            for (QWidget* again : window->findChildren<QWidget*>(opening.openerName))
+                if (!opener && !opening.openerName.isEmpty() && again->isVisible() && again->isEnabled())
+                    opener = again;
+            if (!opener || !opener->isEnabled())
+                continue;
+            QWidget* focus = QApplication::focusWidget();
+            // A composer's own sheets (its "+") give the keyboard back to the composer it belongs to.
+            QWidget* bar = opener->parentWidget();
+            while (bar && bar->objectName().isEmpty() && !bar->isWindow())
+                bar = bar->parentWidget();
+            const bool composer = focus && bar && bar->isAncestorOf(focus)
+                                  && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
+                                      || qobject_cast<QLineEdit*>(focus));
+            EXPECT_TRUE(focus == opener || composer
+                        || (focus && !opening.openerName.isEmpty() && focus->objectName() == opening.openerName))
+                << when.toStdString() << ": the keyboard is on " << describedFocus().toStdString() << ", not on "
+                << describedWidget(opener).toStdString() << " that opened " << opening.what.toStdString();
+        }
+    }
+
+    // What is wrong with the screen's part of a Tab round: read from the end of the sidebar (where
+    // Tab comes back into the screen), the screen's stops go down it, its top bar first and its
+    // bottom bar last: never to a part that lies wholly above the one Tab comes from.
+    QStringList outOfTheScreensOrder(const QList<QPointer<QWidget>>& order) const
+    {
+        const QWidget* screen = this->mainView() ? this->mainView()->currentScreen() : nullptr;
+        if (!screen)
+            return {};
+        QList<const QWidget*> round;
+        for (const QPointer<QWidget>& stop : order)
+            if (stop && stop->isVisible())
+                round << stop.data();
+        qsizetype sidebarEnd = -1;
+        for (qsizetype i = 0; i < round.size(); ++i)
+            if (inTheSidebar(round[i]) && (i + 1 == round.size() || !inTheSidebar(round[i + 1])))
+                sidebarEnd = i;
+        if (sidebarEnd < 0)
+            return {}; // a round inside a sheet or a dialog, or one that never leaves its screen
+        QList<const QWidget*> inScreen;
+        for (qsizetype k = 1; k <= round.size(); ++k)
+            if (const QWidget* stop = round[(sidebarEnd + k) % round.size()]; screen->isAncestorOf(stop))
+                inScreen << stop;
+        // The part of the screen a stop lies in: its scrolling page's viewport, else a bar of its
+        // own (what lies outside every page).
+        const auto part = [screen](const QWidget* stop) {
+            const QWidget* top = stop;
+            for (const QWidget* at = stop; at && at != screen; at = at->parentWidget()) {
+                if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(at->parentWidget()); scroll && scroll->viewport() == at)
+                    return QRect(at->mapTo(screen, QPoint()), at->size());
+                top = at;
+            }
+            (void)top;
+            return QRect(stop->mapTo(screen, QPoint()), stop->size());
+        };
+        QStringList against;
+        for (qsizetype i = 1; i < inScreen.size(); ++i) {
+            // A toast floats over the screen's foot for a while: it comes after the bar it lies on.
+            if (withinANotice(inScreen[i - 1]) || withinANotice(inScreen[i]))
+                continue;
+            const QRect from = part(inScreen[i - 1]);
+            const QRect to = part(inScreen[i]);
+            const bool sameColumn = to.left() < from.right() && from.left() < to.right();
+            if (from != to && sameColumn && to.bottom() < from.top())
+                against << QStringLiteral("Tab goes up the screen from ") + describedWidget(inScreen[i - 1]) + QStringLiteral(" to ")
+                               + describedWidget(inScreen[i]);
+        }
+        return against;
+    }
+
+    static bool withinANotice(const QWidget* widget)
+    {
+        static const QRegularExpression named(QStringLiteral("toast|notice|banner"), QRegularExpression::CaseInsensitiveOption);
+        for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+            if (named.match(widget->objectName()).hasMatch() || named.match(QString::fromLatin1(widget->metaObject()->className())).hasMatch())
+                return true;
+        return false;
+    }
+
+    // A long run of alike stops (rows of one list, pages of one document) that Tab goes through
+    // one by one: they are one stop, moved through with the arrows, so what comes after them stays
+    // a few Tabs away.
+    static QStringList longRunsOfStops(const QList<QPointer<QWidget>>& order)
+    {
+        // Alike: the same kind of control under the same name but for its row's id (a last part
+        // with a digit in it).
+        const auto kind = [](const QWidget* stop) {
+            if (!stop)
+                return QString();
+            QString name = stop->objectName();
+            if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0 && name.mid(dot).contains(QRegularExpression(QStringLiteral("\\d"))))
+                name.truncate(dot);
+            return QString::fromLatin1(stop->metaObject()->className()) + u':' + (name.isEmpty() ? describedWidget(stop->parentWidget()) : name);
+        };
+        QStringList kinds;
+        for (const QPointer<QWidget>& stop : order)
+            kinds << kind(stop);
+        // Rows of one to three stops each, one row after another.
+        constexpr int mostRows = 8;
+        QStringList runs;
+        for (qsizetype start = 0; start < kinds.size();) {
+            qsizetype longest = 1;
+            int period = 1;
+            for (int p = 1; p <= 3; ++p) {
+                qsizetype end = start + p;
+                while (end < kinds.size() && !kinds[end].isEmpty() && kinds[end] == kinds[end - p])
+                    ++end;
+                if (end - start > longest) {
+                    longest = end - start;
+                    period = p;
+                }
+            }
+            if (longest / period > mostRows)
+                runs << QStringLiteral("Tab stops on each of %1 alike rows (%2 stops), from ").arg(longest / period).arg(longest)
+                            + describedWidget(order[start]) + QStringLiteral(" on");
+            start += longest > period ? longest : 1;
+        }
+        return runs;
+    }
+
+    // A sheet, dialog or menu, what had the keyboard when it came, and what was on show then.
+    struct Opening {
+        QPointer<QWidget> sheet;
+        QPointer<QWidget> opener;
+        QString openerName;
+        QPointer<QWidget> window;
+        QPointer<QWidget> front;
+        QPointer<QWidget> screen;
+        QString what;
+    };
+
     // Notes the screen on show when the learner's last click was in the sidebar.
     class Presses : public QObject {
     public:
@@ -4395,10 +4804,59 @@ protected:
                 else
                     tour_->pressedInTheSidebar.reset();
             }
+            noteTheLearnersHands(watched, event);
             return QObject::eventFilter(watched, event);
         }
 
+    public:
+        // The widget under the learner's last click, until a key of theirs that is no text typed.
+        QPointer<QWidget> clicked;
+        // The sheets, dialogs and menus open now or gone since the walk last looked.
+        QList<Opening> openings;
+        // The keyboard's place before the last key.
+        QString keyFrom;
+
     private:
+        void noteTheLearnersHands(QObject* watched, QEvent* event)
+        {
+            if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+                auto* press = static_cast<QMouseEvent*>(event);
+                QWidget* window = QApplication::topLevelAt(press->globalPosition().toPoint());
+                for (QWidget* shown : QApplication::topLevelWidgets())
+                    if (shown->isVisible() && shown->windowHandle() == watched)
+                        window = shown;
+                clicked = window ? window->childAt(window->mapFromGlobal(press->globalPosition().toPoint())) : nullptr;
+                if (!clicked)
+                    clicked = window;
+            }
+            if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+                keyFrom = KeyboardTour::describedFocus();
+                auto* key = static_cast<QKeyEvent*>(event);
+                const bool typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QTextEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+                const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+                if (!typed && !chord && key->key() != Qt::Key_Shift)
+                    clicked = nullptr;
+            }
+            // A sheet over the window, a dialog or a menu coming: what had the keyboard opened it.
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                const bool sheet = qobject_cast<SorvelSheetHost*>(widget)
+                                   || (widget->isWindow() && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Popup)
+                                       && widget->windowType() != Qt::ToolTip && !qobject_cast<SorvelAppRootView*>(widget));
+                QWidget* opener = QApplication::focusWidget();
+                if (sheet && opener && !widget->isAncestorOf(opener) && opener->window()->isVisible()) {
+                    QWidget* under = widget->isWindow() && widget->parentWidget() ? widget->parentWidget()->window() : opener->window();
+                    openings.append(Opening{widget, opener, opener->objectName(), under, KeyboardTour::front(under),
+                                            tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr,
+                                            widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                                           : widget->objectName()});
+                }
+            }
+        }
+
         KeyboardTour* tour_;
     };
     struct PressInTheSidebar {
@@ -4409,6 +4867,7 @@ protected:
     int signOuts = 0;
     bool firstLook = true;
     std::optional<PressInTheSidebar> pressedInTheSidebar;
+    bool tabbingRound = false; // missedByTab's own presses
     Presses presses{this};
 };
 

@@ -394,6 +394,39 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     EXPECT_TRUE(list->child(1)->state().checked);
 }
 
+// The list is one Tab stop: one ring shows, round the row (or the row's button) the arrows are on,
+// and follows them; the list paints none of its own over it.
+TEST(FlashcardListView, OneRingGoesRoundTheRowTheArrowsAreOn)
+{
+    Screen screen({card("a"), card("b")});
+    FlashcardRowList* rows = screen.view->rows();
+    QWidget* window = screen.view->window();
+    const auto rings = [&] {
+        QList<QRect> shown;
+        for (QWidget* ring : window->findChildren<QWidget*>("sorvel.focusRing"))
+            if (ring->isVisible())
+                shown << QRect(rows->viewport()->mapFrom(window, ring->mapTo(window, QPoint())), ring->size());
+        return shown;
+    };
+    const QImage unfocused = rows->viewport()->grab().toImage();
+    rows->setFocus(Qt::TabFocusReason);
+    screen.view->updateNow();
+    ASSERT_EQ(rows->focusedKey(), "a") << "the keyboard comes in on the top row";
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("a", FlashcardRowList::Part::content)));
+    EXPECT_FALSE(rings().first().contains(rows->rowRect("b").center())) << "round the row, not the list";
+    EXPECT_EQ(rows->viewport()->grab().toImage(), unfocused) << "the list paints no ring of its own";
+    QTest::keyClick(rows, Qt::Key_Down);
+    screen.view->updateNow();
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::content)));
+    QTest::keyClick(rows, Qt::Key_Right);
+    screen.view->updateNow();
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::edit)));
+    EXPECT_FALSE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::content)));
+}
+
 TEST(FlashcardListView, ACardOpensInASheetInsideTheListsWindowAtItsMiddle)
 {
     Screen screen({card("a")});

@@ -438,6 +438,9 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
         leave->setObjectName(QStringLiteral("flashcards.reviewer.done"));
     QObject::connect(leave, &SorvelButton::clicked, box, [actions, fromPlan] { actions.leave(fromPlan, std::nullopt); });
     layout->addWidget(leave);
+    // The screen's next step: where the keyboard lands as it shows.
+    if (auto* first = qobject_cast<SorvelButton*>(layout->itemAt(0)->widget()))
+        KeyboardConventions::markLanding(first);
     return box;
 }
 

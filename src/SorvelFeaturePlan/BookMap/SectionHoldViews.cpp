@@ -284,6 +284,11 @@ void SectionHoldActions::rebuild()
         content_->show();
     if (KeyboardConventions::giveKeyboardBack(this, heldKeyboard_))
         heldKeyboard_ = {};
+    else if (!heldKeyboard_.names.isEmpty())
+        // Its control is off while the write runs: the sheet holds the keyboard for it meanwhile,
+        // before Qt hands it on to the sheet's next control.
+        if (QWidget* host = SorvelSheetHost::containing(this); host && host->isVisible())
+            host->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace sorvel

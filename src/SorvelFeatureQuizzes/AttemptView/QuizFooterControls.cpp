@@ -161,12 +161,7 @@ SorvelButton* QuizFooterControls::mainButton() const
 
 QList<QWidget*> QuizFooterControls::keyboardOrder() const
 {
-    QList<QWidget*> order;
-    for (const bool main : {true, false})
-        for (qsizetype i = 0; i < shown_.size(); ++i)
-            if (shown_[i].expands == main)
-                order << widgets_[i];
-    return order;
+    return {widgets_.cbegin(), widgets_.cend()};
 }
 
 void QuizFooterControls::trigger(Kind kind)

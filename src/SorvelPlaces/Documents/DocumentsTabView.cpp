@@ -4,6 +4,7 @@
 #include "SorvelPlaces/Documents/DocumentsHomeModel.h"
 #include "SorvelPlaces/Documents/DocumentsHomeView.h"
 #include "SorvelPlaces/Support/ChatTabServices.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -59,6 +60,7 @@ QWidget* withBack(QWidget* screen, std::function<void()> back)
     QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(screen, 1);
+    escapeGoesBack(page, button);
     return page;
 }
 

@@ -86,6 +86,7 @@ private:
     void rootAppeared();
     void showUploadFlow();
     void closeUploadFlow();
+    void keyboardBackToTheList();
     void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
@@ -97,6 +98,8 @@ private:
     // The help and source sheets beside the list; the quiz screens raise theirs in the host.
     QuizSupportSheets* supportSheets_ = nullptr;
     std::optional<AssessmentLaunchRequest> activeRequest_;
+    // The name of the list's control that opened the screen pushed over it.
+    QString pushedFrom_;
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
     bool appeared_ = false;
