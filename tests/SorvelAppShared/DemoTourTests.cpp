@@ -59,6 +59,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -232,7 +233,10 @@ protected:
         UploadFileChooser::setShared(chooser);
         launchArguments << QStringLiteral("-ui-testing-support");
         root = std::make_unique<SorvelAppRootView>(&start(), &appState);
-        root->resize(1360, 860);
+        // As the program's window, which keeps the size it is given whatever its content asks
+        // (a window of its own would grow to its content's minimum and hide what squeezes it).
+        root->setMinimumSize(1, 1);
+        root->resize(tourSize);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     }
@@ -490,6 +494,13 @@ protected:
     virtual void checkTheStep(const char* step) { (void)step; }
     // What a walk checks once a sheet, picker, message, menu or screen it waited out has gone.
     virtual void checkAfterClosing(const QString& name) { (void)name; }
+    // What a walk checks of an action that brings a message (an error, a notice, an Undo line) or
+    // shows the form another way (a tab): DemoTourSteadiness holds the controls around it still.
+    virtual void checkAroundAMessage(const char* step, const std::function<void()>& action)
+    {
+        (void)step;
+        action();
+    }
 
 public:
     // ---- the steps ----
@@ -499,6 +510,19 @@ public:
         session->assign(AuthSessionState::signedOut());
         waitFor(QStringLiteral("auth.demo"));
         checkStep("the sign-in screen");
+        // The Sign Up tab, its refusal of an empty form, and back: the form keeps its place.
+        const auto tab = [&](int index) {
+            auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("auth.mode"));
+            ASSERT_NE(mode, nullptr);
+            clickOn(mode->segments().at(index), mode->segments().at(index)->rect().center());
+        };
+        checkAroundAMessage("the sign-up tab", [&] { tab(1); });
+        checkAroundAMessage("the sign-up form's error", [&] {
+            click(QStringLiteral("auth.submit"));
+            EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("auth.message")).isEmpty(); }));
+        });
+        checkStep("the sign-up form's error");
+        checkAroundAMessage("the sign-in tab again", [&] { tab(0); });
         click(QStringLiteral("auth.demo"));
         ASSERT_NE(waitFor(QStringLiteral("nav.menu")), nullptr);
         ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
@@ -603,6 +627,15 @@ public:
         press(Qt::Key_Return);
         waitFor(QStringLiteral("dashboard.todayBudget"));
         checkStep("the daily time across subjects");
+        // A time picked and saved: the demo keeps none, and says so where the sheet kept room.
+        auto* times = waitFor(QStringLiteral("dashboard.todayBudget"))->findChild<SorvelSegmentedControl*>();
+        ASSERT_NE(times, nullptr);
+        clickOn(times->segments().first(), times->segments().first()->rect().center());
+        checkAroundAMessage("the daily-time save", [&] {
+            click(QStringLiteral("dashboard.todayBudget.save"));
+            waitFor(QStringLiteral("dashboard.todayBudget.saveFailed"));
+        });
+        checkStep("the daily time's save error");
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
@@ -663,6 +696,19 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("settings.account.uid")), "demo");
         EXPECT_EQ(textOf(QStringLiteral("settings.notificationPermission.status")), "Notifications are simulated in demo mode.");
         checkStep("the account settings");
+        // A switch saves at once; the demo says where it keeps room for that, and again for the
+        // switch set back.
+        for (const char* way : {"a settings toggle", "a settings toggle set back"})
+            checkAroundAMessage(way, [&] {
+                auto* toggle = waitFor<QAbstractButton>(QStringLiteral("settings.generationCompleteEmail"));
+                ASSERT_NE(toggle, nullptr);
+                ASSERT_TRUE(processEventsUntil([&] { return toggle->isEnabled(); }));
+                const bool was = toggle->isChecked();
+                click(QStringLiteral("settings.generationCompleteEmail"));
+                EXPECT_TRUE(processEventsUntil([&] { return toggle->isChecked() != was && toggle->isEnabled(); }));
+                waitFor(QStringLiteral("settings.status"));
+            });
+        checkStep("a saved settings toggle");
         // The demo's sessions are empty and its switches save in demo mode.
         reveal(QStringLiteral("settings.sessions.none"));
         checkStep("the account settings' sessions");
@@ -818,6 +864,14 @@ public:
             ASSERT_NE(list, nullptr);
             ASSERT_FALSE(sectionRows(list).isEmpty());
             const QModelIndex first = sectionRows(list).first();
+            // Scrolled to first, as the learner would, when the sheet's column holds it below its fold.
+            for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
+                    const QPoint row = list->viewport()->mapTo(area->widget(), list->visualRect(first).center());
+                    area->ensureVisible(row.x(), row.y(), 0, list->visualRect(first).height());
+                    settled();
+                    break;
+                }
             clickOn(list->viewport(), list->visualRect(first).center());
         };
         tapFirstSection();
@@ -852,7 +906,7 @@ public:
         EXPECT_TRUE(root->rect().contains(placed));
         checkStep("a peek in a small window");
         closePeek();
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -1236,6 +1290,7 @@ public:
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
         waitOutTheReviewerToasts();
+        checkStep("the review summary with its times");
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -2224,9 +2279,7 @@ public:
         QWidget* error = waitFor(QStringLiteral("settings.error"));
         auto* scroll = waitFor<QScrollArea>(QStringLiteral("settings.scroll"));
         ASSERT_TRUE(error && scroll);
-        EXPECT_TRUE(processEventsUntil([&] {
-            return scroll->viewport()->rect().contains(QRect(error->mapTo(scroll->viewport(), QPoint(0, 0)), error->size()));
-        })) << "the sentence is in view";
+        EXPECT_TRUE(processEventsUntil([&] { return error->visibleRegion() == QRegion(error->rect()); })) << "the sentence is in view";
         checkStep("a settings sentence from far down");
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
@@ -2295,12 +2348,15 @@ public:
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->text(), QStringLiteral("Suspended"));
         click(QStringLiteral("map.action.hold"));
-        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            QWidget* state = shown(QStringLiteral("map.sheet.state"));
-            auto* label = qobject_cast<QLabel*>(state);
-            return label && label->text() != QStringLiteral("Suspended");
-        }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+        checkAroundAMessage("a section hold", [&] {
+            clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                QWidget* state = shown(QStringLiteral("map.sheet.state"));
+                auto* label = qobject_cast<QLabel*>(state);
+                return label && label->text() != QStringLiteral("Suspended");
+            }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+            waitFor(QStringLiteral("map.hold.undoToast"));
+        });
         checkStep("a section resumed");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("map.sheet"));
@@ -2375,7 +2431,7 @@ public:
         checkStep("the subject settings in a 1000 by 700 window");
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -2516,6 +2572,9 @@ public:
         EXPECT_LT(quit.elapsed(), 800);
     }
 
+    // The window the walk is made in, and goes back to after a step in a smaller one: the
+    // program's first size (DemoTourSmallWindow: its smallest).
+    QSize tourSize{1360, 860};
     MessageTrap trap;
     QTemporaryDir picked;
     std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
@@ -3455,7 +3514,8 @@ protected:
         this->root.reset();
         AppearanceSetting::shared().setAppearance(appearance);
         this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
-        this->root->resize(1360, 860);
+        this->root->setMinimumSize(1, 1);
+        this->root->resize(this->tourSize);
         this->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
     }
@@ -3482,8 +3542,8 @@ protected:
 // theme clock, what was painted to the window (not a fresh paint of it) must show every
 // design-system button's label, every row's text and every sheet and overlay on a background of
 // its own, in light, in dark, and with the appearance switched while the screen is open.
-template <class Tour>
-class PaintedTour : public ThemedTour<Tour> {
+template <class Tour, class Base = ThemedTour<Tour>>
+class PaintedTour : public Base {
 protected:
     void checkPainting() override
     {
@@ -3553,6 +3613,7 @@ protected:
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(textsOffTheirRowsLine(window), QStringList{}) << "texts off their row's line";
+            EXPECT_EQ(cutTexts(window), QStringList{}) << "texts that do not show whole";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
@@ -3614,6 +3675,27 @@ protected:
         }
         EXPECT_EQ(covered, QStringList{}) << "controls under a toast, notice or banner";
         EXPECT_EQ(unsteady.values(), QStringList{}) << "controls that moved, came under something or went as the clock ran on";
+        this->pace.start(16);
+    }
+
+    // Around an action that brings a message or shows the form another way: the controls the
+    // learner could reach before keep their places and come under nothing (a control that goes
+    // with the old form may go).
+    void checkAroundAMessage(const char* step, const std::function<void()>& action) override
+    {
+        SCOPED_TRACE(step);
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<ShownControl> before = shownControls();
+        this->pace.start(16);
+        action();
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList moved = unsteadyControls(before, shownControls());
+        moved.removeIf([](const QString& change) { return change.endsWith(QLatin1String(" went away")); });
+        EXPECT_EQ(moved, QStringList{}) << "controls the message or the other form moved or covered";
         this->pace.start(16);
     }
 
@@ -3952,6 +4034,19 @@ class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
 
+// The demo walk in the window at its smallest, 1080 by 720: every step paints, holds still and
+// shows its texts whole there too. The root view has what the window's menu bar leaves of it.
+class DemoTourSmallWindow : public PaintedTour<DemoTour, SteadyTour<DemoTour>> {
+protected:
+    void SetUp() override
+    {
+        PaintedTour::SetUp();
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("Sorvel"));
+        tourSize = QSize(1080, 720 - bar.sizeHint().height());
+    }
+};
+
 } // namespace
 
 TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
@@ -3999,6 +4094,13 @@ TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInDark)
 {
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourSmallWindow, EveryStepPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
     walkEveryScreen();
 }
 
