@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class QStackedLayout;
 
 namespace sorvel {
 
@@ -39,6 +40,7 @@ private:
     SorvelButton* google_ = nullptr;
     MacAppleSignInButton* apple_ = nullptr;
     SorvelButton* cancelBrowser_ = nullptr;
+    QStackedLayout* lastLine_ = nullptr; // "Explore the Demo", or Cancel while a browser attempt runs
     SignInRedirects* redirects_ = nullptr;
     // A Google or Apple attempt is (or was last) under way: Cancel shows while it works.
     bool browserAttempt_ = false;

@@ -284,8 +284,15 @@ TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
     ASSERT_TRUE(planned && unplanned);
     EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("2 / 5 today"));
     EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("2 of 5 tasks done today"));
-    EXPECT_EQ(unplanned->findChild<ThemedText*>("subjects.progress"), nullptr);
+    EXPECT_FALSE(unplanned->findChild<ThemedText*>("subjects.progress")->isVisibleTo(unplanned));
     EXPECT_EQ(unplanned->accessibleDescription(), QString());
+    // The same subjects again, one further on today: their rows stay, updated in place.
+    environment->sessionScope()->setPlannerHomeSubjects(
+        {summary("s1", "Biology", true, 3, 2), summary("s2", "A very long title that never wraps onto a second line", false)});
+    EXPECT_EQ(menu->findChild<SorvelButton*>("subjects.select.s1"), planned);
+    EXPECT_EQ(menu->findChild<SorvelButton*>("subjects.select.s2"), unplanned);
+    EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("3 / 5 today"));
+    EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("3 of 5 tasks done today"));
 
     const auto selected = [&](const char* name) {
         return standalone.findChild<SorvelButton*>(name)->property("selected").toBool();

@@ -3,7 +3,9 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -21,6 +23,8 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -427,9 +431,27 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     : QWidget(parent), model_(model), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("flashcards.reviewer.summary"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In a short window what leads up to the buttons scrolls above them, rather than being
+    // squeezed into the room left (rows cut through, counts a few pixels high); the buttons stay
+    // in view. Its bar lies over a margin kept for it, so nothing narrows when it shows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(24);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("flashcards.reviewer.summaryScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    sorvelListBackground(scroll);
+    const int barRoom = overlayScrollBar(scroll, QStringLiteral("flashcards.reviewer.summaryScroll.bar"))->sizeHint().width() + 4;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(barRoom, 0, barRoom, 0);
     layout->setSpacing(24);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
     auto* seal = new SymbolView(QStringLiteral("checkmark.seal.fill"), [] { return Theme::Typography::display48().font(); },
                                 Theme::Colors::success(), this);
     seal->setObjectName(QStringLiteral("flashcards.reviewer.seal"));
@@ -472,8 +494,8 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     layout->addStretch(1);
     buttons_ = new QWidget(this);
     buttons_->setLayout(new QVBoxLayout());
-    buttons_->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buttons_);
+    buttons_->layout()->setContentsMargins(barRoom, 0, barRoom, 0);
+    outer->addWidget(buttons_);
     refresh();
 }
 
