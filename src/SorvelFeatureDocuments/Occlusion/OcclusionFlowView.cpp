@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -241,8 +243,10 @@ void OcclusionFlowView::renderConfirmation()
     auto* centre = new QVBoxLayout(confirmation_);
     centre->addStretch(1);
     auto* panel = sorvelSurface(card, 20);
-    panel->setMaximumWidth(420);
-    centre->addWidget(panel, 0, Qt::AlignHCenter);
+    // As wide as it may be, so its wrapped lines get the height they need at that width.
+    auto* across = new QHBoxLayout;
+    addCentredColumn(across, panel, 420);
+    centre->addLayout(across);
     centre->addStretch(1);
     confirmation_->setGeometry(rect());
     confirmation_->show();
