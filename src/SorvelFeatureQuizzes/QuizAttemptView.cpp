@@ -509,7 +509,14 @@ void QuizAttemptView::renderPhase()
         QScrollArea* scroll = QuizViews::scrolling(setup_);
         scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
         dividesWhenScrolled(scroll);
-        phaseWidget_ = scroll;
+        // Start under the scrolling setup, in view whatever the setup shows.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(scroll, 1);
+        column->addWidget(setup_->startBar());
+        phaseWidget_ = page;
         break;
     }
     case Phase::autoStarting: {

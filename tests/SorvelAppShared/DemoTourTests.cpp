@@ -1442,11 +1442,14 @@ public:
         click(QStringLiteral("quiz.completed.restart"));
         QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
         ASSERT_NE(start, nullptr);
-        auto* area = qobject_cast<QScrollArea*>(waitFor(QStringLiteral("quiz.setupScroll")));
-        ASSERT_NE(area, nullptr);
-        const QRect startInView(start->mapTo(area->viewport(), QPoint()), start->size());
-        EXPECT_TRUE(area->viewport()->rect().contains(startInView)) << "Start is in view without scrolling";
-        click(QStringLiteral("quiz.setup.mode.test"));
+        const auto startInView = [&] { return start->visibleRegion() == QRegion(start->rect()); };
+        EXPECT_TRUE(startInView()) << "Start is in view without scrolling";
+        // Test mode's timer row comes, and Start stays where it was, in view.
+        checkAroundAMessage("test mode's timer row", [&] {
+            click(QStringLiteral("quiz.setup.mode.test"));
+            waitFor(QStringLiteral("quiz.setup.timer.5"));
+        });
+        EXPECT_TRUE(startInView()) << "Start is still in view with the timer row";
         click(QStringLiteral("quiz.setup.timer.5"));
         click(QStringLiteral("quiz.setup.start"));
         click(QStringLiteral("quiz.option.q1.Nucleus"));
@@ -2205,7 +2208,9 @@ public:
         click(QStringLiteral("flashcards.addCards.importAnki"));
         waitFor(QStringLiteral("upload.ankiDeck"));
         checkStep("Import Anki");
-        click(QStringLiteral("flashcards.back"));
+        // The Flashcards tab chosen again leads back to the shelf, as the page's own back does.
+        click(QStringLiteral("subject.tab.flashcards"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("upload.ankiDeck")));
         waitFor(QStringLiteral("flashcards.root"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));

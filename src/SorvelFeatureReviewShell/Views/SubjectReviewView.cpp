@@ -457,6 +457,8 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         return;
     }
     macShowsAssistant_ = tab == SubjectTab::chat;
+    const QString shownPlace = viewModel_->places().placeWord();
+    const QPointer<QWidget> shownContent = content_;
     {
         // The place on show must not be built again with a payload meant for the next one.
         const QScopedValueRollback<bool> selecting(selecting_, true);
@@ -464,6 +466,10 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
     }
     refresh();
+    // The tab of the place on show, chosen again, leads back to the place's first screen.
+    if (tab != SubjectTab::chat && !payload && content_ == shownContent && viewModel_->places().placeWord() == shownPlace)
+        if (auto* host = dynamic_cast<SubjectTabHost*>(content_))
+            host->returnToFirstScreen();
 }
 
 void SubjectReviewView::showSettings()

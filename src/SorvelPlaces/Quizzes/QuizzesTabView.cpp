@@ -14,6 +14,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -152,7 +153,7 @@ void QuizzesTabView::showUploadFlow()
     if (upload_ || !inputs_.uploadViewModel)
         return;
     auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
-    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), [self = QPointer<QuizzesTabView>(this)] {
+    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), QCoreApplication::translate("Quizzes", "Quiz"), [self = QPointer<QuizzesTabView>(this)] {
         if (self)
             self->closeUploadFlow();
     });
