@@ -253,6 +253,31 @@ QBoxLayout* lineHolding(const QWidget* widget, Qt::Orientation orientation)
     return line && horizontal == (orientation == Qt::Horizontal) ? line : nullptr;
 }
 
+// The layout, at any depth under `root`, that holds `inner` as an item; null when none.
+QLayout* layoutHoldingLayout(QLayout* root, const QLayout* inner)
+{
+    if (!root)
+        return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayout* item = root->itemAt(i)->layout();
+        if (item == inner)
+            return root;
+        if (QLayout* found = layoutHoldingLayout(item, inner))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether `column` spreads its room with a stretch of its own (its texts then stand where the
+// stretches put them, on purpose).
+bool hasStretch(const QBoxLayout* column)
+{
+    for (int i = 0; i < column->count(); ++i)
+        if (column->itemAt(i)->spacerItem() && column->stretch(i) > 0)
+            return true;
+    return false;
+}
+
 // The first shown part of `row` other than `besides` that is no text (texts side by side share
 // their placing) and for which `off` holds.
 const QWidget* partOf(const QBoxLayout* row, const QWidget* besides, const std::function<bool(const QRect&)>& off)
@@ -294,17 +319,29 @@ QStringList textsOffTheirRowsLine(QWidget* window)
             continue;
         }
         // In a column (a title and its detail) given a row's height: its texts at the column's top,
-        // above a part the row centres.
+        // above a part the row centres. The column is a widget's own layout in the row, or a
+        // layout the row holds itself.
         QWidget* box = text->parentWidget();
-        const QBoxLayout* column = lineHolding(text, Qt::Vertical);
-        const QBoxLayout* row = lineHolding(box, Qt::Horizontal);
-        if (!column || !row || box->layout() != column || column->alignment() != Qt::Alignment())
+        QBoxLayout* column = lineHolding(text, Qt::Vertical);
+        if (!column || column->alignment() != Qt::Alignment())
             continue;
-        const int forWidth = column->totalHeightForWidth(box->width());
-        if (box->height() - (forWidth > 0 ? forWidth : column->totalSizeHint().height()) < 4)
+        const QBoxLayout* row = nullptr;
+        QRect place;
+        if (box->layout() == column) {
+            row = lineHolding(box, Qt::Horizontal);
+            place = box->geometry();
+        } else if (auto* holder = qobject_cast<const QBoxLayout*>(layoutHoldingLayout(box->layout(), column));
+                   holder && (holder->direction() == QBoxLayout::LeftToRight || holder->direction() == QBoxLayout::RightToLeft)) {
+            row = holder;
+            place = column->geometry();
+        }
+        if (!row || hasStretch(column))
             continue;
-        const QWidget* other = partOf(row, box, [&](const QRect& place) {
-            return std::abs(place.center().y() - box->geometry().center().y()) <= 1 && place.height() < box->height() - 3;
+        const int forWidth = column->hasHeightForWidth() ? column->totalHeightForWidth(place.width()) : 0;
+        if (place.height() - (forWidth > 0 ? forWidth : column->totalSizeHint().height()) < 4)
+            continue;
+        const QWidget* other = partOf(row, box, [&](const QRect& at) {
+            return std::abs(at.center().y() - place.center().y()) <= 1 && at.height() < place.height() - 3;
         });
         if (other)
             off << named + QStringLiteral(" at the top of a column beside ") + described(other);
