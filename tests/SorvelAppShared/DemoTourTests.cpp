@@ -377,9 +377,13 @@ protected:
         }
         QPoint at;
         QWidget* hit = nullptr;
+        // A widget put aside (taken out of its window before it is deleted) counts as remade.
+        bool putAside = false;
         const auto reachable = [&] {
             if (!widget)
                 return true;
+            if (widget != window && !window->isAncestorOf(widget))
+                return putAside = true;
             at = widget->mapTo(window, point);
             hit = window->childAt(at);
             return window->rect().contains(at) && (!hit || hit == widget || widget->isAncestorOf(hit));
@@ -388,7 +392,7 @@ protected:
         // launcher kept clear of it), and a bar may still be sliding in from the window's edge:
         // the learner's click comes after them.
         processEventsUntil(reachable, std::chrono::milliseconds(2000));
-        if (!widget)
+        if (!widget || putAside)
             return false;
         if (!reachable()) {
             [&] {
@@ -2702,6 +2706,14 @@ public:
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
         checkStep("the preparation panel");
+        // Every step of the preparation, above the footer, then folded again.
+        click(QStringLiteral("preparation.toggleSteps"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* toggle = shown<SorvelButton>(QStringLiteral("preparation.toggleSteps"));
+            return toggle && toggle->text() == QStringLiteral("Hide steps");
+        }));
+        checkStep("every step of the preparation");
+        click(QStringLiteral("preparation.toggleSteps"));
     }
 
     // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
@@ -3715,6 +3727,7 @@ protected:
         QStringLiteral("a timed test under way"),  // the test runs out
         QStringLiteral("the list's undo toast"),   // its Undo is pressed next
         QStringLiteral("a made occlusion card"),   // its Undo is pressed next
+        QStringLiteral("every step of the preparation"), // the steps follow the reading as it goes on
     };
 };
 
@@ -4039,18 +4052,21 @@ class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
 
-// The demo walk in the window at its smallest, 1080 by 720: every step paints, holds still and
+// The demo walks in the window at its smallest, 1080 by 720: every step paints, holds still and
 // shows its texts whole there too. The root view has what the window's menu bar leaves of it.
-class DemoTourSmallWindow : public PaintedTour<DemoTour, SteadyTour<DemoTour>> {
+template <class Tour>
+class SmallWindowTour : public PaintedTour<Tour, SteadyTour<Tour>> {
 protected:
     void SetUp() override
     {
-        PaintedTour::SetUp();
+        PaintedTour<Tour, SteadyTour<Tour>>::SetUp();
         QMenuBar bar;
         bar.addMenu(QStringLiteral("Sorvel"));
-        tourSize = QSize(1080, 720 - bar.sizeHint().height());
+        this->tourSize = QSize(1080, 720 - bar.sizeHint().height());
     }
 };
+class DemoTourSmallWindow : public SmallWindowTour<DemoTour> {};
+class DemoOnboardingSmallWindow : public SmallWindowTour<DemoOnboardingTour> {};
 
 } // namespace
 
@@ -4107,6 +4123,13 @@ TEST_F(DemoTourSmallWindow, EveryStepPaintsHoldsStillAndShowsItsTextsWholeAt1080
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::light);
     walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingSmallWindow, OnboardingPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::dark);
+    walkWithAPdf();
 }
 
 TEST_F(DemoCardMovesSteadiness, TheMovesKeepTheCardListInPlaceAndUncovered)

@@ -69,6 +69,7 @@ public:
 
     // The workspace hands the same payload until its next tab selection; a changed one is applied.
     void apply(const SubjectDocumentsTabContext& context) override;
+    void returnToFirstScreen() override;
 
     static std::optional<PayloadRoute> payloadRoute(const std::optional<SubjectTabPayload>& payload)
     {
