@@ -1,5 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -508,6 +510,9 @@ void QuizAttemptView::renderPhase()
         setup_ = new QuizAttemptSetupView(model_);
         QScrollArea* scroll = QuizViews::scrolling(setup_);
         scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
+        // Its bar lies over the setup's margin: the setup keeps its width when the timer row
+        // makes it scroll.
+        overlayScrollBar(scroll, QStringLiteral("quiz.setupScroll.bar"));
         dividesWhenScrolled(scroll);
         // Start under the scrolling setup, in view whatever the setup shows.
         auto* page = new QWidget;

@@ -1446,7 +1446,9 @@ public:
         click(QStringLiteral("quiz.completed.restart"));
         QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
         ASSERT_NE(start, nullptr);
-        const auto startInView = [&] { return start->visibleRegion() == QRegion(start->rect()); };
+        const auto startInView = [&] {
+            return shownOf(start).contains(QRect(start->mapTo(start->window(), QPoint()), start->size()));
+        };
         EXPECT_TRUE(startInView()) << "Start is in view without scrolling";
         // Test mode's timer row comes, and Start stays where it was, in view.
         checkAroundAMessage("test mode's timer row", [&] {

@@ -192,6 +192,8 @@ void SubjectReviewView::refresh()
 void SubjectReviewView::refreshHeader()
 {
     title_->setText(viewModel_->subjectTitle());
+    // Cut short on its one line when the place bar needs the room: the whole name on hover.
+    title_->setToolTip(viewModel_->subjectTitle());
     // The place on show and the settings sheet over it name the subject as the header does.
     for (QWidget* shown : {content_, settingsSheet_ ? settingsSheet_->sheet() : nullptr})
         if (auto* follower = dynamic_cast<SubjectNameFollower*>(shown))
