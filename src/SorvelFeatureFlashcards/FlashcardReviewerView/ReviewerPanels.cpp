@@ -389,6 +389,23 @@ void ReviewCardPanel::refresh()
 
 // MARK: the end screens
 
+namespace {
+
+// A next-step button whose label fills its width, as wide as the column.
+SorvelButton* leaveButton(const QString& title, SorvelButtonStyle style, QWidget* parent)
+{
+    return new SorvelButton(
+        title,
+        [style](const SorvelButton& button) {
+            ButtonLook look = buttonLook(style, button);
+            look.expands = true;
+            return look;
+        },
+        parent);
+}
+
+} // namespace
+
 QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const ReviewerLeaveActions& actions,
                                 bool withReviewMore, QWidget* parent)
 {
@@ -398,14 +415,14 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     layout->setSpacing(10);
     const std::optional<SubjectPlanTask> next = model.planTask().nextTask();
     if (next) {
-        auto* button = new SorvelButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = leaveButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
         QObject::connect(button, &SorvelButton::clicked, box, [actions, next] { actions.leave(false, next); });
         layout->addWidget(button);
     }
     if (withReviewMore) {
-        auto* button = next ? new SorvelButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
-                            : new SorvelButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = next ? leaveButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
+                            : leaveButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
         button->setEnabled(!model.isChangingSession());
         QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
@@ -414,8 +431,8 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     const bool fromPlan = model.planTask().planTaskId().has_value();
     // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
     const bool primary = !withReviewMore && !next;
-    auto* leave = primary ? new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
-                          : new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
+    auto* leave = primary ? leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
+                          : leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
     // The summary's "Done" carries no name; the caught-up screen's does.
     if (fromPlan)
         leave->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
