@@ -3301,6 +3301,39 @@ public:
         settled();
     }
 
+    // A good PDF picked with an empty one: the good one is listed and the empty one named; picked
+    // again, alone or as a byte copy under another name, it is named as added, not listed twice.
+    void addAGoodPdfBesideAnEmptyOneAndNotTwice()
+    {
+        const QString chapter = writePdf(QStringLiteral("Organic Chemistry ch1.pdf"), 3, false);
+        const QString empty = picked.filePath(QStringLiteral("empty.pdf"));
+        QFile(empty).open(QIODevice::WriteOnly);
+        const QString copy = picked.filePath(QStringLiteral("ch1 copy.pdf"));
+        ASSERT_TRUE(QFile::copy(chapter, copy));
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(empty)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("upload.error")) == QStringLiteral("Not added: empty.pdf is empty."); }))
+            << textOf(QStringLiteral("upload.error")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return preparedFileNames().contains(QStringLiteral("Organic Chemistry ch1.pdf")); }))
+            << preparedFileNames().join(", ").toStdString();
+        checkStep("a good PDF added beside an empty one");
+        const QStringList listed = preparedFileNames();
+        chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("upload.error"))
+                   == QStringLiteral("Not added: Organic Chemistry ch1.pdf is already added, ch1 copy.pdf is already added.");
+        })) << textOf(QStringLiteral("upload.error")).toStdString();
+        settled();
+        EXPECT_EQ(preparedFileNames(), listed) << "nothing is listed twice";
+        checkStep("the same PDF and its copy named as added");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+    }
+
 };
 
 } // namespace
@@ -3332,6 +3365,16 @@ TEST_F(DemoDocumentsTour, RefusedPicksASearchFromBothFacesTheComposersAndThePlan
         {"a search from both faces", &DemoDocumentsTour::searchFromBothFaces},
         {"every composer without a click", &DemoDocumentsTour::typeIntoEveryComposerWithoutAClick},
         {"quit", &DemoDocumentsTour::quitWellUnderASecond},
+    });
+}
+
+// A pick of several files is judged file by file on the documents' upload screen.
+TEST_F(DemoDocumentsTour, AGoodPdfPickedWithAnEmptyOneIsAddedOnce)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"a good PDF beside an empty one", &DemoDocumentsTour::addAGoodPdfBesideAnEmptyOneAndNotTwice},
     });
 }
 
