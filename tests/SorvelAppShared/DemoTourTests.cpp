@@ -30,6 +30,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
@@ -572,6 +573,19 @@ public:
         QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+        // The library's rows in the look of the subject rows above them: their type and height.
+        auto* subjectRow = waitFor(QStringLiteral("subjects.select.demo-set-2"));
+        ASSERT_NE(subjectRow, nullptr);
+        const QFont subjectFont = subjectRow->findChild<ThemedText*>(QStringLiteral("subjects.title"))->block().font;
+        for (SorvelButton* title : library->findChildren<SorvelButton*>(QStringLiteral("library.title"))) {
+            if (!title->isVisible())
+                continue;
+            const ButtonLook look = title->look();
+            const QFont font = Theme::Typography::font(look.textStyle, Theme::Typography::Design::default_, look.weight);
+            EXPECT_EQ(QFontMetrics(font).height(), QFontMetrics(subjectFont).height()) << title->text().toStdString();
+            EXPECT_EQ(font.weight(), subjectFont.weight()) << title->text().toStdString();
+            EXPECT_EQ(title->height(), subjectRow->height()) << title->text().toStdString();
+        }
         checkStep("the library in the menu");
 
         QWidget* science = waitFor(QStringLiteral("library.row.folder:demo-folder"));

@@ -314,7 +314,7 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         look.weight = T::Weight::regular;
         look.maximumLines = 1;
         look.minimumSize = QSizeF(0, 32);
-        look.padding = QMarginsF(4, 4, 4, 4);
+        look.padding = QMarginsF(4, 8, 4, 8);
         look.iconSlot = 0;
         look.iconSpacing = 10;
         return look;
