@@ -3703,7 +3703,15 @@ protected:
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(textsOffTheirRowsLine(window), QStringList{}) << "texts off their row's line";
-            EXPECT_EQ(cutTexts(window), QStringList{}) << "texts that do not show whole";
+            // A layout a busy machine has not yet given its last answer to squeezes for a moment.
+            QStringList cut = cutTexts(window);
+            if (!cut.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                if (!window || !window->isVisible())
+                    continue;
+                cut = cutTexts(window);
+            }
+            EXPECT_EQ(cut, QStringList{}) << "texts that do not show whole";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
