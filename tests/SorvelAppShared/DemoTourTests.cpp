@@ -3350,6 +3350,11 @@ public:
         checkStep("a good PDF added beside an empty one");
         const QStringList listed = preparedFileNames();
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
+        // The learner picks again once the first batch is sent (the button waits for it).
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* choose = shown<QAbstractButton>(QStringLiteral("upload.choose"));
+            return choose && choose->isEnabled();
+        }, std::chrono::seconds(20)));
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] {
             return textOf(QStringLiteral("upload.error"))
