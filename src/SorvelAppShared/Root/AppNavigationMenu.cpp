@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QEvent>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -183,7 +186,7 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     outer->addWidget(foot);
 
     if (scope_)
-        connect(scope_, &SessionScope::plannerHomeSubjectsChanged, this, &AppNavigationMenu::rebuildSubjects);
+        connect(scope_->plannerHomeStore().get(), &PlannerHomeStore::changed, this, &AppNavigationMenu::rebuildSubjects);
     rebuildSubjects();
 }
 
@@ -250,9 +253,12 @@ void AppNavigationMenu::fillSubjectRow(SorvelButton* button, const PlannerHomeSu
 
 void AppNavigationMenu::rebuildSubjects()
 {
-    const QList<PlannerHomeSubjectSummary> subjects = scope_ ? scope_->plannerHomeSubjects() : QList<PlannerHomeSubjectSummary>{};
-    // The same subjects in the same order keep their rows, updated in place: rows made again
-    // would leave the list without them for a moment, and what lies below would jump up and back.
+    QList<PlannerHomeSubjectSummary> subjects;
+    if (scope_)
+        subjects = scope_->plannerHomeStore()->subjects().value_or(QList<PlannerHomeSubjectSummary>{});
+    // The same subjects in the same order keep their rows, updated in place: rows made again would
+    // leave the list without them for a moment (what lies below would jump up and back), and would
+    // take the keyboard and the hover from where they are.
     bool same = subjects.size() == subjectButtons_.size();
     for (qsizetype i = 0; same && i < subjects.size(); ++i)
         same = subjectButtons_[i].first == subjects[i].subjectId;
@@ -275,6 +281,19 @@ void AppNavigationMenu::rebuildSubjects()
         row->show();
     }
     refreshSelection();
+}
+
+void AppNavigationMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || std::exchange(shown_, true) || !scope_)
+        return;
+    // Once the screen shown with it has started its reads: the menu lists the subjects even when the
+    // window opens on a subject rather than on the dashboard.
+    QTimer::singleShot(0, this, [this] {
+        if (scope_)
+            scope_->plannerHomeStore()->loadIfNeverLoaded();
+    });
 }
 
 void AppNavigationMenu::reloadLibrary()
