@@ -1,5 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -510,8 +512,18 @@ void QuizAttemptView::renderPhase()
         setup_ = new QuizAttemptSetupView(model_);
         QScrollArea* scroll = QuizViews::scrolling(setup_);
         scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
+        // Its bar lies over the setup's margin: the setup keeps its width when the timer row
+        // makes it scroll.
+        overlayScrollBar(scroll, QStringLiteral("quiz.setupScroll.bar"));
         dividesWhenScrolled(scroll);
-        phaseWidget_ = scroll;
+        // Start under the scrolling setup, in view whatever the setup shows.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(scroll, 1);
+        column->addWidget(setup_->startBar());
+        phaseWidget_ = page;
         break;
     }
     case Phase::autoStarting: {

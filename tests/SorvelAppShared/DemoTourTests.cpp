@@ -33,6 +33,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
@@ -72,6 +73,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -253,7 +255,10 @@ protected:
         UploadFileChooser::setShared(chooser);
         launchArguments << QStringLiteral("-ui-testing-support");
         root = std::make_unique<SorvelAppRootView>(&start(), &appState);
-        root->resize(1360, 860);
+        // As the program's window, which keeps the size it is given whatever its content asks
+        // (a window of its own would grow to its content's minimum and hide what squeezes it).
+        root->setMinimumSize(1, 1);
+        root->resize(tourSize);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     }
@@ -394,9 +399,13 @@ protected:
         }
         QPoint at;
         QWidget* hit = nullptr;
+        // A widget put aside (taken out of its window before it is deleted) counts as remade.
+        bool putAside = false;
         const auto reachable = [&] {
             if (!widget)
                 return true;
+            if (widget != window && !window->isAncestorOf(widget))
+                return putAside = true;
             at = widget->mapTo(window, point);
             hit = window->childAt(at);
             return window->rect().contains(at) && (!hit || hit == widget || widget->isAncestorOf(hit));
@@ -405,7 +414,7 @@ protected:
         // launcher kept clear of it), and a bar may still be sliding in from the window's edge:
         // the learner's click comes after them.
         processEventsUntil(reachable, std::chrono::milliseconds(2000));
-        if (!widget)
+        if (!widget || putAside)
             return false;
         if (!reachable()) {
             [&] {
@@ -531,6 +540,13 @@ protected:
     virtual void checkAfterClosing(const QString& name) { (void)name; }
     // What a walk checks after each key it pressed in the window (DemoTourKeyboard).
     virtual void afterTheKey(Qt::Key key) { (void)key; }
+    // What a walk checks of an action that brings a message (an error, a notice, an Undo line) or
+    // shows the form another way (a tab): DemoTourSteadiness holds the controls around it still.
+    virtual void checkAroundAMessage(const char* step, const std::function<void()>& action)
+    {
+        (void)step;
+        action();
+    }
 
 public:
     // ---- the steps ----
@@ -540,6 +556,19 @@ public:
         session->assign(AuthSessionState::signedOut());
         waitFor(QStringLiteral("auth.demo"));
         checkStep("the sign-in screen");
+        // The Sign Up tab, its refusal of an empty form, and back: the form keeps its place.
+        const auto tab = [&](int index) {
+            auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("auth.mode"));
+            ASSERT_NE(mode, nullptr);
+            clickOn(mode->segments().at(index), mode->segments().at(index)->rect().center());
+        };
+        checkAroundAMessage("the sign-up tab", [&] { tab(1); });
+        checkAroundAMessage("the sign-up form's error", [&] {
+            click(QStringLiteral("auth.submit"));
+            EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("auth.message")).isEmpty(); }));
+        });
+        checkStep("the sign-up form's error");
+        checkAroundAMessage("the sign-in tab again", [&] { tab(0); });
         click(QStringLiteral("auth.demo"));
         ASSERT_NE(waitFor(QStringLiteral("nav.menu")), nullptr);
         ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
@@ -585,6 +614,19 @@ public:
         QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+        // The library's rows in the look of the subject rows above them: their type and height.
+        auto* subjectRow = waitFor(QStringLiteral("subjects.select.demo-set-2"));
+        ASSERT_NE(subjectRow, nullptr);
+        const QFont subjectFont = subjectRow->findChild<ThemedText*>(QStringLiteral("subjects.title"))->block().font;
+        for (SorvelButton* title : library->findChildren<SorvelButton*>(QStringLiteral("library.title"))) {
+            if (!title->isVisible())
+                continue;
+            const ButtonLook look = title->look();
+            const QFont font = Theme::Typography::font(look.textStyle, Theme::Typography::Design::default_, look.weight);
+            EXPECT_EQ(QFontMetrics(font).height(), QFontMetrics(subjectFont).height()) << title->text().toStdString();
+            EXPECT_EQ(font.weight(), subjectFont.weight()) << title->text().toStdString();
+            EXPECT_EQ(title->height(), subjectRow->height()) << title->text().toStdString();
+        }
         checkStep("the library in the menu");
 
         QWidget* science = waitFor(QStringLiteral("library.row.folder:demo-folder"));
@@ -644,6 +686,15 @@ public:
         press(Qt::Key_Return);
         waitFor(QStringLiteral("dashboard.todayBudget"));
         checkStep("the daily time across subjects");
+        // A time picked and saved: the demo keeps none, and says so where the sheet kept room.
+        auto* times = waitFor(QStringLiteral("dashboard.todayBudget"))->findChild<SorvelSegmentedControl*>();
+        ASSERT_NE(times, nullptr);
+        clickOn(times->segments().first(), times->segments().first()->rect().center());
+        checkAroundAMessage("the daily-time save", [&] {
+            click(QStringLiteral("dashboard.todayBudget.save"));
+            waitFor(QStringLiteral("dashboard.todayBudget.saveFailed"));
+        });
+        checkStep("the daily time's save error");
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
@@ -704,6 +755,19 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("settings.account.uid")), "demo");
         EXPECT_EQ(textOf(QStringLiteral("settings.notificationPermission.status")), "Notifications are simulated in demo mode.");
         checkStep("the account settings");
+        // A switch saves at once; the demo says where it keeps room for that, and again for the
+        // switch set back.
+        for (const char* way : {"a settings toggle", "a settings toggle set back"})
+            checkAroundAMessage(way, [&] {
+                auto* toggle = waitFor<QAbstractButton>(QStringLiteral("settings.generationCompleteEmail"));
+                ASSERT_NE(toggle, nullptr);
+                ASSERT_TRUE(processEventsUntil([&] { return toggle->isEnabled(); }));
+                const bool was = toggle->isChecked();
+                click(QStringLiteral("settings.generationCompleteEmail"));
+                EXPECT_TRUE(processEventsUntil([&] { return toggle->isChecked() != was && toggle->isEnabled(); }));
+                waitFor(QStringLiteral("settings.status"));
+            });
+        checkStep("a saved settings toggle");
         // The demo's sessions are empty and its switches save in demo mode.
         reveal(QStringLiteral("settings.sessions.none"));
         checkStep("the account settings' sessions");
@@ -859,6 +923,14 @@ public:
             ASSERT_NE(list, nullptr);
             ASSERT_FALSE(sectionRows(list).isEmpty());
             const QModelIndex first = sectionRows(list).first();
+            // Scrolled to first, as the learner would, when the sheet's column holds it below its fold.
+            for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
+                    const QPoint row = list->viewport()->mapTo(area->widget(), list->visualRect(first).center());
+                    area->ensureVisible(row.x(), row.y(), 0, list->visualRect(first).height());
+                    settled();
+                    break;
+                }
             clickOn(list->viewport(), list->visualRect(first).center());
         };
         tapFirstSection();
@@ -893,7 +965,7 @@ public:
         EXPECT_TRUE(root->rect().contains(placed));
         checkStep("a peek in a small window");
         closePeek();
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -1277,6 +1349,7 @@ public:
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
         waitOutTheReviewerToasts();
+        checkStep("the review summary with its times");
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1428,11 +1501,16 @@ public:
         click(QStringLiteral("quiz.completed.restart"));
         QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
         ASSERT_NE(start, nullptr);
-        auto* area = qobject_cast<QScrollArea*>(waitFor(QStringLiteral("quiz.setupScroll")));
-        ASSERT_NE(area, nullptr);
-        const QRect startInView(start->mapTo(area->viewport(), QPoint()), start->size());
-        EXPECT_TRUE(area->viewport()->rect().contains(startInView)) << "Start is in view without scrolling";
-        click(QStringLiteral("quiz.setup.mode.test"));
+        const auto startInView = [&] {
+            return shownOf(start).contains(QRect(start->mapTo(start->window(), QPoint()), start->size()));
+        };
+        EXPECT_TRUE(startInView()) << "Start is in view without scrolling";
+        // Test mode's timer row comes, and Start stays where it was, in view.
+        checkAroundAMessage("test mode's timer row", [&] {
+            click(QStringLiteral("quiz.setup.mode.test"));
+            waitFor(QStringLiteral("quiz.setup.timer.5"));
+        });
+        EXPECT_TRUE(startInView()) << "Start is still in view with the timer row";
         click(QStringLiteral("quiz.setup.timer.5"));
         click(QStringLiteral("quiz.setup.start"));
         click(QStringLiteral("quiz.option.q1.Nucleus"));
@@ -2273,7 +2351,9 @@ public:
         click(QStringLiteral("flashcards.addCards.importAnki"));
         waitFor(QStringLiteral("upload.ankiDeck"));
         checkStep("Import Anki");
-        click(QStringLiteral("flashcards.back"));
+        // The Flashcards tab chosen again leads back to the shelf, as the page's own back does.
+        click(QStringLiteral("subject.tab.flashcards"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("upload.ankiDeck")));
         waitFor(QStringLiteral("flashcards.root"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -2347,9 +2427,7 @@ public:
         QWidget* error = waitFor(QStringLiteral("settings.error"));
         auto* scroll = waitFor<QScrollArea>(QStringLiteral("settings.scroll"));
         ASSERT_TRUE(error && scroll);
-        EXPECT_TRUE(processEventsUntil([&] {
-            return scroll->viewport()->rect().contains(QRect(error->mapTo(scroll->viewport(), QPoint(0, 0)), error->size()));
-        })) << "the sentence is in view";
+        EXPECT_TRUE(processEventsUntil([&] { return error->visibleRegion() == QRegion(error->rect()); })) << "the sentence is in view";
         checkStep("a settings sentence from far down");
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
@@ -2418,12 +2496,15 @@ public:
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->text(), QStringLiteral("Suspended"));
         click(QStringLiteral("map.action.hold"));
-        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            QWidget* state = shown(QStringLiteral("map.sheet.state"));
-            auto* label = qobject_cast<QLabel*>(state);
-            return label && label->text() != QStringLiteral("Suspended");
-        }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+        checkAroundAMessage("a section hold", [&] {
+            clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                QWidget* state = shown(QStringLiteral("map.sheet.state"));
+                auto* label = qobject_cast<QLabel*>(state);
+                return label && label->text() != QStringLiteral("Suspended");
+            }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+            waitFor(QStringLiteral("map.hold.undoToast"));
+        });
         checkStep("a section resumed");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("map.sheet"));
@@ -2498,7 +2579,7 @@ public:
         checkStep("the subject settings in a 1000 by 700 window");
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -3031,6 +3112,9 @@ public:
         EXPECT_LT(quit.elapsed(), 800);
     }
 
+    // The window the walk is made in, and goes back to after a step in a smaller one: the
+    // program's first size (DemoTourSmallWindow: its smallest).
+    QSize tourSize{1360, 860};
     MessageTrap trap;
     QTemporaryDir picked;
     std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
@@ -3153,6 +3237,14 @@ public:
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
         checkStep("the preparation panel");
+        // Every step of the preparation, above the footer, then folded again.
+        click(QStringLiteral("preparation.toggleSteps"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* toggle = shown<SorvelButton>(QStringLiteral("preparation.toggleSteps"));
+            return toggle && toggle->text() == QStringLiteral("Hide steps");
+        }));
+        checkStep("every step of the preparation");
+        click(QStringLiteral("preparation.toggleSteps"));
     }
 
     // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
@@ -3772,6 +3864,11 @@ public:
         // The chooser is off while the first file is still being sent; a learner picks again once it is on.
         EXPECT_TRUE(processEventsUntil([&] { return waitFor(QStringLiteral("upload.choose"))->isEnabled(); }));
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
+        // The learner picks again once the first batch is sent (the button waits for it).
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* choose = shown<QAbstractButton>(QStringLiteral("upload.choose"));
+            return choose && choose->isEnabled();
+        }, std::chrono::seconds(20)));
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] {
             return textOf(QStringLiteral("upload.error"))
@@ -4026,7 +4123,8 @@ protected:
         this->root.reset();
         AppearanceSetting::shared().setAppearance(appearance);
         this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
-        this->root->resize(1360, 860);
+        this->root->setMinimumSize(1, 1);
+        this->root->resize(this->tourSize);
         this->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
     }
@@ -4053,8 +4151,8 @@ protected:
 // theme clock, what was painted to the window (not a fresh paint of it) must show every
 // design-system button's label, every row's text and every sheet and overlay on a background of
 // its own, in light, in dark, and with the appearance switched while the screen is open.
-template <class Tour>
-class PaintedTour : public ThemedTour<Tour> {
+template <class Tour, class Base = ThemedTour<Tour>>
+class PaintedTour : public Base {
 protected:
     void checkPainting() override
     {
@@ -4124,6 +4222,15 @@ protected:
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(textsOffTheirRowsLine(window), QStringList{}) << "texts off their row's line";
+            // A layout a busy machine has not yet given its last answer to squeezes for a moment.
+            QStringList cut = cutTexts(window);
+            if (!cut.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                if (!window || !window->isVisible())
+                    continue;
+                cut = cutTexts(window);
+            }
+            EXPECT_EQ(cut, QStringList{}) << "texts that do not show whole";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
@@ -4188,6 +4295,27 @@ protected:
         this->pace.start(16);
     }
 
+    // Around an action that brings a message or shows the form another way: the controls the
+    // learner could reach before keep their places and come under nothing (a control that goes
+    // with the old form may go).
+    void checkAroundAMessage(const char* step, const std::function<void()>& action) override
+    {
+        SCOPED_TRACE(step);
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<ShownControl> before = shownControls();
+        this->pace.start(16);
+        action();
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList moved = unsteadyControls(before, shownControls());
+        moved.removeIf([](const QString& change) { return change.endsWith(QLatin1String(" went away")); });
+        EXPECT_EQ(moved, QStringList{}) << "controls the message or the other form moved or covered";
+        this->pace.start(16);
+    }
+
     // Steps whose screen changes later than 8 s on (seconds to watch): the results' mastery
     // notice comes once the objectives were polled for 35 s.
     QMap<QString, int> stepsWatchedLonger{{QStringLiteral("a finished quiz"), 40}};
@@ -4199,6 +4327,7 @@ protected:
         QStringLiteral("a timed test under way"),  // the test runs out
         QStringLiteral("the list's undo toast"),   // its Undo is pressed next
         QStringLiteral("a made occlusion card"),   // its Undo is pressed next
+        QStringLiteral("every step of the preparation"), // the steps follow the reading as it goes on
     };
 };
 
@@ -4878,6 +5007,22 @@ class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
 
+// The demo walks in the window at its smallest, 1080 by 720: every step paints, holds still and
+// shows its texts whole there too. The root view has what the window's menu bar leaves of it.
+template <class Tour>
+class SmallWindowTour : public PaintedTour<Tour, SteadyTour<Tour>> {
+protected:
+    void SetUp() override
+    {
+        PaintedTour<Tour, SteadyTour<Tour>>::SetUp();
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("Sorvel"));
+        this->tourSize = QSize(1080, 720 - bar.sizeHint().height());
+    }
+};
+class DemoTourSmallWindow : public SmallWindowTour<DemoTour> {};
+class DemoOnboardingSmallWindow : public SmallWindowTour<DemoOnboardingTour> {};
+
 } // namespace
 
 TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
@@ -4926,6 +5071,20 @@ TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInDark)
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
     walkEveryScreen();
+}
+
+TEST_F(DemoTourSmallWindow, EveryStepPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingSmallWindow, OnboardingPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::dark);
+    walkWithAPdf();
 }
 
 TEST_F(DemoCardMovesSteadiness, TheMovesKeepTheCardListInPlaceAndUncovered)

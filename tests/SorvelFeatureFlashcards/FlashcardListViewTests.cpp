@@ -122,6 +122,36 @@ QAction* action(QMenu* menu, const QString& name)
 
 } // namespace
 
+// The review button takes the width the bar's other controls leave: they stay where they are as
+// the selection and the count it reviews change.
+TEST(FlashcardBrowseBar, TheReviewButtonFillsTheBarSoTheOtherControlsHoldStill)
+{
+    const struct {
+        std::optional<qint64> selected;
+        qint64 review;
+    } cases[] = {{0, 0}, {2, 2}, {12, 12}};
+    std::optional<int> moreAt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.selected);
+        QWidget host;
+        host.resize(700, 64);
+        auto* bar = new FlashcardBrowseBar({.selectedCount = c.selected, .reviewCount = c.review, .canReview = c.review > 0}, &host);
+        bar->setGeometry(host.rect());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        auto* review = bar->findChild<QWidget*>("flashcards.browse.review");
+        auto* bury = bar->findChild<QWidget*>("flashcards.browse.bury");
+        auto* more = bar->findChild<QWidget*>("flashcards.browse.more");
+        ASSERT_TRUE(review && bury && more);
+        EXPECT_EQ(review->geometry().left(), 16);
+        EXPECT_EQ(review->geometry().right() + 1 + 8, bury->geometry().left()) << "the review button fills up to the bury button";
+        EXPECT_EQ(more->geometry().right() + 1, 700 - 16);
+        if (moreAt)
+            EXPECT_EQ(more->x(), *moreAt);
+        moreAt = more->x();
+    }
+}
+
 TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyThoseCards)
 {
     Screen screen({card("a"), card("b"), card("c"), card("s", true)});

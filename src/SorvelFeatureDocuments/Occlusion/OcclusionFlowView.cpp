@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -262,15 +263,9 @@ void OcclusionFlowView::renderConfirmation()
     auto* centre = new QVBoxLayout(confirmation_);
     centre->addStretch(1);
     auto* panel = sorvelSurface(card, 20);
-    panel->setMaximumWidth(420);
-    // Wide enough for its wrapped texts to be measured at their width, not cut to the buttons'.
-    panel->setMinimumWidth(std::min(360, std::max(0, width() - 48)));
-    // Centred by a row rather than an alignment: the column then measures the panel's wrapped
-    // texts at the panel's own width, not at the whole screen's.
+    // As wide as it may be, so its wrapped lines get the height they need at that width.
     auto* across = new QHBoxLayout;
-    across->addStretch(1);
-    across->addWidget(panel);
-    across->addStretch(1);
+    addCentredColumn(across, panel, 420);
     centre->addLayout(across);
     centre->addStretch(1);
     confirmation_->setGeometry(rect());

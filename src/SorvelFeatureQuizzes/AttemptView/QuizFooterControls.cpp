@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -61,6 +62,8 @@ bool sameKinds(const QList<Button>& a, const QList<Button>& b)
 QuizFooterControls::QuizFooterControls(QuizAttemptViewModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("quiz.footer"));
+    // Its last button stands at the trailing edge, where the floating launcher would lie over it.
+    sorvelFloatingOverlayAnchor(this);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(10);

@@ -1,3 +1,4 @@
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelPlaces/Documents/DocumentsTabView.h"
 
 #include "SorvelPlaces/Documents/DocumentsEditorRoute.h"
@@ -47,21 +48,10 @@ std::optional<QString> nonBlank(const std::optional<QString>& text)
     return text->trimmed();
 }
 
+// A screen pushed over the documents, with the place's own back button above it.
 QWidget* withBack(QWidget* screen, std::function<void()> back)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("documents.pushed"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(8);
-    auto* button = new SorvelButton(tabTr("Back"), SorvelTextButtonStyle{});
-    button->setSymbol(QStringLiteral("chevron.left"));
-    button->setObjectName(QStringLiteral("documents.back"));
-    QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
-    column->addWidget(button, 0, Qt::AlignLeft);
-    column->addWidget(screen, 1);
-    escapeGoesBack(page, button);
-    return page;
+    return pushedScreenPage(screen, QStringLiteral("documents.back"), tabTr("Documents"), std::move(back));
 }
 
 } // namespace
@@ -521,6 +511,13 @@ void DocumentsTabView::clearField(Pushed screen)
         break;
     }
     sync();
+}
+
+void DocumentsTabView::returnToFirstScreen()
+{
+    // The upload and the study guides give way; a reader, a note or a chat under way stays.
+    for (const Pushed screen : {Pushed::upload, Pushed::studyGuides})
+        clearField(screen);
 }
 
 QWidget* DocumentsTabView::reader(const QString& fileHash, std::optional<qint64> pageIndex, bool processing, bool fromHome)

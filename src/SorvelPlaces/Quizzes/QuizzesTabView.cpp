@@ -15,6 +15,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -154,7 +155,7 @@ void QuizzesTabView::showUploadFlow()
         return;
     pushedFrom_ = KeyboardConventions::focusedNameIn(list_);
     auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
-    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), [self = QPointer<QuizzesTabView>(this)] {
+    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), QCoreApplication::translate("Quizzes", "Quiz"), [self = QPointer<QuizzesTabView>(this)] {
         if (self)
             self->closeUploadFlow();
     });

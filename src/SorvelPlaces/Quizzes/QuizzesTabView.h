@@ -50,6 +50,7 @@ public:
 
     // A changed payload is applied at once, as it is each time the list comes on screen.
     void apply(const SubjectQuizzesTabContext& context) override;
+    void returnToFirstScreen() override { closeUploadFlow(); }
     const std::shared_ptr<UploadViewModel>& uploadViewModel() const { return inputs_.uploadViewModel; }
     bool showingUploadFlow() const { return !upload_.isNull(); }
 

@@ -38,16 +38,18 @@ private:
 
 void escapeGoesBack(QWidget* page, QAbstractButton* back) { page->installEventFilter(new EscapeGoesBack(page, back)); }
 
-QWidget* pushedScreenPage(QWidget* screen, const QString& backName, std::function<void()> back)
+QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QString& place, std::function<void()> back)
 {
     auto* page = new QWidget;
     page->setObjectName(screen->objectName() + QStringLiteral(".page"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(8);
-    auto* button = new SorvelButton(QCoreApplication::translate("Navigation", "Back"), SorvelTextButtonStyle{});
+    // Named by where it leads: the window's own Back above it leaves the subject.
+    auto* button = new SorvelButton(place, SorvelTextButtonStyle{});
     button->setSymbol(QStringLiteral("chevron.left"));
     button->setObjectName(backName);
+    button->setAccessibleName(QCoreApplication::translate("Navigation", "Back to %1").arg(place));
     QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(screen, 1);
