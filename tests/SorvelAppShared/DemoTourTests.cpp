@@ -4216,6 +4216,7 @@ protected:
                 std::tie(blank, unreadable, rows) = painted();
             }
             EXPECT_EQ(rows, QStringList{}) << "rows that paint no text";
+            EXPECT_EQ(emptyBandsSettled(window), QStringList{}) << "lists with an empty band";
             // A menu is its rows.
             if (qobject_cast<QMenu*>(window.data()))
                 continue;
@@ -4238,6 +4239,16 @@ protected:
     }
 
     bool switchingAtEveryStep = false;
+
+    // Read again a moment later, as the other checks are, before a band counts.
+    QStringList emptyBandsSettled(const QPointer<QWidget>& window)
+    {
+        QStringList bands = emptyBandsInLists(window, paintedWindow(window));
+        if (bands.isEmpty())
+            return bands;
+        Tour::settled(std::chrono::milliseconds(300));
+        return window && window->isVisible() ? emptyBandsInLists(window, paintedWindow(window)) : QStringList{};
+    }
 };
 
 class DemoTourPixels : public PaintedTour<DemoTour> {};
