@@ -4047,3 +4047,150 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppeara
     switchingAtEveryStep = true;
     walkWithoutAPdf();
 }
+
+namespace {
+
+// A quiz finished and opened again as a learner does: its time and score read the same on the
+// completion screen, from the quiz list and through a link; a timed test that runs out keeps what
+// was typed, and each answers row opens its own question.
+class DemoQuizTour : public DemoTour {
+protected:
+    using Step = void (DemoQuizTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    struct Shown {
+        QString score;
+        QString time;
+        QString correct;
+        QString partial;
+        QString wrong;
+        bool operator==(const Shown&) const = default;
+        friend void PrintTo(const Shown& shown, std::ostream* out)
+        {
+            *out << QStringList{shown.score, shown.time, shown.correct, shown.partial, shown.wrong}.join(" | ").toStdString();
+        }
+    };
+
+    // What the completion screen's score card reads, once its long answer is graded.
+    Shown shownResults()
+    {
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.count.partial")) == "1"; }))
+            << "the long answer is graded";
+        return {textOf(QStringLiteral("quiz.results.score")), textOf(QStringLiteral("quiz.results.duration")),
+                textOf(QStringLiteral("quiz.results.count.correct")), textOf(QStringLiteral("quiz.results.count.partial")),
+                textOf(QStringLiteral("quiz.results.count.wrong"))};
+    }
+
+    // The finished quiz opened again from the list and through its link shows `finished`.
+    void expectTheSameWhenReopened(const Shown& finished, const char* step)
+    {
+        SCOPED_TRACE(step);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        EXPECT_EQ(shownResults(), finished) << "from the list";
+        checkStep("a finished quiz opened from the list");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        EXPECT_EQ(shownResults(), finished) << "through its link";
+    }
+
+    static QStringList shownOptions()
+    {
+        QStringList options;
+        for (const QString& option : {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                                      QStringLiteral("Lysosome")})
+            if (QWidget* row = shown(QStringLiteral("quiz.option.q1.") + option))
+                options.append(QString::number(row->mapTo(row->window(), QPoint()).y()).rightJustified(6, u'0') + option);
+        options.sort();
+        for (QString& option : options)
+            option = option.mid(6);
+        return options;
+    }
+
+public:
+    // Quiz mode: 12 s on the choice, 15 s reading its explanation, 18 s on the long answer.
+    void finishAQuizAndOpenItAgain()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        const QStringList order = shownOptions();
+        ASSERT_EQ(order.size(), 4);
+        // Left and opened again before it is answered, the attempt keeps its order.
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        EXPECT_EQ(shownOptions(), order) << "the options of a resumed attempt";
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(12));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        clock->advance(std::chrono::seconds(15));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        clock->advance(std::chrono::seconds(18));
+        click(QStringLiteral("quiz.footer.sure"));
+        const Shown finished = shownResults();
+        EXPECT_EQ(finished, (Shown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        checkStep("a finished quiz");
+        expectTheSameWhenReopened(finished, "quiz mode");
+    }
+
+    // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
+    void runATimedTestOut()
+    {
+        click(QStringLiteral("quiz.completed.restart"));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(20));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        clock->advance(std::chrono::seconds(280));
+        const Shown finished = shownResults();
+        EXPECT_EQ(finished, (Shown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"})) << "the typed answer counts";
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        checkStep("a timed test at its end");
+        expectTheSameWhenReopened(finished, "a timed test");
+    }
+
+    // Each row of the Answers tab opens the review at its own question.
+    void openEachAnswer()
+    {
+        for (const char* id : {"q2", "q1"}) {
+            SCOPED_TRACE(id);
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+            click(QStringLiteral("quiz.completed.answer.") + id);
+            waitFor(QStringLiteral("quiz.question.") + id);
+            checkStep("an answer reviewed");
+            click(QStringLiteral("quiz.footer.done"));
+            waitFor(QStringLiteral("quiz.completed.answers"));
+        }
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+};
+
+} // namespace
+
+TEST_F(DemoQuizTour, AFinishedQuizShowsOneTimeAndScoreEverywhere)
+{
+    walk({
+        {"enter the demo", &DemoQuizTour::enterTheDemo},
+        {"Biology 101", &DemoQuizTour::openBiology},
+        {"a quiz finished and opened again", &DemoQuizTour::finishAQuizAndOpenItAgain},
+        {"a timed test run out", &DemoQuizTour::runATimedTestOut},
+        {"each answer opened", &DemoQuizTour::openEachAnswer},
+    });
+}

@@ -208,8 +208,9 @@ QuizAttemptCompletionView::Key QuizAttemptCompletionView::keyNow() const
         return key;
     const auto& state = model_->state();
     key.tab = model_->completion().completionTab();
-    key.score = state.scorePct;
-    key.duration = state.durationMs;
+    const QuizAttemptTimeAndScore shown = model_->completion().timeAndScore();
+    key.score = shown.scorePct;
+    key.duration = shown.durationMs;
     for (const auto& question : model_->orderedQuestions())
         key.outcomes.append(int(model_->answers().questionOutcome(question.id())));
     key.hidesObjectives = model_->objectives().completionObjectivesHidden();
@@ -274,11 +275,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
 {
     QWidget* box = QuizViews::stack(24);
     box->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
-    auto* score = new QuizResultsSummary(QuizResultsScore{.score = key.score,
-                                                          .durationMs = key.duration,
-                                                          .correct = model_->answers().correctCount(),
-                                                          .partial = model_->answers().partialCount(),
-                                                          .wrong = model_->answers().incorrectCount()});
+    auto* score = new QuizResultsSummary(QuizResultsScore::of(model_->completion().timeAndScore()));
     score->setObjectName(QStringLiteral("quiz.completed.summary"));
     stackOf(box)->addWidget(score);
     if (!key.hidesObjectives) {
