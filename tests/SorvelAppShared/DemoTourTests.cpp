@@ -1401,9 +1401,10 @@ public:
         checkStep("a timed test under way");
         clock->advance(std::chrono::minutes(5));
         waitFor(QStringLiteral("quiz.completed.summary"));
-        // The open question was not submitted: the results count it unanswered.
-        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        // What was typed in the open question went with the attempt and is graded.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }));
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         checkStep("a timed test at its end");
