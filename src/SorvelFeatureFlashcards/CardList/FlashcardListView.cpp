@@ -461,7 +461,7 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
         const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
         if (selectedIds_) {
             const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
-            auto* count = new ThemedText(flashcardsText("%n selected", int(selected)), font, C::textSecondary());
+            auto* count = new ThemedText(flashcardsText("%Ln selected", int(selected)), font, C::textSecondary());
             count->setObjectName(QStringLiteral("flashcards.list.selectedCount"));
             summary->addWidget(count);
             summary->addStretch();
@@ -701,7 +701,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
         connect(share, &QAction::triggered, this, &FlashcardListView::shareDeck);
     }
     const QList<FlashcardListItem> visible = model_->visibleItems();
-    QAction* exportAction = menu->addAction(flashcardsCounted("Export %n card to Anki", "Export %n cards to Anki", visible.size()));
+    QAction* exportAction = menu->addAction(flashcardsCounted("Export %Ln card to Anki", "Export %Ln cards to Anki", visible.size()));
     exportAction->setObjectName(QStringLiteral("flashcards.list.export"));
     exportAction->setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.down")));
     exportAction->setEnabled(!model_->isExporting() && !visible.isEmpty());
@@ -714,7 +714,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
             menu->addSeparator();
             const std::shared_ptr<MoveTracker> tracker = inputs_.moveTracker;
             if (entries.cards) {
-                QAction* move = menu->addAction(flashcardsCounted("Move %n card to…", "Move %n cards to…", visible.size()));
+                QAction* move = menu->addAction(flashcardsCounted("Move %Ln card to…", "Move %Ln cards to…", visible.size()));
                 move->setObjectName(QStringLiteral("flashcards.list.moveCards"));
                 move->setIcon(IconProvider::icon(QStringLiteral("rectangle.portrait.and.arrow.right")));
                 connect(move, &QAction::triggered, this, [tracker, request = *entries.cards] { tracker->presentMoveSheet(request); });

@@ -445,7 +445,7 @@ void FocusEditorSheet::render()
     if (chooseFiles_)
         chooseFiles_->setVisible(outOfPlan_ > 0);
     outOfPlanLine_->setText(QCoreApplication::translate(
-        "Focus", "%n files aren't in your plan, so they can't be part of a focus.",
+        "Focus", "%Ln files aren't in your plan, so they can't be part of a focus.",
         "Under the focus checklist: files kept out of the study plan are not listed", int(outOfPlan_)));
     errorLine_->setVisible(error_.has_value());
     errorLine_->setText(error_.value_or(QString()));

@@ -250,7 +250,7 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
         [count](const QuizCompletionTab& tab) {
             return tab == QuizCompletionTab::summary
                 ? say("Summary")
-                : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr,
+                : QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr,
                                               int(std::min<qsizetype>(count, INT_MAX)));
         },
         Binding<QuizCompletionTab>{[model] {

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
@@ -42,7 +43,7 @@ QString badgeText(const LibraryBadge& badge)
 {
     if (badge.kind == LibraryBadge::Kind::due && badge.overflow)
         return QStringLiteral("%1+").arg(LibraryTreeModel::badgeCap);
-    return QString::number(badge.count);
+    return LocaleText::count(badge.count);
 }
 
 QString statusText(const LibraryFileStatus& status)
@@ -482,7 +483,7 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
             QMenu* bury = menu->addMenu(localized("Bury"));
             bury->setObjectName(QStringLiteral("library.menu.bury"));
             for (const qint64 count : days)
-                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
+                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%Ln days", nullptr, int(count)),
                           QStringLiteral("bury.%1").arg(count), [this, setId, fileHash, count] {
                               if (viewModel_)
                                   viewModel_->bury(setId, fileHash, count);

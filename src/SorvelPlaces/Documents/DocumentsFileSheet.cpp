@@ -84,7 +84,7 @@ QWidget* header(const DocumentsFileSheet::Inputs& inputs)
         column->addWidget(footnote(QCoreApplication::translate("Documents", "Not in your plan", "Under a file kept out of the study plan"),
                                    C::textSecondary(), QStringLiteral("documents.fileSheet.notInPlan")));
     if (inputs.importedQuestions >= 1)
-        column->addWidget(footnote(QCoreApplication::translate("Documents", "%n questions imported", nullptr,
+        column->addWidget(footnote(QCoreApplication::translate("Documents", "%Ln questions imported", nullptr,
                                                                int(std::min<qint64>(inputs.importedQuestions, INT_MAX))),
                                    C::textSecondary(), QStringLiteral("documents.file.importedQuestions")));
     if (inputs.schedule) {

@@ -94,11 +94,11 @@ QString DocumentsHomeRules::summaryLine(const SetFile& file, const RowFacts& fac
     else if (status && status->analysis)
         parts << status->analysis->label;
     if (file.pageCount)
-        parts << QCoreApplication::translate("Documents", "%n pages", nullptr, int(*file.pageCount));
+        parts << QCoreApplication::translate("Documents", "%Ln pages", nullptr, int(*file.pageCount));
     if (file.uploadDate)
         parts << documentsRelativeDayLabel(*file.uploadDate, facts.now, facts.zone);
     if (facts.importedQuestions >= 1)
-        parts << QCoreApplication::translate("Documents", "%n questions imported", nullptr, int(facts.importedQuestions));
+        parts << QCoreApplication::translate("Documents", "%Ln questions imported", nullptr, int(facts.importedQuestions));
     return parts.join(QStringLiteral(" · "));
 }
 
