@@ -322,8 +322,17 @@ void LiveUploadsRepository::setQuestionBankMode(const QString& setId, const QStr
 
 // ---- demo ----
 
-DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory)
-    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory))
+QString DemoUploadsRepository::demoPdfName(const QStringList& launchArguments)
+{
+    return launchArguments.contains(QStringLiteral("-ui-testing-long-file-name"))
+        ? QStringLiteral("Demo chapter on cell structure, membranes, organelles and division, with every figure and table.pdf")
+        : QStringLiteral("Demo.pdf");
+}
+
+DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory,
+                                             DemoLaunchArguments launchArguments)
+    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)),
+      launchArguments_(orApplicationArguments(std::move(launchArguments)))
 {
 }
 
@@ -380,7 +389,7 @@ PdfViewUrl DemoUploadsRepository::fetchPdfURL(const QString&, const QString&)
             .storagePath = std::nullopt,
             .expiresAt = std::nullopt,
             .fingerprint = std::nullopt,
-            .fileName = QStringLiteral("Demo.pdf"),
+            .fileName = demoPdfName(launchArguments_()),
             .contentType = QStringLiteral("application/pdf")};
 }
 

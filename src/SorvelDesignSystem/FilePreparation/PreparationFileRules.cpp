@@ -44,7 +44,7 @@ std::optional<QString> PreparationFileRules::sizeLine(const MaterialPreparationS
     if (const auto* upload = firstStep(status, Kind::upload); upload && upload->total)
         parts << MaterialPreparationStep::formatNumber(*upload->total, 1) + QStringLiteral(" MB");
     if (const auto* read = firstStep(status, Kind::read); read && read->total)
-        parts << text("%Ln pages", nullptr, count(*read->total));
+        parts << countedText("FilePreparation", "%Ln page", "%Ln pages", count(*read->total));
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(" · "));

@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialStatus.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,8 @@ OnboardingBatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus() co
             retryable = true;
     }
     if (decisions > 0)
-        return {.title = say("%Ln files need a decision before the next step", int(decisions)),
+        return {.title = countedText("Onboarding", "%Ln file needs a decision before the next step",
+                                         "%Ln files need a decision before the next step", decisions),
                 .detail = retryable ? say("Retry it, replace it, or remove it from this batch. Your other files keep their progress.")
                                     : say("Replace it or remove it from this batch. Your other files keep their progress.")};
     if (std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; }))
