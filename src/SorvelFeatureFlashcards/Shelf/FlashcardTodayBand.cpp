@@ -193,8 +193,10 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     if (totals.total != 0) {
         auto* right = new QVBoxLayout;
         right->setSpacing(10);
-        right->addWidget(new ThemedText(flashcardsText("%Ln cards in this subject", int(totals.total)),
-                                        flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary()));
+        auto* total = new ThemedText(flashcardsText("%Ln cards in this subject", int(totals.total)),
+                                     flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
+        total->setObjectName(QStringLiteral("flashcards.today.total"));
+        right->addWidget(total);
         right->addWidget(new FlashcardBucketBar(totals));
         right->addWidget(new FlashcardBucketCounts(totals));
         if (totals.buried >= 1 || totals.suspended >= 1) {
