@@ -4195,3 +4195,90 @@ TEST_F(DemoQuizTour, AFinishedQuizShowsOneTimeAndScoreEverywhere)
         {"each answer opened", &DemoQuizTour::openEachAnswer},
     });
 }
+
+namespace {
+
+// Cards the learner writes in the demo are the subject's cards from then on: in the list, on the
+// shelf and in its counts, however they were made.
+class DemoCardsTour : public DemoTour {
+protected:
+    using Step = void (DemoCardsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    QString shelfTotal() { return textOf(QStringLiteral("flashcards.today.total")); }
+
+    qsizetype listedCards()
+    {
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        return rows ? rows->keys().size() : -1;
+    }
+
+    void writeCard(const QString& question)
+    {
+        auto* draft = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
+        ASSERT_NE(draft, nullptr);
+        click(QStringLiteral("flashcards.detail.draft.question"));
+        QTest::keyClicks(draft, question);
+        click(QStringLiteral("flashcards.detail.save"));
+        waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));
+    }
+
+public:
+    void openTheShelf()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial.acknowledge")) != nullptr; },
+                               std::chrono::milliseconds(500)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        EXPECT_EQ(shelfTotal(), "2 cards in this subject");
+    }
+
+    // Two cards made in the list: the list, the shelf and "Browse all" count four.
+    void createCardsInTheList()
+    {
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitForCardRows();
+        EXPECT_EQ(listedCards(), 2);
+        for (const char* question : {"What does ATP store?", "Where is DNA copied?"}) {
+            click(QStringLiteral("flashcards.list.createCard"));
+            writeCard(QString::fromLatin1(question));
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << listedCards();
+        checkStep("cards made in the list");
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "4 cards in this subject"; })) << shelfTotal().toStdString();
+        auto* browse = waitFor<SorvelButton>(QStringLiteral("flashcards.shelf.browseAll"));
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(browse->text(), "Browse all 4 cards");
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << "browsed again: " << listedCards();
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+    }
+
+    // A card from "Add cards" > "New card" is the fifth.
+    void createACardFromAddCards()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.newCard"));
+        writeCard(QStringLiteral("What splits water in photosynthesis?"));
+        waitFor(QStringLiteral("flashcards.root"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "5 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made from Add cards");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
+{
+    walk({
+        {"enter the demo", &DemoCardsTour::enterTheDemo},
+        {"Biology 101", &DemoCardsTour::openBiology},
+        {"the shelf", &DemoCardsTour::openTheShelf},
+        {"cards made in the list", &DemoCardsTour::createCardsInTheList},
+        {"a card from Add cards", &DemoCardsTour::createACardFromAddCards},
+    });
+}

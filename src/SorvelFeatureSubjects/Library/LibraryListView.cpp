@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
@@ -336,6 +337,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
             auto* count = label(badgeText(*badge), badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary(),
                                 true, widget);
             count->setObjectName(QStringLiteral("library.badge"));
+            // The bare number says what it counts when the pointer or a screen reader asks.
+            const QString counts = badge->kind == LibraryBadge::Kind::due
+                ? countedText("Library", "%Ln card due for review", "%Ln cards due for review", badge->count)
+                : countedText("Library", "%Ln task left in today's plan", "%Ln tasks left in today's plan", badge->count);
+            count->setToolTip(counts);
+            count->setAccessibleName(counts);
             line->addWidget(count);
         }
     } else if (row.kind == LibraryRow::Kind::file) {
