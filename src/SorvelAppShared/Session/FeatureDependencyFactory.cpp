@@ -137,6 +137,7 @@ ChatFeatureDependencies DefaultFeatureDependencyFactory::makeChatDependencies() 
              clock = context_.clock](const ChatCitation& citation, const QString& setId) -> QWidget* {
             return new CitationPdfView(plan, documents, setId, citation, {.clock = clock});
         },
+        .events = context_.events,
     };
 }
 
@@ -156,6 +157,8 @@ DashboardFeatureDependencies DefaultFeatureDependencyFactory::makeDashboardDepen
         .widgetTimelines = std::make_shared<WidgetTimelines>(),
         .clock = context_.clock,
         .deviceTimeZone = [] { return QTimeZone::systemTimeZone(); },
+        .plannerHomeStore = context_.plannerHomeStore,
+        .events = context_.events,
     };
 }
 
@@ -188,6 +191,7 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
                 {.dependencies = std::move(chat), .request = request, .services = readerChatServices(context)});
         },
         .pdfViewer = pdfViewerFactory(),
+        .events = context_.events,
     };
 }
 
@@ -199,6 +203,7 @@ FlashcardsFeatureDependencies DefaultFeatureDependencyFactory::makeFlashcardsDep
         .studyActivityRepository = r.studyActivityRepository,
         .mediaRepository = r.flashcardMediaRepository,
         .moveTracker = context_.moveTrackerProvider ? context_.moveTrackerProvider() : nullptr,
+        .events = context_.events,
     };
 }
 
@@ -253,6 +258,7 @@ PlanFeatureDependencies DefaultFeatureDependencyFactory::makePlanDependencies() 
         .generationRepository = r.generationRepository,
         .documentsRepository = r.documentsRepository,
         .preferences = context_.infra.userDefaults,
+        .events = context_.events,
     };
 }
 
@@ -265,6 +271,7 @@ QuizFeatureDependencies DefaultFeatureDependencyFactory::makeQuizDependencies() 
         .progressRepository = quizProgress_,
         .generationRepository = r.generationRepository,
         .clipboard = context_.platformClients.clipboard,
+        .events = context_.events,
     };
 }
 

@@ -185,7 +185,7 @@ TEST_F(DemoStudyRepositoriesTest, TheDemoPdfHasOneNameEverywhere)
 {
     DemoSetFilesRepository files(arguments.reader(), clock);
     DemoFlashcardSetsRepository subjects(arguments.reader(), clock);
-    DemoUploadsRepository uploads(clock, QDir::tempPath(), arguments.reader());
+    DemoUploadsRepository uploads(clock, QDir::tempPath(), {}, arguments.reader());
     for (const QStringList& launch : {QStringList{}, QStringList{"-ui-testing-long-file-name"}}) {
         *arguments.list = launch;
         const QString listed = files.fetchSetFilesWithPlanConfig("demo-set-1").value(0).fileName;
