@@ -43,6 +43,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
@@ -4922,6 +4923,133 @@ protected:
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
     }
 
+    // ---- a quiz finished ----
+
+    // A quiz finished and opened again as a learner does: its time and score read the same on the
+    // completion screen, from the quiz list and through a link; a timed test that runs out keeps
+    // what was typed, and each answers row opens its own question.
+    struct QuizShown {
+        QString score;
+        QString time;
+        QString correct;
+        QString partial;
+        QString wrong;
+        bool operator==(const QuizShown&) const = default;
+        friend void PrintTo(const QuizShown& shown, std::ostream* out)
+        {
+            *out << QStringList{shown.score, shown.time, shown.correct, shown.partial, shown.wrong}.join(" | ").toStdString();
+        }
+    };
+
+    // What the completion screen's score card reads, once its long answer is graded.
+    QuizShown shownResults()
+    {
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.count.partial")) == "1"; }))
+            << "the long answer is graded";
+        return {textOf(QStringLiteral("quiz.results.score")), textOf(QStringLiteral("quiz.results.duration")),
+                textOf(QStringLiteral("quiz.results.count.correct")), textOf(QStringLiteral("quiz.results.count.partial")),
+                textOf(QStringLiteral("quiz.results.count.wrong"))};
+    }
+
+    // The finished quiz opened again from the list and through its link shows `finished`.
+    void expectTheSameWhenReopened(const QuizShown& finished, const char* step)
+    {
+        SCOPED_TRACE(step);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        EXPECT_EQ(shownResults(), finished) << "from the list";
+        checkStep("a finished quiz opened from the list");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        EXPECT_EQ(shownResults(), finished) << "through its link";
+    }
+
+    static QStringList shownOptions()
+    {
+        QStringList options;
+        for (const QString& option : {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                                      QStringLiteral("Lysosome")})
+            if (QWidget* row = shown(QStringLiteral("quiz.option.q1.") + option))
+                options.append(QString::number(row->mapTo(row->window(), QPoint()).y()).rightJustified(6, u'0') + option);
+        options.sort();
+        for (QString& option : options)
+            option = option.mid(6);
+        return options;
+    }
+
+    // Quiz mode: 12 s on the choice, 15 s reading its explanation, 18 s on the long answer.
+    void finishAQuizAndOpenItAgain()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        const QStringList order = shownOptions();
+        ASSERT_EQ(order.size(), 4);
+        // Left and opened again before it is answered, the attempt keeps its order.
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        EXPECT_EQ(shownOptions(), order) << "the options of a resumed attempt";
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(12));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        clock->advance(std::chrono::seconds(15));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        clock->advance(std::chrono::seconds(18));
+        click(QStringLiteral("quiz.footer.sure"));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        checkStep("a finished quiz");
+        expectTheSameWhenReopened(finished, "quiz mode");
+    }
+
+    // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
+    void runATimedTestOut()
+    {
+        click(QStringLiteral("quiz.completed.restart"));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(20));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        clock->advance(std::chrono::seconds(280));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"})) << "the typed answer counts";
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        checkStep("a timed test at its end");
+        expectTheSameWhenReopened(finished, "a timed test");
+    }
+
+    // Each row of the Answers tab opens the review at its own question.
+    void openEachAnswer()
+    {
+        for (const char* id : {"q2", "q1"}) {
+            SCOPED_TRACE(id);
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+            click(QStringLiteral("quiz.completed.answer.") + id);
+            waitFor(QStringLiteral("quiz.question.") + id);
+            checkStep("an answer reviewed");
+            click(QStringLiteral("quiz.footer.done"));
+            waitFor(QStringLiteral("quiz.completed.answers"));
+        }
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     void walkTheChanges()
     {
         walkTheSteps<FiguresTour>(*this, {
@@ -4937,6 +5065,18 @@ protected:
             {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
             {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
             {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
+        });
+    }
+
+    void walkAQuiz()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"Biology 101", &FiguresTour::openBiology},
+            {"a quiz finished and opened again", &FiguresTour::finishAQuizAndOpenItAgain},
+            {"a timed test run out", &FiguresTour::runATimedTestOut},
+            {"each answer opened", &FiguresTour::openEachAnswer},
+            {"every place after the quizzes", &FiguresTour::visitEveryPlace},
         });
     }
 
@@ -4958,6 +5098,11 @@ TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
 TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
 {
     walkTheChanges();
+}
+
+TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
+{
+    walkAQuiz();
 }
 
 namespace {
@@ -5117,153 +5262,6 @@ TEST_F(DemoTourDoubleClick, ShowAnswerAndARatingTakeOneClickEach)
 
 namespace {
 
-// A quiz finished and opened again as a learner does: its time and score read the same on the
-// completion screen, from the quiz list and through a link; a timed test that runs out keeps what
-// was typed, and each answers row opens its own question.
-class DemoQuizTour : public DemoTour {
-protected:
-    using Step = void (DemoQuizTour::*)();
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
-
-    struct Shown {
-        QString score;
-        QString time;
-        QString correct;
-        QString partial;
-        QString wrong;
-        bool operator==(const Shown&) const = default;
-        friend void PrintTo(const Shown& shown, std::ostream* out)
-        {
-            *out << QStringList{shown.score, shown.time, shown.correct, shown.partial, shown.wrong}.join(" | ").toStdString();
-        }
-    };
-
-    // What the completion screen's score card reads, once its long answer is graded.
-    Shown shownResults()
-    {
-        waitFor(QStringLiteral("quiz.completed.summary"));
-        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.count.partial")) == "1"; }))
-            << "the long answer is graded";
-        return {textOf(QStringLiteral("quiz.results.score")), textOf(QStringLiteral("quiz.results.duration")),
-                textOf(QStringLiteral("quiz.results.count.correct")), textOf(QStringLiteral("quiz.results.count.partial")),
-                textOf(QStringLiteral("quiz.results.count.wrong"))};
-    }
-
-    // The finished quiz opened again from the list and through its link shows `finished`.
-    void expectTheSameWhenReopened(const Shown& finished, const char* step)
-    {
-        SCOPED_TRACE(step);
-        click(QStringLiteral("assessment.exit"));
-        waitFor(QStringLiteral("quiz.list"));
-        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
-        EXPECT_EQ(shownResults(), finished) << "from the list";
-        checkStep("a finished quiz opened from the list");
-        click(QStringLiteral("assessment.exit"));
-        waitFor(QStringLiteral("quiz.list"));
-        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
-        EXPECT_EQ(shownResults(), finished) << "through its link";
-    }
-
-    static QStringList shownOptions()
-    {
-        QStringList options;
-        for (const QString& option : {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
-                                      QStringLiteral("Lysosome")})
-            if (QWidget* row = shown(QStringLiteral("quiz.option.q1.") + option))
-                options.append(QString::number(row->mapTo(row->window(), QPoint()).y()).rightJustified(6, u'0') + option);
-        options.sort();
-        for (QString& option : options)
-            option = option.mid(6);
-        return options;
-    }
-
-public:
-    // Quiz mode: 12 s on the choice, 15 s reading its explanation, 18 s on the long answer.
-    void finishAQuizAndOpenItAgain()
-    {
-        click(QStringLiteral("subject.tab.quizzes"));
-        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
-        click(QStringLiteral("quiz.setup.start"));
-        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
-        const QStringList order = shownOptions();
-        ASSERT_EQ(order.size(), 4);
-        // Left and opened again before it is answered, the attempt keeps its order.
-        click(QStringLiteral("assessment.exit"));
-        waitFor(QStringLiteral("quiz.list"));
-        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
-        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
-        EXPECT_EQ(shownOptions(), order) << "the options of a resumed attempt";
-        click(QStringLiteral("quiz.option.q1.Nucleus"));
-        clock->advance(std::chrono::seconds(12));
-        click(QStringLiteral("quiz.footer.sure"));
-        waitFor(QStringLiteral("quiz.feedback"));
-        clock->advance(std::chrono::seconds(15));
-        click(QStringLiteral("quiz.footer.next"));
-        click(QStringLiteral("quiz.longAnswer.editor"));
-        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
-        clock->advance(std::chrono::seconds(18));
-        click(QStringLiteral("quiz.footer.sure"));
-        const Shown finished = shownResults();
-        EXPECT_EQ(finished, (Shown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
-        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
-        checkStep("a finished quiz");
-        expectTheSameWhenReopened(finished, "quiz mode");
-    }
-
-    // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
-    void runATimedTestOut()
-    {
-        click(QStringLiteral("quiz.completed.restart"));
-        click(QStringLiteral("quiz.setup.mode.test"));
-        click(QStringLiteral("quiz.setup.timer.5"));
-        click(QStringLiteral("quiz.setup.start"));
-        click(QStringLiteral("quiz.option.q1.Nucleus"));
-        clock->advance(std::chrono::seconds(20));
-        click(QStringLiteral("quiz.footer.sure"));
-        click(QStringLiteral("quiz.longAnswer.editor"));
-        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
-        clock->advance(std::chrono::seconds(280));
-        const Shown finished = shownResults();
-        EXPECT_EQ(finished, (Shown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"})) << "the typed answer counts";
-        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
-        checkStep("a timed test at its end");
-        expectTheSameWhenReopened(finished, "a timed test");
-    }
-
-    // Each row of the Answers tab opens the review at its own question.
-    void openEachAnswer()
-    {
-        for (const char* id : {"q2", "q1"}) {
-            SCOPED_TRACE(id);
-            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
-            ASSERT_NE(tabs, nullptr);
-            clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
-            click(QStringLiteral("quiz.completed.answer.") + id);
-            waitFor(QStringLiteral("quiz.question.") + id);
-            checkStep("an answer reviewed");
-            click(QStringLiteral("quiz.footer.done"));
-            waitFor(QStringLiteral("quiz.completed.answers"));
-        }
-        click(QStringLiteral("assessment.exit"));
-        waitFor(QStringLiteral("quiz.list"));
-    }
-};
-
-} // namespace
-
-TEST_F(DemoQuizTour, AFinishedQuizShowsOneTimeAndScoreEverywhere)
-{
-    walk({
-        {"enter the demo", &DemoQuizTour::enterTheDemo},
-        {"Biology 101", &DemoQuizTour::openBiology},
-        {"a quiz finished and opened again", &DemoQuizTour::finishAQuizAndOpenItAgain},
-        {"a timed test run out", &DemoQuizTour::runATimedTestOut},
-        {"each answer opened", &DemoQuizTour::openEachAnswer},
-    });
-}
-
-namespace {
-
 // Cards the learner writes in the demo are the subject's cards from then on: in the list, on the
 // shelf and in its counts, however they were made.
 class DemoCardsTour : public DemoTour {
@@ -5334,6 +5332,19 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "5 cards in this subject"; })) << shelfTotal().toStdString();
         checkStep("a card made from Add cards");
     }
+
+    // A card made elsewhere (as the tutor makes one) while the shelf shows is counted there at once.
+    void countACardMadeElsewhere()
+    {
+        waitFor(QStringLiteral("flashcards.today"));
+        const auto& cards = environment->sessionScope()->dependencies().repositories.flashcardsRepository;
+        cards->saveCard(QStringLiteral("demo-set-1"), QStringLiteral("card-made-elsewhere"),
+                        QStringLiteral(R"({"type":"doc","content":[{"type":"section","attrs":{"sectionType":"front"},)"
+                                       R"("content":[{"type":"paragraph","content":[{"type":"text","text":"What is osmosis?"}]}]}]})"),
+                        {});
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "6 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made elsewhere");
+    }
 };
 
 } // namespace
@@ -5346,5 +5357,6 @@ TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
         {"the shelf", &DemoCardsTour::openTheShelf},
         {"cards made in the list", &DemoCardsTour::createCardsInTheList},
         {"a card from Add cards", &DemoCardsTour::createACardFromAddCards},
+        {"a card made elsewhere", &DemoCardsTour::countACardMadeElsewhere},
     });
 }

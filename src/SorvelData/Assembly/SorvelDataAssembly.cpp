@@ -158,7 +158,9 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = subjects,
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock),
+        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock,
+                                                                            QUrl(QStringLiteral("https://sorvel.app")),
+                                                                            std::nullopt, context.events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
         .chatRepository = std::make_shared<DemoChatRepository>(),

@@ -1,6 +1,7 @@
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 
 #include "SorvelData/Repositories/LiveFlashcardsRepository.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Json.h"
 
@@ -12,10 +13,11 @@
 namespace sorvel {
 
 DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone)
+                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone,
+                                                   std::shared_ptr<SorvelDomainEventCenter> events)
     : FlashcardsRepository(clock, std::move(timeZone)),
       launchArguments_(orApplicationArguments(std::move(launchArguments))),
-      clock_(std::move(clock)), websiteURL_(std::move(websiteURL))
+      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), events_(std::move(events))
 {
 }
 
@@ -113,10 +115,13 @@ void DemoFlashcardsRepository::changeCardState(const QString&, const QList<QStri
 
 void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {
-    std::lock_guard lock(mutex_);
-    SubjectEdits& edits = edits_[setId];
-    edits.saved.removeIf([&](const Flashcard& card) { return card.id == cardId; });
-    edits.deleted.insert(cardId);
+    {
+        std::lock_guard lock(mutex_);
+        SubjectEdits& edits = edits_[setId];
+        edits.saved.removeIf([&](const Flashcard& card) { return card.id == cardId; });
+        edits.deleted.insert(cardId);
+    }
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, const QString& cardId,
@@ -138,11 +143,14 @@ FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, con
         card.meta = meta;
     }
     card.meta->tags = tags;
-    std::lock_guard lock(mutex_);
-    SubjectEdits& edits = edits_[setId];
-    edits.deleted.remove(cardId);
-    edits.saved.removeIf([&](const Flashcard& saved) { return saved.id == cardId; });
-    edits.saved.append(card);
+    {
+        std::lock_guard lock(mutex_);
+        SubjectEdits& edits = edits_[setId];
+        edits.deleted.remove(cardId);
+        edits.saved.removeIf([&](const Flashcard& saved) { return saved.id == cardId; });
+        edits.saved.append(card);
+    }
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
     return {.ok = true, .created = known == before.cend(), .warnings = {}};
 }
 

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/PendingJobRow.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -110,6 +111,9 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     connect(model_, &FlashcardsTabViewModel::changed, this, &FlashcardsTabView::modelChanged);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardsTabView::renderRoot);
+    // A card made, deleted or graded elsewhere (the tutor, another screen) changes the shelf's counts.
+    new ChangeFollower(root_, model_->dependencies().events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::cards, model_->setId()), [this] { refreshShelf(); });
     renderRoot();
 }
 

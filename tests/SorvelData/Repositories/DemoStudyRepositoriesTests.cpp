@@ -3,6 +3,7 @@
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
 
@@ -110,6 +111,23 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_FALSE(share.existing);
     repository.revokeShare("bio");
     EXPECT_EQ(notConfiguredService([&] { repository.exportApkg("bio", std::nullopt); }), "Anki export in demo mode");
+}
+
+// A card the learner saves or deletes is posted on the road as a change of its subject's cards, so
+// every count of them follows.
+TEST_F(DemoStudyRepositoriesTest, ACardSavedOrDeletedIsPostedAsItsSubjectsCards)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    QList<SorvelDomainEvent> heard;
+    QObject listener;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    DemoFlashcardsRepository repository(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc(), road);
+    repository.saveCard("bio", "new-card", R"({"type":"doc","content":[]})", {});
+    repository.deleteCard("bio", "bio-c1");
+    const SorvelDomainEvent cards = SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, "bio");
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{cards, cards}));
+    EXPECT_THROW(repository.saveCard("bio", "bad", "[]", {}), SorvelError);
+    EXPECT_EQ(heard.size(), 2) << "a refused card changes nothing";
 }
 
 TEST_F(DemoStudyRepositoriesTest, TheCardMovesSwitchPutsBothCardsInTheDemoDeck)
