@@ -349,57 +349,6 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     });
 }
 
-void QuizAttemptAnswers::submitOpenDrafts(std::function<void()> then)
-{
-    if (sheet_.isAnswerInFlight) {
-        whenSubmitSettles_ = [this, then = std::move(then)]() mutable { submitOpenDrafts(std::move(then)); };
-        return;
-    }
-    if (state_.phase != QuizAttemptPhase::reviewing) {
-        then();
-        return;
-    }
-    storeDraft();
-    const qint64 now = nowMs();
-    QList<QString> open;
-    QList<SubmittedDraft> drafts;
-    for (const QString& id : model_.questionOrderIds()) {
-        if (state_.answeredIds.contains(id) || open.contains(id) || !QuizAttemptProgress::submission(model_, id))
-            continue;
-        open.append(id);
-        // Only the current question's clock runs; the learner chose no confidence.
-        qint64 elapsed = sheet_.elapsedMsByQuestionId.value(id, 0);
-        if (const auto timed = model_.clocks().stopQuestionTime(id, now))
-            elapsed = *timed;
-        sheet_.elapsedMsByQuestionId.insert(id, std::max<qint64>(0, elapsed));
-        sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
-        drafts.append({.questionId = id,
-                       .selected = sheet_.selectedByQuestionId.value(id),
-                       .longAnswer = sheet_.longAnswerByQuestionId.value(id)});
-    }
-    if (open.isEmpty()) {
-        then();
-        return;
-    }
-    saveDurably(prepareDurableSave(open), [drafts, then = std::move(then)](QuizAttemptViewModel& m, bool saved) {
-        m.answers().finishOpenDrafts(drafts, saved, then);
-    });
-}
-
-void QuizAttemptAnswers::finishOpenDrafts(const QList<SubmittedDraft>& drafts, bool saved,
-                                          const std::function<void()>& then)
-{
-    sheet_.isAnswerInFlight = false;
-    if (saved)
-        for (const SubmittedDraft& draft : drafts)
-            takeSubmitted(draft);
-    else
-        model_.setError(QCoreApplication::translate(
-            "Quizzes", "Your answers could not be saved on this device when the time ran out."));
-    notify();
-    then();
-}
-
 void QuizAttemptAnswers::takeSubmitted(const SubmittedDraft& draft)
 {
     const auto submitted = model_.question(draft.questionId);
@@ -420,10 +369,6 @@ void QuizAttemptAnswers::takeSubmitted(const SubmittedDraft& draft)
 void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 {
     sheet_.isAnswerInFlight = false;
-    const auto settle = qScopeGuard([this] {
-        if (auto waiting = std::exchange(whenSubmitSettles_, {}))
-            waiting();
-    });
     if (!saved) {
         model_.setError(QCoreApplication::translate(
             "Quizzes", "Your answer could not be saved on this device. Try submitting it again."));
@@ -653,6 +598,5 @@ void QuizAttemptAnswers::applyLongAnswerGradingError(const QString& id, const st
 #include "moc_QuizAttemptAnswers.cpp"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <algorithm>
 #include <utility>

@@ -63,10 +63,6 @@ public:
     void goToNextQuestion();
     void goToPreviousQuestion();
     void startAnswerReview(const std::optional<QString>& questionId = std::nullopt);
-    // The time is up: every answer the learner chose or typed and did not send (the current
-    // question's and those left on other questions) is saved as an answer without a confidence,
-    // then `then` runs. An answer already on its way is waited for first.
-    void submitOpenDrafts(std::function<void()> then);
     std::optional<QString> savedLongAnswer(const QString& questionId) const;
     std::optional<LongAnswerGrade> savedGrade(const QString& questionId) const;
     QuizQuestionOutcome questionOutcome(const QString& questionId) const;
@@ -112,7 +108,6 @@ private:
     void finishSubmit(const SubmittedDraft& draft, bool saved);
     // Takes a saved answer into the sheet: a choice graded here, a long answer sent for grading.
     void takeSubmitted(const SubmittedDraft& draft);
-    void finishOpenDrafts(const QList<SubmittedDraft>& drafts, bool saved, const std::function<void()>& then);
     void restoreEliminatedOption(const QString& option);
     // A changed draft touches activity, is stored under the current question and saved.
     void draftChanged();
@@ -121,8 +116,6 @@ private:
     QSet<QString> isGradingQuestionIds_{};
     QMap<QString, QString> gradingErrorByQuestionId_{};
     QHash<QString, TaskHandle> gradingTasks_;
-    // Runs once the answer on its way has been taken.
-    std::function<void()> whenSubmitSettles_{};
 };
 
 } // namespace sorvel

@@ -2,7 +2,6 @@
 
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Quiz/QuizProgressSnapshot.h"
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
@@ -153,11 +152,8 @@ void QuizAttemptClocks::handleTimeUp()
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    // What the learner chose or typed and had not sent yet goes with the attempt.
-    model_.answers().submitOpenDrafts([model = QPointer(&model_)] {
-        if (model && model->state().phase == QuizAttemptPhase::reviewing)
-            model->navigation().endAttempt();
-    });
+    // A test's time ends the attempt as it stands: an answer not yet sent is not taken.
+    model_.navigation().endAttempt();
 }
 
 void QuizAttemptClocks::touchActivity(qint64 now)
