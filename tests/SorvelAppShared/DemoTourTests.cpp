@@ -398,6 +398,15 @@ protected:
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << widget->objectName().toStdString();
         }
+        // A control that is off (the chooser tile while an upload runs) takes no click: the learner
+        // waits until it is on again.
+        processEventsUntil([&] { return !widget || widget->isEnabled(); });
+        if (!widget)
+            return false;
+        if (!widget->isEnabled()) {
+            [&] { FAIL() << widget->objectName().toStdString() << " stays disabled"; }();
+            return true;
+        }
         QPoint at;
         QWidget* hit = nullptr;
         // A widget put aside (taken out of its window before it is deleted) counts as remade.
@@ -6063,5 +6072,68 @@ TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
         {"cards made in the list", &DemoCardsTour::createCardsInTheList},
         {"a card from Add cards", &DemoCardsTour::createACardFromAddCards},
         {"a card made elsewhere", &DemoCardsTour::countACardMadeElsewhere},
+    });
+}
+
+// ---- two occlusion figures, the second's make undone ----
+
+namespace {
+
+class DemoOcclusionTour : public DemoTour {
+public:
+    // Two figures made one after the other; the Undo of the second's toast takes back only the
+    // second's cards: the first stays made in the summary's list, and leaving asks about the second.
+    void undoTheSecondOfTwoFigures()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        waitFor(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.pick.8"));
+        click(QStringLiteral("occlusion.start"));
+        for (const char* figure : {"first", "second"}) {
+            SCOPED_TRACE(figure);
+            waitFor(QStringLiteral("occlusion.make"));
+            if (shown(QStringLiteral("occlusion.keepAll"))) {
+                reveal(QStringLiteral("occlusion.keepAll"));
+                click(QStringLiteral("occlusion.keepAll"));
+            }
+            for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+                click(QStringLiteral("occlusion.cover"));
+            ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
+            click(QStringLiteral("occlusion.make"));
+            waitFor(QStringLiteral("occlusion.undoMake"));
+        }
+        waitFor(QStringLiteral("occlusion.done.title"));
+        checkStep("two figures made");
+        const QString before = textOf(QStringLiteral("occlusion.done.status.3"));
+        EXPECT_FALSE(before.isEmpty());
+        click(QStringLiteral("occlusion.undoMake"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.status.8")) == "Not made"; }))
+            << textOf(QStringLiteral("occlusion.done.status.8")).toStdString();
+        EXPECT_NE(shown(QStringLiteral("occlusion.done.figure.3")), nullptr) << "the first figure's row";
+        EXPECT_EQ(textOf(QStringLiteral("occlusion.done.status.3")), before) << "the first figure stays made";
+        EXPECT_NE(shown(QStringLiteral("occlusion.done.sample")), nullptr) << "the first figure's sample";
+        checkStep("the second figure's make undone");
+        click(QStringLiteral("occlusion.done"));
+        waitFor(QStringLiteral("occlusion.leave.discard"));
+        checkStep("leaving with the second figure unmade");
+        click(QStringLiteral("occlusion.leave.discard"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+    }
+};
+
+} // namespace
+
+TEST_F(DemoOcclusionTour, UndoingTheSecondFiguresMakeKeepsTheFirstMade)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionTour::openBiology},
+        {"two figures, the second undone", &DemoOcclusionTour::undoTheSecondOfTwoFigures},
     });
 }
