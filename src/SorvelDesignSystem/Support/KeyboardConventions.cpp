@@ -809,7 +809,13 @@ private:
         QWidget* area = control->parentWidget();
         if (!area)
             return;
-        parked_ = {control, area, hasRing(control)};
+        // A control parked before in another area gives that one its own way back.
+        if (parked_.area && parked_.area != area)
+            parked_.area->setProperty(holdsProperty, parked_.areaHeld);
+        const bool held = parked_.area == area ? parked_.areaHeld : area->property(holdsProperty).toBool();
+        parked_ = {control, area, hasRing(control), held};
+        // The area keeps the keyboard for the control, rather than passing it to its first control.
+        area->setProperty(holdsProperty, true);
         QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
             if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
                 area->setFocus(Qt::OtherFocusReason);
@@ -819,6 +825,8 @@ private:
     void unpark()
     {
         const Parked parked = std::exchange(parked_, {});
+        if (parked.area)
+            parked.area->setProperty(holdsProperty, parked.areaHeld);
         QWidget* focus = QApplication::focusWidget();
         if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
             return;
@@ -848,6 +856,7 @@ private:
         QPointer<QWidget> control;
         QPointer<QWidget> area;
         bool ringed = false;
+        bool areaHeld = false; // the area held the keyboard on purpose before
     };
     Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
