@@ -148,8 +148,6 @@ PdfViewerView::~PdfViewerView()
     noticeTimer_.cancel();
     tasks_.cancelAll();
     disconnect(model_.get(), nullptr, this, nullptr);
-    if (sheetHost_)
-        sheetHost_->dismiss();
 }
 
 QString PdfViewerView::title() const { return title_->text(); }
