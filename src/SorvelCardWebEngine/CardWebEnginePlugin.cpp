@@ -142,7 +142,6 @@ public:
     explicit CardWebPage(QObject* parent) : QWebEnginePage(cardProfile(), parent)
     {
         lockDown(settings());
-        setBackgroundColor(Qt::transparent);
         connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
             setFeaturePermission(origin, feature, PermissionDeniedByUser);
         });
@@ -183,9 +182,11 @@ public:
     {
         page_ = new CardWebPage(this);
         setPage(page_);
-        setAttribute(Qt::WA_TranslucentBackground);
         setContextMenuPolicy(Qt::DefaultContextMenu);
+        // As soon as the engine has the new page's view, and again once it is in.
+        connect(page_, &QWebEnginePage::loadProgress, this, [this] { paintPageColor(); });
         connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            paintPageColor();
             if (callbacks_.loadFinished)
                 callbacks_.loadFinished(ok);
         });
@@ -214,6 +215,12 @@ public:
             if (done)
                 done(result);
         });
+    }
+
+    void setPageColor(const QColor& color) override
+    {
+        pageColor_ = color;
+        paintPageColor();
     }
 
     void readText(std::function<void(const QString&)> done) override
@@ -275,6 +282,16 @@ protected:
     }
 
 private:
+    // The engine draws a page loaded anew (a view of its own for it) on white again while it keeps
+    // the colour it was given, which it does not hand on once more when given the same colour.
+    void paintPageColor()
+    {
+        if (!pageColor_.isValid())
+            return;
+        page_->setBackgroundColor(QColor::fromRgb(pageColor_.rgb() ^ 0x000001));
+        page_->setBackgroundColor(pageColor_);
+    }
+
     static quint64& nextId()
     {
         static quint64 id = 1;
@@ -288,6 +305,7 @@ private:
     QUrl url_;
     QList<QPointer<QObject>> watched_;
     std::optional<QPointF> pressedAt_;
+    QColor pageColor_;
 };
 
 } // namespace

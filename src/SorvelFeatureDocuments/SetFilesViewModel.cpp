@@ -36,7 +36,7 @@ QList<SetFile> pdfsOf(const QList<SetFile>& files)
 void warn(const char* event, const QString& setId, const std::exception_ptr& error)
 {
     FeatureLog::warn(QString::fromLatin1(event), {{QStringLiteral("setId"), setId},
-                                                  {QStringLiteral("error"), errorDescription(error)}});
+                                                  {QStringLiteral("error"), FeatureLog::errorText(error)}});
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -18,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -86,7 +88,7 @@ QVBoxLayout* footerColumn(QWidget* footer)
 QDateEdit* datePicker(const QString& accessibleName, QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
+    SorvelCalendar::useIn(picker);
     picker->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
     picker->setAccessibleName(accessibleName);
     return picker;
@@ -229,7 +231,7 @@ QString NewSubjectSheet::examPhrase(const NewSubjectViewModel& viewModel)
     return localized("\u2248 %1 \u00B7 you can change it anytime").arg(relative);
 }
 
-QMessageBox* NewSubjectSheet::noticeAlert() const { return qobject_cast<QMessageBox*>(notice_.data()); }
+SorvelSheetHost* NewSubjectSheet::noticeAlert() const { return qobject_cast<SorvelSheetHost*>(notice_.data()); }
 
 void NewSubjectSheet::refresh()
 {
@@ -337,22 +339,18 @@ void NewSubjectSheet::create()
         }
         // The subject exists; it is handed over once the learner has read why a step failed.
         self->noticedOutcome_ = outcome;
-        auto* alert = new QMessageBox(QMessageBox::Information, QString(), *outcome->basisNotice, QMessageBox::NoButton, self);
-        alert->setObjectName(QStringLiteral("newSubject.notice"));
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setTextFormat(Qt::PlainText);
-        QPushButton* ok = alert->addButton(localized("OK"), QMessageBox::AcceptRole);
-        ok->setObjectName(QStringLiteral("newSubject.notice.ok"));
-        connect(alert, &QMessageBox::buttonClicked, self, [self, ok](QAbstractButton* button) {
-            if (self && button == ok && self->noticedOutcome_)
-                self->handOver(*self->noticedOutcome_);
-        });
-        connect(alert, &QDialog::finished, self, [self] {
+        SorvelSheetHost* alert = showSorvelAlert(self, QStringLiteral("newSubject.notice"), *outcome->basisNotice, [self] {
             if (self)
                 self->noticedOutcome_.reset();
         });
+        // Only its OK hands the subject over; Escape only closes it.
+        if (auto* ok = alert->sheet()->findChild<QAbstractButton*>(QStringLiteral("newSubject.notice.ok")))
+            connect(ok, &QAbstractButton::clicked, self, [self, noticed = *outcome] {
+                if (self)
+                    self->handOver(noticed);
+            });
         self->notice_ = alert;
-        alert->open();
+        connect(alert, &SorvelSheetHost::dismissed, self, [self] { self->notice_ = nullptr; });
     });
 }
 

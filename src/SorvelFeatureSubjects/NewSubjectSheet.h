@@ -10,9 +10,10 @@
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
-class QMessageBox;
 
 namespace sorvel {
+
+class SorvelSheetHost;
 
 class SorvelButton;
 class ThemedText;
@@ -30,7 +31,7 @@ public:
 
     void didDisappear();
     // The alert of a created subject whose plan or corpus step failed, while it is up.
-    QMessageBox* noticeAlert() const;
+    SorvelSheetHost* noticeAlert() const;
     // "≈ in 2 months · you can change it anytime" for an exam date in the calendar of `viewModel`.
     static QString examPhrase(const NewSubjectViewModel& viewModel);
 

@@ -42,6 +42,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "support/QtFileDialogDriver.h"
+#include "support/QuickClicks.h"
 #include "SorvelDomain/Foundation/Quitting.h"
 
 #include <QAbstractButton>
@@ -50,6 +51,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
@@ -396,9 +398,16 @@ protected:
             }();
             return true;
         }
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        clickAt(window, widget, at);
         settled();
         return true;
+    }
+
+    // The learner's click at `at` of `window`, aimed at `widget` (DemoTourDoubleClick clicks more).
+    virtual void clickAt(QWidget* window, QWidget* widget, QPoint at)
+    {
+        (void)widget;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     }
 
     // A key for the window in front: an open menu, an open dialog, else the window with the focus.
@@ -462,6 +471,8 @@ protected:
                 << window->objectName().toStdString() << "\" " << window->width() << "x" << window->height();
         }
         EXPECT_EQ(strayWindows->take(), QStringList{}) << "widgets that flashed up as windows of their own";
+        EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
+        EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
@@ -3199,7 +3210,10 @@ public:
         const QString notes = write(QStringLiteral("broken notes.pdf"), "These are my notes.\n");
         const QString empty = write(QStringLiteral("blank.pdf"), {});
         const QString image = write(QStringLiteral("scan.pdf"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
-        const QString text = write(QStringLiteral("notes.txt"), "plain words\n");
+        // Elsewhere than the PDFs: the dialog opens again where they were taken, whose listing its
+        // PDF filter keeps a text file out of.
+        QDir(picked.path()).mkdir(QStringLiteral("elsewhere"));
+        const QString text = write(QStringLiteral("elsewhere/notes.txt"), "plain words\n");
         click(QStringLiteral("subject.tab.documents"));
         click(QStringLiteral("documents.uploadPDFs"));
         waitFor(QStringLiteral("upload.choose"));
@@ -3336,6 +3350,39 @@ public:
         settled();
     }
 
+    // A good PDF picked with an empty one: the good one is listed and the empty one named; picked
+    // again, alone or as a byte copy under another name, it is named as added, not listed twice.
+    void addAGoodPdfBesideAnEmptyOneAndNotTwice()
+    {
+        const QString chapter = writePdf(QStringLiteral("Organic Chemistry ch1.pdf"), 3, false);
+        const QString empty = picked.filePath(QStringLiteral("empty.pdf"));
+        QFile(empty).open(QIODevice::WriteOnly);
+        const QString copy = picked.filePath(QStringLiteral("ch1 copy.pdf"));
+        ASSERT_TRUE(QFile::copy(chapter, copy));
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(empty)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("upload.error")) == QStringLiteral("Not added: empty.pdf is empty."); }))
+            << textOf(QStringLiteral("upload.error")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return preparedFileNames().contains(QStringLiteral("Organic Chemistry ch1.pdf")); }))
+            << preparedFileNames().join(", ").toStdString();
+        checkStep("a good PDF added beside an empty one");
+        const QStringList listed = preparedFileNames();
+        chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("upload.error"))
+                   == QStringLiteral("Not added: Organic Chemistry ch1.pdf is already added, ch1 copy.pdf is already added.");
+        })) << textOf(QStringLiteral("upload.error")).toStdString();
+        settled();
+        EXPECT_EQ(preparedFileNames(), listed) << "nothing is listed twice";
+        checkStep("the same PDF and its copy named as added");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+    }
+
 };
 
 } // namespace
@@ -3367,6 +3414,16 @@ TEST_F(DemoDocumentsTour, RefusedPicksASearchFromBothFacesTheComposersAndThePlan
         {"a search from both faces", &DemoDocumentsTour::searchFromBothFaces},
         {"every composer without a click", &DemoDocumentsTour::typeIntoEveryComposerWithoutAClick},
         {"quit", &DemoDocumentsTour::quitWellUnderASecond},
+    });
+}
+
+// A pick of several files is judged file by file on the documents' upload screen.
+TEST_F(DemoDocumentsTour, AGoodPdfPickedWithAnEmptyOneIsAddedOnce)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"a good PDF beside an empty one", &DemoDocumentsTour::addAGoodPdfBesideAnEmptyOneAndNotTwice},
     });
 }
 
@@ -4477,4 +4534,159 @@ TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareUpToTheFlashcard
 TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareFromTheFlashcardsOn)
 {
     walkTakingDown(Way::followLink, flashcards, {}, subjectSheets() + windowSheets());
+}
+
+namespace {
+
+// What a hurried learner does: every click of the walk is a triple click, the second and third
+// clicks coming as fast as a double click's. Where the first took the control away or put another
+// in its place (the ratings in place of Show Answer, the next step's button, a sheet, another
+// screen), the clicks after it change nothing the learner can see: no screen, sheet, text or
+// control comes, goes or changes. A control that stays as it was takes them as its own clicks,
+// so those clicks are not made.
+template <class Tour>
+class DoubleClickTour : public Tour {
+protected:
+    // The widgets a click reached while it lives.
+    class PressesTaken : public QObject {
+    public:
+        PressesTaken() { qApp->installEventFilter(this); }
+        QStringList by;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched->isWidgetType() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+                if (const QString widget = describedWidget(static_cast<QWidget*>(watched)); !by.contains(widget))
+                    by << widget;
+            return QObject::eventFilter(watched, event);
+        }
+    };
+
+    // The named widgets every window shows, with what they show.
+    static QStringList screen()
+    {
+        QStringList shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                // A picture of what went, drawn away over its parent, is no control.
+                if (widget->objectName().isEmpty() || !widget->isVisible() || widget->objectName() == QLatin1String("motion.leaving"))
+                    continue;
+                QString line = describedWidget(widget);
+                if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    line += QLatin1String(button->isEnabled() ? " enabled" : " disabled") + QLatin1String(button->isChecked() ? " checked" : "");
+                if (auto* text = qobject_cast<ThemedText*>(widget))
+                    line += QStringLiteral(" \"") + text->text() + QLatin1Char('"');
+                shown << line;
+            }
+        }
+        return shown;
+    }
+
+    // The screen once the last click's answers have landed (what a learner's double click waits
+    // for between its clicks is the event loop's next turns; a few more make the check sure).
+    static QStringList settledScreen()
+    {
+        QStringList now = screen();
+        for (int look = 0; look < 40; ++look) {
+            Tour::settled(std::chrono::milliseconds(15));
+            QStringList again = screen();
+            if (again == now)
+                return now;
+            now = std::move(again);
+        }
+        return now;
+    }
+
+    static QString shows(const QWidget* widget)
+    {
+        if (auto* text = qobject_cast<const ThemedText*>(widget))
+            return text->text();
+        return widget->property("text").toString() + QLatin1Char('|') + widget->accessibleName();
+    }
+
+    void clickAt(QWidget* target, QWidget* widget, QPoint at) override
+    {
+        // The click may close the window it came to (a sheet of its own).
+        const QPointer<QWidget> window = target;
+        const QPointer<QWidget> aimed = widget;
+        const QString before = shows(widget);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        const QStringList first = settledScreen();
+        if (!window || !window->isVisible())
+            return;
+        QWidget* there = window->childAt(at);
+        if (aimed && aimed->isVisible() && (there == aimed || aimed->isAncestorOf(there)) && shows(aimed) == before)
+            return;
+        const QString name = aimed ? aimed->objectName() : QStringLiteral("a control gone");
+        for (const char* click : {"second", "third"}) {
+            if (!window || !window->isVisible())
+                return;
+            PressesTaken taken;
+            sorvel::testing::clickSoonAfter(window->windowHandle(), at);
+            const QStringList now = settledScreen();
+            // What a screen does on its own meanwhile (a file's preparation going on) is no click's.
+            if (taken.by.isEmpty())
+                continue;
+            QStringList came, went;
+            for (const QString& line : now)
+                if (!first.contains(line))
+                    came << line;
+            for (const QString& line : first)
+                if (!now.contains(line))
+                    went << line;
+            EXPECT_TRUE(came.isEmpty() && went.isEmpty())
+                << "the " << click << " click of a fast burst on " << name.toStdString() << " was taken by "
+                << taken.by.join(QStringLiteral(", ")).toStdString() << " and did something: came "
+                << came.join(QStringLiteral("; ")).toStdString() << "; went " << went.join(QStringLiteral("; ")).toStdString();
+            if (!came.isEmpty() || !went.isEmpty())
+                return;
+        }
+        ++bursts;
+    }
+
+    // The bursts whose first click replaced its control.
+    int bursts = 0;
+};
+
+class DemoTourDoubleClick : public DoubleClickTour<DemoTour> {
+public:
+    // The review by the mouse, each click a fast burst: Show Answer reveals the first card and
+    // rates nothing; Good rates it once, and the second card shows its front only.
+    void reviewByTheMouse()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.review_flashcards.")));
+        waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        checkStep("the reviewer");
+        click(QStringLiteral("flashcards.reviewer.showAnswer"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("smallest unit of life")); }));
+        EXPECT_EQ(textOf(QStringLiteral("flashcards.reviewer.counter")), "Card 1 / 2");
+        EXPECT_EQ(shown(QStringLiteral("flashcards.reviewer.ratingUndoToast")), nullptr) << "a rating the learner never chose";
+        checkStep("a revealed card");
+        click(QStringLiteral("flashcards.reviewer.rate.good"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
+        EXPECT_EQ(textOf(QStringLiteral("flashcards.reviewer.counter")), "Card 2 / 2");
+        EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.showAnswer")), nullptr) << "the second card shows its front";
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Loss of electrons")));
+        checkStep("the second card");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoTourDoubleClick, EveryClickOfTheWalkTakesOneClickOnly)
+{
+    walkEveryScreen();
+    EXPECT_GT(bursts, 100) << "the walk's clicks replaced hardly any control";
+}
+
+TEST_F(DemoTourDoubleClick, ShowAnswerAndARatingTakeOneClickEach)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoTourDoubleClick::enterTheDemo},
+        {"Biology 101", &DemoTourDoubleClick::openBiology},
+        {"the review by the mouse", &DemoTourDoubleClick::reviewByTheMouse},
+    });
 }

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/PaintedScreen.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -10,6 +11,10 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QApplication>
@@ -181,6 +186,40 @@ private:
 } // namespace
 
 QString describedWidget(const QWidget* widget) { return described(widget); }
+
+QStringList stockDialogsShown()
+{
+    QStringList stock;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* widget : std::as_const(widgets)) {
+            if (!widget->isVisible())
+                continue;
+            auto* field = qobject_cast<QDateEdit*>(widget);
+            if (qobject_cast<QMessageBox*>(widget) || qobject_cast<QInputDialog*>(widget)
+                || (qobject_cast<QCalendarWidget*>(widget) && !qobject_cast<SorvelCalendar*>(widget))
+                || (field && field->calendarPopup() && !qobject_cast<SorvelCalendar*>(field->calendarWidget())))
+                stock << described(widget);
+        }
+    }
+    return stock;
+}
+
+QStringList drawnOverTheirWindow()
+{
+    QStringList over;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->testAttribute(Qt::WA_AlwaysStackOnTop))
+                over << described(widget);
+    }
+    return over;
+}
 
 QImage paintedWindow(QWidget* window)
 {

@@ -45,6 +45,16 @@ QStringList seeThroughOverlays(QWidget* window);
 // main window under it: without a window frame they would read as text over the page.
 QStringList framelessOverPage(QWidget* window, QWidget* page);
 
+// The shown widgets of every visible window that its compositor lays over all the others, where
+// they are (a web view whose page is see-through): a sheet, a question or a menu drawn in the window
+// over them would lie under them instead.
+QStringList drawnOverTheirWindow();
+
+// The stock dialogs and calendars the learner meets on screen, where the app's own sheets and date
+// picker belong: a message box or input dialog, a calendar that is not the app's, a date field
+// whose pop-up is not.
+QStringList stockDialogsShown();
+
 // A control a learner sees (a button, a field): where it is in its window and what lies over it.
 struct ShownControl {
     QPointer<QWidget> widget;

@@ -258,6 +258,23 @@ TEST_F(PreferencesTest, AFileSavedWithAByteOrderMarkKeepsItsValues)
     EXPECT_FALSE(QFileInfo::exists(path() + ".corrupt"));
 }
 
+// A key or a value that begins with U+FEFF is text like any other: saved and read again, whether the
+// file was written by this release or an older one wrote the character as raw UTF-8.
+TEST_F(PreferencesTest, AKeyAndAValueOpeningWithAByteOrderMarkKeepIt)
+{
+    const QString mark(QChar(0xFEFF));
+    PreferencesFile(path()).set(mark + "key", PreferenceValue::string(mark + "value"));
+    EXPECT_EQ(PreferencesFile(path()).object(mark + "key"), PreferenceValue::string(mark + "value"));
+
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"\xEF\xBB\xBFold\":{\"string\":\"\xEF\xBB\xBFraw\"}}");
+    file.close();
+    const PreferencesFile older(path());
+    EXPECT_EQ(older.dictionaryRepresentation().keys(), QStringList({mark + "old"}));
+    EXPECT_EQ(older.object(mark + "old"), PreferenceValue::string(mark + "raw"));
+}
+
 TEST_F(PreferencesTest, EachUnreadableFileIsKeptAsideUnderANumberedName)
 {
     QDir().mkpath(dir.path() + "/config");

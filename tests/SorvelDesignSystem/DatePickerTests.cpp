@@ -1,11 +1,15 @@
 #include "DesignSystemTesting.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -37,6 +41,64 @@ TEST_F(DatePickerTest, EveryCalendarHidesWeekNumbersAndGreysTheDaysOutOfItsRange
     field.setCalendarPopup(true);
     EXPECT_EQ(field.calendarWidget()->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader)
         << "a date field's calendar is one of them";
+}
+
+// The app's date picker draws its days in the design system's look, in light and dark: the picked
+// day a filled accent circle, today ringed in the accent, the other days on the surface; a date
+// field shows it as its pop-up.
+TEST_F(DatePickerTest, TheAppsCalendarFillsThePickedDayAndRingsToday)
+{
+    SorvelCalendar::setToday(QDate(2026, 12, 15));
+    const auto restore = qScopeGuard([] { SorvelCalendar::setToday(QDate()); });
+    SorvelCalendar calendar;
+    calendar.setDateRange(QDate(2026, 12, 10), QDate(2027, 6, 30));
+    calendar.setSelectedDate(QDate(2026, 12, 20));
+    calendar.resize(320, 280);
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    auto* days = calendar.findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    const auto cellOf = [&](const QString& day) {
+        for (int row = 0; row < days->model()->rowCount(); ++row)
+            for (int column = 0; column < days->model()->columnCount(); ++column)
+                if (const QModelIndex index = days->model()->index(row, column); index.data().toString() == day)
+                    return days->visualRect(index);
+        return QRect();
+    };
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == Theme::ColorScheme::dark ? "dark" : "light");
+        setScheme(scheme);
+        const QImage shown = days->viewport()->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        // Inside the disc above the number, and on the ring at the disc's leftmost edge.
+        const auto above = [&](const QRect& cell) { return shown.pixelColor((cell.center() - QPoint(0, std::min(cell.width(), cell.height()) / 2 - 4)) * ratio); };
+        const QColor accent = Theme::Colors::accent().current();
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The pixel nearest the accent across the disc's leftmost edge.
+        const auto onTheRing = [&](const QRect& cell) {
+            const int side = std::min(cell.width(), cell.height()) - 4;
+            QColor nearest = shown.pixelColor((cell.center() - QPoint(side / 2 + 2, 0)) * ratio);
+            for (int x = -2; x <= 3; ++x)
+                if (const QColor at = shown.pixelColor((cell.center() - QPoint(side / 2 - x, 0)) * ratio); distance(at, accent) < distance(nearest, accent))
+                    nearest = at;
+            return nearest;
+        };
+        const QColor surface = Theme::Colors::surface().current();
+        const QRect picked = cellOf(QStringLiteral("20")), today = cellOf(QStringLiteral("15")), plain = cellOf(QStringLiteral("22"));
+        ASSERT_FALSE(picked.isEmpty() || today.isEmpty() || plain.isEmpty());
+        EXPECT_EQ(above(picked), accent) << "the picked day";
+        EXPECT_EQ(above(today), surface) << "today is not filled";
+        const QColor ring = onTheRing(today);
+        EXPECT_LT(distance(ring, accent), 60) << "today is ringed: " << ring.name().toStdString();
+        EXPECT_EQ(onTheRing(plain), surface) << "another day has no ring";
+    }
+
+    QDateEdit field;
+    SorvelCalendar::useIn(&field);
+    EXPECT_TRUE(field.calendarPopup());
+    EXPECT_NE(qobject_cast<SorvelCalendar*>(field.calendarWidget()), nullptr) << "a date field's pop-up is the app's";
 }
 
 TEST_F(DatePickerTest, TheKeyboardOpensADateFieldsCalendarAndPicksInIt)

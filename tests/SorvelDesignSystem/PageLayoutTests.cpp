@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/PressHold.h"
+#include "support/QuickClicks.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,68 @@ TEST(PageLayout, ADeepSizeChangeReachesThePageInTwoTurns)
         QCoreApplication::processEvents();
         EXPECT_EQ(page.probe->y(), height) << "after two turns, from 100 to " << height;
         EXPECT_EQ(page.area.widget()->height(), std::max(height + 40, page.area.viewport()->height()));
+    }
+}
+
+// One click does one thing: the second click of a double click is not taken by a control that
+// came in place of the one the first click took (or by that one changed), and a burst of clicks
+// acts once; the very control pressed again, unchanged, or a click later or elsewhere, is taken.
+TEST(PressHold, ASecondClickOnAControlThatCameInPlaceOfTheFirstIsNotTaken)
+{
+    PressHold::ensureInstalled();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    enum class Then { replaced, relabelled, hiddenAndShownAgain, unchanged };
+    struct Case {
+        const char* name;
+        Then then;
+        int clicks;
+        std::chrono::milliseconds apart;
+        QPoint moved;
+        int firstTaken;
+        int secondTaken;
+    };
+    const std::chrono::milliseconds soon(150), late(interval + 50);
+    const Case cases[] = {
+        {"replaced: a double click", Then::replaced, 2, soon, {}, 1, 0},
+        {"replaced: a triple click", Then::replaced, 3, soon, {}, 1, 0},
+        {"replaced: the second click after the interval", Then::replaced, 2, late, {}, 1, 1},
+        {"replaced: the second click elsewhere on it", Then::replaced, 2, soon, {30, 0}, 1, 1},
+        {"relabelled in place", Then::relabelled, 2, soon, {}, 1, 0},
+        {"hidden and shown again", Then::hiddenAndShownAgain, 2, soon, {}, 1, 0},
+        {"the same control, unchanged", Then::unchanged, 2, soon, {}, 2, 0},
+        {"the same control, a triple click", Then::unchanged, 3, soon, {}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 100);
+        auto* first = new QPushButton(QStringLiteral("Show Answer"), &window);
+        auto* second = new QPushButton(QStringLiteral("Hard"), &window);
+        for (QPushButton* button : {first, second})
+            button->setGeometry(20, 20, 260, 40);
+        second->hide();
+        int firstTaken = 0, secondTaken = 0;
+        QObject::connect(second, &QPushButton::clicked, [&] { ++secondTaken; });
+        QObject::connect(first, &QPushButton::clicked, [&] {
+            ++firstTaken;
+            if (c.then == Then::replaced) {
+                first->hide();
+                second->show();
+            } else if (c.then == Then::relabelled) {
+                first->setText(QStringLiteral("Next"));
+            } else if (c.then == Then::hiddenAndShownAgain) {
+                first->hide();
+                first->show();
+            }
+        });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPoint at(100, 40);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        for (int click = 1; click < c.clicks; ++click)
+            sorvel::testing::clickSoonAfter(window.windowHandle(), at + c.moved, c.apart);
+        EXPECT_EQ(firstTaken, c.firstTaken);
+        EXPECT_EQ(secondTaken, c.secondTaken);
     }
 }
 

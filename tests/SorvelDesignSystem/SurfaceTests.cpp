@@ -1,6 +1,9 @@
 #include "DesignSystemTesting.h"
+#include "support/QtFileDialogDriver.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -16,14 +19,20 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -40,21 +49,100 @@ using SurfaceTest = testing::DesignSystemTest;
 namespace C = Theme::Colors;
 using Theme::ColorScheme;
 
-// The app's questions and alerts carry no stock icon: only their words and answers.
-TEST_F(SurfaceTest, QuestionsAndAlertsShowNoStockIcon)
+// The app's questions and alerts are sheets of the window they are asked over, on the one sheet
+// road: a scrim over the whole window, the sheet inside it, no window of their own; each answer runs
+// its own callback once.
+TEST_F(SurfaceTest, QuestionsAndAlertsAreSheetsOfTheirWindowOverAScrim)
 {
     QWidget window;
-    window.resize(400, 300);
+    window.resize(600, 400);
     window.show();
-    QMessageBox* question = askToConfirm(&window, QStringLiteral("test.question"), QStringLiteral("Delete conversation?"),
-                                         QStringLiteral("Delete"), [] {});
-    QMessageBox* alert = showSorvelAlert(&window, QStringLiteral("test.alert"), QStringLiteral("Saved elsewhere."));
-    for (QMessageBox* box : {question, alert}) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-        EXPECT_TRUE(box->iconPixmap().isNull());
-        box->reject();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto windows = [] {
+        int shown = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            shown += top->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int before = windows();
+    int confirmed = 0, dismissed = 0, read = 0;
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "dismissed by Escape");
+        QPointer<SorvelSheetHost> question = askToConfirm(&window, QStringLiteral("test.question"), QStringLiteral("Delete conversation?"),
+                                                          QStringLiteral("Delete"), [&] { ++confirmed; }, [&] { ++dismissed; });
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->parentWidget(), &window);
+        EXPECT_EQ(question->geometry(), window.rect()) << "the scrim covers the whole window";
+        EXPECT_TRUE(window.rect().contains(question->sheetGeometry()));
+        EXPECT_EQ(windows(), before) << "a window of its own";
+        auto* title = window.findChild<ThemedText*>(QStringLiteral("test.question.title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("Delete conversation?"));
+        if (confirm)
+            QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("test.question.confirm")), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(question.isNull());
     }
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(dismissed, 1);
+
+    QPointer<SorvelSheetHost> alert = showSorvelAlert(&window, QStringLiteral("test.alert"), QStringLiteral("Saved elsewhere."), [&] { ++read; });
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->geometry(), window.rect());
+    EXPECT_EQ(window.findChild<ThemedText*>(QStringLiteral("test.alert.title"))->text(), QStringLiteral("Saved elsewhere."));
+    QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("test.alert.ok")), Qt::LeftButton);
+    EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
+    EXPECT_EQ(read, 1);
+}
+
+// Qt's own file dialog opens where the learner keeps files: the folder they last took one from,
+// else their documents or home, never the folder the program was started from; and wide enough for
+// the columns of its file list.
+TEST_F(SurfaceTest, AFileDialogOpensInTheLastFolderUsedElseHomeWithItsColumnsWhole)
+{
+    QTemporaryDir home, started, picked;
+    ASSERT_TRUE(home.isValid() && started.isValid() && picked.isValid());
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousFolder = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir::setCurrent(started.path());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        QDir::setCurrent(previousFolder);
+    });
+    QFile file(picked.filePath(QStringLiteral("cells.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QWidget window;
+    window.resize(1300, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto open = [&] {
+        auto* dialog = new QFileDialog(&window, QStringLiteral("Choose PDFs"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QList<QUrl> taken;
+        openFileDialog(dialog, [&taken](const QList<QUrl>& files) { taken = files; });
+        return dialog;
+    };
+    QFileDialog* first = open();
+    EXPECT_EQ(QDir(first->directory()).canonicalPath(), QDir(home.path()).canonicalPath()) << "not the program's folder";
+    auto* details = first->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(details && processEventsUntil([&] { return details->isVisible(); }));
+    int columns = 0;
+    for (int section = 0; section < details->header()->count(); ++section)
+        if (!details->header()->isSectionHidden(section))
+            columns += details->header()->sectionSize(section);
+    EXPECT_LE(columns, details->viewport()->width()) << "the columns are cut";
+    ASSERT_TRUE(testing::takeFilesInOpenDialog({file.fileName()}));
+
+    QFileDialog* second = open();
+    EXPECT_EQ(QDir(second->directory()).canonicalPath(), QDir(picked.path()).canonicalPath()) << "the last folder used";
+    second->reject();
 }
 
 TEST_F(SurfaceTest, GlassFallbacksFillByVariantAndSetting)
@@ -195,6 +283,29 @@ TEST_F(SurfaceTest, AMenuOpensInsideItsWindow)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(positionInsideWindow(&window, origin + c.wanted, menu), origin + c.placed);
     }
+}
+
+// A menu opened by a plain popup near the window's right and bottom edges comes on screen inside
+// the window all the same, as one opened by popupInsideWindow does (the dashboard's Today menu ran
+// past the window's edge).
+TEST_F(SurfaceTest, EveryMenuComesOnScreenInsideItsWindow)
+{
+    keepMenusInsideTheirWindows();
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto* button = new QPushButton(QStringLiteral("..."), &window);
+    button->setGeometry(560, 350, 36, 36);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(button);
+    for (const char* entry : {"Daily time across subjects\u2026", "Another entry", "A third one"})
+        menu.addAction(QString::fromUtf8(entry));
+    menu.popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(testing::processEventsUntil([&] { return inside.contains(menu.geometry()); }))
+        << menu.geometry().x() << "," << menu.geometry().y() << " " << menu.width() << "x" << menu.height();
+    menu.close();
 }
 
 TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)
@@ -586,6 +697,32 @@ TEST_F(SurfaceTest, ASheetThatGrowsStaysInsideTheWindowItIsOver)
 
 namespace sorvel {
 namespace {
+
+// A sheet in a window of its own dims the window under it while it is up, as the window's own
+// sheets do; the scrim goes with it.
+TEST_F(SurfaceTest, ASheetInAWindowOfItsOwnDimsTheWindowUnderItWhileUp)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto scrim = [&]() -> QWidget* {
+        for (auto* layer : window.findChildren<SorvelScrim*>())
+            if (layer->isVisible())
+                return layer;
+        return nullptr;
+    };
+    EXPECT_EQ(scrim(), nullptr);
+    QPointer<QDialog> sheet = makeSorvelSheet(&window, QStringLiteral("sheet"), QStringLiteral("Create quiz"), new QWidget);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_NE(scrim(), nullptr) << "the window stays bright under the sheet";
+    EXPECT_EQ(scrim()->geometry(), window.rect());
+    window.resize(1000, 700);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return scrim()->geometry() == window.rect(); }));
+    sheet->close();
+    EXPECT_EQ(scrim(), nullptr);
+}
 
 // The scrim under a sheet visibly dims the page in either appearance.
 TEST_F(SurfaceTest, TheScrimDimsThePageInBothAppearances)

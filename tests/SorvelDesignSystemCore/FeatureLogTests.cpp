@@ -1,14 +1,17 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 
+#include "SorvelData/Rest/HTTPError.h"
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,39 @@ TEST(FeatureLogTest, ErrorFieldsCarryTheStatusButNoBody)
 
     const FeatureLog::Fields plain = FeatureLog::errorFields(SorvelError::network());
     EXPECT_EQ(plain.keys(), QStringList{"error"});
+}
+
+// What a server said in its reply is as private as the reply body: an entry names the error's type
+// and status, and its words only when logging is verbose.
+TEST(FeatureLogTest, AServersOwnWordsAreLeftOutUnlessLoggingIsVerbose)
+{
+    const QString words = QStringLiteral("refused: my private note");
+    const auto tooMany = std::make_exception_ptr(HTTPError::fromResponse(429, QByteArray(R"({"message":"refused: my private note"})")));
+    const auto rejected = std::make_exception_ptr(ServerRejectionError(409, words));
+    const auto plain = std::make_exception_ptr(HTTPError::fromResponse(503, QByteArray(R"({"message":"refused: my private note"})")));
+    QStringList written;
+    FeatureLog::setSink([&](const QString&, const QString&, const QString& message) { written << message; });
+    const auto restore = qScopeGuard([] {
+        FeatureLog::setSink(nullptr);
+        Log::setVerbose(false);
+    });
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        Log::setVerbose(verbose);
+        written.clear();
+        for (const std::exception_ptr& error : {tooMany, rejected}) {
+            inspectError(error, [](const std::exception& e) { FeatureLog::warn("sync.failed", FeatureLog::errorFields(e)); });
+            FeatureLog::warn("sync.failed", {{"error", FeatureLog::errorText(error)},
+                                             {"userMessage", FeatureLog::aboutError(FeatureLog::userMessage(error), error)}});
+        }
+        ASSERT_EQ(written.size(), 4);
+        for (const QString& message : written)
+            EXPECT_EQ(message.contains(words), verbose) << message.toStdString();
+        EXPECT_TRUE(written[0].contains("httpStatus=429"));
+    }
+    Log::setVerbose(false);
+    // A reply without words of its own is described as before.
+    EXPECT_EQ(FeatureLog::errorText(plain), QStringLiteral("HTTP 503"));
 }
 
 class FeatureLogFileTest : public ::testing::Test {

@@ -250,6 +250,44 @@ TEST(Json, AByteOrderMarkAtTheStartIsDroppedAndNothingElse)
     }
 }
 
+// U+FEFF opening a key or a string is a character of it, by every reader and after writing: raw
+// UTF-8 as an older release wrote it, or escaped; a raw mark outside a string is still refused.
+TEST(Json, ACharacterU_FEFFOpeningAKeyOrAStringIsKept)
+{
+    const QString mark(QChar(0xFEFF));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QJsonValue> value;
+    };
+    const QJsonObject object{{mark + "k", mark + "v"}, {"a", QJsonArray{mark + mark + "x", "y" + mark}}};
+    const Case cases[] = {
+        {"raw", "{\"\xEF\xBB\xBFk\":\"\xEF\xBB\xBFv\",\"a\":[\"\xEF\xBB\xBF\xEF\xBB\xBFx\",\"y\xEF\xBB\xBF\"]}", object},
+        {"escaped", R"({"\ufeffk":"\ufeffv","a":["\uFEFF\ufeffx","y\ufeff"]})", object},
+        {"a fragment", "\"\xEF\xBB\xBF\"", QJsonValue(mark)},
+        {"after a backslash", "[\"\\\xEF\xBB\xBF\"]", std::nullopt},
+        {"between values", "[1,\xEF\xBB\xBF2]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(json::parse(c.bytes), c.value);
+        const std::optional<json::Tree> tree = json::Tree::parse(c.bytes);
+        if (tree)
+            EXPECT_EQ(tree->root().toJsonValue(), c.value);
+        std::optional<AnyCodable> any;
+        try {
+            any = AnyCodable::fromJsonBytes(c.bytes);
+        } catch (const DecodingError&) {
+        }
+        EXPECT_EQ(any, c.value ? std::optional(AnyCodable::fromJson(*c.value)) : std::nullopt);
+        if (c.value) {
+            const QByteArray written = json::toCompactJson(*c.value);
+            EXPECT_FALSE(written.contains("\xEF\xBB\xBF")) << written.constData();
+            EXPECT_EQ(QJsonDocument::fromJson("[" + written + "]").array().first(), *c.value);
+        }
+    }
+}
+
 TEST(Json, NonFiniteNumbersAreAnEncodingErrorNotNull)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -179,7 +179,7 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     auto* threads = qobject_cast<ChatThreadsView*>(view->top());
     ASSERT_NE(threads, nullptr);
     view->findChild<QAbstractButton*>("chat.threads.delete.t2")->click();
-    QDialog* confirmation = threads->deleteConfirmation();
+    SorvelSheetHost* confirmation = threads->deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
     confirmation->findChild<QAbstractButton*>("chat.threads.delete.cancel")->click();
     settle();

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
-#include <QMessageBox>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -596,7 +595,7 @@ TEST_F(SubjectChatFixture, TheHistoryOpensAndDeletesConversations)
     EXPECT_FALSE(history->findChild<SorvelButton*>(QStringLiteral("chat.history.c2"))->isChecked());
 
     history->findChild<SorvelButton*>(QStringLiteral("chat.history.delete.c1"))->click();
-    auto* confirm = qobject_cast<QMessageBox*>(history->deleteConfirmation());
+    SorvelSheetHost* confirm = history->deleteConfirmation();
     ASSERT_NE(confirm, nullptr);
     const QUuid before = screen.shown();
     confirm->findChild<QAbstractButton*>(QStringLiteral("chat.history.confirmDelete.confirm"))->click();

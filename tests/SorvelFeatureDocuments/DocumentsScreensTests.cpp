@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <atomic>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -36,9 +35,9 @@ using testing::click;
 using testing::shown;
 
 // The question on screen (answered ones linger until deleted).
-QMessageBox* openQuestion(const QWidget& root, const QString& name)
+QWidget* openQuestion(const QWidget& root, const QString& name)
 {
-    for (QMessageBox* box : root.findChildren<QMessageBox*>(name)) {
+    for (QWidget* box : root.window()->findChildren<QWidget*>(name)) {
         if (box->isVisible())
             return box;
     }
@@ -263,21 +262,21 @@ TEST_F(StudyGuidesScreenTest, ADeleteConfirmedAfterTheGuideChangedDeletesNothing
     auto view = screen();
     ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "studyGuides.delete.g1") != nullptr; }));
     click(shown(*view, "studyGuides.delete.g1"));
-    QMessageBox* confirmation = openQuestion(*view, "studyGuides.deleteConfirmation");
+    QWidget* confirmation = openQuestion(*view, "studyGuides.deleteConfirmation");
     ASSERT_NE(confirmation, nullptr);
-    EXPECT_EQ(confirmation->text(), "Delete this study guide? This can't be undone.");
+    EXPECT_EQ(confirmation->findChild<ThemedText*>("studyGuides.deleteConfirmation.title")->text(), "Delete this study guide? This can't be undone.");
     bool reloaded = false;
     view->model()->load([&] { reloaded = true; });
     ASSERT_TRUE(testing::processEventsUntil([&] { return reloaded; }));
-    click(confirmation->findChild<QPushButton*>("studyGuides.deleteConfirmation.confirm"));
+    click(confirmation->findChild<QAbstractButton*>("studyGuides.deleteConfirmation.confirm"));
     EXPECT_FALSE(view->guideToDelete());
     // Cancel clears the guide too; the next confirmed delete goes out.
     click(shown(*view, "studyGuides.delete.g2"));
     ASSERT_TRUE(view->guideToDelete());
-    click(openQuestion(*view, "studyGuides.deleteConfirmation")->findChild<QPushButton*>("studyGuides.deleteConfirmation.cancel"));
+    click(openQuestion(*view, "studyGuides.deleteConfirmation")->findChild<QAbstractButton*>("studyGuides.deleteConfirmation.cancel"));
     EXPECT_FALSE(view->guideToDelete());
     click(shown(*view, "studyGuides.delete.g2"));
-    click(openQuestion(*view, "studyGuides.deleteConfirmation")->findChild<QPushButton*>("studyGuides.deleteConfirmation.confirm"));
+    click(openQuestion(*view, "studyGuides.deleteConfirmation")->findChild<QAbstractButton*>("studyGuides.deleteConfirmation.confirm"));
     ASSERT_TRUE(testing::processEventsUntil([&] { return deleted && shown(*view, "studyGuides.row.g2") == nullptr; }));
 }
 

@@ -200,6 +200,31 @@ TEST_F(CardEngineTest, AnAppearanceChangeSwapsClassesAndMotionReloads)
     EXPECT_EQ(view->shownText().trimmed(), QStringLiteral("Krebs–Zyklus: ATP ≠ ADP"));
 }
 
+// The page is drawn on the colour of the surface holding it, in light and dark, and opaque: a
+// see-through web view would be composited over every widget of its window, a sheet or question
+// over the card included.
+TEST_F(CardEngineTest, ThePageLiesOpaqueOnItsSurfaceSoWhatLiesOverItDrawsOverIt)
+{
+    show("<p>Mitochondria</p>");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        ThemeEnvironment::shared().setSystemColorScheme(scheme);
+        QStringList overEverything;
+        for (QWidget* part : view->findChildren<QWidget*>())
+            if (part->testAttribute(Qt::WA_AlwaysStackOnTop) || part->testAttribute(Qt::WA_TranslucentBackground))
+                overEverything << QString::fromLatin1(part->metaObject()->className());
+        EXPECT_EQ(overEverything, QStringList{}) << "parts of the page composited over the window";
+        const QColor surface = Theme::Colors::surface().current();
+        const QPoint empty(view->width() - 10, view->height() - 10);
+        EXPECT_TRUE(processEventsUntil([&] { return view->grab().toImage().pixelColor(empty) == surface; }))
+            << view->grab().toImage().pixelColor(empty).name().toStdString() << " for " << surface.name().toStdString();
+        // The next page, loaded in this appearance (the answer of a card revealed), lies on it too.
+        show(scheme == ColorScheme::dark ? "<p>Answer in the dark</p>" : "<p>Answer in the light</p>");
+        EXPECT_TRUE(processEventsUntil([&] { return view->grab().toImage().pixelColor(empty) == surface; }))
+            << "the next page: " << view->grab().toImage().pixelColor(empty).name().toStdString() << " for " << surface.name().toStdString();
+    }
+}
+
 TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
 {
     LoopbackServer server;

@@ -10,7 +10,6 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QTest>
 
 using namespace sorvel;
@@ -64,7 +63,7 @@ TEST_F(FlashcardListLiveTest, ShareCreateRefreshRevokeAndARefusal)
 
     server.reply(200, "{}");
     QTest::mouseClick(button("flashcards.share.delete"), Qt::LeftButton);
-    auto* confirm = sheet.findChild<QMessageBox*>("flashcards.share.revokeConfirm");
+    auto* confirm = sheet.window()->findChild<QWidget*>("flashcards.share.revokeConfirm");
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm->findChild<QAbstractButton*>("flashcards.share.revokeConfirm.delete"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return closed == 1; }));

@@ -27,7 +27,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -164,9 +163,9 @@ TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
     QMenu* actions = screen.openRowActions("a");
     ASSERT_NE(actions, nullptr);
     action(actions, "flashcards.browse.delete")->trigger();
-    auto* confirm = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+    auto* confirm = screen.view->window()->findChild<QWidget*>("flashcards.list.deleteConfirm");
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), QStringLiteral("Delete card?"));
+    EXPECT_EQ(confirm->findChild<ThemedText*>("flashcards.list.deleteConfirm.title")->text(), QStringLiteral("Delete card?"));
     EXPECT_EQ(screen.view->pendingDeleteIds(), QList<QString>{"a"});
     QTest::mouseClick(confirm->findChild<QAbstractButton*>("flashcards.list.deleteConfirm.cancel"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return screen.view->pendingDeleteIds().isEmpty(); }));
@@ -180,10 +179,16 @@ TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
     EXPECT_EQ(action(more, "flashcards.browse.move"), nullptr) << "no tracker, no move";
     action(more, "flashcards.browse.delete")->trigger();
     ASSERT_TRUE(processEventsUntil([&] {
-        auto* each = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
-        return each && each->text() == QStringLiteral("Delete 3 cards?");
+        for (ThemedText* each : screen.view->window()->findChildren<ThemedText*>("flashcards.list.deleteConfirm.title"))
+            if (each->isVisible() && each->text() == QStringLiteral("Delete 3 cards?"))
+                return true;
+        return false;
     }));
-    auto* plural = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+    QWidget* plural = nullptr;
+    for (QWidget* each : screen.view->window()->findChildren<QWidget*>("flashcards.list.deleteConfirm"))
+        if (each->isVisible())
+            plural = each;
+    ASSERT_NE(plural, nullptr);
     QTest::mouseClick(plural->findChild<QAbstractButton*>("flashcards.list.deleteConfirm.delete"), Qt::LeftButton);
     EXPECT_EQ(screen.view->selectedIds(), QSet<QString>());
     EXPECT_EQ(screen.view->viewModel()->deletingIds().size(), 3);
@@ -240,7 +245,7 @@ TEST(FlashcardListView, TheShareSheetFollowsTheModel)
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://x.test/d/s")});
 
     QTest::mouseClick(button("flashcards.share.delete"), Qt::LeftButton);
-    auto* confirm = sheet.findChild<QMessageBox*>("flashcards.share.revokeConfirm");
+    auto* confirm = sheet.window()->findChild<QWidget*>("flashcards.share.revokeConfirm");
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm->findChild<QAbstractButton*>("flashcards.share.revokeConfirm.delete"), Qt::LeftButton);
     ASSERT_TRUE(repository->revokes.waitForCount(1));
@@ -360,7 +365,7 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     ASSERT_NE(menu, nullptr) << "a context menu over a row offers its actions";
     action(menu, "flashcards.browse.delete")->trigger();
     EXPECT_EQ(screen.view->pendingDeleteIds(), QList<QString>{"b"}) << "the actions are the row's under the pointer";
-    delete screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+    SorvelSheetHost::containing(screen.view->window()->findChild<QWidget*>("flashcards.list.deleteConfirm"))->dismiss();
 
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
     ASSERT_NE(list, nullptr);

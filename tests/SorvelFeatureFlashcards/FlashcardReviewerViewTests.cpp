@@ -281,6 +281,62 @@ TEST(FlashcardReviewerViewTest, TheSpinnerOfAPageBeingMadeLiesOverTheCard)
     EXPECT_LT(spinner->height(), 64);
 }
 
+// After a rating the card shows nothing until the next card's own page is in it (the answer just
+// rated never stands under "Card 2 / 2"), and the card keeps its height as the ratings with their
+// intervals take the place of Show Answer.
+TEST(FlashcardReviewerViewTest, TheNextCardShowsOnceItsPageIsInAndTheCardKeepsItsHeight)
+{
+    auto motion = std::make_shared<ManualClock>();
+    ThemeEnvironment::shared().setClock(motion);
+    const auto restore = qScopeGuard([] { ThemeEnvironment::shared().setClock(nullptr); });
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))), card("two", scheduled("two", 2, noon.addSecs(-60)))};
+    const FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
+    FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
+    view.resize(480, 720);
+    view.show();
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(startsReviewing(view));
+    QWidget* face = view.findChild<QWidget*>("flashcards.reviewer.cardFace");
+    auto* page = view.findChild<CardHTMLView*>("flashcards.reviewer.card");
+    auto* counter = view.findChild<ThemedText*>("flashcards.reviewer.counter");
+    ASSERT_TRUE(face && page && counter);
+    const auto laidOut = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !page->isLoadingPage() && laidOut(); }));
+    const int height = face->height();
+
+    view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        return model.showingAnswer() && !model.isHydrating() && !model.intervalPreviews().isEmpty() && !page->isLoadingPage() && laidOut();
+    }));
+    EXPECT_EQ(face->height(), height) << "the ratings took room from the card";
+
+    view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
+    QStringList shownOverTheOldPage;
+    const bool next = pumpUntil([&] {
+        motion->advance(std::chrono::milliseconds(50));
+        MotionTimeline::tickAll();
+        auto* effect = qobject_cast<MotionEffect*>(face->graphicsEffect());
+        const double drawn = effect ? effect->opacity() : 1;
+        const bool nextPageIn = page->shownText().contains(QStringLiteral("Q two"));
+        if (counter->text() == QStringLiteral("Card 2 / 2") && !nextPageIn && drawn > 0)
+            shownOverTheOldPage << QStringLiteral("%1 over \"%2\"").arg(drawn).arg(page->shownText().simplified());
+        return nextPageIn && !page->isLoadingPage() && !model.isHydrating();
+    });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(shownOverTheOldPage, QStringList{}) << "the card drawn while it still shows the page rated";
+    EXPECT_TRUE(pumpUntil([&] {
+        motion->advance(std::chrono::milliseconds(50));
+        MotionTimeline::tickAll();
+        return !face->graphicsEffect();
+    })) << "the next card comes in";
+    EXPECT_EQ(face->height(), height);
+}
+
 TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
 {
     auto clock = std::make_shared<ManualClock>(noon);

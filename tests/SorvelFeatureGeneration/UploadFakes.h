@@ -190,6 +190,10 @@ struct UploadModelKit {
                                 : suffix == QLatin1String("apkg") ? QByteArray("PK\x03\x04", 4)
                                                                   : QByteArray();
         bytes.replace(0, std::min<qsizetype>(head.size(), size), head.left(size));
+        // Files of other names hold other bytes: a byte copy of a listed file is not added again.
+        const QByteArray mark = name.toUtf8();
+        if (size > head.size() + mark.size())
+            bytes.replace(head.size(), mark.size(), mark);
         file.write(bytes);
         return QUrl::fromLocalFile(path);
     }

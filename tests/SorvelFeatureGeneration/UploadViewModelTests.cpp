@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -286,6 +287,43 @@ TEST_F(UploadModelTest, AFailedCopyStopsTheBatchButSavesWhatWasStaged)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->files.size(), 1) << "the earlier file is saved, so a restart keeps it";
     EXPECT_FALSE(model->isUploading());
+}
+
+// Each picked file is judged on its own: a bad one is named and the good ones are added beside it;
+// a file already listed, by path or as a byte copy under another name, is named and not listed again.
+TEST_F(UploadModelTest, EachPickedFileIsJudgedOnItsOwnAndAFileAlreadyAddedIsNamed)
+{
+    // The server names a file by the SHA-256 of its bytes.
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _)).WillByDefault(Invoke([](const QString&, const QString& path, const auto&) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return UploadedPdf{.fileHash = QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()),
+                           .fileName = QFileInfo(path).fileName()};
+    }));
+    model = kit.make();
+    const QUrl chapter = kit.pick("Organic Chemistry ch1.pdf");
+    const QUrl empty = kit.pick("empty.pdf", 0);
+    const QUrl copy = QUrl::fromLocalFile(kit.folder.filePath("picked/ch1 copy.pdf"));
+    ASSERT_TRUE(QFile::copy(chapter.toLocalFile(), copy.toLocalFile()));
+    const QUrl other = kit.pick("Organic Chemistry ch2.pdf");
+    model->addFiles({chapter, empty, copy, chapter}, UploadSourceKind::pdf);
+    EXPECT_EQ(model->errorMessage(), "Not added: empty.pdf is empty, ch1 copy.pdf is already added, "
+                                     "Organic Chemistry ch1.pdf is already added.");
+    ASSERT_TRUE(settles(1));
+    ASSERT_EQ(model->items().size(), 1);
+    EXPECT_EQ(model->items()[0].fileName(), "Organic Chemistry ch1.pdf");
+    EXPECT_EQ(model->items()[0].state, State::succeeded);
+    EXPECT_EQ(model->errorMessage(), "Not added: empty.pdf is empty, ch1 copy.pdf is already added, "
+                                     "Organic Chemistry ch1.pdf is already added.")
+        << "the run that sent the good one leaves the names of the refused";
+
+    // Later, beside the listed one: the copy again is named, the new chapter is added.
+    model->addFiles({copy, other}, UploadSourceKind::pdf);
+    EXPECT_EQ(model->errorMessage(), "Not added: ch1 copy.pdf is already added.");
+    ASSERT_TRUE(settles(2));
+    ASSERT_EQ(model->items().size(), 2);
+    EXPECT_EQ(model->items()[1].fileName(), "Organic Chemistry ch2.pdf");
+    EXPECT_EQ(model->errorMessage(), "Not added: ch1 copy.pdf is already added.");
 }
 
 // ---- monitoring ----

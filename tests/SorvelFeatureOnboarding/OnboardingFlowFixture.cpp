@@ -107,7 +107,8 @@ QString OnboardingFlowTest::makePdf(const QString& name, qint64 bytes) const
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write("%PDF-1.4\n");
+        // Files of other names hold other bytes: a byte copy of a picked file is not added again.
+        file.write("%PDF-1.4\n%" + name.toUtf8() + "\n");
         file.resize(bytes);
     }
     return path;

@@ -112,4 +112,41 @@ TEST_F(OnboardingFlowTest, ASubmissionTheServerAcceptsAfterTheScreenWentStillCle
     EXPECT_TRUE(completions.isEmpty());
 }
 
+// A second screen opens over the same stored draft (sign-out and sign-in as the same learner) while
+// the first one's submission is still out: once the server accepts, the cleared draft stays cleared
+// whatever the second screen saves, so the next start does not submit it again.
+TEST_F(OnboardingFlowTest, ASecondScreenDoesNotWriteBackADraftAReleasedSubmissionCleared)
+{
+    LoopbackServer server;
+    Gate reply;
+    std::atomic<bool> arrived = false;
+    server.handleRegex("PUT", ".*/account/onboarding", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        arrived = true;
+        reply.wait();
+        response.setContent(R"({"version":2,"completed":true})", "application/json");
+    });
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = server.baseUrl();
+    RestService rest(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                     QStringLiteral("test-1.0"), clock);
+    rest.random = random;
+    dependencies.onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{rest}, rest);
+    drafts->stored = readyToSubmitDraft();
+    auto first = makeModel();
+    first->submit();
+    ASSERT_TRUE(processEventsUntil([&] { return arrived.load(); }));
+    first.reset();
+    const auto second = makeModel();
+    ASSERT_TRUE(second->draft().trackGoalText());
+    reply.open();
+    ASSERT_TRUE(processEventsUntil([&] { return drafts->clears == 1; }, std::chrono::seconds(20)));
+
+    second->setReminderHour(9);
+    second->goBack();
+    second->saveDraft();
+    EXPECT_EQ(drafts->stored, std::nullopt);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
 } // namespace

@@ -65,6 +65,16 @@ TEST_F(OnboardingImport, EmptyPicksAndPicksThatAreNoPdfInsideAreRefusedByName)
                                                "blank.pdf: this file is empty. Choose a PDF with pages."}));
     EXPECT_EQ(partition.accepted, QStringList{good});
     EXPECT_EQ(OnboardingMaterialFiles::refusalOf(empty), "blank.pdf: this file is empty. Choose a PDF with pages.");
+
+    // The same file twice, or a byte copy of it under another name, enters the batch once.
+    const QString copy = folder.filePath(QStringLiteral("picked/Cells copy.pdf"));
+    ASSERT_TRUE(QFile::copy(good, copy));
+    const QString other = makePdf(QStringLiteral("Tissues.pdf"));
+    const auto twice = Model::partitionPdfsBySize({good, copy, empty, good, other});
+    EXPECT_EQ(twice.messages, (QStringList{"Cells copy.pdf: this file is already added.",
+                                           "blank.pdf: this file is empty. Choose a PDF with pages.",
+                                           "Cells.pdf: this file is already added."}));
+    EXPECT_EQ(twice.accepted, (QStringList{good, other}));
     EXPECT_EQ(OnboardingMaterialFiles::refusalOf(good), std::nullopt);
 }
 

@@ -209,6 +209,37 @@ TEST_F(OnboardingTransfer, AFileTheServerAcceptsAfterTheScreenWentIsRecordedInTh
     EXPECT_EQ(next->draft().materialBatch()[1].fileHash, QStringLiteral("hash-b.pdf"));
 }
 
+// A second screen opens over the same stored draft while the first one's upload is still out: the
+// hash the released upload records stays in the stored draft over the second screen's older copy,
+// which takes it too, so the file is not sent again.
+TEST_F(OnboardingTransfer, AHashAReleasedUploadRecordedOutlivesASecondScreensOlderCopy)
+{
+    Gate gate;
+    uploads->onUpload = [&](const QString& path, const std::optional<QString>&, const UploadProgressHandler&) {
+        gate.pass();
+        return UploadedPdf{.fileHash = QStringLiteral("hash-") + QFileInfo(path).fileName(), .fileName = QFileInfo(path).fileName()};
+    };
+    OnboardingDraft draft;
+    draft.setFirstUploadedSetId(QStringLiteral("set-1"));
+    draft.setMaterialBatch({stagedFile(QStringLiteral("a.pdf"))});
+    drafts->stored = draft;
+    auto first = makeModel();
+    first->transferMaterials();
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1; }));
+    first.reset();
+    const auto second = makeModel();
+    ASSERT_EQ(second->draft().materialBatch()[0].fileHash, std::nullopt);
+    gate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return drafts->stored && drafts->stored->materialBatch()[0].fileHash; }));
+
+    second->saveDraft();
+    ASSERT_TRUE(drafts->stored);
+    EXPECT_EQ(drafts->stored->materialBatch()[0].fileHash, QStringLiteral("hash-a.pdf"));
+    EXPECT_EQ(second->draft().materialBatch()[0].fileHash, QStringLiteral("hash-a.pdf"));
+    finish(second->transferMaterials());
+    EXPECT_EQ(uploads->log.calls().size(), 1);
+}
+
 // The learner closes onboarding while the first subject is being made: the subject the server made
 // is kept in the stored draft, so the next start sends the files to it instead of making another.
 TEST_F(OnboardingTransfer, ASubjectMadeAfterTheScreenWentIsKeptInTheDraft)

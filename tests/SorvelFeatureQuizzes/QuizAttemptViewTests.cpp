@@ -154,7 +154,7 @@ TEST(QuizAttemptLooks, OutcomesAndOptionStatesHaveTheirColours)
          "minus.circle", "minus.circle"},
         {State::correct, light(Colors::success().opacity(0.72)), light(Colors::success().opacity(0.12)),
          "checkmark.circle.fill", "checkmark.circle.fill"},
-        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::accentTint()), "circle.dashed",
+        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::success().opacity(0.12)), "circle.dashed",
          "circle.dashed"},
         {State::wrong, light(Colors::destructive().opacity(0.68)), light(Colors::destructive().opacity(0.10)),
          "xmark.circle.fill", "xmark.circle.fill"},
@@ -166,6 +166,11 @@ TEST(QuizAttemptLooks, OutcomesAndOptionStatesHaveTheirColours)
         EXPECT_EQ(Looks::optionMarker(c.state, false), QString::fromLatin1(c.single));
         EXPECT_EQ(Looks::optionMarker(c.state, true), QString::fromLatin1(c.multiple));
     }
+    // The right answer not picked reads as right, in the colours of a right one picked, told from it
+    // by its dashed ring; never in the accent of a pick.
+    EXPECT_EQ(light(Looks::optionMarkerColor(State::missed)), light(Looks::optionMarkerColor(State::correct)));
+    EXPECT_EQ(light(Looks::optionBorder(State::missed)), light(Looks::optionBorder(State::correct)));
+    EXPECT_NE(light(Looks::optionMarkerColor(State::missed)), light(Colors::accent()));
     const std::pair<qint64, const ThemeColor&> timers[] = {
         {60, Colors::textPrimary()}, {59, Colors::warning()}, {10, Colors::warning()}, {9, Colors::destructive()},
         {0, Colors::destructive()}};

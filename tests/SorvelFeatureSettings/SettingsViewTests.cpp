@@ -1,4 +1,5 @@
 #include "SettingsFakes.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -256,10 +256,10 @@ TEST_F(SettingsViewTest, DeletionAsksFirstKeepsTheWordOnFailureAndSignsOutOnSucc
     auto* security = find<SettingsSecuritySection>(view.get(), "settings.security.content");
     const auto answer = [&](const QString& button) {
         click(view.get(), "settings.deleteAccount");
-        QMessageBox* dialog = security->deleteConfirmation();
+        SorvelSheetHost* dialog = security->deleteConfirmation();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->text(), "Delete account?");
-        auto* choice = dialog->findChild<QPushButton*>(button);
+        EXPECT_EQ(dialog->findChild<ThemedText*>("settings.deleteDialog.title")->text(), "Delete account?");
+        auto* choice = dialog->findChild<QAbstractButton*>(button);
         ASSERT_NE(choice, nullptr);
         QTest::mouseClick(choice, Qt::LeftButton);
         ASSERT_TRUE(processEventsUntil([&] { return !security->deleteConfirmation(); }));
@@ -291,7 +291,7 @@ TEST_F(SettingsViewTest, AnAccountDeletedAfterTheScreenClosedStillSignsOut)
     log->hold("deleteAccount");
     click(view.get(), "settings.deleteAccount");
     ASSERT_NE(security->deleteConfirmation(), nullptr);
-    QTest::mouseClick(security->deleteConfirmation()->findChild<QPushButton*>("settings.deleteForever"), Qt::LeftButton);
+    QTest::mouseClick(security->deleteConfirmation()->findChild<QAbstractButton*>("settings.deleteForever"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("deleteAccount"); }));
     view.reset();
     log->release("deleteAccount");

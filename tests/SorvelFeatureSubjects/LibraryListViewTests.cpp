@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
@@ -85,6 +84,15 @@ protected:
         found->trigger();
         menu->close();
         processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    // The question of that name on a sheet of the view's window, while it is up.
+    QWidget* shownQuestion(const QString& name) const
+    {
+        for (QWidget* each : view->window()->findChildren<QWidget*>(name))
+            if (each->isVisible())
+                return each;
+        return nullptr;
     }
 
     QLineEdit* field(const QString& name) const
@@ -177,9 +185,9 @@ TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
 
     // A delete asks first.
     choose("folder:sci", "delete");
-    QMessageBox* ask = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteFolder")) != nullptr; }));
-    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteFolder.confirm"), Qt::LeftButton);
+    QWidget* ask = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = shownQuestion("library.deleteFolder")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QAbstractButton*>("library.deleteFolder.confirm"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return library->count("deleteFolder") == 1; }));
     QWidget* notice = view->findChild<QWidget*>("library.notice");
     ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); })) << "a delete is shown";
@@ -208,15 +216,15 @@ TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
     EXPECT_EQ(subjects->calls().filter("rename"), QStringList{"rename h World history"});
 
     choose("subject:h", "delete");
-    QMessageBox* ask = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteSubject")) != nullptr; }));
-    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteSubject.cancel"), Qt::LeftButton);
+    QWidget* ask = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = shownQuestion("library.deleteSubject")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QAbstractButton*>("library.deleteSubject.cancel"), Qt::LeftButton);
     processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_EQ(subjects->count("delete"), 0);
     subjects->fail("delete", offline());
     choose("subject:h", "delete");
-    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteSubject")) != nullptr; }));
-    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteSubject.confirm"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = shownQuestion("library.deleteSubject")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QAbstractButton*>("library.deleteSubject.confirm"), Qt::LeftButton);
     auto* error = view->findChild<ThemedText*>("library.error");
     ASSERT_TRUE(processEventsUntil([&] { return error->isVisible(); }));
     EXPECT_EQ(error->text(), FeatureLog::userMessage(SorvelError::network()));

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -202,10 +201,10 @@ TEST_F(NewSubjectSheetTest, ANoticeHandsTheSubjectOverOnOkOnly)
     pickExamDate();
     QTest::mouseClick(find<SorvelButton>("newSubject.create"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return sheet->noticeAlert() != nullptr; }));
-    QMessageBox* alert = sheet->noticeAlert();
-    EXPECT_EQ(alert->text(), NewSubjectViewModel::basisFailedNotice());
+    SorvelSheetHost* alert = sheet->noticeAlert();
+    EXPECT_EQ(alert->findChild<ThemedText*>("newSubject.notice.title")->text(), NewSubjectViewModel::basisFailedNotice());
     EXPECT_TRUE(created.isEmpty()) << "waits for OK";
-    auto* ok = alert->findChild<QPushButton*>("newSubject.notice.ok");
+    auto* ok = alert->findChild<QAbstractButton*>("newSubject.notice.ok");
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return sheet->noticeAlert() == nullptr; }));

@@ -236,7 +236,7 @@ void AppEnvironment::startOnboardingStatus(const std::shared_ptr<SessionScope>& 
                 throw;
             } catch (...) {
                 Log::error(QStringLiteral("onboarding.status.fetch.failed"),
-                           {{QStringLiteral("error"), errorDescription(std::current_exception())}});
+                           {{QStringLiteral("error"), FeatureLog::errorText(std::current_exception())}});
                 throw;
             }
         },

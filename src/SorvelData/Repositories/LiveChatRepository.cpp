@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/ChatImageAssetsAPI.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -64,7 +65,7 @@ QList<QString> LiveChatRepository::subjectThreads(const QString& setId) const
     const auto stored = userDefaults.data(subjectThreadsKey(setId));
     if (!stored)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*stored);
+    const QJsonDocument document = json::parseDocument(*stored);
     if (!document.isArray())
         return {};
     QList<QString> ids;

@@ -119,8 +119,9 @@ HTTPError HTTPError::withServerSentence(QString fallback, qint64 status, std::op
 {
     const std::optional<QJsonObject> object = parseObject(body);
     const std::optional<QString> sentence = firstSentence(object, keys);
-    return HTTPError(sentence ? text::prefixGraphemes(*sentence, 200) : std::move(fallback), status, std::move(body),
-                     object);
+    HTTPError error(sentence ? text::prefixGraphemes(*sentence, 200) : std::move(fallback), status, std::move(body), object);
+    error.messageIsServers_ = sentence.has_value();
+    return error;
 }
 
 std::optional<QString> HTTPError::extractBodyMessage(const std::optional<QByteArray>& body, const QStringList& keys)

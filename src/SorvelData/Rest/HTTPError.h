@@ -48,7 +48,8 @@ class HTTPError : public Error,
                   public HTTPErrorMetadata,
                   public HTTPExchangeFailure,
                   public QuizAttemptConflictProviding,
-                  public QuizAttemptRestartLimitProviding {
+                  public QuizAttemptRestartLimitProviding,
+                  public ServerWordingProviding {
 public:
     using Metadata = HTTPErrorMetadata;
 
@@ -90,6 +91,7 @@ public:
     std::optional<qint64> httpStatusCode() const override { return statusCode; }
     std::optional<QByteArray> httpResponseBody() const override { return body; }
     std::optional<QuizAttemptConflict> quizAttemptConflict() const override { return attemptConflict; }
+    bool isDescribedInServerWords() const override { return messageIsServers_; }
 
 private:
     // `object` is the body parsed once by the caller; nothing when there is no body or it is not
@@ -99,6 +101,8 @@ private:
 
     // The body's sentence under "message", then "error".
     std::optional<QString> serverSentence_;
+    // The message is a sentence of the body (withServerSentence).
+    bool messageIsServers_ = false;
 };
 
 } // namespace sorvel

@@ -135,10 +135,12 @@ UploadPartAction UploadPartDecisions::partAction(const DurableUploadPartOutcome&
                                                                         bool signedURL, RandomSource& random)
 {
     const auto messageOr = [&](const char* text) { return outcome.message.value_or(uploadsText(text)); };
-    const auto retryOrBlock = [&] {
+    // Retries of one part end at the ninth failure in a row, whatever the server said to wait:
+    // a server that keeps refusing would otherwise leave the upload shown as sending for ever.
+    const auto retryOrBlock = [&](std::optional<double> wait = std::nullopt) {
         if (retryCount > 7)
             return UploadPartAction::blockedBy({messageOr("This upload could not finish. Try again."), DurableUploadRepair::retry});
-        return UploadPartAction::retryAfter(backoffSeconds(retryCount, random));
+        return UploadPartAction::retryAfter(wait.value_or(backoffSeconds(retryCount, random)));
     };
     if (outcome.urlErrorCode)
         return *outcome.urlErrorCode == -999 ? UploadPartAction::of(Kind::cancelled) : retryOrBlock();
@@ -154,8 +156,8 @@ UploadPartAction UploadPartDecisions::partAction(const DurableUploadPartOutcome&
         // "Retry-After: 0" asked again at once would loop without end) takes the back-off.
         const std::optional<double> after = outcome.retryAfterSeconds;
         if (after && std::isfinite(*after) && *after >= UploadPartDecisions::shortestRetryAfterSeconds)
-            return UploadPartAction::retryAfter(std::min(*after, UploadPartDecisions::longestRetryAfterSeconds));
-        return UploadPartAction::retryAfter(backoffSeconds(retryCount, random));
+            return retryOrBlock(std::min(*after, UploadPartDecisions::longestRetryAfterSeconds));
+        return retryOrBlock();
     }
     const bool expiredToken = status == 400 && outcome.message && outcome.message->contains(QLatin1String("<Code>ExpiredToken</Code>"));
     const auto reconcileOrBlock = [&] {

@@ -8,8 +8,9 @@ class QFileDialog;
 
 namespace sorvel {
 
-// Shows `dialog` window-modally and, once the learner accepts it, answers the files taken, on the
-// GUI thread; a cancelled dialog, or one accepted with nothing taken, answers nothing. The dialog
+// Shows `dialog` window-modally, in the folder the learner last took files from (else their
+// documents, else their home) and at a size that shows its columns whole, and, once the learner
+// accepts it, answers the files taken, on the GUI thread; a cancelled dialog, or one accepted with nothing taken, answers nothing. The dialog
 // deletes itself when it closes. The choice is read from the dialog after it was accepted because
 // Qt's own dialog and the platform's ones report it through different signals (Qt's own never emits
 // urlsSelected), while every one of them answers selectedUrls().

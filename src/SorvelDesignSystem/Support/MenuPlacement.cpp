@@ -1,6 +1,9 @@
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -25,6 +28,42 @@ void popupInsideWindow(QMenu* menu, const QWidget* anchor, QPoint wanted)
 {
     menu->ensurePolished();
     menu->popup(positionInsideWindow(anchor, wanted, menu->sizeHint()));
+}
+
+namespace {
+
+// On the application: a menu coming on screen is moved inside the window it belongs to.
+class MenusInsideWindows : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow()) {
+                const QWidget* owner = menu->parentWidget();
+                while (owner && qobject_cast<const QMenu*>(owner->window()))
+                    owner = owner->window()->parentWidget();
+                if (owner) {
+                    const QPoint inside = positionInsideWindow(owner, menu->pos(), menu->size());
+                    if (inside != menu->pos())
+                        menu->move(inside);
+                }
+            }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void keepMenusInsideTheirWindows()
+{
+    static QPointer<MenusInsideWindows> watch;
+    if (watch || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    watch = new MenusInsideWindows(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
 }
 
 } // namespace sorvel

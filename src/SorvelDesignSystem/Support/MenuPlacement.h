@@ -15,4 +15,9 @@ void popupInsideWindow(QMenu* menu, const QWidget* anchor, QPoint wanted);
 // Where `popupInsideWindow` puts a menu of `size` (for the tests and for menus shown otherwise).
 QPoint positionInsideWindow(const QWidget* anchor, QPoint wanted, QSize size);
 
+// From now on every menu that comes on screen, however it was opened, is moved as
+// `popupInsideWindow` places it, inside the window of the widget it belongs to (a submenu: the
+// window its first menu belongs to). Themed widgets install it as they are made.
+void keepMenusInsideTheirWindows();
+
 } // namespace sorvel

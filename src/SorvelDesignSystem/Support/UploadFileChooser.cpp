@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace sorvel {
 
@@ -20,7 +19,6 @@ public:
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setNameFilter(deck ? QCoreApplication::translate("Upload", "Anki decks (*.apkg)")
                                    : QCoreApplication::translate("Upload", "PDF files (*.pdf)"));
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         openFileDialog(dialog, std::move(chosen));
     }
 };

@@ -18,4 +18,9 @@ class SorvelSheetHost;
 SorvelSheetHost* presentConfirmationSheet(QWidget* anchor, const SorvelConfirmation& question,
                                           std::function<void()> confirmed, std::function<void()> dismissed = {});
 
+// A notice on a sheet of the window: its title as plain text and one "OK" ("<objectName>.ok"), the
+// keyboard's default; `dismissed` runs once it went.
+SorvelSheetHost* presentAlertSheet(QWidget* anchor, const QString& objectName, const QString& title,
+                                   std::function<void()> dismissed = {});
+
 } // namespace sorvel

@@ -1,11 +1,13 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelConfirmationSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -74,6 +76,44 @@ private:
     bool pending_ = false;
 };
 
+// While the sheet is up, the window it is over lies dimmed under a scrim, as under every sheet of
+// the window itself.
+class DimsItsWindow : public QObject {
+public:
+    explicit DimsItsWindow(QDialog* sheet) : QObject(sheet), sheet_(sheet) { sheet->installEventFilter(this); }
+    ~DimsItsWindow() override { delete scrim_.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == sheet_ && event->type() == QEvent::Show)
+            dim();
+        else if (watched == sheet_ && event->type() == QEvent::Hide)
+            delete scrim_.data();
+        else if (watched == over_ && event->type() == QEvent::Resize && scrim_)
+            scrim_->setGeometry(over_->rect());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void dim()
+    {
+        over_ = sheet_->parentWidget() ? sheet_->parentWidget()->window() : nullptr;
+        if (!over_ || scrim_)
+            return;
+        over_->installEventFilter(this);
+        scrim_ = new SorvelScrim(over_);
+        scrim_->setObjectName(QStringLiteral("sorvel.sheetScrim"));
+        scrim_->setGeometry(over_->rect());
+        scrim_->show();
+        scrim_->raise();
+    }
+
+    QDialog* sheet_;
+    QPointer<QWidget> over_;
+    QPointer<SorvelScrim> scrim_;
+};
+
 } // namespace
 
 QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QString& title, QWidget* content)
@@ -89,11 +129,12 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
     if (content)
         layout->addWidget(content);
     new KeptInsideWindow(sheet);
+    new DimsItsWindow(sheet);
     return sheet;
 }
 
-QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
-                          std::function<void()> confirmed, std::function<void()> dismissed)
+SorvelSheetHost* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
+                              std::function<void()> confirmed, std::function<void()> dismissed)
 {
     return askToConfirm(parent,
                         SorvelConfirmation{.objectName = objectName,
@@ -103,47 +144,27 @@ QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QStr
                         std::move(confirmed), std::move(dismissed));
 }
 
-QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
-                          std::function<void()> dismissed)
+SorvelSheetHost* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title, std::function<void()> dismissed)
 {
-    // No stock icon: the question's words and its destructive answer say what is at stake.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, question.title, question.title, QMessageBox::NoButton, parent);
-    box->setObjectName(question.objectName);
-    box->setTextFormat(Qt::PlainText);
-    if (!question.message.isEmpty())
-        box->setInformativeText(question.message);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* confirm = box->addButton(question.action, QMessageBox::DestructiveRole);
-    confirm->setObjectName(question.objectName + QStringLiteral(".confirm"));
-    QPushButton* cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
-    cancel->setObjectName(question.objectName + QStringLiteral(".cancel"));
-    // One of the two runs once it is answered; not when it goes with its window (the owner is going too).
-    QObject::connect(box, &QDialog::finished, box,
-                     [box, confirm, confirmed = std::move(confirmed), dismissed = std::move(dismissed)] {
-                         const auto& answer = box->clickedButton() == confirm ? confirmed : dismissed;
-                         if (answer)
-                             answer();
-                     });
-    box->open();
-    return box;
-}
-
-QMessageBox* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title, std::function<void()> dismissed)
-{
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent);
-    box->setObjectName(objectName);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* ok = box->addButton(QCoreApplication::translate("Sheets", "OK"), QMessageBox::RejectRole);
-    ok->setObjectName(objectName + QStringLiteral(".ok"));
-    QObject::connect(box, &QDialog::finished, box, [dismissed = std::move(dismissed)] {
-        if (dismissed)
+    const QPointer<QWidget> asker = parent;
+    return presentAlertSheet(parent, objectName, title, [asker, dismissed = std::move(dismissed)] {
+        if (asker && dismissed)
             dismissed();
     });
-    box->open();
-    return box;
+}
+
+SorvelSheetHost* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
+                              std::function<void()> dismissed)
+{
+    // Neither answer runs for an asker that has gone meanwhile.
+    const QPointer<QWidget> asker = parent;
+    const auto whileAsked = [asker](std::function<void()> answer) {
+        return [asker, answer = std::move(answer)] {
+            if (asker && answer)
+                answer();
+        };
+    };
+    return presentConfirmationSheet(parent, question, whileAsked(std::move(confirmed)), whileAsked(std::move(dismissed)));
 }
 
 } // namespace sorvel

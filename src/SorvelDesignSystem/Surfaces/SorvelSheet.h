@@ -4,36 +4,41 @@
 #include <functional>
 
 class QDialog;
-class QMessageBox;
 class QWidget;
 
 namespace sorvel {
 
+class SorvelSheetHost;
+
 // A sheet over `parent`'s window: a window-modal dialog that deletes itself once closed, holding
-// `content` edge to edge (when given). The caller opens it with open() and hears finished().
+// `content` edge to edge (when given), the window under it dimmed by a scrim while it is up. The caller opens it with open() and hears finished().
 QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QString& title, QWidget* content = nullptr);
 
-// A window-modal question over `parent`'s window, its title always shown, with one destructive
-// answer and "Cancel" ("<objectName>.confirm", "<objectName>.cancel"). It is open when returned and
-// deletes itself once closed: `confirmed` runs for the destructive answer, `dismissed` for any other
-// answer (Cancel, Escape); neither runs when it goes with its window.
-QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
-                          std::function<void()> confirmed, std::function<void()> dismissed = {});
+// A question on a sheet over `parent`'s window (the one sheet road, with its scrim), its title
+// always shown, with one destructive answer and "Cancel" ("<objectName>.confirm",
+// "<objectName>.cancel"). It is up when returned and goes once answered: `confirmed` runs for the
+// destructive answer, `dismissed` for any other answer (Cancel, Escape); neither once `parent` went.
+SorvelSheetHost* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
+                              std::function<void()> confirmed, std::function<void()> dismissed = {});
 
-// The same question with a message under the title and a cancel answer of the caller's words.
+// The same question with a message under the title and a cancel answer of the caller's words; its
+// answers may carry names of their own.
 struct SorvelConfirmation {
     QString objectName;
     QString title;
-    QString message;
+    QString message = {};
     QString action;
     QString cancel;
+    QString confirmName = {}; // "<objectName>.confirm" when empty
+    QString cancelName = {};  // "<objectName>.cancel" when empty
 };
-QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
-                          std::function<void()> dismissed = {});
+SorvelSheetHost* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
+                              std::function<void()> dismissed = {});
 
-// A window-modal alert whose title is `title` as given (plain text) and whose one button is "OK"
-// ("<objectName>.ok"); `dismissed` runs once it closed by any way but its window going.
-QMessageBox* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title,
-                             std::function<void()> dismissed = {});
+// An alert on a sheet over `parent`'s window whose title is `title` as given (plain text) and whose
+// one button is "OK" ("<objectName>.ok"), its content named `objectName`; `dismissed` runs once it
+// went (OK, Escape), unless `parent` went first.
+SorvelSheetHost* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title,
+                                 std::function<void()> dismissed = {});
 
 } // namespace sorvel

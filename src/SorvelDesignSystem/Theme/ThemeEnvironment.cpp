@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelDesignSystem/Support/PressHold.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
@@ -119,6 +120,7 @@ void onThemeChange(QWidget* context, std::function<void()> apply)
 {
     ensureLayoutsSettleTogether();
     PressHold::ensureInstalled();
+    keepMenusInsideTheirWindows();
     apply();
     QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
         apply();

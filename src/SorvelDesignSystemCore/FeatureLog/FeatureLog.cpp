@@ -6,6 +6,7 @@
 #include "SorvelDomain/Core/UploadProcessingRefusal.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/SecretRedaction.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -184,12 +185,43 @@ void FeatureLog::write(const QString& level, const QString& event, const Fields&
 FeatureLog::Fields FeatureLog::errorFields(const std::exception& error)
 {
     Fields fields;
-    fields.insert(QStringLiteral("error"), typeName(error) + QStringLiteral(": ") + descriptionOf(error));
+    fields.insert(QStringLiteral("error"), typeName(error) + QStringLiteral(": ") + errorText(error));
     if (const auto* status = dynamic_cast<const HTTPStatusProviding*>(&error)) {
         if (const std::optional<qint64> code = status->httpStatusCode())
             fields.insert(QStringLiteral("httpStatus"), QString::number(*code));
     }
     return fields;
+}
+
+namespace {
+
+bool inServerWords(const std::exception& error)
+{
+    const auto* wording = dynamic_cast<const ServerWordingProviding*>(&error);
+    return wording && wording->isDescribedInServerWords() && !Log::isVerbose();
+}
+
+const QString privateText = QStringLiteral("<private>");
+
+} // namespace
+
+QString FeatureLog::errorText(const std::exception& error)
+{
+    return inServerWords(error) ? privateText : descriptionOf(error);
+}
+
+QString FeatureLog::errorText(const std::exception_ptr& error)
+{
+    QString text = QStringLiteral("unknown error");
+    inspectError(error, [&](const std::exception& failure) { text = errorText(failure); });
+    return text;
+}
+
+QString FeatureLog::aboutError(const QString& text, const std::exception_ptr& error)
+{
+    bool hidden = false;
+    inspectError(error, [&](const std::exception& failure) { hidden = inServerWords(failure); });
+    return hidden ? privateText : text;
 }
 
 bool FeatureLog::isHTTPError(const std::exception& error)

@@ -31,9 +31,15 @@ public:
     // "event" alone, or "event a=1 b=2" with the fields in key order, after redaction.
     static QString message(const QString& event, const Fields& fields);
 
-    // The standard fields of a failed call: "error" (the error's type and description) and
+    // The standard fields of a failed call: "error" (the error's type and `errorText`) and
     // "httpStatus" when the error carries one. The reply body is left out: it may hold personal data.
     static Fields errorFields(const std::exception& error);
+    // An error's description for a field: "<private>" when it may be a server's own words (they
+    // are private like the reply body they came in), unless logging is verbose.
+    static QString errorText(const std::exception& error);
+    static QString errorText(const std::exception_ptr& error);
+    // `text` said of `error` (its user message, say), private on the same terms as `errorText`.
+    static QString aboutError(const QString& text, const std::exception_ptr& error);
 
     // The sentence a learner sees for any failure.
     static QString userMessage(const std::exception& error);

@@ -17,6 +17,14 @@ namespace sorvel {
 class HTTPExchangeFailure : public HTTPResponseProviding {
 };
 
+// An error whose description may be a server's own words, read from its reply: private like the
+// reply body itself, so a log leaves it out unless logging is verbose.
+class ServerWordingProviding {
+public:
+    virtual ~ServerWordingProviding() = default;
+    virtual bool isDescribedInServerWords() const = 0;
+};
+
 // An error of the hosted authentication service's client, with that service's numeric code
 // (17004 wrong password, 17020 network failure, ...).
 class AuthenticationErrorProviding {

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +17,7 @@ bool isUploadProcessingRefusal(const std::exception& error)
     const std::optional<QByteArray> body = response->httpResponseBody();
     if (!body)
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(*body);
+    const QJsonDocument document = json::parseDocument(*body);
     return document.isObject() && document.object().value(QLatin1String("code")) == QLatin1String("upload_processing");
 }
 

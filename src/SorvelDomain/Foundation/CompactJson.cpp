@@ -107,8 +107,9 @@ void appendString(QByteArray& out, QStringView text)
             *target++ = char(0x80 | (c >> 12 & 0x3f));
             *target++ = char(0x80 | (c >> 6 & 0x3f));
             *target++ = char(0x80 | (c & 0x3f));
-        } else if (QChar::isSurrogate(unit)) {
-            // A surrogate without its partner has no UTF-8 form; JSON can still name the unit.
+        } else if (QChar::isSurrogate(unit) || unit == 0xFEFF) {
+            // A surrogate without its partner has no UTF-8 form; JSON can still name the unit. A
+            // byte order mark is named too: Qt's parser drops one that opens a string as raw UTF-8.
             target = escapedUnit(target, unit);
         } else {
             *target++ = char(0xe0 | unit >> 12);

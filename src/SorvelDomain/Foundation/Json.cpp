@@ -66,6 +66,45 @@ QByteArray toCompactJson(const QJsonValue& value)
     return out;
 }
 
+namespace {
+
+// Qt's parser reads a string through the UTF-8 decoder, which takes a byte order mark opening the
+// text for a marker and drops it; as an escape it is a character like any other. Only marks inside
+// strings are rewritten, and not one after a backslash, so what Qt refuses it still refuses.
+QByteArray markInStringsEscaped(const QByteArray& utf8)
+{
+    static constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    if (!utf8.contains(mark))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size() + 16);
+    qsizetype copied = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inString = false;
+        } else if (QByteArrayView(utf8).sliced(i).startsWith(mark)) {
+            out.append(utf8.constData() + copied, i - copied).append("\\ufeff");
+            i += mark.size() - 1;
+            copied = i + 1;
+        }
+    }
+    out.append(utf8.constData() + copied, utf8.size() - copied);
+    return out;
+}
+
+} // namespace
+
+QJsonDocument parseDocument(const QByteArray& utf8, QJsonParseError* error)
+{
+    return QJsonDocument::fromJson(markInStringsEscaped(utf8), error);
+}
+
 std::optional<QJsonValue> parse(const QByteArray& bytes)
 {
     // A state file saved by an editor may begin with a byte order mark; the text after it is read
@@ -78,13 +117,13 @@ std::optional<QJsonValue> parse(const QByteArray& bytes)
         ++first;
     if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {
         QJsonParseError direct{};
-        const QJsonDocument document = QJsonDocument::fromJson(utf8, &direct);
+        const QJsonDocument document = parseDocument(utf8, &direct);
         if (direct.error != QJsonParseError::NoError)
             return std::nullopt;
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + utf8 + QByteArray("]"), &error);
+    const QJsonDocument document = parseDocument(QByteArray("[") + utf8 + QByteArray("]"), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     const QJsonArray wrapped = document.array();

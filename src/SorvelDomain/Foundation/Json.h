@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
@@ -87,7 +88,12 @@ std::optional<qint64> wholeNumber(const QJsonValue& value);
 QByteArray toCompactJson(const QJsonValue& value);
 
 // Parses any JSON text, fragments included. Nothing when the text is not exactly one JSON value.
+// A byte order mark that opens a string is kept (Qt's parser alone drops it).
 std::optional<QJsonValue> parse(const QByteArray& utf8);
+
+// Qt's document parser over `utf8`, except that a byte order mark inside a string is kept: every
+// road from JSON bytes to Qt's document goes through here.
+QJsonDocument parseDocument(const QByteArray& utf8, QJsonParseError* error = nullptr);
 
 // As parse, throwing DecodingError(dataCorrupted) with the parser's message.
 QJsonValue parseOrThrow(const QByteArray& utf8);

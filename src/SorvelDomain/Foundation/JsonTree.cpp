@@ -1,5 +1,7 @@
 #include "SorvelDomain/Foundation/JsonTree.h"
 
+#include "SorvelDomain/Foundation/Json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -377,9 +379,6 @@ private:
         bool escaped = false;
         if (p_ != end_ && *p_ != '"') {
             escaped = true;
-            // A text opening with a byte order mark is read differently by Qt in places.
-            if (end_ - start >= 3 && start[0] == 0xef && start[1] == 0xbb && start[2] == 0xbf)
-                return false;
             while (p_ != end_ && *p_ != '"') {
                 if (*p_ == '\\') {
                     if (!escape())
@@ -685,7 +684,7 @@ QJsonValue Node::toJsonValue() const
     case Type::string: return toString();
     case Type::array:
     case Type::object: {
-        const QJsonDocument document = QJsonDocument::fromJson(tree_->bytes_.mid(e.begin, e.end - e.begin));
+        const QJsonDocument document = json::parseDocument(tree_->bytes_.mid(e.begin, e.end - e.begin));
         return e.type == Type::array ? QJsonValue(document.array()) : QJsonValue(document.object());
     }
     }

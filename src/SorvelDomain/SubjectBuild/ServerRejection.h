@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Foundation/Error.h"
 
@@ -13,7 +14,7 @@ namespace sorvel {
 
 // The server refused a request and told the learner why. Its description is the server's sentence,
 // unchanged; it offers no failure reason or recovery suggestion of its own.
-class ServerRejectionError : public Error, public HTTPStatusProviding {
+class ServerRejectionError : public Error, public HTTPStatusProviding, public ServerWordingProviding {
 public:
     ServerRejectionError(qint64 statusCode, QString message);
 
@@ -23,6 +24,7 @@ public:
     void setMessage(QString message);
 
     std::optional<qint64> httpStatusCode() const override { return statusCode_; }
+    bool isDescribedInServerWords() const override { return true; }
 
     // The rejection a refused reply stands for: a status of 400 or more and a JSON object body
     // whose "message" is text that is not blank (it is trimmed). Nothing otherwise, and the caller

@@ -11,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -95,7 +94,7 @@ QList<ChatThread> SubjectChatHistory::visibleThreads() const { return visibleThr
 void SubjectChatHistory::askToDelete(const ChatThread& thread)
 {
     if (confirmation_)
-        confirmation_->close();
+        confirmation_->dismiss();
     // The deletion outlives the sheet: a success reaches the screen even after the sheet closed.
     confirmation_ = askToConfirm(this, QStringLiteral("chat.history.confirmDelete"), chatTr("Delete conversation?"),
                                  chatTr("Delete"), [model = QPointer(model_), onDeleted = inputs_.onDeleted, id = thread.id] {
@@ -105,6 +104,7 @@ void SubjectChatHistory::askToDelete(const ChatThread& thread)
                                                  onDeleted(id);
                                          });
                                  });
+    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 void SubjectChatHistory::render()

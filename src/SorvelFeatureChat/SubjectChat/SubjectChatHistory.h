@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Chat/ChatSendRecords.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 
 #include <QDialog>
@@ -36,7 +37,7 @@ public:
 
     void setDismiss(std::function<void()> dismiss) { inputs_.onDismiss = std::move(dismiss); }
     ChatThreadsViewModel* viewModel() const { return model_; }
-    QDialog* deleteConfirmation() const { return confirmation_; }
+    SorvelSheetHost* deleteConfirmation() const { return confirmation_; }
     QList<ChatThread> visibleThreads() const;
     void askToDelete(const ChatThread& thread);
 
@@ -53,7 +54,7 @@ private:
     Inputs inputs_;
     ChatThreadsViewModel* model_;
     QVBoxLayout* rows_;
-    QPointer<QDialog> confirmation_;
+    QPointer<SorvelSheetHost> confirmation_;
 };
 
 } // namespace sorvel

@@ -105,31 +105,17 @@ void ChatThreadsView::openConversation(const std::optional<QString>& conversatio
 
 void ChatThreadsView::askToDelete(const ChatThread& thread)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    column->addWidget(chatText(chatTr("Delete conversation?"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new SorvelButton(chatTr("Cancel"), SorvelSecondaryButtonStyle{});
-    cancel->setObjectName(QStringLiteral("chat.threads.delete.cancel"));
-    cancel->setRole(SorvelButton::Role::cancel);
-    auto* remove = new SorvelButton(chatTr("Delete"), SorvelDestructiveButtonStyle{});
-    remove->setObjectName(QStringLiteral("chat.threads.delete.confirm"));
-    remove->setRole(SorvelButton::Role::destructive);
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
-    column->addLayout(buttons);
     if (confirmation_)
-        confirmation_->close();
-    confirmation_ = makeSorvelSheet(this, QStringLiteral("chat.threads.confirmDelete"), chatTr("Delete conversation?"), content);
-    connect(cancel, &QAbstractButton::clicked, confirmation_, &QDialog::reject);
-    connect(remove, &QAbstractButton::clicked, confirmation_, [this, id = thread.id] {
-        confirmation_->accept();
-        model_->deleteThread(id);
-    });
-    confirmation_->open();
+        confirmation_->dismiss();
+    confirmation_ = askToConfirm(this,
+                                 SorvelConfirmation{.objectName = QStringLiteral("chat.threads.confirmDelete"),
+                                                    .title = chatTr("Delete conversation?"),
+                                                    .action = chatTr("Delete"),
+                                                    .cancel = chatTr("Cancel"),
+                                                    .confirmName = QStringLiteral("chat.threads.delete.confirm"),
+                                                    .cancelName = QStringLiteral("chat.threads.delete.cancel")},
+                                 [this, id = thread.id] { model_->deleteThread(id); });
+    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 void ChatThreadsView::render()

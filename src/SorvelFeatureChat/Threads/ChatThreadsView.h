@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
@@ -36,7 +37,7 @@ public:
     static ChatNavigationStack* inNavigationStack(Inputs inputs, QWidget* parent = nullptr);
 
     ChatThreadsViewModel* viewModel() const { return model_; }
-    QDialog* deleteConfirmation() const { return confirmation_; }
+    SorvelSheetHost* deleteConfirmation() const { return confirmation_; }
     // A chat screen for one conversation, or a new one without an id.
     void openConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title);
     void askToDelete(const ChatThread& thread);
@@ -51,7 +52,7 @@ private:
     Inputs inputs_;
     ChatThreadsViewModel* model_;
     QVBoxLayout* rows_;
-    QPointer<QDialog> confirmation_;
+    QPointer<SorvelSheetHost> confirmation_;
 };
 
 } // namespace sorvel

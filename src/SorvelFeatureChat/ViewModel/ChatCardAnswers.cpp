@@ -27,13 +27,6 @@ bool carriesFileChoice(const ChatMessage& message)
     return message.ui && message.ui->kind() == QLatin1String("file_choice");
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    QString text = QStringLiteral("unknown error");
-    inspectError(error, [&](const std::exception& e) { text = QString::fromUtf8(e.what()); });
-    return text;
-}
-
 std::exception_ptr missingPreview()
 {
     return std::make_exception_ptr(
@@ -403,7 +396,7 @@ void ChatCardAnswers::storeAssessmentPayload(const CardStore& store, const QStri
     try {
         store.repository->updateMessageUi(store.setId, store.threadId, messageId, payload);
     } catch (...) {
-        logPayloadFailure(messageId, describe(std::current_exception()));
+        logPayloadFailure(messageId, FeatureLog::errorText(std::current_exception()));
     }
 }
 

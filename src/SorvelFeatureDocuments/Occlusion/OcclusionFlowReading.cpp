@@ -21,7 +21,7 @@ FeatureLog::Fields fieldsOf(const std::exception_ptr& error)
     FeatureLog::Fields fields;
     inspectError(error, [&](const std::exception& failure) { fields = FeatureLog::errorFields(failure); });
     if (fields.isEmpty())
-        fields.insert(QStringLiteral("error"), errorDescription(error));
+        fields.insert(QStringLiteral("error"), FeatureLog::errorText(error));
     return fields;
 }
 

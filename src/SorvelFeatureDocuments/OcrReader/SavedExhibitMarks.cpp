@@ -33,7 +33,7 @@ void SavedExhibitMarks::load(const QString& setId, const QString& failureEvent, 
                 done();
         },
         [this, setId, failureEvent, done](std::exception_ptr error) {
-            FeatureLog::warn(failureEvent, {{QStringLiteral("setId"), setId}, {QStringLiteral("error"), errorDescription(error)}});
+            FeatureLog::warn(failureEvent, {{QStringLiteral("setId"), setId}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
             loading_ = false;
             if (done)
                 done();

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelStorage/AtomicFileWriter.h"
 #include "SorvelStorage/ContentDigest.h"
@@ -29,7 +30,7 @@ std::optional<Meta> readMeta(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = json::parseDocument(file.readAll());
     if (!document.isObject() || !document.object().value(QLatin1String("savedAt")).isDouble())
         return std::nullopt;
     Meta meta{.fingerprint = std::nullopt, .json = document.object()};

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -233,7 +232,7 @@ void StudyGuidesListView::askDelete(const SetDocumentListItem& guide)
 {
     guideToDelete_ = guide;
     if (confirmation_)
-        confirmation_->close();
+        confirmation_->dismiss();
     confirmation_ = askToConfirm(
         this, QStringLiteral("studyGuides.deleteConfirmation"), guidesTr("Delete this study guide? This can't be undone."),
         guidesTr("Delete"),
@@ -245,6 +244,7 @@ void StudyGuidesListView::askDelete(const SetDocumentListItem& guide)
                 inputs_.model->deleteAtOffsets({int(position)});
         },
         [this] { guideToDelete_.reset(); });
+    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 
 #include <QPointer>
@@ -54,7 +55,7 @@ private:
     QWidget* content_ = nullptr;
     std::optional<SetDocumentListItem> guideToDelete_;
     // The delete question while it is open.
-    QPointer<QWidget> confirmation_;
+    QPointer<SorvelSheetHost> confirmation_;
     qsizetype shownGuideCount_ = -1;
 };
 

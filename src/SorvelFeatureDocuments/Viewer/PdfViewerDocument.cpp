@@ -77,7 +77,7 @@ void PdfViewerDocument::loadDocument(std::function<void()> done)
                 if (hadLocalCopy) {
                     // The copy stays on screen; a failed refresh is not the learner's concern.
                     FeatureLog::warn(QStringLiteral("pdf-viewer.remote-refresh.failed"),
-                                     {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), errorDescription(error)}});
+                                     {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
                 } else {
                     m.errorMessage_ = FeatureLog::userMessage(error);
                     m.notify();
@@ -185,7 +185,7 @@ void PdfViewerDocument::outlineFlow(const Self& self, const QString& fileHash)
                 return;
             }
             FeatureLog::warn(QStringLiteral("pdf-viewer.outline.failed"),
-                             {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), errorDescription(error)}});
+                             {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
         });
     }
 }

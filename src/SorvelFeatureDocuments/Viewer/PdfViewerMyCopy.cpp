@@ -86,7 +86,7 @@ void PdfViewerMyCopy::bundleFlow(const Self& self)
         onModel(self, [&](PdfViewerMyCopy& m) {
             if (m.ocrBundle_)
                 FeatureLog::warn(QStringLiteral("ocr-viewer.signed-url-refresh.failed"),
-                                 {{QStringLiteral("fileHash"), *setup.fileHash}, {QStringLiteral("error"), errorDescription(error)}});
+                                 {{QStringLiteral("fileHash"), *setup.fileHash}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
             else
                 m.ocrErrorMessage_ = FeatureLog::userMessage(error);
         });

@@ -15,7 +15,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -162,24 +163,21 @@ void FlashcardDeckShareSheet::confirmRevoke()
 {
     if (revokeConfirm_)
         return;
-    revokeConfirm_ = new QMessageBox(this);
-    revokeConfirm_->setObjectName(QStringLiteral("flashcards.share.revokeConfirm"));
-    revokeConfirm_->setAttribute(Qt::WA_DeleteOnClose);
-    revokeConfirm_->setText(flashcardsText("Delete this share link?"));
-    revokeConfirm_->setInformativeText(flashcardsText("People with this link will lose access."));
-    QPushButton* remove = revokeConfirm_->addButton(flashcardsText("Delete link"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("flashcards.share.revokeConfirm.delete"));
-    QPushButton* cancel = revokeConfirm_->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("flashcards.share.revokeConfirm.cancel"));
     const QPointer<FlashcardDeckShareSheet> self(this);
-    connect(remove, &QPushButton::clicked, this, [this, self] {
-        viewModel_->revokeShare([self](bool revoked) {
-            if (self && revoked && self->close_)
-                self->close_();
-        });
-    });
-    connect(revokeConfirm_, &QObject::destroyed, this, [this] { revokeConfirm_ = nullptr; });
-    revokeConfirm_->open();
+    revokeConfirm_ = askToConfirm(this,
+                                  SorvelConfirmation{.objectName = QStringLiteral("flashcards.share.revokeConfirm"),
+                                                     .title = flashcardsText("Delete this share link?"),
+                                                     .message = flashcardsText("People with this link will lose access."),
+                                                     .action = flashcardsText("Delete link"),
+                                                     .cancel = flashcardsText("Cancel"),
+                                                     .confirmName = QStringLiteral("flashcards.share.revokeConfirm.delete")},
+                                  [this, self] {
+                                      viewModel_->revokeShare([self](bool revoked) {
+                                          if (self && revoked && self->close_)
+                                              self->close_();
+                                      });
+                                  });
+    connect(revokeConfirm_, &SorvelSheetHost::dismissed, this, [this] { revokeConfirm_ = nullptr; });
 }
 
 } // namespace sorvel

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QClipboard;
-class QMessageBox;
 class QUrl;
 class QVBoxLayout;
 
 namespace sorvel {
+
+class SorvelSheetHost;
 
 class FlashcardListViewModel;
 class ThemedText;
@@ -34,7 +36,7 @@ private:
     FlashcardListViewModel* viewModel_;
     std::function<void()> close_;
     QVBoxLayout* body_ = nullptr;
-    QMessageBox* revokeConfirm_ = nullptr;
+    QPointer<SorvelSheetHost> revokeConfirm_;
     QString state_;
 };
 

@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -48,7 +49,7 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
     auto* caption = new ThemedText(flashcardsText("Cards come back on"), flashcardsFont(TextStyle::subheadline, Weight::regular),
                                    Theme::Colors::textSecondary(), this);
     layout->addWidget(caption);
-    calendar_ = new QCalendarWidget(this);
+    calendar_ = new SorvelCalendar(this);
     calendar_->setObjectName(QStringLiteral("flashcards.buryDate.calendar"));
     calendar_->setAccessibleName(flashcardsText("Cards come back on"));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

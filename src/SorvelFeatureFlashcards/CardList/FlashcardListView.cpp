@@ -33,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -800,40 +799,30 @@ void FlashcardListView::askDelete(const QList<QString>& ids)
     if (ids.isEmpty())
         return;
     pendingDeleteIds_ = ids;
-    auto* confirm = new QMessageBox(this);
-    confirm->setObjectName(QStringLiteral("flashcards.list.deleteConfirm"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setText(FlashcardListRules::deleteTitle(ids.size()));
-    confirm->setInformativeText(flashcardsText("This can't be undone."));
-    QPushButton* remove = confirm->addButton(flashcardsText("Delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.delete"));
-    QPushButton* cancel = confirm->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.cancel"));
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const QList<QString> batch = std::exchange(pendingDeleteIds_, {});
-        if (selectedIds_)
-            selectedIds_ = QSet<QString>();
-        model_->deleteCards(batch);
-        scheduleUpdate();
-    });
-    connect(confirm, &QObject::destroyed, this, [this] { pendingDeleteIds_.clear(); });
-    confirm->open();
+    askToConfirm(this,
+                 SorvelConfirmation{.objectName = QStringLiteral("flashcards.list.deleteConfirm"),
+                                    .title = FlashcardListRules::deleteTitle(ids.size()),
+                                    .message = flashcardsText("This can't be undone."),
+                                    .action = flashcardsText("Delete"),
+                                    .cancel = flashcardsText("Cancel"),
+                                    .confirmName = QStringLiteral("flashcards.list.deleteConfirm.delete")},
+                 [this] {
+                     const QList<QString> batch = std::exchange(pendingDeleteIds_, {});
+                     if (selectedIds_)
+                         selectedIds_ = QSet<QString>();
+                     model_->deleteCards(batch);
+                     scheduleUpdate();
+                 },
+                 [this] { pendingDeleteIds_.clear(); });
 }
 
 void FlashcardListView::showDeleteFailure()
 {
     showingDeleteFailure_ = true;
-    auto* alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("flashcards.list.deleteFailure"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setText(model_->deleteFailure().value_or(QString()));
-    QPushButton* ok = alert->addButton(flashcardsText("OK"), QMessageBox::RejectRole);
-    ok->setObjectName(QStringLiteral("flashcards.list.deleteFailure.ok"));
-    connect(alert, &QObject::destroyed, this, [this] {
+    showSorvelAlert(this, QStringLiteral("flashcards.list.deleteFailure"), model_->deleteFailure().value_or(QString()), [this] {
         showingDeleteFailure_ = false;
         model_->clearDeleteFailure();
     });
-    alert->open();
 }
 
 } // namespace sorvel

@@ -98,7 +98,18 @@ CardHTMLView::CardHTMLView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    onThemeChange(this, [this] { refresh(); });
+    onThemeChange(this, [this] {
+        if (surface_)
+            surface_->setPageColor(surfaceColor_.current());
+        refresh();
+    });
+}
+
+void CardHTMLView::setSurfaceColor(ThemeColor color)
+{
+    surfaceColor_ = std::move(color);
+    if (surface_)
+        surface_->setPageColor(surfaceColor_.current());
 }
 
 CardHTMLView::~CardHTMLView()
@@ -149,6 +160,7 @@ void CardHTMLView::refresh()
         break;
     }
     const quint64 generation = ++generation_;
+    loadingPage_ = true;
     typesetting_.cancel();
     if (!MathSegment::containsMath(html_)) {
         loadPage(html_);
@@ -243,6 +255,7 @@ bool CardHTMLView::ensureSurface()
     };
     surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
     if (surface_) {
+        surface_->setPageColor(surfaceColor_.current());
         layout()->addWidget(surface_->widget());
         watchForTheKeyboard(surface_->widget());
         return true;
@@ -258,6 +271,7 @@ void CardHTMLView::loadPage(const QString& body)
 {
     pageText_ = CardPage::pageText(body, reduceMotion_, coordinator_.colorScheme());
     ++loadCount_;
+    pageGeneration_ = generation_;
     if (ensureSurface()) {
         surface_->load(pageText_.toUtf8());
         return;
@@ -277,6 +291,7 @@ void CardHTMLView::loadPage(const QString& body)
     const QString text = figure ? textWithoutEngine(figure->rest) : shownText_;
     text_->setText(text);
     text_->setVisible(!text.trimmed().isEmpty() || !figure);
+    loadingPage_ = false;
     emit pageShown();
 }
 
@@ -284,14 +299,21 @@ void CardHTMLView::pageFinished(bool ok)
 {
     // The appearance in force now, which may have changed while the page loaded.
     surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
-    if (!ok)
-        return;
     const QPointer<CardHTMLView> self(this);
     const int load = loadCount_;
+    if (!ok) {
+        // What the engine shows instead is no page to wait for.
+        if (pageGeneration_ == generation_)
+            loadingPage_ = false;
+        return;
+    }
     surface_->readText([self, load](const QString& text) {
         if (!self || self->loadCount_ != load)
             return;
         self->shownText_ = text;
+        // Unless newer HTML is being typeset meanwhile.
+        if (self->pageGeneration_ == self->generation_)
+            self->loadingPage_ = false;
         emit self->pageShown();
     });
 }

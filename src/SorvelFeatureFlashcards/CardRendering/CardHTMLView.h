@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
 
 #include <QString>
@@ -29,12 +30,18 @@ public:
     const QString& html() const { return html_; }
     void setReduceMotion(bool on);
     bool reduceMotion() const { return reduceMotion_; }
+    // What the view lies on (the surface by default): the page is drawn on it, opaque, so that what
+    // lies over the view (a sheet, a question, a focus ring) is drawn over the page.
+    void setSurfaceColor(ThemeColor color);
 
     // The text the learner sees: the loaded page's text (stripped of tags without the web engine).
     const QString& shownText() const { return shownText_; }
     // The page last handed to the web view, and how many were.
     const QString& pageText() const { return pageText_; }
     int loadCount() const { return loadCount_; }
+    // A page is being made or loaded for the HTML set last: what the view shows now is the page
+    // before it (pageShown once it is in).
+    bool isLoadingPage() const { return loadingPage_; }
     // The web view, once made; nothing without the web engine.
     CardWebSurface* surface() const { return surface_; }
     // Without the web engine: the image-occlusion figure of the page shown, while it has one.
@@ -69,8 +76,11 @@ private:
 
     QString html_;
     bool reduceMotion_ = false;
+    ThemeColor surfaceColor_ = Theme::Colors::surface();
     CardPageCoordinator coordinator_;
     quint64 generation_ = 0;
+    // The HTML generation of the page loading or loaded last.
+    quint64 pageGeneration_ = 0;
     TaskHandle typesetting_;
     CardWebSurface* surface_ = nullptr;
     ThemedText* text_ = nullptr;
@@ -78,6 +88,7 @@ private:
     QString pageText_;
     QString shownText_;
     int loadCount_ = 0;
+    bool loadingPage_ = false;
     int contentsHeight_ = 0;
 };
 

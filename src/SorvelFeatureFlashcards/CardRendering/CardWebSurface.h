@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -38,6 +39,10 @@ public:
     virtual void runScript(const QString& script, std::function<void(const QVariant&)> done = {}) = 0;
     // The text of the page shown.
     virtual void readText(std::function<void(const QString&)> done) = 0;
+    // The opaque colour the page is drawn on: the surface that holds it. A see-through web view
+    // would be composited over every widget of its window (a sheet, a question, the focus ring),
+    // not in its place among them.
+    virtual void setPageColor(const QColor& color) = 0;
 };
 
 // The plugin's root object.
@@ -55,5 +60,5 @@ public:
 
 // The version at its end is raised when these interfaces change, so a plugin of another build is not
 // taken.
-#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/2"
+#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/3"
 Q_DECLARE_INTERFACE(sorvel::CardWebSurfaces, SORVEL_CARD_WEB_SURFACES_IID)

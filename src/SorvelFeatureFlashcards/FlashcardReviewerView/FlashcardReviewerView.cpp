@@ -3,11 +3,13 @@
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -23,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -419,18 +420,19 @@ void FlashcardReviewerView::confirmEnd()
 {
     if (endConfirm_)
         return;
-    endConfirm_ = new QMessageBox(this);
-    endConfirm_->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm"));
-    endConfirm_->setAttribute(Qt::WA_DeleteOnClose);
-    endConfirm_->setText(flashcardsText("End review?"));
-    endConfirm_->setInformativeText(flashcardsText("End saves your last rating. The remaining cards stay available for review."));
-    QPushButton* end = endConfirm_->addButton(flashcardsText("End"), QMessageBox::DestructiveRole);
-    end->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm.end"));
-    endConfirm_->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
-    connect(end, &QPushButton::clicked, this, [this] { model_->loadSession(); });
-    connect(endConfirm_, &QObject::destroyed, this, [this] { endConfirm_ = nullptr; });
-    connect(endConfirm_, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
-    endConfirm_->open();
+    const auto returnFocusLater = [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); };
+    endConfirm_ = askToConfirm(this,
+                               SorvelConfirmation{.objectName = QStringLiteral("flashcards.reviewer.endConfirm"),
+                                                  .title = flashcardsText("End review?"),
+                                                  .message = flashcardsText("End saves your last rating. The remaining cards stay available for review."),
+                                                  .action = flashcardsText("End"),
+                                                  .cancel = flashcardsText("Cancel")},
+                               [this, returnFocusLater] {
+                                   model_->loadSession();
+                                   returnFocusLater();
+                               },
+                               returnFocusLater);
+    connect(endConfirm_, &SorvelSheetHost::dismissed, this, [this] { endConfirm_ = nullptr; });
 }
 
 void FlashcardReviewerView::leaveSession(bool backToPlan, std::optional<SubjectPlanTask> nextTask)

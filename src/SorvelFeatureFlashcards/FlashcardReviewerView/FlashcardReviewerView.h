@@ -5,14 +5,16 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QMessageBox;
 class QStackedWidget;
 
 namespace sorvel {
+
+class SorvelSheetHost;
 
 class FlashcardBrowseUndoToast;
 class MotionTimeline;
@@ -114,7 +116,7 @@ private:
     QWidget* undoToast_ = nullptr;
     std::optional<FlashcardRatingQueue::PendingUndo> shownUndo_;
     QWidget* saving_ = nullptr;
-    QMessageBox* endConfirm_ = nullptr;
+    QPointer<SorvelSheetHost> endConfirm_;
 };
 
 } // namespace sorvel

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -158,7 +159,9 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     applyPanel();
     onThemeChange(face_, applyPanel);
     auto* faceLayout = new QVBoxLayout(face_);
-    faceLayout->setContentsMargins(0, 0, 0, 0);
+    // The page is drawn opaque, on the face's own colour: kept off the face's 20 px rounded
+    // corners and its border, which it would square off.
+    faceLayout->setContentsMargins(6, 6, 6, 6);
     // The spinner while the page is made lies over the card's top edge: in the layout it would move
     // the card down and back, and the loading view's wordmark showed cut in its strip.
     hydrating_ = new ActivityIndicator(ActivityIndicator::Size::regular, Theme::Colors::textSecondary(), face_);
@@ -169,6 +172,7 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     // A stop of Tab's round before Show Answer and the ratings, with or without the web engine.
     card_->setFocusPolicy(Qt::StrongFocus);
     connect(card_, &CardHTMLView::clicked, this, [this] { reveal(); });
+    connect(card_, &CardHTMLView::pageShown, this, [this] { refresh(); });
     faceLayout->addWidget(card_, 1);
     face_->installEventFilter(this);
     layout->addWidget(face_, 1);
@@ -186,7 +190,15 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     KeyboardConventions::markLanding(showAnswer_);
     showAnswer_->setObjectName(QStringLiteral("flashcards.reviewer.showAnswer"));
     connect(showAnswer_, &SorvelButton::clicked, this, [this] { reveal(); });
-    layout->addWidget(showAnswer_);
+    // Show Answer and the ratings take turns in one band as tall as the taller of them, so the
+    // card keeps its height when one replaces the other.
+    auto* controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("flashcards.reviewer.answerControls"));
+    auto* turns = new QStackedLayout(controls);
+    turns->setStackingMode(QStackedLayout::StackAll);
+    turns->addWidget(showAnswer_);
+    turns->itemAt(0)->setAlignment(Qt::AlignVCenter);
+    layout->addWidget(controls);
 
     ratingBar_ = new QWidget(this);
     ratingBar_->setObjectName(QStringLiteral("flashcards.reviewer.ratingBar"));
@@ -209,6 +221,10 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         interval->setObjectName(QStringLiteral("flashcards.reviewer.interval.") + toRaw(option.rating));
         interval->setWrap(false);
         interval->setAlignment(Qt::AlignHCenter);
+        // Its line is kept while the previews load, so the bar does not grow when they come.
+        QSizePolicy keepsItsLine = interval->sizePolicy();
+        keepsItsLine.setRetainSizeWhenHidden(true);
+        interval->setSizePolicy(keepsItsLine);
         column->addWidget(label);
         column->addWidget(interval);
         button->setContent(content);
@@ -219,7 +235,8 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         ratingButtons_.append(button);
         intervalTexts_.append(interval);
     }
-    layout->addWidget(ratingBar_);
+    turns->addWidget(ratingBar_);
+    turns->itemAt(1)->setAlignment(Qt::AlignVCenter);
 
     faceFade_ = new MotionTimeline(1, this);
     connect(faceFade_, &MotionTimeline::valueChanged, face_, [this](double opacity) { setDrawnLook(face_, opacity); });
@@ -325,12 +342,14 @@ void ReviewCardPanel::refresh()
             focusNextStep();
     });
     const bool hydrating = model_->isHydrating();
-    if (wasHydrating_ && !hydrating)
-        advancing_ = false;
-    wasHydrating_ = hydrating;
-
     card_->setReduceMotion(ThemeEnvironment::shared().reduceMotion());
     card_->setHtml(model_->renderedHTML());
+    // The next card is ready once its page is in the card, not only made: until then the card
+    // still shows the page before it (the answer just rated).
+    const bool preparing = hydrating || card_->isLoadingPage();
+    if (wasPreparing_ && !preparing)
+        advancing_ = false;
+    wasPreparing_ = preparing;
     const MotionTransition spinner{.curve = Theme::Motion::brief()};
     if (shownHydrating_ && *shownHydrating_ != hydrating) {
         if (hydrating)
@@ -341,7 +360,7 @@ void ReviewCardPanel::refresh()
     shownHydrating_ = hydrating;
     hydrating_->setVisible(hydrating);
     // After a rating the old card is gone at once; the next one fades in once it is ready.
-    if (advancing_ && hydrating)
+    if (advancing_ && preparing)
         faceFade_->jumpTo(0);
     else if (faceFade_->target() != 1)
         faceFade_->animateTo(1, Theme::Motion::brief());

@@ -81,7 +81,7 @@ private:
     QList<SorvelButton*> ratingButtons_;
     QList<ThemedText*> intervalTexts_;
     bool advancing_ = false;
-    bool wasHydrating_ = false;
+    bool wasPreparing_ = false;
     std::optional<bool> twoRows_;
     // What the last refresh showed, so only changes move.
     std::optional<bool> shownAnswer_;

@@ -151,7 +151,7 @@ void GenerationFlowSources::loadImportedQuestionCounts()
         [](const std::exception_ptr& error) {
             // Without the counts the sheet only leaves out how many questions an import brings.
             FeatureLog::warn(QStringLiteral("generation.imported-counts.failed"),
-                             {{QStringLiteral("error"), errorDescription(error)}});
+                             {{QStringLiteral("error"), FeatureLog::errorText(error)}});
         }));
 }
 

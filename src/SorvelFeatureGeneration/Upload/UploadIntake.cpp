@@ -26,7 +26,8 @@ QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile(
 
 } // namespace
 
-std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSourceKind accepts)
+UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourceKind accepts,
+                                           const QList<PickedFileBatch::Present>& present)
 {
     const QString expected = accepts == UploadSourceKind::ankiDeck ? QStringLiteral("apkg") : QStringLiteral("pdf");
     QStringList refused;
@@ -38,49 +39,74 @@ std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSour
         const char* format = accepts == UploadSourceKind::ankiDeck
                                  ? "Not added: %1. Choose .apkg files."
                                  : "Not added: %1. Choose PDF files. Import Anki decks from Flashcards > Import Anki.";
-        return text(format).arg(refused.join(QStringLiteral(", ")));
+        return {{}, text(format).arg(refused.join(QStringLiteral(", ")))};
     }
     // A file named right whose content is empty or of another kind would only fail on the server,
-    // after it was listed as sent.
+    // after it was listed as sent; one already listed would be sent twice.
     const PickedFileKind kind = accepts == UploadSourceKind::ankiDeck ? PickedFileKind::ankiDeck : PickedFileKind::pdf;
-    QStringList faults;
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths << localPath(url);
+    const PickedFileBatch picked = PickedFileBatch::screen(paths, kind, present);
+    Screened out;
+    // The accepted paths keep the pick's order, so each is matched to its address in one pass.
+    qsizetype next = 0;
     for (const QUrl& url : urls) {
-        const QString name = QFileInfo(localPath(url)).fileName();
-        switch (pickedFileContent(localPath(url), kind)) {
-        case PickedFileContent::fine:
-            break;
-        case PickedFileContent::empty:
-            faults << text("%1 is empty").arg(name);
-            break;
-        case PickedFileContent::notOfItsKind:
-            faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
-            break;
+        if (next < picked.accepted.size() && picked.accepted[next] == localPath(url)) {
+            out.accepted << url;
+            ++next;
         }
     }
-    if (faults.isEmpty())
-        return std::nullopt;
-    return text("Not added: %1.").arg(faults.join(QStringLiteral(", ")));
+    QStringList faults;
+    for (const PickedFileRefusal& refusal : picked.refused) {
+        const QString name = QFileInfo(refusal.path).fileName();
+        switch (refusal.fault) {
+        case PickedFileFault::empty: faults << text("%1 is empty").arg(name); break;
+        case PickedFileFault::notOfItsKind:
+            faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
+            break;
+        case PickedFileFault::alreadyAdded: faults << text("%1 is already added").arg(name); break;
+        }
+    }
+    if (!faults.isEmpty())
+        out.message = text("Not added: %1.").arg(faults.join(QStringLiteral(", ")));
+    return out;
+}
+
+std::optional<QString> UploadIntake::refusal(const QList<QUrl>& urls, UploadSourceKind accepts)
+{
+    return screen(urls, accepts, {}).message;
 }
 
 UploadIntake::UploadIntake(UploadFlowPort& home, QObject* parent) : QObject(parent), home_(home) {}
 
 void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
-    if (const std::optional<QString> refused = refusal(urls, accepts)) {
-        home_.setError(refused);
-        home_.publish();
+    if (urls.isEmpty())
         return;
+    QList<PickedFileBatch::Present> present;
+    for (const UploadItem& item : home_.items()) {
+        // A staged copy goes once sent: the file picked for it stands for it then.
+        QString path = item.url.isLocalFile() ? item.url.toLocalFile() : QString();
+        if (!QFileInfo::exists(path))
+            path = pickedSources_.value(item.id);
+        present.append({path, item.expectedSize(), item.fileHash});
     }
-    stageFiles(urls);
+    const Screened screened = screen(urls, accepts, present);
+    if (screened.message) {
+        home_.setError(screened.message);
+        home_.publish();
+    }
+    stageFiles(screened.accepted, screened.message);
 }
 
-void UploadIntake::stageFiles(const QList<QUrl>& urls)
+void UploadIntake::stageFiles(const QList<QUrl>& urls, const std::optional<QString>& refusal)
 {
     if (home_.isUploading() || urls.isEmpty())
         return;
     home_.dropOfferedWarmup();
     home_.publish();
-    Batch batch{.urls = urls, .ids = {}};
+    Batch batch{.urls = urls, .ids = {}, .refusal = refusal};
     for (qsizetype i = 0; i < urls.size(); ++i)
         batch.ids.append(home_.newId());
     home_.spawn([part = QPointer(this), batch, durable = home_.dependencies().durableUploads, setId = home_.setId(),
@@ -98,7 +124,7 @@ UploadIntake::Batch UploadIntake::handOffToDurableUploads(const QPointer<UploadI
     if (!durable)
         return batch;
     onModel(part, [](UploadIntake& intake) { intake.home_.subscribeToDurableUploads(); });
-    Batch rest;
+    Batch rest{.urls = {}, .ids = {}, .refusal = batch.refusal};
     for (qsizetype i = 0; i < batch.urls.size(); ++i) {
         const QUrl& url = batch.urls[i];
         const QString kind = extension(url);
@@ -161,15 +187,20 @@ void UploadIntake::stage(const QPointer<UploadIntake>& part, const Batch& batch,
         UploadItem item;
         item.url = QUrl::fromLocalFile(file);
         item.byteCount = std::max<qint64>(0, QFileInfo(file).size());
-        onModel(part, [item](UploadIntake& intake) mutable {
+        onModel(part, [item, source](UploadIntake& intake) mutable {
             item.id = intake.home_.newId();
+            intake.pickedSources_.insert(item.id, source);
             intake.home_.appendItem(item);
             intake.home_.publish();
         });
     }
-    onModel(part, [](UploadIntake& intake) {
+    onModel(part, [refusal = batch.refusal](UploadIntake& intake) {
         intake.home_.persistSession();
         intake.home_.uploadWaitingItems();
+        if (refusal) {
+            intake.home_.setError(refusal);
+            intake.home_.publish();
+        }
     });
 }
 

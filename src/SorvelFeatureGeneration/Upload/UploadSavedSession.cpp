@@ -91,7 +91,7 @@ Reading readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.exists() ? file.errorString() : QString()};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = json::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError)
         return {std::nullopt, error.errorString()};
     try {

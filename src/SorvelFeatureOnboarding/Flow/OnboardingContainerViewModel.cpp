@@ -39,6 +39,7 @@ OnboardingContainerViewModel::OnboardingContainerViewModel(OnboardingFeatureDepe
     std::optional<OnboardingDraft> loaded;
     if (dependencies_.draftRepository)
         loaded = dependencies_.draftRepository->loadDraft();
+    lastStored_ = loaded;
     if (!loaded) {
         draft_ = freshDraft();
         serverRestore_->expectResume();
@@ -58,8 +59,10 @@ OnboardingContainerViewModel::OnboardingContainerViewModel(OnboardingFeatureDepe
     draft_ = copy;
     currentStep_ = Step(resume);
     noteStepChange(Step::materials);
-    if (copy != *loaded)
+    if (copy != *loaded) {
         dependencies_.draftRepository->saveDraft(copy);
+        lastStored_ = copy;
+    }
 }
 
 OnboardingContainerViewModel::~OnboardingContainerViewModel() { identityPoll_->stop(); }
@@ -411,16 +414,55 @@ void OnboardingContainerViewModel::noteStepChange(Step previous)
 
 void OnboardingContainerViewModel::saveDraft()
 {
-    if (submission_->isSubmitted())
+    if (submission_->isSubmitted() || draftSettledElsewhere_)
         return;
     draft_.flowVersion = OnboardingDraft::currentFlowVersion;
     // While files are listed on the materials step the saved step stays, so a restart resumes
     // through the resume rule.
     if (!hasMaterialsInFlight())
         draft_.lastStepIndex = int(currentStep_);
-    if (dependencies_.draftRepository)
+    if (dependencies_.draftRepository) {
+        // Work of a screen already gone (a submission, an upload) may have written the stored draft
+        // since this model last read or wrote it; what it wrote stands over this older copy.
+        const std::optional<OnboardingDraft> stored = dependencies_.draftRepository->loadDraft();
+        if (lastStored_ && !stored) {
+            // Only an accepted submission removes the draft: the answers are the server's now.
+            draftSettledElsewhere_ = true;
+            emit changed();
+            return;
+        }
+        if (stored && lastStored_)
+            adoptRecordedWork(*lastStored_, *stored);
         dependencies_.draftRepository->saveDraft(draft_);
+        lastStored_ = draft_;
+    }
     emit changed();
+}
+
+void OnboardingContainerViewModel::adoptRecordedWork(const OnboardingDraft& seen, const OnboardingDraft& stored)
+{
+    // Only what appeared in the store since `seen` is another's: what this model itself dropped
+    // since (a subject given up, a file removed) stays dropped.
+    const auto hashIn = [](const OnboardingDraft& draft, const QUuid& id) -> std::optional<QString> {
+        for (const OnboardingMaterialFile& file : draft.materialBatch())
+            if (file.id == id)
+                return file.fileHash;
+        return std::nullopt;
+    };
+    QList<OnboardingMaterialFile> batch = draft_.materialBatch();
+    bool adopted = false;
+    for (OnboardingMaterialFile& file : batch) {
+        if (file.fileHash || hashIn(seen, file.id))
+            continue;
+        if (const std::optional<QString> recorded = hashIn(stored, file.id)) {
+            file.fileHash = recorded;
+            adopted = true;
+        }
+    }
+    if (adopted)
+        draft_.setMaterialBatch(batch);
+    if (!draft_.firstUploadedSetId() && !seen.firstUploadedSetId() && stored.firstUploadedSetId())
+        draft_.setFirstUploadedSetId(*stored.firstUploadedSetId());
 }
 
 bool OnboardingContainerViewModel::hasMaterialsInFlight() const

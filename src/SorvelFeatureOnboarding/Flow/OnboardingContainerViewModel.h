@@ -115,7 +115,9 @@ public:
     void enterNoMaterialsFlow();
     void clearMaterialsError() override;
     void noteStepChange(Step previous);
-    // Writes the draft at once; nothing once the answers were submitted.
+    // Writes the draft at once, keeping over this copy what released work recorded in the stored
+    // one (an accepted file's hash, the subject made); nothing once the answers were submitted, here
+    // or by a screen already gone (the stored draft it read is no longer there).
     void saveDraft() override;
     bool hasMaterialsInFlight() const override;
     // Rebuilds the batch from the server's record when no draft was stored; once per model.
@@ -197,6 +199,7 @@ private:
     void stopUploadIdentityPoll() override;
 
     static OnboardingDraft freshDraft();
+    void adoptRecordedWork(const OnboardingDraft& seen, const OnboardingDraft& stored);
     void moveTo(Step step);
     std::optional<QString> trackGoalText() const { return draft_.trackGoalText(); }
     bool goalDateIsInFuture() const;
@@ -212,6 +215,9 @@ private:
     std::optional<Quiz> presentedWarmup_{};
     bool warmupLater_ = false;
     int reminderHour_ = 13;
+    // The stored draft as this model last read or wrote it.
+    std::optional<OnboardingDraft> lastStored_{};
+    bool draftSettledElsewhere_ = false;
 
     // Owned parts, children of the model made after the fixed state they read.
     OnboardingIdentityPoll* identityPoll_;

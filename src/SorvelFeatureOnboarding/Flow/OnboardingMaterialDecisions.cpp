@@ -85,7 +85,8 @@ void OnboardingMaterialDecisions::removeFlow(const Guard& part, const QUuid& id)
     });
     if (!removal)
         return;
-    const std::optional<QString> message = deleteServerCopy(removal->settling, removal->serverCopy);
+    const std::exception_ptr refused = deleteServerCopy(removal->settling, removal->serverCopy);
+    const std::optional<QString> message = refused ? std::optional(FeatureLog::userMessage(refused)) : std::nullopt;
     // A deletion cut off by cancelling this task says nothing to the learner.
     const bool cut = isCancelled();
     settle(part, [&](OnboardingMaterialDecisions* decisions) {
@@ -137,21 +138,21 @@ void OnboardingMaterialDecisions::removeFromBatch(const QUuid& id)
     home_.saveDraft();
 }
 
-std::optional<QString> OnboardingMaterialDecisions::deleteServerCopy(const Settling& settling, const QString& fileHash)
+std::exception_ptr OnboardingMaterialDecisions::deleteServerCopy(const Settling& settling, const QString& fileHash)
 {
     if (!settling.setId || !settling.documents)
-        return std::nullopt;
+        return nullptr;
     const std::exception_ptr failure = failureOf([&] { settling.documents->deleteUploadedFile(*settling.setId, fileHash); });
     if (!failure)
-        return std::nullopt;
+        return nullptr;
     bool alreadyGone = false;
     inspectError(failure, [&](const std::exception& error) {
         const auto* rejection = dynamic_cast<const ServerRejectionError*>(&error);
         alreadyGone = rejection && rejection->statusCode() == 404;
     });
     if (alreadyGone)
-        return std::nullopt;
-    return FeatureLog::userMessage(failure);
+        return nullptr;
+    return failure;
 }
 
 TaskHandle OnboardingMaterialDecisions::chooseQuestionBank(SetFileQuestionBank::Mode mode, const QString& fileHash)
@@ -314,9 +315,9 @@ void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const Onboardin
             successorSent = entry != batch.end() && entry->fileHash && *entry->fileHash != *placed.serverCopy;
         });
         if (successorSent)
-            if (const auto message = deleteServerCopy(placed.settling, *placed.serverCopy))
+            if (const std::exception_ptr refused = deleteServerCopy(placed.settling, *placed.serverCopy))
                 FeatureLog::warn(QStringLiteral("onboarding.materials.replace.refused_delete_failed"),
-                                 {{QStringLiteral("error"), *message}});
+                                 {{QStringLiteral("error"), FeatureLog::aboutError(FeatureLog::userMessage(refused), refused)}});
     }
     if (ended)
         std::rethrow_exception(ended);

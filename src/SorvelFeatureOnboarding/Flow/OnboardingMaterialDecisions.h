@@ -60,9 +60,9 @@ private:
     Settling settling() const;
 
     static void removeFlow(const Guard& part, const QUuid& id);
-    // Nothing when the copy is gone (or there was nothing to do), else the learner's sentence.
-    // Blocks; on the worker pool.
-    static std::optional<QString> deleteServerCopy(const Settling& settling, const QString& fileHash);
+    // The deletion's failure; none when the copy is gone (or there was nothing to do). Blocks; on
+    // the worker pool.
+    static std::exception_ptr deleteServerCopy(const Settling& settling, const QString& fileHash);
     // A file whose server copy went after the model did leaves the stored draft, as removeFromBatch
     // takes it out of the model's.
     static void removeFromStoredDraft(const Settling& settling, const QUuid& id);

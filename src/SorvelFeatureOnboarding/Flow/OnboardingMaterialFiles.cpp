@@ -21,17 +21,24 @@ QString say(const char* text) { return QCoreApplication::translate("Onboarding",
 
 QString tooLarge(const QString& fileName) { return say("%1: choose a PDF no larger than 500 MB.").arg(fileName); }
 
+QString faultSentence(const QString& name, PickedFileFault fault)
+{
+    switch (fault) {
+    case PickedFileFault::empty: return say("%1: this file is empty. Choose a PDF with pages.").arg(name);
+    case PickedFileFault::notOfItsKind: return say("%1: this file is not a PDF. Choose a PDF.").arg(name);
+    case PickedFileFault::alreadyAdded: break;
+    }
+    return say("%1: this file is already added.").arg(name);
+}
+
 // An empty pick, or one whose bytes are no PDF whatever its name, would only fail on the server.
 std::optional<QString> contentFault(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     switch (pickedFileContent(path, PickedFileKind::pdf)) {
-    case PickedFileContent::fine:
-        return std::nullopt;
-    case PickedFileContent::empty:
-        return say("%1: this file is empty. Choose a PDF with pages.").arg(name);
-    case PickedFileContent::notOfItsKind:
-        return say("%1: this file is not a PDF. Choose a PDF.").arg(name);
+    case PickedFileContent::fine: return std::nullopt;
+    case PickedFileContent::empty: return faultSentence(name, PickedFileFault::empty);
+    case PickedFileContent::notOfItsKind: return faultSentence(name, PickedFileFault::notOfItsKind);
     }
     return std::nullopt;
 }
@@ -41,17 +48,33 @@ std::optional<QString> contentFault(const QString& path)
 OnboardingPdfPartition OnboardingMaterialFiles::partitionBySize(const QStringList& paths)
 {
     OnboardingPdfPartition partition;
+    QStringList pdfs;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         // A size that cannot be read lets the pick through; the import records the copy's size.
         if (info.exists() && info.size() > maximumPdfBytes)
             partition.messages.append(tooLarge(info.fileName()));
-        else if (info.suffix().toLower() != QLatin1String("pdf"))
-            partition.accepted.append(path); // the import refuses the whole batch for it
-        else if (const std::optional<QString> fault = contentFault(path))
-            partition.messages.append(*fault);
         else
+            pdfs.append(path);
+    }
+    // Each PDF judged on its own, as every pick of several files is; a pick of another extension
+    // passes on to the import, which refuses the whole batch for it.
+    QStringList named;
+    QStringList others;
+    for (const QString& path : pdfs)
+        (QFileInfo(path).suffix().toLower() == QLatin1String("pdf") ? named : others).append(path);
+    const PickedFileBatch screened = PickedFileBatch::screen(named, PickedFileKind::pdf);
+    for (const PickedFileRefusal& refusal : screened.refused)
+        partition.messages.append(faultSentence(QFileInfo(refusal.path).fileName(), refusal.fault));
+    // The accepted PDFs keep the pick's order: one pass puts them back among the others.
+    qsizetype next = 0;
+    for (const QString& path : pdfs) {
+        if (others.contains(path)) {
             partition.accepted.append(path);
+        } else if (next < screened.accepted.size() && screened.accepted[next] == path) {
+            partition.accepted.append(path);
+            ++next;
+        }
     }
     return partition;
 }

@@ -324,7 +324,7 @@ void OnboardingSubmission::handleRemindersFlow(const Guard& part, OnboardingRemi
                 bestEffort("onboarding.reminders.register", [&] { action.permissions->registerForRemoteNotifications(); });
                 if (const std::exception_ptr failure = failureOf([&] { action.push->updatePreferences(action.preferences); }))
                     FeatureLog::warn(QStringLiteral("onboarding.reminders.preferences.failed"),
-                                     {{QStringLiteral("error"), errorDescription(failure)}});
+                                     {{QStringLiteral("error"), FeatureLog::errorText(failure)}});
             });
         }
     }

@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -212,7 +213,7 @@ void CurrentFocusPicker::render()
             auto* date = new QDateEdit;
             date->setObjectName(QStringLiteral("onboarding.currentFocus.finishByDate"));
             date->setAccessibleName(label);
-            date->setCalendarPopup(true);
+            SorvelCalendar::useIn(date);
             date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
             const auto [lower, upper] = finishByRange(draft, context_.now(), context_.zone);
             date->setDateRange(lower, upper.value_or(QDate(9999, 12, 31)));
@@ -244,7 +245,7 @@ void CurrentFocusPicker::openSheet()
     auto* heading = onboardingLabel(label, TextStyle::headline, Weight::semibold, C::textPrimary());
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto* calendar = new QCalendarWidget;
+    auto* calendar = new SorvelCalendar;
     calendar->setObjectName(QStringLiteral("onboarding.currentFocus.calendar"));
     calendar->setAccessibleName(label);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

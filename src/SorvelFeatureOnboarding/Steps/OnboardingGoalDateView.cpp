@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -25,7 +26,7 @@ using Theme::Typography::Weight;
 
 QCalendarWidget* makeCalendar(const QString& title)
 {
-    auto* calendar = new QCalendarWidget;
+    auto* calendar = new SorvelCalendar;
     calendar->setAccessibleName(title);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);

@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -68,7 +69,7 @@ StudyOptionDatesView::StudyOptionDatesView(Inputs inputs, QWidget* parent) : QWi
     readingFinish_ = new QDateEdit;
     readingFinish_->setObjectName(QStringLiteral("onboarding.studyOptions.readingFinish"));
     readingFinish_->setAccessibleName(finishLabel);
-    readingFinish_->setCalendarPopup(true);
+    SorvelCalendar::useIn(readingFinish_);
     readingFinish_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     connect(readingFinish_, &QDateEdit::dateChanged, this, &StudyOptionDatesView::setReadingFinish);
     finishRow->addWidget(readingFinish_);

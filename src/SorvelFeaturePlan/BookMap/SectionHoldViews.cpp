@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
@@ -44,7 +45,7 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
     : QDialog(parent)
     , range_(SectionDateRange::make(pick, target, now))
     , onPick_(std::move(onPick))
-    , calendar_(new QCalendarWidget(this))
+    , calendar_(new SorvelCalendar(this))
 {
     setObjectName(QStringLiteral("map.date"));
     const QString name = target.name();

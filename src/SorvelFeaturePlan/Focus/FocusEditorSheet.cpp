@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -154,7 +155,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     });
     date_ = new QDateEdit(body);
     date_->setObjectName(QStringLiteral("focus.editor.date"));
-    date_->setCalendarPopup(true);
+    SorvelCalendar::useIn(date_);
     date_->setAccessibleName(focusTr("Pick a date"));
     // Without the model there is nothing to save, so no day needs ruling out.
     if (focuses_) {

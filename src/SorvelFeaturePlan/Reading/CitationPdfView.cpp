@@ -37,13 +37,6 @@ bool failsQuietly(const std::exception_ptr& error)
     return missing;
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    QString text = QStringLiteral("unknown error");
-    inspectError(error, [&](const std::exception& failure) { text = QString::fromUtf8(failure.what()); });
-    return text;
-}
-
 } // namespace
 
 // MARK: narration
@@ -106,7 +99,7 @@ void CitationNarrationModel::load()
                               {{QStringLiteral("setId"), setId_},
                                {QStringLiteral("fileHash"), fileHash_},
                                {QStringLiteral("page"), QString::number(pageStart_)},
-                               {QStringLiteral("error"), describe(error)}});
+                               {QStringLiteral("error"), FeatureLog::errorText(error)}});
         }));
 }
 
@@ -212,7 +205,7 @@ void CitationPdfView::loadDocument()
         [this](QString path) { reader_->setDocumentPath(path); },
         [fileHash](std::exception_ptr error) {
             FeatureLog::warn(QStringLiteral("citation.pdf.failed"),
-                             {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), describe(error)}});
+                             {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
         }));
 }
 

@@ -123,7 +123,7 @@ void PdfStudySessionDocument::refreshOcrBundle()
             [this, fileHash](std::exception_ptr error) {
                 if (ocrBundle_)
                     FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-refresh.failed"),
-                                     {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), errorDescription(error)}});
+                                     {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
                 else
                     ocrErrorMessage_ = documentFailureMessage(
                         error, QCoreApplication::translate("Plan", "My copy of this PDF is not available."));

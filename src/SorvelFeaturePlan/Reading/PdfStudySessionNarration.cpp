@@ -252,7 +252,7 @@ void PdfStudySessionNarration::startNarrationPreparation(bool autoplay, bool for
                           {{QStringLiteral("setId"), inputs_.setId},
                            {QStringLiteral("taskId"), inputs_.taskId},
                            {QStringLiteral("force"), flag(force)},
-                           {QStringLiteral("error"), errorDescription(error)}});
+                           {QStringLiteral("error"), FeatureLog::errorText(error)}});
         narrationState_ = unavailable
                               ? ReadingNarrationState::unavailable(QCoreApplication::translate(
                                     "Plan", "Narration isn't available here.", "Narration panel when the session has no narration service"))

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -85,7 +86,7 @@ QDateEdit* dayPicker(const QString& name)
 {
     auto* picker = new QDateEdit;
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
+    SorvelCalendar::useIn(picker);
     picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     return picker;
 }

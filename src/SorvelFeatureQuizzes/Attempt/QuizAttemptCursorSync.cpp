@@ -146,7 +146,7 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
             model->logCursorSyncFailure(error);
         else
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"),
-                             {{QStringLiteral("error"), errorDescription(error)},
+                             {{QStringLiteral("error"), FeatureLog::errorText(error)},
                               {QStringLiteral("setId"), setId},
                               {QStringLiteral("quizId"), quizId},
                               {QStringLiteral("revision"), nilText}});
@@ -171,7 +171,7 @@ void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutc
 
 void QuizAttemptCursorSync::logCursorSyncFailure(const std::exception_ptr& error) const
 {
-    Fields fields{{QStringLiteral("error"), errorDescription(error)}};
+    Fields fields{{QStringLiteral("error"), FeatureLog::errorText(error)}};
     inspectError(error, [&fields](const std::exception& e) { fields = FeatureLog::errorFields(e); });
     fields.insert(QStringLiteral("setId"), inputs_.setId);
     fields.insert(QStringLiteral("quizId"), inputs_.quizId);
@@ -411,7 +411,7 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
         },
         [this, finish](const std::exception_ptr& error) {
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed"),
-                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)}}));
+                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), FeatureLog::errorText(error)}}));
             finish();
         }));
 }

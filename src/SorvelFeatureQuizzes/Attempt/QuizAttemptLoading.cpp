@@ -154,8 +154,8 @@ void QuizAttemptLoading::failLoad(const std::exception_ptr& error)
     model_.setError(message);
     model_.setPhase(QuizAttemptPhase::error);
     FeatureLog::error(QStringLiteral("quiz.attempt.load.failed"),
-                      QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)},
-                                   {QStringLiteral("userMessage"), message}}));
+                      QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), FeatureLog::errorText(error)},
+                                   {QStringLiteral("userMessage"), FeatureLog::aboutError(message, error)}}));
 }
 
 QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()

@@ -99,10 +99,8 @@ void QuizAttemptSession::restart()
                 FeatureLog::warn(QStringLiteral("quiz.attempt.restart.limit"), QuizAttemptLogFields::progress(model_));
             } else {
                 model_.setError(FeatureLog::userMessage(error));
-                QString description;
-                inspectError(error, [&description](const std::exception& e) { description = errorDescription(e); });
                 FeatureLog::error(QStringLiteral("quiz.attempt.restart.failed"),
-                                  QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), description}}));
+                                  QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), FeatureLog::errorText(error)}}));
             }
             notify();
         });

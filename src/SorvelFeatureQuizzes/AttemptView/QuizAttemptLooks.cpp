@@ -53,8 +53,10 @@ ThemeColor optionStateFill(State state)
     case State::normal: return Colors::surface();
     case State::selected: return Colors::accentTint();
     case State::eliminated: return Colors::surfaceMuted().opacity(0.65);
-    case State::correct: return Colors::success().opacity(0.12);
-    case State::missed: return Colors::accentTint();
+    // The right answer the learner did not pick reads as right, beside the wrong one picked: the
+    // accent is the brand's red here, and an accent row read as a second wrong one.
+    case State::correct:
+    case State::missed: return Colors::success().opacity(0.12);
     case State::wrong: return Colors::destructive().opacity(0.10);
     }
     return Colors::surface();
@@ -65,9 +67,9 @@ ThemeColor optionBorder(State state)
     switch (state) {
     case State::normal:
     case State::eliminated: return Colors::border();
-    case State::selected:
-    case State::missed: return Colors::accentSoft();
-    case State::correct: return Colors::success().opacity(0.6);
+    case State::selected: return Colors::accentSoft();
+    case State::correct:
+    case State::missed: return Colors::success().opacity(0.6);
     case State::wrong: return Colors::destructive().opacity(0.6);
     }
     return Colors::border();
@@ -77,10 +79,10 @@ ThemeColor optionMarkerColor(State state)
 {
     switch (state) {
     case State::normal: return Colors::textSecondary();
-    case State::selected:
-    case State::missed: return Colors::accent();
+    case State::selected: return Colors::accent();
     case State::eliminated: return Colors::textTertiary();
-    case State::correct: return Colors::success();
+    case State::correct:
+    case State::missed: return Colors::success();
     case State::wrong: return Colors::destructive();
     }
     return Colors::textSecondary();

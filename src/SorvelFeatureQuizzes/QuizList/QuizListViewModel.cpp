@@ -85,8 +85,8 @@ void QuizListViewModel::load(std::function<void()> done)
                 FeatureLog::error(QStringLiteral("quiz.list.load.failed"),
                                   {{QStringLiteral("setId"), inputs_.setId},
                                    {QStringLiteral("initialQuizId"), initial},
-                                   {QStringLiteral("error"), errorDescription(error)},
-                                   {QStringLiteral("userMessage"), *errorMessage_}});
+                                   {QStringLiteral("error"), FeatureLog::errorText(error)},
+                                   {QStringLiteral("userMessage"), FeatureLog::aboutError(*errorMessage_, error)}});
                 loading_ = false;
                 emit changed();
             }

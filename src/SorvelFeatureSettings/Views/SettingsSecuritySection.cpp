@@ -16,7 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -214,35 +215,32 @@ QWidget* SettingsSecuritySection::deleteAccountBlock()
     return block;
 }
 
-QMessageBox* SettingsSecuritySection::deleteConfirmation() const { return qobject_cast<QMessageBox*>(deleteConfirmation_.data()); }
+SorvelSheetHost* SettingsSecuritySection::deleteConfirmation() const { return qobject_cast<SorvelSheetHost*>(deleteConfirmation_.data()); }
 
 void SettingsSecuritySection::confirmDeletion()
 {
     if (deleteConfirmation_)
         return;
-    auto* dialog = new QMessageBox(QMessageBox::NoIcon, localized("Delete account?"), localized("Delete account?"),
-                                   QMessageBox::NoButton, this);
-    dialog->setObjectName(QStringLiteral("settings.deleteDialog"));
-    dialog->setInformativeText(localized("This permanently deletes your account, all subjects, plans, flashcards, and billing data. This cannot be undone."));
-    dialog->setTextFormat(Qt::PlainText);
-    QPushButton* deleteForever = dialog->addButton(localized("Delete forever"), QMessageBox::DestructiveRole);
-    deleteForever->setObjectName(QStringLiteral("settings.deleteForever"));
-    QPushButton* cancel = dialog->addButton(localized("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("settings.deleteCancel"));
-    dialog->setDefaultButton(cancel);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(deleteForever, &QAbstractButton::clicked, this, [this] {
-        if (!viewModel_)
-            return;
-        // Held by value: the answer may come after this screen has gone.
-        viewModel_->deleteAccount([onSignOut = onSignOut_](bool deleted) {
-            if (deleted && onSignOut)
-                onSignOut();
+    deleteConfirmation_ = askToConfirm(
+        this,
+        SorvelConfirmation{.objectName = QStringLiteral("settings.deleteDialog"),
+                           .title = localized("Delete account?"),
+                           .message = localized("This permanently deletes your account, all subjects, plans, flashcards, and billing data. This cannot be undone."),
+                           .action = localized("Delete forever"),
+                           .cancel = localized("Cancel"),
+                           .confirmName = QStringLiteral("settings.deleteForever"),
+                           .cancelName = QStringLiteral("settings.deleteCancel")},
+        [this] {
+            if (!viewModel_)
+                return;
+            // Held by value: the answer may come after this screen has gone.
+            viewModel_->deleteAccount([onSignOut = onSignOut_](bool deleted) {
+                if (deleted && onSignOut)
+                    onSignOut();
+            });
         });
-    });
-    deleteConfirmation_ = dialog;
-    dialog->open();
+    // Answered is gone, though the sheet is deleted a moment later.
+    connect(deleteConfirmation(), &SorvelSheetHost::dismissed, this, [this] { deleteConfirmation_ = nullptr; });
 }
 
 void SettingsSecuritySection::renderSetup()

@@ -10,10 +10,11 @@
 
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QVBoxLayout;
 
 namespace sorvel {
+
+class SorvelSheetHost;
 
 class SettingsViewModel;
 class SorvelBadge;
@@ -31,7 +32,7 @@ public:
     SettingsSecuritySection(SettingsViewModel& viewModel, std::function<void()> onSignOut, QWidget* parent = nullptr);
 
     // The deletion's confirmation while it is asked.
-    QMessageBox* deleteConfirmation() const;
+    SorvelSheetHost* deleteConfirmation() const;
 
 private:
     QWidget* passwordResetBlock();

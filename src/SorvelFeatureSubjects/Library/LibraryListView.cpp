@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -15,8 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -588,18 +587,8 @@ void LibraryListView::step(int kind, const QString& id, const QString& name, qin
 
 void LibraryListView::confirm(const QString& name, const QString& question, const QString& action, std::function<void()> confirmed)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), question, QMessageBox::NoButton, this);
-    box->setObjectName(name);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* yes = box->addButton(action, QMessageBox::DestructiveRole);
-    yes->setObjectName(name + QStringLiteral(".confirm"));
-    box->addButton(localized("Cancel"), QMessageBox::RejectRole)->setObjectName(name + QStringLiteral(".cancel"));
-    connect(box, &QMessageBox::buttonClicked, this, [yes, confirmed = std::move(confirmed)](QAbstractButton* button) {
-        if (button == yes)
-            confirmed();
-    });
-    box->open();
+    askToConfirm(this, SorvelConfirmation{.objectName = name, .title = question, .action = action, .cancel = localized("Cancel")},
+                 std::move(confirmed));
 }
 
 } // namespace sorvel

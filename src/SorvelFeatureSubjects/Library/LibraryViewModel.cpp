@@ -21,7 +21,7 @@ QString libraryText(const char* text, const char* key) { return QCoreApplication
 
 void warn(const char* event, const QString& setId, const std::exception_ptr& error)
 {
-    FeatureLog::warn(QString::fromLatin1(event), {{QStringLiteral("setId"), setId}, {QStringLiteral("error"), errorDescription(error)}});
+    FeatureLog::warn(QString::fromLatin1(event), {{QStringLiteral("setId"), setId}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
 }
 
 // What the three reads of one load brought; applied together once the last one is back.
@@ -541,7 +541,7 @@ void LibraryViewModel::sendWrite(WriteRequest request, std::optional<QString> na
             }
         },
         [this, name, done](const std::exception_ptr& error) {
-            FeatureLog::warn(QStringLiteral("library.folders.write.failed"), {{QStringLiteral("error"), errorDescription(error)}});
+            FeatureLog::warn(QStringLiteral("library.folders.write.failed"), {{QStringLiteral("error"), FeatureLog::errorText(error)}});
             std::optional<LibraryErrorCode> code;
             inspectError(error, [&](const std::exception& failure) {
                 if (const auto* refusal = dynamic_cast<const LibraryError*>(&failure))

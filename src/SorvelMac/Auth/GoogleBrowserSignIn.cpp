@@ -5,6 +5,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureAuth/AuthViewModel.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
@@ -181,7 +182,7 @@ GoogleSignInPresenter::Tokens GoogleBrowserSignIn::signIn(const QString& configu
     }
     if (result.reply.statusCode == 0)
         throw AuthenticationError::network();
-    const QJsonObject tokens = QJsonDocument::fromJson(result.reply.body).object();
+    const QJsonObject tokens = json::parseDocument(result.reply.body).object();
     if (result.reply.statusCode != 200)
         throw failed();
     const QString idToken = tokens.value(QLatin1String("id_token")).toString();

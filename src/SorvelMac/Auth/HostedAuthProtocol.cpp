@@ -37,7 +37,7 @@ std::chrono::seconds lifetime(const QJsonValue& value)
 // form {"error": "invalid_grant", "error_description": "..."} the token API may use.
 QString refusalMessage(const QByteArray& body)
 {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonObject object = json::parseDocument(body).object();
     const QJsonValue error = object.value(QLatin1String("error"));
     if (error.isObject())
         return error.toObject().value(QLatin1String("message")).toString();
@@ -65,7 +65,7 @@ QJsonObject exchange(HttpTransport& transport, HttpRequest request)
         throw AuthenticationError::fromServerMessage(message);
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+    const QJsonDocument document = json::parseDocument(reply.body, &parseError);
     if (!document.isObject())
         throw AuthenticationError(AuthenticationError::internalError);
     return document.object();

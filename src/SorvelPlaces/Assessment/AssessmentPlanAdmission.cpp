@@ -74,7 +74,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::failStart(const PlanQuizLaunchCon
             return false;
         FeatureLog::error(QStringLiteral("quiz.plan.start.failed"),
                           {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
-                           {QStringLiteral("error"), errorDescription(error)}});
+                           {QStringLiteral("error"), FeatureLog::errorText(error)}});
         state.setLaunchMessage(message);
         return true;
     });
@@ -134,7 +134,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
                     return false;
                 FeatureLog::error(QStringLiteral("quiz.plan.present.failed"),
                                   {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
-                                   {QStringLiteral("error"), errorDescription(presentError)}});
+                                   {QStringLiteral("error"), FeatureLog::errorText(presentError)}});
                 state.setLaunchMessage(FeatureLog::userMessage(presentError));
                 return true;
             });
@@ -161,7 +161,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::startPlannedQuiz(const QString& q
             if (!prepareError)
                 return PlanQuizLaunchOutcome::needsArtifact;
             FeatureLog::Fields fields = task;
-            fields.insert(QStringLiteral("error"), errorDescription(prepareError));
+            fields.insert(QStringLiteral("error"), FeatureLog::errorText(prepareError));
             FeatureLog::warn(QStringLiteral("quiz.plan.admit.slice_prepare_failed"), fields);
             return failStart(context, taskId, error);
         }

@@ -77,7 +77,7 @@ private:
     {
         checkCancellation();
         FeatureLog::Fields logged = fields(request_.taskId);
-        logged.insert(QStringLiteral("error"), errorDescription(error));
+        logged.insert(QStringLiteral("error"), FeatureLog::errorText(error));
         FeatureLog::error(QStringLiteral("quiz.plan.prepare.error"), logged);
         admission_.setMessage(context_, FeatureLog::userMessage(error));
     }
@@ -127,7 +127,7 @@ private:
         PlanTaskArtifactResponse reply;
         if (const auto error = failureOf([&] { reply = scope_.plan->fetchQuizArtifact(scope_.setId, request_.taskId); })) {
             FeatureLog::Fields logged = fields(request_.taskId);
-            logged.insert(QStringLiteral("error"), errorDescription(error));
+            logged.insert(QStringLiteral("error"), FeatureLog::errorText(error));
             FeatureLog::warn(QStringLiteral("quiz.plan.fastcheck.failed"), logged);
             return admission_.isCurrent(context_);
         }

@@ -57,7 +57,7 @@ AssessmentQuizLinkLaunch::checkPlanReference(const QString& quizId, const std::o
     PlanSnapshotReadResult read;
     if (const auto error = failureOf([&] { read = scope_.plan->fetchPlanWithBarrier(scope_.setId, false); })) {
         FeatureLog::Fields logged = quiz;
-        logged.insert(QStringLiteral("error"), errorDescription(error));
+        logged.insert(QStringLiteral("error"), FeatureLog::errorText(error));
         FeatureLog::warn(QStringLiteral("quiz.deeplink.plan_reference_check_failed"), logged);
         return {std::nullopt, knownGeneration()};
     }
@@ -113,7 +113,7 @@ void AssessmentQuizLinkLaunch::launchRequestedQuiz(const QString& quizId, const 
 
     const auto blocked = [&](const std::exception_ptr& error) {
         FeatureLog::Fields logged = base;
-        logged.insert(QStringLiteral("error"), errorDescription(error));
+        logged.insert(QStringLiteral("error"), FeatureLog::errorText(error));
         FeatureLog::warn(QStringLiteral("quiz.deeplink.blocked_missing_quiz"), logged);
         setMessage(unavailableMessage());
     };

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +79,7 @@ void DocumentsEditorRoute::askDelete()
                                      if (onDelete)
                                          onDelete();
                                  });
+    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
@@ -50,7 +51,7 @@ private:
     SetDocumentEditorView* editor_ = nullptr;
     QToolButton* more_ = nullptr;
     // The delete question while it is open.
-    QPointer<QWidget> confirmation_;
+    QPointer<SorvelSheetHost> confirmation_;
 };
 
 } // namespace sorvel

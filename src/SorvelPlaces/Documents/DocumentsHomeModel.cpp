@@ -179,7 +179,7 @@ void DocumentsHomeModel::loadSectionUnits(std::function<void()> done)
         [this, done](const std::exception_ptr& error) {
             if (!isError<CancellationError>(error))
                 FeatureLog::warn(QStringLiteral("documents.sections.count_failed"),
-                                 {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("error"), errorDescription(error)}});
+                                 {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
             if (done)
                 done();
         }));

@@ -30,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -807,6 +806,7 @@ void DocumentsHomeView::syncQuestions()
                                          if (model)
                                              model->setFileToDelete(std::nullopt);
                                      });
+        connect(fileQuestion_, &SorvelSheetHost::dismissed, this, [this] { fileQuestion_ = nullptr; });
     }
     if (const auto& document = model_->documentToDelete(); document && !documentQuestion_ && !sheetHost_) {
         const SetDocumentListItem target = *document;
@@ -822,12 +822,14 @@ void DocumentsHomeView::syncQuestions()
                                              if (model)
                                                  model->setDocumentToDelete(std::nullopt);
                                          });
+        connect(documentQuestion_, &SorvelSheetHost::dismissed, this, [this] { documentQuestion_ = nullptr; });
     }
     if (const auto& error = model_->actionError(); error && !alert_) {
         alert_ = showSorvelAlert(this, QStringLiteral("documents.error.alert"), *error, [model] {
             if (model)
                 model->clearActionError();
         });
+        connect(alert_, &SorvelSheetHost::dismissed, this, [this] { alert_ = nullptr; });
     }
 }
 

@@ -13,7 +13,6 @@
 #include <optional>
 #include <variant>
 
-class QMessageBox;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -131,9 +130,9 @@ private:
     bool renderQueued_ = false;
     QPointer<SorvelSheetHost> sheetHost_;
     QString shownSheetId_;
-    QPointer<QMessageBox> fileQuestion_;
-    QPointer<QMessageBox> documentQuestion_;
-    QPointer<QMessageBox> alert_;
+    QPointer<SorvelSheetHost> fileQuestion_;
+    QPointer<SorvelSheetHost> documentQuestion_;
+    QPointer<SorvelSheetHost> alert_;
 };
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsScheduleDateSheet.h"
 
+#include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -55,7 +56,7 @@ DocumentsScheduleDateSheet::DocumentsScheduleDateSheet(Inputs inputs, QWidget* p
     column->addWidget(new ThemedText(bury ? dateTr("It stays out of your plan until then.")
                                           : dateTr("Its readings and quizzes go first until then."),
                                      [] { return T::footnote().font(); }, C::textSecondary()));
-    picker_ = new QCalendarWidget;
+    picker_ = new SorvelCalendar;
     picker_->setObjectName(QStringLiteral("documents.dateSheet.picker"));
     picker_->setAccessibleName(dateTr("Pick a date"));
     picker_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -146,7 +146,7 @@ void DocumentsSectionsSheet::load(bool tiedToSheet)
         },
         [this](const std::exception_ptr& error) {
             FeatureLog::warn(QStringLiteral("documents.sections.load_failed"),
-                             {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("error"), errorDescription(error)}});
+                             {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("error"), FeatureLog::errorText(error)}});
             if (phase_ == Phase::loaded)
                 return;
             phase_ = Phase::unavailable;

@@ -207,14 +207,19 @@ TEST(BackgroundUploadManagerDecisions, PartOutcomesBecomeActions)
          DurableUploadRepair::retry},
         {"408 keeps its message when blocked", 408, {}, {}, QString("slow"), 9, false, Kind::blocked, 0, 0, "slow",
          DurableUploadRepair::retry},
-        {"429 waits what it says", 429, {}, 30, {}, 20, false, Kind::retry, 30, 30},
-        {"429 without a wait backs off and never blocks", 429, {}, {}, {}, 20, false, Kind::retry, 96, 144},
+        {"429 waits what it says", 429, {}, 30, {}, 7, false, Kind::retry, 30, 30},
+        {"429 without a wait backs off", 429, {}, {}, {}, 7, false, Kind::retry, 96, 144},
+        // A server that keeps refusing blocks the upload as a failing one does, whatever wait it names.
+        {"429 at eight retries", 429, {}, 1, {}, 8, false, Kind::blocked, 0, 0, "This upload could not finish. Try again.",
+         DurableUploadRepair::retry},
+        {"429 without a wait at eight retries", 429, {}, {}, QString("slow down"), 20, false, Kind::blocked, 0, 0, "slow down",
+         DurableUploadRepair::retry},
         {"429 with a negative wait backs off", 429, {}, -5, {}, 0, false, Kind::retry, 1.6, 2.4},
         {"429 with no number backs off", 429, {}, nan, {}, 1, false, Kind::retry, 3.2, 4.8},
         {"429 waits an hour at most", 429, {}, 7200, {}, 0, false, Kind::retry, 3600, 3600},
         // No wait, or less than a second, is no reason to ask again at once, again and again.
         {"429 saying no wait backs off", 429, {}, 0, {}, 0, false, Kind::retry, 1.6, 2.4},
-        {"429 saying no wait backs off further each time", 429, {}, 0, {}, 20, false, Kind::retry, 96, 144},
+        {"429 saying no wait backs off further each time", 429, {}, 0, {}, 7, false, Kind::retry, 96, 144},
         {"429 with a wait under a second backs off", 429, {}, 0.2, {}, 2, false, Kind::retry, 6.4, 9.6},
         {"204", 204, {}, {}, {}, 5, false, Kind::confirmed},
         {"signed expired token", 400, {}, {}, expired, 0, true, Kind::reconcile},
@@ -553,6 +558,37 @@ TEST_F(ManagerTest, FinalizeBacksOffThenBlocksAtTheNinthFailure)
     // The learner's retry finishes it.
     manager->retryUpload(idA);
     EXPECT_TRUE(waitForPhase(idA, DurableUploadPhase::accepted));
+}
+
+TEST_F(ManagerTest, APartRefusedOverAndOverWithAShortWaitBlocksTheUpload)
+{
+    // A server that answers every try of a part "429, wait a second" for good.
+    LoopbackServer::Reply tooMany(429, R"({"message":"slow down"})");
+    tooMany.headers = {{"Retry-After", "1"}};
+    onServer([&] { server.scripts = {{0, std::deque<LoopbackServer::Reply>(40, tooMany)}}; });
+    activate();
+    const QString path = sourceFile("refused.pdf", 900);
+    const QUuid id = QUuid::createUuid();
+    manager->enqueueUpload(path, "set-1", {}, id);
+    qsizetype seen = 0;
+    int waits = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requested = clock->requestedSleeps();
+        for (; seen < requested.size(); ++seen) {
+            if (std::chrono::duration<double>(requested[seen]).count() >= 1) {
+                ++waits;
+                clock->advance(std::chrono::seconds(2));
+            }
+        }
+        return phaseOf(id) == Phase::blocked || waits > 30;
+    }));
+    EXPECT_EQ(phaseOf(id), Phase::blocked);
+    EXPECT_EQ(waits, 8);
+    ASSERT_TRUE(waitForPhase(id, DurableUploadPhase::blocked));
+    const auto blocked = snapshotOf(id);
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->repair, DurableUploadRepair::retry);
+    EXPECT_EQ(onServer([&] { return std::ssize(server.scripts[0]); }), 40 - 9);
 }
 
 TEST_F(ManagerTest, PartFaultsRecover)

@@ -27,7 +27,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -383,10 +382,10 @@ TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)
                                 .onDismiss = [&] { order.append("dismiss"); },
                                 .clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(1)});
     action(route, "documents.editor.delete")->trigger();
-    auto* question = route.findChild<QMessageBox*>("documents.editor.deleteConfirmation");
+    auto* question = route.window()->findChild<QWidget*>("documents.editor.deleteConfirmation");
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->text(), "Delete this note? This can't be undone.");
-    click(question->findChild<QPushButton*>("documents.editor.deleteConfirmation.confirm"));
+    EXPECT_EQ(question->findChild<ThemedText*>("documents.editor.deleteConfirmation.title")->text(), "Delete this note? This can't be undone.");
+    click(question->findChild<QAbstractButton*>("documents.editor.deleteConfirmation.confirm"));
     EXPECT_EQ(order, (QStringList{"dismiss", "delete"}));
 }
 

@@ -21,7 +21,6 @@
 #include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QTest>
 
 using namespace sorvel;
@@ -169,11 +168,13 @@ TEST_F(DocumentsTabTest, DeletingFromTheFileSheetAsksOnlyOnceTheSheetHasGone)
     clickShown(QStringLiteral("documents.file.more.") + demoFile);
     ASSERT_NE(waitShown(QStringLiteral("documents.deletePdf")), nullptr);
     clickShown(QStringLiteral("documents.deletePdf"));
-    QMessageBox* question = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (question = shownWidget<QMessageBox>(QStringLiteral("documents.deleteFile"))); }));
+    QWidget* question = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (question = shownWidget<QWidget>(QStringLiteral("documents.deleteFile"))); }));
     EXPECT_EQ(place.home()->sheetHost(), nullptr);
-    EXPECT_EQ(question->text(), QStringLiteral("Delete this PDF?"));
-    EXPECT_TRUE(question->informativeText().startsWith(QStringLiteral("Generated flashcards")));
+    const QList<ThemedText*> lines = question->findChildren<ThemedText*>();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0]->text(), QStringLiteral("Delete this PDF?"));
+    EXPECT_TRUE(lines[1]->text().startsWith(QStringLiteral("Generated flashcards")));
     clickShown(QStringLiteral("documents.deleteFile.cancel"));
     EXPECT_TRUE(processEventsUntil([&] { return !place.homeModel()->fileToDelete(); })) << "Keep PDF leaves the file";
     EXPECT_TRUE(fileRowShown());
