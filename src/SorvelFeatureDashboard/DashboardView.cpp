@@ -5,15 +5,14 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
@@ -29,7 +28,6 @@
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
 #include "SorvelFeatureDashboard/DashboardRouting.h"
 #include "SorvelFeatureDashboard/DashboardSections.h"
-#include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
@@ -62,20 +60,18 @@ enum class PlanSection { loading, nothing, subjects, firstSubject };
 
 // The subjects the section lists are the ones the menu lists: the listing's, each with the planner
 // home's summary when it has one, so a subject the planner has not planned yet shows here too.
-QList<PlannerHomeSubjectSummary> listedSubjects(const DashboardViewModel& model, const DashboardSubjectList& listing)
+QList<PlannerHomeSubjectSummary> listedSubjects(const DashboardViewModel& model)
 {
     if (!model.plannerHome())
         return {};
-    if (!listing.isSettled())
-        return model.plannerHome()->subjects;
-    return DashboardSubjectList::merged(listing.listing(), model.plannerHome()).value_or(QList<PlannerHomeSubjectSummary>{});
+    return model.plannerHomeStore().subjects().value_or(QList<PlannerHomeSubjectSummary>{});
 }
 
-PlanSection planSection(const DashboardViewModel& model, const DashboardSubjectList& listing)
+PlanSection planSection(const DashboardViewModel& model)
 {
     if (!model.plannerHome())
         return model.isLoading() ? PlanSection::loading : PlanSection::nothing;
-    return listedSubjects(model, listing).isEmpty() ? PlanSection::firstSubject : PlanSection::subjects;
+    return listedSubjects(model).isEmpty() ? PlanSection::firstSubject : PlanSection::subjects;
 }
 
 std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewModel& model)
@@ -92,7 +88,6 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     setObjectName(QStringLiteral("dashboard"));
     viewModel_ = new DashboardViewModel(dependencies_, this);
     today_ = new TodayAcrossViewModel(dependencies_, this);
-    subjects_ = new DashboardSubjectList(dependencies_, this);
     routing_ = std::make_unique<DashboardRouting>(DashboardRouting::Host{
         .onOpenSubject = actions_.onOpenSubject,
         .onStartAssessment = actions_.onStartAssessment,
@@ -103,27 +98,33 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     onPartChanged(viewModel_, this, [this] { return DashboardSections::streakTile(*viewModel_); }, [this] { renderStreak(); });
     onPartChanged(viewModel_, this, [this] { return viewModel_->asksDailyTime(); }, [this] { renderAsk(); });
     onPartChanged(viewModel_, this,
-                  [this] { return std::tuple(planSection(*viewModel_, *subjects_), subjectsOf(*viewModel_), viewModel_->processingGenerations()); },
+                  [this] {
+                      return std::tuple(planSection(*viewModel_), subjectsOf(*viewModel_), viewModel_->plannerHomeStore().listing(),
+                                        viewModel_->processingGenerations());
+                  },
                   [this] { renderPlanColumn(); });
     onPartChanged(viewModel_, this, [this] { return viewModel_->errorMessage(); }, [this] { renderError(); });
     onPartChanged(viewModel_, this, [this] { return subjectsOf(*viewModel_); }, [this] {
         renderBar();
-        reportSubjects();
         // A change in any subject may change today's list.
         if (shown_)
             today_->reload();
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
-    connect(subjects_, &DashboardSubjectList::listingChanged, this, [this] {
-        renderPlanColumn();
-        reportSubjects();
-    });
-    NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notice) {
-        const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notice);
-        if (change && change->touchesPlan())
-            viewModel_->reloadPlannerHome();
-    });
+    // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
+    // dashboard shows, else when it shows again (which reads everything again anyway).
+    new ChangeFollower(this, dependencies_.events,
+                       ChangeFollower::areas(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings
+                                             | SorvelDomainEvent::Area::subjects),
+                       [this] { today_->reload(); });
+    // A tutor change of the plan drops the cached home too.
+    if (dependencies_.events)
+        dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.author == SorvelDomainEvent::Author::tutor
+                && event.touches(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings))
+                viewModel_->reloadPlannerHome();
+        });
 }
 
 DashboardView::~DashboardView() = default;
@@ -281,11 +282,11 @@ void DashboardView::renderPlanColumn()
             discardWidget(widget);
         }
     }
-    const PlanSection shown = planSection(*viewModel_, *subjects_);
+    const PlanSection shown = planSection(*viewModel_);
     subjectsSection_->setVisible(shown == PlanSection::subjects);
     if (shown == PlanSection::subjects) {
         const std::optional<DashboardNextTask> next = DashboardNextTask::resolve(*viewModel_->plannerHome());
-        cards_->setSubjects(listedSubjects(*viewModel_, *subjects_), next ? std::optional(next->task.id) : std::nullopt);
+        cards_->setSubjects(listedSubjects(*viewModel_), next ? std::optional(next->task.id) : std::nullopt);
     } else if (shown == PlanSection::loading) {
         auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
                                             QStringLiteral("exclamationmark.triangle"));
@@ -388,21 +389,6 @@ void DashboardView::placeToast()
     toast_->setGeometry((width() - size.width()) / 2, bottom - size.height(), size.width(), size.height());
 }
 
-void DashboardView::reportSubjects()
-{
-    if (!shown_ || !actions_.onSubjectsChange)
-        return;
-    // Until the listing is read, a list would lack the subjects the planner has not planned yet.
-    if (reported_ && !subjects_->isSettled())
-        return;
-    const QList<PlannerHomeSubjectSummary> subjects =
-        DashboardSubjectList::merged(subjects_->listing(), viewModel_->plannerHome()).value_or(QList<PlannerHomeSubjectSummary>{});
-    if (reported_ == subjects)
-        return;
-    reported_ = subjects;
-    actions_.onSubjectsChange(subjects);
-}
-
 // ---- events ----
 
 void DashboardView::showEvent(QShowEvent* event)
@@ -416,8 +402,7 @@ void DashboardView::showEvent(QShowEvent* event)
     today_->reload();
     if (std::exchange(shown_, true))
         return;
-    subjects_->reload();
-    reportSubjects();
+    viewModel_->plannerHomeStore().reloadListing();
 }
 
 void DashboardView::resizeEvent(QResizeEvent* event)
@@ -446,7 +431,7 @@ void DashboardView::setSubjectsRevision(qint64 revision)
     if (!shown_)
         return;
     viewModel_->refresh();
-    subjects_->reload();
+    viewModel_->plannerHomeStore().reloadListing();
 }
 
 void DashboardView::applicationBecameActive()

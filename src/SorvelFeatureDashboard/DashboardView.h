@@ -22,7 +22,6 @@ namespace sorvel {
 class CompactSubjectCards;
 class DashboardNextTaskBar;
 class DashboardRouting;
-class DashboardSubjectList;
 class DashboardViewModel;
 class SorvelButton;
 class SorvelSheetHost;
@@ -33,9 +32,11 @@ struct PlannerHomeTaskSummary;
 // question while it is asked, today's tasks across subjects, the generations running, a compact
 // card per subject (or the first-subject card, or the loading state) and the plan error card, with
 // the "Up next" bar pinned under them and "Plan" and "New subject" above. The streak sheet, the
-// daily-time sheet and the plan panel open from it. It refreshes when first shown, on the Refresh
-// key or the context menu's "Refresh", after a new subjects revision, when a tutor change touches
-// the plan, and when the app comes to the front after 300 s. Every navigation goes to the host.
+// daily-time sheet and the plan panel open from it. Its planner home and subjects are the session's
+// store, which the sidebar reads too and which follows the change road. It refreshes every time it
+// shows, on the Refresh key or the context menu's "Refresh", after a new subjects revision, and
+// when the app comes to the front after 300 s; today's list follows the road's plan changes at once
+// while it shows. Every navigation goes to the host.
 class DashboardView : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +45,6 @@ public:
         // May be empty: assessments then open the subject's quizzes.
         std::function<void(const QString& setId, const AssessmentLaunchRequest& request)> onStartAssessment{};
         std::function<void()> onNewSubject{};
-        // May be empty.
-        std::function<void(const QList<PlannerHomeSubjectSummary>& subjects)> onSubjectsChange{};
     };
     // The plan panel's subject page and the line under a subject's name; either may be empty.
     struct PlanPanelHost {
@@ -68,7 +67,6 @@ public:
 
     DashboardViewModel* viewModel() const { return viewModel_; }
     TodayAcrossViewModel* today() const { return today_; }
-    DashboardSubjectList* subjectList() const { return subjects_; }
     CompactSubjectCards* subjectCards() const { return cards_; }
     DashboardNextTaskBar* nextTaskBar() const { return bar_; }
     const DashboardRouting& routing() const { return *routing_; }
@@ -97,7 +95,6 @@ private:
     void renderError();
     void renderBar();
     void renderToast();
-    void reportSubjects();
     void placeToast();
     QWidget* makeFirstSubjectCard();
 
@@ -107,7 +104,6 @@ private:
     qint64 subjectsRevision_ = 0;
     DashboardViewModel* viewModel_ = nullptr;
     TodayAcrossViewModel* today_ = nullptr;
-    DashboardSubjectList* subjects_ = nullptr;
     std::unique_ptr<DashboardRouting> routing_;
 
     QScrollArea* scroll_ = nullptr;
@@ -127,7 +123,6 @@ private:
     DashboardNextTaskBar* bar_ = nullptr;
     QWidget* toast_ = nullptr;
     QPointer<SorvelSheetHost> sheet_;
-    std::optional<QList<PlannerHomeSubjectSummary>> reported_;
     bool shown_ = false;
 };
 

@@ -3,18 +3,14 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
-#include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
-#include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeatureDashboard/Cards/PlannerHomeMerge.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshot.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSubjectSelector.h"
@@ -28,12 +24,6 @@ namespace {
 
 const QString dailyTimeAskMark = QStringLiteral("dailyTimeAsk");
 constexpr qint64 widgetEventLimit = 80;
-
-// The outcome of one planner home load, as the GUI thread hands it back to the refresh's flow.
-struct Loaded {
-    std::optional<PlannerHomeResponse> changed;
-    bool evaluatesAsk = false;
-};
 
 void finished(const DashboardViewModel::Done& done)
 {
@@ -52,11 +42,27 @@ struct DashboardViewModel::Context {
 };
 
 DashboardViewModel::DashboardViewModel(DashboardFeatureDependencies dependencies, QObject* parent)
-    : QObject(parent), dependencies_(std::move(dependencies))
+    : QObject(parent), dependencies_(std::move(dependencies)), store_(dependencies_.plannerHomeStore)
 {
     Q_ASSERT(dependencies_.clock);
-    loadCachedPlannerHome();
+    if (!store_)
+        store_ = PlannerHomeStore::make(PlannerHomeStoreServices{
+            .repository = dependencies_.plannerHomeRepository,
+            .sets = dependencies_.flashcardSetsRepository,
+            .preferences = dependencies_.preferences,
+            .userId = dependencies_.userId,
+            .clock = dependencies_.clock,
+            .deviceTimeZone = dependencies_.deviceTimeZone,
+            .events = dependencies_.events,
+        });
+    connect(store_.get(), &PlannerHomeStore::changed, this, &DashboardViewModel::changed);
+    // However a reply came (a read of the dashboard's, one the road asked for, the live watch).
+    connect(store_.get(), &PlannerHomeStore::subjectsOrTotalsChanged, this, [this](const PlannerHomeResponse& home) {
+        spawnFlow(this, tasks_, [context = context(), home] { refreshWidgetSnapshot(context, home); });
+    });
 }
+
+const std::optional<PlannerHomeResponse>& DashboardViewModel::plannerHome() const { return store_->home(); }
 
 DashboardViewModel::~DashboardViewModel()
 {
@@ -78,12 +84,7 @@ bool DashboardViewModel::isWatching() const
 
 std::optional<QString> DashboardViewModel::plannerHomeCacheKey(const std::optional<QString>& userId)
 {
-    if (!userId)
-        return std::nullopt;
-    const QString trimmed = text::trimmed(*userId);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return QStringLiteral("dashboard.plannerHome.v1.") + trimmed;
+    return PlannerHomeStore::cacheKey(userId);
 }
 
 QString DashboardViewModel::dailyTimeAskShownKey(const std::optional<QString>& userId)
@@ -101,48 +102,12 @@ DashboardViewModel::Context DashboardViewModel::context() const
     return Context{QPointer(const_cast<DashboardViewModel*>(this)), dependencies_, QString::fromUtf8(deviceZone().id())};
 }
 
-// ---- the planner home cache ----
-
-void DashboardViewModel::loadCachedPlannerHome()
-{
-    const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId);
-    if (!key || !dependencies_.preferences)
-        return;
-    std::optional<PlannerHomeResponse> cached = dependencies_.preferences->loadCodable<PlannerHomeResponse>(PreferenceKey{*key});
-    // Another study day's home stays stored until the next reply replaces it.
-    if (!cached || cached->date != PlannerStudyDay::dayKey(dependencies_.clock->now(), deviceZone()))
-        return;
-    plannerHome_ = std::move(cached);
-    LaunchTrace::mark(LaunchTrace::Milestone::homeCached);
-}
-
-void DashboardViewModel::saveCachedPlannerHome(const PlannerHomeResponse& home) const
-{
-    const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId);
-    if (!key || !dependencies_.preferences)
-        return;
-    QByteArray bytes;
-    try {
-        bytes = json::toCompactJson(home.toJson());
-    } catch (const Error&) {
-        return;
-    }
-    dependencies_.preferences->setData(PreferenceKey{*key}, bytes);
-}
-
 // ---- applying replies ----
 
 std::optional<PlannerHomeResponse> DashboardViewModel::applyPlannerHome(const PlannerHomeResponse& incoming)
 {
-    PlannerHomeResponse merged = mergePlannerHome(plannerHome_, incoming);
-    LaunchTrace::mark(LaunchTrace::Milestone::home);
-    const std::optional<PlannerHomeResponse> previous = std::exchange(plannerHome_, merged);
     errorMessage_.reset();
-    saveCachedPlannerHome(merged);
-    emit changed();
-    if (!previous || previous->subjects != merged.subjects || previous->totals != merged.totals)
-        return merged;
-    return std::nullopt;
+    return store_->apply(incoming);
 }
 
 void DashboardViewModel::setStudyActivity(const std::optional<StudyActivityResponse>& activity)
@@ -164,52 +129,47 @@ void DashboardViewModel::refresh(Done done)
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
-    spawnFlow(this, tasks_, [context = context(), done] {
-        const DashboardFeatureDependencies& d = context.dependencies;
-        ChildTask<std::optional<StudyActivityResponse>> activity([repository = d.studyActivityRepository, zone = context.zoneId] {
-            std::optional<StudyActivityResponse> summary;
-            bestEffort("dashboard.studyActivity", [&] {
-                if (!repository)
-                    throw SorvelError::notConfigured(QStringLiteral("Study activity"));
-                summary = repository->fetchStudyActivity(zone);
-            });
-            return summary;
-        });
-
-        Loaded loaded;
-        try {
-            if (!d.plannerHomeRepository)
-                throw SorvelError::notConfigured(QStringLiteral("planner/home"));
-            const PlannerHomeResponse reply = d.plannerHomeRepository->fetchPlannerHome(QString(), context.zoneId);
-            loaded = onModel(context.model, [reply](DashboardViewModel& model) {
-                Loaded result;
-                result.changed = model.applyPlannerHome(reply);
-                model.startPlannerHomeWatch(reply);
-                model.lastLoadAt_ = model.dependencies_.clock->now();
-                result.evaluatesAsk = !std::exchange(model.dailyTimeAskRead_, true);
-                model.finishLoading();
-                return result;
-            });
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            onModel(context.model, [error](DashboardViewModel& model) {
-                model.startPlannerHomeWatch(std::nullopt);
-                model.errorMessage_ = FeatureLog::userMessage(error);
-                model.finishLoading();
-            });
+    // The home and the study activity side by side; `done` once both have come.
+    struct Join {
+        int waiting = 2;
+        bool evaluatesAsk = false;
+        Done done;
+    };
+    const auto join = std::make_shared<Join>(Join{.done = std::move(done)});
+    const auto settle = [join](DashboardViewModel& model) {
+        if (--join->waiting > 0)
+            return;
+        if (!join->evaluatesAsk)
+            finished(join->done);
+        else
+            model.evaluateDailyTimeAsk(join->done);
+    };
+    // The store reads the home (once more after a read under way, so the reply is never older than
+    // this refresh).
+    store_->reload([model = QPointer(this), join, settle](std::exception_ptr error) {
+        if (!model)
+            return;
+        if (!error) {
+            model->startPlannerHomeWatch(model->store_->home());
+            model->lastLoadAt_ = model->dependencies_.clock->now();
+            join->evaluatesAsk = !std::exchange(model->dailyTimeAskRead_, true);
+        } else {
+            model->startPlannerHomeWatch(std::nullopt);
+            model->errorMessage_ = FeatureLog::userMessage(error);
         }
-        if (loaded.changed)
-            refreshWidgetSnapshot(context, *loaded.changed);
-
-        const std::optional<StudyActivityResponse> summary = activity.get();
-        onModel(context.model, [summary, evaluatesAsk = loaded.evaluatesAsk, done](DashboardViewModel& model) {
+        model->finishLoading();
+        settle(*model);
+    });
+    spawnFlow(this, tasks_, [context = context(), settle] {
+        std::optional<StudyActivityResponse> summary;
+        bestEffort("dashboard.studyActivity", [&] {
+            if (!context.dependencies.studyActivityRepository)
+                throw SorvelError::notConfigured(QStringLiteral("Study activity"));
+            summary = context.dependencies.studyActivityRepository->fetchStudyActivity(context.zoneId);
+        });
+        onModel(context.model, [summary, settle](DashboardViewModel& model) {
             model.setStudyActivity(summary);
-            if (!evaluatesAsk)
-                finished(done);
-            else
-                model.evaluateDailyTimeAsk(done);
+            settle(model);
         });
     });
 }
@@ -252,8 +212,7 @@ void DashboardViewModel::refreshIfStale(Done done)
 
 void DashboardViewModel::reloadPlannerHome(Done done)
 {
-    if (const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId); key && dependencies_.preferences)
-        dependencies_.preferences->remove(PreferenceKey{*key});
+    store_->dropCache();
     refresh(std::move(done));
 }
 
@@ -278,12 +237,8 @@ void DashboardViewModel::watchFlow(const Context& context, std::optional<Planner
         const std::chrono::nanoseconds opened = clock->uptime();
         // The seed goes to the first stream only.
         Channel<PlannerHomeResponse> stream = repository->watchPlannerHome(QString(), QString(), std::exchange(seed, std::nullopt));
-        while (const std::optional<PlannerHomeResponse> incoming = stream.next()) {
-            const std::optional<PlannerHomeResponse> changed =
-                onModel(context.model, [home = *incoming](DashboardViewModel& model) { return model.applyPlannerHome(home); });
-            if (changed)
-                refreshWidgetSnapshot(context, *changed);
-        }
+        while (const std::optional<PlannerHomeResponse> incoming = stream.next())
+            onModel(context.model, [home = *incoming](DashboardViewModel& model) { model.applyPlannerHome(home); });
         checkCancellation();
         const std::chrono::duration<double> attached = clock->uptime() - opened;
         clock->sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(backoff.nextDelay(attached)));
@@ -414,9 +369,9 @@ void DashboardViewModel::handleDailyTimeSaved(Done done)
 
 void DashboardViewModel::dropCachedPlanSnapshots() const
 {
-    if (!plannerHome_ || !dependencies_.preferences)
+    if (!plannerHome() || !dependencies_.preferences)
         return;
-    for (const PlannerHomeSubjectSummary& subject : plannerHome_->subjects)
+    for (const PlannerHomeSubjectSummary& subject : plannerHome()->subjects)
         removeCachedPlanSnapshot(*dependencies_.preferences, subject.subjectId, dependencies_.userId);
 }
 
@@ -444,10 +399,8 @@ void DashboardViewModel::followUpFlow(const Context& context, QList<std::chrono:
             continue;
         const std::optional<PlannerHomeResponse> changed =
             onModel(context.model, [home = *reply](DashboardViewModel& model) { return model.applyPlannerHome(home); });
-        if (changed) {
-            refreshWidgetSnapshot(context, *changed);
+        if (changed)
             return;
-        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Plan/PlannerHome.h"
 #include "SorvelDomain/Progress/StudyActivitySummary.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,13 +28,14 @@ struct DailyTimeAskAnswer {
     static DailyTimeAskAnswer notNow() { return {0, true}; }
 };
 
-// The learner's day across subjects. The planner home shows at once from the user's cache when it
-// belongs to the current study day; `refresh` loads it with the study activity summary, and a live
-// watch, started by the first refresh and reopened with back-off on the clock, keeps it current.
-// Every reply, whatever its road, is merged into what is shown (`mergePlannerHome`), so a late or
-// older reply never takes a subject back. A change of the subjects or totals rebuilds the
-// next-study-move widget's snapshot. Once per model, after its first successful load, it decides
-// whether to ask for a daily study time.
+// The learner's day across subjects. The planner home is the session's store (`PlannerHomeStore`,
+// which the sidebar reads too; one of its own when the bundle has none): it shows at once from the
+// user's cache when it belongs to the current study day; `refresh` loads it with the study activity
+// summary, and a live watch, started by the first refresh and reopened with back-off on the clock,
+// keeps it current. Every reply, whatever its road, is folded into the store, so a late or older
+// reply never takes a subject back. A change of the subjects or totals rebuilds the next-study-move
+// widget's snapshot. Once per model, after its first successful load, it decides whether to ask for
+// a daily study time.
 //
 // Work runs on the worker pool and reaches the model on the GUI thread while it lives; releasing it
 // cancels the watch and the follow-up refetches. Operations never fail; their completions run on
@@ -49,7 +51,8 @@ public:
 
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    const std::optional<PlannerHomeResponse>& plannerHome() const { return plannerHome_; }
+    const std::optional<PlannerHomeResponse>& plannerHome() const;
+    PlannerHomeStore& plannerHomeStore() const { return *store_; }
     const std::optional<StudyActivityResponse>& studyActivity() const { return studyActivity_; }
     bool studyActivityUnavailable() const { return studyActivityUnavailable_; }
     bool asksDailyTime() const { return asksDailyTime_; }
@@ -96,11 +99,9 @@ private:
 
     Context context() const;
     QTimeZone deviceZone() const;
-    // Merges, publishes and caches; the published home when its subjects or totals changed.
+    // Folds the reply into the store; the published home when its subjects or totals changed.
     std::optional<PlannerHomeResponse> applyPlannerHome(const PlannerHomeResponse& incoming);
     void startPlannerHomeWatch(std::optional<PlannerHomeResponse> seed);
-    void loadCachedPlannerHome();
-    void saveCachedPlannerHome(const PlannerHomeResponse& home) const;
     void finishLoading();
     void evaluateDailyTimeAsk(Done done);
     // What marks the daily-time ask as done for good, the stored flag and the account's guide mark;
@@ -122,9 +123,9 @@ private:
     static void refreshWidgetSnapshot(const Context& context, const PlannerHomeResponse& home);
 
     DashboardFeatureDependencies dependencies_;
+    std::shared_ptr<PlannerHomeStore> store_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
-    std::optional<PlannerHomeResponse> plannerHome_;
     std::optional<StudyActivityResponse> studyActivity_;
     bool studyActivityUnavailable_ = false;
     bool asksDailyTime_ = false;

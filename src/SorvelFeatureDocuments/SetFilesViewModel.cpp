@@ -1,7 +1,7 @@
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -49,10 +49,11 @@ SetFilesViewModel::SetFilesViewModel(DocumentsFeatureDependencies dependencies, 
     , clock_(std::move(clock))
     , deviceZone_(std::move(deviceZone))
 {
-    ChatActionRefresh::observeAppliedActions(this, [this](const ChatActionRefresh::Change& change) {
-        if (change.touchesDocuments(setId_))
-            load();
-    });
+    if (dependencies_.events)
+        dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.touches(SorvelDomainEvent::Area::documents, setId_))
+                load();
+        });
 }
 
 SetFilesViewModel::~SetFilesViewModel()

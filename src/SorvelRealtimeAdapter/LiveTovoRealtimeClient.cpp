@@ -1,9 +1,7 @@
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"
 
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Log.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelRealtimeAdapter/SocketIo/SocketIoConnection.h"
 #include "SorvelRealtimeAdapter/TovoRealtimeEvents.h"
 
@@ -186,8 +184,6 @@ private:
         const std::optional<TovoRealtimeEvent> event = readTovoRealtimeEvent(name, items);
         if (!event)
             return;
-        if (const auto* received = std::get_if<TovoRealtimeEvent::MessageReceived>(&event->value))
-            ChatActionRefresh::announceAppliedActions(received->message, NotificationCentre::defaultCentre(), *clock_);
         publish(*event);
     }
 

@@ -12,8 +12,10 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -35,9 +37,16 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
+#include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
+#include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
@@ -70,6 +79,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <mutex>
@@ -229,6 +239,9 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        // The demo's focuses last as long as the process; a tour starts as a new start of the
+        // program does, without any (the editor takes eight at most).
+        DemoStudyFocusStore::shared().save({});
         strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
@@ -2297,8 +2310,8 @@ public:
         return texts;
     }
 
-    // What the demo plan shows behind its tiles: the reading done earlier today, the check a week
-    // on, the weakest topics and the one module of objectives, each painted in its card.
+    // What the demo plan shows behind its tiles: the review done earlier in the walk, the check a
+    // week on, the weakest topics and the one module of objectives, each painted in its card.
     void readThePlansCards()
     {
         openBiology();
@@ -2311,7 +2324,7 @@ public:
             })) << peekTexts().join(" | ").toStdString();
             closePeek();
         };
-        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Read Chapter 2: Chemistry of Life")});
+        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
         peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
         peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
         peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
@@ -2595,6 +2608,392 @@ public:
         waitUntilGone(QStringLiteral("chat.picker"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // ---- the keyboard after the learner's actions ----
+
+    // The name of the widget the keyboard is on, with the row it stands in when it has one.
+    static QString focusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+
+    // The keyboard put on `control` as Tab puts it there (ringed): from the control before it.
+    void tabTo(QWidget* control)
+    {
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "Backtab comes back to " << control->objectName().toStdString();
+    }
+
+    // Tab until the control of that name has the keyboard, as the learner would; false when a
+    // round of the window does not reach it.
+    bool tabUntil(const QString& name, int most = 40)
+    {
+        for (int presses = 0; presses < most && focusName() != name; ++presses)
+            press(Qt::Key_Tab);
+        return focusName() == name;
+    }
+
+    // The open menu's entry of that name lit by Down, then its submenu opened by Right.
+    QMenu* openSubmenu(QMenu* menu, const QString& entry)
+    {
+        if (!menu)
+            return nullptr;
+        for (qsizetype steps = 0; steps <= menu->actions().size(); ++steps) {
+            if (menu->activeAction() && menu->activeAction()->objectName() == entry)
+                break;
+            press(Qt::Key_Down);
+        }
+        if (!menu->activeAction() || menu->activeAction()->objectName() != entry || !menu->activeAction()->menu())
+            return nullptr;
+        QMenu* submenu = menu->activeAction()->menu();
+        press(Qt::Key_Right);
+        processEventsUntil([&] { return submenu->isVisible() && QApplication::activePopupWidget() == submenu; });
+        return submenu->isVisible() ? submenu : nullptr;
+    }
+
+    // Whether the list marks the line the keyboard is on, so the learner sees which line Space or
+    // Return acts on: the line painted with the keyboard on it differs from the same line painted
+    // once the keyboard moved to the next line.
+    static bool marksCurrentLine(QAbstractItemView* list)
+    {
+        const QModelIndex current = list->currentIndex();
+        if (!current.isValid() || !list->hasFocus())
+            return false;
+        const QRect line = list->visualRect(current);
+        const QImage on = list->viewport()->grab(line).toImage();
+        const QModelIndex next = list->model()->index(current.row() + 1, 0, current.parent());
+        if (!next.isValid())
+            return false;
+        list->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        const QImage off = list->viewport()->grab(line).toImage();
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        return on != off;
+    }
+
+    // The Book map by the keyboard: Escape empties the search; a section opened by Return is
+    // buried and unburied from its sheet's Hold menu, the keyboard staying on Hold in the sheet
+    // each time; Escape closes the sheet back to the section's line in the list, marked there.
+    void holdASectionByTheKeyboard()
+    {
+        openBiology();
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        const QStringList sections{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"};
+        type(QStringLiteral("bookMap.search"), QStringLiteral("membr"));
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }, std::chrono::seconds(30)));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(waitFor<QLineEdit>(QStringLiteral("bookMap.search"))->text(), QString()) << "Escape empties the search";
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == sections; }, std::chrono::seconds(30)));
+        EXPECT_EQ(focusName(), QStringLiteral("bookMap.search"));
+        checkStep("a Book map search emptied by Escape");
+
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        tabTo(tree);
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Return opens is marked";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.sheet"));
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.action.hold")));
+        const auto confirmation = [&] {
+            auto* text = shown<QLabel>(QStringLiteral("map.hold.undoMessage"));
+            return text ? text->text() : QString();
+        };
+        for (const char* entry : {"map.hold.bury.1", "map.hold.unbury"}) {
+            const QString before = confirmation();
+            press(Qt::Key_Return);
+            QMenu* menu = waitFor<QMenu>(QStringLiteral("map.hold.menu"));
+            ASSERT_NE(menu, nullptr);
+            if (QString::fromLatin1(entry).startsWith(QLatin1String("map.hold.bury"))) {
+                menu = openSubmenu(menu, QStringLiteral("map.hold.bury"));
+                ASSERT_NE(menu, nullptr) << "no Bury submenu";
+            }
+            choose(menu, QString::fromLatin1(entry));
+            EXPECT_TRUE(processEventsUntil([&] { return confirmation() != before && !confirmation().isEmpty(); },
+                                           std::chrono::seconds(10)))
+                << entry << " is confirmed";
+            EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("map.action.hold"); }))
+                << "after " << entry << " the keyboard is on " << focusName().toStdString();
+            checkStep(entry, {QStringLiteral("map.sheet.dialog")});
+        }
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+        tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == tree; }))
+            << "the sheet closes back to the list, not to " << focusName().toStdString();
+        EXPECT_EQ(tree->currentIndex().data().toString(), sections.first()) << "on the section just acted on";
+        EXPECT_TRUE(marksCurrentLine(tree));
+        checkStep("the Book map after a section's sheet");
+        press(Qt::Key_Tab);
+        EXPECT_NE(focusName(), QStringLiteral("bookMap.search")) << "Tab goes on from the list";
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+    }
+
+    // A focus's sections picked by the keyboard: Space on a file's arrow opens its sections with
+    // the keyboard still on the arrow; Tab goes on into them; the line Space ticks is marked.
+    void pickSectionsByTheKeyboard()
+    {
+        click(QStringLiteral("plan.focus.add"));
+        waitFor(QStringLiteral("focus.editor"));
+        const QString arrowName = waitForNameStartingWith(QStringLiteral("focus.editor.sections."));
+        QWidget* arrow = waitFor(arrowName);
+        tabTo(arrow);
+        press(Qt::Key_Space);
+        auto* browser = waitFor<SorvelBookMapBrowser>(QStringLiteral("bookMap.browser.focus.")
+                                                      + arrowName.mid(QStringLiteral("focus.editor.sections.").size()));
+        ASSERT_NE(browser, nullptr) << "Space opens the file's sections";
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == arrowName; }))
+            << "the keyboard stays on the arrow, not on " << focusName().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && ringedNow(QApplication::focusWidget()); }))
+            << "ringed";
+        checkStep("a file's sections opened by the keyboard");
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget())) << "Tab goes on into the sections, not to " << focusName().toStdString();
+        SorvelBookMapTree* tree = browser->tree();
+        ASSERT_TRUE(tabUntil(QStringLiteral("bookMap"), 10));
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(tree->currentIndex().data(SorvelBookMapItemModel::kindRole).toInt(), int(SorvelBookMapItemModel::Kind::row))
+            << "Tab comes into the list on a line Space ticks";
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Space ticks is marked";
+        const QString before = textOf(QStringLiteral("bookMap.count"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("bookMap.count")) != before; })) << "Space ticks it";
+        EXPECT_EQ(QApplication::focusWidget(), browser->tree()) << "on the list still";
+        checkStep("a section ticked by the keyboard");
+        click(QStringLiteral("focus.editor.cancel"));
+        waitUntilGone(QStringLiteral("focus.editor"));
+    }
+
+    // A reading by the keyboard: Home and End keep to the task's pages (Ctrl+End goes to the
+    // document's end); at the end of the range with pages jumped past, the screen says why Mark
+    // done has not come, and which pages are still to see.
+    void readATasksPagesByTheKeyboard()
+    {
+        openBiology();
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
+        reader->pagesWidget()->setFocus();
+        press(Qt::Key_End);
+        const qint64 last = reader->currentPageIndex();
+        EXPECT_GT(last, 45) << "End goes to the reading's last page";
+        EXPECT_LT(last, reader->pageCount() - 1) << "not to the document's";
+        // Jumped to the last page, past the ones between: on to its end, where the finish line waits.
+        for (int presses = 0; presses < 10; ++presses)
+            QTest::keyClick(reader->pagesWidget(), Qt::Key_Down);
+        press(Qt::Key_PageDown);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(shown(QStringLiteral("reader.markDone")), nullptr) << "pages were jumped past";
+        const QString hint = textOf(QStringLiteral("reader.finishHint.text"));
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen.")))
+            << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("47"))) << "names a page jumped past: " << hint.toStdString();
+        checkStep("a reading's end with pages jumped past");
+        press(Qt::Key_Home);
+        EXPECT_EQ(reader->currentPageIndex(), 45) << "Home goes to the reading's first page";
+        QTest::keyClick(reader->pagesWidget(), Qt::Key_End, Qt::ControlModifier);
+        settled();
+        EXPECT_EQ(reader->currentPageIndex(), reader->pageCount() - 1) << "Ctrl+End goes to the document's end";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+    }
+
+    // Whether the control the keyboard is on comes into view, whole, as the learner's key reaches it.
+    static bool keyboardInView()
+    {
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        return focus && processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::milliseconds(600)) && focus;
+    }
+
+    // The documents place by the keyboard in the smallest window: Tab past Generate brings what it
+    // reaches into view; a new note starts in its Title; in the viewer the pages of My copy are one
+    // Tab stop that keeps the reading place, Ctrl+F and "/" search, Down moves through the hits with
+    // the ring, and Escape or Alt+Left go back to the file's Open.
+    void useTheDocumentsByTheKeyboard()
+    {
+        root->resize(1080, 720);
+        settled(std::chrono::milliseconds(50));
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        tabTo(waitFor(QStringLiteral("documents.guides.generate")));
+        for (int presses = 0; presses < 3; ++presses) {
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(keyboardInView()) << "Tab reaches " << describedWidget(QApplication::focusWidget()).toStdString()
+                                          << " out of view";
+            EXPECT_TRUE(ringedNow(QApplication::focusWidget())) << describedWidget(QApplication::focusWidget()).toStdString();
+        }
+        checkStep("the documents past Generate by the keyboard");
+
+        tabTo(waitFor(QStringLiteral("documents.notes.new")));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
+            << "a new note starts in its Title, not on " << focusName().toStdString();
+        checkStep("a new note by the keyboard");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+
+        const QString open = QStringLiteral("documents.file.open.demo-file-hash");
+        tabTo(waitFor(open));
+        press(Qt::Key_Return);
+        auto* viewer = waitFor<PdfViewerView>(QStringLiteral("pdfViewer"));
+        ASSERT_NE(viewer, nullptr);
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        clickOn(mode->segments()[1], mode->segments()[1]->rect().center());
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return copy->text().contains(QStringLiteral("readable")); }));
+        // Read on a way, then Tab round from the top bar: the pages are one stop, the reading place stays.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        auto* bar = copy->findChild<QScrollArea*>(QStringLiteral("reader.myCopy.scroll"))->verticalScrollBar();
+        const int place = bar->value();
+        EXPECT_GT(place, 0) << "the page keys move through My copy";
+        tabTo(waitFor(QStringLiteral("pdfViewer.back")));
+        EXPECT_TRUE(tabUntil(QStringLiteral("reader.myCopy"), 4)) << "the pages are a few Tabs from Back";
+        EXPECT_EQ(bar->value(), place) << "Tab into the pages keeps the reading place";
+        EXPECT_TRUE(ringedNow(copy));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.tool.search")) << "Search follows the pages";
+        checkStep("My copy's pages as one Tab stop");
+
+        // Ctrl+F and "/" open the search; Down in its hits moves the ring from hit to hit.
+        copy->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(copy, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "Ctrl+F opens the search";
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.search.field"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("page"));
+        press(Qt::Key_Return);
+        const QString hit = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
+        tabTo(waitFor(hit));
+        press(Qt::Key_Down);
+        EXPECT_NE(focusName(), hit) << "Down moves to the next hit";
+        EXPECT_TRUE(focusName().startsWith(QStringLiteral("pdfViewer.search.hit."))) << focusName().toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() && ringedNow(QApplication::focusWidget())) << "with the ring";
+        checkStep("the search hits by the keyboard");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Slash);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "\"/\" opens the search";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+
+        // Escape leaves the viewer for the file's Open; Alt+Left as well.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "back on the file's Open, not on " << focusName().toStdString();
+        checkStep("the documents after the viewer's Back");
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
+        root->resize(1360, 860);
+        settled(std::chrono::milliseconds(50));
+    }
+
+    // The tutor's composer by the keyboard: "+" then "Add to context", and Escape closes the sheet
+    // back to the composer, which takes what is typed next.
+    void addToTheContextByTheKeyboard()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        field->clear();
+        tabTo(waitFor(QStringLiteral("chat.plus")));
+        press(Qt::Key_Space);
+        choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addContext"));
+        ASSERT_NE(waitFor(QStringLiteral("chat.picker")), nullptr);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.picker"));
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }))
+            << "the composer has the keyboard again, not " << focusName().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+        settled();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("a b")) << "what is typed goes into the composer";
+        EXPECT_EQ(shown(QStringLiteral("chat.plus.menu")), nullptr) << "Space reopens no menu";
+        checkStep("the composer after Add to context");
+        field->clear();
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The support conversation opened puts the keyboard on none of its controls: Return closes
+    // nothing, and Tab starts at its first control.
+    void openSupportByTheKeyboard()
+    {
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        tabTo(launcher);
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("app.supportSheet")), nullptr);
+        waitFor(QStringLiteral("support.draft"));
+        EXPECT_NE(focusName(), QStringLiteral("support.close")) << "the conversation does not open on Close";
+        press(Qt::Key_Return);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_NE(shown(QStringLiteral("app.supportSheet")), nullptr) << "Return does not close the conversation";
+        checkStep("support opened by the keyboard", {QStringLiteral("app.supportSheet")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+    }
+
+    // A subject moved into a folder and back by the keyboard from the library's context menu
+    // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
+    // the library's search.
+    void moveASubjectByTheKeyboard()
+    {
+        type(QStringLiteral("library.search"), QStringLiteral("chem"));
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.row.subject:demo-set-3")); }));
+        press(Qt::Key_Escape);
+        auto* search = waitFor<QLineEdit>(QStringLiteral("library.search"));
+        EXPECT_EQ(search->text(), QString()) << "Escape empties the search";
+        EXPECT_NE(waitFor(QStringLiteral("library.row.subject:demo-set-3")), nullptr);
+        // Its clear button fades out.
+        processEventsUntil([&] {
+            const auto buttons = search->findChildren<QToolButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* button) { return button->isVisible(); });
+        });
+        const QString row = QStringLiteral("library.row.subject:demo-set-2");
+        const auto onTheRow = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("library.title") && focus->parentWidget()
+                   && focus->parentWidget()->objectName() == row && focus->isVisible();
+        };
+        const auto inScience = [&] {
+            QWidget* subject = shown(row);
+            QWidget* unfiled = shown(QStringLiteral("library.row.unfiled"));
+            return subject && unfiled && subject->y() < unfiled->y();
+        };
+        for (const auto& [target, there] : {std::pair{"library.menu.moveTo.demo-folder", true}, {"library.menu.moveTo.top", false}}) {
+            QWidget* title = waitFor(row)->findChild<QWidget*>(QStringLiteral("library.title"));
+            tabTo(title);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+            settled();
+            QMenu* targets = openSubmenu(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.moveTo"));
+            ASSERT_NE(targets, nullptr) << "Shift+F10 opens the row's menu, with Move to";
+            choose(targets, QString::fromLatin1(target));
+            EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
+            EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
+            checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
+        }
     }
 
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
@@ -2892,10 +3291,12 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
+        {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"the dashboard's sheets over sheets", &DemoTour::openTheDashboardsSheetsOverSheets},
         {"support", &DemoTour::visitSupport},
+        {"support by the keyboard", &DemoTour::openSupportByTheKeyboard},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
         {"chat settings", &DemoTour::visitChatSettings},
@@ -2903,26 +3304,31 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"Biology 101", &DemoTour::openBiology},
         {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},
         {"the focus editor", &DemoTour::visitTheFocusEditor},
+        {"sections picked by the keyboard", &DemoTour::pickSectionsByTheKeyboard},
         {"a small window", &DemoTour::useASmallWindow},
         {"the dark appearance", &DemoTour::lookInTheDark},
         {"the Book map", &DemoTour::visitTheBookMap},
         {"reading", &DemoTour::readTheNextTask},
+        {"a task's pages by the keyboard", &DemoTour::readATasksPagesByTheKeyboard},
         {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
         {"the quiz task", &DemoTour::startTheQuizTask},
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"Add to context in the chat", &DemoTour::addToContextInTheChat},
         {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
+        {"the documents by the keyboard", &DemoTour::useTheDocumentsByTheKeyboard},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
         {"the plan's cards", &DemoTour::readThePlansCards},
         {"a Book map section", &DemoTour::useABookMapSection},
+        {"a section held by the keyboard", &DemoTour::holdASectionByTheKeyboard},
         {"a new subject by the keyboard", &DemoTour::makeASubjectByTheKeyboard},
         {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
         {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},
@@ -3370,6 +3776,8 @@ public:
             << preparedFileNames().join(", ").toStdString();
         checkStep("a good PDF added beside an empty one");
         const QStringList listed = preparedFileNames();
+        // The chooser is off while the first file is still being sent; a learner picks again once it is on.
+        EXPECT_TRUE(processEventsUntil([&] { return waitFor(QStringLiteral("upload.choose"))->isEnabled(); }));
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] {
@@ -4534,6 +4942,452 @@ TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareUpToTheFlashcard
 TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareFromTheFlashcardsOn)
 {
     walkTakingDown(Way::followLink, flashcards, {}, subjectSheets() + windowSheets());
+}
+
+// ---- one figure everywhere ----
+
+namespace {
+
+// The demo walk read for one subject's day: whenever a step ends, every place on screen that shows
+// Biology 101's today (the sidebar row, the dashboard's subject card, Today header and rows, the
+// streak card, the Plan sheet's row, the plan home's Today tile and card, the Today sheet and Done
+// today, the day's goal over a reading) tells what the demo's repository answers, each figure
+// through the one function that derives it; and the repository's answers agree with each other
+// (the plan, the planner home, today across subjects and done today tell one day). A second walk
+// changes the day in every way a learner does and visits every place after each change.
+class FiguresTour : public DemoTour {
+protected:
+    static inline const QString subjectId = QStringLiteral("demo-set-1");
+
+    // The subject's day as the repository answers it.
+    struct Day {
+        QString progress;
+        QString streakDone;
+        QString sheetRow;
+        QString planned;
+        qint64 minutesDone = 0;
+        qint64 minutesPlanned = 0;
+        QString tileLine;
+        QString progressLine;
+        QMap<QString, PlanTaskStatusCase> statuses;
+        QStringList doneRows;
+        // Where the repository's answers contradict each other.
+        QStringList contradictions;
+    };
+
+    Day day() const
+    {
+        Day d;
+        const auto scope = environment->sessionScope();
+        const SorvelDataRepositoryBundle& r = scope->dependencies().repositories;
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
+        const SubjectPlanSnapshot snapshot = r.subjectPlanRepository->fetchPlanSnapshot(subjectId, false).value_or(SubjectPlanSnapshot{});
+        const PlannerHomeResponse home = r.plannerHomeRepository->fetchPlannerHome(QString(), zone);
+        const PlannerTodayResponse today = r.plannerHomeRepository->fetchPlannerToday(zone).value_or(PlannerTodayResponse{});
+        const QList<DoneTodayItem> doneToday = r.subjectPlanRepository->fetchDoneToday(subjectId);
+        const auto summary = std::find_if(home.subjects.cbegin(), home.subjects.cend(),
+                                          [](const PlannerHomeSubjectSummary& s) { return s.subjectId == subjectId; });
+        if (summary == home.subjects.cend()) {
+            d.contradictions << QStringLiteral("the planner home leaves the subject out");
+            return d;
+        }
+        const auto wrong = [&](const QString& what, const auto& one, const auto& other) {
+            if (one != other)
+                d.contradictions << QStringLiteral("%1: %2 against %3").arg(what, QVariant::fromValue(one).toString(),
+                                                                            QVariant::fromValue(other).toString());
+        };
+        d.progress = summary->progressLabel().value_or(QString());
+        const qint64 total = home.totals.completedTaskCount + home.totals.todoTaskCount;
+        d.streakDone = total < 1 ? QStringLiteral("No tasks today")
+                                 : QStringLiteral("%1 of %2 done").arg(home.totals.completedTaskCount).arg(total);
+        d.sheetRow = PlanSubjectFacts::make(summary->nextAssessmentDate, summary->today.todoTaskCount, 0, summary->hasPlan,
+                                            clock->now(), QTimeZone::systemTimeZone())
+                         .subjectRowText();
+        d.planned = TodayAcrossModel::plannedLabel(today.plannedMinutes, today.capMinutes);
+        const PlanGlance glance{.snapshot = snapshot};
+        d.minutesDone = glance.minutesDoneToday();
+        d.minutesPlanned = glance.minutesPlannedToday();
+        d.tileLine = glance.todayTileLine();
+        d.progressLine = glance.todayProgressLine();
+
+        qint64 done = 0;
+        qint64 open = 0;
+        for (const SubjectPlanTask& task : snapshot.tasks) {
+            d.statuses.insert(task.id, task.status.value);
+            done += task.status.value == PlanTaskStatusCase::done;
+            open += task.status.value == PlanTaskStatusCase::todo;
+            const auto item = std::find_if(today.items.cbegin(), today.items.cend(),
+                                           [&](const PlannerTodayItem& each) { return each.taskId == task.id; });
+            if (item == today.items.cend() || item->status.value != task.status.value)
+                d.contradictions << QStringLiteral("today across subjects tells %1 otherwise").arg(task.id);
+        }
+        wrong(QStringLiteral("done tasks, plan and planner home"), done, summary->today.completedTaskCount);
+        wrong(QStringLiteral("open tasks, plan and planner home"), open, summary->today.todoTaskCount);
+        wrong(QStringLiteral("done tasks, subject and totals"), summary->today.completedTaskCount, home.totals.completedTaskCount);
+        wrong(QStringLiteral("minutes planned, plan and today"), d.minutesPlanned, today.plannedMinutes);
+        wrong(QStringLiteral("minutes done, plan and today"), d.minutesDone, today.doneMinutes);
+        wrong(QStringLiteral("target reached, points and open tasks"), snapshot.today.remainingEffortPoints < 1, open == 0);
+        qint64 doneMinutes = 0;
+        QStringList doneIds;
+        for (const DoneTodayItem& item : doneToday) {
+            d.doneRows << item.title + QStringLiteral(" | ") + DoneTodayTexts::metaFirstLine(item, snapshot.tasks);
+            doneMinutes += qRound64(item.minutesCredited.value_or(0));
+            doneIds << item.taskId;
+        }
+        wrong(QStringLiteral("minutes done, plan and done today"), d.minutesDone, doneMinutes);
+        wrong(QStringLiteral("tasks done, plan and done today"), done, qint64(doneIds.size()));
+        return d;
+    }
+
+    static QList<const QWidget*> shownAll(const QString& name)
+    {
+        QList<const QWidget*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (const QWidget* widget : window->findChildren<QWidget*>(name))
+                    if (widget->isVisible())
+                        found << widget;
+        return found;
+    }
+
+    static QStringList textsOf(const QWidget* widget)
+    {
+        QStringList texts;
+        for (const ThemedText* text : widget->findChildren<ThemedText*>())
+            if (text->isVisible())
+                texts << text->text();
+        return texts;
+    }
+
+    // Every place on screen that shows the subject's day and what it misreads; `read` names the
+    // places read.
+    QStringList misreadPlaces(QStringList* read = nullptr) const
+    {
+        const Day d = day();
+        QStringList misread = d.contradictions;
+        const auto place = [&](const QString& where, const QString& shown, const QString& wanted) {
+            if (read)
+                *read << where;
+            if (shown != wanted)
+                misread << QStringLiteral("%1 shows \"%2\" where the repository's day is \"%3\"").arg(where, shown, wanted);
+        };
+        if (const QWidget* row = shown(QStringLiteral("subjects.select.") + subjectId))
+            if (const auto* figure = row->findChild<ThemedText*>(QStringLiteral("subjects.progress")))
+                place(QStringLiteral("the sidebar"), figure->text(), d.progress);
+        if (const auto* card = shown<ThemedText>(QStringLiteral("dashboard.progress.") + subjectId))
+            place(QStringLiteral("the dashboard's subject card"), card->text(), d.progress);
+        if (const auto* streak = shown<ThemedText>(QStringLiteral("dashboard.streak.done")))
+            place(QStringLiteral("the streak card"), streak->text().section(QStringLiteral(" \u00B7 "), -1), d.streakDone);
+        if (const auto* header = shown<ThemedText>(QStringLiteral("dashboard.today.meta")))
+            place(QStringLiteral("the dashboard's Today header"), header->text(), d.planned);
+        for (auto task = d.statuses.cbegin(); task != d.statuses.cend(); ++task) {
+            if (!shown(QStringLiteral("dashboard.today.row.") + task.key()))
+                continue;
+            const QString status = shown(QStringLiteral("dashboard.today.done.") + task.key())      ? QStringLiteral("done")
+                                   : shown(QStringLiteral("dashboard.today.skipped.") + task.key()) ? QStringLiteral("skipped")
+                                                                                                     : QStringLiteral("todo");
+            place(QStringLiteral("the dashboard's Today row of ") + task.key(), status, PlanTaskStatus::of(*task).raw);
+        }
+        if (const QWidget* row = shown(QStringLiteral("plan.subject.") + subjectId)) {
+            const QStringList texts = textsOf(row);
+            place(QStringLiteral("the Plan sheet's row"), texts.contains(d.sheetRow) ? d.sheetRow : texts.join(QStringLiteral(" | ")),
+                  d.sheetRow);
+        }
+        const QString minutes = QStringLiteral("%1 / %2 min").arg(d.minutesDone).arg(d.minutesPlanned);
+        if (const QWidget* tile = shown(QStringLiteral("plan.glance.today"))) {
+            const QStringList texts = textsOf(tile);
+            place(QStringLiteral("the plan home's Today tile"),
+                  texts.contains(minutes) && texts.contains(d.tileLine) ? minutes + u' ' + d.tileLine : texts.join(QStringLiteral(" | ")),
+                  minutes + u' ' + d.tileLine);
+        }
+        // Every text of minutes done against planned, wherever it shows (the Today card and sheet, the
+        // day's goal over a reading).
+        static const QRegularExpression minutesText(QStringLiteral("^(\\d+) / (\\d+) min( today)?$"));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (const ThemedText* text : window->findChildren<ThemedText*>()) {
+                const QRegularExpressionMatch match = minutesText.match(text->text());
+                if (text->isVisible() && match.hasMatch())
+                    place(QStringLiteral("\"%1\" (%2)").arg(text->text(), text->parentWidget()->objectName()),
+                          match.captured(1) + u'/' + match.captured(2),
+                          QString::number(d.minutesDone) + u'/' + QString::number(d.minutesPlanned));
+            }
+        }
+        if (const QWidget* close = shown(QStringLiteral("peekSheet.close"))) {
+            const QStringList texts = textsOf(close->parentWidget());
+            if (texts.contains(minutes))
+                place(QStringLiteral("the Today sheet"), texts.contains(d.progressLine) ? d.progressLine : texts.join(QStringLiteral(" | ")),
+                      d.progressLine);
+        }
+        for (const QWidget* section : shownAll(QStringLiteral("plan.doneToday"))) {
+            QStringList rows;
+            for (const QWidget* row : section->findChildren<QWidget*>())
+                if (row->isVisible() && row->objectName().startsWith(QLatin1String("plan.doneToday.item.")))
+                    rows << textsOf(row).join(QStringLiteral(" | "));
+            place(QStringLiteral("Done today"), rows.join(QStringLiteral(" / ")), d.doneRows.join(QStringLiteral(" / ")));
+        }
+        return misread;
+    }
+
+    // Waits for the places on screen to agree with the repository's day, as a learner's screen
+    // follows a change at once.
+    void expectOneDay(const char* when, QStringList* read = nullptr)
+    {
+        SCOPED_TRACE(when);
+        const bool agree = processEventsUntil(
+            [&] {
+                if (read)
+                    read->clear();
+                return misreadPlaces(read).isEmpty();
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(agree) << misreadPlaces().join(QLatin1Char('\n')).toStdString();
+    }
+
+    void checkTheStep(const char* step) override
+    {
+        const QString name = QString::fromUtf8(step);
+        if (name.contains(QLatin1String("the day's goal")))
+            goalsShown << name;
+        if (!environment->sessionScope() || !environment->sessionScope()->isDemoMode() || !mainView())
+            return;
+        expectOneDay(step);
+    }
+
+    // ---- the changes and the places ----
+
+    // Every place of the subject's day, each read: the dashboard with the sidebar, the Plan sheet,
+    // the plan home and its Today sheet. Ends on the plan home.
+    void visitEveryPlace()
+    {
+        QStringList places;
+        QStringList read;
+        click(QStringLiteral("nav.dashboard"));
+        for (const QString& name : {QStringLiteral("dashboard.progress.") + subjectId, QStringLiteral("dashboard.today.meta"),
+                                    QStringLiteral("dashboard.streak.done")})
+            waitFor(name);
+        expectOneDay("the dashboard", &read);
+        places << read;
+        click(QStringLiteral("dashboard.plan"));
+        waitFor(QStringLiteral("plan.subject.") + subjectId);
+        expectOneDay("the Plan sheet", &read);
+        places << read;
+        click(QStringLiteral("plan.sheet.back"));
+        waitUntilGone(QStringLiteral("plan.sheet"));
+        click(QStringLiteral("subjects.select.") + subjectId);
+        waitFor(QStringLiteral("plan.glance.today"));
+        expectOneDay("the plan home", &read);
+        places << read;
+        click(QStringLiteral("plan.glance.today"));
+        waitFor(QStringLiteral("peekSheet.close"));
+        if (!day().doneRows.isEmpty())
+            waitFor(QStringLiteral("plan.doneToday"));
+        expectOneDay("the Today sheet", &read);
+        places << read;
+        closePeek();
+        QStringList wanted{QStringLiteral("the sidebar"), QStringLiteral("the dashboard's subject card"), QStringLiteral("the streak card"),
+                           QStringLiteral("the dashboard's Today header"), QStringLiteral("the Plan sheet's row"),
+                           QStringLiteral("the plan home's Today tile"), QStringLiteral("the Today sheet")};
+        if (!day().doneRows.isEmpty())
+            wanted << QStringLiteral("Done today");
+        for (const QString& where : wanted)
+            EXPECT_TRUE(places.contains(where)) << "never read: " << where.toStdString();
+    }
+
+    // A task of today's list, from its sheet (the next task's opens from the bar under the list).
+    void settleATaskInItsSheet(const QString& taskId, bool skip)
+    {
+        const QString row = QStringLiteral("plan.task.") + taskId;
+        const bool inTheList = shown(row) != nullptr;
+        click(inTheList ? row : QStringLiteral("plan.bar.open"));
+        if (skip) {
+            click(QStringLiteral("plan.taskSheet.skip"));
+            click(QStringLiteral("plan.taskSheet.skipConfirm"));
+        } else {
+            click(QStringLiteral("plan.taskSheet.complete"));
+        }
+        waitUntilGone(QStringLiteral("plan.taskSheet.start"));
+        if (inTheList) {
+            EXPECT_TRUE(waitUntilGone(row));
+        }
+        checkStep(skip ? "a task skipped in its sheet" : "a task done in its sheet");
+    }
+    void skipTheQuiz() { settleATaskInItsSheet(QStringLiteral("task-2"), true); }
+    void markTheReadingDone() { settleATaskInItsSheet(QStringLiteral("task-1"), false); }
+
+    // The Book map tells the repository's sections: how many are in a focus and not started, and
+    // which rows are in focus, read or new.
+    void expectTheBookMapsSections(const char* when)
+    {
+        SCOPED_TRACE(when);
+        const auto misread = [&] {
+            QStringList wrong;
+            const auto& r = environment->sessionScope()->dependencies().repositories;
+            const CoverageUnitsResponse coverage = r.subjectPlanRepository->fetchCoverageUnits(subjectId);
+            qint64 inFocus = 0;
+            qint64 notStarted = 0;
+            qint64 held = 0;
+            QMap<QString, CoverageUnit> units;
+            for (const CoverageUnitsFile& file : coverage.files)
+                for (const CoverageUnit& unit : file.units)
+                    if (unit.kind == CoverageUnitKind::tocSection) {
+                        inFocus += !unit.focusIds.isEmpty();
+                        notStarted += unit.mapState == CoverageMapState::new_;
+                        held += unit.held.has_value();
+                        units.insert(unit.title, unit);
+                    }
+            // A chip the map offers counts as the repository does.
+            const auto chip = [&](const char* name, const QString& wanted) {
+                auto* button = shown<QAbstractButton>(QString::fromLatin1(name));
+                if (button && button->text() != wanted)
+                    wrong << QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(QString::fromLatin1(name), button->text(), wanted);
+            };
+            chip("bookMap.filter.inFocus", QStringLiteral("In focus (%1)").arg(inFocus));
+            chip("bookMap.filter.notStarted", QStringLiteral("Not started (%1)").arg(notStarted));
+            chip("bookMap.filter.held", QStringLiteral("Held (%1)").arg(held));
+            SorvelBookMapTree* tree = bookMapList();
+            if (!tree)
+                return wrong << QStringLiteral("no Book map");
+            const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+            for (const QModelIndex& index : sectionRows(tree)) {
+                const BookMapRow& row = lines->row(index);
+                const CoverageUnit unit = units.value(row.title);
+                if (row.inFocus != !unit.focusIds.isEmpty() || row.state != unit.mapState || row.held.has_value() != unit.held.has_value())
+                    wrong << QStringLiteral("%1 is %2%3%4").arg(row.title, SorvelBookMapText::stateLabel(row),
+                                                                row.inFocus ? QStringLiteral(", in focus") : QString(),
+                                                                row.held ? QStringLiteral(", held") : QString());
+            }
+            return wrong;
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return misread().isEmpty(); }, std::chrono::seconds(5)))
+            << misread().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The focus saved in the editor shows on the Book map, as its chip count and its sections' tags.
+    void readTheFocusOnTheBookMap()
+    {
+        const auto& r = environment->sessionScope()->dependencies().repositories;
+        ASSERT_FALSE(r.subjectPlanRepository->fetchStudyFocuses(subjectId).focuses.isEmpty()) << "a focus was saved";
+        const CoverageUnitsResponse coverage = r.subjectPlanRepository->fetchCoverageUnits(subjectId);
+        EXPECT_TRUE(std::any_of(coverage.files[0].units.cbegin(), coverage.files[0].units.cend(),
+                                [](const CoverageUnit& unit) { return !unit.focusIds.isEmpty(); }))
+            << "the focus holds sections";
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        expectTheBookMapsSections("the Book map after a focus was saved");
+        checkStep("the Book map of a saved focus");
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.glance.today"));
+    }
+
+    // A section not started yet, read to its end from the Book map and marked read there: the map
+    // tells it read, and the count of sections not started falls.
+    void markASectionReadOnTheBookMap()
+    {
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+        std::optional<QModelIndex> fresh;
+        for (const QModelIndex& index : sectionRows(tree))
+            if (lines->row(index).state == CoverageMapState::new_ && !lines->row(index).held) {
+                fresh = index;
+                break;
+            }
+        ASSERT_TRUE(fresh) << "a section not started";
+        const QString title = lines->row(*fresh).title;
+        clickOn(tree->viewport(), tree->visualRect(*fresh).center());
+        waitFor(QStringLiteral("map.sheet"));
+        click(QStringLiteral("map.action.read"));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        reader->pagesWidget()->setFocus();
+        for (int presses = 0; presses < 40 && !shown(QStringLiteral("reader.markDone")); ++presses)
+            press(Qt::Key_PageDown);
+        click(QStringLiteral("reader.markDone"));
+        waitFor(QStringLiteral("reader.mapRead.saved"));
+        checkStep("a section marked read");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+        expectTheBookMapsSections("the Book map after a section was marked read");
+        SorvelBookMapTree* after = bookMapList();
+        ASSERT_NE(after, nullptr);
+        for (const QModelIndex& index : sectionRows(after))
+            if (dynamic_cast<const SorvelBookMapItemModel*>(after->model())->row(index).title == title) {
+                EXPECT_EQ(dynamic_cast<const SorvelBookMapItemModel*>(after->model())->row(index).state, CoverageMapState::read) << title.toStdString();
+            }
+        if (shown(QStringLiteral("map.sheet")))
+            press(Qt::Key_Escape);
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.glance.today"));
+    }
+
+    // In the dashboard's Plan sheet the subject's plan and its Book map are pages of their own, the
+    // plan hidden under the map: a section suspended there shows held at once, with the held count.
+    void holdASectionInThePlanSheet()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.plan"));
+        click(QStringLiteral("plan.subject.") + subjectId);
+        click(QStringLiteral("plan.allSections"));
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        const auto* lines = dynamic_cast<const SorvelBookMapItemModel*>(tree->model());
+        std::optional<QModelIndex> free;
+        for (const QModelIndex& index : sectionRows(tree))
+            if (!lines->row(index).held) {
+                free = index;
+                break;
+            }
+        ASSERT_TRUE(free) << "a section not held";
+        clickOn(tree->viewport(), tree->visualRect(*free).center());
+        click(QStringLiteral("map.action.hold"));
+        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.suspend"));
+        expectTheBookMapsSections("the Plan sheet's Book map after a section was suspended");
+        checkStep("a section held in the Plan sheet");
+        for (int presses = 0; presses < 4 && shown(QStringLiteral("plan.sheet")); ++presses)
+            press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
+    }
+
+    void walkTheChanges()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"every place as the day begins", &FiguresTour::visitEveryPlace},
+            {"a task skipped", &FiguresTour::skipTheQuiz},
+            {"every place after a skip", &FiguresTour::visitEveryPlace},
+            {"a reading marked done in its sheet", &FiguresTour::markTheReadingDone},
+            {"every place after a task done", &FiguresTour::visitEveryPlace},
+            {"a review finished", &FiguresTour::reviewTheFlashcardsTask},
+            {"every place after the review", &FiguresTour::visitEveryPlace},
+            {"a focus saved", &FiguresTour::visitTheFocusEditor},
+            {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
+            {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
+            {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
+        });
+    }
+
+    QStringList goalsShown;
+};
+
+class DemoTourFigures : public FiguresTour {};
+
+} // namespace
+
+// The walk reviews, skips the quiz and then reads the last task of the day: that reading crosses
+// the day's goal, whose minutes are the plan's.
+TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
+{
+    walkEveryScreen();
+    EXPECT_EQ(goalsShown, QStringList{"a finished reading and the day's goal"});
+}
+
+TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
+{
+    walkTheChanges();
 }
 
 namespace {

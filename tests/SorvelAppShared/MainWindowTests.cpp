@@ -11,10 +11,10 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
-#include "SorvelFeatureDashboard/DashboardSubjectList.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
@@ -32,6 +32,16 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+
+namespace {
+
+// The subjects the navigation menu lists: the session's planner-home store's.
+QList<PlannerHomeSubjectSummary> menuSubjects(SessionScope& scope)
+{
+    return scope.plannerHomeStore()->subjects().value_or(QList<PlannerHomeSubjectSummary>{});
+}
+
+} // namespace
 
 namespace {
 
@@ -246,12 +256,12 @@ TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
         });
     };
     AppMainView& view = openMain();
-    ChatActionRefresh::postChange({QStringLiteral("p1"), {QStringLiteral("plan")}, {}}, NotificationCentre::defaultCentre());
-    ChatActionRefresh::postChange({QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}}, NotificationCentre::defaultCentre());
-    ChatActionRefresh::postChange({QStringLiteral("p3"), {QStringLiteral("Library")}, {}}, NotificationCentre::defaultCentre());
-    // A notice of that name without a change, or with something else, is no change.
-    NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), {}});
-    NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), QVariant(QStringLiteral("subjects"))});
+    const std::shared_ptr<SorvelDomainEventCenter>& road = environment->sessionScope()->events();
+    road->post(ChatActionRefresh::eventOf(QStringLiteral("p1"), {QStringLiteral("plan")}, {}));
+    road->post(ChatActionRefresh::eventOf(QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}));
+    road->post(ChatActionRefresh::eventOf(QStringLiteral("p3"), {QStringLiteral("Library")}, {}));
+    // A change of the learner's own is raised by the screen that made it.
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
     ASSERT_TRUE(processEventsUntil([&] { return view.subjectsRevision() == 1; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
     EXPECT_EQ(view.subjectsRevision(), 1);
@@ -266,21 +276,27 @@ TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
     EXPECT_TRUE(path().isEmpty());
 }
 
-TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
+TEST_F(MainWindowTest, TheMenuListsTheStoresSubjectsAndMarksWhatIsCurrent)
 {
     AppMainView& view = openMain();
-    // The dashboard's own report comes first, so it cannot replace the list set here.
-    ASSERT_TRUE(processEventsUntil([&] { return !environment->sessionScope()->plannerHomeSubjects().isEmpty(); }));
+    // The store's first reads end first, so they cannot replace the home given here.
+    PlannerHomeStore& store = *environment->sessionScope()->plannerHomeStore();
+    ASSERT_TRUE(processEventsUntil([&] { return store.home() && store.isListingSettled() && !store.isLoading(); }));
     AppNavigationMenu* menu = view.menu();
     QList<AppNavigationAction> actions;
     AppNavigationMenu standalone(environment->sessionScope().get(),
                                  [&](const AppNavigationAction& action) { actions << action; });
     standalone.show();
-    environment->sessionScope()->setPlannerHomeSubjects(
-        {summary("s1", "Biology", true, 2, 3), summary("s2", "A very long title that never wraps onto a second line", false)});
+    // The planned subject of a newer home; the listing's other subjects have no plan.
+    PlannerHomeResponse home = *store.home();
+    PlannerHomeSubjectSummary biology = summary("demo-set-1", "Biology 101", true, 2, 3);
+    biology.planRevision = 100;
+    home.subjects = {biology};
+    home.generatedAt = QStringLiteral("2100-01-01T00:00:00Z");
+    store.apply(home);
 
-    auto* planned = menu->findChild<SorvelButton*>("subjects.select.s1");
-    auto* unplanned = menu->findChild<SorvelButton*>("subjects.select.s2");
+    auto* planned = menu->findChild<SorvelButton*>("subjects.select.demo-set-1");
+    auto* unplanned = menu->findChild<SorvelButton*>("subjects.select.demo-set-2");
     ASSERT_TRUE(planned && unplanned);
     EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("2 / 5 today"));
     EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("2 of 5 tasks done today"));
@@ -298,8 +314,8 @@ TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
         bool s1;
     } cases[] = {
         {std::nullopt, false, true, false, false},
-        {"s1", false, false, false, true},
-        {"s1", true, false, true, false},
+        {"demo-set-1", false, false, false, true},
+        {"demo-set-1", true, false, true, false},
         {"elsewhere", false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -307,14 +323,14 @@ TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
         standalone.setSettingsSelected(c.settings);
         EXPECT_EQ(selected("nav.dashboard"), c.dashboard);
         EXPECT_EQ(selected("you.tab"), c.account);
-        EXPECT_EQ(selected("subjects.select.s1"), c.s1);
-        EXPECT_FALSE(selected("nav.newSubject") || selected("nav.chatSettings") || selected("subjects.select.s2"));
+        EXPECT_EQ(selected("subjects.select.demo-set-1"), c.s1);
+        EXPECT_FALSE(selected("nav.newSubject") || selected("nav.chatSettings") || selected("subjects.select.demo-set-2"));
     }
-    standalone.setCurrentSubjectId(QStringLiteral("s1"));
+    standalone.setCurrentSubjectId(QStringLiteral("demo-set-1"));
     standalone.setSettingsSelected(false);
-    click(&standalone, "subjects.select.s1");
+    click(&standalone, "subjects.select.demo-set-1");
     click(&standalone, "nav.signOut");
-    EXPECT_EQ(actions, (QList<AppNavigationAction>{AppNavigationAction::subject("s1"),
+    EXPECT_EQ(actions, (QList<AppNavigationAction>{AppNavigationAction::subject("demo-set-1"),
                                                     AppNavigationAction::of(AppNavigationAction::Kind::signOut)}));
 
     // The theme picker shows and writes the one appearance setting.
@@ -385,14 +401,14 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
     const std::shared_ptr<SessionScope> scope = environment->sessionScope();
     const auto titles = [&] {
         QStringList listed;
-        for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects())
+        for (const PlannerHomeSubjectSummary& subject : menuSubjects(*scope))
             listed << subject.title;
         return listed;
     };
-    ASSERT_TRUE(processEventsUntil([&] { return !scope->plannerHomeSubjects().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !menuSubjects(*scope).isEmpty(); }));
     EXPECT_EQ(titles(), (QStringList{"Biology 101", "Organic Chem", "History: WW2"}));
     QStringList ids;
-    for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects())
+    for (const PlannerHomeSubjectSummary& subject : menuSubjects(*scope))
         ids << subject.subjectId;
     EXPECT_EQ(ids, (QStringList{"demo-set-1", "demo-set-2", "demo-set-3"}));
 
@@ -413,7 +429,7 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
     EXPECT_EQ(titles().last(), QStringLiteral("Biology"));
     auto* created = qobject_cast<SubjectReviewView*>(view.currentScreen());
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(created->viewModel()->setId(), scope->plannerHomeSubjects().last().subjectId);
+    EXPECT_EQ(created->viewModel()->setId(), menuSubjects(*scope).last().subjectId);
     ASSERT_TRUE(processEventsUntil([&] { return created->viewModel()->subjectTitle() == "Biology"; }));
     EXPECT_NE(view.menu()->findChild<SorvelButton*>("subjects.select." + created->viewModel()->setId()), nullptr);
 }
@@ -424,12 +440,12 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
 {
     AppMainView& view = openMain();
     const std::shared_ptr<SessionScope> scope = environment->sessionScope();
-    ASSERT_TRUE(processEventsUntil([&] { return scope->plannerHomeSubjects().size() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return menuSubjects(*scope).size() == 3; }));
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     fillNewSubject(view, QStringLiteral("Physics 201"));
     click(view.newSubjectSheet(), "newSubject.create");
     acceptNotice(view);
-    ASSERT_TRUE(processEventsUntil([&] { return scope->plannerHomeSubjects().size() == 4; }));
+    ASSERT_TRUE(processEventsUntil([&] { return menuSubjects(*scope).size() == 4; }));
     AppNavigationMenu* menu = view.menu();
     const auto libraryRows = [&] {
         QList<SorvelButton*> rows;
@@ -442,7 +458,7 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
     processEventsUntil([] { return false; }, 100ms);
 
     const int oneLine = menu->findChild<SorvelButton*>("nav.dashboard")->height();
-    for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects()) {
+    for (const PlannerHomeSubjectSummary& subject : menuSubjects(*scope)) {
         auto* row = menu->findChild<SorvelButton*>("subjects.select." + subject.subjectId);
         ASSERT_NE(row, nullptr);
         EXPECT_LE(row->height(), oneLine) << subject.title.toStdString();
@@ -460,7 +476,7 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
     }
 }
 
-TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
+TEST(PlannerHomeStoreSubjects, TheListingLeadsAndThePlannerHomeFillsIn)
 {
     const auto set = [](const QString& id, const QString& name) {
         FlashcardSet made;
@@ -470,16 +486,16 @@ TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
     };
     PlannerHomeResponse home;
     home.subjects = {summary("b", "B planned", true, 1, 2), summary("x", "Not listed", true), summary("b", "Second b", true)};
-    const auto merged = DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A"), set("b", "B")}, home);
+    const auto merged = PlannerHomeStore::merged(QList<FlashcardSet>{set("a", "A"), set("b", "B")}, home);
     ASSERT_TRUE(merged);
     ASSERT_EQ(merged->size(), 2) << "the listing decides which subjects there are";
     EXPECT_EQ((*merged)[0].title, QStringLiteral("A"));
     EXPECT_FALSE((*merged)[0].hasPlan);
     EXPECT_EQ((*merged)[1], home.subjects[0]) << "the planner home's first summary of a listed subject";
 
-    EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, home), home.subjects) << "without a listing";
-    EXPECT_EQ(DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A")}, std::nullopt)->first().title, "A");
-    EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(PlannerHomeStore::merged(std::nullopt, home), home.subjects) << "without a listing";
+    EXPECT_EQ(PlannerHomeStore::merged(QList<FlashcardSet>{set("a", "A")}, std::nullopt)->first().title, "A");
+    EXPECT_EQ(PlannerHomeStore::merged(std::nullopt, std::nullopt), std::nullopt);
 }
 
 TEST_F(MainWindowTest, TheChatsLibraryTreeIsReadWhileEmptyAndEmptyOnceTheSessionEnds)

@@ -9,7 +9,7 @@
 #include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
@@ -97,12 +97,12 @@ protected:
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(21);
     DemoSubjectMoves book{clock};
     std::shared_ptr<DemoFlashcardsRepository> cards = std::make_shared<DemoFlashcardsRepository>([this] { return arguments; }, clock);
-    NotificationCentre centre;
+    std::shared_ptr<SorvelDomainEventCenter> centre = SorvelDomainEventCenter::make();
     std::shared_ptr<MoveTracker> tracker = std::make_shared<MoveTracker>(MoveTracker::Services{
         .library = std::make_shared<DemoLibraryRepository>(arguments, std::make_shared<DemoLibraryStore>(), &book, clock),
         .sets = std::make_shared<DemoFlashcardSetsRepository>([this] { return arguments; }, clock, random),
         .cards = cards,
-        .center = &centre,
+        .events = centre,
         .clock = clock,
         .random = random,
     });

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -136,8 +137,11 @@ TEST_F(PlanHomeTabTest, APlanReadAgainKeepsTodaysWorkShownWhileItIsReadAgain)
     const auto view = open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->screen() == PlanHomeContent::Screen::plan; }, 5000));
+    // Some work done today, elsewhere: the plan follows it.
+    environment->sessionScope()->dependencies().repositories.subjectPlanRepository->completeTask(QStringLiteral("demo-set"),
+                                                                                                QStringLiteral("task-3"), std::nullopt);
     const auto doneToday = [&] { return view->findChild<DoneTodaySection*>(QStringLiteral("plan.doneToday")); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneToday() && !doneToday()->items().isEmpty(); }, 5000)) << "the demo did work today";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doneToday() && !doneToday()->items().isEmpty(); }, 5000)) << "the work done today";
     QTest::qWait(50);
     const int height = doneToday()->height();
     QStringList emptied;

@@ -11,6 +11,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -368,6 +370,48 @@ TEST_F(ListTest, ALazyListKeepsTheRowsItScrolledPastWithinHalfAViewport)
     EXPECT_EQ(made, 0) << "scrolling back makes nothing again";
     bar->setValue(at + 2000);
     EXPECT_EQ(list.rowWidget("row.499"), nullptr) << "rows far behind are dropped";
+}
+
+// The rows are the list's own, not a scroll area's widget: Tab into a row below (or above) the
+// view brings its control into view, as a scrolling page does; a click scrolls nothing.
+TEST_F(ListTest, ALazyListBringsTheControlTabReachesIntoView)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Generate"));
+    column->addWidget(before);
+    auto* list = new SorvelLazyRowList;
+    // As in the main window, which passes over an area whose controls take Tab.
+    list->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(list, 1);
+    QList<QString> keys;
+    for (int i = 0; i < 12; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    list->setRows(keys, [](qsizetype index) -> QWidget* {
+        auto* row = new Block(120);
+        auto* button = new QPushButton(QStringLiteral("Open %1").arg(index), row);
+        button->setObjectName(QStringLiteral("open.%1").arg(index));
+        button->move(10, 80);
+        return row;
+    });
+    window.resize(400, 420);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    const auto inView = [list](const QWidget* control) {
+        return list->viewport()->rect().contains(QRect(control->mapTo(list->viewport(), QPoint()), control->size()));
+    };
+    before->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 5; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && list->viewport()->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+        EXPECT_TRUE(inView(focus)) << focus->objectName().toStdString() << " is out of view as Tab reaches it";
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
 }
 
 // A refresh that rebuilds the header (an upload card redrawn every two seconds) or adds rows above

@@ -1,109 +1,108 @@
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
-#include "SorvelDomain/Foundation/Task.h"
+#include "support/TestSupport.h"
 
-#include <QSet>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace sorvel;
-using namespace std::chrono_literals;
+using namespace sorvel::testing;
 
 namespace {
-SorvelDomainEvent progress(const char* uid) { return SorvelDomainEvent::plannerProgressChanged(QString::fromUtf8(uid)); }
+
+using Area = SorvelDomainEvent::Area;
+
+SorvelDomainEvent progress(const char* subject) { return SorvelDomainEvent::of(Area::planProgress, QString::fromUtf8(subject)); }
+
+struct Heard {
+    QObject context;
+    QList<SorvelDomainEvent> events;
+    QList<bool> onCentreThread;
+
+    explicit Heard(SorvelDomainEventCenter& road)
+    {
+        road.subscribe(&context, [this, &road](const SorvelDomainEvent& event) {
+            events << event;
+            onCentreThread << (QThread::currentThread() == road.thread());
+        });
+    }
+};
+
 } // namespace
 
-TEST(SorvelDomainEventCenter, PostWithoutSubscribersDoesNothing)
+TEST(SorvelDomainEventCenter, APostOnItsThreadReachesEverySubscriberAtOnceInOrder)
 {
-    SorvelDomainEventCenter center;
-    center.post(progress("u"));
-    EXPECT_EQ(center.subscriberCount(), 0);
+    ensureCoreApplication();
+    const auto road = SorvelDomainEventCenter::make();
+    road->post(progress("before"));
+    Heard first(*road);
+    Heard second(*road);
+    road->post(progress("a"));
+    road->post(SorvelDomainEvent::outcome("b", "task-1", true));
+    for (const Heard* heard : {&first, &second})
+        EXPECT_EQ(heard->events, (QList<SorvelDomainEvent>{progress("a"), SorvelDomainEvent::outcome("b", "task-1", true)}));
 }
 
-TEST(SorvelDomainEventCenter, EverySubscriberGetsLaterEventsInOrder)
+TEST(SorvelDomainEventCenter, FromAWorkerAPostIsQueuedToTheCentresThreadAndLosesNothing)
 {
-    SorvelDomainEventCenter center;
-    center.post(progress("before"));
-    auto first = center.events();
-    auto second = center.events();
-    center.post(progress("a"));
-    auto late = center.events();
-    center.post(progress("b"));
-
-    for (auto* stream : {&first, &second}) {
-        EXPECT_EQ(stream->next(), progress("a"));
-        EXPECT_EQ(stream->next(), progress("b"));
-        EXPECT_EQ(stream->tryNext(), std::nullopt);
-    }
-    EXPECT_EQ(late.next(), progress("b"));
-    EXPECT_EQ(late.tryNext(), std::nullopt);
-}
-
-TEST(SorvelDomainEventCenter, SlowSubscriberMissesNothing)
-{
-    SorvelDomainEventCenter center;
-    auto stream = center.events();
-    std::thread poster([&] {
-        for (int i = 0; i < 5000; ++i)
-            center.post(SorvelDomainEvent::plannerProgressChanged(QString::number(i)));
+    ensureCoreApplication();
+    const auto road = SorvelDomainEventCenter::make();
+    Heard heard(*road);
+    std::thread poster([road] {
+        for (int i = 0; i < 500; ++i)
+            road->post(SorvelDomainEvent::of(Area::cards, QString::number(i)));
     });
     poster.join();
-    for (int i = 0; i < 5000; ++i)
-        ASSERT_EQ(stream.next().uid, QString::number(i));
+    EXPECT_TRUE(heard.events.isEmpty()) << "subscribers wait for the centre's thread";
+    ASSERT_TRUE(processEventsUntil([&] { return heard.events.size() == 500; }));
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(heard.events[i].subjectIds, QList<QString>{QString::number(i)});
+    EXPECT_FALSE(heard.onCentreThread.contains(false));
 }
 
-TEST(SorvelDomainEventCenter, DroppingTheStreamUnsubscribes)
+TEST(SorvelDomainEventCenter, AChangePostedFromAReactionReachesEveryoneAfterTheCurrentOne)
 {
-    SorvelDomainEventCenter center;
-    {
-        auto stream = center.events();
-        auto moved = std::move(stream);
-        EXPECT_EQ(center.subscriberCount(), 1);
-    }
-    EXPECT_EQ(center.subscriberCount(), 0);
-    center.post(progress("x"));
-}
-
-TEST(SorvelDomainEventCenter, CancellingTheConsumerEndsItsWait)
-{
-    SorvelDomainEventCenter center;
-    std::atomic<bool> cancelled{false};
-    TaskHandle handle = runDetached([&] {
-        auto stream = center.events();
-        try {
-            stream.next();
-        } catch (const CancellationError&) {
-            cancelled = true;
-        }
+    ensureCoreApplication();
+    const auto road = SorvelDomainEventCenter::make();
+    QObject poster;
+    road->subscribe(&poster, [&](const SorvelDomainEvent& event) {
+        if (event == progress("first"))
+            road->post(progress("second"));
     });
-    while (center.subscriberCount() == 0)
-        std::this_thread::sleep_for(1ms);
-    handle.cancel();
-    ASSERT_TRUE(handle.waitForFinished(5s));
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(center.subscriberCount(), 0);
+    Heard later(*road);
+    road->post(progress("first"));
+    EXPECT_EQ(later.events, (QList<SorvelDomainEvent>{progress("first"), progress("second")}));
 }
 
-TEST(SorvelDomainEventCenter, SubscriberMayPostFromItsReaction)
+TEST(SorvelDomainEventCenter, ASubscriberThatGoesHearsNoMoreAndAWorkerMayHoldTheLastReference)
 {
-    SorvelDomainEventCenter center;
-    auto reactor = center.events();
-    auto observer = center.events();
-    TaskHandle handle = runDetached([&] {
-        const auto event = reactor.next();
-        center.post(progress("reaction"));  // must not dead-lock
-        auto extra = center.events();        // subscribing from a reaction too
-        (void)event;
-    });
-    center.post(progress("first"));
-    ASSERT_TRUE(handle.waitForFinished(5s));
-    // The reaction may reach the observer before the first post does: posts from different
-    // threads race; only one poster's events keep their order.
-    const QSet<QString> seen{observer.next().uid, observer.next().uid};
-    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("first"), QStringLiteral("reaction")}));
-    EXPECT_EQ(observer.tryNext(), std::nullopt);
+    ensureCoreApplication();
+    auto road = SorvelDomainEventCenter::make();
+    auto heard = std::make_unique<Heard>(*road);
+    road->post(progress("x"));
+    heard.reset();
+    road->post(progress("y"));
+    // The last reference dropped on a worker: the centre goes on its own thread, later.
+    QPointer<SorvelDomainEventCenter> watched = road.get();
+    std::thread([held = std::exchange(road, {})]() mutable { held.reset(); }).join();
+    EXPECT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    }));
 }
 
-TEST(SorvelDomainEventCenter, SharedInstanceIsOne)
+TEST(SorvelDomainEvent, ItTouchesTheAreasItNamesOfTheSubjectsItNames)
 {
-    EXPECT_EQ(&SorvelDomainEventCenter::shared(), &SorvelDomainEventCenter::shared());
+    const SorvelDomainEvent event = SorvelDomainEvent::of(Area::focuses | Area::sections, QStringLiteral("s1"));
+    EXPECT_TRUE(event.touches(Area::sections));
+    EXPECT_TRUE(event.touches(Area::planProgress | Area::focuses, QStringLiteral("s1")));
+    EXPECT_FALSE(event.touches(Area::focuses, QStringLiteral("s2")));
+    EXPECT_FALSE(event.touches(Area::planProgress));
+    const SorvelDomainEvent outcome = SorvelDomainEvent::outcome(QStringLiteral("s1"), QStringLiteral("t"), false);
+    EXPECT_TRUE(outcome.touches(Area::planProgress, QStringLiteral("s1")));
+    EXPECT_EQ(outcome.taskOutcome, (SorvelDomainEvent::TaskOutcome{QStringLiteral("t"), false}));
+    postOn(nullptr, event); // without a road nothing is posted, and nothing fails
 }

@@ -1,7 +1,7 @@
 #include "MoveFakes.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveCopy.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "support/TestSupport.h"
@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         ensureCoreApplication();
-        centre.observe(ChatActionRefresh::notificationName(), &context, [this](const Notification& notice) {
-            if (const auto change = ChatActionRefresh::changeFromNotification(notice))
-                announced << change->proposalId;
-        });
+        centre->subscribe(&context, [this](const SorvelDomainEvent& event) { announced << event.proposalId; });
     }
 
     void enable()
@@ -66,7 +63,8 @@ protected:
     QString noticeText() const { return tracker.notice() ? tracker.notice()->text : QString(); }
 
     static MoveTracker::Services services(const std::shared_ptr<FakeMoveLibrary>& library, const std::shared_ptr<MockFlashcardSetsRepository>& sets,
-                                          const std::shared_ptr<FakeCardsRepository>& cards, NotificationCentre* centre,
+                                          const std::shared_ptr<FakeCardsRepository>& cards,
+                                          const std::shared_ptr<SorvelDomainEventCenter>& centre,
                                           const std::shared_ptr<ManualClock>& clock)
     {
         return {library, sets, cards, centre, clock, std::make_shared<SeededRandom>(7)};
@@ -76,10 +74,10 @@ protected:
     std::shared_ptr<MockFlashcardSetsRepository> sets = std::make_shared<MockFlashcardSetsRepository>();
     std::shared_ptr<FakeCardsRepository> cards = std::make_shared<FakeCardsRepository>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    NotificationCentre centre;
+    std::shared_ptr<SorvelDomainEventCenter> centre = SorvelDomainEventCenter::make();
     QObject context;
     QStringList announced;
-    MoveTracker tracker{services(library, sets, cards, &centre, clock)};
+    MoveTracker tracker{services(library, sets, cards, centre, clock)};
 };
 
 } // namespace

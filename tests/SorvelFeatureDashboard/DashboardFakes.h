@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Channel.h"
@@ -337,10 +338,12 @@ class FakeFlashcardSets final : public FlashcardSetsRepository {
 public:
     QList<FlashcardSet> fetchFlashcardSets() override
     {
+        ++listings;
         if (!listed)
             throw SorvelError::network(QStringLiteral("offline"));
         return *listed;
     }
+    std::atomic<int> listings{0};
     CreatedFlashcardSet createFlashcardSet(const QString&) override { return {}; }
     void deleteFlashcardSet(const QString& setId) override
     {
@@ -384,6 +387,7 @@ struct DashboardFakes {
     std::shared_ptr<RecordingTimelines> timelines = std::make_shared<RecordingTimelines>();
     std::optional<QString> userId = QStringLiteral("u1");
     QTimeZone zone{"Europe/Berlin"};
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
 
     DashboardFeatureDependencies bundle() const
     {
@@ -400,6 +404,7 @@ struct DashboardFakes {
             .widgetTimelines = timelines,
             .clock = clock,
             .deviceTimeZone = [zone = zone] { return zone; },
+            .events = road,
         };
     }
 

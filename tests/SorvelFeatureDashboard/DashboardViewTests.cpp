@@ -5,7 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
@@ -38,7 +38,6 @@ protected:
     DashboardFakes f;
     std::unique_ptr<QWidget> window;
     DashboardView* view = nullptr;
-    QList<QList<PlannerHomeSubjectSummary>> reported;
     QStringList opened;
     int newSubjects = 0;
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
@@ -61,8 +60,7 @@ protected:
                                           opened << setId + QLatin1Char(' ') + toRaw(tab);
                                       },
                                   .onStartAssessment = {},
-                                  .onNewSubject = [this] { ++newSubjects; },
-                                  .onSubjectsChange = [this](const QList<PlannerHomeSubjectSummary>& subjects) { reported << subjects; }},
+                                  .onNewSubject = [this] { ++newSubjects; }},
                                  revision);
         layout->addWidget(view);
         window->show();
@@ -179,21 +177,17 @@ TEST_F(DashboardScreen, EachNewRevisionRefreshesOnceAndTheFirstOneNothing)
     EXPECT_EQ(f.planner->fetches(), 2);
 }
 
-TEST_F(DashboardScreen, TheSubjectListIsReportedOnAppearanceAndWhenItChanges)
+TEST_F(DashboardScreen, TheStoreItShowsListsTheSubjectsOnceTheyAreRead)
 {
     f.planner->hold();
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
     show();
-    ASSERT_TRUE(processEventsUntil([&] { return !reported.isEmpty(); }));
-    EXPECT_TRUE(reported.first().isEmpty()) << "nothing loaded yet";
-    f.planner->release();
-    ASSERT_TRUE(processEventsUntil([&] { return reported.size() == 2; }));
-    EXPECT_EQ(reported.last().first().subjectId, QStringLiteral("a"));
-    bool done = false;
-    view->viewModel()->refresh([&] { done = true; });
-    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    const PlannerHomeStore& store = view->viewModel()->plannerHomeStore();
     processEventsUntil([] { return false; }, 30ms);
-    EXPECT_EQ(reported.size(), 2) << "an equal list is not reported again";
+    EXPECT_TRUE(store.subjects().value_or(QList<PlannerHomeSubjectSummary>{}).isEmpty()) << "nothing read yet";
+    f.planner->release();
+    ASSERT_TRUE(processEventsUntil([&] { return store.subjects() && !store.subjects()->isEmpty(); }));
+    EXPECT_EQ(store.subjects()->first().subjectId, QStringLiteral("a"));
 }
 
 TEST_F(DashboardScreen, ATutorChangeToThePlanDropsTheCachedHomeAndRefreshes)
@@ -204,11 +198,7 @@ TEST_F(DashboardScreen, ATutorChangeToThePlanDropsTheCachedHomeAndRefreshes)
     const PreferenceKey cache{QStringLiteral("dashboard.plannerHome.v1.u1")};
     ASSERT_TRUE(f.preferences->data(cache));
     f.planner->hold();
-    const auto post = [](QStringList areas) {
-        NotificationCentre::defaultCentre().post(
-            {ChatActionRefresh::notificationName(),
-             QVariant::fromValue(ChatActionRefresh::Change{.proposalId = "p1", .areas = std::move(areas), .setIds = {"a"}})});
-    };
+    const auto post = [&](QStringList areas) { f.road->post(ChatActionRefresh::eventOf("p1", areas, {"a"})); };
     post({QStringLiteral("flashcards")});
     processEventsUntil([] { return false; }, 30ms);
     EXPECT_EQ(f.planner->fetches(), 1);
@@ -387,9 +377,10 @@ TEST_F(DashboardScreen, TheSubjectsSectionListsTheSubjectsTheMenuLists)
     for (CompactSubjectCard* card : cards->cards())
         shown << card->subject().subjectId + (card->subject().hasPlan ? "+plan" : "");
     EXPECT_EQ(shown, (QStringList{"b", "a+plan", "c"}));
-    ASSERT_FALSE(reported.isEmpty());
+    const std::optional<QList<PlannerHomeSubjectSummary>> listedInTheMenu = view->viewModel()->plannerHomeStore().subjects();
+    ASSERT_TRUE(listedInTheMenu);
     QStringList menu;
-    for (const PlannerHomeSubjectSummary& subject : reported.last())
+    for (const PlannerHomeSubjectSummary& subject : *listedInTheMenu)
         menu << subject.subjectId + (subject.hasPlan ? "+plan" : "");
     EXPECT_EQ(menu, shown);
 }

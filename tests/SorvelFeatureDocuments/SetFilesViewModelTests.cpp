@@ -2,7 +2,7 @@
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "support/CaseNames.h"
 #include "support/Gate.h"
@@ -63,10 +63,12 @@ protected:
     }
     ~SetFilesViewModelTest() override { SetFilesViewModel::resetServerSupport(); }
 
+    std::shared_ptr<SorvelDomainEventCenter> road_ = SorvelDomainEventCenter::make();
+
     std::unique_ptr<SetFilesViewModel> makeModel(const QString& setId = "set")
     {
         return std::make_unique<SetFilesViewModel>(
-            DocumentsFeatureDependencies{.documentsRepository = documents_, .setFilesRepository = files_}, setId, clock_,
+            DocumentsFeatureDependencies{.documentsRepository = documents_, .setFilesRepository = files_, .events = road_}, setId, clock_,
             QTimeZone("Europe/Berlin"));
     }
     void loaded(SetFilesViewModel& model)
@@ -364,7 +366,7 @@ TEST_F(SetFilesViewModelTest, BackgroundReadFailuresAreOnlyLogged)
 
 struct NoticeCase {
     const char* name;
-    ChatActionRefresh::Change change;
+    SorvelDomainEvent change;
     bool reloads;
 };
 
@@ -379,7 +381,7 @@ TEST_P(SetFilesChatNotice, ReloadsOnlyForThisSubjectsDocuments)
         ++reads;
         return QList<SetFile>{pdf("a")};
     });
-    ChatActionRefresh::postChange(GetParam().change, NotificationCentre::defaultCentre());
+    road_->post(GetParam().change);
     if (GetParam().reloads) {
         EXPECT_TRUE(testing::processEventsUntil([&] { return reads == 1 && !model->isLoading(); }));
     } else {
@@ -391,11 +393,12 @@ TEST_P(SetFilesChatNotice, ReloadsOnlyForThisSubjectsDocuments)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetFilesChatNotice,
-    ::testing::Values(NoticeCase{"library", {.proposalId = "p", .areas = {"library"}, .setIds = {"set"}}, true},
-                      NoticeCase{"structure", {.proposalId = "p", .areas = {"plan", "structure"}, .setIds = {"x", "set"}}, true},
-                      NoticeCase{"other subject", {.proposalId = "p", .areas = {"subjects"}, .setIds = {"other"}}, false},
-                      NoticeCase{"other areas", {.proposalId = "p", .areas = {"cards", "plan"}, .setIds = {"set"}}, false},
-                      NoticeCase{"no set ids", {.proposalId = "p", .areas = {"library"}, .setIds = {}}, false}),
+    ::testing::Values(NoticeCase{"library", ChatActionRefresh::eventOf("p", {"library"}, {"set"}), true},
+                      NoticeCase{"structure", ChatActionRefresh::eventOf("p", {"plan", "structure"}, {"x", "set"}), true},
+                      NoticeCase{"other subject", ChatActionRefresh::eventOf("p", {"subjects"}, {"other"}), false},
+                      NoticeCase{"other areas", ChatActionRefresh::eventOf("p", {"cards", "plan"}, {"set"}), false},
+                      NoticeCase{"no set ids", ChatActionRefresh::eventOf("p", {"library"}, {}), false},
+                      NoticeCase{"an upload of the learner's", SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, "set"), true}),
     testing::CaseName());
 
 struct CalendarCase {

@@ -4,7 +4,7 @@
 #include "FlashcardListTestSupport.h"
 #include "UrlCatcher.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
@@ -54,6 +54,7 @@ Flashcard card(const QString& id, bool suspended = false)
 }
 
 struct Screen {
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
     std::shared_ptr<HeldFlashcardsRepository> repository = std::make_shared<HeldFlashcardsRepository>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(now);
     std::unique_ptr<FlashcardListView> view;
@@ -62,7 +63,7 @@ struct Screen {
     {
         repository->answerListsWith(cards);
         view = std::make_unique<FlashcardListView>(FlashcardListView::Inputs{
-            .dependencies = {.flashcardsRepository = repository},
+            .dependencies = {.flashcardsRepository = repository, .events = road},
             .setId = "set",
             .onStartReview = [](const FlashcardShelfTile&) {},
             .clock = clock,
@@ -293,9 +294,9 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
 {
     Screen screen({card("a")});
     const int before = screen.repository->listCount();
-    ChatActionRefresh::postChange({.proposalId = "p1", .areas = {"plan"}, .setIds = {"set"}}, NotificationCentre::defaultCentre());
-    ChatActionRefresh::postChange({.proposalId = "p2", .areas = {"cards"}, .setIds = {"other"}}, NotificationCentre::defaultCentre());
-    ChatActionRefresh::postChange({.proposalId = "p3", .areas = {"cards", "plan"}, .setIds = {"set"}}, NotificationCentre::defaultCentre());
+    screen.road->post(ChatActionRefresh::eventOf("p1", {"plan"}, {"set"}));
+    screen.road->post(ChatActionRefresh::eventOf("p2", {"cards"}, {"other"}));
+    screen.road->post(ChatActionRefresh::eventOf("p3", {"cards", "plan"}, {"set"}));
     ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() > before; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(screen.repository->listCount(), before + 1);

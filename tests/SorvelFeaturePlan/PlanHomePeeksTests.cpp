@@ -287,9 +287,9 @@ TEST(PlanBookMapMode, InASheetTheMapIsTheNextPageAndGoingBackReturnsToToday)
     PlanSheetView sheet(Binding<PlanSheetSegment>{[&] { return segment; }, [&](const PlanSheetSegment& s) { segment = s; }},
                         QStringLiteral("Biology"), QString(), [] { return new QWidget; }, [] { return new QWidget; }, [] {});
 
-    EXPECT_FALSE(PlanBookMapMode::presentDestination(PlanHomePresentation::tab, &sheet, models, screen, f.clock, zone));
+    EXPECT_FALSE(PlanBookMapMode::presentDestination(PlanHomePresentation::tab, &sheet, models, screen, f.clock, zone, nullptr));
     EXPECT_EQ(sheet.depth(), 0);
-    ASSERT_TRUE(PlanBookMapMode::presentDestination(PlanHomePresentation::sheet, &sheet, models, screen, f.clock, zone));
+    ASSERT_TRUE(PlanBookMapMode::presentDestination(PlanHomePresentation::sheet, &sheet, models, screen, f.clock, zone, nullptr));
     auto* page = sheet.findChild<QScrollArea*>(QStringLiteral("plan.bookMap.destination"));
     ASSERT_TRUE(page);
     auto* mode = qobject_cast<PlanBookMapMode*>(page->widget());

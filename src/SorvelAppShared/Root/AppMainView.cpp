@@ -15,8 +15,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
@@ -134,11 +133,11 @@ void AppMainView::build()
     seenPath_ = router.path();
     connect(&router, &AppRouter::changed, this, &AppMainView::routerChanged);
     connect(&router, &AppRouter::subjectAskedAgain, this, &AppMainView::subjectAskedAgain);
-    NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notification) {
-        const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notification);
-        if (change && change->touchesSubjects())
-            raiseSubjectsRevision();
-    });
+    if (const auto& road = environment_->sessionScope()->events())
+        road->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.author == SorvelDomainEvent::Author::tutor && event.touches(SorvelDomainEvent::Area::subjects))
+                raiseSubjectsRevision();
+        });
     reconcile();
     refreshSupportLauncher();
 }
@@ -322,11 +321,6 @@ DashboardView* AppMainView::makeDashboard()
             },
         .onStartAssessment = {},
         .onNewSubject = [this] { showNewSubject(); },
-        .onSubjectsChange =
-            [weak](const QList<PlannerHomeSubjectSummary>& subjects) {
-                if (const auto scope = weak.lock())
-                    scope->setPlannerHomeSubjects(subjects);
-            },
     };
     auto* dashboard = new DashboardView(environment_->sessionScope()->featureDependencyFactory()->makeDashboardDependencies(),
                                         std::move(actions), subjectsRevision_);

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QEvent>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -183,7 +186,7 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     outer->addWidget(foot);
 
     if (scope_)
-        connect(scope_, &SessionScope::plannerHomeSubjectsChanged, this, &AppNavigationMenu::rebuildSubjects);
+        connect(scope_->plannerHomeStore().get(), &PlannerHomeStore::changed, this, &AppNavigationMenu::rebuildSubjects);
     rebuildSubjects();
 }
 
@@ -239,16 +242,54 @@ QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subj
 
 void AppNavigationMenu::rebuildSubjects()
 {
+    QList<PlannerHomeSubjectSummary> subjects;
+    if (scope_)
+        subjects = scope_->plannerHomeStore()->subjects().value_or(QList<PlannerHomeSubjectSummary>{});
+    // The same subjects under the same names: only their figures change, in place, so the keyboard
+    // and the hover stay where they are.
+    const auto sameRows = [&] {
+        if (subjects.size() != subjectButtons_.size())
+            return false;
+        for (qsizetype i = 0; i < subjects.size(); ++i) {
+            SorvelButton* button = subjectButtons_[i].second;
+            const auto* title = button->findChild<ThemedText*>(QStringLiteral("subjects.title"));
+            const bool hasFigure = button->findChild<ThemedText*>(QStringLiteral("subjects.progress")) != nullptr;
+            if (subjectButtons_[i].first != subjects[i].subjectId || !title || title->text() != subjects[i].title
+                || hasFigure != subjects[i].progressLabel().has_value())
+                return false;
+        }
+        return true;
+    };
+    if (sameRows()) {
+        for (qsizetype i = 0; i < subjects.size(); ++i) {
+            SorvelButton* button = subjectButtons_[i].second;
+            if (auto* figure = button->findChild<ThemedText*>(QStringLiteral("subjects.progress")))
+                figure->setText(subjects[i].progressLabel().value_or(QString()));
+            button->setAccessibleDescription(subjects[i].doneTodayLabel().value_or(QString()));
+        }
+        return;
+    }
     for (const auto& [id, button] : subjectButtons_) {
         subjectRows_->removeWidget(button);
         button->deleteLater();
     }
     subjectButtons_.clear();
-    if (scope_) {
-        for (const PlannerHomeSubjectSummary& subject : scope_->plannerHomeSubjects())
-            subjectRows_->addWidget(makeSubjectRow(subject));
-    }
+    for (const PlannerHomeSubjectSummary& subject : subjects)
+        subjectRows_->addWidget(makeSubjectRow(subject));
     refreshSelection();
+}
+
+void AppNavigationMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || std::exchange(shown_, true) || !scope_)
+        return;
+    // Once the screen shown with it has started its reads: the menu lists the subjects even when the
+    // window opens on a subject rather than on the dashboard.
+    QTimer::singleShot(0, this, [this] {
+        if (scope_)
+            scope_->plannerHomeStore()->loadIfNeverLoaded();
+    });
 }
 
 void AppNavigationMenu::reloadLibrary()

@@ -43,8 +43,9 @@ struct AppNavigationAction {
 // The sidebar of the signed-in window: the dashboard, the learner's subjects with today's progress,
 // a new subject, the subject library (folders, subjects and their files), the chat and account
 // settings, the theme picker and sign-out. It navigates nowhere itself: each entry reports its
-// action, and the owner says what is current. It lists the scope's planner-home subjects as they are;
-// the library loads itself. A selected entry has the accent colour and the dynamic property "selected".
+// action, and the owner says what is current. It lists the subjects of the session's planner-home
+// store (the ones the dashboard lists), each with its "N / M today" as the store tells it, and reads
+// the store when it first shows unless a screen did; the library loads itself. A selected entry has the accent colour and the dynamic property "selected".
 class AppNavigationMenu : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,9 @@ public:
     LibraryListView* library() const { return library_; }
     bool isSettingsSelected() const { return settingsSelected_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     SorvelButton* addEntry(QVBoxLayout* layout, const QString& title, const QString& symbol, const QString& name,
                            AppNavigationAction action, bool danger = false);
@@ -71,6 +75,7 @@ private:
     OnAction onAction_;
     std::optional<QString> currentSubjectId_;
     bool settingsSelected_ = false;
+    bool shown_ = false;
 
     SorvelButton* dashboard_ = nullptr;
     SorvelButton* accountSettings_ = nullptr;

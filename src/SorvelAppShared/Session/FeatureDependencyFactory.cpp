@@ -129,6 +129,7 @@ ChatFeatureDependencies DefaultFeatureDependencyFactory::makeChatDependencies() 
              clock = context_.clock](const ChatCitation& citation, const QString& setId) -> QWidget* {
             return new CitationPdfView(plan, documents, setId, citation, {.clock = clock});
         },
+        .events = context_.events,
     };
 }
 
@@ -148,6 +149,8 @@ DashboardFeatureDependencies DefaultFeatureDependencyFactory::makeDashboardDepen
         .widgetTimelines = std::make_shared<WidgetTimelines>(),
         .clock = context_.clock,
         .deviceTimeZone = [] { return QTimeZone::systemTimeZone(); },
+        .plannerHomeStore = context_.plannerHomeStore,
+        .events = context_.events,
     };
 }
 
@@ -180,6 +183,7 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
                 {.dependencies = std::move(chat), .request = request, .services = readerChatServices(context)});
         },
         .pdfViewer = pdfViewerFactory(),
+        .events = context_.events,
     };
 }
 
@@ -191,6 +195,7 @@ FlashcardsFeatureDependencies DefaultFeatureDependencyFactory::makeFlashcardsDep
         .studyActivityRepository = r.studyActivityRepository,
         .mediaRepository = r.flashcardMediaRepository,
         .moveTracker = context_.moveTrackerProvider ? context_.moveTrackerProvider() : nullptr,
+        .events = context_.events,
     };
 }
 
@@ -245,6 +250,7 @@ PlanFeatureDependencies DefaultFeatureDependencyFactory::makePlanDependencies() 
         .generationRepository = r.generationRepository,
         .documentsRepository = r.documentsRepository,
         .preferences = context_.infra.userDefaults,
+        .events = context_.events,
     };
 }
 
@@ -257,6 +263,7 @@ QuizFeatureDependencies DefaultFeatureDependencyFactory::makeQuizDependencies() 
         .progressRepository = SorvelDataAssembly::makeQuizProgressRepository(*context_.infra.userDefaults, context_.user.uid),
         .generationRepository = r.generationRepository,
         .clipboard = context_.platformClients.clipboard,
+        .events = context_.events,
     };
 }
 

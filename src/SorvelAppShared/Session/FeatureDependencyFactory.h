@@ -52,6 +52,9 @@ struct FeatureFactoryContext {
     std::shared_ptr<Clock> clock;
     // The preferences the next-study-move widget reads; none when the data folder is missing.
     std::shared_ptr<PreferencesStore> widgetSuite;
+    // The session's change road and its planner home; the bundles hand them on.
+    std::shared_ptr<SorvelDomainEventCenter> events;
+    std::shared_ptr<PlannerHomeStore> plannerHomeStore;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

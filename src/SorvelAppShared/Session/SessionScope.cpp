@@ -28,7 +28,9 @@
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "SorvelAppShared/Moves/MoveNoticeToast.h"
 #include "SorvelAppShared/Moves/MoveSheetContent.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
@@ -81,7 +83,8 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
                            const AppPlatformClients& platformClients,
                            std::shared_ptr<BackgroundUploadManager> durableUploadManager, Environment environment)
     : user_(user), config_(config), isDemoMode_(SorvelDataAssembly::isDemoUser(user.uid)), platformClients_(platformClients),
-      environment_(std::move(environment)), tokenProvider_(std::make_shared<SessionTokenProvider>(platformClients.tokenProvider)),
+      environment_(std::move(environment)), events_(SorvelDomainEventCenter::make()),
+      tokenProvider_(std::make_shared<SessionTokenProvider>(platformClients.tokenProvider)),
       durableUploadManager_(std::move(durableUploadManager))
 {
     if (!environment_.clock)
@@ -107,6 +110,7 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
         .clientMetadata = platformClients_.clientMetadata ? platformClients_.clientMetadata() : ClientAppMetadata{},
         .tokenProvider = tokenProvider_,
         .passwordResetter = isDemoMode_ ? nullptr : platformClients_.passwordResetter,
+        .events = events_,
     };
     dependencies_.infra = InfraContext{preferences};
     if (isDemoMode_) {
@@ -152,10 +156,21 @@ void SessionScope::setTovoProfile(const std::optional<TovoProfile>& profile)
     emit tovoProfileChanged();
 }
 
-void SessionScope::setPlannerHomeSubjects(QList<PlannerHomeSubjectSummary> subjects)
+std::shared_ptr<PlannerHomeStore> SessionScope::plannerHomeStore()
 {
-    plannerHomeSubjects_ = std::move(subjects);
-    emit plannerHomeSubjectsChanged();
+    if (!plannerHomeStore_) {
+        const auto& repositories = dependencies_.repositories;
+        plannerHomeStore_ = PlannerHomeStore::make(PlannerHomeStoreServices{
+            .repository = repositories.plannerHomeRepository,
+            .sets = repositories.flashcardSetsRepository,
+            .preferences = dependencies_.infra.userDefaults,
+            .userId = user_.uid,
+            .clock = environment_.clock,
+            .deviceTimeZone = [] { return QTimeZone::systemTimeZone(); },
+            .events = events_,
+        });
+    }
+    return plannerHomeStore_;
 }
 
 std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory()
@@ -198,6 +213,8 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
             },
         .clock = environment_.clock,
         .widgetSuite = widgetSuite(),
+        .events = events_,
+        .plannerHomeStore = plannerHomeStore(),
     });
     return featureDependencyFactory_;
 }
@@ -245,6 +262,13 @@ std::shared_ptr<TovoRealtimeClientProtocol> SessionScope::tovoRealtimeClient()
         tovoRealtimeClient_ = platformClients_.realtimeClient(config_.apiBaseURL, *sessionId, tokenProvider_);
     if (!tovoRealtimeClient_)
         tovoRealtimeClient_ = std::make_shared<NullTovoRealtimeClient>();
+    // A message that reports an applied or undone change of the tutor's reaches the views through the
+    // road, whichever chat is open (the client calls on its own thread; the road queues to this one).
+    tutorChanges_ = tovoRealtimeClient_->observe(
+        [events = events_, clock = environment_.clock](const TovoRealtimeEvent& event) {
+            if (const auto* received = std::get_if<TovoRealtimeEvent::MessageReceived>(&event.value))
+                ChatActionRefresh::announceAppliedActions(received->message, *events, *clock);
+        });
     return tovoRealtimeClient_;
 }
 
@@ -286,7 +310,7 @@ std::shared_ptr<MoveTracker> SessionScope::moveTracker()
         .library = repositories.libraryRepository,
         .sets = repositories.flashcardSetsRepository,
         .cards = repositories.flashcardsRepository,
-        .center = &NotificationCentre::defaultCentre(),
+        .events = events_,
         .clock = environment_.clock,
         .random = environment_.random,
     });
@@ -413,6 +437,8 @@ void SessionScope::teardown()
         });
 
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
+    if (const auto tutorChanges = std::exchange(tutorChanges_, {}))
+        tutorChanges->dispose();
     tasks_.cancelAll();
     telemetrySinks_.reset();
     if (auto replay = std::exchange(durableReplay_, {})) {

@@ -19,6 +19,9 @@ namespace sorvel {
 
 class HostedServices;
 class LibraryViewModel;
+class PlannerHomeStore;
+class SorvelDomainEventCenter;
+class TovoRealtimeSubscription;
 class MoveTracker;
 class NewSubjectViewModel;
 class SupportViewModel;
@@ -92,10 +95,13 @@ public:
     const QList<ProcessingGeneration>& processingGenerations() const { return processingGenerations_; }
     const std::optional<TovoProfile>& tovoProfile() const { return tovoProfile_; }
     void setTovoProfile(const std::optional<TovoProfile>& profile);
-    // The subjects of the dashboard's planner home, in its order; the main window replaces the list
-    // whenever the dashboard reports it, and the navigation menu lists it. Empty at first.
-    const QList<PlannerHomeSubjectSummary>& plannerHomeSubjects() const { return plannerHomeSubjects_; }
-    void setPlannerHomeSubjects(QList<PlannerHomeSubjectSummary> subjects);
+    // The change road of this session: the data layer posts the learner's changes on it, the tutor's
+    // applied changes and the moves are posted on it, and every view that shows a figure derived
+    // from them follows it. Made with the scope; goes with it.
+    const std::shared_ptr<SorvelDomainEventCenter>& events() const { return events_; }
+    // The learner's planner home and subjects listing, which the dashboard and the navigation menu
+    // both read. Made on first use.
+    std::shared_ptr<PlannerHomeStore> plannerHomeStore();
 
     // Made on first use and kept for the scope's life.
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory();
@@ -136,7 +142,6 @@ public:
 signals:
     void processingGenerationsChanged();
     void tovoProfileChanged();
-    void plannerHomeSubjectsChanged();
 
 private:
     SessionScope(const AuthenticatedIdentity& user, const BuildConfig& config, const AppPlatformClients& platformClients,
@@ -151,7 +156,10 @@ private:
     Environment environment_;
     QList<ProcessingGeneration> processingGenerations_;
     std::optional<TovoProfile> tovoProfile_;
-    QList<PlannerHomeSubjectSummary> plannerHomeSubjects_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+    std::shared_ptr<PlannerHomeStore> plannerHomeStore_;
+    // The tutor's changes arriving over the realtime channel are posted on the road.
+    std::shared_ptr<TovoRealtimeSubscription> tutorChanges_;
     std::shared_ptr<SessionTokenProvider> tokenProvider_;
     AppDependencies dependencies_;
     std::optional<TelemetrySinks> telemetrySinks_;

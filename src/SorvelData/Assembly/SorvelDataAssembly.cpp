@@ -67,7 +67,8 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
     auto livePlan = std::make_shared<LiveSubjectPlanRepository>(
         PlanAPI{service}, uid,
-        LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system()});
+        LiveSubjectPlanRepositoryEnvironment{
+            .completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system(), .events = context.events});
     auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
     PlannerMutationReplayEngineEnvironment planEnvironment;
     planEnvironment.clock = clock;
@@ -87,10 +88,10 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
         .planEnvironment = planEnvironment,
     });
     auto plan = std::make_shared<DurableSubjectPlanRepository>(livePlan, replay->planner(), store,
-                                                               DurableSubjectPlanRepositoryEnvironment{.clock = clock});
+                                                               DurableSubjectPlanRepositoryEnvironment{.clock = clock, .events = context.events});
     auto quizzes = std::make_shared<DurableQuizzesRepository>(
         liveQuizzes, replay->answers(), replay->attempts(),
-        DurableQuizzesRepositoryEnvironment{.clock = clock, .random = RandomSource::system()});
+        DurableQuizzesRepositoryEnvironment{.clock = clock, .random = RandomSource::system(), .events = context.events});
     return DurableLayer{std::move(replay), std::move(plan), std::move(livePlan), std::move(quizzes)};
 }
 
@@ -111,7 +112,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     DurableLayer durable = makeDurableLayer(uid, context, service, quizzes);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid, HostedServices::shared(), clock),
-                                                                 std::make_shared<QuickStatsCache>(clock), service, clock);
+                                                                 std::make_shared<QuickStatsCache>(clock), service, clock,
+                                                                 std::nullopt, context.events);
     // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
@@ -124,7 +126,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(
-            UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid))),
+            UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid)),
+            LiveUploadsRepository::defaultMaxPdfUploadBytes, QDir::tempPath(), context.events),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
         .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
         .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),
@@ -149,17 +152,17 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
     const auto clock = Clock::system();
-    auto plan = std::make_shared<DemoSubjectPlanRepository>();
+    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.events = context.events});
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = subjects,
         .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock),
+        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
         .chatRepository = std::make_shared<DemoChatRepository>(),
         .documentsRepository = std::make_shared<DemoDocumentsRepository>(clock),
-        .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock),
+        .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
         .generationRepository = std::make_shared<DemoGenerationRepository>(),

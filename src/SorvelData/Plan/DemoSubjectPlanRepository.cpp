@@ -57,6 +57,39 @@ constexpr DemoDayTotals demoDayTotals()
     return totals;
 }
 
+// The demo's day as the learner's actions in this session left it: every figure the demo answers
+// (the subject's plan, the planner home, today across subjects, done today) is read from here, so
+// they all tell the same day. A skipped task leaves the day and its target, as the server re-plans
+// the day without it; a finished one counts as done.
+struct DemoDayState {
+    QStringList skipped;
+    QStringList completed;
+    DemoDayTotals planned;
+    DemoDayTotals done;
+    qint64 doneCount = 0;
+    qint64 todoCount = 0;
+
+    static DemoDayState of(QStringList skipped, QStringList completed)
+    {
+        DemoDayState day{std::move(skipped), std::move(completed), {}, {}, 0, 0};
+        for (const DemoDayTask& task : demoDay) {
+            const QString id = QString::fromLatin1(task.id);
+            if (day.skipped.contains(id))
+                continue;
+            day.planned.minutes += task.minutes;
+            day.planned.effort += task.effort;
+            if (day.completed.contains(id)) {
+                ++day.doneCount;
+                day.done.minutes += task.minutes;
+                day.done.effort += task.effort;
+            } else {
+                ++day.todoCount;
+            }
+        }
+        return day;
+    }
+};
+
 SubjectPlanTask snapshotTask(const DemoDayTask& day, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher,
                              std::optional<PlannerActivityOffer> admission = std::nullopt)
 {
@@ -222,18 +255,46 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 // 3.4 Cell division starts suspended.
 DemoPlanSession::DemoPlanSession() : sections_{SectionScheduleRow{.start = 62, .end = 68, .suspended = true}} {}
 
-void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, false); }
+void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
-void DemoPlanSession::complete(const QString& setId, const QString& taskId) { settle(setId, taskId, true); }
+void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at) { settle(setId, taskId, at); }
 
-void DemoPlanSession::settle(const QString& setId, const QString& taskId, bool completed)
+void DemoPlanSession::settle(const QString& setId, const QString& taskId, std::optional<QDateTime> completedAt)
 {
     const std::lock_guard lock(mutex_);
     Outcomes& outcomes = bySet_[setId];
+    const bool completed = completedAt.has_value();
     QStringList& now = completed ? outcomes.completed : outcomes.skipped;
     (completed ? outcomes.skipped : outcomes.completed).removeAll(taskId);
-    if (!now.contains(taskId))
-        now.append(taskId);
+    if (now.contains(taskId))
+        return;
+    now.append(taskId);
+    if (completed)
+        outcomes.completedAt.insert(taskId, *completedAt);
+    else
+        outcomes.completedAt.remove(taskId);
+}
+
+std::optional<QDateTime> DemoPlanSession::completionTime(const QString& setId, const QString& taskId) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = bySet_.constFind(setId);
+    if (found == bySet_.cend() || !found->completedAt.contains(taskId))
+        return std::nullopt;
+    return found->completedAt.value(taskId);
+}
+
+void DemoPlanSession::markRead(const QString& unitId)
+{
+    const std::lock_guard lock(mutex_);
+    if (!readUnits_.contains(unitId))
+        readUnits_.append(unitId);
+}
+
+QStringList DemoPlanSession::readUnits() const
+{
+    const std::lock_guard lock(mutex_);
+    return readUnits_;
 }
 
 QStringList DemoPlanSession::skipped(const QString& setId) const
@@ -293,10 +354,17 @@ DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : 
 SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
 {
     SubjectPlanSnapshot snapshot = demoSnapshot();
-    for (const QString& taskId : environment_.session->skipped(setId))
+    const DemoDayState day = DemoDayState::of(environment_.session->skipped(setId), environment_.session->completed(setId));
+    for (const QString& taskId : day.skipped)
         snapshot.applyLocalSkip(taskId);
-    for (const QString& taskId : environment_.session->completed(setId))
-        snapshot.applyLocalCompletion(taskId, environment_.clock->now());
+    for (const QString& taskId : day.completed)
+        snapshot.applyLocalCompletion(taskId, environment_.session->completionTime(setId, taskId).value_or(environment_.clock->now()));
+    snapshot.today.targetEffortPoints = day.planned.effort;
+    snapshot.today.completedEffortPoints = day.done.effort;
+    snapshot.today.remainingEffortPoints = std::max<qint64>(day.planned.effort - day.done.effort, 0);
+    snapshot.today.recommendedMinutes = day.planned.minutes;
+    snapshot.today.onPace = day.done.effort >= day.planned.effort;
+    snapshot.pace.recommendedEffortToday = day.planned.effort;
     return snapshot;
 }
 
@@ -367,24 +435,18 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 {
     const Stamp now = stamp();
     const QString day = date.value_or(now.studyDay);
-    const QStringList skipped = environment_.session->skipped(homeSubjectId);
-    const QStringList completed = environment_.session->completed(homeSubjectId);
-    constexpr DemoDayTotals planned = demoDayTotals();
+    const DemoDayState state =
+        DemoDayState::of(environment_.session->skipped(homeSubjectId), environment_.session->completed(homeSubjectId));
+    const DemoDayTotals planned = state.planned;
+    const DemoDayTotals done = state.done;
+    const qint64 doneCount = state.doneCount;
 
     // The tasks the subject's plan skipped are gone from the day; those it finished are done.
     QList<PlannerHomeTaskSummary> pending;
-    DemoDayTotals done;
-    qint64 doneCount = 0;
     for (const DemoDayTask& task : demoDay) {
         const QString id = QString::fromLatin1(task.id);
-        if (skipped.contains(id))
+        if (state.skipped.contains(id) || state.completed.contains(id))
             continue;
-        if (completed.contains(id)) {
-            ++doneCount;
-            done.minutes += task.minutes;
-            done.effort += task.effort;
-            continue;
-        }
         PlannerHomeTaskSummary summary = homeTask(task);
         if (summary.id == QLatin1String("task-1")) {
             summary.sourceTitle = demoSourceTitle;
@@ -427,7 +489,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
                                                      .completedEffortPoints = done.effort,
                                                      .remainingEffortPoints = planned.effort - done.effort,
                                                      .recommendedMinutes = planned.minutes,
-                                                     .onPace = false,
+                                                     .onPace = done.effort >= planned.effort,
                                                      .progressPercent = progress,
                                                      .completedTaskCount = doneCount,
                                                      .totalTaskCount = todo + doneCount,
@@ -450,15 +512,18 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
 {
     const Stamp now = stamp();
-    const QStringList skipped = environment_.session->skipped(homeSubjectId);
-    const QStringList completed = environment_.session->completed(homeSubjectId);
-    constexpr DemoDayTotals planned = demoDayTotals();
+    const DemoDayState day =
+        DemoDayState::of(environment_.session->skipped(homeSubjectId), environment_.session->completed(homeSubjectId));
+    const QStringList& skipped = day.skipped;
+    const QStringList& completed = day.completed;
+    // The learner's daily time is the whole demo day.
+    constexpr DemoDayTotals dailyTime = demoDayTotals();
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
     subject.title = demoTitle;
     subject.planState = QStringLiteral("ready");
     subject.planDate = now.studyDay;
-    subject.todayMinutes = planned.minutes;
+    subject.todayMinutes = day.planned.minutes;
     subject.progressResetGeneration = 0;
     PlannerTodayResponse today;
     today.version = 1;
@@ -466,14 +531,12 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     today.date = now.studyDay;
     today.timeZone = timeZone.value_or(now.zoneId);
     // The day fits the learner's daily time.
-    today.capMinutes = planned.minutes;
-    today.plannedMinutes = planned.minutes;
-    today.doneMinutes = 0;
+    today.capMinutes = dailyTime.minutes;
+    today.plannedMinutes = day.planned.minutes;
+    today.doneMinutes = day.done.minutes;
     for (const DemoDayTask& task : demoDay) {
         const QString id = QString::fromLatin1(task.id);
         const char* status = skipped.contains(id) ? "skipped" : completed.contains(id) ? "done" : "todo";
-        if (completed.contains(id))
-            today.doneMinutes += task.minutes;
         today.items.append(PlannerTodayItem::make(homeSubjectId, demoTitle, id, raw<PlanTaskLane>(task.lane),
                                                   raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
                                                   std::nullopt, task.minutes, raw<PlanTaskStatus>(status),
@@ -484,7 +547,8 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     return today;
 }
 
-CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today)
+CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
+                                                                   const QStringList& read, const QList<StudyFocus>& focuses)
 {
     using Kind = CoverageUnitKind;
     using Status = CoverageUnitStatus;
@@ -502,6 +566,17 @@ CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<S
         coverageUnit("demo-bank-1", Kind::questionSection, "3.5 Practice set", 69, 70, 0.0, Status::completed, Map::checked),
         coverageUnit("demo-bank-2", Kind::questionSection, "3.6 Practice set", 71, 72, 0.0, Status::notStarted, Map::new_),
     };
+    for (CoverageUnit& unit : file.units) {
+        // A section read moves on from new; one already checked stays so.
+        if (read.contains(unit.id) && unit.status == Status::notStarted) {
+            unit.status = Status::read;
+            unit.mapState = Map::read;
+        }
+        for (const StudyFocus& focus : focuses)
+            if (std::any_of(focus.members.cbegin(), focus.members.cend(),
+                            [&](const StudyFocusMember& member) { return member.covers(demoSourceId, unit.pageStart); }))
+                unit.focusIds.append(focus.id);
+    }
     // Each section is held as its row says: suspended, or buried until a day after today.
     for (CoverageUnit& unit : file.units)
         for (const SectionScheduleRow& row : sections)
@@ -531,15 +606,7 @@ PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnap
 
 QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& setId)
 {
-    const QString today = stamp().isoTime;
-    DoneTodayItem earlier;
-    earlier.taskId = QStringLiteral("task-0");
-    earlier.title = QStringLiteral("Read Chapter 2: Chemistry of Life");
-    earlier.sourceLabel = demoSourceTitle;
-    earlier.pageRange = QStringLiteral("pp. 30\u201344");
-    earlier.effortPoints = 2;
-    earlier.completedAt = today;
-    QList<DoneTodayItem> items{earlier};
+    QList<DoneTodayItem> items;
     const SubjectPlanSnapshot snapshot = demoSnapshot();
     for (const QString& taskId : environment_.session->completed(setId))
         for (const SubjectPlanTask& task : snapshot.tasks)
@@ -549,7 +616,11 @@ QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& se
                 item.title = task.title;
                 item.sourceLabel = task.sourceRefs.isEmpty() ? std::nullopt : task.sourceRefs.first().sourceTitle;
                 item.effortPoints = double(task.effortPoints);
-                item.completedAt = today;
+                item.minutesCredited = double(task.recommendedMinutes);
+                item.completedAt = environment_.session->completionTime(setId, taskId)
+                                       .value_or(environment_.clock->now())
+                                       .toUTC()
+                                       .toString(Qt::ISODate);
                 items.append(item);
             }
     return items;
@@ -569,21 +640,26 @@ Channel<SubjectPlanSnapshot> DemoSubjectPlanRepository::watchPlan(const QString&
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const QString& setId, const QString& taskId,
                                                                           const std::optional<CompletePlanTaskInput>& input)
 {
-    if (input && input->status == QStringLiteral("skipped"))
+    settle(setId, taskId, input);
+    return snapshotFor(setId);
+}
+
+void DemoSubjectPlanRepository::settle(const QString& setId, const QString& taskId,
+                                       const std::optional<CompletePlanTaskInput>& input) const
+{
+    const bool skipped = input && input->status == QStringLiteral("skipped");
+    if (skipped)
         environment_.session->skip(setId, taskId);
     else
-        environment_.session->complete(setId, taskId);
-    return snapshotFor(setId);
+        environment_.session->complete(setId, taskId, environment_.clock->now());
+    announce(SorvelDomainEvent::outcome(setId, taskId, skipped));
 }
 
 std::optional<PlanTaskCompletionResult>
 DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
-    if (input && input->status == QStringLiteral("skipped"))
-        environment_.session->skip(setId, taskId);
-    else
-        environment_.session->complete(setId, taskId);
+    settle(setId, taskId, input);
     PlannerCompletionReceipt receipt;
     receipt.version = 1;
     receipt.id = QStringLiteral("demo-receipt:") + taskId;
@@ -628,7 +704,9 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(cons
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
 {
-    environment_.session->skip(setId, taskId);
+    CompletePlanTaskInput skip;
+    skip.status = QStringLiteral("skipped");
+    settle(setId, taskId, skip);
     return snapshotFor(setId);
 }
 
@@ -648,6 +726,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QS
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
 {
     environment_.session->clear(setId);
+    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
     return snapshotFor(setId);
 }
 
@@ -705,31 +784,42 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(co
     return {demoSectionSource(environment_.session->sectionRows())};
 }
 
-QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
+QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString& setId,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
-    return {demoSectionSource(environment_.session->saveSections(sections))};
+    const QList<SectionScheduleRow> rows = environment_.session->saveSections(sections);
+    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections, setId));
+    return {demoSectionSource(rows)};
 }
 
 CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString&)
 {
-    return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay);
+    return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
+                             environment_.focuses->snapshot().focuses);
 }
 
-PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
+PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
 {
     PlanActivityResult result;
-    if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity))
+    if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
+        environment_.session->markRead(read->unitId);
         result.updatedUnitIds = {read->unitId};
+        announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections | SorvelDomainEvent::Area::planProgress, setId));
+    }
     return result;
 }
 
+void DemoSubjectPlanRepository::announce(const SorvelDomainEvent& event) const { postOn(environment_.events, event); }
+
 StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString&) { return environment_.focuses->snapshot(); }
 
-StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString&, const StudyFocusesWrite& write)
+StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
-    return environment_.focuses->save(write.focuses);
+    const StudyFocuses saved = environment_.focuses->save(write.focuses);
+    // A focus names the sections it holds, which the Book map marks.
+    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::focuses | SorvelDomainEvent::Area::sections, setId));
+    return saved;
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 #include <QTimeZone>
@@ -36,19 +38,26 @@ private:
 };
 
 // What the learner changed in one demo session, by set id: the tasks skipped and finished (a skip
-// or a completion stays, as it would on the server; a task is either, the later wins) and the
-// sections' dates and holds. A new session begins with the fixtures' holds and nothing else.
+// or a completion stays, as it would on the server; a task is either, the later wins), the
+// sections read, and the sections' dates and holds. A new session begins with the fixtures' holds
+// and nothing else.
 class DemoPlanSession {
 public:
     DemoPlanSession();
 
     void skip(const QString& setId, const QString& taskId);
-    void complete(const QString& setId, const QString& taskId);
+    void complete(const QString& setId, const QString& taskId, const QDateTime& at);
     QStringList skipped(const QString& setId) const;
     // In the order they were finished.
     QStringList completed(const QString& setId) const;
-    // A progress reset: the tasks come back; the sections keep their dates.
+    // When a finished task was finished; none for one that is not.
+    std::optional<QDateTime> completionTime(const QString& setId, const QString& taskId) const;
+    // A progress reset: the tasks come back; the sections keep their dates and reads.
     void clear(const QString& setId);
+
+    // The sections (coverage units) read on the Book map or in their reading, the same for every set id.
+    void markRead(const QString& unitId);
+    QStringList readUnits() const;
 
     // The demo file's section rows (the same for every set id), each section's patches applied in
     // turn; a row that holds nothing any more is dropped.
@@ -59,11 +68,13 @@ private:
     struct Outcomes {
         QStringList skipped;
         QStringList completed;
+        QHash<QString, QDateTime> completedAt;
     };
     // The task is now skipped or completed, and no longer the other.
-    void settle(const QString& setId, const QString& taskId, bool completed);
+    void settle(const QString& setId, const QString& taskId, std::optional<QDateTime> completedAt);
     mutable std::mutex mutex_;
     QHash<QString, Outcomes> bySet_;
+    QStringList readUnits_;
     QList<SectionScheduleRow> sections_;
 };
 
@@ -75,15 +86,19 @@ struct DemoSubjectPlanRepositoryEnvironment {
     DemoStudyFocusStore* focuses = nullptr;
     // The session's changes; a session of its own when none is given.
     std::shared_ptr<DemoPlanSession> session{};
+    // The session's change road, where every write the demo keeps is posted; none: nowhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
 // stamped with the current time, study day and time zone. Writes answer the same fixtures and change
-// nothing a later read sees, except study focuses, skips, completions and section holds (a skipped
-// or finished task stays so for its set id, a finished one is listed as done today, and the views
-// across subjects show the same; a progress reset brings the set's tasks back; a section's dates and
-// holds show on the Book map). The launch argument
-// "-ui-testing-review-day" turns the plan into its review-day form.
+// nothing a later read sees, except study focuses, skips, completions, sections read and section
+// holds: a skipped or finished task stays so for its set id, a finished one is listed as done today,
+// and the subject's plan, the planner home and today across subjects tell the same day (a skip takes
+// the task and its points out of the day's target); a progress reset brings the set's tasks back; a
+// section read, its dates and holds and the focuses it belongs to show on the Book map. Every write
+// it keeps is posted on the change road. The launch argument "-ui-testing-review-day" turns the plan
+// into its review-day form.
 class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
@@ -104,10 +119,12 @@ public:
     SubjectPlanSnapshot demoSnapshot() const;
     PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
-    // The demo file's sections, held as the session's section rows say on the study day `today`.
-    static CoverageUnitsResponse demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today);
+    // The demo file's sections, held as the session's section rows say on the study day `today`, read
+    // when `read` names them, and in each focus whose members cover their first page.
+    static CoverageUnitsResponse demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
+                                                   const QStringList& read = {}, const QList<StudyFocus>& focuses = {});
 
-    // The reading finished earlier today, then the set's tasks finished in this session.
+    // The set's tasks finished in this session, in the order they were finished.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
     std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
     Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
@@ -161,6 +178,10 @@ private:
     SubjectPlanSnapshot snapshotFor(const QString& setId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
+
+    // Keeps a completion or skip for the set and posts it.
+    void settle(const QString& setId, const QString& taskId, const std::optional<CompletePlanTaskInput>& input) const;
+    void announce(const SorvelDomainEvent& event) const;
 
     Environment environment_;
 };

@@ -83,6 +83,13 @@ std::optional<PlanTaskCompletionResult> DurableSubjectPlanRepository::runComplet
 {
     const QString setId = payload.setId();
     const Value value = engine_->submit(makeJournalRecord(payload));
+    // Journalled, the action counts on this device whatever the server says yet.
+    if (const std::optional<QString> taskId = payload.skipTaskId())
+        postOn(environment_.events, SorvelDomainEvent::outcome(setId, *taskId, true));
+    else if (const std::optional<QString> done = payload.completionTaskId())
+        postOn(environment_.events, SorvelDomainEvent::outcome(setId, *done, false));
+    else
+        announce(SorvelDomainEvent::Area::planProgress, setId);
     std::optional<PlanTaskCompletionResult> result;
     if (const auto* completion = value.as<Value::Completion>()) {
         result = adoptCompletionResult(completion->result, setId);
@@ -115,6 +122,11 @@ DurableSubjectPlanRepository::adoptCompletionResult(const std::optional<PlanTask
     if (adopted.snapshot)
         adopted.snapshot = store_->mergeSnapshots(*adopted.snapshot, setId);
     return adopted;
+}
+
+void DurableSubjectPlanRepository::announce(SorvelDomainEvent::Areas areas, const QString& setId) const
+{
+    postOn(environment_.events, SorvelDomainEvent::of(areas, setId));
 }
 
 void DurableSubjectPlanRepository::handOff(const std::optional<SubjectPlanSnapshot>& snapshot, const QString& setId)
@@ -294,6 +306,7 @@ PlanProgressResetResult DurableSubjectPlanRepository::runJournalledReset(const Q
 {
     const Record record = engine_->journal().beginReset(setId);
     const PlannerMutationReplayEngine::DrainLock drainLock(*engine_, setId);
+    const auto announced = qScopeGuard([&] { announce(SorvelDomainEvent::Area::planProgress, setId); });
     return engine_->replayReset(record, store_.get());
 }
 
@@ -396,6 +409,7 @@ PlanActivityResult DurableSubjectPlanRepository::recordPlanActivity(const QStrin
 {
     PlanActivityResult reply = base_->recordPlanActivity(setId, activity);
     handOff(reply.snapshot, setId);
+    announce(SorvelDomainEvent::Area::sections | SorvelDomainEvent::Area::planProgress, setId);
     return reply;
 }
 
@@ -429,13 +443,17 @@ Channel<std::monostate> DurableSubjectPlanRepository::planBeacons(const QString&
 
 std::optional<SubjectPlanSnapshot> DurableSubjectPlanRepository::recomputePlan(const QString& setId)
 {
-    return base_->recomputePlan(setId);
+    const auto snapshot = base_->recomputePlan(setId);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
+    return snapshot;
 }
 
 std::optional<SubjectPlanSnapshot> DurableSubjectPlanRepository::recompute(const QString& setId, bool force,
                                                                            bool preserveTodayTasks)
 {
-    return base_->recompute(setId, force, preserveTodayTasks);
+    const auto snapshot = base_->recompute(setId, force, preserveTodayTasks);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
+    return snapshot;
 }
 
 LearningPlanSettingsSnapshot DurableSubjectPlanRepository::fetchLearningPlanSettings(const QString& setId)
@@ -447,14 +465,19 @@ LearningPlanSettingsSnapshot DurableSubjectPlanRepository::updateLearningPlanSet
                                                                                       qint64 expectedPlannerInputRevision,
                                                                                       const LearningPlanConfigUpdate& config)
 {
-    return base_->updateLearningPlanSettings(setId, expectedPlannerInputRevision, config);
+    const LearningPlanSettingsSnapshot settings = base_->updateLearningPlanSettings(setId, expectedPlannerInputRevision, config);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
+    return settings;
 }
 
 LearningPlanSettingsSnapshot DurableSubjectPlanRepository::updateTargetNewCardsPerDay(const QString& setId,
                                                                                       qint64 expectedPlannerInputRevision,
                                                                                       qint64 targetNewCardsPerDay)
 {
-    return base_->updateTargetNewCardsPerDay(setId, expectedPlannerInputRevision, targetNewCardsPerDay);
+    const LearningPlanSettingsSnapshot settings =
+        base_->updateTargetNewCardsPerDay(setId, expectedPlannerInputRevision, targetNewCardsPerDay);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
+    return settings;
 }
 
 void DurableSubjectPlanRepository::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
@@ -462,17 +485,21 @@ void DurableSubjectPlanRepository::updateLearningPlanSchedule(const QString& set
                                                               const QString& timeZone)
 {
     base_->updateLearningPlanSchedule(setId, examDate, reviewStartDate, timeZone);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
 }
 
 void DurableSubjectPlanRepository::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis,
                                                            const QString& timeZone)
 {
     base_->anchorLearningPlanBasis(setId, basis, timeZone);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
 }
 
 std::optional<SubjectPlanSnapshot> DurableSubjectPlanRepository::requestMoreTasks(const QString& setId)
 {
-    return base_->requestMoreTasks(setId);
+    const auto snapshot = base_->requestMoreTasks(setId);
+    announce(SorvelDomainEvent::Area::planSettings, setId);
+    return snapshot;
 }
 
 PlanTaskArtifactResponse DurableSubjectPlanRepository::fetchQuizArtifact(const QString& setId, const QString& taskId)
@@ -522,7 +549,9 @@ QList<SectionScheduleSource> DurableSubjectPlanRepository::fetchSectionSchedules
 QList<SectionScheduleSource> DurableSubjectPlanRepository::saveSectionSchedule(const QString& setId,
                                                                                const QList<SectionSchedulePatch>& sections)
 {
-    return base_->saveSectionSchedule(setId, sections);
+    const QList<SectionScheduleSource> saved = base_->saveSectionSchedule(setId, sections);
+    announce(SorvelDomainEvent::Area::sections, setId);
+    return saved;
 }
 
 CoverageUnitsResponse DurableSubjectPlanRepository::fetchCoverageUnits(const QString& setId)
@@ -537,7 +566,9 @@ StudyFocuses DurableSubjectPlanRepository::fetchStudyFocuses(const QString& setI
 
 StudyFocuses DurableSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
-    return base_->saveStudyFocuses(setId, write);
+    const StudyFocuses saved = base_->saveStudyFocuses(setId, write);
+    announce(SorvelDomainEvent::Area::focuses, setId);
+    return saved;
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelData/Plan/PlannerMutationReplay.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
@@ -18,6 +19,9 @@ struct DurableSubjectPlanRepositoryEnvironment {
     std::shared_ptr<Clock> clock;
     // Draws the client request ids of starts.
     std::shared_ptr<RandomSource> random = RandomSource::system();
+    // The session's change road: every change of the plan is posted on it once the journal (or, for
+    // the writes it does not keep, the server) took it; none: nowhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The plan of a signed-in user as the plan screens see it. Every action that changes the plan is
@@ -117,6 +121,7 @@ private:
     std::optional<PlanTaskStartResult> startResultFromValue(const PlannerMutationReplayValue& value, const QString& setId);
     std::optional<SubjectPlanSnapshot> refreshedCanonicalSnapshot(const QString& setId);
     PlanProgressResetResult runJournalledReset(const QString& setId);
+    void announce(SorvelDomainEvent::Areas areas, const QString& setId) const;
     // The store takes the snapshot once more (merged when current, else the stored one checked).
     void handOff(const std::optional<SubjectPlanSnapshot>& snapshot, const QString& setId);
 

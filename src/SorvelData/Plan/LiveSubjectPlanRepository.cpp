@@ -42,25 +42,24 @@ PlanWatchContext LiveSubjectPlanRepository::watchContext() const
 
 // ---- announcements ----
 
-void LiveSubjectPlanRepository::announce(const std::optional<PlannerCompletionReceipt>& receipt,
+void LiveSubjectPlanRepository::announce(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
                                          const std::optional<bool>& invalidated) const
 {
     if (!receipt || invalidated.value_or(false))
         return;
-    SorvelDomainEventCenter& events = environment_.events ? *environment_.events : SorvelDomainEventCenter::shared();
-    events.post(SorvelDomainEvent::plannerProgressChanged(uid_));
+    postOn(environment_.events, SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
 }
 
-void LiveSubjectPlanRepository::announceCompletion(const std::optional<PlanTaskCompletionResult>& reply) const
+void LiveSubjectPlanRepository::announceCompletion(const QString& setId, const std::optional<PlanTaskCompletionResult>& reply) const
 {
     if (reply)
-        announce(reply->completionReceipt, reply->progressResetInvalidated);
+        announce(setId, reply->completionReceipt, reply->progressResetInvalidated);
 }
 
-void LiveSubjectPlanRepository::announceStartResult(const std::optional<PlanTaskStartResult>& reply) const
+void LiveSubjectPlanRepository::announceStartResult(const QString& setId, const std::optional<PlanTaskStartResult>& reply) const
 {
     if (reply)
-        announce(reply->completionReceipt, reply->progressResetInvalidated);
+        announce(setId, reply->completionReceipt, reply->progressResetInvalidated);
 }
 
 // ---- reads ----
@@ -126,7 +125,7 @@ LiveSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const Q
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
     std::optional<PlanTaskCompletionResult> reply = api_.tasks().completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
-    announceCompletion(reply);
+    announceCompletion(setId, reply);
     return reply;
 }
 
@@ -143,7 +142,7 @@ LiveSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString& setId, 
                                                           const QString& attemptId, const FinalizePlanTaskAttemptInput& input)
 {
     std::optional<PlanTaskCompletionResult> reply = api_.tasks().finalizeRunAssessment(setId, taskId, attemptId, input);
-    announceCompletion(reply);
+    announceCompletion(setId, reply);
     return reply;
 }
 
@@ -151,7 +150,7 @@ std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startTask(const QS
                                                                        const std::optional<StartPlanTaskInput>& input)
 {
     std::optional<PlanTaskStartResult> reply = api_.tasks().startTask(setId, taskId, input);
-    announceStartResult(reply);
+    announceStartResult(setId, reply);
     return reply;
 }
 
@@ -160,7 +159,7 @@ LiveSubjectPlanRepository::admitAssessmentActivity(const QString& setId, const Q
                                                    const AssessmentActivityAdmissionInput& input)
 {
     std::optional<PlanTaskStartResult> reply = api_.tasks().admitActivityAssessment(setId, activityId, input);
-    announceStartResult(reply);
+    announceStartResult(setId, reply);
     return reply;
 }
 
@@ -168,7 +167,7 @@ std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startNextTask(cons
                                                                            const std::optional<StartNextPlanTaskInput>& input)
 {
     std::optional<PlanTaskStartResult> reply = api_.tasks().startNext(setId, input);
-    announceStartResult(reply);
+    announceStartResult(setId, reply);
     return reply;
 }
 

@@ -21,8 +21,8 @@ struct LiveSubjectPlanRepositoryEnvironment {
     // The watches' pacing; required (`PlanBeaconReadPacer::Clock::system()` in the program).
     PlanBeaconReadPacer::Clock pacingClock;
     std::shared_ptr<PlanReadLedger> ledger = PlanReadLedger::shared();
-    // Where plan progress is announced; null: the process's centre.
-    SorvelDomainEventCenter* events = nullptr;
+    // The session's change road, where plan progress the server accepted is posted; none: nowhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
     // The operation ids of progress resets; null: the system's.
     std::shared_ptr<RandomSource> random{};
 };
@@ -31,7 +31,7 @@ struct LiveSubjectPlanRepositoryEnvironment {
 // plan API; full plan reads are reported to the read ledger; the plan settings are read from the
 // subject's set document; the live streams are the watches over the planner-state documents. A
 // completion or start whose reply carries a completion receipt (not voided by a progress reset)
-// announces the user's plan progress. Holds no state of its own; safe from any thread.
+// posts the subject's plan progress on the change road. Holds no state of its own; safe from any thread.
 class LiveSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
@@ -122,13 +122,14 @@ public:
     // The coverage a plan read reports to the ledger.
     static PlanReadCoverage readCoverage(const PlanSnapshotReadResult& reply);
     // Posts the user's plan progress when the reply carries a receipt a reset did not void.
-    void announceCompletion(const std::optional<PlanTaskCompletionResult>& reply) const;
-    void announceStartResult(const std::optional<PlanTaskStartResult>& reply) const;
+    void announceCompletion(const QString& setId, const std::optional<PlanTaskCompletionResult>& reply) const;
+    void announceStartResult(const QString& setId, const std::optional<PlanTaskStartResult>& reply) const;
 
 private:
     PlanWatchContext watchContext() const;
     const HostedServices& hostedServices() const;
-    void announce(const std::optional<PlannerCompletionReceipt>& receipt, const std::optional<bool>& invalidated) const;
+    void announce(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
+                  const std::optional<bool>& invalidated) const;
     QString newOperationId() const;
 
     PlanAPI api_;

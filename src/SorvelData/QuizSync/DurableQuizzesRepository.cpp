@@ -1,5 +1,7 @@
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
 
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 
@@ -215,6 +217,7 @@ void DurableQuizzesRepository::saveQuizAttemptCompletion(const QString& setId, c
     completion.expectedAnswers = expected;
     records.append(std::move(completion));
     attemptSync_->enqueueAnswers(records);
+    postOn(environment_.events, SorvelDomainEvent::of(SorvelDomainEvent::Area::quizzes | SorvelDomainEvent::Area::planProgress, setId));
 }
 
 LongAnswerGrade DurableQuizzesRepository::gradeLongAnswer(const QString& questionText, const QString& answerText,

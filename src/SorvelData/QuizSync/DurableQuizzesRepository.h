@@ -8,6 +8,8 @@
 
 namespace sorvel {
 
+class SorvelDomainEventCenter;
+
 class QuizAnswerMutationReplayEngine;
 class QuizAttemptSyncEngine;
 
@@ -16,6 +18,8 @@ struct DurableQuizzesRepositoryEnvironment {
     std::shared_ptr<Clock> clock;
     // Keys of answers given without one, and photo-answer command ids.
     std::shared_ptr<RandomSource> random;
+    // The session's change road, where a completion is posted once it is journalled; none: nowhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The quizzes repository of a signed-in user: every attempt write (answers, long and photo answers,

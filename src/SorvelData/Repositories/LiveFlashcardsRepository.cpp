@@ -1,5 +1,7 @@
 #include "SorvelData/Repositories/LiveFlashcardsRepository.h"
 
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/CardDocumentCodecs.h"
 #include "SorvelData/DocumentStores/FSRSDocumentFields.h"
@@ -246,9 +248,10 @@ scheduleReview(const std::optional<FSRSCard>& previous, const QVariantMap& revie
 
 LiveFlashcardsRepository::LiveFlashcardsRepository(CardsStore store, std::shared_ptr<QuickStatsCache> quickStatsCache,
                                                    RestService rest, std::shared_ptr<Clock> clock,
-                                                   std::optional<QTimeZone> timeZone)
+                                                   std::optional<QTimeZone> timeZone, std::shared_ptr<SorvelDomainEventCenter> events)
     : FlashcardsRepository(clock, timeZone), store_(std::move(store)), quickStatsCache_(std::move(quickStatsCache)),
-      rest_(std::move(rest)), clock_(std::move(clock)), timeZone_(timeZone.value_or(QTimeZone::systemTimeZone()))
+      rest_(std::move(rest)), clock_(std::move(clock)), timeZone_(timeZone.value_or(QTimeZone::systemTimeZone())),
+      events_(std::move(events))
 {
 }
 
@@ -391,6 +394,7 @@ void LiveFlashcardsRepository::submitReview(const QString& setId, const QString&
         return CardsFirestoreGateway::ReviewWrite{firestoreFields(chosen->first), std::move(logEntry)};
     });
     quickStatsCache_->invalidate(setId);
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>

@@ -11,6 +11,8 @@
 
 namespace sorvel {
 
+class SorvelDomainEventCenter;
+
 // The signed-in learner's flashcards: reads, review sessions and grading over the document
 // database (through the cards store and its gateway), saving, sharing and export over REST. Holds
 // no state of its own besides the session's quick-statistics cache, which every successful write
@@ -22,10 +24,12 @@ public:
     // A review session holds at most this many due cards.
     static constexpr qint64 dueCardLimit = 500;
 
-    // The study day is counted in `timeZone` (the device's zone when none is given).
+    // The study day is counted in `timeZone` (the device's zone when none is given); a review is
+    // posted on `events`, the session's change road.
     LiveFlashcardsRepository(CardsStore store, std::shared_ptr<QuickStatsCache> quickStatsCache, RestService rest,
                              std::shared_ptr<Clock> clock,
-                             std::optional<QTimeZone> timeZone = std::nullopt);
+                             std::optional<QTimeZone> timeZone = std::nullopt,
+                             std::shared_ptr<SorvelDomainEventCenter> events = {});
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;
     // From the cache while fresh; a read that overlapped an invalidation is returned, not kept.
@@ -69,6 +73,7 @@ private:
     RestService rest_;
     std::shared_ptr<Clock> clock_;
     QTimeZone timeZone_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 // The outcome of grading a card with each rating at one review time, as it would be stored:

@@ -10,8 +10,11 @@
 
 namespace sorvel {
 
+class SorvelDomainEventCenter;
+
 // Everything the data layer of one signed-in user is built from; made by the session scope at
-// sign-in and not kept once the layer is built. The demo layer reads only the preferences.
+// sign-in and not kept once the layer is built. The demo layer reads only the preferences and the
+// change road.
 struct SorvelDataRuntimeContext {
     BuildConfig config;
     // The preferences behind the stores the layer creates.
@@ -22,6 +25,8 @@ struct SorvelDataRuntimeContext {
     std::shared_ptr<SessionTokenProvider> tokenProvider;
     // Null when password-reset mails cannot be sent.
     std::shared_ptr<PasswordResetting> passwordResetter;
+    // The session's change road, where the repositories post the learner's changes; none: nowhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 } // namespace sorvel

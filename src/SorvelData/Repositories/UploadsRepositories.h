@@ -10,6 +10,8 @@
 
 namespace sorvel {
 
+class SorvelDomainEventCenter;
+
 class Clock;
 class OcrBundleCache;
 
@@ -23,8 +25,10 @@ public:
     // 500 MiB.
     static constexpr qint64 defaultMaxPdfUploadBytes = 524'288'000;
 
+    // An upload or import the server took is posted on `events`, the session's change road.
     LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
-                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath());
+                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath(),
+                          std::shared_ptr<SorvelDomainEventCenter> events = {});
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -63,6 +67,7 @@ private:
     std::shared_ptr<OcrBundleCache> ocrCache_;
     qint64 maxPdfUploadBytes_;
     QString temporaryDirectory_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 // The demo session's uploads: everything answered here, nothing sent. Uploads succeed at once;
@@ -76,8 +81,9 @@ public:
     // On every page of the demo PDF and of its My copy.
     static constexpr const char* demoPageSentence = "Cells are the basic units of life; this page is sample reading.";
 
-    // The clock dates the demo chapters.
-    explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath());
+    // The clock dates the demo chapters; an upload is posted on `events`, the session's change road.
+    explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath(),
+                                   std::shared_ptr<SorvelDomainEventCenter> events = {});
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -98,6 +104,7 @@ public:
 private:
     std::shared_ptr<Clock> clock_;
     QString temporaryDirectory_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 // The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the demo occlusion figures drawn on

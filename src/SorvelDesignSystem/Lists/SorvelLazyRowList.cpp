@@ -1,6 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +22,29 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
     viewport()->setAutoFillBackground(false);
+    // The rows are the list's own, not a scroll area's widget: the control the keyboard moves to
+    // in one of them (by Tab, or given it by a screen) is brought into view here, as a scrolling
+    // page does for its controls. A click lands where the learner already looks.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && viewport()->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
+            bringControlIntoView(now);
+    });
+}
+
+void SorvelLazyRowList::bringControlIntoView(QWidget* control)
+{
+    // The least scroll that shows the control whole, with room round it as far as the view has it.
+    constexpr int room = 24;
+    const QRect place(control->mapTo(viewport(), QPoint(0, 0)), control->size());
+    const int height = viewport()->height();
+    const int around = std::clamp((height - place.height()) / 2, 0, room);
+    int by = 0;
+    if (place.height() + 2 * around > height || place.top() - around < 0)
+        by = place.top() - around;
+    else if (place.bottom() + around >= height)
+        by = place.bottom() + around - height + 1;
+    if (by != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
 }
 
 // Widget rows go with the viewport; painted rows are the list's own.

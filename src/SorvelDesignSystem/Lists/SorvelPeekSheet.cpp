@@ -300,7 +300,9 @@ void SorvelSheetHost::dismiss()
     const bool windowShown = window_ && window_->isVisible() && presenter_->presenterShown();
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
     if (!back && windowShown && !previousFocusName_.isEmpty())
-        back = PresenterWatch::findNamed(presenter_->presenter(), previousFocusName_, takes);
+        // A control, not a container that shares its name (the Book map's list and the map around it).
+        back = PresenterWatch::findNamed(presenter_->presenter(), previousFocusName_,
+                                         [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
     if (back)
         back->setFocus(Qt::OtherFocusReason);
     hide();

@@ -2,13 +2,9 @@
 
 #include "SorvelDomain/Chat/ChatActionProposal.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
-#include "SorvelDomain/Foundation/Task.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 #include <mutex>
 
 namespace sorvel::ChatActionRefresh {
@@ -29,40 +25,28 @@ Record& record()
     return instance;
 }
 
-bool holdsAny(const QList<QString>& areas, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (areas.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-bool Change::touchesSubjects() const
+SorvelDomainEvent eventOf(const QString& proposalId, const QList<QString>& areas, const QList<QString>& setIds)
 {
-    return holdsAny(areas, {"library", "subjects", "structure"});
+    using Area = SorvelDomainEvent::Area;
+    SorvelDomainEvent event{.subjectIds = setIds, .author = SorvelDomainEvent::Author::tutor, .proposalId = proposalId};
+    for (const QString& area : areas) {
+        if (area == QLatin1String("library") || area == QLatin1String("subjects"))
+            event.areas |= Area::subjects | Area::documents;
+        else if (area == QLatin1String("structure"))
+            event.areas |= Area::subjects | Area::documents | Area::planProgress | Area::planSettings | Area::sections;
+        else if (area == QLatin1String("plan"))
+            event.areas |= Area::planProgress;
+        else if (area == QLatin1String("settings"))
+            event.areas |= Area::planSettings;
+        else if (area == QLatin1String("cards"))
+            event.areas |= Area::cards;
+    }
+    return event;
 }
 
-bool Change::touchesPlan() const
-{
-    return holdsAny(areas, {"plan", "structure", "settings"});
-}
-
-bool Change::touchesSubject(const QString& setId) const
-{
-    return touchesSubjects() && setIds.contains(setId);
-}
-
-bool Change::touchesCards(const QString& setId) const
-{
-    return areas.contains(QLatin1String("cards")) && setIds.contains(setId);
-}
-
-QString notificationName() { return QStringLiteral("sorvel.chatActions.applied"); }
-
-bool announceAppliedActions(const ChatMessage& message, NotificationCentre& centre, const Clock& clock)
+bool announceAppliedActions(const ChatMessage& message, SorvelDomainEventCenter& road, const Clock& clock)
 {
     if (!message.ui || message.ui->kind() != QLatin1String("action_proposal"))
         return false;
@@ -82,7 +66,7 @@ bool announceAppliedActions(const ChatMessage& message, NotificationCentre& cent
                 state.lastChangeBySubject.insert(setId, now);
         }
     }
-    postChange({proposal->proposalId, proposal->areas, proposal->setIds}, centre);
+    road.post(eventOf(proposal->proposalId, proposal->areas, proposal->setIds));
     return true;
 }
 
@@ -100,33 +84,6 @@ bool hasChangeSince(const QString& setId, const QDateTime& since)
     std::lock_guard lock(state.mutex);
     const auto found = state.lastChangeBySubject.constFind(setId);
     return found != state.lastChangeBySubject.cend() && *found >= since;
-}
-
-void postChange(const Change& change, NotificationCentre& centre)
-{
-    const Notification notice{notificationName(), QVariant::fromValue(change)};
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        centre.post(notice);
-        return;
-    }
-    postCall(app, [&centre, notice] { centre.post(notice); });
-}
-
-std::optional<Change> changeFromNotification(const Notification& notification)
-{
-    if (notification.name != notificationName() || notification.object.metaType() != QMetaType::fromType<Change>())
-        return std::nullopt;
-    return notification.object.value<Change>();
-}
-
-void observeAppliedActions(QObject* context, std::function<void(const Change&)> handler)
-{
-    NotificationCentre::defaultCentre().observe(notificationName(), context,
-                                                [handler = std::move(handler)](const Notification& notification) {
-                                                    if (const auto change = changeFromNotification(notification))
-                                                        handler(*change);
-                                                });
 }
 
 } // namespace sorvel::ChatActionRefresh

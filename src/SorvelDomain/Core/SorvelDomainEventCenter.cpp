@@ -1,103 +1,64 @@
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 
-#include <QMap>
-#include <mutex>
+#include "SorvelDomain/Foundation/SharedQObject.h"
+#include "SorvelDomain/Foundation/Task.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 
 namespace sorvel {
 
-struct SorvelDomainEventCenter::Stream::Registry {
-    mutable std::mutex mutex;
-    quint64 nextId = 1;
-    QMap<quint64, Channel<SorvelDomainEvent>> subscribers;
-};
-
-SorvelDomainEventCenter::SorvelDomainEventCenter() : registry_(std::make_shared<Stream::Registry>()) {}
-
-SorvelDomainEventCenter::~SorvelDomainEventCenter() = default;
-
-SorvelDomainEventCenter& SorvelDomainEventCenter::shared()
+SorvelDomainEvent SorvelDomainEvent::of(Areas areas, const QString& subjectId)
 {
-    // Never destroyed: subscribers may outlive static destruction order.
-    static auto* center = new SorvelDomainEventCenter();
-    return *center;
+    return SorvelDomainEvent{.areas = areas, .subjectIds = {subjectId}};
 }
 
-SorvelDomainEventCenter::Stream SorvelDomainEventCenter::events()
+SorvelDomainEvent SorvelDomainEvent::outcome(const QString& subjectId, const QString& taskId, bool skipped)
 {
-    Channel<SorvelDomainEvent> channel;
-    quint64 id = 0;
-    {
-        std::lock_guard lock(registry_->mutex);
-        id = registry_->nextId++;
-        registry_->subscribers.insert(id, channel);
-    }
-    return Stream(registry_, id, channel);
+    SorvelDomainEvent event = of(Area::planProgress, subjectId);
+    event.taskOutcome = TaskOutcome{taskId, skipped};
+    return event;
+}
+
+std::shared_ptr<SorvelDomainEventCenter> SorvelDomainEventCenter::make()
+{
+    // A worker's copy (a repository's, a flow's) may be the last.
+    return sharedOnItsThread(new SorvelDomainEventCenter);
 }
 
 void SorvelDomainEventCenter::post(const SorvelDomainEvent& event)
 {
-    QList<Channel<SorvelDomainEvent>> snapshot;
-    {
-        std::lock_guard lock(registry_->mutex);
-        snapshot = registry_->subscribers.values();
-    }
-    for (const auto& channel : snapshot)
-        channel.send(event);
-}
-
-int SorvelDomainEventCenter::subscriberCount() const
-{
-    std::lock_guard lock(registry_->mutex);
-    return int(registry_->subscribers.size());
-}
-
-SorvelDomainEventCenter::Stream::Stream(std::weak_ptr<Registry> registry, quint64 id,
-                                        Channel<SorvelDomainEvent> channel)
-    : registry_(std::move(registry)), id_(id), channel_(std::move(channel))
-{
-}
-
-SorvelDomainEventCenter::Stream::Stream(Stream&& other) noexcept
-    : registry_(std::move(other.registry_)), id_(std::exchange(other.id_, 0)), channel_(std::move(other.channel_))
-{
-}
-
-SorvelDomainEventCenter::Stream& SorvelDomainEventCenter::Stream::operator=(Stream&& other) noexcept
-{
-    if (this != &other) {
-        unregister();
-        registry_ = std::move(other.registry_);
-        id_ = std::exchange(other.id_, 0);
-        channel_ = std::move(other.channel_);
-    }
-    return *this;
-}
-
-SorvelDomainEventCenter::Stream::~Stream() { unregister(); }
-
-void SorvelDomainEventCenter::Stream::unregister()
-{
-    if (!id_)
+    if (QThread::currentThread() != thread()) {
+        // The caller's reference keeps the centre alive until the call is queued; a queued call to
+        // a centre deleted meanwhile is dropped by Qt.
+        postCall(this, [this, event] { post(event); });
         return;
-    if (auto registry = registry_.lock()) {
-        std::lock_guard lock(registry->mutex);
-        registry->subscribers.remove(id_);
     }
-    channel_.close();
-    id_ = 0;
+    pending_.append(event);
+    if (delivering_)
+        return;
+    delivering_ = true;
+    // A subscriber may end the session, and with it the centre, from its reaction.
+    const QPointer<SorvelDomainEventCenter> self(this);
+    while (self && !pending_.isEmpty())
+        emit posted(pending_.takeFirst());
+    if (self)
+        delivering_ = false;
 }
 
-SorvelDomainEvent SorvelDomainEventCenter::Stream::next()
+QMetaObject::Connection SorvelDomainEventCenter::subscribe(QObject* context, std::function<void(const SorvelDomainEvent&)> handler)
 {
-    // The channel is closed only by this stream's own unregister, so next() always yields.
-    return *channel_.next();
+    return connect(this, &SorvelDomainEventCenter::posted, context,
+                   [handler = std::move(handler)](const SorvelDomainEvent& event) { handler(event); });
 }
 
-std::optional<SorvelDomainEvent> SorvelDomainEventCenter::Stream::next(std::chrono::milliseconds timeout)
+void postOn(const std::shared_ptr<SorvelDomainEventCenter>& events, const SorvelDomainEvent& event)
 {
-    return channel_.next(timeout);
+    if (events)
+        events->post(event);
 }
-
-std::optional<SorvelDomainEvent> SorvelDomainEventCenter::Stream::tryNext() { return channel_.tryNext(); }
 
 } // namespace sorvel
+
+#include "moc_SorvelDomainEventCenter.cpp"

@@ -1,63 +1,103 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Channel.h"
-
+#include <QFlags>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorvel {
 
+// One change of the learner's data, as the change road carries it: which areas it touched, of which
+// subjects, who made it and, for a plan task finished or skipped, which one.
 struct SorvelDomainEvent {
-    enum class Kind { plannerProgressChanged };
-    Kind kind = Kind::plannerProgressChanged;
-    QString uid;
+    enum class Area : quint32 {
+        // Tasks done or skipped, readings and quizzes credited, a progress reset.
+        planProgress = 1u << 0,
+        // A plan's settings, schedule, daily time or the tasks it was asked for.
+        planSettings = 1u << 1,
+        focuses = 1u << 2,
+        // A section read, its dates or its holds.
+        sections = 1u << 3,
+        // A quiz finished or made.
+        quizzes = 1u << 4,
+        // Reviews, card states, cards made, moved or deleted.
+        cards = 1u << 5,
+        // Files uploaded, imported or prepared.
+        documents = 1u << 6,
+        // The subjects themselves and the library: made, renamed, deleted, moved.
+        subjects = 1u << 7,
+    };
+    Q_DECLARE_FLAGS(Areas, Area)
 
-    static SorvelDomainEvent plannerProgressChanged(QString uid) { return {Kind::plannerProgressChanged, std::move(uid)}; }
+    enum class Author { learner, tutor };
+
+    // A plan task the learner finished or skipped: what a view across subjects lays over a reply of
+    // the server that does not know it yet.
+    struct TaskOutcome {
+        QString taskId;
+        bool skipped = false;
+        bool operator==(const TaskOutcome&) const = default;
+    };
+
+    Areas areas{};
+    QList<QString> subjectIds{};
+    Author author = Author::learner;
+    std::optional<TaskOutcome> taskOutcome{};
+    // The tutor's proposal behind a tutor change.
+    QString proposalId{};
+
+    // Whether it touched any of `any`; with a subject, that subject's (it names the subjects it touched).
+    bool touches(Areas any) const { return bool(areas & any); }
+    bool touches(Areas any, const QString& subjectId) const { return touches(any) && subjectIds.contains(subjectId); }
+
+    // A change of the learner's in these areas of one subject.
+    static SorvelDomainEvent of(Areas areas, const QString& subjectId);
+    // A plan task of the subject finished or skipped.
+    static SorvelDomainEvent outcome(const QString& subjectId, const QString& taskId, bool skipped);
+
     bool operator==(const SorvelDomainEvent&) const = default;
 };
 
-// In-process fan-out of domain events. Every subscriber has its own unbounded queue, so a slow
-// subscriber misses nothing; posting never blocks and never holds the lock while delivering, so
-// a subscriber may post, subscribe or unsubscribe from its own reaction.
-class SorvelDomainEventCenter {
+Q_DECLARE_OPERATORS_FOR_FLAGS(SorvelDomainEvent::Areas)
+
+// The session's change road: the data layer posts each change of the learner's data where the write
+// is accepted locally, and every view that shows a figure derived from that data hears it. A QObject
+// of the GUI thread, owned by the session and gone with it.
+//
+// Posting is safe from any thread and never blocks: a change posted on the centre's thread reaches
+// the subscribers at once, one posted elsewhere is queued to it. A subscriber may post from its own
+// reaction: the new change reaches everyone after the current one.
+class SorvelDomainEventCenter : public QObject {
+    Q_OBJECT
 public:
-    SorvelDomainEventCenter();
-    ~SorvelDomainEventCenter();
-    SorvelDomainEventCenter(const SorvelDomainEventCenter&) = delete;
-    SorvelDomainEventCenter& operator=(const SorvelDomainEventCenter&) = delete;
+    // Made on the calling thread, the centre's thread for good. The last reference may go on any
+    // thread: the centre is then deleted on its own thread.
+    static std::shared_ptr<SorvelDomainEventCenter> make();
 
-    static SorvelDomainEventCenter& shared();
-
-    // One subscriber's stream. Receives every event posted after it was created; dropping the
-    // stream unsubscribes it.
-    class Stream {
-    public:
-        Stream(Stream&& other) noexcept;
-        Stream& operator=(Stream&&) noexcept;
-        ~Stream();
-
-        // Blocks for the next event; throws CancellationError when the current task is cancelled.
-        SorvelDomainEvent next();
-        std::optional<SorvelDomainEvent> next(std::chrono::milliseconds timeout);
-        std::optional<SorvelDomainEvent> tryNext();
-
-    private:
-        friend class SorvelDomainEventCenter;
-        struct Registry;
-        Stream(std::weak_ptr<Registry> registry, quint64 id, Channel<SorvelDomainEvent> channel);
-        void unregister();
-
-        std::weak_ptr<Registry> registry_;
-        quint64 id_ = 0;
-        Channel<SorvelDomainEvent> channel_;
-    };
-
-    Stream events();
     void post(const SorvelDomainEvent& event);
-    int subscriberCount() const;
+    // Calls `handler` on the centre's thread with every change posted from now on, until `context`
+    // goes (or the connection is broken).
+    QMetaObject::Connection subscribe(QObject* context, std::function<void(const SorvelDomainEvent&)> handler);
+
+signals:
+    void posted(const sorvel::SorvelDomainEvent& event);
 
 private:
-    std::shared_ptr<Stream::Registry> registry_;
+    SorvelDomainEventCenter() = default;
+
+    // Posted from a reaction while an earlier change is delivered: it waits for that one to reach
+    // every subscriber.
+    QList<SorvelDomainEvent> pending_;
+    bool delivering_ = false;
 };
 
+// Posts on `events` when there is a road; a part made without one (a test, a tool) posts nowhere.
+void postOn(const std::shared_ptr<SorvelDomainEventCenter>& events, const SorvelDomainEvent& event);
+
 } // namespace sorvel
+
+Q_DECLARE_METATYPE(sorvel::SorvelDomainEvent)

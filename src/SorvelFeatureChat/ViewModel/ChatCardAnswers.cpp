@@ -7,7 +7,6 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
@@ -110,7 +109,8 @@ bool ChatCardAnswers::applyDecisionResult(const ChatActionDecisionResult& result
 
 void ChatCardAnswers::announce(const ChatMessage& message) const
 {
-    ChatActionRefresh::announceAppliedActions(message, NotificationCentre::defaultCentre(), *context_.services.clock);
+    if (const auto& road = context_.dependencies.events)
+        ChatActionRefresh::announceAppliedActions(message, *road, *context_.services.clock);
 }
 
 // ---- file-choice cards ----

@@ -42,6 +42,7 @@ class MoveTracker;
 class OnboardingDraftRepository;
 class OnboardingRepository;
 class PlannerHomeRepository;
+class PlannerHomeStore;
 class PreferencesStore;
 class PushNotificationRepository;
 class PushPermissionService;
@@ -52,6 +53,7 @@ class ReaderAnswerSession;
 class ReviewTabPreferencesRepository;
 class SavedExhibitsRepository;
 class SetFilesRepository;
+class SorvelDomainEventCenter;
 class SorvelObjectivesReport;
 class StudyActivityRepository;
 class SubjectPlanRepository;
@@ -112,6 +114,8 @@ struct ChatFeatureDependencies {
     // Follows a link of the app's own scheme ("sorvel:") opened from a message, as the app's
     // incoming links are followed.
     std::function<void(const QUrl& link)> openAppLink{};
+    // The session's change road, where an applied or undone tutor change is posted.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 struct GenerationFeatureDependencies {
@@ -153,6 +157,10 @@ struct DashboardFeatureDependencies {
     std::shared_ptr<Clock> clock{};
     // The device's zone at the moment of the call; the system's when empty.
     std::function<QTimeZone()> deviceTimeZone{};
+    // The session's planner home, which the sidebar reads too; none: the dashboard keeps one of its own.
+    std::shared_ptr<PlannerHomeStore> plannerHomeStore{};
+    // The session's change road: today's lists follow the learner's changes made elsewhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // A file of a subject in the PDF viewer, opened at a 0-based page, `flag` telling it that the file
@@ -179,6 +187,8 @@ struct DocumentsFeatureDependencies {
     std::function<QWidget*(const ReaderAskRequest& request)> askChat{};
     // A file of the subject in the viewer (the documents place opens its files through it).
     PdfViewerFactory pdfViewer{};
+    // The session's change road: the subject's files follow the changes made elsewhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 
     bool isReadingFile(const QString& setId, const QString& fileHash) const
     {
@@ -192,6 +202,8 @@ struct FlashcardsFeatureDependencies {
     std::shared_ptr<FlashcardMediaRepository> mediaRepository{};
     // The session's moves between subjects; none offers no moves.
     std::shared_ptr<MoveTracker> moveTracker{};
+    // The session's change road: the cards follow the changes made elsewhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 struct QuizFeatureDependencies {
@@ -201,6 +213,8 @@ struct QuizFeatureDependencies {
     std::shared_ptr<QuizProgressRepository> progressRepository{};
     std::shared_ptr<GenerationRepository> generationRepository{};
     ClipboardClient clipboard = ClipboardClient::noop();
+    // The session's change road: the quizzes follow the changes made elsewhere.
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The subject's learning objectives.
@@ -279,6 +293,9 @@ struct PlanFeatureDependencies {
     // The session's preferences: the plan home's cached plans, build start and dismissed notes, the
     // reading timer and its bubble's place.
     std::shared_ptr<PreferencesStore> preferences{};
+    // The session's change road: the plan home, its Book map and focuses follow the changes of the
+    // subject made elsewhere (another screen, the tutor).
+    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The subject workspace shell.

@@ -284,8 +284,8 @@ void MoveTracker::finishMove(const ChatActionProposal& card, const std::optional
     message.role = ChatRole::system;
     message.text = card.title.text;
     message.ui = ChatMessagePayload{card.raw};
-    if (services_.center)
-        ChatActionRefresh::announceAppliedActions(message, *services_.center, *services_.clock);
+    if (services_.events)
+        ChatActionRefresh::announceAppliedActions(message, *services_.events, *services_.clock);
     refreshAfterMove(card.setIds);
 
     const QString& state = card.state;

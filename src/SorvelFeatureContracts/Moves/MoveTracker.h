@@ -21,7 +21,7 @@ class Clock;
 class FlashcardSetsRepository;
 class FlashcardsRepository;
 class LibraryRepository;
-class NotificationCentre;
+class SorvelDomainEventCenter;
 class RandomSource;
 
 // Moves cards, decks and files of one subject into another through the server's move proposals:
@@ -39,8 +39,8 @@ public:
         std::shared_ptr<LibraryRepository> library;
         std::shared_ptr<FlashcardSetsRepository> sets;
         std::shared_ptr<FlashcardsRepository> cards;
-        // Where finished moves are announced; must outlive the tracker.
-        NotificationCentre* center = nullptr;
+        // The session's change road, where finished moves are posted; none: nowhere.
+        std::shared_ptr<SorvelDomainEventCenter> events{};
         std::shared_ptr<Clock> clock;
         std::shared_ptr<RandomSource> random;
     };

@@ -4,11 +4,12 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
@@ -92,11 +93,11 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
                                         {.clock = inputs_.clock, .timeZone = inputs_.timeZone}, this);
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
     connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
-    const QPointer<FlashcardListView> self(this);
-    ChatActionRefresh::observeAppliedActions(this, [self](const ChatActionRefresh::Change& change) {
-        if (self && change.touchesCards(self->inputs_.setId))
-            self->model_->refresh();
-    });
+    if (const auto& road = inputs_.dependencies.events)
+        road->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (event.touches(SorvelDomainEvent::Area::cards, inputs_.setId))
+                model_->refresh();
+        });
     // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
     installMoveTrackerHost(this, inputs_.moveTracker);
     if (inputs_.moveTracker)
@@ -109,6 +110,7 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     top_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top_);
     search_ = new QLineEdit(this);
+    KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("flashcards.list.search"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textEdited, model_, &FlashcardListViewModel::setSearchText);

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
@@ -217,7 +218,8 @@ void PlanBookMapMode::showEvent(QShowEvent* event)
 
 bool PlanBookMapMode::presentDestination(PlanHomePresentation presentation, PlanSheetView* sheet, PlanHomeModels models,
                                          PlanHomeScreenPort& screen, std::shared_ptr<Clock> clock,
-                                         std::function<QTimeZone()> deviceTimeZone)
+                                         std::function<QTimeZone()> deviceTimeZone,
+                                         std::shared_ptr<SorvelDomainEventCenter> events)
 {
     Binding<bool> shown{[&screen] { return screen.planView() == PlanView::map; },
                         [&screen](const bool& on) {
@@ -230,6 +232,19 @@ bool PlanBookMapMode::presentDestination(PlanHomePresentation presentation, Plan
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setWidget(new PlanBookMapMode(models, screen, PlanHomePresentation::sheet, clock, deviceTimeZone));
+        // The plan home behind this page is hidden while it shows, so the page follows the road for
+        // the map itself: a section read, held or put in a focus, here or elsewhere.
+        using Area = SorvelDomainEvent::Area;
+        if (models.sectionMap)
+            new ChangeFollower(scroll, events,
+                               ChangeFollower::areasOf(Area::sections | Area::focuses | Area::planProgress, models.sectionMap->setId()),
+                               [models](SorvelDomainEvent::Areas touched) {
+                                   if (touched & Area::focuses && models.focuses)
+                                       models.focuses->load();
+                                   if (touched & Area::sections && models.holds)
+                                       models.holds->load();
+                                   models.sectionMap->load();
+                               });
         return scroll;
     });
 }

@@ -17,6 +17,7 @@ class Clock;
 class PlanHomeScreenPort;
 class PlanSheetView;
 class SorvelButton;
+class SorvelDomainEventCenter;
 struct SetFileStudyCalendar;
 
 // The plan home's Book map mode: a way back to today's plan (in the tab only) and the Book map of
@@ -51,11 +52,13 @@ public:
     void loadMapIfNeeded();
 
     // In the sheet presentation, the Book map as the sheet's next page (titled "All sections") in a
-    // scroll area; going back returns the screen to today. The screen calls it when its planView
-    // becomes map. False in the tab presentation, where the screen shows the mode in place.
+    // scroll area, which follows the change road (`events`) for the map while it shows; going back
+    // returns the screen to today. The screen calls it when its planView becomes map. False in the
+    // tab presentation, where the screen shows the mode in place.
     static bool presentDestination(PlanHomePresentation presentation, PlanSheetView* sheet, PlanHomeModels models,
                                    PlanHomeScreenPort& screen, std::shared_ptr<Clock> clock,
-                                   std::function<QTimeZone()> deviceTimeZone);
+                                   std::function<QTimeZone()> deviceTimeZone,
+                                   std::shared_ptr<SorvelDomainEventCenter> events);
 
     SorvelButton* backButton() const { return back_; }
     SectionMapView* mapView() const { return map_; }

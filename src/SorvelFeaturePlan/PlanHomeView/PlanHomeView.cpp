@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/PressHold.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -132,6 +133,7 @@ void PlanHomeView::makeHelpers()
     services.clock = clock;
     services.random = platform_.model.random;
     reading_ = new PlanHomeReadingSessions(models, documentsDependencies_, std::move(services), this, this);
+    followChanges();
 
     connect(this, &PlanHomeView::payloadChanged, reactions_, [this] {
         if (shown_)
@@ -141,6 +143,25 @@ void PlanHomeView::makeHelpers()
     connect(qApp, &QGuiApplication::applicationStateChanged, reactions_, [this](Qt::ApplicationState state) {
         reactions_->setApplicationActive(state == Qt::ApplicationActive);
     });
+}
+
+void PlanHomeView::followChanges()
+{
+    using Area = SorvelDomainEvent::Area;
+    // A change of this subject made elsewhere (another screen, a reading, the tutor) reaches the
+    // plan, its focuses and its Book map at once while the plan shows, else when it shows again.
+    new ChangeFollower(this, dependencies_.events,
+                       ChangeFollower::areasOf(Area::planProgress | Area::planSettings | Area::focuses | Area::sections, setId_),
+                       [this](SorvelDomainEvent::Areas touched) {
+                           if (touched & (Area::planProgress | Area::planSettings))
+                               viewModel_->reads().refetchSnapshot();
+                           if (touched & Area::focuses)
+                               focuses_->load();
+                           if (touched & Area::sections)
+                               holds_->load();
+                           if (touched & (Area::planProgress | Area::focuses | Area::sections))
+                               sectionMap_->load();
+                       });
 }
 
 void PlanHomeView::connectModels()
@@ -336,7 +357,7 @@ void PlanHomeView::setPlanView(PlanView view)
             sheet = qobject_cast<PlanSheetView*>(up);
         PlanBookMapMode::presentDestination(presentation_, sheet,
                                             {viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this,
-                                            platform_.model.clock, platform_.model.deviceTimeZone);
+                                            platform_.model.clock, platform_.model.deviceTimeZone, dependencies_.events);
     }
     scheduleRender();
 }

@@ -218,6 +218,7 @@ private:
 
     void makeModels();
     void connectModels();
+    void followChanges();
     void makeHelpers();
     // Redraws on the next turn of the event loop, once however many values changed.
     void scheduleRender();

@@ -1,13 +1,17 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "support/CaseNames.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-// The demo session's plan: fixtures stamped with the time, study day and zone, writes that change
-// nothing, and the study focuses kept in memory.
+// The demo session's plan: fixtures stamped with the time, study day and zone, the writes it keeps
+// for the session (completions, skips, sections, focuses) told alike by every reply and posted on
+// the change road.
 using namespace sorvel;
+using namespace sorvel::testing;
 
 namespace {
 
@@ -115,8 +119,9 @@ TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
     EXPECT_EQ(status("s", 1), PlanTaskStatusCase::todo);
 }
 
-// A finished task stays done for its subject, is listed as done today after the reading done
-// earlier, leaves the next task to the one after it, and is done on the views across subjects too.
+// A finished task stays done for its subject, is listed as done today (nothing else is: the demo
+// day begins with nothing done), leaves the next task to the one after it, and is done on the views
+// across subjects too.
 TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
 {
     const QString subject = DemoSubjectPlanRepository::homeSubjectId;
@@ -126,7 +131,7 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
             titles << item.title;
         return titles;
     };
-    EXPECT_EQ(doneToday(), QStringList{"Read Chapter 2: Chemistry of Life"}) << "the day began with a reading done";
+    EXPECT_EQ(doneToday(), QStringList{}) << "the day begins with nothing done";
     ASSERT_EQ(demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0].nextTask->id, "task-1");
 
     const auto completed = demo.completeTaskWithReceipt(subject, "task-1", std::nullopt);
@@ -136,7 +141,12 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
     EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::done);
     EXPECT_EQ(demo.fetchPlan("other")->tasks[0].status.value, PlanTaskStatusCase::todo) << "per subject";
     EXPECT_EQ(demo.startNextTask(subject, std::nullopt)->task->id, "task-2") << "not the task just finished";
-    EXPECT_EQ(doneToday(), (QStringList{"Read Chapter 2: Chemistry of Life", "Read Chapter 3: Cell Biology"}));
+    EXPECT_EQ(doneToday(), (QStringList{"Read Chapter 3: Cell Biology"}));
+    const DoneTodayItem item = demo.fetchDoneToday(subject).first();
+    EXPECT_EQ(item.minutesCredited, 20.0) << "the task's own minutes";
+    EXPECT_EQ(item.completedAt, "2026-04-09T00:30:00Z") << "when it was finished";
+    clock->advance(60s);
+    EXPECT_EQ(demo.fetchDoneToday(subject).first().id(), item.id()) << "the same row at every read";
 
     const PlannerHomeSubjectSummary home = demo.fetchPlannerHome("2026-04-08", "Europe/Berlin").subjects[0];
     EXPECT_EQ(home.nextTask->id, "task-2");
@@ -161,7 +171,7 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
 
     demo.resetProgress(subject);
     EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::todo);
-    EXPECT_EQ(doneToday().size(), 1);
+    EXPECT_TRUE(doneToday().isEmpty());
 }
 
 // The exam has no date yet, but a check comes a week after the study day.
@@ -256,14 +266,20 @@ TEST_F(DemoPlan, PlannerHomeAndTodayTakeTheAskedDateAndZone)
 }
 
 // The plan home, the dashboard's cards and the menu read one day: each task with the same title
-// and minutes in all three replies, the same counts of done and open tasks, and a skip in all three.
+// and minutes in all three replies, the same counts of done and open tasks, the same minutes and
+// effort points done and planned; a skip takes the task and its points out of the day in all three,
+// so what is left of the day can still reach its target (its minutes and its points agree).
 TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
 {
     const QString subject = DemoSubjectPlanRepository::homeSubjectId;
-    for (const bool afterASkip : {false, true}) {
-        SCOPED_TRACE(afterASkip ? "after a skip" : "as the day begins");
-        if (afterASkip)
+    for (const char* stage : {"as the day begins", "after a skip", "after a completion", "after the last one"}) {
+        SCOPED_TRACE(stage);
+        if (stage == std::string_view("after a skip"))
             demo.skipTask(subject, "task-2");
+        if (stage == std::string_view("after a completion"))
+            demo.completeTaskWithReceipt(subject, "task-3", std::nullopt);
+        if (stage == std::string_view("after the last one"))
+            demo.completeTask(subject, "task-1", std::nullopt);
         const SubjectPlanSnapshot plan = *demo.fetchPlanSnapshot(subject, false);
         const PlannerHomeResponse home = demo.fetchPlannerHome(QString(), QString());
         const PlannerTodayResponse today = *demo.fetchPlannerToday(std::nullopt);
@@ -272,16 +288,23 @@ TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
         EXPECT_EQ(summary.subjectId, subject);
 
         qint64 minutes = 0;
-        qint64 openEffort = 0;
+        qint64 doneMinutes = 0;
+        qint64 effort = 0;
+        qint64 doneEffort = 0;
         qint64 open = 0;
         qint64 done = 0;
         for (const SubjectPlanTask& task : plan.tasks) {
             SCOPED_TRACE(task.id.toStdString());
-            minutes += task.recommendedMinutes;
             const bool isOpen = task.status.value == PlanTaskStatusCase::todo;
+            const bool isDone = task.status.value == PlanTaskStatusCase::done;
+            if (task.status.value != PlanTaskStatusCase::skipped) {
+                minutes += task.recommendedMinutes;
+                effort += task.effortPoints;
+            }
             open += isOpen ? 1 : 0;
-            openEffort += isOpen ? task.effortPoints : 0;
-            done += task.status.value == PlanTaskStatusCase::done ? 1 : 0;
+            done += isDone ? 1 : 0;
+            doneMinutes += isDone ? task.recommendedMinutes : 0;
+            doneEffort += isDone ? task.effortPoints : 0;
             const auto item = std::find_if(today.items.cbegin(), today.items.cend(),
                                            [&](const PlannerTodayItem& each) { return each.taskId == task.id; });
             ASSERT_NE(item, today.items.cend());
@@ -299,17 +322,93 @@ TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
         EXPECT_EQ(today.items.size(), plan.tasks.size());
         EXPECT_EQ(plan.today.recommendedMinutes, minutes);
         EXPECT_EQ(today.plannedMinutes, minutes);
-        EXPECT_LE(today.plannedMinutes, today.capMinutes.value_or(today.plannedMinutes)) << "no task beyond the daily time";
-        EXPECT_EQ(plan.today.remainingEffortPoints, plan.today.targetEffortPoints - plan.today.completedEffortPoints);
-        if (!afterASkip)
-            EXPECT_EQ(openEffort, plan.today.remainingEffortPoints) << "the open tasks make the day's target";
-        EXPECT_EQ(today.doneMinutes, 0);
+        EXPECT_EQ(today.capMinutes, 45) << "the learner's daily time stays";
+        EXPECT_LE(today.plannedMinutes, *today.capMinutes) << "no task beyond the daily time";
+        EXPECT_EQ(today.doneMinutes, doneMinutes);
+        EXPECT_EQ(plan.today.targetEffortPoints, effort);
+        EXPECT_EQ(plan.today.completedEffortPoints, doneEffort);
+        EXPECT_EQ(plan.today.remainingEffortPoints, effort - doneEffort);
+        EXPECT_EQ(summary.today.targetEffortPoints, effort);
+        EXPECT_EQ(summary.today.completedEffortPoints, doneEffort);
         EXPECT_EQ(summary.today.completedTaskCount, done);
         EXPECT_EQ(summary.today.todoTaskCount, open);
         EXPECT_EQ(home.totals.completedTaskCount, done);
         EXPECT_EQ(home.totals.todoTaskCount, open);
         EXPECT_EQ(summary.today.recommendedMinutes, plan.today.recommendedMinutes);
+        EXPECT_EQ(plan.today.remainingEffortPoints <= 0, open == 0) << "the target is reached exactly when the day is done";
     }
+}
+
+// A section read on the Book map or in its reading, and a focus holding a section, show on the
+// Book map the demo answers: the section moves on from new (one checked stays checked), and the
+// section belongs to the focus whose members cover its first page.
+TEST_F(DemoPlan, AReadSectionAndAFocusShowOnTheBookMap)
+{
+    const auto unit = [&](int index) { return demo.fetchCoverageUnits("s").files[0].units[index]; };
+    ASSERT_EQ(unit(2).mapState, CoverageMapState::new_);
+    for (const char* id : {"demo-unit-3", "demo-unit-1"}) {
+        PlanSectionRead read;
+        read.unitId = QString::fromLatin1(id);
+        demo.recordPlanActivity("s", PlanActivityRequest{read});
+    }
+    EXPECT_EQ(unit(2).mapState, CoverageMapState::read);
+    EXPECT_EQ(unit(2).status, CoverageUnitStatus::read);
+    EXPECT_EQ(unit(0).mapState, CoverageMapState::checked) << "a section already checked stays so";
+    EXPECT_EQ(unit(3).mapState, CoverageMapState::new_);
+
+    EXPECT_TRUE(unit(1).focusIds.isEmpty());
+    const StudyFocuses saved = demo.saveStudyFocuses(
+        "s", StudyFocusesWrite{.focuses = {StudyFocusInput{.title = "Membranes",
+                                                           .members = {StudyFocusMember{.sourceId = "demo-source", .start = 50, .end = 55}}}}});
+    EXPECT_EQ(unit(1).focusIds, QList<QString>{saved.focuses[0].id}) << "3.2 Membranes, pages 50 to 55";
+    EXPECT_TRUE(unit(2).focusIds.isEmpty());
+    demo.saveStudyFocuses("s", {});
+    EXPECT_TRUE(unit(1).focusIds.isEmpty()) << "a removed focus holds nothing";
+}
+
+// Every write the demo keeps is posted on the change road, with the areas and subject it touched
+// (a finished or skipped task with its outcome); reads post nothing.
+TEST_F(DemoPlan, EveryKeptWriteIsPostedOnTheRoad)
+{
+    ensureCoreApplication();
+    const auto road = SorvelDomainEventCenter::make();
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = &focuses, .session = session, .events = road}};
+    using Area = SorvelDomainEvent::Area;
+
+    posting.fetchPlanSnapshot("s", false);
+    posting.fetchPlannerHome(QString(), QString());
+    posting.fetchCoverageUnits("s");
+    EXPECT_TRUE(heard.isEmpty()) << "reads";
+
+    CompletePlanTaskInput skipped;
+    skipped.status = QStringLiteral("skipped");
+    posting.completeTaskWithReceipt("s", "task-1", std::nullopt);
+    posting.completeTask("s", "task-2", skipped);
+    posting.skipTask("s", "task-3");
+    PlanSectionRead read;
+    read.unitId = "demo-unit-3";
+    posting.recordPlanActivity("s", PlanActivityRequest{read});
+    SectionSchedulePatch resume;
+    resume.sourceId = "demo-source";
+    resume.start = 62;
+    resume.end = 68;
+    resume.suspended = SchedulePatch<bool>::set(false);
+    posting.saveSectionSchedule("s", {resume});
+    posting.saveStudyFocuses("s", {});
+    posting.resetProgress("s");
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{
+                         SorvelDomainEvent::outcome("s", "task-1", false),
+                         SorvelDomainEvent::outcome("s", "task-2", true),
+                         SorvelDomainEvent::outcome("s", "task-3", true),
+                         SorvelDomainEvent::of(Area::sections | Area::planProgress, "s"),
+                         SorvelDomainEvent::of(Area::sections, "s"),
+                         SorvelDomainEvent::of(Area::focuses | Area::sections, "s"),
+                         SorvelDomainEvent::of(Area::planProgress, "s"),
+                     }));
 }
 
 TEST_F(DemoPlan, StreamsYieldOnceOrNotAtAll)

@@ -2,8 +2,11 @@
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,34 @@ TEST(DurablePlanRepositoryTest, PendingActionsCountWhileTheServerCannotBeReached
     EXPECT_EQ(read->tasks[0].status.value, PlanTaskStatusCase::done);
     EXPECT_EQ(read->tasks[1].status.value, PlanTaskStatusCase::skipped);
     EXPECT_EQ(f.pendingIds().size(), 3);
+}
+
+// An action is posted on the change road once it counts on the device: a completion and a skip
+// journalled while the server cannot be reached, with their outcomes; a write the journal does not
+// keep once the server took it, and not when it failed.
+TEST(DurablePlanRepositoryTest, AnActionIsPostedOnTheRoadOnceItCountsOnTheDevice)
+{
+    ensureCoreApplication();
+    DurableFixture f;
+    const auto road = SorvelDomainEventCenter::make();
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    f.base->read = [] { return PlanSnapshotReadResult{.snapshot = planSnapshot({planTask("t1"), planTask("t2")})}; };
+    auto repository = std::make_shared<DurableSubjectPlanRepository>(
+        f.base, f.engine, f.store, DurableSubjectPlanRepositoryEnvironment{f.files.clock, f.files.random, road});
+    repository->recomputePlan(s1);
+    EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::of(SorvelDomainEvent::Area::planSettings, s1)});
+    heard.clear();
+
+    f.failRequests([] { throw NetworkError(NetworkError::Code::notConnectedToInternet); });
+    repository->completeTaskWithReceipt(s1, "t1", std::nullopt);
+    repository->skipTask(s1, "t2");
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{SorvelDomainEvent::outcome(s1, "t1", false), SorvelDomainEvent::outcome(s1, "t2", true)}));
+    heard.clear();
+    EXPECT_ANY_THROW(repository->recomputePlan(s1));
+    repository->fetchPlanSnapshot(s1, false);
+    EXPECT_TRUE(heard.isEmpty()) << "a failed write and a read post nothing";
 }
 
 TEST(DurablePlanRepositoryTest, ReadFallsBackToTheStoredPlanOnlyOnTransientFailures)

@@ -26,13 +26,15 @@ QJsonObject bodyOf(const LoopbackRequest& request)
 
 class LivePlanRepository : public PlanWatchTest {
 protected:
-    SorvelDomainEventCenter events;
-    SorvelDomainEventCenter::Stream heard = events.events();
+    std::shared_ptr<SorvelDomainEventCenter> events = SorvelDomainEventCenter::make();
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
 
     void SetUp() override
     {
         putPlan(s1, 3);
-        repository = withEnvironment([&](LiveSubjectPlanRepositoryEnvironment& environment) { environment.events = &events; });
+        events->subscribe(&listener, [this](const SorvelDomainEvent& event) { heard << event; });
+        repository = withEnvironment([&](LiveSubjectPlanRepositoryEnvironment& environment) { environment.events = events; });
     }
 
     std::shared_ptr<LiveSubjectPlanRepository>
@@ -44,12 +46,15 @@ protected:
         return std::make_shared<LiveSubjectPlanRepository>(api, uid, environment);
     }
 
-    QList<QString> announcedUids()
+    // The subjects whose plan progress was posted since the last look.
+    QList<QString> announcedSubjects()
     {
-        QList<QString> uids;
-        while (const auto event = heard.tryNext())
-            uids.append(event->uid);
-        return uids;
+        QList<QString> subjects;
+        for (const SorvelDomainEvent& event : std::exchange(heard, {})) {
+            EXPECT_EQ(event.areas, SorvelDomainEvent::Areas(SorvelDomainEvent::Area::planProgress));
+            subjects.append(event.subjectIds);
+        }
+        return subjects;
     }
 
     const LoopbackRequest lastRequest() const { return *h.api.lastRequest(); }
@@ -75,10 +80,10 @@ TEST_P(Announcements, OnlyAReceiptNoResetVoidedIsAnnounced)
     }
     completion.progressResetInvalidated = c.invalidated;
     start.progressResetInvalidated = c.invalidated;
-    repository->announceCompletion(completion);
-    repository->announceStartResult(start);
-    const QList<QString> expected = c.announced ? QList<QString>{uid, uid} : QList<QString>{};
-    EXPECT_EQ(announcedUids(), expected);
+    repository->announceCompletion(s1, completion);
+    repository->announceStartResult(s1, start);
+    const QList<QString> expected = c.announced ? QList<QString>{s1, s1} : QList<QString>{};
+    EXPECT_EQ(announcedSubjects(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, Announcements,
@@ -90,17 +95,17 @@ INSTANTIATE_TEST_SUITE_P(Replies, Announcements,
 
 TEST_F(LivePlanRepository, ACompletionTheServerAcceptedIsAnnouncedAndAFailedOneIsNot)
 {
-    repository->announceCompletion(std::nullopt);
-    EXPECT_TRUE(announcedUids().isEmpty()) << "no reply";
+    repository->announceCompletion(s1, std::nullopt);
+    EXPECT_TRUE(announcedSubjects().isEmpty()) << "no reply";
 
     const auto result = repository->completeTaskWithReceipt(s1, "t1", std::nullopt);
     ASSERT_TRUE(result && result->completionReceipt);
-    EXPECT_EQ(announcedUids(), QList<QString>{uid});
+    EXPECT_EQ(announcedSubjects(), QList<QString>{s1});
 
     planner.failNext("POST", ".*/complete", {LoopbackPlannerServer::Fault::answer(409, R"({"error":"conflict"})")});
     EXPECT_ANY_THROW(repository->completeTask(s1, "t1", std::nullopt));
     repository->skipTask(s1, "t1");
-    EXPECT_TRUE(announcedUids().isEmpty()) << "failures and skips announce nothing";
+    EXPECT_TRUE(announcedSubjects().isEmpty()) << "failures and skips announce nothing";
 }
 
 TEST(LiveSubjectPlanRepositoryCoverage, ComesFromTheReplyElseItsSnapshot)

@@ -2,7 +2,6 @@
 #include "SorvelDomain/Chat/ChatMessage.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -25,42 +24,34 @@ TEST(ChatActionRefresh, RemembersTheLastCardsChangePerSubject)
     EXPECT_FALSE(ChatActionRefresh::hasChangeSince("refresh-c", at));
 }
 
-TEST(ChatActionRefresh, ANoticeCarriesItsChangeOnlyUnderItsOwnName)
+TEST(ChatActionRefresh, AProposalsAreasReachTheRoadsAreasOfItsSubjects)
 {
-    const ChatActionRefresh::Change change{QStringLiteral("p1"), {QStringLiteral("subjects")}, {QStringLiteral("s1")}};
-    const QString name = ChatActionRefresh::notificationName();
-    EXPECT_EQ(name, QStringLiteral("sorvel.chatActions.applied"));
+    using Area = SorvelDomainEvent::Area;
     struct Case {
-        Notification notification;
-        std::optional<ChatActionRefresh::Change> expected;
+        QList<QString> areas;
+        SorvelDomainEvent::Areas expected;
     };
     const QList<Case> cases{
-        {{name, QVariant::fromValue(change)}, change},
-        {{QStringLiteral("sorvel.chatActions.other"), QVariant::fromValue(change)}, std::nullopt},
-        {{name, QVariant()}, std::nullopt},
-        {{name, QVariant(QStringLiteral("subjects"))}, std::nullopt},
+        {{"library"}, Area::subjects | Area::documents},
+        {{"subjects"}, Area::subjects | Area::documents},
+        {{"structure"}, Area::subjects | Area::documents | Area::planProgress | Area::planSettings | Area::sections},
+        {{"plan"}, Area::planProgress},
+        {{"settings"}, Area::planSettings},
+        {{"cards"}, Area::cards},
+        {{"cards", "plan"}, Area::cards | Area::planProgress},
+        {{"something new"}, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChatActionRefresh::changeFromNotification(c.notification), c.expected) << c.notification.name.toStdString();
-}
-
-TEST(ChatActionRefresh, AnAnnouncementReachesObserversOfTheNameWhileTheyLive)
-{
-    ensureCoreApplication();
-    QList<ChatActionRefresh::Change> heard;
-    auto context = std::make_unique<QObject>();
-    ChatActionRefresh::observeAppliedActions(context.get(), [&](const ChatActionRefresh::Change& change) { heard << change; });
-    int others = 0;
-    QObject otherContext;
-    NotificationCentre::defaultCentre().observe(QStringLiteral("sorvel.other"), &otherContext, [&](const Notification&) { ++others; });
-
-    const ChatActionRefresh::Change change{QStringLiteral("p2"), {QStringLiteral("plan")}, {}};
-    ChatActionRefresh::postChange(change, NotificationCentre::defaultCentre());
-    EXPECT_EQ(heard, QList<ChatActionRefresh::Change>{change}) << "delivered at once on the posting thread";
-    EXPECT_EQ(others, 0);
-    context.reset();
-    ChatActionRefresh::postChange(change, NotificationCentre::defaultCentre());
-    EXPECT_EQ(heard.size(), 1);
+    for (const Case& c : cases) {
+        const SorvelDomainEvent event = ChatActionRefresh::eventOf(QStringLiteral("p"), c.areas, {QStringLiteral("a")});
+        EXPECT_EQ(event.areas, c.expected) << c.areas.join(",").toStdString();
+        EXPECT_EQ(event.author, SorvelDomainEvent::Author::tutor);
+        EXPECT_EQ(event.proposalId, QStringLiteral("p"));
+        EXPECT_EQ(event.subjectIds, QList<QString>{QStringLiteral("a")});
+    }
+    const SorvelDomainEvent cards = ChatActionRefresh::eventOf(QStringLiteral("p"), {QStringLiteral("cards")}, {QStringLiteral("a")});
+    EXPECT_TRUE(cards.touches(Area::cards, QStringLiteral("a")));
+    EXPECT_FALSE(cards.touches(Area::cards, QStringLiteral("b")));
+    EXPECT_FALSE(cards.touches(Area::subjects | Area::planProgress));
 }
 
 namespace {
@@ -81,13 +72,13 @@ ChatMessage carrying(const QString& proposalId, const char* state, int rev, cons
 
 struct Heard {
     QObject context;
-    QList<ChatActionRefresh::Change> changes;
+    QList<SorvelDomainEvent> changes;
     QList<bool> onGuiThread;
 
-    explicit Heard(NotificationCentre& centre)
+    explicit Heard(SorvelDomainEventCenter& road)
     {
-        centre.observe(ChatActionRefresh::notificationName(), &context, [this](const Notification& notice) {
-            changes << *ChatActionRefresh::changeFromNotification(notice);
+        road.subscribe(&context, [this](const SorvelDomainEvent& event) {
+            changes << event;
             onGuiThread << (QThread::currentThread() == qApp->thread());
         });
     }
@@ -98,7 +89,8 @@ struct Heard {
 TEST(ChatActionRefresh, AnnouncesEachRenderingOnce)
 {
     ensureCoreApplication();
-    NotificationCentre centre;
+    const auto road = SorvelDomainEventCenter::make();
+    SorvelDomainEventCenter& centre = *road;
     Heard heard(centre);
     const ManualClock clock;
     const QDateTime t = clock.now();
@@ -110,8 +102,8 @@ TEST(ChatActionRefresh, AnnouncesEachRenderingOnce)
     echo.id = "another message";
     EXPECT_FALSE(ChatActionRefresh::announceAppliedActions(echo, centre, clock));
     EXPECT_TRUE(ChatActionRefresh::announceAppliedActions(carrying("once", "undone", 5, "[]", "[]"), centre, clock));
-    EXPECT_EQ(heard.changes, (QList<ChatActionRefresh::Change>{{"once", {"library", "cards"}, {"once-a", "once-b"}},
-                                                              {"once", {}, {}}}));
+    EXPECT_EQ(heard.changes, (QList<SorvelDomainEvent>{ChatActionRefresh::eventOf("once", {"library", "cards"}, {"once-a", "once-b"}),
+                                                       ChatActionRefresh::eventOf("once", {}, {})}));
 
     EXPECT_TRUE(ChatActionRefresh::hasChangeSince("once-a", t));
     EXPECT_FALSE(ChatActionRefresh::hasChangeSince("once-a", t.addSecs(1)));
@@ -135,7 +127,8 @@ TEST(ChatActionRefresh, AnnouncesEachRenderingOnce)
 TEST(ChatActionRefresh, FromAWorkerTheNoticeIsQueuedToTheGuiThread)
 {
     ensureCoreApplication();
-    NotificationCentre centre;
+    const auto road = SorvelDomainEventCenter::make();
+    SorvelDomainEventCenter& centre = *road;
     Heard heard(centre);
     const ManualClock clock;
     bool announced = false;
@@ -151,18 +144,4 @@ TEST(ChatActionRefresh, FromAWorkerTheNoticeIsQueuedToTheGuiThread)
     EXPECT_TRUE(heard.changes.isEmpty()) << "observers wait for the GUI thread's events";
     EXPECT_TRUE(processEventsUntil([&] { return !heard.changes.isEmpty(); }));
     EXPECT_EQ(heard.onGuiThread, QList<bool>{true});
-}
-
-TEST(ChatActionRefresh, ChangeTests)
-{
-    const ChatActionRefresh::Change structure{"p", {"structure"}, {"a"}};
-    EXPECT_TRUE(structure.touchesPlan());
-    EXPECT_TRUE(structure.touchesSubjects());
-    EXPECT_TRUE(structure.touchesSubject("a"));
-    EXPECT_FALSE(structure.touchesSubject("b"));
-    const ChatActionRefresh::Change cards{"p", {"cards"}, {"a"}};
-    EXPECT_TRUE(cards.touchesCards("a"));
-    EXPECT_FALSE(cards.touchesCards("b"));
-    EXPECT_FALSE(cards.touchesSubject("a"));
-    EXPECT_FALSE(cards.touchesPlan());
 }

@@ -27,4 +27,26 @@ QList<qint64> revisionVector(const PlannerHomeSubjectSummary& summary);
 // is a proper prefix of a.
 bool revisionVectorPrecedes(const QList<qint64>& a, const QList<qint64>& b);
 
+// A plan task the learner finished or skipped on this device, of a subject on a study day, that a
+// planner home reply may not know yet.
+struct PlannerHomeLocalOutcome {
+    QString subjectId;
+    QString taskId;
+    bool skipped = false;
+    QString day;
+    bool operator==(const PlannerHomeLocalOutcome&) const = default;
+};
+
+// Whether the summary still lists the task as to do (pending, next or preview task).
+bool listsAsTodo(const PlannerHomeSubjectSummary& summary, const QString& taskId);
+
+// The summary with the outcome laid over it while it still lists the task as to do: the task leaves
+// the pending, preview and next tasks; a finished one counts as done with its effort points, a
+// skipped one leaves today's count (as the subject's plan lays a skip over its own tasks, the target
+// keeps its points). Otherwise the summary unchanged.
+PlannerHomeSubjectSummary applyingLocalOutcome(const PlannerHomeSubjectSummary& summary, const QString& taskId, bool skipped);
+
+// The reply with every outcome of its day laid over its subject, and the totals summed again.
+PlannerHomeResponse applyingLocalOutcomes(const PlannerHomeResponse& home, const QList<PlannerHomeLocalOutcome>& outcomes);
+
 } // namespace sorvel

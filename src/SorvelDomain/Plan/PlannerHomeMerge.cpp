@@ -1,4 +1,4 @@
-#include "SorvelFeatureDashboard/Cards/PlannerHomeMerge.h"
+#include "SorvelDomain/Plan/PlannerHomeMerge.h"
 
 #include "SorvelDomain/Plan/PlannerTime.h"
 
@@ -168,6 +168,79 @@ PlannerHomeResponse mergePlannerHome(const std::optional<PlannerHomeResponse>& c
     merged.artifactRevision = largest(merged.subjects, &PlannerHomeSubjectSummary::artifactRevision);
     merged.projectionRevision = largest(merged.subjects, &PlannerHomeSubjectSummary::projectionRevision);
     return merged;
+}
+
+namespace {
+
+bool isTodoTask(const PlannerHomeTaskSummary& task, const QString& taskId)
+{
+    return task.id == taskId && task.status.value == PlanTaskStatusCase::todo;
+}
+
+} // namespace
+
+bool listsAsTodo(const PlannerHomeSubjectSummary& summary, const QString& taskId)
+{
+    const auto listed = [&](const QList<PlannerHomeTaskSummary>& tasks) {
+        return std::any_of(tasks.cbegin(), tasks.cend(), [&](const PlannerHomeTaskSummary& task) { return isTodoTask(task, taskId); });
+    };
+    return (summary.pendingTasks && listed(*summary.pendingTasks)) || (summary.nextTask && isTodoTask(*summary.nextTask, taskId))
+        || listed(summary.previewTasks);
+}
+
+PlannerHomeSubjectSummary applyingLocalOutcome(const PlannerHomeSubjectSummary& summary, const QString& taskId, bool skipped)
+{
+    if (!listsAsTodo(summary, taskId))
+        return summary;
+    std::optional<PlannerHomeTaskSummary> task;
+    const auto take = [&](QList<PlannerHomeTaskSummary>& tasks) {
+        for (qsizetype i = tasks.size() - 1; i >= 0; --i)
+            if (isTodoTask(tasks[i], taskId)) {
+                task = tasks.takeAt(i);
+            }
+    };
+    PlannerHomeSubjectSummary changed = summary;
+    if (changed.pendingTasks)
+        take(*changed.pendingTasks);
+    take(changed.previewTasks);
+    if (changed.nextTask && isTodoTask(*changed.nextTask, taskId)) {
+        task = changed.nextTask;
+        changed.nextTask = changed.pendingTasks && !changed.pendingTasks->isEmpty() ? std::optional(changed.pendingTasks->first())
+                           : !changed.previewTasks.isEmpty()                          ? std::optional(changed.previewTasks.first())
+                                                                                      : std::nullopt;
+    }
+    PlannerHomeSubjectSummary::Today& today = changed.today;
+    today.todoTaskCount = std::max<qint64>(today.todoTaskCount - 1, 0);
+    if (skipped) {
+        today.totalTaskCount = std::max<qint64>(today.totalTaskCount - 1, 0);
+    } else {
+        const qint64 points = std::max<qint64>(task ? task->effortPoints : 0, 0);
+        today.completedTaskCount = saturatingAdd(today.completedTaskCount, 1);
+        today.completedEffortPoints = saturatingAdd(today.completedEffortPoints, points);
+        today.remainingEffortPoints = std::max<qint64>(today.targetEffortPoints - today.completedEffortPoints, 0);
+        today.onPace = today.completedEffortPoints >= today.targetEffortPoints;
+    }
+    const qint64 listed = saturatingAdd(today.completedTaskCount, today.todoTaskCount);
+    today.progressPercent = listed > 0 ? today.completedTaskCount * 100 / listed : 0;
+    return changed;
+}
+
+PlannerHomeResponse applyingLocalOutcomes(const PlannerHomeResponse& home, const QList<PlannerHomeLocalOutcome>& outcomes)
+{
+    PlannerHomeResponse laid = home;
+    bool any = false;
+    for (const PlannerHomeLocalOutcome& outcome : outcomes) {
+        if (outcome.day != home.date)
+            continue;
+        for (PlannerHomeSubjectSummary& subject : laid.subjects)
+            if (subject.subjectId == outcome.subjectId && listsAsTodo(subject, outcome.taskId)) {
+                subject = applyingLocalOutcome(subject, outcome.taskId, outcome.skipped);
+                any = true;
+            }
+    }
+    if (any)
+        laid.totals = plannerHomeTotals(laid.subjects);
+    return laid;
 }
 
 } // namespace sorvel

@@ -1,4 +1,4 @@
-#include "SorvelFeatureDashboard/Cards/PlannerHomeMerge.h"
+#include "SorvelDomain/Plan/PlannerHomeMerge.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 
@@ -286,3 +286,68 @@ TEST(PlannerHomeMerge, SeededRepliesNeverGoBackAndKeepTheirTotals)
 }
 
 } // namespace
+
+namespace {
+
+PlannerHomeTaskSummary todoTask(const char* id, qint64 points)
+{
+    PlannerHomeTaskSummary task;
+    task.id = QString::fromLatin1(id);
+    task.title = task.id;
+    task.status = PlanTaskStatus::of(PlanTaskStatusCase::todo);
+    task.recommendedMinutes = points;
+    task.effortPoints = points;
+    return task;
+}
+
+// "s" with today's two tasks, 10 and 20 points, of a target of 30; one task done earlier.
+PlannerHomeSubjectSummary dayOfTwo()
+{
+    PlannerHomeSubjectSummary s = subject(QStringLiteral("s"));
+    s.pendingTasks = QList<PlannerHomeTaskSummary>{todoTask("t1", 10), todoTask("t2", 20)};
+    s.nextTask = s.pendingTasks->first();
+    s.previewTasks = {s.pendingTasks->first()};
+    s.today.targetEffortPoints = 30;
+    s.today.remainingEffortPoints = 30;
+    s.today.totalTaskCount = 3;
+    return s;
+}
+
+} // namespace
+
+// A task finished or skipped on this device, which the reply still lists as to do, is laid over
+// its subject: its counts move as the subject's plan moves its own (a skip leaves the target), the
+// next task is the one after it, and the totals follow; a reply that no longer lists it, or one of
+// another day, is left as it came.
+TEST(PlannerHomeMerge, ALocalOutcomeIsLaidOverTheSubjectWhileTheReplyListsTheTaskAsToDo)
+{
+    const PlannerHomeSubjectSummary day = dayOfTwo();
+    ASSERT_EQ(day.progressLabel(), "1 / 3 today");
+
+    const PlannerHomeSubjectSummary done = applyingLocalOutcome(day, QStringLiteral("t1"), false);
+    EXPECT_EQ(done.progressLabel(), "2 / 3 today");
+    EXPECT_EQ(done.today.completedEffortPoints, 10);
+    EXPECT_EQ(done.today.remainingEffortPoints, 20);
+    EXPECT_EQ(done.nextTask->id, QStringLiteral("t2"));
+    EXPECT_EQ(done.pendingTasks->size(), 1);
+    EXPECT_TRUE(done.previewTasks.isEmpty());
+    EXPECT_FALSE(listsAsTodo(done, QStringLiteral("t1")));
+    EXPECT_EQ(applyingLocalOutcome(done, QStringLiteral("t1"), false), done) << "once only";
+
+    const PlannerHomeSubjectSummary skipped = applyingLocalOutcome(day, QStringLiteral("t2"), true);
+    EXPECT_EQ(skipped.progressLabel(), "1 / 2 today");
+    EXPECT_EQ(skipped.today.targetEffortPoints, 30);
+    EXPECT_EQ(skipped.today.totalTaskCount, 2);
+    EXPECT_EQ(skipped.nextTask->id, QStringLiteral("t1"));
+
+    const PlannerHomeResponse home = reply(day1, QStringLiteral("2025-03-12T08:00:00Z"), {day, subject(QStringLiteral("b"))});
+    const PlannerHomeResponse laid = applyingLocalOutcomes(
+        home, {{QStringLiteral("s"), QStringLiteral("t1"), false, day1}, {QStringLiteral("s"), QStringLiteral("t9"), false, day1},
+               {QStringLiteral("b"), QStringLiteral("t2"), false, day1}});
+    EXPECT_EQ(laid.subjects[0], done);
+    EXPECT_EQ(laid.subjects[1], home.subjects[1]);
+    EXPECT_EQ(laid.totals, plannerHomeTotals(laid.subjects));
+    EXPECT_EQ(laid.totals.completedTaskCount, 3);
+    EXPECT_EQ(applyingLocalOutcomes(home, {{QStringLiteral("s"), QStringLiteral("t1"), false, QStringLiteral("2025-03-11")}}), home)
+        << "an outcome of another day";
+}

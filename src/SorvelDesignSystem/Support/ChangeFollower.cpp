@@ -1,0 +1,56 @@
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
+
+#include <QEvent>
+
+namespace sorvel {
+
+ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
+                               Refresh refresh)
+    : QObject(view), view_(view), touches_(std::move(touches)), refresh_(std::move(refresh))
+{
+    view->installEventFilter(this);
+    if (road)
+        road->subscribe(this, [this](const SorvelDomainEvent& event) {
+            if (!touches_ || !touches_(event))
+                return;
+            touched_ |= event.areas;
+            refreshIfShown();
+        });
+}
+
+ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
+                               std::function<void()> refresh)
+    : ChangeFollower(view, road, std::move(touches), Refresh([refresh = std::move(refresh)](SorvelDomainEvent::Areas) {
+                         if (refresh)
+                             refresh();
+                     }))
+{
+}
+
+ChangeFollower::Touches ChangeFollower::areasOf(SorvelDomainEvent::Areas areas, QString subjectId)
+{
+    return [areas, subjectId = std::move(subjectId)](const SorvelDomainEvent& event) { return event.touches(areas, subjectId); };
+}
+
+ChangeFollower::Touches ChangeFollower::areas(SorvelDomainEvent::Areas areas)
+{
+    return [areas](const SorvelDomainEvent& event) { return event.touches(areas); };
+}
+
+void ChangeFollower::refreshIfShown()
+{
+    if (!touched_ || !view_ || !view_->isVisible())
+        return;
+    const SorvelDomainEvent::Areas touched = std::exchange(touched_, {});
+    if (refresh_)
+        refresh_(touched);
+}
+
+bool ChangeFollower::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::Show)
+        refreshIfShown();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace sorvel

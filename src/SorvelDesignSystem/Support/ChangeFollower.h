@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace sorvel {
+
+// Keeps a view that shows figures derived from the learner's data current with the change road: a
+// change that touches what the view shows (as `touches` says) marks it stale, and a stale view
+// refreshes at once while it is visible, else the next time it shows; the refresh is told every
+// area the changes since the last one touched. Lives as a child of the view; without a road it
+// follows nothing.
+class ChangeFollower : public QObject {
+public:
+    using Touches = std::function<bool(const SorvelDomainEvent&)>;
+    using Refresh = std::function<void(SorvelDomainEvent::Areas touched)>;
+
+    ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches, Refresh refresh);
+    ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
+                   std::function<void()> refresh);
+
+    // A change of these areas of this subject.
+    static Touches areasOf(SorvelDomainEvent::Areas areas, QString subjectId);
+    // A change of these areas of any subject.
+    static Touches areas(SorvelDomainEvent::Areas areas);
+
+    bool isStale() const { return bool(touched_); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshIfShown();
+
+    QPointer<QWidget> view_;
+    Touches touches_;
+    Refresh refresh_;
+    SorvelDomainEvent::Areas touched_{};
+};
+
+} // namespace sorvel
