@@ -82,6 +82,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <memory>
 #include <mutex>
 
 using namespace sorvel;
@@ -236,6 +237,9 @@ private:
 
 class DemoTour : public SessionFixture {
 protected:
+    // The demo was entered afresh partway through the walk, without what the learner did before.
+    bool enteredAfresh = false;
+
     void SetUp() override
     {
         SessionFixture::SetUp();
@@ -1824,14 +1828,16 @@ public:
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty()); }));
         if (card->surface()) {
-            std::optional<QString> fill;
+            // Shared with the script's answers: one still on its way when the walk moves on (or the
+            // card goes, which answers it) must not write into this frame.
+            const auto fill = std::make_shared<std::optional<QString>>();
             ASSERT_TRUE(processEventsUntil([&] {
                 card->surface()->runScript(QStringLiteral("getComputedStyle(document.querySelector('.occlusion-target')).backgroundColor"),
-                                           [&](const QVariant& value) { fill = value.toString(); });
-                processEventsUntil([&] { return fill.has_value(); }, std::chrono::milliseconds(500));
-                return fill && !fill->isEmpty();
+                                           [fill](const QVariant& value) { *fill = value.toString(); });
+                processEventsUntil([&] { return fill->has_value(); }, std::chrono::milliseconds(500));
+                return *fill && !(*fill)->isEmpty();
             }));
-            EXPECT_TRUE(fill->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << fill->toStdString();
+            EXPECT_TRUE((*fill)->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << (*fill)->toStdString();
         } else {
             for (const char* label : {"Parietal", "Frontal", "Mandible"})
                 EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
@@ -2324,7 +2330,9 @@ public:
             })) << peekTexts().join(" | ").toStdString();
             closePeek();
         };
-        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
+        // The review is the walk's own: a demo entered afresh partway has done nothing yet today.
+        peekShows(QStringLiteral("today"), enteredAfresh ? QStringList{QStringLiteral("Today")}
+                                                          : QStringList{QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
         peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
         peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
         peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
@@ -4793,6 +4801,7 @@ private:
         root->resize(place.size);
         click(QStringLiteral("auth.demo"));
         ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
+        enteredAfresh = true;
         environment->router().setSelectedMainTab(place.tab);
         environment->router().setPath(place.path);
         settled(std::chrono::milliseconds(50));
