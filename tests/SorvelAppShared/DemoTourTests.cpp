@@ -8,6 +8,7 @@
 #include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
@@ -62,6 +63,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QMap>
@@ -4951,6 +4953,77 @@ TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareUpToTheFlashcard
 TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareFromTheFlashcardsOn)
 {
     walkTakingDown(Way::followLink, flashcards, {}, subjectSheets() + windowSheets());
+}
+
+// The demo used for a while: a subject's plan, then trips between the reader, the Book map and the
+// flashcards place. What a screen holds goes with it, and the caches it fills are bounded, so the
+// resident size levels off after the first trips instead of growing with each.
+class DemoTourMemory : public DemoTour {
+protected:
+    void SetUp() override
+    {
+        returnLargeBlocksWhenFreed(); // as the program does at start
+        DemoTour::SetUp();
+    }
+
+    static double residentMegabytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        return 0;
+    }
+
+    void makeATrip()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && !reader->documentPath().isEmpty();
+        })) << "the reader shows the demo PDF";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("subject.place.flashcards"));
+        waitFor(QStringLiteral("flashcards.shelf.browseAll"));
+        if (shown(QStringLiteral("flashcards.shelfTutorial"))) {
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+            waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+        }
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        // What the screens left goes at once, as the event loop would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(DemoTourMemory, TripsBetweenTheReaderTheBookMapAndTheFlashcardsLevelOff)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    session->assign(AuthSessionState::signedOut());
+    click(QStringLiteral("auth.demo"));
+    click(QStringLiteral("subjects.select.demo-set-1"));
+    waitFor(QStringLiteral("plan.nextTaskBar"));
+    const double arrived = residentMegabytes();
+    double afterTen = 0;
+    for (int trip = 1; trip <= 30 && !HasFailure(); ++trip) {
+        makeATrip();
+        if (trip == 10)
+            afterTen = residentMegabytes();
+    }
+    const double afterThirty = residentMegabytes();
+    std::printf("resident size: %.1f MB on arrival, %.1f MB after 10 trips, %.1f MB after 30\n", arrived, afterTen,
+                afterThirty);
+    // The first trips load what the screens share (the PDF engine, fonts, icons); twenty more that
+    // each kept a tenth of a megabyte would pass this.
+    EXPECT_LT(afterThirty - afterTen, 2.0);
 }
 
 // ---- one figure everywhere ----

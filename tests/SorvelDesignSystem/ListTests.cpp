@@ -321,6 +321,24 @@ TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShor
     EXPECT_LE(list.liveRowCount(), 16) << "half a viewport above, the viewport and half of it below";
 }
 
+// A list as tall as a window, with its scroll bar, paints without waiting on Qt's painting pool:
+// drawn in one go, the bar's fills went to the pool a few hundred times per show.
+TEST_F(ListTest, ATallLazyListPaintsItsScrollBarWithoutQtsThreadPool)
+{
+    SorvelLazyRowList list;
+    list.resize(700, 900);
+    QList<QString> keys;
+    for (int i = 0; i < 2000; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    list.setRows(keys, [](qsizetype) -> QWidget* { return new Block(60); });
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    const testing::HeldThreadPool pool;
+    list.repaint();
+    EXPECT_LT(pool.took(), 1500) << "the list waited for the held thread";
+}
+
 // Rows are painted once, at the width they keep: the scroll bar comes and goes with the rows
 // that need it, not at a later layout pass after the rows were painted beside no scroll bar.
 TEST_F(ListTest, ALazyListShowsOrHidesItsScrollBarWithTheRowsBeforeAnyPaint)

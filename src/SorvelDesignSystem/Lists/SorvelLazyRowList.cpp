@@ -1,5 +1,7 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
@@ -21,6 +23,8 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
+    // A list is often as tall as the window: drawn in one go, its bar's fills wait on Qt's pool.
+    drawScrollBarInBands(verticalScrollBar());
     viewport()->setAutoFillBackground(false);
     // The rows are the list's own, not a scroll area's widget: the control the keyboard moves to
     // in one of them (by Tab, or given it by a screen) is brought into view here, as a scrolling
