@@ -1922,9 +1922,11 @@ public:
         EXPECT_NE(shown(QStringLiteral("chat.scope")), nullptr);
         checkStep("the tutor chat");
         click(QStringLiteral("chat.history"));
-        waitFor(QStringLiteral("chat.history.list"));
+        QWidget* conversations = waitFor(QStringLiteral("chat.history.list"));
+        ASSERT_NE(conversations, nullptr);
+        EXPECT_NE(SorvelSheetHost::containing(conversations), nullptr) << "a sheet of the window, not a dialog of its own";
         waitFor(QStringLiteral("chat.history.demo-conv-1"));
-        checkStep("the conversations", {QStringLiteral("chat.history.sheet")});
+        checkStep("the conversations");
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
@@ -2265,7 +2267,7 @@ public:
         waitFor(QStringLiteral("chat.history.demo-conv-1"));
         const QString time = textOf(QStringLiteral("chat.history.time"));
         EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")).match(time).hasMatch()) << time.toStdString();
-        checkStep("the conversations of the chat", {QStringLiteral("chat.history.sheet")});
+        checkStep("the conversations of the chat");
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         click(QStringLiteral("subject.tab.home"));
