@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionLoupe.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
 #include <QAbstractButton>
@@ -181,7 +183,10 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         layout->addWidget(new OcclusionLoupe(raster, viewModel->figureImage(figure), *selected, {}, true));
     layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
+    // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
     auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
+    KeyboardConventions::makeRowsOneTabStop(rows);
     auto* rowLayout = column(rows, 4);
     for (const OcclusionLabel& cleanLabel : clean) {
         const bool ticked = !board.asking.contains(cleanLabel.id);
@@ -210,6 +215,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     auto* keep = button(keepTitle(clean.size(), unticked), SorvelPrimaryButtonStyle{},
                         QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
     keep->setDefault(true);
+    KeyboardConventions::markLanding(keep);
     layout->addWidget(keep);
 }
 
@@ -337,12 +343,24 @@ void OcclusionQueuePanel::render()
     slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
     QWidget* now = QApplication::focusWidget();
-    if (same && focusInShown && now && shown_ && shown_->isAncestorOf(now))
+    const bool givenBack = now && shown_ && shown_->isAncestorOf(now);
+    if (same && focusInShown && givenBack)
         return;
-    if (field_)
+    if (field_) {
         field_->setFocus(Qt::OtherFocusReason);
-    else if (hadFocus || !now)
-        setFocus(Qt::OtherFocusReason);
+    } else if (givenBack) {
+        // The learner's control again in the next label's card (Leave visible after Leave visible).
+    } else if (hadFocus || !now) {
+        // On the new content's next step, else (nothing left to check here) on the board's: Make.
+        QWidget* review = this;
+        while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
+            review = review->parentWidget();
+        auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
+        if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
+            make->setFocus(Qt::OtherFocusReason);
+        else
+            KeyboardConventions::landIn(this);
+    }
 }
 
 QScrollArea* OcclusionQueuePanel::enclosingColumn() const
@@ -474,12 +492,14 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
     auto* cover = button(text("Cover"), current.fragment ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{},
                          QStringLiteral("occlusion.cover"),
                          [model = viewModel_] { model->decideCurrent(State::cover, std::nullopt); });
+    KeyboardConventions::markLanding(cover);
     auto* actions = new QWidget;
     QBoxLayout* actionLayout = ThemeEnvironment::shared().isAccessibilitySize() ? column(actions, 8) : row(actions, 8);
     for (QWidget* action : {static_cast<QWidget*>(leave), static_cast<QWidget*>(fix), static_cast<QWidget*>(cover)})
         actionLayout->addWidget(action, 1);
     layout->addWidget(actions);
     actions_ = actions;
+    layout->addWidget(keysLegend());
     if (compact_) {
         auto* hint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
                            Theme::Colors::textSecondary());
@@ -494,6 +514,23 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         layout->addWidget(hint);
     }
     return card;
+}
+
+QWidget* OcclusionQueuePanel::keysLegend()
+{
+    // The card's keys named where its buttons are, in their badges (the join buttons carry theirs).
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("occlusion.keys"));
+    auto* layout = row(legend, 6);
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("1"), text("Cover")}, {QStringLiteral("2"), text("Fix")}, {QStringLiteral("3"), text("Leave visible")}};
+    for (const auto& [key, word] : keys) {
+        layout->addWidget(new OcclusionKeyBadge(key), 0, Qt::AlignVCenter);
+        layout->addWidget(label(word, TextStyle::caption, Theme::Colors::textSecondary()), 0, Qt::AlignVCenter);
+        layout->addSpacing(6);
+    }
+    layout->addStretch(1);
+    return legend;
 }
 
 QWidget* OcclusionQueuePanel::joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index)
@@ -701,18 +738,24 @@ void OcclusionQueuePanel::keyPressEvent(QKeyEvent* event)
             viewModel_->acceptCurrent();
         return event->accept();
     }
-    if (content_ != Content::card || viewModel_->board().fixing)
-        return QWidget::keyPressEvent(event);
+    if (!takeCardKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool OcclusionQueuePanel::takeCardKey(QKeyEvent* event)
+{
+    if (content_ != Content::card || viewModel_->board().fixing || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
     switch (event->key()) {
     case Qt::Key_1:
         viewModel_->decideCurrent(State::cover, std::nullopt);
-        return event->accept();
+        break;
     case Qt::Key_2:
         viewModel_->changeBoard([](OcclusionBoardState& b) { b.fixing = true; });
-        return event->accept();
+        break;
     case Qt::Key_3:
         viewModel_->decideCurrent(State::visible, std::nullopt);
-        return event->accept();
+        break;
     case Qt::Key_J:
     case Qt::Key_K: {
         // Read again now: the partners may have changed since the card was drawn.
@@ -720,11 +763,13 @@ void OcclusionQueuePanel::keyPressEvent(QKeyEvent* event)
         const qsizetype index = event->key() == Qt::Key_J ? 0 : 1;
         if (index < partners.size())
             viewModel_->joinCurrent(partners[index].id);
-        return event->accept();
+        break;
     }
     default:
-        return QWidget::keyPressEvent(event);
+        return false;
     }
+    event->accept();
+    return true;
 }
 
 } // namespace sorvel

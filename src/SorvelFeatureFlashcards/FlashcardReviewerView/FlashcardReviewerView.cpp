@@ -1,5 +1,7 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -20,6 +22,7 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -239,7 +242,7 @@ void FlashcardReviewerView::hideEvent(QHideEvent* event)
     model_->commitQueuedRating(true);
 }
 
-void FlashcardReviewerView::returnFocus()
+void FlashcardReviewerView::returnFocus(const QString& lastFocusName)
 {
     const QWidget* focused = window()->focusWidget();
     if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
@@ -248,14 +251,18 @@ void FlashcardReviewerView::returnFocus()
         card_->focusNextStep();
         return;
     }
+    // The control the learner was on, drawn again (its panel made its buttons anew), else where the
+    // page starts, which waits for the page's next step to show when it holds nothing yet.
     QWidget* page = main_->currentWidget();
-    for (QWidget* child : page->findChildren<QWidget*>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
-            child->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    page->setFocus(Qt::OtherFocusReason);
+    if (KeyboardConventions::giveKeyboardBack(page, lastFocusName))
+        return;
+    KeyboardConventions::landIn(page);
+    if (lastFocusName.isEmpty())
+        return;
+    QMetaObject::invokeMethod(page, [page = QPointer<QWidget>(page), name = lastFocusName, left = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (page && QApplication::focusWidget() == left.data())
+            KeyboardConventions::giveKeyboardBack(page, name);
+    }, Qt::QueuedConnection);
 }
 
 void FlashcardReviewerView::refresh()
@@ -264,9 +271,10 @@ void FlashcardReviewerView::refresh()
     // comes here too.
     const QWidget* focused = window()->focusWidget();
     const bool focusHere = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
-    const auto keepFocus = qScopeGuard([this, focusHere] {
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    const auto keepFocus = qScopeGuard([this, focusHere, focusedName] {
         if (focusHere && isVisible())
-            returnFocus();
+            returnFocus(focusedName);
     });
     const FlashcardReviewPhase phase = model_->phase();
     const bool reviewing = phase == FlashcardReviewPhase::reviewing;

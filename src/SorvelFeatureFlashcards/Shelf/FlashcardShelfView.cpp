@@ -108,8 +108,11 @@ QWidget* headerRow(const FlashcardShelfTile& tile, const QString& subtitle)
     sub->setWrap(false);
     sub->setMaximumLines(1);
     sub->setObjectName(QStringLiteral("flashcards.shelf.tile.subtitle"));
+    // At the row's middle, as the glyph and the chevron beside them are.
+    texts->addStretch(1);
     texts->addWidget(name);
     texts->addWidget(sub);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(new SymbolView(QStringLiteral("chevron.right"), flashcardsFont(TextStyle::footnote, Weight::semibold),
                                   C::textSecondary()));

@@ -94,7 +94,16 @@ void PlanLaterTodaySection::rebuild()
     }
     rows_.clear();
     showMore_ = nullptr;
+    buildRows();
+    // Holding nothing, it takes no room either: the column's spacing around it would stay as an
+    // empty band. (Shown again by its layout, once it has one.)
+    const bool empty = stack_->count() == 0;
+    if (empty != isHidden() && (empty || parentWidget()))
+        setHidden(empty);
+}
 
+void PlanLaterTodaySection::buildRows()
+{
     if (!tasks_.isEmpty()) {
         stack_->addWidget(new SorvelSectionHeader(TaskListText::tr("Later today"), nullptr, this));
         auto* group = new SorvelRowGroup(std::nullopt, this);

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -357,6 +358,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"),
                                  say("Next task in your plan"), true, false);
         next->setObjectName(QStringLiteral("quiz.completed.continue"));
+        KeyboardConventions::markLanding(next);
         connect(next, &QAbstractButton::clicked, this, [this, target = *target] {
             if (inputs_.onContinueStudying)
                 inputs_.onContinueStudying(target.reference, target.progressResetGeneration);

@@ -85,7 +85,25 @@ QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget*
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(24);
+    // Made here, so it is never a window of its own; the screen lays it out under the column.
+    startBar_ = new QWidget(this);
+    startBar_->setObjectName(QStringLiteral("quiz.setup.startBar"));
+    auto* bar = new QVBoxLayout(startBar_);
+    bar->setContentsMargins(24, 12, 24, 24);
+    start_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{}, startBar_);
+    start_->setObjectName(QStringLiteral("quiz.setup.start"));
+    connect(start_, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->session().start();
+    });
+    bar->addWidget(start_);
     refresh();
+}
+
+QuizAttemptSetupView::~QuizAttemptSetupView()
+{
+    // A bar the screen laid out goes with this view all the same.
+    delete startBar_.data();
 }
 
 QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
@@ -143,7 +161,6 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     shuffleQuestions_ = shuffleAnswers_ = nullptr;
     practice_ = nullptr;
     timer_ = nullptr;
-    start_ = nullptr;
     QuizViews::clear(column_);
 
     QWidget* header = QuizViews::stack(10);
@@ -299,13 +316,6 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     }
     column_->addWidget(sorvelPanel(preview, 16));
 
-    start_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-    start_->setObjectName(QStringLiteral("quiz.setup.start"));
-    connect(start_, &QAbstractButton::clicked, this, [this] {
-        if (model_)
-            model_->session().start();
-    });
-    column_->addWidget(start_);
     column_->addStretch(1);
 }
 
@@ -449,10 +459,9 @@ void QuizAttemptSetupView::updateInPlace()
     }
     if (timer_)
         timer_->setVisible(state.selectedMode == QuizReviewMode::test);
-    if (start_) {
-        start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
-        start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
-    }
+    startBar_->setVisible(!model_->orderedQuestions().isEmpty());
+    start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
+    start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
 }
 
 } // namespace sorvel

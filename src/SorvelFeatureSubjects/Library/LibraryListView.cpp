@@ -29,6 +29,8 @@ namespace {
 QString localized(const char* text) { return QCoreApplication::translate("Library", text); }
 
 constexpr int indentStep = 14;
+// The open and close chevron's width; a file row, which has none, keeps its room.
+constexpr int toggleWidth = 28;
 
 ThemedText* label(const QString& text, ThemeColor colour, bool small, QWidget* parent)
 {
@@ -273,7 +275,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
 
     const bool opens = row.kind != LibraryRow::Kind::file;
     if (opens) {
-        auto* toggle = new SorvelButton(QString(), SorvelTextButtonStyle{}, widget);
+        auto* toggle = new SorvelButton(QString(), [](const SorvelButton& button) {
+            ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+            look.minimumSize = QSizeF(toggleWidth, 32);
+            look.padding = QMarginsF(4, 0, 4, 0);
+            return look;
+        }, widget);
         toggle->setObjectName(QStringLiteral("library.toggle"));
         toggle->setSymbol(model.isOpen(row.key) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
         toggle->setAccessibleName(model.isOpen(row.key) ? localized("Collapse") : localized("Expand"));
@@ -287,7 +294,7 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         });
         line->addWidget(toggle);
     } else {
-        line->addSpacing(indentStep + 8);
+        line->addSpacing(toggleWidth);
     }
 
     QString title;
@@ -311,15 +318,22 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         symbol = QStringLiteral("doc");
         break;
     }
-    // One line, cut at its end, however narrow the sidebar.
+    // One line, cut at its end however narrow the sidebar (the whole name in its tooltip), in
+    // the look of the sidebar's subject rows above it: their font, weight and height.
     auto* name = new SorvelButton(title, [](const SorvelButton& button) {
         ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
+        look.weight = T::Weight::regular;
         look.maximumLines = 1;
+        look.minimumSize = QSizeF(0, 32);
+        look.padding = QMarginsF(4, 8, 4, 8);
+        look.iconSlot = 0;
+        look.iconSpacing = 10;
         return look;
     }, widget);
     name->setObjectName(QStringLiteral("library.title"));
     name->setSymbol(symbol);
     name->setAccessibleName(title);
+    name->setToolTip(title);
     connect(name, &QAbstractButton::clicked, this, [this, row] {
         if (!viewModel_)
             return;

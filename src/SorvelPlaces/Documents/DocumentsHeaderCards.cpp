@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -58,7 +59,7 @@ DocumentsHeader::DocumentsHeader(std::optional<qint64> fileCount, std::function<
     title->setObjectName(QStringLiteral("documents.title"));
     column->addWidget(title);
     if (fileCount) {
-        auto* count = new ThemedText(cardsTr("%n files", nullptr, *fileCount), [] { return T::footnote().font(); },
+        auto* count = new ThemedText(countedText("Documents", "%n file", "%n files", *fileCount), [] { return T::footnote().font(); },
                                      C::textSecondary());
         count->setObjectName(QStringLiteral("documents.fileCount"));
         column->addWidget(count);

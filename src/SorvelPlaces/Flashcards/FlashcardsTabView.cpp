@@ -44,6 +44,9 @@ QString localized(const char* text, const char* comment = nullptr)
     return QCoreApplication::translate("Flashcards", text, comment);
 }
 
+// The place as its tab names it, on the back button of a screen pushed over its shelf.
+QString placeName() { return localized("Flashcards"); }
+
 ThemedText::FontSource textFont(TextStyle style, Weight weight)
 {
     return [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); };
@@ -571,10 +574,10 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
-        return pushedScreenPage(list, QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(list, QStringLiteral("flashcards.back"), placeName(), back);
     }
     case Pushed::ankiImport:
-        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), placeName(), back);
     case Pushed::pdfUpload: {
         std::function<void(const QString&)> warmup;
         if (inputs_.context.onSelectTab)
@@ -587,7 +590,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 payload.quizId = quizId;
                 self->selectTab(SubjectTab::quizzes, payload);
             };
-        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), placeName(), back);
     }
     }
     return nullptr;
@@ -874,6 +877,15 @@ void FlashcardsTabView::rootAppeared()
         payloadApplied_ = true;
         applyPayload(inputs_.context.payload);
     }
+}
+
+void FlashcardsTabView::returnToFirstScreen()
+{
+    // The list and the uploads give way; a review under way stays (it leaves by its own buttons).
+    if (!showingBrowseAll_ && !showingAnkiImport_ && !showingPdfUpload_)
+        return;
+    showingBrowseAll_ = showingAnkiImport_ = showingPdfUpload_ = false;
+    sync();
 }
 
 void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)
