@@ -540,7 +540,7 @@ void QuizAttemptView::renderPhase()
         titles->setSpacing(4);
         auto* seconds
             = label(QCoreApplication::translate(
-                        "Quizzes", "Starting in %ns", nullptr,
+                        "Quizzes", "Starting in %Lns", nullptr,
                         int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
                     TextStyle::caption, Colors::accentText(), Weight::semibold);
         seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
@@ -558,7 +558,7 @@ void QuizAttemptView::renderPhase()
         block->setSpacing(10);
         block->addWidget(header);
         block->addWidget(
-            label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+            label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
                                               int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
                   TextStyle::subheadline, Colors::textSecondary()));
         column->addLayout(block);

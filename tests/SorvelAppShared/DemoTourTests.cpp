@@ -45,6 +45,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
@@ -1554,9 +1555,10 @@ public:
         checkStep("a timed test under way");
         clock->advance(std::chrono::minutes(5));
         waitFor(QStringLiteral("quiz.completed.summary"));
-        // The open question was not submitted: the results count it unanswered.
-        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        // What was typed in the open question went with the attempt and is graded.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }));
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         checkStep("a timed test at its end");
@@ -4339,6 +4341,7 @@ protected:
                 std::tie(blank, unreadable, rows) = painted();
             }
             EXPECT_EQ(rows, QStringList{}) << "rows that paint no text";
+            EXPECT_EQ(emptyBandsSettled(window), QStringList{}) << "lists with an empty band";
             // A menu is its rows.
             if (qobject_cast<QMenu*>(window.data()))
                 continue;
@@ -4361,6 +4364,16 @@ protected:
     }
 
     bool switchingAtEveryStep = false;
+
+    // Read again a moment later, as the other checks are, before a band counts.
+    QStringList emptyBandsSettled(const QPointer<QWidget>& window)
+    {
+        QStringList bands = emptyBandsInLists(window, paintedWindow(window));
+        if (bands.isEmpty())
+            return bands;
+        Tour::settled(std::chrono::milliseconds(300));
+        return window && window->isVisible() ? emptyBandsInLists(window, paintedWindow(window)) : QStringList{};
+    }
 };
 
 class DemoTourPixels : public PaintedTour<DemoTour> {};
@@ -6054,6 +6067,133 @@ protected:
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
     }
 
+    // ---- a quiz finished ----
+
+    // A quiz finished and opened again as a learner does: its time and score read the same on the
+    // completion screen, from the quiz list and through a link; a timed test that runs out keeps
+    // what was typed, and each answers row opens its own question.
+    struct QuizShown {
+        QString score;
+        QString time;
+        QString correct;
+        QString partial;
+        QString wrong;
+        bool operator==(const QuizShown&) const = default;
+        friend void PrintTo(const QuizShown& shown, std::ostream* out)
+        {
+            *out << QStringList{shown.score, shown.time, shown.correct, shown.partial, shown.wrong}.join(" | ").toStdString();
+        }
+    };
+
+    // What the completion screen's score card reads, once its long answer is graded.
+    QuizShown shownResults()
+    {
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.count.partial")) == "1"; }))
+            << "the long answer is graded";
+        return {textOf(QStringLiteral("quiz.results.score")), textOf(QStringLiteral("quiz.results.duration")),
+                textOf(QStringLiteral("quiz.results.count.correct")), textOf(QStringLiteral("quiz.results.count.partial")),
+                textOf(QStringLiteral("quiz.results.count.wrong"))};
+    }
+
+    // The finished quiz opened again from the list and through its link shows `finished`.
+    void expectTheSameWhenReopened(const QuizShown& finished, const char* step)
+    {
+        SCOPED_TRACE(step);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        EXPECT_EQ(shownResults(), finished) << "from the list";
+        checkStep("a finished quiz opened from the list");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        EXPECT_EQ(shownResults(), finished) << "through its link";
+    }
+
+    static QStringList shownOptions()
+    {
+        QStringList options;
+        for (const QString& option : {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                                      QStringLiteral("Lysosome")})
+            if (QWidget* row = shown(QStringLiteral("quiz.option.q1.") + option))
+                options.append(QString::number(row->mapTo(row->window(), QPoint()).y()).rightJustified(6, u'0') + option);
+        options.sort();
+        for (QString& option : options)
+            option = option.mid(6);
+        return options;
+    }
+
+    // Quiz mode: 12 s on the choice, 15 s reading its explanation, 18 s on the long answer.
+    void finishAQuizAndOpenItAgain()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        const QStringList order = shownOptions();
+        ASSERT_EQ(order.size(), 4);
+        // Left and opened again before it is answered, the attempt keeps its order.
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        EXPECT_EQ(shownOptions(), order) << "the options of a resumed attempt";
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(12));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        clock->advance(std::chrono::seconds(15));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        clock->advance(std::chrono::seconds(18));
+        click(QStringLiteral("quiz.footer.sure"));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        checkStep("a finished quiz");
+        expectTheSameWhenReopened(finished, "quiz mode");
+    }
+
+    // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
+    void runATimedTestOut()
+    {
+        click(QStringLiteral("quiz.completed.restart"));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(20));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        clock->advance(std::chrono::seconds(280));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"})) << "the typed answer counts";
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        checkStep("a timed test at its end");
+        expectTheSameWhenReopened(finished, "a timed test");
+    }
+
+    // Each row of the Answers tab opens the review at its own question.
+    void openEachAnswer()
+    {
+        for (const char* id : {"q2", "q1"}) {
+            SCOPED_TRACE(id);
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+            click(QStringLiteral("quiz.completed.answer.") + id);
+            waitFor(QStringLiteral("quiz.question.") + id);
+            checkStep("an answer reviewed");
+            click(QStringLiteral("quiz.footer.done"));
+            waitFor(QStringLiteral("quiz.completed.answers"));
+        }
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     void walkTheChanges()
     {
         walkTheSteps<FiguresTour>(*this, {
@@ -6069,6 +6209,18 @@ protected:
             {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
             {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
             {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
+        });
+    }
+
+    void walkAQuiz()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"Biology 101", &FiguresTour::openBiology},
+            {"a quiz finished and opened again", &FiguresTour::finishAQuizAndOpenItAgain},
+            {"a timed test run out", &FiguresTour::runATimedTestOut},
+            {"each answer opened", &FiguresTour::openEachAnswer},
+            {"every place after the quizzes", &FiguresTour::visitEveryPlace},
         });
     }
 
@@ -6090,6 +6242,11 @@ TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
 TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
 {
     walkTheChanges();
+}
+
+TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
+{
+    walkAQuiz();
 }
 
 namespace {
@@ -6244,5 +6401,106 @@ TEST_F(DemoTourDoubleClick, ShowAnswerAndARatingTakeOneClickEach)
         {"enter the demo", &DemoTourDoubleClick::enterTheDemo},
         {"Biology 101", &DemoTourDoubleClick::openBiology},
         {"the review by the mouse", &DemoTourDoubleClick::reviewByTheMouse},
+    });
+}
+
+namespace {
+
+// Cards the learner writes in the demo are the subject's cards from then on: in the list, on the
+// shelf and in its counts, however they were made.
+class DemoCardsTour : public DemoTour {
+protected:
+    using Step = void (DemoCardsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    QString shelfTotal() { return textOf(QStringLiteral("flashcards.today.total")); }
+
+    qsizetype listedCards()
+    {
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        return rows ? rows->keys().size() : -1;
+    }
+
+    void writeCard(const QString& question)
+    {
+        auto* draft = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
+        ASSERT_NE(draft, nullptr);
+        click(QStringLiteral("flashcards.detail.draft.question"));
+        QTest::keyClicks(draft, question);
+        click(QStringLiteral("flashcards.detail.save"));
+        waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));
+    }
+
+public:
+    void openTheShelf()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial.acknowledge")) != nullptr; },
+                               std::chrono::milliseconds(500)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        EXPECT_EQ(shelfTotal(), "2 cards in this subject");
+    }
+
+    // Two cards made in the list: the list, the shelf and "Browse all" count four.
+    void createCardsInTheList()
+    {
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitForCardRows();
+        EXPECT_EQ(listedCards(), 2);
+        for (const char* question : {"What does ATP store?", "Where is DNA copied?"}) {
+            click(QStringLiteral("flashcards.list.createCard"));
+            writeCard(QString::fromLatin1(question));
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << listedCards();
+        checkStep("cards made in the list");
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "4 cards in this subject"; })) << shelfTotal().toStdString();
+        auto* browse = waitFor<SorvelButton>(QStringLiteral("flashcards.shelf.browseAll"));
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(browse->text(), "Browse all 4 cards");
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << "browsed again: " << listedCards();
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+    }
+
+    // A card from "Add cards" > "New card" is the fifth.
+    void createACardFromAddCards()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.newCard"));
+        writeCard(QStringLiteral("What splits water in photosynthesis?"));
+        waitFor(QStringLiteral("flashcards.root"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "5 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made from Add cards");
+    }
+
+    // A card made elsewhere (as the tutor makes one) while the shelf shows is counted there at once.
+    void countACardMadeElsewhere()
+    {
+        waitFor(QStringLiteral("flashcards.today"));
+        const auto& cards = environment->sessionScope()->dependencies().repositories.flashcardsRepository;
+        cards->saveCard(QStringLiteral("demo-set-1"), QStringLiteral("card-made-elsewhere"),
+                        QStringLiteral(R"({"type":"doc","content":[{"type":"section","attrs":{"sectionType":"front"},)"
+                                       R"("content":[{"type":"paragraph","content":[{"type":"text","text":"What is osmosis?"}]}]}]})"),
+                        {});
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "6 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made elsewhere");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
+{
+    walk({
+        {"enter the demo", &DemoCardsTour::enterTheDemo},
+        {"Biology 101", &DemoCardsTour::openBiology},
+        {"the shelf", &DemoCardsTour::openTheShelf},
+        {"cards made in the list", &DemoCardsTour::createCardsInTheList},
+        {"a card from Add cards", &DemoCardsTour::createACardFromAddCards},
+        {"a card made elsewhere", &DemoCardsTour::countACardMadeElsewhere},
     });
 }

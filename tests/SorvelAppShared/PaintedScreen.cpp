@@ -91,13 +91,18 @@ QRect labelArea(const SorvelButton* button)
 
 // How many pixels of `area` stand apart from its most common colour by more than `contrast` (the
 // sum of the channels' differences): a label's glyphs do, a flat pill has none.
-int standingOut(const QImage& image, const QRect& area, int contrast)
+QHash<QRgb, int> colourCounts(const QImage& image, const QRect& area)
 {
     QHash<QRgb, int> counts;
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y) | 0xff000000u];
+    return counts;
+}
+
+QRgb mostCommon(const QHash<QRgb, int>& counts)
+{
     QRgb common = 0;
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -105,6 +110,13 @@ int standingOut(const QImage& image, const QRect& area, int contrast)
             most = it.value();
             common = it.key();
         }
+    return common;
+}
+
+int standingOut(const QImage& image, const QRect& area, int contrast)
+{
+    const QHash<QRgb, int> counts = colourCounts(image, area);
+    const QRgb common = mostCommon(counts);
     int apart = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (distance(it.key(), common) > contrast)
@@ -620,6 +632,78 @@ QStringList blankRows(QWidget* window, const QImage& shown)
             blank << described(row);
     }
     return blank;
+}
+
+namespace {
+
+// Taller than two lines of text with their padding: what a row or a list sized to its lines never
+// leaves empty.
+constexpr int emptyBandHeight = 32;
+
+// The tallest run of pixel lines of `area` (window coordinates) on which nothing stands out of the
+// area's most common colour.
+int tallestEmptyBand(const QImage& image, const QRect& area)
+{
+    const QRect inside = area.intersected(image.rect());
+    const QRgb common = mostCommon(colourCounts(image, inside));
+    int tallest = 0;
+    int run = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int apart = 0;
+        for (int x = inside.left(); x <= inside.right() && apart < 3; ++x)
+            if (distance(image.pixel(x, y) | 0xff000000u, common) > rowContrast)
+                ++apart;
+        run = apart < 3 ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+} // namespace
+
+QStringList emptyBandsInLists(QWidget* window, const QImage& shown)
+{
+    QStringList bands;
+    const auto band = [&](const QWidget* widget, const QRect& area) {
+        if (area.height() < emptyBandHeight || !seenWhole(window, widget, area))
+            return 0;
+        const int tallest = tallestEmptyBand(shown, QRect(widget->mapTo(window, area.topLeft()), area.size()));
+        return tallest >= emptyBandHeight ? tallest : 0;
+    };
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || view->window() != window || !view->model())
+            continue;
+        const QList<std::pair<QModelIndex, QRect>> rows = shownRows(view);
+        for (const auto& [index, area] : rows)
+            if (const int tallest = band(view->viewport(), area);
+                tallest && !index.data(Qt::DisplayRole).toString().trimmed().isEmpty())
+                bands << QStringLiteral("%1 row %2 \"%3\" (%4 of its %5 px empty)")
+                             .arg(described(view))
+                             .arg(index.row())
+                             .arg(index.data(Qt::DisplayRole).toString().left(40))
+                             .arg(tallest)
+                             .arg(area.height());
+        // A list as tall as its lines (it does not scroll) ends with its last line.
+        const bool sizedToItsLines = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                     && view->minimumHeight() == view->maximumHeight();
+        if (sizedToItsLines && !rows.isEmpty()) {
+            const QRect inside = view->viewport()->rect();
+            const QRect below(inside.left(), rows.last().second.bottom() + 1, inside.width(),
+                              inside.bottom() - rows.last().second.bottom());
+            if (const int tallest = band(view->viewport(), below))
+                bands << QStringLiteral("%1 under its last row (%2 px empty)").arg(described(view)).arg(tallest);
+        }
+    }
+    for (SorvelLazyRowList* list : window->findChildren<SorvelLazyRowList*>()) {
+        if (!list->isVisible() || list->window() != window)
+            continue;
+        const QRect inside = list->viewport()->rect();
+        for (const QString& key : list->liveKeys())
+            if (inside.contains(list->rowRect(key)))
+                if (const int tallest = band(list->viewport(), list->rowRect(key)))
+                    bands << QStringLiteral("%1 row %2 (%3 px empty)").arg(described(list), key).arg(tallest);
+    }
+    return bands;
 }
 
 QStringList seeThroughOverlays(QWidget* window)

@@ -41,6 +41,11 @@ QStringList blankRows(QWidget* window, const QImage& shown);
 // button; and a text cut short with an ellipsis where nothing (a tooltip) tells the rest.
 QStringList cutTexts(QWidget* window);
 
+// The rows of item views and of the design system's lists that a learner sees whole with an empty
+// band in them (a line measured at another width, a gap between a note and the rows after it), and
+// the lists as tall as their lines that end in one below their last row.
+QStringList emptyBandsInLists(QWidget* window, const QImage& shown);
+
 // The sheets (what a sheet host shows) and the overlays (a widget its parent does not lay out,
 // raised over a sibling it covers) of `window` whose background lets the page under them through.
 // Each is checked where nothing else covers it: a marker colour is put under it, the window is

@@ -337,7 +337,7 @@ QWidget* PreparationFileView::sectionsList()
     auto* header = new QHBoxLayout;
     header->addWidget(S::label(S::tr("In this file"), TextStyle::caption, Weight::bold, C::textSecondary()));
     header->addStretch(1);
-    header->addWidget(S::label(S::tr("%n sections", nullptr, int(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
+    header->addWidget(S::label(S::tr("%Ln sections", nullptr, int(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
     column->addLayout(header);
     constexpr qsizetype limit = 6;
     const qsizetype shown = showAllSections_ || sections.size() <= limit ? sections.size() : limit;

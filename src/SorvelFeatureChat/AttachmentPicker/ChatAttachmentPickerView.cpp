@@ -231,7 +231,7 @@ QWidget* ChatAttachmentPickerView::pdfRow(const SetFile& file)
     }
     column->addLayout(line);
     if (file.pageCount)
-        column->addWidget(chatText(QCoreApplication::translate("Chat", "%n pages", nullptr, int(*file.pageCount)),
+        column->addWidget(chatText(QCoreApplication::translate("Chat", "%Ln pages", nullptr, int(*file.pageCount)),
                                    TextStyle::caption, Weight::regular, Colors::textSecondary()));
     if (status && status->analysis)
         column->addWidget(chatText(status->analysis->label, TextStyle::caption, Weight::regular,

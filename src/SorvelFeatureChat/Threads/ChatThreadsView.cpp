@@ -158,7 +158,7 @@ void ChatThreadsView::fill()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto* title = new ThemedText(thread.title.value_or(chatTr("Conversation")), [] {
+        auto* title = new ThemedText(thread.displayTitle(), [] {
             return Theme::Typography::font(TextStyle::subheadline, Theme::Typography::Design::default_, Weight::semibold);
         }, Colors::textPrimary());
         title->setObjectName(QStringLiteral("chat.threads.title"));
@@ -174,7 +174,7 @@ void ChatThreadsView::fill()
             time->setObjectName(QStringLiteral("chat.threads.time"));
             column->addWidget(time);
         }
-        auto* open = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
+        auto* open = new SorvelButton(thread.displayTitle(),
                                       chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
                                                   [] { return std::optional(Colors::border()); }));
         open->setContent(content);

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Occlusion/OcclusionJoinRules.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
@@ -175,7 +176,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         selected = clean.first();
 
     auto* layout = column(this, 10);
-    auto* count = label(counted("%n label read cleanly", "%n labels read cleanly", clean.size()), TextStyle::headline,
+    auto* count = label(counted("%Ln label read cleanly", "%Ln labels read cleanly", clean.size()), TextStyle::headline,
                         Theme::Colors::textPrimary(), Weight::semibold);
     count->setObjectName(QStringLiteral("occlusion.cleanCount"));
     layout->addWidget(headerRow(count, label(text("step 1 of 2"), TextStyle::caption, Theme::Colors::textSecondary())));
@@ -222,8 +223,8 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
 QString OcclusionCleanStep::keepTitle(qsizetype cleanCount, qsizetype unticked)
 {
     if (unticked == 0)
-        return text("Keep all %n", int(cleanCount));
-    return text("Keep %1, check %2").arg(cleanCount - unticked).arg(unticked);
+        return text("Keep all %Ln", int(cleanCount));
+    return text("Keep %1, check %2").arg(LocaleText::count(cleanCount - unticked), LocaleText::count(unticked));
 }
 
 OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact,
@@ -405,7 +406,7 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         model->decideCurrent(state, std::nullopt);
     });
     auto* layout = column(card, 10);
-    auto* left = label(text("%n left to check", int(figure_.queueLabels().size())), TextStyle::caption,
+    auto* left = label(text("%Ln left to check", int(figure_.queueLabels().size())), TextStyle::caption,
                        Theme::Colors::textSecondary());
     left->setObjectName(QStringLiteral("occlusion.leftToCheck"));
     auto* note = label(current.joinedNote(), TextStyle::caption, Theme::Colors::textSecondary());
@@ -653,10 +654,10 @@ QWidget* OcclusionQueuePanel::nothingLeft()
     title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
     layout->addWidget(title);
     const int covered = int(figure_.coveredLabels().size());
-    layout->addWidget(label(compact_ ? counted("%n label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
-                                               "%n labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
-                                     : counted("%n label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
-                                               "%n labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
+    layout->addWidget(label(compact_ ? counted("%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
+                                               "%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
+                                     : counted("%Ln label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
+                                               "%Ln labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
     return note;
 }

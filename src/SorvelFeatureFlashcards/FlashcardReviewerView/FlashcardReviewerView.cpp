@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -64,7 +65,7 @@ QString FlashcardReviewerView::intervalAccessibilityText(double seconds)
 {
     using Unit = FlashcardReviewRules::IntervalUnit;
     const auto split = FlashcardReviewRules::splitInterval(seconds);
-    const QString count = QString::number(split.count);
+    const QString count = LocaleText::count(split.count);
     switch (split.unit) {
     case Unit::underAMinute: return flashcardsText("less than a minute");
     case Unit::minutes: return flashcardsText("%1 minutes").arg(count);
@@ -290,7 +291,7 @@ void FlashcardReviewerView::refresh()
     cardActions_->setVisible(reviewing);
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
-    counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
+    counter_->setText(flashcardsText("Card %1 / %2").arg(LocaleText::count(model_->currentIndex() + 1), LocaleText::count(count)));
     if (const double at = double(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1)));
         at != progressMotion_->target())
         progressMotion_->animateTo(at, Theme::Motion::progress());

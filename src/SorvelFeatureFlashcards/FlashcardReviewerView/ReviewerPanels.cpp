@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -597,7 +598,7 @@ void ReviewSummaryPanel::refresh()
         const auto& option = options[i];
         column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
                           0, Qt::AlignHCenter);
-        auto* count = new ThemedText(QString::number(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
+        auto* count = new ThemedText(LocaleText::count(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
         count->setAlignment(Qt::AlignHCenter);
         column->addWidget(count);
         counts_.append({count, counts[i]});
@@ -626,7 +627,7 @@ void ReviewSummaryPanel::showCounts()
 {
     const double progress = countUp_->value();
     for (const auto& [text, value] : counts_)
-        text->setText(QString::number(std::llround(double(value) * progress)));
+        text->setText(LocaleText::count(std::llround(double(value) * progress)));
 }
 
 void ReviewSummaryPanel::showEvent(QShowEvent* event)

@@ -76,9 +76,9 @@ FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* par
     };
     // The stored suspension reads "buried" and the stored buried flag "suspended".
     if (stats.suspended >= 1)
-        addLabel(flashcardsText("%n buried", int(stats.suspended)), QStringLiteral("archivebox"));
+        addLabel(flashcardsText("%Ln buried", int(stats.suspended)), QStringLiteral("archivebox"));
     if (stats.buried >= 1)
-        addLabel(flashcardsText("%n suspended", int(stats.buried)), QStringLiteral("pause.circle"));
+        addLabel(flashcardsText("%Ln suspended", int(stats.buried)), QStringLiteral("pause.circle"));
     row->addWidget(new FlashcardBucketCounts(stats));
     spoken << FlashcardBucketCounts::accessibilityLabel(stats);
     setAccessibleName(spoken.join(QStringLiteral(", ")));

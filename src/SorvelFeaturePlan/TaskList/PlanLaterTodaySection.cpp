@@ -116,7 +116,7 @@ void PlanLaterTodaySection::buildRows()
         }
         if (showFullPlan_ || hiddenCount(tasks_, showFullPlan_) > 0) {
             const QString title = showFullPlan_ ? TaskListText::tr("Show less")
-                                                : TaskListText::tr("Show %n more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
+                                                : TaskListText::tr("Show %Ln more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
             showMore_ = new SorvelButton(title, SorvelTextButtonStyle{}, group);
             // The chevron follows the label here; the button's own symbol slot leads.
             auto* content = new QWidget;
@@ -170,7 +170,7 @@ void PlanLaterTodaySection::buildRows()
         auto* row = new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
             .title = tomorrow_->taskTitle,
-            .meta = TaskListText::tr("~%n min", nullptr, int(tomorrow_->estimatedMinutes)),
+            .meta = TaskListText::tr("~%Ln min", nullptr, int(tomorrow_->estimatedMinutes)),
         }, group);
         group->addRow(row);
         stack_->addWidget(group);

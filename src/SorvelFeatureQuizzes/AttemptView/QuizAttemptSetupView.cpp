@@ -168,7 +168,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     title->setObjectName(QStringLiteral("quiz.setup.title"));
     stackOf(header)->addWidget(title);
     stackOf(header)->addWidget(
-        label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+        label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
                                           int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
               TextStyle::subheadline, Colors::textSecondary()));
     column_->addWidget(header);
@@ -326,7 +326,7 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
     column_->addWidget(summary);
     if (key.unavailableFigures > 0) {
         auto* figures = label(
-            QCoreApplication::translate("Quizzes", "%n source images could not be recovered. Check the source PDF.",
+            QCoreApplication::translate("Quizzes", "%Ln source images could not be recovered. Check the source PDF.",
                                         nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
             TextStyle::footnote, Colors::textSecondary());
         figures->setObjectName(QStringLiteral("quiz.import.figures"));
@@ -367,7 +367,7 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
 {
     QWidget* group = QuizViews::stack(0);
     auto* toggle = new SorvelButton(
-        QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer", nullptr,
+        QCoreApplication::translate("Quizzes", "Ungraded review · %Ln without a source answer", nullptr,
                                     int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
         SorvelTextButtonStyle{});
     toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));

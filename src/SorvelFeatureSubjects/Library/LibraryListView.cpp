@@ -9,6 +9,8 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
@@ -44,7 +46,7 @@ QString badgeText(const LibraryBadge& badge)
 {
     if (badge.kind == LibraryBadge::Kind::due && badge.overflow)
         return QStringLiteral("%1+").arg(LibraryTreeModel::badgeCap);
-    return QString::number(badge.count);
+    return LocaleText::count(badge.count);
 }
 
 QString statusText(const LibraryFileStatus& status)
@@ -360,6 +362,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
             auto* count = label(badgeText(*badge), badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary(),
                                 true, widget);
             count->setObjectName(QStringLiteral("library.badge"));
+            // The bare number says what it counts when the pointer or a screen reader asks.
+            const QString counts = badge->kind == LibraryBadge::Kind::due
+                ? countedText("Library", "%Ln card due for review", "%Ln cards due for review", badge->count)
+                : countedText("Library", "%Ln task left in today's plan", "%Ln tasks left in today's plan", badge->count);
+            count->setToolTip(counts);
+            count->setAccessibleName(counts);
             line->addWidget(count);
         }
     } else if (row.kind == LibraryRow::Kind::file) {
@@ -507,7 +515,7 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
             QMenu* bury = menu->addMenu(localized("Bury"));
             bury->setObjectName(QStringLiteral("library.menu.bury"));
             for (const qint64 count : days)
-                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
+                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%Ln days", nullptr, int(count)),
                           QStringLiteral("bury.%1").arg(count), [this, setId, fileHash, count] {
                               if (viewModel_)
                                   viewModel_->bury(setId, fileHash, count);
