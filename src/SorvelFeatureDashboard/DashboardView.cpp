@@ -127,11 +127,7 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
         });
 }
 
-DashboardView::~DashboardView()
-{
-    if (sheet_)
-        sheet_->dismiss();
-}
+DashboardView::~DashboardView() = default;
 
 void DashboardView::build()
 {

@@ -90,6 +90,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <memory>
 #include <mutex>
 
 using namespace sorvel;
@@ -245,6 +246,9 @@ private:
 
 class DemoTour : public SessionFixture {
 protected:
+    // The demo was entered afresh partway through the walk, without what the learner did before.
+    bool enteredAfresh = false;
+
     void SetUp() override
     {
         SessionFixture::SetUp();
@@ -1224,6 +1228,11 @@ public:
         EXPECT_FALSE(bubbleInWindow.intersects(cardInWindow)) << "the timer keeps off the card";
         checkStep("teaching over the reading");
 
+        // The composer's "+" waits while the answer comes in.
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* plus = shown<QAbstractButton>(QStringLiteral("chat.plus"));
+            return plus && plus->isEnabled();
+        })) << "the composer's + is enabled";
         click(QStringLiteral("chat.plus"));
         clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.addContext"));
         QWidget* picker = waitFor(QStringLiteral("chat.picker"));
@@ -1412,22 +1421,47 @@ public:
         EXPECT_EQ(shown(QStringLiteral("plan.task.task-2")), nullptr) << "the skip stayed";
     }
 
-    void visitTheOtherPlaces()
+    void visitTheOtherPlaces() { walkTheParts(theOtherPlaces()); }
+
+    // Its parts, in order (the checks that take the walk step by step take them one by one).
+    static QList<std::pair<const char*, void (DemoTour::*)()>> theOtherPlaces()
+    {
+        return {
+            {"the documents and quizzes tabs", &DemoTour::visitTheDocumentsAndQuizzesTabs},
+            {"a quiz from the list", &DemoTour::openAQuizFromTheList},
+            {"quizzes to their end", &DemoTour::runQuizzesToTheirEnd},
+            {"quiz links", &DemoTour::followQuizLinks},
+            {"a quiz made", &DemoTour::makeAQuiz},
+            {"the flashcards place", &DemoTour::visitTheFlashcardsPlace},
+            {"flashcards made", &DemoTour::makeFlashcards},
+            {"a new card", &DemoTour::writeANewCard},
+            {"image occlusion cards", &DemoTour::makeImageOcclusionCards},
+            {"the occlusion answers hidden", &DemoTour::keepTheOcclusionAnswersHidden},
+            {"back to the plan", &DemoTour::goBackToThePlanHome},
+        };
+    }
+
+    void walkTheParts(const QList<std::pair<const char*, void (DemoTour::*)()>>& parts)
+    {
+        for (const auto& [name, part] : parts) {
+            SCOPED_TRACE(name);
+            (this->*part)();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    void visitTheDocumentsAndQuizzesTabs()
     {
         for (const char* place : {"documents", "quizzes"}) {
             click(QStringLiteral("subject.tab.") + place);
             waitFor(QStringLiteral("subject.place.") + place);
             checkStep(place);
         }
-        openAQuizFromTheList();
-        runQuizzesToTheirEnd();
-        followQuizLinks();
-        makeAQuiz();
-        visitTheFlashcardsPlace();
-        makeFlashcards();
-        writeANewCard();
-        makeImageOcclusionCards();
-        keepTheOcclusionAnswersHidden();
+    }
+
+    void goBackToThePlanHome()
+    {
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1981,14 +2015,16 @@ public:
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(processEventsUntil([&] { return card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty()); }));
         if (card->surface()) {
-            std::optional<QString> fill;
+            // Shared with the script's answers: one still on its way when the walk moves on (or the
+            // card goes, which answers it) must not write into this frame.
+            const auto fill = std::make_shared<std::optional<QString>>();
             ASSERT_TRUE(processEventsUntil([&] {
                 card->surface()->runScript(QStringLiteral("getComputedStyle(document.querySelector('.occlusion-target')).backgroundColor"),
-                                           [&](const QVariant& value) { fill = value.toString(); });
-                processEventsUntil([&] { return fill.has_value(); }, std::chrono::milliseconds(500));
-                return fill && !fill->isEmpty();
+                                           [fill](const QVariant& value) { *fill = value.toString(); });
+                processEventsUntil([&] { return fill->has_value(); }, std::chrono::milliseconds(500));
+                return *fill && !(*fill)->isEmpty();
             }));
-            EXPECT_TRUE(fill->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << fill->toStdString();
+            EXPECT_TRUE((*fill)->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << (*fill)->toStdString();
         } else {
             for (const char* label : {"Parietal", "Frontal", "Mandible"})
                 EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
@@ -2071,9 +2107,11 @@ public:
         EXPECT_NE(shown(QStringLiteral("chat.scope")), nullptr);
         checkStep("the tutor chat");
         click(QStringLiteral("chat.history"));
-        waitFor(QStringLiteral("chat.history.list"));
+        QWidget* conversations = waitFor(QStringLiteral("chat.history.list"));
+        ASSERT_NE(conversations, nullptr);
+        EXPECT_NE(SorvelSheetHost::containing(conversations), nullptr) << "a sheet of the window, not a dialog of its own";
         waitFor(QStringLiteral("chat.history.demo-conv-1"));
-        checkStep("the conversations", {QStringLiteral("chat.history.sheet")});
+        checkStep("the conversations");
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
@@ -2168,19 +2206,28 @@ public:
 
     // The documents place: the demo subject's home (Demo.pdf, its study guides and notes) beside
     // its past chats, and every screen its rows, menus and chats open.
-    void visitTheDocumentsPlace()
+    void visitTheDocumentsPlace() { walkTheParts(theDocumentsPlace()); }
+
+    static QList<std::pair<const char*, void (DemoTour::*)()>> theDocumentsPlace()
+    {
+        return {
+            {"the documents place", &DemoTour::openTheDocumentsPlace},
+            {"the demo PDF", &DemoTour::readTheDemoPdf},
+            {"the file sheet", &DemoTour::openTheFileSheet},
+            {"occlusion cards from the file", &DemoTour::makeOcclusionCardsFromTheFile},
+            {"the lecture notes", &DemoTour::openTheLectureNotes},
+            {"a study guide", &DemoTour::generateAStudyGuide},
+            {"the study guides", &DemoTour::listTheStudyGuides},
+            {"an upload from a past chat", &DemoTour::uploadFromAPastChat},
+        };
+    }
+
+    void openTheDocumentsPlace()
     {
         click(QStringLiteral("subject.tab.documents"));
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
         waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
         checkStep("the documents place");
-        readTheDemoPdf();
-        openTheFileSheet();
-        makeOcclusionCardsFromTheFile();
-        openTheLectureNotes();
-        generateAStudyGuide();
-        listTheStudyGuides();
-        uploadFromAPastChat();
     }
 
     // Demo.pdf's Open: the viewer, My copy, a search hit and the saved exhibits, then back.
@@ -2407,7 +2454,7 @@ public:
         waitFor(QStringLiteral("chat.history.demo-conv-1"));
         const QString time = textOf(QStringLiteral("chat.history.time"));
         EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")).match(time).hasMatch()) << time.toStdString();
-        checkStep("the conversations of the chat", {QStringLiteral("chat.history.sheet")});
+        checkStep("the conversations of the chat");
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         click(QStringLiteral("subject.tab.home"));
@@ -2472,7 +2519,9 @@ public:
             })) << peekTexts().join(" | ").toStdString();
             closePeek();
         };
-        peekShows(QStringLiteral("today"), {QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
+        // The review is the walk's own: a demo entered afresh partway has done nothing yet today.
+        peekShows(QStringLiteral("today"), enteredAfresh ? QStringList{QStringLiteral("Today")}
+                                                          : QStringList{QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
         peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
         peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
         peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
@@ -2662,9 +2711,17 @@ public:
         settled(std::chrono::milliseconds(50));
         EXPECT_FALSE(card->detailText().contains(finished)) << "the next task is another one: " << card->detailText().toStdString();
         // Home from the card, or from the day's goal when the reading met it.
+        processEventsUntil([&] {
+            return shown(QStringLiteral("reader.dailyGoal")) || shown(QStringLiteral("reader.complete.done"))
+                || shown(QStringLiteral("reader.complete.next"));
+        });
         if (shown(QStringLiteral("reader.dailyGoal"))) {
             checkStep("a finished reading and the day's goal");
             click(QStringLiteral("reader.dailyGoal.backHome"));
+        } else if (!shown(QStringLiteral("reader.complete.done"))) {
+            // A card that offers only the next task (a day with more still to do): home by Back.
+            checkStep("a finished reading before the next task");
+            click(QStringLiteral("reader.back"));
         } else {
             checkStep("a finished reading");
             click(QStringLiteral("reader.complete.done"));
@@ -2704,6 +2761,53 @@ public:
             return true;
         })) << "the dashboard's next task is another one";
         checkStep("the dashboard after a finished reading");
+    }
+
+    // ---- sheets opened over other sheets, and the sheets a screen's own bars open ----
+
+    // The Up next sheet from the bar's chevron, and the study streak opened over the plan panel.
+    void openTheDashboardsSheetsOverSheets()
+    {
+        click(QStringLiteral("dashboard.bar.open"));
+        waitFor(QStringLiteral("dashboard.upNext.sheet"));
+        checkStep("the Up next sheet");
+        closePeek();
+
+        click(QStringLiteral("dashboard.plan"));
+        QWidget* plan = waitFor(QStringLiteral("dashboard.planSheet"));
+        ASSERT_NE(plan, nullptr);
+        QWidget* streak = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            streak = plan->findChild<QWidget*>(QStringLiteral("dashboard.streak.open"));
+            return streak && streak->isVisible();
+        })) << "the plan panel shows the streak";
+        clickOn(streak, streak->rect().center());
+        ASSERT_TRUE(processEventsUntil([&] {
+            const SorvelSheetHost* front = SorvelSheetHost::topmost(root.get());
+            return front && front->sheet()->findChild<QWidget*>(QStringLiteral("dashboard.streakSheet"));
+        })) << "the streak sheet over the plan";
+        checkStep("the streak sheet over the plan");
+        QWidget* close = SorvelSheetHost::topmost(root.get())->sheet()->findChild<QWidget*>(QStringLiteral("peekSheet.close"));
+        ASSERT_NE(close, nullptr);
+        clickOn(close, close->rect().center());
+        EXPECT_TRUE(processEventsUntil([&] { return SorvelSheetHost::topmost(root.get()) == SorvelSheetHost::containing(plan); }));
+        click(QStringLiteral("plan.sheet.back"));
+        waitUntilGone(QStringLiteral("plan.sheet"));
+    }
+
+    // The subject chat's "+" > Add to context: the picker over the chat, closed again.
+    void addToContextInTheChat()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.addContext"));
+        waitFor(QStringLiteral("chat.picker"));
+        checkStep("Add to context in the chat");
+        click(QStringLiteral("chat.picker.close"));
+        waitUntilGone(QStringLiteral("chat.picker"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
     }
 
     // ---- the keyboard after the learner's actions ----
@@ -3100,6 +3204,18 @@ public:
 
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
+    using Step = void (DemoTour::*)();
+    // The steps of that walk, for the checks that walk them their own way.
+    static QList<std::pair<const char*, Step>> everyStep();
+    // The parts a step is made of, in order; none for a step of one piece.
+    static QList<std::pair<const char*, Step>> partsOf(Step step)
+    {
+        if (step == &DemoTour::visitTheOtherPlaces)
+            return theOtherPlaces();
+        if (step == &DemoTour::visitTheDocumentsPlace)
+            return theDocumentsPlace();
+        return {};
+    }
 
     void signOut()
     {
@@ -3385,7 +3501,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         quitWellUnderASecond();
 }
 
-void DemoTour::walkEveryScreen()
+QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
 {
     using Step = void (DemoTour::*)();
     const std::pair<const char*, Step> steps[] = {
@@ -3395,6 +3511,7 @@ void DemoTour::walkEveryScreen()
         {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
+        {"the dashboard's sheets over sheets", &DemoTour::openTheDashboardsSheetsOverSheets},
         {"support", &DemoTour::visitSupport},
         {"support by the keyboard", &DemoTour::openSupportByTheKeyboard},
         {"account settings", &DemoTour::visitAccountSettings},
@@ -3419,6 +3536,7 @@ void DemoTour::walkEveryScreen()
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
+        {"Add to context in the chat", &DemoTour::addToContextInTheChat},
         {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
         {"the documents by the keyboard", &DemoTour::useTheDocumentsByTheKeyboard},
@@ -3435,7 +3553,12 @@ void DemoTour::walkEveryScreen()
         {"the subject sheets in a 1000 by 700 window", &DemoTour::openTheSubjectSheetsInA1000By700Window},
         {"sign out", &DemoTour::signOut},
     };
-    for (const auto& [name, step] : steps) {
+    return QList<std::pair<const char*, Step>>(std::begin(steps), std::end(steps));
+}
+
+void DemoTour::walkEveryScreen()
+{
+    for (const auto& [name, step] : everyStep()) {
         SCOPED_TRACE(name);
         (this->*step)();
         if (HasFatalFailure())
@@ -5028,6 +5151,285 @@ class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
 
+// The demo walk with its screens taken down under what they have open: at every step where a
+// sheet, menu, box or toast is open, the learner signs out (Shift+Ctrl+Q), quits (Ctrl+Q: the
+// window goes), closes the subject workspace, or follows a link, with it still open. Each ends
+// cleanly: no crash, no warning, nothing left over the next screen (but what a screen still on show
+// opened), which takes the clicks. One way a test. After each, the walk enters the demo afresh,
+// goes back to where the step began and walks it again, past the open steps already taken down,
+// to the next one; a step with nothing open is walked once.
+class DemoTourTeardown : public DemoTour {
+protected:
+    enum class Way { signOut, quit, closeWorkspace, followLink };
+
+    void SetUp() override
+    {
+        DemoTour::SetUp();
+        giveTheCommands();
+    }
+
+    // The walk, taken down at its open steps from the step named `from` (else the first) up to
+    // the one named `to` (else to the end); the steps before are walked through.
+    void walkTakingDown(Way way, const char* from, const char* to, const QStringList& wanted)
+    {
+        way_ = way;
+        bool taking = !from;
+        QList<std::pair<const char*, Step>> steps;
+        for (const auto& entry : everyStep())
+            steps += partsOf(entry.second).isEmpty() ? QList{entry} : partsOf(entry.second);
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(name);
+            if (to && qstrcmp(name, to) == 0)
+                break;
+            taking = taking || qstrcmp(name, from) == 0;
+            const Place start = placeNow();
+            for (target_ = taking ? 1 : 0;;) {
+                open_ = 0;
+                seen_.clear();
+                SCOPED_TRACE("walked to its open step " + std::to_string(target_));
+                try {
+                    (this->*step)();
+                } catch (const TakenDown&) {
+                    if (!HasFatalFailure())
+                        comeBackTo(start);
+                    if (HasFatalFailure())
+                        return;
+                    continue;
+                }
+                break;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        target_ = 0;
+        for (const QString& step : wanted)
+            EXPECT_TRUE(takenDown_.contains(step)) << "never taken down at " << step.toStdString();
+    }
+
+    // Where the walk is cut in two, so that each half of it stays short.
+    static constexpr const char* flashcards = "the flashcards place";
+
+    // The steps learners met the crash and the sheets left behind at, by the half they are in.
+    static QStringList dashboardSheets()
+    {
+        return {"the streak sheet", "the rename sheet", "the daily time across subjects", "the plan panel",
+                "the Up next sheet", "the streak sheet over the plan"};
+    }
+    static QStringList readingSheets() { return {"Add to context over the reading"}; }
+    static QStringList subjectSheets() { return {"the PDF search sheet", "the saved exhibits", "Add to context in the chat"}; }
+    static QStringList windowSheets() { return {"the new-subject sheet", "the new subject's notice"}; }
+
+private:
+    struct TakenDown {};
+    struct Place {
+        QList<Route> path;
+        AppMainTab tab;
+        QSize size;
+        Theme::Appearance appearance;
+        // What the session keeps of the learner's work on this computer (a quiz's progress, a
+        // tutorial read).
+        PreferencesFile::Dictionary kept;
+    };
+
+    void giveTheCommands()
+    {
+        new AppCommands(root.get(), {.quit = [this] { ++quits_; }, .signOut = [this] { environment->signOut(); }});
+    }
+
+    // The screens of the path without what a link once asked of them (a quiz's question to open),
+    // the subject on top at the place it shows (the path keeps the one it was opened at).
+    Place placeNow() const
+    {
+        QList<Route> path;
+        for (const Route& route : environment->router().path()) {
+            const auto* subject = route.as<Route::Subject>();
+            path << (subject ? Route(Route::Subject{subject->setId, subject->tab, std::nullopt}) : route);
+        }
+        if (const auto* subject = path.isEmpty() ? nullptr : path.last().as<Route::Subject>()) {
+            std::optional<SubjectTab> tab;
+            for (const SubjectTab place : {SubjectTab::documents, SubjectTab::flashcards, SubjectTab::quizzes})
+                if (shown(QStringLiteral("subject.place.") + toRaw(place)))
+                    tab = place;
+            if (shown(QStringLiteral("plan.home")))
+                tab = SubjectTab::home;
+            else if (shown(QStringLiteral("chat.subject")))
+                tab = SubjectTab::chat;
+            path.last() = Route(Route::Subject{subject->setId, tab.value_or(subject->tab), std::nullopt});
+        }
+        return {path, environment->router().selectedMainTab(), root->size(), AppearanceSetting::shared().appearance(),
+                preferences.store()->defaults()->dictionaryRepresentation()};
+    }
+
+    // What is open over the window's screens: sheets, windows of their own (menus, boxes) and toasts.
+    QStringList openOverTheScreens() const
+    {
+        QStringList open;
+        for (QObject* child : root->children())
+            if (auto* host = qobject_cast<SorvelSheetHost*>(child); host && host->isVisible())
+                open << QStringLiteral("sheet ") + host->sheet()->objectName();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != root.get() && window->isVisible() && window->windowType() != Qt::ToolTip)
+                open << QStringLiteral("window ") + window->objectName();
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (widget->isVisible()
+                && (widget->objectName().endsWith(QLatin1String("Toast")) || widget->objectName().endsWith(QLatin1String(".toast"))))
+                open << QStringLiteral("toast ") + widget->objectName();
+        return open;
+    }
+
+    // An open step is one where something is open that the step had not had open at an open step
+    // before (the same sheet in another state of its screen is taken down once).
+    void checkTheStep(const char* step) override
+    {
+        const QStringList open = openOverTheScreens();
+        if (!target_ || open.isEmpty() || seen_.contains(open))
+            return;
+        seen_ << open;
+        if (++open_ < target_)
+            return;
+        ++target_;
+        if (takeDown(QString::fromUtf8(step)))
+            throw TakenDown{};
+    }
+
+    // Key by key, as the system sends them: each to the window in front at the time, else the one
+    // under the pointer (the press may well close the window it went to, and Qt's own key clicks
+    // would send the rest of the keys to it).
+    void pressCommand(Qt::KeyboardModifiers modifiers)
+    {
+        const auto front = [this] {
+            return QApplication::activePopupWidget() ? QApplication::activePopupWidget()->windowHandle()
+                   : QGuiApplication::focusWindow()  ? QGuiApplication::focusWindow()
+                                                     : root->windowHandle();
+        };
+        QList<std::pair<Qt::Key, Qt::KeyboardModifier>> held;
+        if (modifiers & Qt::ShiftModifier)
+            held << std::pair{Qt::Key_Shift, Qt::ShiftModifier};
+        if (modifiers & Qt::ControlModifier)
+            held << std::pair{Qt::Key_Control, Qt::ControlModifier};
+        Qt::KeyboardModifiers down;
+        for (const auto& [key, modifier] : held) {
+            QTest::simulateEvent(front(), true, key, down, QString(), false);
+            down |= modifier;
+        }
+        QTest::simulateEvent(front(), true, Qt::Key_Q, down, QStringLiteral("q"), false);
+        QTest::simulateEvent(front(), false, Qt::Key_Q, down, QStringLiteral("q"), false);
+        for (auto it = held.crbegin(); it != held.crend(); ++it) {
+            QTest::simulateEvent(front(), false, it->first, down, QString(), false);
+            down &= ~Qt::KeyboardModifiers(it->second);
+        }
+    }
+
+    // Takes the screens down under what is open, this test's way; false when the way does not
+    // apply here (no subject workspace is on show).
+    bool takeDown(const QString& step)
+    {
+        const QStringList open = openOverTheScreens();
+        SCOPED_TRACE("taken down at " + step.toStdString() + " with " + open.join(", ").toStdString() + " open");
+        switch (way_) {
+        case Way::signOut:
+            session->reportsSignOut = true;
+            pressCommand(Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_NE(waitFor(QStringLiteral("auth.demo")), nullptr) << "Shift+Ctrl+Q signs out";
+            expectNothingLeft(true);
+            break;
+        case Way::quit: {
+            const int quits = quits_;
+            pressCommand(Qt::ControlModifier);
+            EXPECT_EQ(quits_, quits + 1) << "Ctrl+Q quits";
+            // As the program's end does once its loop has stopped.
+            root.reset();
+            settled();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                EXPECT_FALSE(window->isVisible() && window->windowType() != Qt::ToolTip)
+                    << "a window outlives the quit: " << window->metaObject()->className() << " " << window->objectName().toStdString();
+            EXPECT_EQ(MessageTrap::take(), QStringList{});
+            break;
+        }
+        case Way::closeWorkspace:
+            if (mainView()->showingSettings() || mainView()->pushedScreens().isEmpty())
+                return false;
+            environment->router().returnToRoot();
+            EXPECT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
+            expectNothingLeft(false);
+            break;
+        case Way::followLink:
+            environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+            EXPECT_NE(waitFor(QStringLiteral("chat.screen")), nullptr);
+            expectNothingLeft(true);
+            click(QStringLiteral("chat.composer"));
+            break;
+        }
+        takenDown_ << step;
+        return true;
+    }
+
+    // Nothing is left over the next screen: no sheet, menu or box at all (`all`), or none but those
+    // a screen still on show opened; then the screen takes a click.
+    void expectNothingLeft(bool all)
+    {
+        const auto left = [&] {
+            QStringList left;
+            for (QObject* child : root->children())
+                if (auto* host = qobject_cast<SorvelSheetHost*>(child);
+                    host && host->isVisible() && (all || !host->presenter() || !host->presenter()->isVisible()))
+                    left << QStringLiteral("sheet ") + host->sheet()->objectName();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window != root.get() && window->isVisible() && window->windowType() != Qt::ToolTip
+                    && (all || !window->parentWidget() || !window->parentWidget()->isVisible()))
+                    left << QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" ") + window->objectName();
+            return left;
+        };
+        processEventsUntil([&] { return left().isEmpty(); }, std::chrono::milliseconds(1000));
+        EXPECT_EQ(left(), QStringList{}) << "left over the next screen";
+        EXPECT_EQ(MessageTrap::take(), QStringList{});
+        if (!all && SorvelSheetHost::topmost(root.get()))
+            return;
+        // The screen under the point the learner would click is what the window finds there.
+        QWidget* screen = mainView() && mainView()->isVisible() ? mainView()->currentScreen() : root->currentScreen();
+        ASSERT_NE(screen, nullptr);
+        const QPoint middle = screen->mapTo(root.get(), screen->rect().center());
+        QWidget* hit = root->childAt(middle);
+        EXPECT_TRUE(hit && (hit == screen || screen->isAncestorOf(hit)))
+            << "the next screen is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " "
+            << (hit ? hit->objectName().toStdString() : std::string());
+    }
+
+    // Where the step began, in a fresh demo with what the learner's computer kept then.
+    void comeBackTo(const Place& place)
+    {
+        if (!root) {
+            root = std::make_unique<SorvelAppRootView>(environment.get(), &appState);
+            root->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+            giveTheCommands();
+        }
+        if (!shown(QStringLiteral("auth.demo"))) {
+            session->reportsSignOut = true;
+            environment->signOut();
+            ASSERT_NE(waitFor(QStringLiteral("auth.demo")), nullptr);
+        }
+        preferences.store()->defaults()->update([&](PreferencesFile::Dictionary& kept) { kept = place.kept; });
+        AppearanceSetting::shared().setAppearance(place.appearance);
+        root->resize(place.size);
+        click(QStringLiteral("auth.demo"));
+        ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
+        enteredAfresh = true;
+        environment->router().setSelectedMainTab(place.tab);
+        environment->router().setPath(place.path);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    Way way_ = Way::signOut;
+    // The open step the walk takes down next (counted from 1 within a step), none while 0.
+    int target_ = 0;
+    int open_ = 0;
+    QList<QStringList> seen_;
+    int quits_ = 0;
+    QStringList takenDown_;
+};
+
 // The demo walks in the window at its smallest, 1080 by 720: every step paints, holds still and
 // shows its texts whole there too. The root view has what the window's menu bar leaves of it.
 template <class Tour>
@@ -5152,6 +5554,46 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppeara
     startIn(Theme::Appearance::dark);
     switchingAtEveryStep = true;
     walkWithoutAPdf();
+}
+
+TEST_F(DemoTourTeardown, SigningOutWithAnythingOpenLeavesTheSignInScreenBareUpToTheFlashcards)
+{
+    walkTakingDown(Way::signOut, {}, flashcards, dashboardSheets() + readingSheets());
+}
+
+TEST_F(DemoTourTeardown, SigningOutWithAnythingOpenLeavesTheSignInScreenBareFromTheFlashcardsOn)
+{
+    walkTakingDown(Way::signOut, flashcards, {}, subjectSheets() + windowSheets());
+}
+
+TEST_F(DemoTourTeardown, QuittingWithAnythingOpenEndsCleanlyUpToTheFlashcards)
+{
+    walkTakingDown(Way::quit, {}, flashcards, dashboardSheets() + readingSheets());
+}
+
+TEST_F(DemoTourTeardown, QuittingWithAnythingOpenEndsCleanlyFromTheFlashcardsOn)
+{
+    walkTakingDown(Way::quit, flashcards, {}, subjectSheets() + windowSheets());
+}
+
+TEST_F(DemoTourTeardown, ClosingTheSubjectTakesWhatItOpenedAlongUpToTheFlashcards)
+{
+    walkTakingDown(Way::closeWorkspace, {}, flashcards, readingSheets());
+}
+
+TEST_F(DemoTourTeardown, ClosingTheSubjectTakesWhatItOpenedAlongFromTheFlashcardsOn)
+{
+    walkTakingDown(Way::closeWorkspace, flashcards, {}, subjectSheets());
+}
+
+TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareUpToTheFlashcards)
+{
+    walkTakingDown(Way::followLink, {}, flashcards, dashboardSheets() + readingSheets());
+}
+
+TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareFromTheFlashcardsOn)
+{
+    walkTakingDown(Way::followLink, flashcards, {}, subjectSheets() + windowSheets());
 }
 
 // The demo used for a while: a subject's plan, then trips between the reader, the Book map and the

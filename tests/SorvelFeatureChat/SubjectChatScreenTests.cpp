@@ -8,7 +8,6 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QMenu>
 
 using namespace sorvel;
@@ -629,7 +628,7 @@ TEST_F(SubjectChatFixture, TheHistoryShowsLoadingThenItsRowsOrThatThereAreNone)
     EXPECT_EQ(history->findChild<QWidget*>(QStringLiteral("chat.history.loading")), nullptr);
 
     // A folder scope hides the subject's conversations: none of them is the folder's.
-    screen.historySheet()->close();
+    screen.historySheet()->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
     screen.selectFolder(ChatScope::folder(QStringLiteral("f1"), QStringLiteral("Year 1"), {QStringLiteral("s1")}));
     screen.showHistory();
@@ -654,7 +653,7 @@ TEST_F(SubjectChatFixture, ADeletionFinishesAfterTheSheetClosedAndAFailedOneChan
 
     confirmDeletion(QStringLiteral("c1"));
     ASSERT_TRUE(processEventsUntil([&] { return deleting.hasCaller(); }));
-    screen.findChild<QDialog*>(QStringLiteral("chat.history.sheet"))->close();
+    screen.historySheet()->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
     const QUuid before = screen.shown();
     deleting.open();

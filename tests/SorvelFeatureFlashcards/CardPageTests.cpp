@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -152,10 +153,11 @@ protected:
 
     QVariant evaluate(const QString& script)
     {
-        std::optional<QVariant> result;
-        view->surface()->runScript(script, [&](const QVariant& value) { result = value; });
-        EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
-        return result.value_or(QVariant());
+        // Shared with the answer, which may come after a wait that gave up.
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        view->surface()->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }));
+        return result->value_or(QVariant());
     }
 
     // A left click on the centre of the page's element with that id.

@@ -201,8 +201,10 @@ void AppEnvironment::closeSession()
     onboardingStatusTask_.cancel();
     onboardingStatusTask_ = TaskHandle();
     hasEndedASession_ = hasEndedASession_ || bool(sessionScope_);
-    if (sessionScope_)
+    if (sessionScope_) {
+        emit leavingScreens();
         sessionScope_->teardown();
+    }
     sessionScope_.reset();
     signOutState_->setScope(nullptr);
     setOnboardingCompleted(std::nullopt);
@@ -308,6 +310,7 @@ void AppEnvironment::handleIncomingURL(const QUrl& url)
         return;
     }
     if (authState_.isSignedIn()) {
+        emit leavingScreens();
         navigate(*route);
         return;
     }

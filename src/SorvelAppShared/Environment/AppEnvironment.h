@@ -87,6 +87,9 @@ public:
 
 signals:
     void changed();
+    // The screens on show are about to be left: a link is followed, or the session ends. The
+    // window closes their sheets, boxes and menus now, while the screens that opened them live.
+    void leavingScreens();
 
 private:
     struct SignOutState;

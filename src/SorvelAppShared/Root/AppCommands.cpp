@@ -53,17 +53,22 @@ QAction* AppCommands::commandFor(const QKeyEvent& event) const
     return nullptr;
 }
 
+bool AppCommands::take(const QKeyEvent& event)
+{
+    QAction* action = commandFor(event);
+    if (action)
+        action->trigger();
+    return action;
+}
+
 bool AppCommands::eventFilter(QObject* watched, QEvent* event)
 {
     // A key that arrives as a key press was not taken by Qt's shortcuts: a modal sheet or box over
     // the window holding the actions, or no active window, keeps them from matching. It is taken
     // where it first arrives (its window, else the widget it is sent to).
-    if (event->type() == QEvent::KeyPress && (watched->isWindowType() || watched->isWidgetType())) {
-        if (QAction* action = commandFor(*static_cast<QKeyEvent*>(event))) {
-            action->trigger();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && (watched->isWindowType() || watched->isWidgetType())
+        && take(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 

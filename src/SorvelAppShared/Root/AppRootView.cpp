@@ -4,8 +4,10 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PresenterWatch.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelFeatureAuth/AuthView.h"
@@ -215,7 +217,15 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource
     sorvelScreenStyle(this);
     stack_ = new QStackedLayout(this);
     connect(environment_, &AppEnvironment::changed, this, &SorvelAppRootView::refresh);
+    connect(environment_, &AppEnvironment::leavingScreens, this, [this] { SorvelSheetHost::closeEverySheet(window()); });
+    closeWindowsWithTheirPresenters();
     refresh();
+}
+
+SorvelAppRootView::~SorvelAppRootView()
+{
+    // The window goes (the program quits): its sheets are closed while their screens live.
+    SorvelSheetHost::endEverySheet(window());
 }
 
 QWidget* SorvelAppRootView::loadingScreen()

@@ -21,6 +21,7 @@ public:
     // `appState` tells the signed-in root when the application comes to the front or goes to the
     // background; without it the application counts as always in front.
     explicit SorvelAppRootView(AppEnvironment* environment, AppStateSource* appState = nullptr, QWidget* parent = nullptr);
+    ~SorvelAppRootView() override;
 
     // The screen shown now.
     QWidget* currentScreen() const;

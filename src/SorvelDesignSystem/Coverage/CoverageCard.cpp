@@ -126,7 +126,7 @@ void CoverageCard::openSheet()
             }
         });
     };
-    QDialog* dialog = DailyStudyTimeSheet::present(window(), std::move(in));
+    QDialog* dialog = DailyStudyTimeSheet::present(this, std::move(in));
     sheet_ = dialog;
     connect(dialog, &QDialog::finished, dialog, [outcome, closed] {
         *closed = true;

@@ -144,6 +144,8 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     if (meta)
         column->addWidget(new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_));
     mainLayout->addLayout(column, 1);
+    // On the line of the icon and the chevron when the row is taller than its texts.
+    mainLayout->setAlignment(column, Qt::AlignVCenter);
     if (showsChevron) {
         mainLayout->addWidget(new SymbolView(QStringLiteral("chevron.right"),
                                              [] { return Theme::Typography::font(TextStyle::footnote, Design::default_, Weight::semibold); },

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PresenterWatch.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelScrim.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -83,10 +85,21 @@ QPainterPath sheetSurface(const QRect& sheet)
 
 } // namespace
 
-SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss)
-    : QWidget(window), window_(window), sheet_(sheet), onDismiss_(std::move(onDismiss))
+SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* sheet, std::function<void()> onDismiss)
+    : QWidget(window), window_(window),
+      presenter_(new PresenterWatch(
+          presenter, this,
+          [this] {
+              if (!dismissing_)
+                  dismiss();
+          },
+          [this] { presenterGone(); })),
+      sheet_(sheet), onDismiss_(std::move(onDismiss))
 {
     sheet_->setParent(this);
+    // A sheet presented while its presenter is off screen waits for it (present()).
+    if (presenter && presenter != window && window->isVisible() && !presenter->isVisible())
+        presenter->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
     // A sheet as tall as its content grows and shrinks with it.
@@ -121,17 +134,90 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<
 SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::function<void()> onDismiss)
 {
     QWidget* window = anchor->window();
-    auto* host = new SorvelSheetHost(window, sheet, std::move(onDismiss));
+    auto* host = new SorvelSheetHost(window, anchor, sheet, std::move(onDismiss));
     if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window) {
         host->previousFocus_ = focus;
         host->previousFocusName_ = focus->objectName();
     }
     host->relayout();
-    host->show();
-    host->raise();
     sheet->show();
-    host->takeKeyboard();
+    // Over a screen on show only: one that is still to show (or has been left) would have its
+    // sheet cover another.
+    if (!window->isVisible() || anchor->isVisible()) {
+        host->show();
+        host->raise();
+        host->takeKeyboard();
+    }
     return host;
+}
+
+void SorvelSheetHost::presenterGone()
+{
+    // What the sheet shows may hold the presenter's parts: nothing of it runs any more.
+    dismissing_ = true;
+    onDismiss_ = {};
+    hide();
+    deleteLater();
+}
+
+namespace {
+
+// Whether `top`, a window of its own, was opened over `base` (or over a window opened over it).
+bool opensOver(const QWidget* top, const QWidget* base)
+{
+    for (const QWidget* w = top->parentWidget(); w; w = w->window()->parentWidget())
+        if (w->window() == base)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SorvelSheetHost::closeEverySheet(QWidget* window)
+{
+    if (!window)
+        return;
+    // Menus and boxes first (windows of their own over this one, the innermost first), then the
+    // sheets from the front; a close may open or close others, so each round looks again.
+    for (int round = 0; round < 100; ++round) {
+        QList<QWidget*> over;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window && top->isVisible() && opensOver(top, window))
+                over << top;
+        QWidget* front = nullptr;
+        for (QWidget* top : over)
+            if (std::none_of(over.cbegin(), over.cend(), [top](const QWidget* other) { return opensOver(other, top); }))
+                front = top;
+        if (front) {
+            front->close();
+            if (front->isVisible())
+                front->hide();
+            continue;
+        }
+        SorvelSheetHost* host = topmost(window);
+        // A sheet waiting for its presenter to show goes too.
+        if (!host)
+            for (QObject* child : window->children())
+                if (auto* waiting = qobject_cast<SorvelSheetHost*>(child); waiting && !waiting->dismissing_)
+                    host = waiting;
+        if (!host)
+            return;
+        host->dismiss();
+    }
+}
+
+void SorvelSheetHost::endEverySheet(QWidget* window)
+{
+    closeEverySheet(window);
+    if (!window)
+        return;
+    QList<QPointer<QWidget>> over;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && opensOver(top, window))
+            over << top;
+    // Those inside another go with it.
+    for (const QPointer<QWidget>& top : over)
+        delete top.data();
 }
 
 void SorvelSheetHost::takeKeyboard()
@@ -168,6 +254,8 @@ SorvelSheetHost* SorvelSheetHost::containing(const QWidget* widget)
 
 QRect SorvelSheetHost::sheetGeometry() const { return sheet_->geometry(); }
 
+QWidget* SorvelSheetHost::presenter() const { return presenter_->presenter(); }
+
 void SorvelSheetHost::relayout()
 {
     // A dismissed host only waits for its deletion; its sheet's bindings may already be gone.
@@ -192,12 +280,12 @@ void SorvelSheetHost::relayout()
 
 namespace {
 
-void giveBackWhenShown(const QPointer<QWidget>& window, const QString& name, const QPointer<QWidget>& left, int triesLeft)
+void giveBackWhenShown(const QPointer<QWidget>& presenter, const QString& name, const QPointer<QWidget>& left, int triesLeft)
 {
-    if (!window || QApplication::focusWidget() != left.data() || KeyboardConventions::giveKeyboardBack(window, name))
+    if (!presenter || QApplication::focusWidget() != left.data() || KeyboardConventions::giveKeyboardBack(presenter, name))
         return;
     if (triesLeft > 0)
-        QTimer::singleShot(25, window, [window, name, left, triesLeft] { giveBackWhenShown(window, name, left, triesLeft - 1); });
+        QTimer::singleShot(25, presenter, [presenter, name, left, triesLeft] { giveBackWhenShown(presenter, name, left, triesLeft - 1); });
 }
 
 } // namespace
@@ -210,16 +298,14 @@ void SorvelSheetHost::dismiss()
     // The control that opened the sheet, else the one of its name that took its place while the
     // sheet was up (the page behind was drawn again).
     const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
-    // A window being taken down (the screen's destructor dismisses its sheet) is searched no more.
-    const bool windowShown = window_ && window_->isVisible();
+    // Only into a presenter on screen: one that left it (its place left, its screen being taken
+    // down, the window going) is searched no more.
+    const bool windowShown = window_ && window_->isVisible() && presenter_->presenterShown();
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
     if (!back && windowShown && !previousFocusName_.isEmpty())
-        for (QWidget* again : window_->findChildren<QWidget*>(previousFocusName_))
-            // A control, not a container that shares its name (the Book map's list and the map around it).
-            if (takes(again) && again->focusPolicy() != Qt::NoFocus) {
-                back = again;
-                break;
-            }
+        // A control, not a container that shares its name (the Book map's list and the map around it).
+        back = PresenterWatch::findNamed(presenter_->presenter(), previousFocusName_,
+                                         [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
     if (back)
         back->setFocus(Qt::OtherFocusReason);
     hide();
@@ -228,7 +314,8 @@ void SorvelSheetHost::dismiss()
         // shown): it takes the keyboard once it shows, within a few turns of the event loop,
         // unless the keyboard moved on from where the sheet's going left it.
         const QPointer<QWidget> left = QApplication::focusWidget();
-        QTimer::singleShot(0, window_, [window = window_, name = previousFocusName_, left] { giveBackWhenShown(window, name, left, 40); });
+        const QPointer<QWidget> presenter = presenter_->presenter();
+        QTimer::singleShot(0, presenter, [presenter, name = previousFocusName_, left] { giveBackWhenShown(presenter, name, left, 40); });
     }
     if (onDismiss_)
         onDismiss_();
@@ -240,6 +327,14 @@ bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Resize)
         relayout();
+    // The presenter of a sheet that waits for it has come on screen: the sheet shows over it.
+    if (watched == presenter_->presenter() && event->type() == QEvent::Show && isHidden() && !dismissing_) {
+        watched->removeEventFilter(this);
+        relayout();
+        show();
+        raise();
+        takeKeyboard();
+    }
     if (watched == sheet_ && event->type() == QEvent::LayoutRequest && !(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
         relayout();
     if (watched == parked_ && event->type() == QEvent::EnabledChange && parked_->isEnabled()) {

@@ -11,6 +11,7 @@ class QScrollArea;
 
 namespace sorvel {
 
+class PresenterWatch;
 class SorvelButton;
 class ThemedText;
 
@@ -23,6 +24,11 @@ class ThemedText;
 // fills it, a sheet whose vertical size policy does not grow takes its size hint's height, any
 // other sheet fills it, and no sheet is wider than `maximumWidth` (or narrower than its minimum
 // width, room allowing).
+//
+// A sheet belongs to the widget that presents it (the anchor): it shows while its presenter is on
+// screen, it is dismissed once its presenter leaves the screen (its place is left, its screen taken
+// down), and it goes without a word when its presenter is deleted. Its dismissal searches only its
+// presenter for the control to give the keyboard back to, and nothing while that is off screen.
 class SorvelSheetHost : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +41,17 @@ public:
     static SorvelSheetHost* containing(const QWidget* widget);
     // The sheet in front over `window` (the one shown last), if any.
     static SorvelSheetHost* topmost(const QWidget* window);
+    // Closes the menus, boxes and sheets over `window`, the ones in front first, each as if the
+    // learner dismissed it, while the screens that presented them still live (the session ends,
+    // or a link takes the learner elsewhere).
+    static void closeEverySheet(QWidget* window);
+    // The same as `window` goes: the menus and boxes closed are deleted now, before the screens
+    // that opened them (one left to go with them corrupts the heap as the window goes).
+    static void endEverySheet(QWidget* window);
 
     QWidget* sheet() const { return sheet_; }
+    // The widget that presented the sheet, while it lives.
+    QWidget* presenter() const;
     QRect sheetGeometry() const;
     void dismiss();
     void relayout();
@@ -59,9 +74,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss);
+    SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* sheet, std::function<void()> onDismiss);
+    // The presenter was deleted: the sheet goes, and nobody is told.
+    void presenterGone();
 
     QPointer<QWidget> window_;
+    PresenterWatch* presenter_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
     QString previousFocusName_;

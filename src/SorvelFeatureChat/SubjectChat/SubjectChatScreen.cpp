@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -92,8 +91,6 @@ SubjectChatScreen::SubjectChatScreen(Inputs inputs, QWidget* parent)
 SubjectChatScreen::~SubjectChatScreen()
 {
     tasks_.cancelAll();
-    if (historySheet_)
-        delete historySheet_;
 }
 
 QWidget* SubjectChatScreen::makeControls(QWidget* parent)
@@ -370,13 +367,17 @@ void SubjectChatScreen::showHistory()
         },
         .onDismiss = {},
     });
-    historySheet_ = makeSorvelSheet(this, QStringLiteral("chat.history.sheet"), chatTr("Conversations"), history);
-    historySheet_->resize(480, 560);
-    history->setDismiss([sheet = QPointer<QDialog>(historySheet_)] {
-        if (sheet)
-            sheet->close();
+    history->setAccessibleName(chatTr("Conversations"));
+    // Gone for the screen once dismissed, so that it can be opened again at once.
+    historySheet_ = SorvelSheetHost::present(this, history, [self = QPointer(this)] {
+        if (self)
+            self->historySheet_ = nullptr;
     });
-    historySheet_->open();
+    historySheet_->setObjectName(QStringLiteral("chat.history.sheet"));
+    history->setDismiss([sheet = historySheet_] {
+        if (sheet)
+            sheet->dismiss();
+    });
 }
 
 // ---- the chat view ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
@@ -11,7 +12,6 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -65,7 +65,7 @@ public:
     bool hasStarted() const { return started_; }
     ChatView* chat() const { return chat_; }
     SubjectChatScopeChip* scopeChip() const { return chip_; }
-    QDialog* historySheet() const { return historySheet_; }
+    SorvelSheetHost* historySheet() const { return historySheet_; }
     SubjectChatHistory* history() const;
 
     // The subject's name as the chip and the subject scope show it; the conversation stays.
@@ -145,7 +145,7 @@ private:
     QWidget* spinner_ = nullptr;
     ChatView* chat_ = nullptr;
     SubjectChatScopeChip* chip_ = nullptr;
-    QPointer<QDialog> historySheet_;
+    QPointer<SorvelSheetHost> historySheet_;
     TaskBag tasks_; // last member
 };
 

@@ -84,7 +84,7 @@ private:
             return;
         // The same request keeps its dialog; another one gets a new dialog.
         sheetId_ = item->id();
-        auto* dialog = new QDialog(view_->window());
+        auto* dialog = new QDialog(view_);
         dialog->setObjectName(QStringLiteral("moveTo.sheet"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);

@@ -93,11 +93,7 @@ PlanAcrossSection::PlanAcrossSection(DashboardViewModel* home, const DashboardFe
     renderError();
 }
 
-PlanAcrossSection::~PlanAcrossSection()
-{
-    if (sheet_)
-        sheet_->dismiss();
-}
+PlanAcrossSection::~PlanAcrossSection() = default;
 
 void PlanAcrossSection::renderStreak()
 {

@@ -127,13 +127,7 @@ CompactSubjectCard::CompactSubjectCard(PlannerHomeSubjectSummary subject, std::o
     rebuild();
 }
 
-CompactSubjectCard::~CompactSubjectCard()
-{
-    if (renameHost_)
-        renameHost_->dismiss();
-    if (deleteHost_)
-        deleteHost_->dismiss();
-}
+CompactSubjectCard::~CompactSubjectCard() = default;
 
 QWidget* CompactSubjectCard::renameSheet() const { return renameHost_ ? renameHost_->sheet() : nullptr; }
 QWidget* CompactSubjectCard::deleteConfirmation() const { return deleteHost_ ? deleteHost_->sheet() : nullptr; }

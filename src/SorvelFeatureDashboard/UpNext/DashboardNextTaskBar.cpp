@@ -56,10 +56,9 @@ DashboardNextTaskBar::DashboardNextTaskBar(DashboardNextTask next, std::function
 
 DashboardNextTaskBar::~DashboardNextTaskBar()
 {
-    // A bar that goes takes its peek along, and nothing chosen there runs any more.
+    // A bar that goes takes its peek along (the peek is the bar's), and nothing chosen there runs
+    // any more.
     afterPeek_.reset();
-    if (peek_)
-        peek_->dismiss();
 }
 
 bool DashboardNextTaskBar::showingPeek() const { return peek_ != nullptr; }

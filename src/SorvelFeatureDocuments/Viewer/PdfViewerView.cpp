@@ -171,8 +171,6 @@ PdfViewerView::~PdfViewerView()
     noticeTimer_.cancel();
     tasks_.cancelAll();
     disconnect(model_.get(), nullptr, this, nullptr);
-    if (sheetHost_)
-        sheetHost_->dismiss();
 }
 
 QString PdfViewerView::title() const { return title_->text(); }

@@ -3,11 +3,13 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelMac/App/GoneWindowKeys.h"
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace sorvel {
 
@@ -32,6 +34,8 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
 
     auto* commands = new AppCommands(this, {.quit = [] { QApplication::quit(); },
                                             .signOut = [environment] { environment->signOut(); }});
+    if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        new GoneWindowKeys(commands, GoneWindowKeys::lettersOf(x11->connection()));
     signOut_ = commands->signOutAction();
     menu->addAction(signOut_);
     menu->addSeparator();

@@ -128,8 +128,6 @@ DocumentsTabView::~DocumentsTabView()
 {
     // The home goes after this body has run; what it reports on its way out is not for this tab.
     disconnect(homeModel(), nullptr, this, nullptr);
-    if (generationSheet_)
-        generationSheet_->dismiss();
 }
 
 DocumentsHomeModel* DocumentsTabView::homeModel() const { return home_->model(); }
