@@ -81,9 +81,8 @@ std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewMo
 
 } // namespace
 
-DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
-                             QWidget* parent)
-    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions)), subjectsRevision_(subjectsRevision)
+DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions actions, QWidget* parent)
+    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard"));
     viewModel_ = new DashboardViewModel(dependencies_, this);
@@ -424,18 +423,6 @@ void DashboardView::contextMenuEvent(QContextMenuEvent* event)
     refresh->setObjectName(QStringLiteral("dashboard.contextMenu.refresh"));
     connect(refresh, &QAction::triggered, this, [this] { refreshAll(); });
     menu->popup(event->globalPos());
-}
-
-void DashboardView::setSubjectsRevision(qint64 revision)
-{
-    if (revision == subjectsRevision_)
-        return;
-    subjectsRevision_ = revision;
-    // Before the first showing the first load reads the new state anyway.
-    if (!shown_)
-        return;
-    viewModel_->refresh();
-    viewModel_->plannerHomeStore().reloadListing();
 }
 
 void DashboardView::applicationBecameActive()

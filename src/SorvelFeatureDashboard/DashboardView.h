@@ -54,13 +54,9 @@ public:
         std::function<void(const QString& setId, const std::optional<QString>& fileHash)> askAbout{};
     };
 
-    DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
-                  QWidget* parent = nullptr);
+    DashboardView(DashboardFeatureDependencies dependencies, Actions actions, QWidget* parent = nullptr);
     ~DashboardView() override;
 
-    qint64 subjectsRevision() const { return subjectsRevision_; }
-    // A new revision (after a change of the subjects) asks for a refresh.
-    void setSubjectsRevision(qint64 revision);
     void setPlanPanelHost(PlanPanelHost host) { planPanelHost_ = std::move(host); }
     // The app came to the front: a refresh when the last load is 300 s old or more.
     void applicationBecameActive();
@@ -101,7 +97,6 @@ private:
     DashboardFeatureDependencies dependencies_;
     Actions actions_;
     PlanPanelHost planPanelHost_;
-    qint64 subjectsRevision_ = 0;
     DashboardViewModel* viewModel_ = nullptr;
     TodayAcrossViewModel* today_ = nullptr;
     std::unique_ptr<DashboardRouting> routing_;

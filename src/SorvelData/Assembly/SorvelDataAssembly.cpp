@@ -20,6 +20,7 @@
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
@@ -118,13 +119,16 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
     SorvelDataRepositoryBundle bundle{
-        .flashcardSetsRepository = std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}),
+        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(
+            std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}), context.events),
         .flashcardsRepository = flashcards,
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
         .quizzesRepository = durable.quizzes,
-        .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
-        .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(
+            std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid), context.events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(
+            std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}), context.events),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(
             UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid)),
             LiveUploadsRepository::defaultMaxPdfUploadBytes, QDir::tempPath(), context.events),
@@ -144,7 +148,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
         .imageOcclusionRepository =
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
-        .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
+        .libraryRepository = std::make_shared<SubjectPostingLibraryRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
+                                                                              context.events),
     };
     return LiveRepositories{std::move(bundle), std::move(sinks), std::move(durable.replay), tovo.capabilities};
 }
@@ -156,12 +161,14 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = subjects,
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock),
+        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
+        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(
+            DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt, context.events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
-        .chatRepository = std::make_shared<DemoChatRepository>(),
-        .documentsRepository = std::make_shared<DemoDocumentsRepository>(clock),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), context.events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock),
+                                                                                 context.events),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
@@ -177,7 +184,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
         .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
-        .libraryRepository = std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock),
+        .libraryRepository = std::make_shared<SubjectPostingLibraryRepository>(
+            std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock), context.events),
     };
 }
 

@@ -8,10 +8,11 @@
 namespace sorvel {
 
 DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone)
+                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone,
+                                                   std::shared_ptr<SorvelDomainEventCenter> events)
     : FlashcardsRepository(clock, std::move(timeZone)),
       launchArguments_(orApplicationArguments(std::move(launchArguments))),
-      clock_(std::move(clock)), websiteURL_(std::move(websiteURL))
+      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), events_(std::move(events))
 {
 }
 
@@ -59,18 +60,27 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-void DemoFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
+// The demo keeps no card's state, but a change is posted as the live repository posts it.
+void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&, FlashcardReviewRating,
                                             std::optional<std::chrono::duration<double>>)
 {
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
-void DemoFlashcardsRepository::changeCardState(const QString&, const QList<QString>&, const FlashcardStateChange&) {}
+void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>&, const FlashcardStateChange&)
+{
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
+}
 
-void DemoFlashcardsRepository::deleteCard(const QString&, const QString&) {}
+void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString&)
+{
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
+}
 
-FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString&, const QString&, const QString&,
+FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, const QString&, const QString&,
                                                        const QList<QString>&)
 {
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
     return {.ok = true, .created = false, .warnings = {}};
 }
 

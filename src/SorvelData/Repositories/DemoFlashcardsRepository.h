@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 
 #include <QUrl>
@@ -20,7 +21,8 @@ public:
     // function is given); share links point under `websiteURL`.
     DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
-                                      std::optional<QTimeZone> timeZone = std::nullopt);
+                                      std::optional<QTimeZone> timeZone = std::nullopt,
+                                      std::shared_ptr<SorvelDomainEventCenter> events = nullptr);
 
     using FlashcardsRepository::loadReviewSession;
 
@@ -47,6 +49,7 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     QUrl websiteURL_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 } // namespace sorvel

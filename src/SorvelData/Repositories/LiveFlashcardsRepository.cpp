@@ -419,12 +419,14 @@ void LiveFlashcardsRepository::changeCardState(const QString& setId, const QList
 {
     store_.gateway().applyStateChanges(setId, cardIds, change);
     quickStatsCache_->invalidate(setId);
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 void LiveFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {
     store_.gateway().deleteCard(setId, cardId);
     quickStatsCache_->invalidate(setId);
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 FlashcardSaveResult LiveFlashcardsRepository::saveCard(const QString& setId, const QString& cardId,
@@ -437,6 +439,7 @@ FlashcardSaveResult LiveFlashcardsRepository::saveCard(const QString& setId, con
         QStringLiteral("flashcard-set/${flashcardSetId}/flashcard"), HTTPMethod::post,
         json::toCompactJson(SaveFlashcardRequest{cardId, document->toObject(), tags}.toJson()), {{flashcardSetId, setId}});
     quickStatsCache_->invalidate(setId);
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
     return {reply.ok, reply.created.value_or(false), reply.warnings.value_or(QList<QString>())};
 }
 
