@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
-#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -107,23 +106,35 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
         renderBar();
         // A change in any subject may change today's list.
         if (shown_)
-            today_->reload();
+            wantToday();
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
     // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
-    // dashboard shows, else when it shows again (which reads everything again anyway).
-    new ChangeFollower(this, dependencies_.events,
-                       ChangeFollower::areas(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings
-                                             | SorvelDomainEvent::Area::subjects),
-                       [this] { today_->reload(); });
-    // A tutor change of the plan drops the cached home too.
+    // dashboard shows, else when it shows again (which reads everything again anyway). A tutor
+    // change of the plan drops the cached home too.
     if (dependencies_.events)
         dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
-            if (event.author == SorvelDomainEvent::Author::tutor
-                && event.touches(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings))
+            using Area = SorvelDomainEvent::Area;
+            if (event.touches(Area::planProgress | Area::planSettings | Area::subjects) && shown_ && isVisible())
+                wantToday();
+            if (event.author == SorvelDomainEvent::Author::tutor && event.touches(Area::planProgress | Area::planSettings))
                 viewModel_->reloadPlannerHome();
         });
+}
+
+void DashboardView::wantToday()
+{
+    // A change posted and the store's subjects it changes come together (in one turn or the next):
+    // a read started after both answers both.
+    ++todayWanted_;
+    if (std::exchange(todayReadScheduled_, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        todayReadScheduled_ = false;
+        if (std::exchange(todayReadFor_, todayWanted_) != todayWanted_)
+            today_->reload();
+    }, Qt::QueuedConnection);
 }
 
 DashboardView::~DashboardView()
@@ -402,7 +413,7 @@ void DashboardView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     viewModel_->refresh();
-    today_->reload();
+    wantToday();
     if (std::exchange(shown_, true))
         return;
     viewModel_->plannerHomeStore().reloadListing();

@@ -84,6 +84,7 @@ protected:
 
 private:
     void build();
+    void wantToday();
     void renderStreak();
     void renderAsk();
     void renderToday();
@@ -119,6 +120,10 @@ private:
     QWidget* toast_ = nullptr;
     QPointer<SorvelSheetHost> sheet_;
     bool shown_ = false;
+    // Today's list is read once for what was learnt since its last read.
+    bool todayReadScheduled_ = false;
+    qint64 todayWanted_ = 0;
+    qint64 todayReadFor_ = 0;
 };
 
 } // namespace sorvel

@@ -177,6 +177,27 @@ TEST_F(DashboardScreen, ChangesOfTheSubjectsPostedTogetherReadTheHomeOnce)
     EXPECT_EQ(f.planner->fetches(), 2);
 }
 
+// One task done, as the plan's repository posts it, is one read of the home and one of today's list,
+// though the store's subjects change at once and again when the home comes back.
+TEST_F(DashboardScreen, OneTaskDoneReadsTheHomeAndTodaysListOnceEach)
+{
+    PlannerHomeSubjectSummary subject = subjectOf("a", 2);
+    subject.pendingTasks = QList<PlannerHomeTaskSummary>{taskOf(QStringLiteral("t1")), taskOf(QStringLiteral("t2"))};
+    subject.nextTask = subject.pendingTasks->first();
+    f.planner->answer(homeOf(f.today(), {subject}));
+    show();
+    ASSERT_TRUE(loaded());
+    processEventsUntil([] { return false; }, 50ms);
+    const int homes = f.planner->fetches();
+    const int todays = f.planner->todayFetches();
+    f.road->post(SorvelDomainEvent::outcome(QStringLiteral("a"), QStringLiteral("t1"), false));
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == homes + 1 && f.planner->todayFetches() == todays + 1; }))
+        << f.planner->fetches() - homes << " home reads, " << f.planner->todayFetches() - todays << " of today";
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(f.planner->fetches(), homes + 1);
+    EXPECT_EQ(f.planner->todayFetches(), todays + 1);
+}
+
 TEST_F(DashboardScreen, TheStoreItShowsListsTheSubjectsOnceTheyAreRead)
 {
     f.planner->hold();

@@ -224,6 +224,7 @@ void PlannerHomeStore::read()
         }
         for (const auto& done : waiting)
             done(error);
+
     };
     tasks_.add(runTask(
         this,
