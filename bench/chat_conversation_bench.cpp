@@ -1,21 +1,30 @@
 // A tutor conversation (the answers in markdown with inline and display math) from the chat screen
-// being shown to its newest rows painted, at 300, 500, 1,000 and 2,000 messages, beside two
-// baselines of the same texts in plain QLabels in a scroll area scrolled to the newest:
-//  - the labels of the newest messages that fill the viewport, each measured at the column's width
-//    as it is made, newest first (what a list that makes only the rows it shows starts with, as the
-//    screen does): the fair baseline; it fits its viewport, so it paints no scroll bar;
-//  - the same labels beside a scroll bar, as a list of a long conversation shows (the screen's
-//    list shows its scroll bar, and a scroll bar's paint is a tenth of the screen's);
-//  - a label for every message, laid out whole (which grows with the conversation).
+// being shown to its newest rows painted, at 300, 500, 1,000 and 2,000 messages, beside baselines
+// of the same texts in QLabels in a scroll area of the screen's size, scrolled to the newest. The
+// visible baselines take the screen's text face and the widths its rows give their texts (read off
+// a screen shown first), so they show the messages the screen shows:
+//  - plain labels of the newest messages that fill the viewport, each measured at the screen's
+//    text width as it is made, newest first (what a list that makes only the rows it shows starts
+//    with, as the screen does): the least work that shows those texts; it fits its viewport, so it
+//    paints no scroll bar;
+//  - the same messages drawn as the screen draws them (the text read by Qt's own markdown, on a
+//    rounded bubble as wide as the screen's, with its padding): the same visible work done by Qt's
+//    widgets; and those beside a scroll bar, as a list of a long conversation shows (the screen's
+//    list shows its scroll bar);
+//  - a plain label for every message in Qt's default face and the whole width, laid out whole
+//    (which grows with the conversation).
 // Wall and processor time of interleaved rounds in the common form of BenchSupport.h; the screen's
 // first paint stays flat in the conversation's length. Formulas show their source until they are
-// typeset, so the time is the screen's own work.
+// typeset; the shows after the first draw them from the memory cache of typeset formulas, as a
+// return to the conversation does, so the time is the screen's own work.
 //
 // Usage: chat_conversation_bench [rounds [largest size]]   (default 5 rounds, up to 2,000)
 //        chat_conversation_bench profile [messages [shows]]  (the screen alone, shown again and
 //        again, for a profiler: nothing of the baselines in the samples)
 #include "BenchSupport.h"
+#include "ScrollAreaRoom.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
@@ -26,6 +35,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -114,6 +124,68 @@ QLabel* plainLabel(const QString& text)
     return label;
 }
 
+// How the screen lays a message out, read off a shown screen: the width of a bubble and of the
+// text inside it, and the bubble's padding. The text's face is the screen's body face.
+struct MessageRoom {
+    int bubbleWidth = 0;
+    int textWidth = 0;
+    QMargins padding;
+    QFont face;
+};
+
+MessageRoom roomOfMessages(const ChatView& view, qsizetype messageCount)
+{
+    MessageRoom room;
+    room.face = Theme::Typography::body().font();
+    const QWidget* row = view.row(QStringLiteral("m%1").arg(messageCount - 1));
+    const QWidget* bubble = row ? row->findChild<QWidget*>(QStringLiteral("chat.bubble")) : nullptr;
+    const QWidget* text = bubble ? bubble->findChild<QWidget*>(QStringLiteral("chat.message.text")) : nullptr;
+    if (!text || !bubble->layout()) {
+        std::fprintf(stderr, "chat_conversation_bench: the newest message shows no bubble with its text\n");
+        std::exit(1);
+    }
+    room.bubbleWidth = bubble->width();
+    room.textWidth = text->width();
+    room.padding = bubble->layout()->contentsMargins();
+    return room;
+}
+
+// A message's text as a plain label in the screen's face, as wide as the screen's text.
+QLabel* plainLabel(const QString& text, const MessageRoom& room)
+{
+    QLabel* label = plainLabel(text);
+    label->setFont(room.face);
+    label->setFixedWidth(room.textWidth);
+    return label;
+}
+
+// A message as the screen draws one: its text read as markdown in the screen's face, on a rounded
+// bubble as wide as the screen's, with its padding.
+class Bubble final : public QWidget {
+public:
+    Bubble(const QString& text, const MessageRoom& room)
+    {
+        auto* label = new QLabel(text);
+        label->setTextFormat(Qt::MarkdownText);
+        label->setWordWrap(true);
+        label->setFont(room.face);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(room.padding);
+        layout->addWidget(label);
+        setFixedWidth(room.bubbleWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().alternateBase());
+        painter.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+};
+
 void showAtNewest(QScrollArea& scroll)
 {
     scroll.resize(viewSize);
@@ -123,9 +195,13 @@ void showAtNewest(QScrollArea& scroll)
     scroll.repaint();
 }
 
-// The newest messages' labels, until they fill the viewport; with `scrollBar`, beside the scroll
-// bar a list that long shows (the screen shows one for any conversation taller than its view).
-std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages, bool scrollBar = false)
+// The newest messages, until they fill the viewport: plain labels, or drawn as the screen draws
+// them; with `scrollBar`, beside the scroll bar a list that long shows (the screen shows one for any
+// conversation taller than its view).
+enum class Drawn { plain, asTheScreen };
+
+std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages, const MessageRoom& room, Drawn drawn,
+                                         bool scrollBar = false)
 {
     auto scroll = std::make_unique<QScrollArea>();
     scroll->setWidgetResizable(true);
@@ -133,13 +209,14 @@ std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages, boo
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     const QMargins margins = column->contentsMargins();
-    const int width = scroll->viewport()->width() - margins.left() - margins.right();
+    const int height = bench::roomOf(*scroll, scrollBar).height();
     int filled = margins.top() + margins.bottom();
-    QList<QLabel*> labels;
-    for (qsizetype i = messages.size() - 1; i >= 0 && filled < scroll->viewport()->height(); --i) {
-        QLabel* label = plainLabel(messages.at(i).text);
-        filled += label->heightForWidth(width) + column->spacing();
-        labels.prepend(label);
+    QList<QWidget*> rows;
+    for (qsizetype i = messages.size() - 1; i >= 0 && filled < height; --i) {
+        const QString& text = messages.at(i).text;
+        QWidget* row = drawn == Drawn::plain ? static_cast<QWidget*>(plainLabel(text, room)) : new Bubble(text, room);
+        filled += row->heightForWidth(row->maximumWidth()) + column->spacing();
+        rows.prepend(row);
     }
     if (scrollBar) {
         // The older messages' room above, not made, as the screen's list keeps it: the scroll
@@ -147,8 +224,8 @@ std::unique_ptr<QScrollArea> bareVisible(const QList<ChatMessage>& messages, boo
         column->addStretch(1);
         content->setMinimumHeight(int(messages.size()) * 100);
     }
-    for (QLabel* label : std::as_const(labels))
-        column->addWidget(label);
+    for (QWidget* row : std::as_const(rows))
+        column->addWidget(row);
     scroll->setWidget(content);
     showAtNewest(*scroll);
     return scroll;
@@ -187,6 +264,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 2000;
     bool warm = false;
+    MessageRoom room;
     bench::printCostsHeader(rounds, 1);
     for (const int size : {300, 500, 1000, 2000}) {
         if (size > largest)
@@ -194,21 +272,20 @@ int main(int argc, char** argv)
         const QList<ChatMessage> messages = conversation(size);
         const auto repository = std::make_shared<Transcript>(std::make_shared<DemoChatRepository>(), messages);
         if (!std::exchange(warm, true)) { // fonts, symbols, the markdown tables
-            ours(repository, services, size);
-            bareVisible(messages);
-            bareVisible(messages, true);
+            room = roomOfMessages(*ours(repository, services, size), size);
+            bareVisible(messages, room, Drawn::plain);
+            bareVisible(messages, room, Drawn::asTheScreen, true);
             bare(messages);
         }
-        char label[80];
-        std::snprintf(label, sizeof label, "%d messages to first paint / visible plain labels", size);
-        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
-                                                         [&] { return bareVisible(messages); }));
-        std::snprintf(label, sizeof label, "%d messages to first paint / visible labels, scroll bar", size);
-        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
-                                                         [&] { return bareVisible(messages, true); }));
-        std::snprintf(label, sizeof label, "%d messages to first paint / all plain labels", size);
-        bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); },
-                                                         [&] { return bare(messages); }));
+        const auto against = [&](const char* baseline, auto&& theirs) {
+            char label[96];
+            std::snprintf(label, sizeof label, "%d messages to first paint / %s", size, baseline);
+            bench::printCosts(label, bench::interleavedCosts(rounds, 1, [&] { return ours(repository, services, size); }, theirs));
+        };
+        against("visible plain labels", [&] { return bareVisible(messages, room, Drawn::plain); });
+        against("visible bubbles", [&] { return bareVisible(messages, room, Drawn::asTheScreen); });
+        against("visible bubbles, scroll bar", [&] { return bareVisible(messages, room, Drawn::asTheScreen, true); });
+        against("all plain labels", [&] { return bare(messages); });
     }
     return 0;
 }

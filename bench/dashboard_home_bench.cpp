@@ -1,10 +1,10 @@
 // What a launch does with the cached planner home before any reply, 300, 500, 1,000 and 2,000
 // subjects each with its next task and three preview tasks:
 //  - the dashboard made, shown and painted for the first time, beside the same bytes parsed by Qt
-//    and shown as plain labels (each subject's title and next task) in a scroll area: labels for
-//    the subjects that fill the viewport only (what a screen that makes only the rows it shows
-//    starts with, as the dashboard does: the fair baseline), and, beside it, a label for every
-//    subject (which grows with the subjects);
+//    and shown as plain labels (each subject's title and next task) in a scroll area of the
+//    screen's size: labels for the subjects that fill its viewport only (what a screen that makes
+//    only the rows it shows starts with, as the dashboard does: the fair baseline), and, beside
+//    it, a label for every subject (which grows with the subjects);
 //  - the cache's bytes decoded into the planner home records, checked against the study day and
 //    published as the view model is made, beside QJsonDocument::fromJson of the same bytes.
 // The repositories answer nothing before the screen goes (a launch paints before its first reply).
@@ -14,6 +14,7 @@
 //        dashboard_home_bench profile [subjects [shows]]  (the dashboard alone, shown again and
 //        again, for a profiler)
 #include "BenchSupport.h"
+#include "ScrollAreaRoom.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
@@ -151,9 +152,10 @@ std::unique_ptr<QScrollArea> bare(const QByteArray& bytes, bool everyRow)
     auto* column = new QVBoxLayout(content);
     const QMargins margins = column->contentsMargins();
     int filled = margins.top() + margins.bottom();
+    const int room = bench::roomOf(*scroll).height();
     const QJsonArray subjects = QJsonDocument::fromJson(bytes).object().value(QLatin1String("subjects")).toArray();
     for (const QJsonValue& subject : subjects) {
-        if (!everyRow && filled >= scroll->viewport()->height())
+        if (!everyRow && filled >= room)
             break;
         QLabel* label = subjectLabel(subject);
         filled += label->sizeHint().height() + column->spacing();

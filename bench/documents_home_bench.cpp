@@ -4,7 +4,7 @@
 // refresh to the next paint (the home's four loads; the bare side sets the names again). Both sides
 // alternate over the rounds; the ratios ours / bare are printed in wall-clock and processor time.
 //
-// Usage: documents_home_bench [rounds]   (default 5)
+// Usage: documents_home_bench [rounds]   (default 41: at five the median moved by a third between runs)
 #include "BenchSupport.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 41;
     const QList<SetFile> files = library();
     const DocumentsFeatureDependencies dependencies{.documentsRepository = std::make_shared<Documents>(),
                                                     .setFilesRepository = std::make_shared<Files>(files)};

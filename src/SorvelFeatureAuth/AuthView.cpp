@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -237,10 +239,26 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     refresh();
 }
 
+void AuthView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the way back from a browser sign-in that never answers, as Cancel is.
+    if (event->key() == Qt::Key_Escape && !cancelBrowser_->isHidden()) {
+        redirects_->cancelWaiting();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AuthView::refresh()
 {
     const bool working = viewModel_->isWorking();
     const bool login = viewModel_->mode() == AuthViewModel::Mode::login;
+    // The button that started a browser sign-in, while the keyboard is on it: Cancel takes the
+    // keyboard while the browser is waited for, and gives it back after.
+    SorvelButton* starter = google_->hasFocus() ? google_ : apple_->hasFocus() ? static_cast<SorvelButton*>(apple_) : nullptr;
+    const bool starterRinged = starter && KeyboardConventions::hasRing(starter);
+    const bool cancelHadKeyboard = cancelBrowser_->hasFocus();
+    const bool cancelRinged = cancelHadKeyboard && KeyboardConventions::hasRing(cancelBrowser_);
     mode_->refresh();
     if (email_->text() != viewModel_->email())
         email_->setText(viewModel_->email());
@@ -251,6 +269,18 @@ void AuthView::refresh()
     if (!working)
         browserAttempt_ = false;
     cancelBrowser_->setVisible(working && browserAttempt_);
+    if (starter && cancelBrowser_->isVisible()) {
+        starterOfWait_ = starter;
+        if (starterRinged)
+            KeyboardConventions::giveKeyboardWithRing(cancelBrowser_);
+        else
+            cancelBrowser_->setFocus(Qt::OtherFocusReason);
+    } else if (cancelHadKeyboard && cancelBrowser_->isHidden() && starterOfWait_) {
+        if (cancelRinged)
+            KeyboardConventions::giveKeyboardWithRing(starterOfWait_);
+        else
+            starterOfWait_->setFocus(Qt::OtherFocusReason);
+    }
     forgotRow_->setVisible(login);
 
     // The error wins over the notice; the notice shows in sign-in mode only.

@@ -3,9 +3,11 @@
 #include "SorvelFeatureAuth/AuthViewModel.h"
 #include "SorvelFeatureAuth/MacAppleSignInButton.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QScrollArea;
 
@@ -18,7 +20,7 @@ class ThemedText;
 // The sign-in screen: one centred column (at most 420 wide, scrolling when the window is shorter)
 // with the header, the sign-in/sign-up switch, Google sign-in, the e-mail form, "Forgot password?",
 // the message line and the submit button, and the way into the demo session. While a Google or Apple
-// attempt waits for the browser, a Cancel button ends it. It owns its view model
+// attempt waits for the browser, a Cancel button (and Escape) ends it. It owns its view model
 // for its whole life and never navigates: the window replaces it once the session is signed in.
 // Widgets carry object names ("auth.email", "auth.password", "auth.submit", ...).
 class AuthView : public QWidget {
@@ -28,6 +30,9 @@ public:
              QWidget* parent = nullptr, AppleSignInSettings appleSignIn = {});
 
     AuthViewModel* viewModel() const { return viewModel_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
@@ -42,6 +47,7 @@ private:
     SignInRedirects* redirects_ = nullptr;
     // A Google or Apple attempt is (or was last) under way: Cancel shows while it works.
     bool browserAttempt_ = false;
+    QPointer<SorvelButton> starterOfWait_;
     QLineEdit* email_ = nullptr;
     QLineEdit* password_ = nullptr;
     QWidget* forgotRow_ = nullptr;

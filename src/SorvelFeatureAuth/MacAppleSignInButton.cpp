@@ -4,9 +4,9 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
+#include "SorvelFeatureAuth/WebBrowser.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QUrlQuery>
 
 namespace sorvel {
@@ -85,8 +85,6 @@ AppleSignInCoordinator::AppleSignInCoordinator(Start onStart, Completion onCompl
         settings_.clock = Clock::system();
     if (!settings_.random)
         settings_.random = RandomSource::system();
-    if (!settings_.openBrowser)
-        settings_.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     poll_.setInterval(settings_.pollInterval);
     connect(&poll_, &QTimer::timeout, this, &AppleSignInCoordinator::checkDeadline);
 }
@@ -127,14 +125,35 @@ void AppleSignInCoordinator::start()
             });
         });
     deadline_ = settings_.clock->uptime() + settings_.timeout;
-    if (!settings_.openBrowser(appleSignInRequestUrl(settings_.page, hashedNonce, state_))) {
-        expectation_.reset();
-        if (onCompletion_)
-            onCompletion_(std::make_exception_ptr(
-                SorvelError::validation(QCoreApplication::translate("Auth", "Unable to open Apple sign-in."))));
-        return;
+    const QUrl request = appleSignInRequestUrl(settings_.page, hashedNonce, state_);
+    if (settings_.openBrowser) {
+        if (!settings_.openBrowser(request)) {
+            expectation_.reset();
+            state_.clear();
+            if (onCompletion_)
+                onCompletion_(std::make_exception_ptr(unableToOpen()));
+            return;
+        }
+    } else {
+        // Whether the desktop's browser took the page is known a moment later, off this thread;
+        // meanwhile the attempt waits as for any page, Cancel ending it.
+        opening_ = runTask(
+            this, [request] { return openInWebBrowser(request); },
+            [this, state](bool opened) {
+                if (!opened && isRunning() && state_ == state)
+                    finish(std::make_exception_ptr(unableToOpen()));
+            },
+            [this, state](const std::exception_ptr&) {
+                if (isRunning() && state_ == state)
+                    finish(std::make_exception_ptr(unableToOpen()));
+            });
     }
     poll_.start();
+}
+
+SorvelError AppleSignInCoordinator::unableToOpen()
+{
+    return SorvelError::validation(QCoreApplication::translate("Auth", "Unable to open Apple sign-in."));
 }
 
 void AppleSignInCoordinator::checkDeadline()

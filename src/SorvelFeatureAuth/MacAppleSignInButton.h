@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureAuth/AuthViewModel.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
 
@@ -28,7 +30,8 @@ QUrl appleSignInRequestUrl(const QUrl& page, const QString& hashedNonce, const Q
 struct AppleSignInSettings {
     // The product's sign-in page; the host is a build setting.
     QUrl page = defaultPage();
-    // Opens the page in the system browser (QDesktopServices when empty); false when it could not.
+    // Opens the page in the system browser; false when it could not. When empty, the desktop's
+    // browser is opened off the GUI thread and a browser that could not be opened ends the attempt.
     std::function<bool(const QUrl&)> openBrowser{};
     // Where the callback URL arrives; the process's when null.
     SignInRedirects* redirects = nullptr;
@@ -64,6 +67,7 @@ public:
 private:
     void finish(AuthViewModel::AppleSignInResult result);
     void checkDeadline();
+    static SorvelError unableToOpen();
 
     Start onStart_;
     Completion onCompletion_;
@@ -72,6 +76,7 @@ private:
     QString state_;
     std::chrono::nanoseconds deadline_{0};
     QTimer poll_;
+    TaskHandle opening_;
 };
 
 // The "Sign in with Apple" button of the sign-in screen: black, white label, the given corner

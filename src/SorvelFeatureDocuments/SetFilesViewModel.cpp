@@ -72,10 +72,26 @@ void SetFilesViewModel::load(std::function<void()> done)
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
+    // The files are taken in once their schedules are in too, so no row is drawn among the active
+    // files and then moved under Set aside.
     auto remaining = std::make_shared<int>(2);
-    auto finishOne = [this, remaining, done] {
+    auto read = std::make_shared<std::optional<SetFilesAndPlanConfig>>();
+    auto finishOne = [this, remaining, read, done] {
         if (--*remaining != 0)
             return;
+        if (*read) {
+            if (const auto* files = (*read)->files.value()) {
+                files_ = *files;
+                pdfs_ = pdfsOf(files_);
+                hasListedFiles_ = true;
+            } else {
+                errorMessage_ = FeatureLog::userMessage((*read)->files.error());
+            }
+            if (const auto* config = (*read)->learningPlanConfig.value())
+                learningPlanConfig_ = *config;
+            else
+                warn("documents.plan-config.load.failed", setId_, (*read)->learningPlanConfig.error());
+        }
         isLoading_ = false;
         emit changed();
         if (done)
@@ -86,19 +102,8 @@ void SetFilesViewModel::load(std::function<void()> done)
         [repository = dependencies_.setFilesRepository, setId = setId_] {
             return repository->readFilesAndPlanConfig(setId);
         },
-        [this, finishOne](const SetFilesAndPlanConfig& read) {
-            if (const auto* files = read.files.value()) {
-                files_ = *files;
-                pdfs_ = pdfsOf(files_);
-                hasListedFiles_ = true;
-            } else {
-                errorMessage_ = FeatureLog::userMessage(read.files.error());
-            }
-            if (const auto* config = read.learningPlanConfig.value())
-                learningPlanConfig_ = *config;
-            else
-                warn("documents.plan-config.load.failed", setId_, read.learningPlanConfig.error());
-            emit changed();
+        [read, finishOne](const SetFilesAndPlanConfig& files) {
+            *read = files;
             finishOne();
         },
         [this, finishOne](const std::exception_ptr& error) {

@@ -8,6 +8,7 @@
 #include "SorvelAppShared/Root/AppNavigationMenu.h"
 #include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelAppShared/Root/AppRootView.h"
@@ -16,6 +17,7 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -37,6 +39,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
@@ -61,6 +64,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QMap>
@@ -78,6 +82,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <mutex>
@@ -2514,6 +2519,392 @@ public:
         checkStep("the dashboard after a finished reading");
     }
 
+    // ---- the keyboard after the learner's actions ----
+
+    // The name of the widget the keyboard is on, with the row it stands in when it has one.
+    static QString focusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+
+    // The keyboard put on `control` as Tab puts it there (ringed): from the control before it.
+    void tabTo(QWidget* control)
+    {
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "Backtab comes back to " << control->objectName().toStdString();
+    }
+
+    // Tab until the control of that name has the keyboard, as the learner would; false when a
+    // round of the window does not reach it.
+    bool tabUntil(const QString& name, int most = 40)
+    {
+        for (int presses = 0; presses < most && focusName() != name; ++presses)
+            press(Qt::Key_Tab);
+        return focusName() == name;
+    }
+
+    // The open menu's entry of that name lit by Down, then its submenu opened by Right.
+    QMenu* openSubmenu(QMenu* menu, const QString& entry)
+    {
+        if (!menu)
+            return nullptr;
+        for (qsizetype steps = 0; steps <= menu->actions().size(); ++steps) {
+            if (menu->activeAction() && menu->activeAction()->objectName() == entry)
+                break;
+            press(Qt::Key_Down);
+        }
+        if (!menu->activeAction() || menu->activeAction()->objectName() != entry || !menu->activeAction()->menu())
+            return nullptr;
+        QMenu* submenu = menu->activeAction()->menu();
+        press(Qt::Key_Right);
+        processEventsUntil([&] { return submenu->isVisible() && QApplication::activePopupWidget() == submenu; });
+        return submenu->isVisible() ? submenu : nullptr;
+    }
+
+    // Whether the list marks the line the keyboard is on, so the learner sees which line Space or
+    // Return acts on: the line painted with the keyboard on it differs from the same line painted
+    // once the keyboard moved to the next line.
+    static bool marksCurrentLine(QAbstractItemView* list)
+    {
+        const QModelIndex current = list->currentIndex();
+        if (!current.isValid() || !list->hasFocus())
+            return false;
+        const QRect line = list->visualRect(current);
+        const QImage on = list->viewport()->grab(line).toImage();
+        const QModelIndex next = list->model()->index(current.row() + 1, 0, current.parent());
+        if (!next.isValid())
+            return false;
+        list->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        const QImage off = list->viewport()->grab(line).toImage();
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        return on != off;
+    }
+
+    // The Book map by the keyboard: Escape empties the search; a section opened by Return is
+    // buried and unburied from its sheet's Hold menu, the keyboard staying on Hold in the sheet
+    // each time; Escape closes the sheet back to the section's line in the list, marked there.
+    void holdASectionByTheKeyboard()
+    {
+        openBiology();
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        const QStringList sections{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"};
+        type(QStringLiteral("bookMap.search"), QStringLiteral("membr"));
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }, std::chrono::seconds(30)));
+        press(Qt::Key_Escape);
+        EXPECT_EQ(waitFor<QLineEdit>(QStringLiteral("bookMap.search"))->text(), QString()) << "Escape empties the search";
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == sections; }, std::chrono::seconds(30)));
+        EXPECT_EQ(focusName(), QStringLiteral("bookMap.search"));
+        checkStep("a Book map search emptied by Escape");
+
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        tabTo(tree);
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Return opens is marked";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.sheet"));
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.action.hold")));
+        const auto confirmation = [&] {
+            auto* text = shown<QLabel>(QStringLiteral("map.hold.undoMessage"));
+            return text ? text->text() : QString();
+        };
+        for (const char* entry : {"map.hold.bury.1", "map.hold.unbury"}) {
+            const QString before = confirmation();
+            press(Qt::Key_Return);
+            QMenu* menu = waitFor<QMenu>(QStringLiteral("map.hold.menu"));
+            ASSERT_NE(menu, nullptr);
+            if (QString::fromLatin1(entry).startsWith(QLatin1String("map.hold.bury"))) {
+                menu = openSubmenu(menu, QStringLiteral("map.hold.bury"));
+                ASSERT_NE(menu, nullptr) << "no Bury submenu";
+            }
+            choose(menu, QString::fromLatin1(entry));
+            EXPECT_TRUE(processEventsUntil([&] { return confirmation() != before && !confirmation().isEmpty(); },
+                                           std::chrono::seconds(10)))
+                << entry << " is confirmed";
+            EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("map.action.hold"); }))
+                << "after " << entry << " the keyboard is on " << focusName().toStdString();
+            checkStep(entry, {QStringLiteral("map.sheet.dialog")});
+        }
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+        tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == tree; }))
+            << "the sheet closes back to the list, not to " << focusName().toStdString();
+        EXPECT_EQ(tree->currentIndex().data().toString(), sections.first()) << "on the section just acted on";
+        EXPECT_TRUE(marksCurrentLine(tree));
+        checkStep("the Book map after a section's sheet");
+        press(Qt::Key_Tab);
+        EXPECT_NE(focusName(), QStringLiteral("bookMap.search")) << "Tab goes on from the list";
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+    }
+
+    // A focus's sections picked by the keyboard: Space on a file's arrow opens its sections with
+    // the keyboard still on the arrow; Tab goes on into them; the line Space ticks is marked.
+    void pickSectionsByTheKeyboard()
+    {
+        click(QStringLiteral("plan.focus.add"));
+        waitFor(QStringLiteral("focus.editor"));
+        const QString arrowName = waitForNameStartingWith(QStringLiteral("focus.editor.sections."));
+        QWidget* arrow = waitFor(arrowName);
+        tabTo(arrow);
+        press(Qt::Key_Space);
+        auto* browser = waitFor<SorvelBookMapBrowser>(QStringLiteral("bookMap.browser.focus.")
+                                                      + arrowName.mid(QStringLiteral("focus.editor.sections.").size()));
+        ASSERT_NE(browser, nullptr) << "Space opens the file's sections";
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == arrowName; }))
+            << "the keyboard stays on the arrow, not on " << focusName().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() && ringedNow(QApplication::focusWidget()); }))
+            << "ringed";
+        checkStep("a file's sections opened by the keyboard");
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(browser->isAncestorOf(QApplication::focusWidget())) << "Tab goes on into the sections, not to " << focusName().toStdString();
+        SorvelBookMapTree* tree = browser->tree();
+        ASSERT_TRUE(tabUntil(QStringLiteral("bookMap"), 10));
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(tree->currentIndex().data(SorvelBookMapItemModel::kindRole).toInt(), int(SorvelBookMapItemModel::Kind::row))
+            << "Tab comes into the list on a line Space ticks";
+        const QModelIndex first = sectionRows(tree).first();
+        for (int presses = 0; presses < 10 && tree->currentIndex() != first; ++presses)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentIndex(), first);
+        EXPECT_TRUE(marksCurrentLine(tree)) << "the line Space ticks is marked";
+        const QString before = textOf(QStringLiteral("bookMap.count"));
+        press(Qt::Key_Space);
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("bookMap.count")) != before; })) << "Space ticks it";
+        EXPECT_EQ(QApplication::focusWidget(), browser->tree()) << "on the list still";
+        checkStep("a section ticked by the keyboard");
+        click(QStringLiteral("focus.editor.cancel"));
+        waitUntilGone(QStringLiteral("focus.editor"));
+    }
+
+    // A reading by the keyboard: Home and End keep to the task's pages (Ctrl+End goes to the
+    // document's end); at the end of the range with pages jumped past, the screen says why Mark
+    // done has not come, and which pages are still to see.
+    void readATasksPagesByTheKeyboard()
+    {
+        openBiology();
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
+        reader->pagesWidget()->setFocus();
+        press(Qt::Key_End);
+        const qint64 last = reader->currentPageIndex();
+        EXPECT_GT(last, 45) << "End goes to the reading's last page";
+        EXPECT_LT(last, reader->pageCount() - 1) << "not to the document's";
+        // Jumped to the last page, past the ones between: on to its end, where the finish line waits.
+        for (int presses = 0; presses < 10; ++presses)
+            QTest::keyClick(reader->pagesWidget(), Qt::Key_Down);
+        press(Qt::Key_PageDown);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(shown(QStringLiteral("reader.markDone")), nullptr) << "pages were jumped past";
+        const QString hint = textOf(QStringLiteral("reader.finishHint.text"));
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen.")))
+            << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("47"))) << "names a page jumped past: " << hint.toStdString();
+        checkStep("a reading's end with pages jumped past");
+        press(Qt::Key_Home);
+        EXPECT_EQ(reader->currentPageIndex(), 45) << "Home goes to the reading's first page";
+        QTest::keyClick(reader->pagesWidget(), Qt::Key_End, Qt::ControlModifier);
+        settled();
+        EXPECT_EQ(reader->currentPageIndex(), reader->pageCount() - 1) << "Ctrl+End goes to the document's end";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+    }
+
+    // Whether the control the keyboard is on comes into view, whole, as the learner's key reaches it.
+    static bool keyboardInView()
+    {
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        return focus && processEventsUntil([&] { return !focus || !outOfItsViews(focus); }, std::chrono::milliseconds(600)) && focus;
+    }
+
+    // The documents place by the keyboard in the smallest window: Tab past Generate brings what it
+    // reaches into view; a new note starts in its Title; in the viewer the pages of My copy are one
+    // Tab stop that keeps the reading place, Ctrl+F and "/" search, Down moves through the hits with
+    // the ring, and Escape or Alt+Left go back to the file's Open.
+    void useTheDocumentsByTheKeyboard()
+    {
+        root->resize(1080, 720);
+        settled(std::chrono::milliseconds(50));
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        tabTo(waitFor(QStringLiteral("documents.guides.generate")));
+        for (int presses = 0; presses < 3; ++presses) {
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(keyboardInView()) << "Tab reaches " << describedWidget(QApplication::focusWidget()).toStdString()
+                                          << " out of view";
+            EXPECT_TRUE(ringedNow(QApplication::focusWidget())) << describedWidget(QApplication::focusWidget()).toStdString();
+        }
+        checkStep("the documents past Generate by the keyboard");
+
+        tabTo(waitFor(QStringLiteral("documents.notes.new")));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
+            << "a new note starts in its Title, not on " << focusName().toStdString();
+        checkStep("a new note by the keyboard");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+
+        const QString open = QStringLiteral("documents.file.open.demo-file-hash");
+        tabTo(waitFor(open));
+        press(Qt::Key_Return);
+        auto* viewer = waitFor<PdfViewerView>(QStringLiteral("pdfViewer"));
+        ASSERT_NE(viewer, nullptr);
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        clickOn(mode->segments()[1], mode->segments()[1]->rect().center());
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return copy->text().contains(QStringLiteral("readable")); }));
+        // Read on a way, then Tab round from the top bar: the pages are one stop, the reading place stays.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        auto* bar = copy->findChild<QScrollArea*>(QStringLiteral("reader.myCopy.scroll"))->verticalScrollBar();
+        const int place = bar->value();
+        EXPECT_GT(place, 0) << "the page keys move through My copy";
+        tabTo(waitFor(QStringLiteral("pdfViewer.back")));
+        EXPECT_TRUE(tabUntil(QStringLiteral("reader.myCopy"), 4)) << "the pages are a few Tabs from Back";
+        EXPECT_EQ(bar->value(), place) << "Tab into the pages keeps the reading place";
+        EXPECT_TRUE(ringedNow(copy));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.tool.search")) << "Search follows the pages";
+        checkStep("My copy's pages as one Tab stop");
+
+        // Ctrl+F and "/" open the search; Down in its hits moves the ring from hit to hit.
+        copy->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(copy, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "Ctrl+F opens the search";
+        EXPECT_EQ(focusName(), QStringLiteral("pdfViewer.search.field"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("page"));
+        press(Qt::Key_Return);
+        const QString hit = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
+        tabTo(waitFor(hit));
+        press(Qt::Key_Down);
+        EXPECT_NE(focusName(), hit) << "Down moves to the next hit";
+        EXPECT_TRUE(focusName().startsWith(QStringLiteral("pdfViewer.search.hit."))) << focusName().toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() && ringedNow(QApplication::focusWidget())) << "with the ring";
+        checkStep("the search hits by the keyboard");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Slash);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.search")), nullptr) << "\"/\" opens the search";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+
+        // Escape leaves the viewer for the file's Open; Alt+Left as well.
+        copy->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "back on the file's Open, not on " << focusName().toStdString();
+        checkStep("the documents after the viewer's Back");
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
+        root->resize(1360, 860);
+        settled(std::chrono::milliseconds(50));
+    }
+
+    // The tutor's composer by the keyboard: "+" then "Add to context", and Escape closes the sheet
+    // back to the composer, which takes what is typed next.
+    void addToTheContextByTheKeyboard()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        field->clear();
+        tabTo(waitFor(QStringLiteral("chat.plus")));
+        press(Qt::Key_Space);
+        choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addContext"));
+        ASSERT_NE(waitFor(QStringLiteral("chat.picker")), nullptr);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.picker"));
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }))
+            << "the composer has the keyboard again, not " << focusName().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+        settled();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("a b")) << "what is typed goes into the composer";
+        EXPECT_EQ(shown(QStringLiteral("chat.plus.menu")), nullptr) << "Space reopens no menu";
+        checkStep("the composer after Add to context");
+        field->clear();
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The support conversation opened puts the keyboard on none of its controls: Return closes
+    // nothing, and Tab starts at its first control.
+    void openSupportByTheKeyboard()
+    {
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        tabTo(launcher);
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("app.supportSheet")), nullptr);
+        waitFor(QStringLiteral("support.draft"));
+        EXPECT_NE(focusName(), QStringLiteral("support.close")) << "the conversation does not open on Close";
+        press(Qt::Key_Return);
+        settled(std::chrono::milliseconds(50));
+        EXPECT_NE(shown(QStringLiteral("app.supportSheet")), nullptr) << "Return does not close the conversation";
+        checkStep("support opened by the keyboard", {QStringLiteral("app.supportSheet")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+    }
+
+    // A subject moved into a folder and back by the keyboard from the library's context menu
+    // (Shift+F10): the keyboard stays on the subject's row wherever the row goes. Escape empties
+    // the library's search.
+    void moveASubjectByTheKeyboard()
+    {
+        type(QStringLiteral("library.search"), QStringLiteral("chem"));
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("library.row.subject:demo-set-3")); }));
+        press(Qt::Key_Escape);
+        auto* search = waitFor<QLineEdit>(QStringLiteral("library.search"));
+        EXPECT_EQ(search->text(), QString()) << "Escape empties the search";
+        EXPECT_NE(waitFor(QStringLiteral("library.row.subject:demo-set-3")), nullptr);
+        // Its clear button fades out.
+        processEventsUntil([&] {
+            const auto buttons = search->findChildren<QToolButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* button) { return button->isVisible(); });
+        });
+        const QString row = QStringLiteral("library.row.subject:demo-set-2");
+        const auto onTheRow = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("library.title") && focus->parentWidget()
+                   && focus->parentWidget()->objectName() == row && focus->isVisible();
+        };
+        const auto inScience = [&] {
+            QWidget* subject = shown(row);
+            QWidget* unfiled = shown(QStringLiteral("library.row.unfiled"));
+            return subject && unfiled && subject->y() < unfiled->y();
+        };
+        for (const auto& [target, there] : {std::pair{"library.menu.moveTo.demo-folder", true}, {"library.menu.moveTo.top", false}}) {
+            QWidget* title = waitFor(row)->findChild<QWidget*>(QStringLiteral("library.title"));
+            tabTo(title);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+            settled();
+            QMenu* targets = openSubmenu(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.moveTo"));
+            ASSERT_NE(targets, nullptr) << "Shift+F10 opens the row's menu, with Move to";
+            choose(targets, QString::fromLatin1(target));
+            EXPECT_TRUE(processEventsUntil([&] { return inScience() == there; })) << target;
+            EXPECT_TRUE(processEventsUntil(onTheRow)) << "after " << target << " the keyboard is on " << focusName().toStdString();
+            checkStep(there ? "a subject moved into a folder by the keyboard" : "a subject moved back by the keyboard");
+        }
+    }
+
     // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
     void walkEveryScreen();
 
@@ -2797,9 +3188,11 @@ void DemoTour::walkEveryScreen()
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
+        {"a subject moved by the keyboard", &DemoTour::moveASubjectByTheKeyboard},
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
+        {"support by the keyboard", &DemoTour::openSupportByTheKeyboard},
         {"account settings", &DemoTour::visitAccountSettings},
         {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
         {"chat settings", &DemoTour::visitChatSettings},
@@ -2807,25 +3200,30 @@ void DemoTour::walkEveryScreen()
         {"Biology 101", &DemoTour::openBiology},
         {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},
         {"the focus editor", &DemoTour::visitTheFocusEditor},
+        {"sections picked by the keyboard", &DemoTour::pickSectionsByTheKeyboard},
         {"a small window", &DemoTour::useASmallWindow},
         {"the dark appearance", &DemoTour::lookInTheDark},
         {"the Book map", &DemoTour::visitTheBookMap},
         {"reading", &DemoTour::readTheNextTask},
+        {"a task's pages by the keyboard", &DemoTour::readATasksPagesByTheKeyboard},
         {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
         {"the quiz task", &DemoTour::startTheQuizTask},
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
+        {"the documents by the keyboard", &DemoTour::useTheDocumentsByTheKeyboard},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
         {"the plan's cards", &DemoTour::readThePlansCards},
         {"a Book map section", &DemoTour::useABookMapSection},
+        {"a section held by the keyboard", &DemoTour::holdASectionByTheKeyboard},
         {"a new subject by the keyboard", &DemoTour::makeASubjectByTheKeyboard},
         {"the settings from every way in", &DemoTour::openTheSettingsFromEveryWayIn},
         {"a reading finished from the PDF", &DemoTour::finishAReadingFromThePdf},
@@ -4116,6 +4514,77 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppeara
     startIn(Theme::Appearance::dark);
     switchingAtEveryStep = true;
     walkWithoutAPdf();
+}
+
+// The demo used for a while: a subject's plan, then trips between the reader, the Book map and the
+// flashcards place. What a screen holds goes with it, and the caches it fills are bounded, so the
+// resident size levels off after the first trips instead of growing with each.
+class DemoTourMemory : public DemoTour {
+protected:
+    void SetUp() override
+    {
+        returnLargeBlocksWhenFreed(); // as the program does at start
+        DemoTour::SetUp();
+    }
+
+    static double residentMegabytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        return 0;
+    }
+
+    void makeATrip()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && !reader->documentPath().isEmpty();
+        })) << "the reader shows the demo PDF";
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("subject.place.flashcards"));
+        waitFor(QStringLiteral("flashcards.shelf.browseAll"));
+        if (shown(QStringLiteral("flashcards.shelfTutorial"))) {
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+            waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+        }
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        // What the screens left goes at once, as the event loop would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(DemoTourMemory, TripsBetweenTheReaderTheBookMapAndTheFlashcardsLevelOff)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    session->assign(AuthSessionState::signedOut());
+    click(QStringLiteral("auth.demo"));
+    click(QStringLiteral("subjects.select.demo-set-1"));
+    waitFor(QStringLiteral("plan.nextTaskBar"));
+    const double arrived = residentMegabytes();
+    double afterTen = 0;
+    for (int trip = 1; trip <= 30 && !HasFailure(); ++trip) {
+        makeATrip();
+        if (trip == 10)
+            afterTen = residentMegabytes();
+    }
+    const double afterThirty = residentMegabytes();
+    std::printf("resident size: %.1f MB on arrival, %.1f MB after 10 trips, %.1f MB after 30\n", arrived, afterTen,
+                afterThirty);
+    // The first trips load what the screens share (the PDF engine, fonts, icons); twenty more that
+    // each kept a tenth of a megabyte would pass this.
+    EXPECT_LT(afterThirty - afterTen, 2.0);
 }
 
 // ---- one figure everywhere ----

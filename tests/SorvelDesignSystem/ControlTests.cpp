@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace sorvel {
 namespace {
@@ -215,6 +216,48 @@ TEST_F(DailyStudyTimeFixture, SavedAmountsSelectCustomWhenTheyAreNoPresetOrCusto
     customOpen = true;
     control->refresh();
     EXPECT_EQ(selected(), 4);
+}
+
+TEST(DailyStudyTimeTyping, TypedAmountsReadAsHoursToTheNearestQuarterHour)
+{
+    const struct {
+        const char* typed;
+        std::optional<double> hours;
+    } cases[] = {
+        {"95", 1.5},          {"135", 2.25},        {"3", 3.0},       {"1.5", 1.5},        {"1:45", 1.75},
+        {"1 hr 50 min", 1.75}, {"2 h", 2.0},        {"45 min", 0.75}, {"20 hr", 20.0},     {"1 hr 15 min a day", 1.25},
+        {"", std::nullopt},   {"a day", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DailyStudyTimeControl::typedHours(QString::fromLatin1(c.typed)), c.hours) << c.typed;
+}
+
+TEST_F(DailyStudyTimeFixture, AnAmountTypedIntoTheStepperIsTakenWhenTheEntryEnds)
+{
+    hours = 1.5;
+    customOpen = true;
+    make();
+    QDoubleSpinBox* stepper = control->stepper();
+    ASSERT_FALSE(stepper->isHidden());
+    control->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+    // Select all, type, and end the entry with Return, or by leaving the stepper (Tab); out of
+    // range goes to the nearest end.
+    for (const auto& [typed, byReturn, taken, shown] :
+         {std::tuple{"135", true, 2.25, "2 hr 15 min a day"}, {"1:45", false, 1.75, "1 hr 45 min a day"},
+          {"20 hr", true, 8.0, "8 hr a day"}}) {
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stepper, QString::fromLatin1(typed));
+        EXPECT_NE(hours, taken) << "taken when the entry ends, not at each key";
+        if (byReturn)
+            QTest::keyClick(stepper, Qt::Key_Return);
+        else
+            control->picker()->segments().first()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(hours, taken) << typed;
+        EXPECT_EQ(stepper->text(), QString::fromLatin1(shown)) << typed;
+        EXPECT_TRUE(customOpen);
+    }
 }
 
 TEST_F(ControlTest, BadgeStylesColourByAppearanceAndKeepOneSize)

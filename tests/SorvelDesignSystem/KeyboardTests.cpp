@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QToolButton>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDialog>
@@ -629,6 +631,226 @@ TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)
     EXPECT_EQ(field->cursorPosition(), 5) << "the caret goes to the nearest point of the text";
     QTest::mouseClick(chrome, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+
+// ---- the keyboard after the learner's actions ----
+
+// Arrows that move the keyboard along a row of buttons (a segmented control, a list of results)
+// bring the ring with it, as Tab does.
+TEST_F(KeyboardTest, ArrowsAlongButtonsMoveTheRing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int tone = 0;
+    auto* tones = new SorvelSegmentedControl({"Warm", "Direct", "Playful"}, Binding<int>{[&] { return tone; }, [&](const int& t) { tone = t; }},
+                                             SorvelSegmentedControl::Appearance::bordered);
+    column->addWidget(tones);
+    auto* first = new SorvelButton("First hit", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second hit", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    column->addWidget(second);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QAbstractButton* warm = tones->segments().first();
+    QAbstractButton* direct = tones->segments().at(1);
+
+    warm->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(warm, Qt::Key_Right);
+    ASSERT_TRUE(direct->hasFocus()) << "Right moves along the segments";
+    EXPECT_TRUE(KeyboardConventions::hasRing(direct));
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Down);
+    ASSERT_TRUE(second->hasFocus()) << "Down moves along the list";
+    EXPECT_TRUE(KeyboardConventions::hasRing(second));
+}
+
+// A list made again whose rows' controls share one name: the keyboard goes back to the control of
+// the row it was on, wherever that row now stands, its ring with it, though Qt handed the keyboard
+// on as the old row hid.
+TEST_F(KeyboardTest, ARedrawGivesTheKeyboardBackToItsRowWithTheRing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* above = new SorvelButton("Above", SorvelSecondaryButtonStyle{});
+    column->addWidget(above);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    column->addWidget(list);
+    const auto draw = [&](const QStringList& order) {
+        for (QWidget* row : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            row->hide();
+            row->deleteLater();
+        }
+        for (const QString& key : order) {
+            auto* row = new QWidget(list);
+            row->setObjectName(QStringLiteral("row.") + key);
+            auto* line = new QHBoxLayout(row);
+            auto* title = new SorvelButton(key, SorvelSecondaryButtonStyle{}, row);
+            title->setObjectName(QStringLiteral("row.title"));
+            line->addWidget(title);
+            rows->addWidget(row);
+            row->show();
+        }
+    };
+    draw({"a", "b", "c"});
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    above->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(above, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), QStringLiteral("row.b"));
+
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(list);
+    EXPECT_EQ(held.names, (QStringList{"row.b", "row.title"}));
+    EXPECT_TRUE(held.ringed);
+    draw({"c", "a", "b"});
+    EXPECT_FALSE(list->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget()->isVisible()
+                 && QApplication::focusWidget()->parentWidget()->objectName() == QStringLiteral("row.b"));
+    ASSERT_TRUE(KeyboardConventions::giveKeyboardBack(list, held));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->parentWidget()->objectName(), QStringLiteral("row.b"));
+    EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "ringed again";
+    EXPECT_EQ(KeyboardConventions::holdKeyboard(above).names, QStringList()) << "nothing held outside the keyboard's area";
+}
+
+// Shift+F10 opens the context menu of the focused control, or of the row it lies in.
+TEST_F(KeyboardTest, ShiftF10OpensTheContextMenuOfWhatHasTheKeyboard)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* row = new QWidget;
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* line = new QHBoxLayout(row);
+    auto* title = new SorvelButton("Organic Chem", SorvelSecondaryButtonStyle{});
+    line->addWidget(title);
+    column->addWidget(row);
+    int asked = 0;
+    QObject::connect(row, &QWidget::customContextMenuRequested, row, [&] { ++asked; });
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    title->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(title, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(asked, 1);
+    QTest::keyClick(title, Qt::Key_F10);
+    EXPECT_EQ(asked, 1) << "F10 alone is no menu key";
+}
+
+// Escape in a search field empties it, as the learner's own edit; in an empty field it goes on to
+// what is around it (a sheet closes).
+TEST_F(KeyboardTest, EscapeEmptiesASearchFieldThenGoesOn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    KeyboardConventions::clearsOnEscape(field);
+    column->addWidget(field);
+    QStringList edits;
+    QObject::connect(field, &QLineEdit::textEdited, field, [&](const QString& text) { edits << text; });
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClicks(field, "membr");
+    edits.clear();
+    int escapesAround = 0;
+    struct Around : QObject {
+        int* count;
+        explicit Around(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                ++*count;
+            return false;
+        }
+    } around(&escapesAround);
+    window.installEventFilter(&around);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(edits, QStringList{QString()}) << "an edit of the learner's";
+    EXPECT_EQ(escapesAround, 0);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(escapesAround, 1) << "an empty field leaves Escape to the window";
+}
+
+// A control turned off while it has the keyboard (Choose PDFs during an upload) keeps it: once it
+// is on again it has it back, with its ring; Tab meanwhile goes on from where it stands.
+TEST_F(KeyboardTest, AControlTurnedOffKeepsTheKeyboardAndTakesItBackOnceOn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* top = new SorvelButton("Top", SorvelSecondaryButtonStyle{});
+    auto* page = new QWidget;
+    auto* inside = new QVBoxLayout(page);
+    auto* choose = new SorvelButton("Choose PDFs", SorvelSecondaryButtonStyle{});
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    inside->addWidget(choose);
+    inside->addWidget(after);
+    column->addWidget(top);
+    column->addWidget(page);
+    KeyboardConventions::keepKeyboardWhileOff(choose);
+    window.resize(300, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    top->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    ASSERT_TRUE(choose->hasFocus());
+
+    choose->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page) << "held where Choose PDFs stands";
+    choose->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(choose->hasFocus());
+    EXPECT_TRUE(KeyboardConventions::hasRing(choose));
+
+    // Moved on by the learner meanwhile: it stays where the learner put it.
+    choose->setEnabled(false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(after->hasFocus());
+    choose->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(after->hasFocus());
+}
+
+// A run of pages is one Tab stop: Tab comes to the stop and goes on past the controls inside it,
+// which still take a click.
+TEST_F(KeyboardTest, ARunOfPagesIsOneTabStop)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Back", SorvelSecondaryButtonStyle{});
+    auto* reader = new QWidget;
+    auto* pages = new QWidget(reader);
+    auto* pageColumn = new QVBoxLayout(pages);
+    (new QVBoxLayout(reader))->addWidget(pages);
+    QList<QTextBrowser*> texts;
+    for (int page = 0; page < 3; ++page) {
+        texts << new QTextBrowser;
+        pageColumn->addWidget(texts.last());
+    }
+    auto* search = new SorvelButton("Search", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    column->addWidget(reader);
+    column->addWidget(search);
+    KeyboardConventions::makeOneTabStop(reader, pages);
+    auto* late = new QTextBrowser;
+    pageColumn->addWidget(late);
+    window.resize(400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(reader->hasFocus());
+    QTest::keyClick(reader, Qt::Key_Tab);
+    EXPECT_TRUE(search->hasFocus()) << "past the pages, a page made later among them";
+    QTest::mouseClick(texts[1]->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(texts[1]->hasFocus()) << "a page still takes a click";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -319,6 +321,24 @@ TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShor
     EXPECT_LE(list.liveRowCount(), 16) << "half a viewport above, the viewport and half of it below";
 }
 
+// A list as tall as a window, with its scroll bar, paints without waiting on Qt's painting pool:
+// drawn in one go, the bar's fills went to the pool a few hundred times per show.
+TEST_F(ListTest, ATallLazyListPaintsItsScrollBarWithoutQtsThreadPool)
+{
+    SorvelLazyRowList list;
+    list.resize(700, 900);
+    QList<QString> keys;
+    for (int i = 0; i < 2000; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    list.setRows(keys, [](qsizetype) -> QWidget* { return new Block(60); });
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    const testing::HeldThreadPool pool;
+    list.repaint();
+    EXPECT_LT(pool.took(), 1500) << "the list waited for the held thread";
+}
+
 // Rows are painted once, at the width they keep: the scroll bar comes and goes with the rows
 // that need it, not at a later layout pass after the rows were painted beside no scroll bar.
 TEST_F(ListTest, ALazyListShowsOrHidesItsScrollBarWithTheRowsBeforeAnyPaint)
@@ -368,6 +388,48 @@ TEST_F(ListTest, ALazyListKeepsTheRowsItScrolledPastWithinHalfAViewport)
     EXPECT_EQ(made, 0) << "scrolling back makes nothing again";
     bar->setValue(at + 2000);
     EXPECT_EQ(list.rowWidget("row.499"), nullptr) << "rows far behind are dropped";
+}
+
+// The rows are the list's own, not a scroll area's widget: Tab into a row below (or above) the
+// view brings its control into view, as a scrolling page does; a click scrolls nothing.
+TEST_F(ListTest, ALazyListBringsTheControlTabReachesIntoView)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Generate"));
+    column->addWidget(before);
+    auto* list = new SorvelLazyRowList;
+    // As in the main window, which passes over an area whose controls take Tab.
+    list->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(list, 1);
+    QList<QString> keys;
+    for (int i = 0; i < 12; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    list->setRows(keys, [](qsizetype index) -> QWidget* {
+        auto* row = new Block(120);
+        auto* button = new QPushButton(QStringLiteral("Open %1").arg(index), row);
+        button->setObjectName(QStringLiteral("open.%1").arg(index));
+        button->move(10, 80);
+        return row;
+    });
+    window.resize(400, 420);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    const auto inView = [list](const QWidget* control) {
+        return list->viewport()->rect().contains(QRect(control->mapTo(list->viewport(), QPoint()), control->size()));
+    };
+    before->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 5; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && list->viewport()->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "none");
+        EXPECT_TRUE(inView(focus)) << focus->objectName().toStdString() << " is out of view as Tab reaches it";
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
 }
 
 // A refresh that rebuilds the header (an upload card redrawn every two seconds) or adds rows above

@@ -380,20 +380,24 @@ TEST_F(OutlinePaintingTest, AFillOnWholePixelsDrawsThePixelsOfQtsFill)
     }
 }
 
-// With Qt's pool held, a tall translucent panel on whole pixels must paint without waiting for it.
-TEST_F(OutlinePaintingTest, ATallTranslucentPanelOnWholePixelsIsNotHandedToQtsThreadPool)
+// With Qt's pool held, a tall panel on whole pixels, translucent or opaque (a list's card), must
+// paint without waiting for it.
+TEST_F(OutlinePaintingTest, ATallPanelOnWholePixelsIsNotHandedToQtsThreadPool)
 {
-    const testing::HeldThreadPool pool;
-    QImage image(840, 720, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xF5F3FF));
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(20, 20);
-        for (const qreal radius : {10.0, 26.0, 40.0})
-            fillContinuousRoundedRect(painter, QRectF(0, 0, 800, 680), radius, QColor(255, 255, 255, 184));
+    for (const QColor fill : {QColor(255, 255, 255, 184), QColor(Qt::white)}) {
+        SCOPED_TRACE(fill.alpha());
+        const testing::HeldThreadPool pool;
+        QImage image(840, 720, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xF5F3FF));
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(20, 20);
+            for (const qreal radius : {10.0, 26.0, 40.0})
+                fillContinuousRoundedRect(painter, QRectF(0, 0, 800, 680), radius, fill);
+        }
+        EXPECT_LT(pool.took(), 1500) << "the fill waited for the held thread";
     }
-    EXPECT_LT(pool.took(), 1500) << "the fill waited for the held thread";
 }
 
 } // namespace

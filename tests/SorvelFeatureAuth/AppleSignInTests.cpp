@@ -4,7 +4,11 @@
 #include "SorvelFeatureAuth/FakeAuthSession.h"
 #include "SorvelFeatureAuth/MacAppleSignInButton.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
+#include "SorvelFeatureAuth/WebBrowser.h"
+#include "support/FakeBrowserOpener.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,4 +170,67 @@ TEST(AppleSignInScreenTest, CancelWhileTheBrowserIsOpenLeavesTheScreenIdleAndSil
     EXPECT_FALSE(view.viewModel()->errorMessage().has_value());
     EXPECT_FALSE(view.viewModel()->currentAppleNonce().has_value());
     EXPECT_FALSE(cancel->isVisible());
+}
+
+// The desktop's opener is asked for real: one that finds no browser says so (the attempt ended
+// with the sentence instead of "Working..." for ten minutes), one that opened or still starts the
+// browser counts as opened, and the wait for it is bounded.
+TEST(WebBrowserTest, AnOpenerThatFindsNoBrowserSaysSoAndOneStillStartingCountsAsOpened)
+{
+    const QUrl page(QStringLiteral("https://example.test/download/mac-sign-in.html#nonce=H&state=S"));
+    {
+        FakeBrowserOpener opener(FakeBrowserOpener::Behaviour::noBrowser);
+        EXPECT_FALSE(openInWebBrowser(page));
+    }
+    {
+        FakeBrowserOpener opener(FakeBrowserOpener::Behaviour::opens);
+        EXPECT_TRUE(openInWebBrowser(page));
+    }
+    {
+        FakeBrowserOpener opener(FakeBrowserOpener::Behaviour::keepsRunning);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_TRUE(openInWebBrowser(page));
+        EXPECT_LT(waited.elapsed(), 4500);
+    }
+}
+
+TEST(AppleSignInScreenTest, WithNoBrowserTheAttemptEndsSayingSoAndTheScreenIsUsableAgain)
+{
+    FakeBrowserOpener opener(FakeBrowserOpener::Behaviour::noBrowser);
+    SignInRedirects redirects;
+    auto session = std::make_shared<FakeAuthSession>();
+    AuthView view(session, std::make_shared<FakePasswordResetter>(), nullptr, AppleSignInSettings{.redirects = &redirects});
+    view.show();
+    auto* apple = view.findChild<SorvelButton*>(QStringLiteral("auth.apple"));
+    ASSERT_NE(apple, nullptr);
+    apple->click();
+    EXPECT_TRUE(view.viewModel()->isWorking());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel()->isWorking(), 5000);
+    EXPECT_EQ(view.viewModel()->errorMessage(), std::optional(QStringLiteral("Unable to open Apple sign-in.")));
+    EXPECT_TRUE(apple->isEnabled());
+}
+
+// By the keyboard: Return on the Apple button hands the keyboard to Cancel while the browser is
+// waited for; Escape ends the attempt as Cancel does, and the keyboard comes back to the button.
+TEST(AppleSignInScreenTest, EscapeEndsTheWaitForTheBrowserAndTheKeyboardComesBack)
+{
+    SignInRedirects redirects;
+    auto session = std::make_shared<FakeAuthSession>();
+    AuthView view(session, std::make_shared<FakePasswordResetter>(), nullptr,
+                  AppleSignInSettings{.openBrowser = [](const QUrl&) { return true; }, .redirects = &redirects});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* apple = view.findChild<SorvelButton*>(QStringLiteral("auth.apple"));
+    auto* cancel = view.findChild<SorvelButton*>(QStringLiteral("auth.cancel"));
+    ASSERT_TRUE(apple && cancel);
+    apple->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(apple, Qt::Key_Return);
+    ASSERT_TRUE(view.viewModel()->isWorking());
+    EXPECT_TRUE(cancel->hasFocus()) << "the keyboard waits on Cancel";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!view.viewModel()->isWorking());
+    EXPECT_FALSE(view.viewModel()->errorMessage().has_value());
+    EXPECT_TRUE(apple->hasFocus()) << "back on the button that started it";
 }

@@ -2,10 +2,12 @@
 // polling and announcements, and the upload screen driven by mouse and keys.
 #include "UploadFakes.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -387,6 +389,33 @@ TEST_F(UploadScreenTest, TwoChosenPdfsAreSentWithTheirBytesShownAndCanBeCancelle
     QTest::keyClick(retry, Qt::Key_Space);
     ASSERT_TRUE(processEventsUntil([&] { return !model->hasFailedItems() && !model->isUploading(); }));
     EXPECT_TRUE(processEventsUntil([&] { return shown(*window, "upload.retryFailed") == nullptr; }));
+}
+
+// Choose PDFs pressed by the keyboard is off while the chosen files go up: the keyboard comes back
+// to it, with its ring, once they are in, not to the top of the page.
+TEST_F(UploadScreenTest, ChoosePdfsHasTheKeyboardAgainOnceTheChosenFilesAreIn)
+{
+    std::atomic<bool> release = false;
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _))
+        .WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler&) -> UploadedPdf {
+            while (!release && !isCancelled())
+                QThread::msleep(1);
+            checkCancellation();
+            return UploadedPdf{.fileHash = hashOf(QFileInfo(path).fileName().at(0).toLatin1()), .fileName = QFileInfo(path).fileName()};
+        }));
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* choose = shown(*window, "upload.choose");
+    KeyboardConventions::giveKeyboardWithRing(choose);
+    chooser->files = {kit.pick("a.pdf", 1'000)};
+    QTest::keyClick(choose, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return model->isUploading() && !choose->isEnabled(); }));
+    release = true;
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isUploading() && choose->isEnabled(); }));
+    settle();
+    EXPECT_TRUE(choose->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(choose));
 }
 
 TEST_F(UploadScreenTest, PdfsTakenInQtsOwnFileDialogAreSent)

@@ -1,6 +1,7 @@
 #include "OnboardingScreenFixture.h"
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QAbstractItemView>
 #include <QScrollArea>
+#include <QTest>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -133,6 +135,30 @@ TEST_F(OnboardingControls, AFailedLoadKeepsTheCatalogueLoadedBefore)
 }
 
 // ---- small rules of the controls ----
+
+// A card the step gives the keyboard to (the first of a new step) looks as it did without it: a
+// ring of its own drawn at every focus read as a selection. The keyboard's ring comes by Tab.
+TEST_F(OnboardingControls, AChoiceCardWithTheKeyboardDrawsNoRingOfItsOwn)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* before = new QLineEdit;
+    layout->addWidget(before);
+    auto* card = new OnboardingChoiceCard({.fill = Theme::Colors::surface(), .selectedFill = Theme::Colors::accent(),
+                                           .stroke = Theme::Colors::border(), .minimumHeight = 52});
+    layout->addWidget(card);
+    host.resize(300, 140);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    before->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(card->hasFocus());
+    const QImage resting = card->grab().toImage();
+    card->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->hasFocus());
+    EXPECT_EQ(card->grab().toImage(), resting);
+}
 
 TEST(OnboardingControlRules, ChipColumnsFollowTheWidth)
 {

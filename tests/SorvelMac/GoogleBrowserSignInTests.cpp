@@ -4,6 +4,7 @@
 #include "SorvelFeatureAuth/SignInRedirects.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
 #include "SorvelMac/Auth/GoogleBrowserSignIn.h"
+#include "support/FakeBrowserOpener.h"
 #include "support/LoopbackServer.h"
 
 #include <QJsonDocument>
@@ -163,4 +164,20 @@ TEST(GoogleBrowserSignInChallengeTest, IsTheBase64UrlSha256OfTheVerifier)
     // The example of RFC 7636, appendix B.
     EXPECT_EQ(GoogleBrowserSignIn::codeChallenge(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
               QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+}
+
+// No browser to open: the attempt ends at once with a sentence that says so, rather than waiting
+// ten minutes for a page nobody sees.
+TEST(GoogleBrowserSignInNoBrowserTest, EndsAtOnceSayingTheBrowserCouldNotBeOpened)
+{
+    FakeBrowserOpener opener(FakeBrowserOpener::Behaviour::noBrowser);
+    SignInRedirects redirects;
+    GoogleBrowserSignIn signIn(GoogleBrowserSignIn::Settings{.desktopClientId = QStringLiteral("desktop-client"), .redirects = &redirects});
+    try {
+        signIn.signIn(QStringLiteral("configured-client"));
+        ADD_FAILURE() << "signed in without a browser";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Your web browser could not be opened for Google sign-in. Set a default browser, then try again."));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -54,6 +55,7 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(8);
     search_ = new QLineEdit(picker_);
+    KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("moveTo.search"));
     search_->setPlaceholderText(MoveCopy::pickerSearch());
     search_->setAccessibleName(MoveCopy::pickerSearch());

@@ -288,6 +288,11 @@ QList<QString> SorvelBookMapBrowser::visibleChapterIds() const
 
 void SorvelBookMapBrowser::refilter()
 {
+    // The line the keyboard is on stays its line in the new list (a section whose state a hold
+    // changed, one the search still finds).
+    const QModelIndex current = tree_->currentIndex();
+    const auto currentKind = current.isValid() ? std::optional(lines_->kind(current)) : std::nullopt;
+    const QString currentId = current.isValid() ? current.data(SorvelBookMapItemModel::idRole).toString() : QString();
     auto [files, shown] = BookMapModel::filtered(inputs_.map, chip_, needle_);
     shown_ = shown;
     lines_->setContent({std::move(files), inputs_.pick, inputs_.timeZone, isFiltering(), openChapters()});
@@ -297,6 +302,11 @@ void SorvelBookMapBrowser::refilter()
         for (const QModelIndex& chapter : lines_->chapterIndexes())
             if (lines_->isExpanded(chapter))
                 tree_->expand(chapter);
+    const QModelIndex again = currentKind == SorvelBookMapItemModel::Kind::row       ? lines_->rowIndex(currentId)
+                              : currentKind == SorvelBookMapItemModel::Kind::chapter ? lines_->chapterIndex(currentId)
+                                                                                     : QModelIndex();
+    if (again.isValid())
+        tree_->selectionModel()->setCurrentIndex(again, QItemSelectionModel::NoUpdate);
     render();
     updateHeight();
 }

@@ -268,7 +268,9 @@ Qt::ItemFlags SorvelBookMapItemModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     if (at->kind == Kind::row || at->kind == Kind::chapter)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return Qt::ItemIsEnabled;
+    // A heading, note or bank line does nothing when tapped: the keyboard passes it by (the arrows,
+    // and Tab coming into the list, stop on the lines Space and Return act on).
+    return Qt::NoItemFlags;
 }
 
 QVariant SorvelBookMapItemModel::data(const QModelIndex& index, int role) const

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapToolbar.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -63,6 +64,7 @@ SorvelBookMapToolbar::SorvelBookMapToolbar(QWidget* parent) : QWidget(parent)
     search_->setFrame(false);
     search_->setAttribute(Qt::WA_MacShowFocusRect, false);
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    KeyboardConventions::clearsOnEscape(search_);
     searchRow->addWidget(search_, 1);
     clear_ = new SorvelButton(QString(), [](const SorvelButton&) {
         ButtonLook look;

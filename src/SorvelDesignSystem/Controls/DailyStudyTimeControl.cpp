@@ -9,7 +9,9 @@
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace sorvel {
@@ -23,7 +25,10 @@ QString localized(const char* text)
 
 constexpr int customIndex = 4;
 
-// The standard stepper, showing the duration of its value followed by " a day".
+// The standard stepper, showing the duration of its value followed by " a day". The learner may
+// also type an amount, as into any spin box of the desktop: "95", "1:35", "1 hr 35 min", "1.5 h"
+// (a bare number up to 8 is hours, above it minutes), taken to the nearest quarter hour within
+// the range once the entry ends (Return, Tab).
 class DurationStepper : public QDoubleSpinBox {
 public:
     explicit DurationStepper(QWidget* parent) : QDoubleSpinBox(parent)
@@ -31,16 +36,35 @@ public:
         setRange(0.5, 8);
         setSingleStep(0.25);
         setDecimals(2);
-        lineEdit()->setReadOnly(true);
         setAccelerated(false);
+        // The value changes when the entry ends, not at each digit (the text would be rewritten
+        // under the learner's fingers).
+        setKeyboardTracking(false);
     }
 
     QString textFromValue(double value) const override
     {
         return localized("%1 a day").arg(DailyStudyTimeControl::durationText(value));
     }
-    double valueFromText(const QString&) const override { return value(); }
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    double valueFromText(const QString& text) const override
+    {
+        const std::optional<double> hours = DailyStudyTimeControl::typedHours(text);
+        return hours ? std::clamp(*hours, minimum(), maximum()) : value();
+    }
+    QValidator::State validate(QString& text, int&) const override
+    {
+        for (const QChar c : text)
+            if (!c.isLetterOrNumber() && !c.isSpace() && c != QLatin1Char(':') && c != QLatin1Char('.') && c != QLatin1Char(','))
+                return QValidator::Invalid;
+        const std::optional<double> hours = DailyStudyTimeControl::typedHours(text);
+        return hours && *hours >= minimum() && *hours <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    // An amount out of the range is taken to its nearest end; what says no amount, back to the value.
+    void fixup(QString& text) const override
+    {
+        const std::optional<double> hours = DailyStudyTimeControl::typedHours(text);
+        text = textFromValue(hours ? std::clamp(*hours, minimum(), maximum()) : value());
+    }
 };
 
 } // namespace
@@ -57,6 +81,44 @@ QString DailyStudyTimeControl::label(double hours)
         if (preset.hours == hours)
             return preset.label;
     return durationText(hours);
+}
+
+std::optional<double> DailyStudyTimeControl::typedHours(const QString& typed)
+{
+    // The unit words as this language writes them in the amounts shown, and as typed for short.
+    const auto unitOf = [](const char* format) { return localized(format).remove(QStringLiteral("%1")).trimmed().toLower(); };
+    const QString hourWord = unitOf("%1 hr");
+    const QString minuteWord = unitOf("%1 min");
+    const QString text = typed.trimmed().toLower().replace(QLatin1Char(','), QLatin1Char('.'));
+    double minutes = 0;
+    bool any = false;
+    bool unitless = false;
+    if (const QRegularExpressionMatch clock = QRegularExpression(QStringLiteral("^(\\d+):(\\d{1,2})\\b")).match(text); clock.hasMatch()) {
+        minutes = clock.captured(1).toDouble() * 60 + clock.captured(2).toDouble();
+        any = true;
+    } else {
+        static const QRegularExpression part(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*([^\\d\\s.]*)"));
+        for (QRegularExpressionMatchIterator parts = part.globalMatch(text); parts.hasNext();) {
+            const QRegularExpressionMatch match = parts.next();
+            const double number = match.captured(1).toDouble();
+            const QString unit = match.captured(2);
+            any = true;
+            if (unit == hourWord || unit.startsWith(QLatin1Char('h')))
+                minutes += number * 60;
+            else if (unit == minuteWord || unit.startsWith(QLatin1Char('m')))
+                minutes += number;
+            else {
+                minutes += number;
+                unitless = true;
+            }
+        }
+        // A number alone is hours while it could be a day's hours, else minutes.
+        if (unitless && minutes <= 8)
+            minutes *= 60;
+    }
+    if (!any || !std::isfinite(minutes))
+        return std::nullopt;
+    return std::round(minutes / 15) * 15 / 60;
 }
 
 QString DailyStudyTimeControl::durationText(double hours)

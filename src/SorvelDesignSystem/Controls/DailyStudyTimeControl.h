@@ -30,6 +30,10 @@ public:
     static QString label(double hours);
     // "45 min", "2 hr", "2 hr 15 min" (minutes rounded half away from zero).
     static QString durationText(double hours);
+    // What the learner typed into the stepper, in hours to the nearest quarter hour: "95" and
+    // "95 min" (a bare number up to 8 is hours), "1:35", "1 hr 35 min", "1.5 h", the shown text
+    // itself; none when it holds no amount. Not yet kept within the stepper's range.
+    static std::optional<double> typedHours(const QString& typed);
 
     SorvelSegmentedControl* picker() const { return picker_; }
     QDoubleSpinBox* stepper() const { return stepper_; }

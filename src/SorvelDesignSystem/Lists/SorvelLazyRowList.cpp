@@ -1,6 +1,8 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
-#include <QCoreApplication>
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,7 +23,32 @@ SorvelLazyRowList::SorvelLazyRowList(QWidget* parent) : QAbstractScrollArea(pare
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
+    // A list is often as tall as the window: drawn in one go, its bar's fills wait on Qt's pool.
+    drawScrollBarInBands(verticalScrollBar());
     viewport()->setAutoFillBackground(false);
+    // The rows are the list's own, not a scroll area's widget: the control the keyboard moves to
+    // in one of them (by Tab, or given it by a screen) is brought into view here, as a scrolling
+    // page does for its controls. A click lands where the learner already looks.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && viewport()->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
+            bringControlIntoView(now);
+    });
+}
+
+void SorvelLazyRowList::bringControlIntoView(QWidget* control)
+{
+    // The least scroll that shows the control whole, with room round it as far as the view has it.
+    constexpr int room = 24;
+    const QRect place(control->mapTo(viewport(), QPoint(0, 0)), control->size());
+    const int height = viewport()->height();
+    const int around = std::clamp((height - place.height()) / 2, 0, room);
+    int by = 0;
+    if (place.height() + 2 * around > height || place.top() - around < 0)
+        by = place.top() - around;
+    else if (place.bottom() + around >= height)
+        by = place.bottom() + around - height + 1;
+    if (by != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
 }
 
 // Widget rows go with the viewport; painted rows are the list's own.

@@ -77,6 +77,8 @@ protected:
     std::optional<qsizetype> madeRowAt(const QPoint& point) const;
     // Scrolls the least that shows the row at `index` whole.
     void bringIntoView(qsizetype index);
+    // Scrolls the least that shows that control of a row or the header whole.
+    void bringControlIntoView(QWidget* control);
 
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

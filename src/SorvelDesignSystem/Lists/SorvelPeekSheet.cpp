@@ -212,7 +212,8 @@ void SorvelSheetHost::dismiss()
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
     if (!back && windowShown && !previousFocusName_.isEmpty())
         for (QWidget* again : window_->findChildren<QWidget*>(previousFocusName_))
-            if (takes(again)) {
+            // A control, not a container that shares its name (the Book map's list and the map around it).
+            if (takes(again) && again->focusPolicy() != Qt::NoFocus) {
                 back = again;
                 break;
             }

@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -26,6 +28,8 @@ constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
+constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
@@ -278,12 +282,16 @@ private:
             return; // the window came back: the focus keeps the ring it had
         // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
         // a Tab key the user pressed counts.
+        // Arrows that move the keyboard along a row of buttons (a segmented control, a list of
+        // results) count too: Qt moves it the way Tab would.
         const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab || movesAlong(lastKey_));
         QWidget* target = ringTarget(focused);
         const bool drawnAgain = reason == Qt::OtherFocusReason && !ringedName_.isEmpty() && target->objectName() == ringedName_;
         ringedName_.clear();
-        const bool byKeyboard = tabbed || drawnAgain || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
+        const bool asked = ringNext_ && ringNext_ == target;
+        ringNext_ = nullptr;
+        const bool byKeyboard = tabbed || drawnAgain || asked || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
         if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
             clearRing();
             return;
@@ -418,6 +426,34 @@ private:
             Qt::QueuedConnection);
     }
 
+    static bool movesAlong(int key)
+    {
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    }
+
+public:
+    // The next time `control` takes the keyboard it is ringed, whatever gave it; ringed now when it
+    // has it already.
+    void ringWhenFocused(QWidget* control)
+    {
+        QWidget* target = ringTarget(control);
+        if (control->hasFocus()) {
+            if (!ring_ || ring_->target() != target) {
+                clearRing();
+                if (target->parentWidget() && !target->isWindow())
+                    ring_ = new FocusRing(target);
+            }
+            return;
+        }
+        ringNext_ = target;
+    }
+
+    bool rings(const QWidget* control) const
+    {
+        return ring_ && ring_->isVisible() && control && ring_->target() == ringTarget(const_cast<QWidget*>(control));
+    }
+
+private:
     static bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
 
     static bool pressDefault(QWidget* window, const QKeyEvent& key)
@@ -451,6 +487,139 @@ private:
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
     QString ringedName_; // the name of the control whose ring went with it, until the focus lands
+    QPointer<QWidget> ringNext_; // ringed when it takes the keyboard next
+};
+
+QPointer<Conventions> installed;
+
+// Clears the field's text when it has some, as the learner's own edit; an empty field leaves the key
+// to what is around it.
+class ClearOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty()
+            || field->isReadOnly())
+            return false;
+        // Taken before a shortcut of the window's (Escape leaving a screen) can have it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            field->selectAll();
+            field->del();
+        }
+        return true;
+    }
+};
+
+// The keyboard's other conventions, beside the ring's and Return's: Shift+F10 for a context menu,
+// a run of pages that is one Tab stop, a control that keeps the keyboard while it is off. Installed
+// after `Conventions`, it sees a control lose the keyboard while its ring still shows.
+class Keeping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Polish:
+            passOverIfInsideAStop(widget);
+            break;
+        case QEvent::FocusOut:
+            // A control that keeps the keyboard while it is off lost it by being turned off.
+            if (widget->property(keepsWhileOffProperty).toBool() && !widget->isEnabled())
+                park(widget);
+            break;
+        case QEvent::EnabledChange:
+            if (parked_.control == widget && widget->isEnabled())
+                unpark();
+            break;
+        case QEvent::KeyPress:
+            // Only once every widget between the focus and the window has left the key unused.
+            if (widget->isWindow() && openContextMenu(widget, *static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
+    // keyboard by a click only.
+    static void passOverIfInsideAStop(QWidget* widget)
+    {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            return;
+        for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+            if (up->property(oneStopProperty).toBool()) {
+                widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+                return;
+            }
+    }
+
+    // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
+    // from there), and the control takes it back, ringed as it was, once it is on again, unless
+    // the learner moved it meanwhile.
+    void park(QWidget* control)
+    {
+        QWidget* area = control->parentWidget();
+        if (!area)
+            return;
+        parked_ = {control, area, hasRing(control)};
+        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
+            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
+                area->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    }
+
+    void unpark()
+    {
+        const Parked parked = std::exchange(parked_, {});
+        QWidget* focus = QApplication::focusWidget();
+        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
+            return;
+        if (parked.ringed)
+            giveKeyboardWithRing(parked.control);
+        else
+            parked.control->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Shift+F10, the desktop's other key for a context menu (the Menu key comes as one from the
+    // platform): the context menu of the focused control or of what it lies in, at the control.
+    static bool openContextMenu(QWidget* window, const QKeyEvent& key)
+    {
+        if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window || !focus->isEnabled())
+            return false;
+        const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = cursor.isValid() ? cursor.center() : QPoint(focus->width() / 2, focus->height() / 2);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key.modifiers());
+        QApplication::sendEvent(focus, &menu);
+        return true;
+    }
+
+    struct Parked {
+        QPointer<QWidget> control;
+        QPointer<QWidget> area;
+        bool ringed = false;
+    };
+    Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
@@ -510,12 +679,12 @@ const QWidget* keptArea(const QWidget* control, const QWidget* root)
 
 void ensureInstalled()
 {
-    static QPointer<Conventions> installed;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (installed || !application)
         return;
     installed = new Conventions(application);
     application->installEventFilter(installed);
+    application->installEventFilter(new Keeping(application));
 }
 
 void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
@@ -595,5 +764,81 @@ void markCoveredBy(QWidget* area, QWidget* panel)
 }
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
+
+HeldKeyboard holdKeyboard(const QWidget* area)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!area || !focus || !area->isAncestorOf(focus))
+        return {};
+    HeldKeyboard held{focus, {}, hasRing(focus)};
+    for (const QWidget* at = focus; at && at != area; at = at->parentWidget())
+        if (!at->objectName().isEmpty())
+            held.names.prepend(at->objectName());
+    return held;
+}
+
+bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held)
+{
+    if (!area || held.names.isEmpty())
+        return false;
+    const auto takes = [area](const QWidget* control) {
+        return control->isVisible() && control->isEnabled() && area->isAncestorOf(control)
+               && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    QWidget* back = held.control && takes(held.control) ? held.control.data() : nullptr;
+    for (QWidget* again : back ? QList<QWidget*>{} : area->findChildren<QWidget*>(held.names.last())) {
+        QStringList names;
+        for (const QWidget* at = again; at && at != area; at = at->parentWidget())
+            if (!at->objectName().isEmpty())
+                names.prepend(at->objectName());
+        if (names == held.names && takes(again)) {
+            back = again;
+            break;
+        }
+    }
+    if (!back)
+        return false;
+    if (held.ringed)
+        giveKeyboardWithRing(back);
+    else if (!back->hasFocus())
+        back->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void giveKeyboardWithRing(QWidget* control)
+{
+    ensureInstalled();
+    if (installed)
+        installed->ringWhenFocused(control);
+    if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+bool hasRing(const QWidget* control) { return installed && installed->rings(control); }
+
+void makeOneTabStop(QWidget* stop, QWidget* inside)
+{
+    ensureInstalled();
+    stop->setFocusPolicy(Qt::StrongFocus);
+    inside->setProperty(oneStopProperty, true);
+    // What is inside already: what comes later is passed over as it is polished.
+    for (QWidget* control : inside->findChildren<QWidget*>())
+        if (control->focusPolicy() & Qt::TabFocus)
+            control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+}
+
+void keepKeyboardWhileOff(QWidget* control)
+{
+    ensureInstalled();
+    control->setProperty(keepsWhileOffProperty, true);
+}
+
+void clearsOnEscape(QLineEdit* field)
+{
+    static QPointer<ClearOnEscape> filter;
+    if (!filter)
+        filter = new ClearOnEscape(QCoreApplication::instance());
+    field->installEventFilter(filter);
+}
 
 } // namespace sorvel::KeyboardConventions

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
-class QWidget;
+class QLineEdit;
 
 namespace sorvel::KeyboardConventions {
 
@@ -54,5 +57,35 @@ void keepTabOrder(QWidget* area);
 void markCoveredBy(QWidget* area, QWidget* panel);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
+
+// What the keyboard is on inside an area before a redraw replaces the area's controls: the control,
+// the names from the area down to it (a list's rows name the row, their controls share names), and
+// whether its ring showed. Empty when the keyboard is not inside the area.
+struct HeldKeyboard {
+    QPointer<QWidget> control;
+    QStringList names;
+    bool ringed = false;
+};
+HeldKeyboard holdKeyboard(const QWidget* area);
+// After the redraw the control itself, while it is still shown in `area`, else the shown, enabled
+// control of the same names in the new content takes the keyboard back, its ring round it again
+// when it had one (Qt hands the keyboard on meanwhile as the old control hides); true when one took it.
+bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
+// Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
+// key, a menu entry or a sheet the learner worked by the keyboard leaves it.
+void giveKeyboardWithRing(QWidget* control);
+// Whether the ring is round `control` (or round the chrome it sits in) now.
+bool hasRing(const QWidget* control);
+// A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
+// (its keys move through the parts, as a list's arrows do), and the controls inside `inside` take
+// it by a click only, so Tab goes on past them to what follows.
+void makeOneTabStop(QWidget* stop, QWidget* inside);
+// A control turned off while the learner works on it (Choose PDFs during an upload) keeps the
+// keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes
+// it back, its ring with it, once it is on again, unless the learner moved the keyboard meanwhile.
+void keepKeyboardWhileOff(QWidget* control);
+// Escape in a search field clears what was typed, as the learner's own edit (textEdited comes); in
+// an empty field it goes on to what is around it (a sheet that closes).
+void clearsOnEscape(QLineEdit* field);
 
 } // namespace sorvel::KeyboardConventions

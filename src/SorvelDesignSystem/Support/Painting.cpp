@@ -153,7 +153,7 @@ QPainterPath cornerPiece(QPointF from, QPointF c1, QPointF c2, QPointF to, QPoin
     return piece;
 }
 
-// A translucent fill of the shape on whole pixels: each corner's curve closed along its box's
+// A fill of the shape on whole pixels: each corner's curve closed along its box's
 // edges (inside the box the rasterizer gives the coverage the whole shape gives), the rest, covered
 // in full, as rectangles.
 void fillOnWholePixels(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color, const WholePixelFrame& p)
@@ -198,7 +198,8 @@ void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal rad
 {
     const std::optional<PixelFrame> pixels = color.alpha() < 255 ? pixelFrame(painter, frame, radius) : std::nullopt;
     if (!pixels) {
-        if (const std::optional<WholePixelFrame> whole = color.alpha() < 255 ? wholePixelFrame(painter, frame, radius) : std::nullopt)
+        // Opaque too: the rasterizer then works only the corners, not the whole area of a large card.
+        if (const std::optional<WholePixelFrame> whole = wholePixelFrame(painter, frame, radius))
             fillOnWholePixels(painter, frame, radius, color, *whole);
         else
             painter.fillPath(continuousRoundedRect(frame, radius), color);

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -204,6 +205,7 @@ SorvelSearchable::SorvelSearchable(QWidget* content, Binding<QString> text, cons
     : QWidget(parent), field_(new QLineEdit(this))
 {
     field_->setClearButtonEnabled(true);
+    KeyboardConventions::clearsOnEscape(field_);
     field_->setPlaceholderText(prompt.value_or(QCoreApplication::translate("SorvelSearchable", "Search")));
     field_->setText(text.get());
     connect(field_, &QLineEdit::textChanged, this, [set = text.set](const QString& value) { set(value); });

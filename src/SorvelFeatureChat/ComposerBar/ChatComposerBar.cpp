@@ -156,6 +156,9 @@ void ChatComposerBar::openAttachmentPicker()
         },
     });
     view->setAccessibleName(chatTr("Add to context"));
+    // The sheet hands the keyboard back to the composer, where the learner goes on writing, not
+    // to the "+" that opened it.
+    composer_->field()->setFocus(Qt::OtherFocusReason);
     picker_ = SorvelSheetHost::present(this, view);
 }
 

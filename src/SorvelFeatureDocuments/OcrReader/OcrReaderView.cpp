@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -90,7 +91,7 @@ OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setFocusPolicy(Qt::StrongFocus);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     column_ = new QWidget;
     scroll_->setWidget(column_);
     layout->addWidget(scroll_);
@@ -105,6 +106,48 @@ OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
     connect(scroll_->verticalScrollBar(), &QScrollBar::sliderPressed, this, &OcrReaderView::userTookOver);
     scroll_->installEventFilter(this);
     scroll_->viewport()->installEventFilter(this);
+    // The pages are one Tab stop, the reader itself, which its keys scroll through: Tab comes to
+    // the reading where it is and goes on to what follows (a page's text still takes a click).
+    KeyboardConventions::makeOneTabStop(this, column_);
+}
+
+void OcrReaderView::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollByKey(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool OcrReaderView::scrollByKey(const QKeyEvent& key)
+{
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const bool shift = key.modifiers() == Qt::ShiftModifier;
+    if (key.modifiers() != Qt::NoModifier && !(shift && key.key() == Qt::Key_Space))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Space:
+        bar->triggerAction(shift ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        return true;
+    default:
+        return false;
+    }
 }
 
 OcrReaderView::~OcrReaderView() { tasks_.cancelAll(); }
@@ -609,25 +652,8 @@ bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
             relayoutForSize();
         break;
     case QEvent::KeyPress:
-        if (watched == scroll_) {
-            QScrollBar* bar = scroll_->verticalScrollBar();
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_PageDown:
-                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-                return true;
-            case Qt::Key_PageUp:
-                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-                return true;
-            case Qt::Key_Home:
-                bar->triggerAction(QAbstractSlider::SliderToMinimum);
-                return true;
-            case Qt::Key_End:
-                bar->triggerAction(QAbstractSlider::SliderToMaximum);
-                return true;
-            default:
-                break;
-            }
-        }
+        if (watched == scroll_ && scrollByKey(*static_cast<QKeyEvent*>(event)))
+            return true;
         break;
     default:
         break;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -29,7 +30,8 @@ class OcrPageView;
 // of the tracked range and hands selections up as excerpts. Cards are built as they come
 // near the view (all of them while a range is tracked); a jump reports nothing until it has
 // settled, 80 ms after it on the injected clock (320 ms when animated), or until the learner takes
-// over. Page Up, Page Down, Home and End move through it. Rows not built yet hold a height guessed
+// over. It is one Tab stop for all its pages: the arrows, Space, Page Up, Page Down, Home and End move
+// through it. Rows not built yet hold a height guessed
 // from their text; a card built above the view keeps what is in view where it was. Opening and
 // jumping build the cards in view before the first paint and those around it just after; cards
 // built out of view are measured again when the reader is shown.
@@ -87,9 +89,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The arrows, Space, the page keys, Home and End move through the pages; false for other keys.
+    bool scrollByKey(const QKeyEvent& key);
     struct Row;
 
     void rebuild();

@@ -7,6 +7,7 @@
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -20,6 +21,7 @@ PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent) : QWidget(par
         surface_ = media->makePdfSurface(this);
         layout->addWidget(surface_->widget());
         setFocusProxy(surface_->widget());
+        surface_->widget()->installEventFilter(this);
         surface_->setCurrentPageChanged([this](int page) {
             if (loaded_)
                 reportPosition(page);
@@ -56,6 +58,21 @@ PdfReaderView::~PdfReaderView()
 }
 
 QWidget* PdfReaderView::pagesWidget() const { return surface_ ? surface_->widget() : nullptr; }
+
+bool PdfReaderView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Home and End keep to the pages of the reading (the task's first and last page), as the
+    // learner reads them; with Ctrl they go to the document's start and end.
+    if (event->type() == QEvent::KeyPress && surface_ && watched == surface_->widget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto indices = trackedIndices();
+        if (indices && key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            showPage(key->key() == Qt::Key_Home ? indices->first : indices->second);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QRectF PdfReaderView::pageRectInView(qint64 pageIndex) const
 {

@@ -69,7 +69,8 @@ public:
     const Narration& narration() const { return narration_; }
     qint64 pageCount() const;
     qint64 currentPageIndex() const;
-    // Moves to that page as the learner would, with every report that follows.
+    // Moves to that page as the learner would, with every report that follows. Home and End in
+    // the pages go to the first and last page of the tracked range when there is one.
     void showPage(qint64 pageIndex);
     // The learner's current selection as an excerpt.
     std::optional<PdfSelectionExcerpt> selection() const;
@@ -81,6 +82,9 @@ public:
     // Progress through a range whose first page's top is `top` and last page's bottom is
     // `bottom` (y downwards), at the visible bottom edge `edge`: 0 to 1; none for a flat range.
     static std::optional<double> trackedProgress(double top, double bottom, double edge);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reportPosition(int pageIndex);

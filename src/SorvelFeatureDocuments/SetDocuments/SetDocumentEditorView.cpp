@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -90,6 +91,9 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     tags_ = field(editorTr("Tags (comma-separated)"), QStringLiteral("documents.editor.tags"));
     column->addWidget(sorvelFieldStyle(title_));
     column->addWidget(sorvelFieldStyle(tags_));
+    // A new note starts in its title.
+    if (!model_->documentId())
+        KeyboardConventions::markLanding(title_);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_->setTitle(text);
         model_->scheduleAutosave();

@@ -59,6 +59,7 @@ void SetDocumentListModel::endLoad(const std::exception_ptr& error, const std::f
     if (error)
         errorMessage_ = FeatureLog::userMessage(error);
     isLoading_ = false;
+    hasLoaded_ = true;
     emit changed();
     if (done)
         done();

@@ -26,6 +26,8 @@ public:
     const DocumentsFeatureDependencies& dependencies() const { return dependencies_; }
     const QString& setId() const { return setId_; }
     bool isLoading() const { return isLoading_; }
+    // A load has ended once: a refresh after it keeps showing the list it has.
+    bool hasLoaded() const { return hasLoaded_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
 
     // Deletes the documents at these positions one after another, stopping at the first failure.
@@ -65,6 +67,7 @@ private:
     DocumentsFeatureDependencies dependencies_;
     QString setId_;
     bool isLoading_ = false;
+    bool hasLoaded_ = false;
     std::optional<QString> errorMessage_;
     QList<SetDocumentListItem> items_;
     TaskBag tasks_; // last: cancelled first when the model goes

@@ -17,10 +17,13 @@
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryView.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerToolBar.h"
+#include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedLayout>
 
 namespace sorvel {
@@ -139,6 +142,19 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
                                     content_);
     content_->installEventFilter(this);
 
+    // The desktop's keys of a document window: Ctrl+F (and "/") search it; Escape and Back that
+    // nothing in it took leave it (keyPressEvent).
+    auto* find = new QAction(this);
+    find->setObjectName(QStringLiteral("pdfViewer.find"));
+    find->setShortcuts({QKeySequence(QKeySequence::Find), QKeySequence(Qt::Key_Slash)});
+    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QAction::triggered, this, [this] {
+        if (toolBar_->searchButton()->isVisibleTo(toolBar_))
+            setActiveSheet(ToolSheet::search);
+    });
+    addAction(find);
+    back_ = back;
+
     connect(model_.get(), &PdfViewerViewModel::changed, this, &PdfViewerView::refresh);
     refresh();
 }
@@ -168,6 +184,15 @@ void PdfViewerView::showEvent(QShowEvent* event)
         return;
     loaded_ = true;
     model_->loadDocument();
+}
+
+void PdfViewerView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Back)) {
+        back_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PdfViewerView::resizeEvent(QResizeEvent* event)

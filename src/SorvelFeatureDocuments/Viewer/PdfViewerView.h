@@ -76,6 +76,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,6 +104,7 @@ private:
     OcrReaderView* ocrReader_ = nullptr;
     QPointer<QWidget> state_;
     QString stateKey_;
+    SorvelButton* back_ = nullptr;
     ThemedText* title_ = nullptr;
     SorvelSegmentedControl* modeControl_ = nullptr;
     QWidget* toast_ = nullptr;

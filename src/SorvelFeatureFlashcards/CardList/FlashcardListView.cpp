@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -108,6 +109,7 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     top_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top_);
     search_ = new QLineEdit(this);
+    KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("flashcards.list.search"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textEdited, model_, &FlashcardListViewModel::setSearchText);

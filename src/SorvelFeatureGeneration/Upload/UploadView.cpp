@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -56,6 +57,8 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     tile_ = new SorvelFileChooserTile(deck ? text("Choose Anki decks") : text("Choose PDFs"), deck ? text(".apkg files") : text("PDF files"),
                                       [this] { choose(); });
     tile_->setObjectName(QStringLiteral("upload.choose"));
+    // Off while the chosen files upload: the keyboard comes back to it after, not to the page's top.
+    KeyboardConventions::keepKeyboardWhileOff(tile_);
     stack->addWidget(tile_);
     stack->addStretch(1);
     scroll->setWidget(content);

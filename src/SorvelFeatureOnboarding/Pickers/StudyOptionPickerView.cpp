@@ -1,6 +1,7 @@
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -124,6 +125,7 @@ StudyOptionPickerView::StudyOptionPickerView(Binding<QList<OnboardingStudySelect
     searchRow->setSpacing(10);
     searchRow->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), onboardingFont(TextStyle::body), C::textSecondary()));
     search_ = new QLineEdit;
+    KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("onboarding.studyOptions.search"));
     search_->setPlaceholderText(onboardingText("Search subjects or exams"));
     search_->setFrame(false);

@@ -49,11 +49,8 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
         painter.setPen(outlinePen(stroke->current()));
         painter.drawPath(shape);
     }
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        painter.setPen(outlinePen(ring, 2));
-        painter.drawPath(continuousRoundedRect(frame.adjusted(1, 1, -1, -1), look_.radius));
-    }
+    // No focus mark of its own: a card a step gives the keyboard to read as chosen. The keyboard's
+    // ring comes round it when the learner's keys bring it there.
     if (isDown()) {
         QColor shade = palette().color(QPalette::Text);
         shade.setAlphaF(0.06);

@@ -3,11 +3,13 @@
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -219,6 +221,12 @@ void SectionHoldActions::openDateSheet(SectionDatePick pick)
 
 void SectionHoldActions::rebuild()
 {
+    // Every change makes the row again: the keyboard stays on its control (Hold, whose menu the
+    // learner just used), also across the write that turns the row off, while the sheet holds it.
+    if (KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this); !held.names.isEmpty())
+        heldKeyboard_ = held;
+    else if (QWidget* focus = QApplication::focusWidget(); !focus || focus != SorvelSheetHost::containing(this))
+        heldKeyboard_ = {};
     if (content_) {
         layout_->removeWidget(content_);
         discardWidget(content_);
@@ -272,6 +280,10 @@ void SectionHoldActions::rebuild()
         column->addWidget(line);
     }
     layout_->addWidget(content_);
+    if (isVisible())
+        content_->show();
+    if (KeyboardConventions::giveKeyboardBack(this, heldKeyboard_))
+        heldKeyboard_ = {};
 }
 
 } // namespace sorvel

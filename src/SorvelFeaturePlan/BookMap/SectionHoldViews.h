@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeaturePlan/BookMap/SectionDateRange.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 
@@ -79,6 +80,8 @@ private:
     QWidget* content_ = nullptr;
     QMenu* menu_ = nullptr;
     QPointer<SectionDateSheet> dateSheet_;
+    // The control the keyboard was on while the row is off for a write, given back once it is on.
+    KeyboardConventions::HeldKeyboard heldKeyboard_;
 };
 
 } // namespace sorvel

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 
@@ -120,8 +121,9 @@ SectionMapView::~SectionMapView()
 
 void SectionMapView::setInputs(Inputs inputs)
 {
+    const bool sameZone = inputs.timeZone == inputs_.timeZone;
     inputs_ = std::move(inputs);
-    rebuildContent();
+    rebuildContent(sameZone);
 }
 
 void SectionMapView::setCovered(bool covered)
@@ -149,8 +151,19 @@ void SectionMapView::hideEvent(QHideEvent* event)
         model_->setShowing(false);
 }
 
-void SectionMapView::rebuildContent()
+void SectionMapView::rebuildContent(bool inPlace)
 {
+    // A map read again (after a hold, a reading) updates the browser in place: its search, chip,
+    // scroll and the line the keyboard is on stay.
+    if (auto* browser = qobject_cast<SorvelBookMapBrowser*>(content_); inPlace && browser && model_ && model_->phase().isLoaded()) {
+        const BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
+        if (!map.files.isEmpty()) {
+            if (!(browser->map() == map))
+                browser->setMap(map);
+            updateSelectionFromPhase();
+            return;
+        }
+    }
     if (content_) {
         layout_->removeWidget(content_);
         discardWidget(content_);
@@ -193,6 +206,12 @@ void SectionMapView::rebuildContent()
     // Shown at once, not on the layout's next turn of the event loop: the map would show nothing
     // in between, its search and filters gone from under the pointer.
     content_->show();
+    updateSelectionFromPhase();
+}
+
+void SectionMapView::updateSelectionFromPhase()
+{
+    const SectionMapViewModel::Phase& phase = model_->phase();
     // The open section's sheet shows the section as the map now reads it (its state after a hold).
     if (const auto selection = model_->selection(); selection && phase.isLoaded())
         for (const CoverageUnitsFile& file : phase.files)
@@ -224,9 +243,14 @@ void SectionMapView::openSection(const BookMapFile& file, const BookMapRow& row)
 
 void SectionMapView::syncSheet()
 {
-    // Closed by the model, or made again for a changed busy mark: the selection stays.
-    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
+    // Closed by the model, or made again for a changed busy mark or state: the selection stays,
+    // and in a sheet made again the keyboard stays on the control of the same name (the Hold menu
+    // that changed the state).
+    KeyboardConventions::HeldKeyboard held;
+    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data()) {
+        held = KeyboardConventions::holdKeyboard(open);
         open->dismiss();
+    }
     if (!model_)
         return;
     const auto selection = model_->selection();
@@ -264,6 +288,7 @@ void SectionMapView::syncSheet()
     sheetHost_->setObjectName(QStringLiteral("map.sheet.host"));
     // A section's sheet is a quick look: a click beside it puts it away, as Escape does.
     sheetHost_->installEventFilter(this);
+    KeyboardConventions::giveKeyboardBack(sheetHost_, held);
 }
 
 bool SectionMapView::eventFilter(QObject* watched, QEvent* event)

@@ -58,7 +58,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildContent();
+    // In place: a browser on show takes the new map rather than being made again.
+    void rebuildContent(bool inPlace = true);
+    void updateSelectionFromPhase();
     void syncSheet();
 
     QPointer<SectionMapViewModel> model_;

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -426,6 +427,8 @@ void FocusEditorSheet::handleOutcome(const FocusSaveOutcome& outcome)
 void FocusEditorSheet::render()
 {
     rendering_ = true;
+    // The checklist is made again: the keyboard stays on the file row, arrow or list it was on.
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
     const FocusEditorDraft draft = workingDraft();
     const bool editing = editingFocus().has_value();
     const bool saving = focuses_ && focuses_->saving();
@@ -549,6 +552,10 @@ void FocusEditorSheet::render()
         if (closed)
             closed->deleteLater();
     checklist_->addWidget(checklistContent_);
+    // Shown now, not at the layout's next turn, so the keyboard can come back to it.
+    if (isVisible())
+        checklistContent_->show();
+    KeyboardConventions::giveKeyboardBack(this, held);
     rendering_ = false;
 }
 

@@ -174,6 +174,7 @@ void PdfStudySessionView::build()
     narrationPanel_ = new NarrationPanel(*model_, contentRoot_);
     KeyboardConventions::markCoveredBy(contentRoot_, narrationPanel_);
     finishBar_ = new ReaderFinishBar([this] { beginMarkDone(); }, contentRoot_);
+    finishHint_ = new ReaderFinishHint(contentRoot_);
     if (MapReadSession* map = model_->mapRead()) {
         mapBar_ = new MapReadBar(*map, model_->clock(), [this] { dismiss(); }, contentRoot_);
         connect(map, &MapReadSession::changed, this, &PdfStudySessionView::refresh);
@@ -212,6 +213,7 @@ void PdfStudySessionView::build()
     }
     using Motion = ReadingTransition::Motion;
     for (QWidget* item : {static_cast<QWidget*>(narrationPanel_), static_cast<QWidget*>(finishBar_),
+                          static_cast<QWidget*>(finishHint_),
                           static_cast<QWidget*>(mapBar_), static_cast<QWidget*>(completeCard_),
                           static_cast<QWidget*>(errorBanner_)})
         if (item)
@@ -285,6 +287,9 @@ void PdfStudySessionView::refresh()
 
     finishBar_->setVisible(!model_->mapRead() && canFinish && !selection && !answers);
     finishBar_->setSaving(model_->isCompleting());
+    const QList<qint64> unseen = model_->unseenPagesAtTheEnd();
+    finishHint_->setUnseenPages(unseen);
+    finishHint_->setVisible(!unseen.isEmpty() && !canFinish && !completed && !selection && !answers);
     if (mapBar_) {
         mapBar_->setAtFinishLine(canFinish);
         mapBar_->setVisible(mapBar_->shown() != MapReadBar::Shown::nothing && !selection && !answers);
@@ -323,7 +328,7 @@ void PdfStudySessionView::layoutOverlays()
     int bottom = area.height();
     int itemsTop = area.height();
     // The bottom items stack from the bottom edge: at most one of them shows at a time.
-    for (QWidget* item : {static_cast<QWidget*>(finishBar_), static_cast<QWidget*>(mapBar_),
+    for (QWidget* item : {static_cast<QWidget*>(finishBar_), static_cast<QWidget*>(finishHint_), static_cast<QWidget*>(mapBar_),
                           static_cast<QWidget*>(completeCard_), static_cast<QWidget*>(excerptBar_),
                           static_cast<QWidget*>(errorBanner_)}) {
         if (!item || item->isHidden())

@@ -25,6 +25,7 @@ class PdfExcerptActionBar;
 class PdfStudySessionViewModel;
 class ReaderAnswerSession;
 class ReaderFinishBar;
+class ReaderFinishHint;
 class ReadingCompleteCard;
 class ReadingCompletionSheet;
 class ReadingContentPane;
@@ -148,6 +149,7 @@ private:
     ActiveStudyBubble* bubble_ = nullptr;
     NarrationPanel* narrationPanel_ = nullptr;
     ReaderFinishBar* finishBar_ = nullptr;
+    ReaderFinishHint* finishHint_ = nullptr;
     MapReadBar* mapBar_ = nullptr;
     ReadingCompleteCard* completeCard_ = nullptr;
     PdfExcerptActionBar* excerptBar_ = nullptr;

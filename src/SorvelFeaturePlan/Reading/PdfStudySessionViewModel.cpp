@@ -197,6 +197,9 @@ void PdfStudySessionViewModel::updateReadingProgress(double fraction)
     if (clamped >= rangeEndProgress && !didReachRangeEnd_) {
         didReachRangeEnd_ = true;
         markPagesSeen({});
+        // The end reached with pages still to see: the screen says which.
+        if (!isAtFinishLine_ && task_.pageRange())
+            emit changed();
     }
     if (std::abs(clamped - trackedProgress_) >= smallestProgressStep) {
         trackedProgress_ = clamped;
@@ -204,15 +207,13 @@ void PdfStudySessionViewModel::updateReadingProgress(double fraction)
     }
 }
 
-void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
+QList<qint64> PdfStudySessionViewModel::requiredRangePages() const
 {
     const auto range = task_.pageRange();
-    if (isAtFinishLine_ || !range)
-        return;
+    if (!range)
+        return {};
     const qint64 start = std::max<qint64>(range->first, 0) + 1;
     const qint64 last = range->second + 1;
-    for (const qint64 page : pageNumbers)
-        seenRangePages_.insert(page);
     const auto pageCount = document_->pdfPageCount();
     qint64 end = pageCount ? std::min(*pageCount, std::max(start, last)) : last;
     end = std::max(start, end);
@@ -221,11 +222,37 @@ void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
         if (document_->contentMode() == PlannedReadingContentMode::pdf ||
             document_->ocrNumbering().pageNumbers.contains(page))
             required.append(page);
+    return required;
+}
+
+QList<qint64> PdfStudySessionViewModel::unseenPagesAtTheEnd() const
+{
+    QList<qint64> unseen;
+    if (!didReachRangeEnd_ || isAtFinishLine_)
+        return unseen;
+    for (const qint64 page : requiredRangePages())
+        if (!seenRangePages_.contains(page))
+            unseen.append(page);
+    return unseen;
+}
+
+void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
+{
+    if (isAtFinishLine_ || !task_.pageRange())
+        return;
+    const qsizetype seenBefore = seenRangePages_.size();
+    for (const qint64 page : pageNumbers)
+        seenRangePages_.insert(page);
+    const QList<qint64> required = requiredRangePages();
     if (!didReachRangeEnd_ || required.isEmpty())
         return;
     for (const qint64 page : required)
-        if (!seenRangePages_.contains(page))
+        if (!seenRangePages_.contains(page)) {
+            // What is still to see at the end of the range changed (the screen names it).
+            if (seenRangePages_.size() != seenBefore)
+                emit changed();
             return;
+        }
     isAtFinishLine_ = true;
     narrationClock_.setAtFinishLine(true);
     emit changed();

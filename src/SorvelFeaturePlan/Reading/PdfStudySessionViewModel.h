@@ -101,6 +101,9 @@ public:
     void recordPageVisit(qint64 pageNumber);
     void markPagesSeen(const QList<qint64>& pageNumbers);
     void updateReadingProgress(double fraction);
+    // The pages of the reading the learner has not had on screen yet, once the end of its range
+    // was reached (the finish line waits for them); empty before that and at the finish line.
+    QList<qint64> unseenPagesAtTheEnd() const;
     void setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection);
     bool isReadyToComplete() const;
 
@@ -160,6 +163,9 @@ private:
     QSet<qint64> sentStartedPageNumbers_;
     QSet<qint64> seenRangePages_;
     bool didReachRangeEnd_ = false;
+
+    // The page numbers every one of which must have been on screen (none without a page range).
+    QList<qint64> requiredRangePages() const;
 };
 
 } // namespace sorvel

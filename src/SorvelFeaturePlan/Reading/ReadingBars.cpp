@@ -64,6 +64,38 @@ void ReaderFinishBar::setSaving(bool saving)
     button_->setEnabled(!saving);
 }
 
+// MARK: finish hint
+
+ReaderFinishHint::ReaderFinishHint(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("reader.finishHint"));
+    auto* row = new QHBoxLayout();
+    text_ = text({}, TextStyle::footnote, Weight::medium, Theme::Colors::textPrimary());
+    text_->setObjectName(QStringLiteral("reader.finishHint.text"));
+    text_->setWrap(true);
+    row->addWidget(text_, 1);
+    bare(this)->addWidget(glassCard(row));
+}
+
+void ReaderFinishHint::setUnseenPages(const QList<qint64>& pageNumbers) { text_->setText(sentence(pageNumbers)); }
+
+QString ReaderFinishHint::sentence(const QList<qint64>& pageNumbers)
+{
+    // Runs of pages read as ranges: 47–49, 52.
+    QStringList runs;
+    for (qsizetype i = 0; i < pageNumbers.size();) {
+        qsizetype end = i;
+        while (end + 1 < pageNumbers.size() && pageNumbers[end + 1] == pageNumbers[end] + 1)
+            ++end;
+        runs << (end == i ? QString::number(pageNumbers[i])
+                          : QStringLiteral("%1\u2013%2").arg(pageNumbers[i]).arg(pageNumbers[end]));
+        i = end + 1;
+    }
+    const QString pages = pageNumbers.size() == 1 ? planText("p. %1").arg(runs.join(QStringLiteral(", ")))
+                                                  : planText("pp. %1").arg(runs.join(QStringLiteral(", ")));
+    return planText("Mark done comes once every page of this reading has been on screen. Not seen yet: %1.").arg(pages);
+}
+
 // MARK: Book map bar
 
 MapReadBar::MapReadBar(MapReadSession& session, std::shared_ptr<Clock> clock, std::function<void()> onBackToMap,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +23,20 @@ public:
 
 private:
     SorvelButton* button_;
+};
+
+// Why "Mark done" has not come at the end of a reading: the pages of it not yet on screen, which
+// the finish line waits for (one jumped past with End or the page keys).
+class ReaderFinishHint : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReaderFinishHint(QWidget* parent = nullptr);
+    void setUnseenPages(const QList<qint64>& pageNumbers);
+    // "Mark done comes once … Not seen yet: pp. 47–49, 52."
+    static QString sentence(const QList<qint64>& pageNumbers);
+
+private:
+    ThemedText* text_;
 };
 
 // The bottom of a Book map read: the result once the read was saved or the section went away

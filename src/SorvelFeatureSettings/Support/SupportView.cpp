@@ -47,6 +47,16 @@ constexpr int maximumFieldLines = 5;
 
 } // namespace
 
+void SupportView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opened, the conversation puts the keyboard on no control of its own (not into the field, and
+    // not on Close, which a window gives it to first, so that Return closed the conversation): the
+    // screen holds it, and Tab starts at its first control.
+    if (!std::exchange(shownOnce_, true))
+        setFocus(Qt::OtherFocusReason);
+}
+
 SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel)
 {

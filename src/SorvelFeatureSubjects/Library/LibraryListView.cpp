@@ -4,8 +4,9 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
@@ -110,6 +111,7 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, Q
         if (viewModel_)
             viewModel_->setQuery(text);
     });
+    KeyboardConventions::clearsOnEscape(search_);
     header->addWidget(sorvelFieldStyle(search_), 1);
     auto* newFolder = new SorvelButton(QString(), SorvelTextButtonStyle{}, this);
     newFolder->setObjectName(QStringLiteral("library.newFolder"));
@@ -225,6 +227,9 @@ void LibraryListView::refresh()
     if (!viewModel_)
         return;
 
+    // The rows are made again: the keyboard stays on the row it was on (one just moved, renamed or
+    // opened), wherever the row now stands.
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
     for (QWidget* row : std::as_const(rowWidgets_)) {
         rows_->removeWidget(row);
         row->hide();
@@ -246,6 +251,13 @@ void LibraryListView::refresh()
         rows_->addWidget(widget);
         rowWidgets_.append(widget);
     }
+    // Placed and shown now, not at the layout's next turn: the row the keyboard was on takes it back.
+    if (isVisible()) {
+        for (QWidget* row : std::as_const(rowWidgets_))
+            row->show();
+        layout()->activate();
+    }
+    KeyboardConventions::giveKeyboardBack(this, held);
 }
 
 QWidget* LibraryListView::makeRow(const LibraryRow& row)
@@ -551,6 +563,7 @@ void LibraryListView::addMoveTargets(QMenu* menu, int kind, const QString& id, c
     const auto itemKind = LibraryItemKind(kind);
     QMenu* targets = menu->addMenu(localized("Move to\u2026"));
     targets->setObjectName(QStringLiteral("library.menu.moveTo"));
+    targets->menuAction()->setObjectName(QStringLiteral("library.menu.moveTo"));
     for (const LibraryMoveTarget& target : LibraryTreeModel::moveTargets(itemKind, id, tree)) {
         QString title = target.parentId ? tree.folders.value(*target.parentId).name
                                         : itemKind == LibraryItemKind::subject ? LibraryViewModel::unfiledText()

@@ -10,15 +10,14 @@
 #include "SorvelFeatureAuth/AuthViewModel.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
+#include "SorvelFeatureAuth/WebBrowser.h"
 #include "SorvelMac/Auth/AuthenticationError.h"
 #include "SorvelMac/Auth/HostedAuthProtocol.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <QUrlQuery>
 #include <atomic>
 
@@ -35,18 +34,6 @@ WebAuthenticationSessionError cancelled()
 }
 
 SorvelError failed() { return SorvelError::validation(QCoreApplication::translate("Auth", "Google sign-in failed. Please try again.")); }
-
-bool openOnGuiThread(const QUrl& url)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return false;
-    if (QThread::currentThread() == application->thread())
-        return QDesktopServices::openUrl(url);
-    bool opened = false;
-    postCall(application, [&] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
-    return opened;
-}
 
 void answer(const LocalSocket& socket, int status, const QByteArray& reason, const QString& text)
 {
@@ -88,7 +75,7 @@ GoogleBrowserSignIn::GoogleBrowserSignIn(Settings settings) : settings_(std::mov
     if (!settings_.redirects)
         settings_.redirects = &SignInRedirects::shared();
     if (!settings_.openBrowser)
-        settings_.openBrowser = openOnGuiThread;
+        settings_.openBrowser = openInWebBrowser;
 }
 
 QString GoogleBrowserSignIn::codeChallenge(const QString& verifier)
@@ -126,7 +113,8 @@ GoogleSignInPresenter::Tokens GoogleBrowserSignIn::signIn(const QString& configu
     const auto expectation = settings_.redirects->expect([](const QUrl&) { return false; },
                                                          [cancelRequested] { cancelRequested->store(true); });
     if (!settings_.openBrowser(authorization))
-        throw SorvelError::validation(QCoreApplication::translate("Auth", "Unable to present Google sign-in."));
+        throw SorvelError::validation(QCoreApplication::translate(
+            "Auth", "Your web browser could not be opened for Google sign-in. Set a default browser, then try again."));
 
     QString code;
     while (code.isEmpty()) {

@@ -31,7 +31,7 @@ public:
         // Google's installed-app secret of that client, which is not confidential (a build setting;
         // sent only when set).
         QString desktopClientSecret{};
-        // Opens the URL in the system browser (QDesktopServices on the GUI thread when empty).
+        // Opens the URL in the system browser, false when none opened (openInWebBrowser when empty).
         std::function<bool(const QUrl&)> openBrowser{};
         std::shared_ptr<HttpTransport> transport{};
         std::shared_ptr<Clock> clock{};

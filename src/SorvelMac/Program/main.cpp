@@ -1,5 +1,6 @@
 #include "SorvelData/Platform/LinuxProcessUptime.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
@@ -60,6 +61,7 @@ void leaveProcessor(int processor)
 
 int main(int argc, char** argv)
 {
+    returnLargeBlocksWhenFreed();
     std::jthread& fontConfiguration = fontConfigurationReader();
     LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>(Clock::system()));
     LaunchTrace::begin();

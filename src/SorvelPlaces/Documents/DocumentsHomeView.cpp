@@ -290,7 +290,8 @@ void DocumentsHomeView::renderRows()
         for (qsizetype i : aside)
             add(QStringLiteral("aside.") + shownFiles_.at(i).id, FileItem{i});
     }
-    const bool documentsLoading = model_->documents()->isLoading();
+    // Only a first load shows its line: a refresh leaves the notes and guides in place.
+    const bool documentsLoading = model_->documents()->isLoading() && !model_->documents()->hasLoaded();
     const auto documentList = [&](SectionTitle::Kind kind, const QList<SetDocumentListItem>& list, const QString& prefix,
                                   const char* loading, const char* none) {
         add(QStringLiteral("title.") + prefix, SectionTitle{kind});

@@ -24,10 +24,11 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -423,6 +424,8 @@ void DocumentsTabView::sync()
     syncing_ = true;
     bool readerLeft = false;
     const bool wasAtRoot = stack_->currentWidget() == split_;
+    QWidget* before = stack_->currentWidget();
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(before);
     do {
         syncAgain_ = false;
         for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
@@ -449,12 +452,39 @@ void DocumentsTabView::sync()
         stack_->setCurrentWidget(pushed_.isEmpty() ? split_ : pushed_.last().second.data());
     } while (syncAgain_);
     syncing_ = false;
+    handOverTheKeyboard(before, held);
     // The root back on screen runs what waited for it (which includes a reader's going); else a
     // reader has gone once the event loop took it off the screen.
     if (!wasAtRoot && stack_->currentWidget() == split_)
         QMetaObject::invokeMethod(this, &DocumentsTabView::flushAfterPop, Qt::QueuedConnection);
     else if (readerLeft)
         QMetaObject::invokeMethod(this, &DocumentsTabView::handleReaderGone, Qt::QueuedConnection);
+}
+
+void DocumentsTabView::handOverTheKeyboard(QWidget* before, const KeyboardConventions::HeldKeyboard& held)
+{
+    QWidget* now = stack_->currentWidget();
+    if (now == before || !now)
+        return;
+    keyboardBelow_.removeIf([](const auto& entry) { return !entry.first; });
+    const auto back = std::find_if(keyboardBelow_.begin(), keyboardBelow_.end(), [now](const auto& entry) { return entry.first == now; });
+    if (back == keyboardBelow_.end()) {
+        // A screen came over the one the learner was on: the keyboard goes into it (to its marked
+        // first field, else Tab starts in it), and comes back to where it was once it goes.
+        if (!held.names.isEmpty()) {
+            keyboardBelow_.append({before, held});
+            KeyboardConventions::landIn(now);
+        }
+        return;
+    }
+    const KeyboardConventions::HeldKeyboard kept = back->second;
+    keyboardBelow_.erase(back, keyboardBelow_.end());
+    // The screen back on show may be drawing its rows again: a moment later when it has not yet.
+    if (!KeyboardConventions::giveKeyboardBack(now, kept))
+        QTimer::singleShot(0, now, [now = QPointer<QWidget>(now), kept] {
+            if (now && (!QApplication::focusWidget() || !now->isAncestorOf(QApplication::focusWidget())))
+                KeyboardConventions::giveKeyboardBack(now, kept);
+        });
 }
 
 void DocumentsTabView::clearField(Pushed screen)

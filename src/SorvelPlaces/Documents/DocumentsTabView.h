@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
@@ -135,6 +136,10 @@ private:
     DocumentsHomeView* home_ = nullptr;
     ChatNavigationStack* chats_ = nullptr;
     QList<std::pair<Pushed, QPointer<QWidget>>> pushed_;
+    // Where the keyboard was on each screen a pushed one came over, to give it back when that
+    // screen is on show again (the file's Open after the viewer's Back).
+    QList<std::pair<QPointer<QWidget>, KeyboardConventions::HeldKeyboard>> keyboardBelow_;
+    void handOverTheKeyboard(QWidget* before, const KeyboardConventions::HeldKeyboard& held);
     bool syncing_ = false;
     bool syncAgain_ = false;
     QPointer<SorvelSheetHost> generationSheet_;

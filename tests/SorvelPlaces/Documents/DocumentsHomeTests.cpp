@@ -603,6 +603,45 @@ TEST_F(DocumentsHomeModelTest, ARowsMenuSuspendsTheFileWithAnUndoForSixSeconds)
     EXPECT_NE(testing::shownWidget(QStringLiteral("documents.section.setAside")), nullptr);
 }
 
+// The home draws what it holds until a read brings news: files wait for their schedules (a row drawn
+// among the active files would then move under Set aside), and a refresh keeps the notes in place
+// of their loading line.
+TEST_F(DocumentsHomeModelTest, FilesComeWithTheirSchedulesAndARefreshKeepsTheNotesInPlace)
+{
+    Gate schedules;
+    EXPECT_CALL(*documents_, fileSchedules(QString("set"))).WillRepeatedly([&](const QString&) {
+        schedules.wait();
+        return QMap<QString, SetFileSchedule>{{"a", {.sourceId = "a"}}, {"b", {.sourceId = "b", .isSuspended = true}}};
+    });
+    DocumentsHomeView view(makeModel(false).release(), {});
+    view.resize(700, 800);
+    view.show();
+    ASSERT_TRUE(schedules.waitForArrivals(1));
+    ASSERT_TRUE(processEventsUntil([&] { return !view.model()->documents()->isLoading(); }));
+    QCoreApplication::processEvents();
+    view.renderNow();
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.file.b")), nullptr) << "no row before its schedule";
+    schedules.open();
+    ASSERT_TRUE(processEventsUntil([&] { return testing::shownWidget(QStringLiteral("documents.file.b")) != nullptr; }));
+    EXPECT_NE(testing::shownWidget(QStringLiteral("documents.section.setAside")), nullptr) << "drawn once, under Set aside";
+    ASSERT_NE(testing::shownWidget(QStringLiteral("documents.notes.empty")), nullptr);
+
+    Gate documents;
+    EXPECT_CALL(*documents_, listDocuments(QString("set"))).WillOnce([&](const QString&) {
+        documents.wait();
+        return QList<SetDocumentListItem>{};
+    });
+    bool done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(documents.waitForArrivals(1));
+    QCoreApplication::processEvents();
+    view.renderNow();
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.notes.loading")), nullptr) << "a refresh shows no loading line";
+    EXPECT_NE(testing::shownWidget(QStringLiteral("documents.notes.empty")), nullptr);
+    documents.open();
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+}
+
 TEST_F(DocumentsHomeModelTest, ARowOutlivesARefreshThatChangesNothingAndIsRedrawnWhenItsFileIs)
 {
     DocumentsHomeView view(makeModel().release(), {});
