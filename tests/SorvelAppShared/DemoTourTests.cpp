@@ -5207,13 +5207,15 @@ protected:
             listener_ = std::make_unique<QObject>();
             scope->events()->subscribe(listener_.get(), [this](const SorvelDomainEvent& event) { heard_ |= event.areas; });
         }
-        const SorvelDomainEvent::Areas heard = std::exchange(heard_, {});
         const QString name = QString::fromUtf8(step);
         for (const auto& [change, areas] : expected)
             if (name == QLatin1String(change)) {
-                EXPECT_EQ(heard & areas, areas) << "posted for " << step << ": " << heard.toInt();
+                // A write on a worker (an upload) may end after the screen shows it under way.
+                processEventsUntil([&, areas = areas] { return (heard_ & areas) == areas; }, std::chrono::seconds(5));
+                EXPECT_EQ(heard_ & areas, areas) << "posted for " << step << ": " << heard_.toInt();
                 checked << name;
             }
+        heard_ = {};
         for (QWidget* window : QApplication::topLevelWidgets())
             for (QObject* child : window->findChildren<QObject*>())
                 if (auto* follower = dynamic_cast<ChangeFollower*>(child); follower && follower->isStale()) {

@@ -1,6 +1,5 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
-#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelDomain/Materials/DurableUploadChanges.h"
 #include "SorvelAppShared/Session/StudyReminderScheduler.h"
 
@@ -121,8 +120,8 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
         // own launch arguments and clock.
         dependencies_.repositories.supportRepository =
             std::make_shared<DemoSupportRepository>(environment_.launchArguments, nullptr, environment_.clock);
-        dependencies_.repositories.libraryRepository = std::make_shared<SubjectPostingLibraryRepository>(
-            std::make_shared<DemoLibraryRepository>(environment_.launchArguments, nullptr, nullptr, environment_.clock), events_);
+        dependencies_.repositories.libraryRepository =
+            std::make_shared<DemoLibraryRepository>(environment_.launchArguments, nullptr, nullptr, environment_.clock);
         return;
     }
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);

@@ -148,8 +148,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
         .imageOcclusionRepository =
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
-        .libraryRepository = std::make_shared<SubjectPostingLibraryRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
-                                                                              context.events),
+        .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
     return LiveRepositories{std::move(bundle), std::move(sinks), std::move(durable.replay), tovo.capabilities};
 }
@@ -184,8 +183,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
         .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
-        .libraryRepository = std::make_shared<SubjectPostingLibraryRepository>(
-            std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock), context.events),
+        .libraryRepository = std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock),
     };
 }
 

@@ -50,58 +50,6 @@ void SubjectPostingFlashcardSetsRepository::renameFlashcardSet(const QString& se
     postOn(events_, subjectsChange({setId}));
 }
 
-SubjectPostingLibraryRepository::SubjectPostingLibraryRepository(std::shared_ptr<LibraryRepository> inner,
-                                                                 std::shared_ptr<SorvelDomainEventCenter> events)
-    : inner_(std::move(inner)), events_(std::move(events))
-{
-}
-
-LibraryWriteReply SubjectPostingLibraryRepository::posted(LibraryWriteReply reply, const QList<QString>& subjectIds)
-{
-    postOn(events_, subjectsChange(subjectIds));
-    return reply;
-}
-
-LibraryState SubjectPostingLibraryRepository::fetchLibrary() { return inner_->fetchLibrary(); }
-
-LibraryWriteReply SubjectPostingLibraryRepository::createFolder(const QString& name, const std::optional<QString>& parentFolderId)
-{
-    return posted(inner_->createFolder(name, parentFolderId));
-}
-
-LibraryWriteReply SubjectPostingLibraryRepository::renameFolder(const QString& folderId, const QString& name)
-{
-    return posted(inner_->renameFolder(folderId, name));
-}
-
-LibraryWriteReply SubjectPostingLibraryRepository::placeLibraryItem(const LibraryPlacementRequest& placement)
-{
-    LibraryWriteReply reply = inner_->placeLibraryItem(placement);
-    return posted(std::move(reply), placement.kind == LibraryItemKind::subject ? QList<QString>{placement.id} : QList<QString>{});
-}
-
-LibraryWriteReply SubjectPostingLibraryRepository::deleteFolder(const QString& folderId)
-{
-    return posted(inner_->deleteFolder(folderId));
-}
-
-SubjectMovePreview SubjectPostingLibraryRepository::previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId)
-{
-    return inner_->previewSubjectMove(request, targetSetId);
-}
-
-std::optional<ChatActionProposal> SubjectPostingLibraryRepository::readSubjectMove(const QString& proposalId)
-{
-    return inner_->readSubjectMove(proposalId);
-}
-
-QList<UndoableSubjectMove> SubjectPostingLibraryRepository::undoableSubjectMoves() { return inner_->undoableSubjectMoves(); }
-
-ChatActionDecisionResult SubjectPostingLibraryRepository::decideSubjectMove(const ChatActionDecision& decision)
-{
-    return inner_->decideSubjectMove(decision);
-}
-
 ChatChangePostingRepository::ChatChangePostingRepository(std::shared_ptr<ChatRepository> base, std::shared_ptr<SorvelDomainEventCenter> events)
     : ForwardingChatRepository(std::move(base)), events_(std::move(events))
 {

@@ -4,7 +4,6 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
-#include "SorvelDomain/Repositories/LibraryRepository.h"
 
 #include <memory>
 
@@ -25,29 +24,6 @@ public:
 
 private:
     std::shared_ptr<FlashcardSetsRepository> inner_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
-};
-
-// The library, posting each folder change and placement once it is accepted. The tutor's moves are
-// posted where they are applied (the chat's refresh), not here.
-class SubjectPostingLibraryRepository final : public LibraryRepository {
-public:
-    SubjectPostingLibraryRepository(std::shared_ptr<LibraryRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
-
-    LibraryState fetchLibrary() override;
-    LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentFolderId) override;
-    LibraryWriteReply renameFolder(const QString& folderId, const QString& name) override;
-    LibraryWriteReply placeLibraryItem(const LibraryPlacementRequest& placement) override;
-    LibraryWriteReply deleteFolder(const QString& folderId) override;
-    SubjectMovePreview previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId) override;
-    std::optional<ChatActionProposal> readSubjectMove(const QString& proposalId) override;
-    QList<UndoableSubjectMove> undoableSubjectMoves() override;
-    ChatActionDecisionResult decideSubjectMove(const ChatActionDecision& decision) override;
-
-private:
-    LibraryWriteReply posted(LibraryWriteReply reply, const QList<QString>& subjectIds = {});
-
-    std::shared_ptr<LibraryRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 

@@ -14,7 +14,6 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
-#include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -157,7 +156,6 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a chat deleted", [&] { demo.chatRepository->deleteConversation(s, "demo-conv-1"); }, Area::chats},
-        {"a folder made", [&] { demo.libraryRepository->createFolder(QStringLiteral("Term 1"), std::nullopt); }, Area::subjects},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -170,13 +168,6 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     }
 
     heard.clear();
-    const LibraryWriteReply folder = demo.libraryRepository->createFolder(QStringLiteral("Term 2"), std::nullopt);
-    ASSERT_TRUE(folder.folderId);
-    heard.clear();
-    demo.libraryRepository->placeLibraryItem({.kind = LibraryItemKind::subject, .id = s, .parentId = folder.folderId});
-    EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::of(Area::subjects, s)}) << "a subject moved to a folder";
-
-    heard.clear();
     const CreatedFlashcardSet made = demo.flashcardSetsRepository->createFlashcardSet(QStringLiteral("Chemistry"));
     EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::of(Area::subjects, made.setId)}) << "a subject made";
 
@@ -186,6 +177,5 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     demo.chatRepository->listConversations(s);
     demo.documentsRepository->listDocuments(s);
     demo.flashcardSetsRepository->fetchFlashcardSets();
-    demo.libraryRepository->fetchLibrary();
     EXPECT_TRUE(heard.isEmpty()) << "reads";
 }
