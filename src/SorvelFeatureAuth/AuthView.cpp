@@ -14,8 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -181,24 +183,42 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
         forgotRow_);
     forgot_->setObjectName(QStringLiteral("auth.forgotPassword"));
     forgotLayout->addWidget(forgot_);
-    form->addWidget(forgotRow_);
+    // The column is centred in the window: what comes and goes in it (the link, the message) has
+    // room kept for it, so a tab or a message moves nothing the learner is about to click.
+    QSizePolicy kept = forgotRow_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    forgotRow_->setSizePolicy(kept);
+    auto* underFields = new QVBoxLayout;
+    underFields->setSpacing(0);
+    underFields->addWidget(forgotRow_);
 
+    // Two lines kept for the message (a longer one grows the column).
     message_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::destructive());
     message_->setObjectName(QStringLiteral("auth.message"));
-    form->addWidget(message_);
+    onThemeChange(message_, [this] { message_->setMinimumHeight(2 * QFontMetrics(T::footnote().font()).lineSpacing()); });
+    underFields->addWidget(message_);
+    form->addLayout(underFields);
 
     submit_ = formButton(QString(), SorvelPrimaryButtonStyle{}, false, nullptr);
     submit_->setObjectName(QStringLiteral("auth.submit"));
     form->addWidget(submit_);
 
     // The browser window of a Google or Apple attempt may be closed without a word to the app.
+    // Its Cancel takes the place of "Explore the Demo" (which waits for the attempt anyway).
+    auto* lastLine = new QWidget;
+    lastLine_ = new QStackedLayout(lastLine);
     cancelBrowser_ = new SorvelButton(QCoreApplication::translate("Auth", "Cancel"), SorvelTextButtonStyle{});
     cancelBrowser_->setObjectName(QStringLiteral("auth.cancel"));
-    form->addWidget(cancelBrowser_, 0, Qt::AlignHCenter);
-
     demo_ = new SorvelButton(QCoreApplication::translate("Auth", "Explore the Demo"), SorvelTextButtonStyle{});
     demo_->setObjectName(QStringLiteral("auth.demo"));
-    form->addWidget(demo_, 0, Qt::AlignHCenter);
+    for (SorvelButton* button : {demo_, cancelBrowser_}) {
+        auto* centred = new QWidget;
+        auto* row = new QHBoxLayout(centred);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(button, 0, Qt::AlignHCenter);
+        lastLine_->addWidget(centred);
+    }
+    form->addWidget(lastLine);
 
     // The column sits centred in a frame at least as tall as the viewport: centred when it fits,
     // scrolling when it does not.
@@ -242,7 +262,7 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
 void AuthView::keyPressEvent(QKeyEvent* event)
 {
     // Escape is the way back from a browser sign-in that never answers, as Cancel is.
-    if (event->key() == Qt::Key_Escape && !cancelBrowser_->isHidden()) {
+    if (event->key() == Qt::Key_Escape && lastLine_->currentIndex() == 1) {
         redirects_->cancelWaiting();
         return;
     }
@@ -268,14 +288,16 @@ void AuthView::refresh()
         button->setEnabled(!working);
     if (!working)
         browserAttempt_ = false;
-    cancelBrowser_->setVisible(working && browserAttempt_);
-    if (starter && cancelBrowser_->isVisible()) {
+    // Cancel takes the place of the demo link, in the line kept for both, so nothing below moves.
+    const bool waitingForBrowser = working && browserAttempt_;
+    lastLine_->setCurrentIndex(waitingForBrowser ? 1 : 0);
+    if (starter && waitingForBrowser) {
         starterOfWait_ = starter;
         if (starterRinged)
             KeyboardConventions::giveKeyboardWithRing(cancelBrowser_);
         else
             cancelBrowser_->setFocus(Qt::OtherFocusReason);
-    } else if (cancelHadKeyboard && cancelBrowser_->isHidden() && starterOfWait_) {
+    } else if (cancelHadKeyboard && !waitingForBrowser && starterOfWait_) {
         if (cancelRinged)
             KeyboardConventions::giveKeyboardWithRing(starterOfWait_);
         else
@@ -287,14 +309,11 @@ void AuthView::refresh()
     if (const auto& error = viewModel_->errorMessage()) {
         message_->setText(*error);
         message_->setColor(C::destructive());
-        message_->setVisible(true);
     } else if (const auto& notice = viewModel_->noticeMessage(); notice && login) {
         message_->setText(*notice);
         message_->setColor(C::textSecondary());
-        message_->setVisible(true);
     } else {
         message_->setText(QString());
-        message_->setVisible(false);
     }
 
     submit_->setText(working ? QCoreApplication::translate("Auth", "Working...") : login ? QCoreApplication::translate("Auth", "Sign In") : QCoreApplication::translate("Auth", "Create Account"));

@@ -10,6 +10,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QScrollArea;
+class QStackedLayout;
 
 namespace sorvel {
 
@@ -44,6 +45,7 @@ private:
     SorvelButton* google_ = nullptr;
     MacAppleSignInButton* apple_ = nullptr;
     SorvelButton* cancelBrowser_ = nullptr;
+    QStackedLayout* lastLine_ = nullptr; // "Explore the Demo", or Cancel while a browser attempt runs
     SignInRedirects* redirects_ = nullptr;
     // A Google or Apple attempt is (or was last) under way: Cancel shows while it works.
     bool browserAttempt_ = false;

@@ -82,7 +82,7 @@ QString PlanHomeObjectives::warmupCreditMessage(qint64 objectiveCount)
 {
     if (objectiveCount < 1)
         return planTr("Quick quiz done. Your answers are saved.");
-    return planTr("Quick quiz counted: progress on %n objectives.",
+    return planTr("Quick quiz counted: progress on %Ln objectives.",
                   int(std::min<qint64>(objectiveCount, std::numeric_limits<int>::max())));
 }
 
@@ -343,18 +343,18 @@ std::optional<QString> PlanHomeObjectives::objectivesSummaryText(bool projection
     }
     if (measured == 0)
         return std::nullopt;
-    const QString shorter = planTr("Assessed %n objectives. Mastery updated on each.", measured);
+    const QString shorter = planTr("Assessed %Ln objectives. Mastery updated on each.", measured);
     if (!first)
         return shorter;
     const auto range = ObjectiveLine::pageLabel(first, last.value_or(*first));
     if (!range)
         return shorter;
-    return planTr("Assessed %n objectives from %1. Mastery updated on each.", measured).arg(*range);
+    return planTr("Assessed %Ln objectives from %1. Mastery updated on each.", measured).arg(*range);
 }
 
 QString PlanHomeObjectives::objectiveCountText(qint64 count)
 {
-    return planTr("%n objectives", int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
+    return planTr("%Ln objectives", int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
 }
 
 } // namespace sorvel

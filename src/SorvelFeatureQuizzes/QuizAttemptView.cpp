@@ -1,5 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -80,7 +82,7 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     model_ = new QuizAttemptViewModel(inputs_.model, this);
     setObjectName(QuizAttemptLooks::screenName(model_->planTaskId()));
     setWindowTitle(QString());
-    // The answer comes before the header and the footer's main action before the others.
+    // The toolbar, the question's bar, the answer and the footer, whatever order they were made in.
     KeyboardConventions::keepTabOrder(this);
     fillWithThemeColor(this, Colors::background());
 
@@ -364,17 +366,14 @@ void QuizAttemptView::arrangeKeyboard()
             if (widget && !order.contains(widget))
                 order << widget;
     };
+    add({inputs_.toolbarLeading, home_, ask_});
     if (question_) {
-        QList<QWidget*> answer = tabStops(question_);
-        for (QWidget* inHeader : tabStops(question_->header()))
-            answer.removeAll(inHeader);
-        add(answer);
-        add(footer_->keyboardOrder());
         add(tabStops(question_->header()));
+        add(tabStops(question_));
+        add(footer_->keyboardOrder());
     } else {
         add(tabStops(phaseWidget_));
     }
-    add({inputs_.toolbarLeading, home_, ask_});
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -427,7 +426,12 @@ void QuizAttemptView::keepKeyboard(const QString& focusedName, bool moved)
     if (QWidget* target = landingTarget()) {
         landingPending_ = false;
         keyboardLanded_ = landed_;
-        target->setFocus(Qt::OtherFocusReason);
+        // The results' next step may come later, once the plan's next task is known: it takes the
+        // keyboard then, unless the learner moved it meanwhile.
+        if (model_->state().phase == Phase::completed && completion_)
+            KeyboardConventions::landIn(completion_, target);
+        else
+            target->setFocus(Qt::OtherFocusReason);
         return;
     }
     // What it lands on may not be shown yet (a results screen fills in as it learns the next
@@ -508,8 +512,18 @@ void QuizAttemptView::renderPhase()
         setup_ = new QuizAttemptSetupView(model_);
         QScrollArea* scroll = QuizViews::scrolling(setup_);
         scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
+        // Its bar lies over the setup's margin: the setup keeps its width when the timer row
+        // makes it scroll.
+        overlayScrollBar(scroll, QStringLiteral("quiz.setupScroll.bar"));
         dividesWhenScrolled(scroll);
-        phaseWidget_ = scroll;
+        // Start under the scrolling setup, in view whatever the setup shows.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(scroll, 1);
+        column->addWidget(setup_->startBar());
+        phaseWidget_ = page;
         break;
     }
     case Phase::autoStarting: {
@@ -526,7 +540,7 @@ void QuizAttemptView::renderPhase()
         titles->setSpacing(4);
         auto* seconds
             = label(QCoreApplication::translate(
-                        "Quizzes", "Starting in %ns", nullptr,
+                        "Quizzes", "Starting in %Lns", nullptr,
                         int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
                     TextStyle::caption, Colors::accentText(), Weight::semibold);
         seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
@@ -544,7 +558,7 @@ void QuizAttemptView::renderPhase()
         block->setSpacing(10);
         block->addWidget(header);
         block->addWidget(
-            label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+            label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
                                               int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
                   TextStyle::subheadline, Colors::textSecondary()));
         column->addLayout(block);

@@ -1,5 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -70,7 +72,7 @@ QString QuizResultsView::completionTimeText(const QString& completedAt)
     // An internet date-time names its zone.
     if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
         return completedAt;
-    return QLocale().toString(parsed.toLocalTime(), QLocale::ShortFormat);
+    return LocaleText::dateAndTime(parsed, QTimeZone::systemTimeZone(), QLocale());
 }
 
 void QuizResultsView::setTab(QuizCompletionTab tab)

@@ -34,6 +34,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
@@ -45,6 +46,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
 #include "SorvelDesignSystem/Plan/PlanSubjectFacts.h"
@@ -73,10 +75,14 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
+#include <QScopedValueRollback>
+#include <QKeySequence>
+#include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -103,7 +109,8 @@ bool liesOverAPage(const QScrollBar* bar)
 const QWidget* ringRound(const QWidget* control)
 {
     const QWidget* window = control->window();
-    QRect place(control->mapTo(window, QPoint()), control->size());
+    const QRect own = KeyboardConventions::focusPlace(control);
+    QRect place(control->mapTo(window, own.topLeft()), own.size());
     for (const QScrollBar* bar : window->findChildren<QScrollBar*>()) {
         const QRect over(bar->mapTo(window, QPoint()), bar->size());
         if (liesOverAPage(bar) && bar->parentWidget()->isAncestorOf(control) && bar->orientation() == Qt::Vertical
@@ -250,7 +257,10 @@ protected:
         UploadFileChooser::setShared(chooser);
         launchArguments << QStringLiteral("-ui-testing-support");
         root = std::make_unique<SorvelAppRootView>(&start(), &appState);
-        root->resize(1360, 860);
+        // As the program's window, which keeps the size it is given whatever its content asks
+        // (a window of its own would grow to its content's minimum and hide what squeezes it).
+        root->setMinimumSize(1, 1);
+        root->resize(tourSize);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     }
@@ -391,9 +401,13 @@ protected:
         }
         QPoint at;
         QWidget* hit = nullptr;
+        // A widget put aside (taken out of its window before it is deleted) counts as remade.
+        bool putAside = false;
         const auto reachable = [&] {
             if (!widget)
                 return true;
+            if (widget != window && !window->isAncestorOf(widget))
+                return putAside = true;
             at = widget->mapTo(window, point);
             hit = window->childAt(at);
             return window->rect().contains(at) && (!hit || hit == widget || widget->isAncestorOf(hit));
@@ -402,7 +416,7 @@ protected:
         // launcher kept clear of it), and a bar may still be sliding in from the window's edge:
         // the learner's click comes after them.
         processEventsUntil(reachable, std::chrono::milliseconds(2000));
-        if (!widget)
+        if (!widget || putAside)
             return false;
         if (!reachable()) {
             [&] {
@@ -414,6 +428,7 @@ protected:
             }();
             return true;
         }
+        scrolledByHand = false;
         clickAt(window, widget, at);
         settled();
         return true;
@@ -432,6 +447,7 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget()) {
             QTest::keyClick(popup, key);
             settled();
+            afterTheKey(key);
             return;
         }
         QWidget* window = QApplication::activeModalWidget();
@@ -441,8 +457,10 @@ protected:
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << window->objectName().toStdString();
         }
+        scrolledByHand = false;
         QTest::keyClick(window->windowHandle(), key);
         settled();
+        afterTheKey(key);
     }
 
     // The entry of an open menu picked as the learner would: Down until it is lit, then Return.
@@ -501,7 +519,12 @@ protected:
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->ensureWidgetVisible(widget);
         settled();
+        scrolledByHand = true;
     }
+
+    // The learner scrolled the page since their last key or click (the keyboard may lie out of
+    // view then).
+    bool scrolledByHand = false;
 
     QString textOf(const QString& name)
     {
@@ -517,6 +540,15 @@ protected:
     virtual void checkTheStep(const char* step) { (void)step; }
     // What a walk checks once a sheet, picker, message, menu or screen it waited out has gone.
     virtual void checkAfterClosing(const QString& name) { (void)name; }
+    // What a walk checks after each key it pressed in the window (DemoTourKeyboard).
+    virtual void afterTheKey(Qt::Key key) { (void)key; }
+    // What a walk checks of an action that brings a message (an error, a notice, an Undo line) or
+    // shows the form another way (a tab): DemoTourSteadiness holds the controls around it still.
+    virtual void checkAroundAMessage(const char* step, const std::function<void()>& action)
+    {
+        (void)step;
+        action();
+    }
 
 public:
     // ---- the steps ----
@@ -526,6 +558,19 @@ public:
         session->assign(AuthSessionState::signedOut());
         waitFor(QStringLiteral("auth.demo"));
         checkStep("the sign-in screen");
+        // The Sign Up tab, its refusal of an empty form, and back: the form keeps its place.
+        const auto tab = [&](int index) {
+            auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("auth.mode"));
+            ASSERT_NE(mode, nullptr);
+            clickOn(mode->segments().at(index), mode->segments().at(index)->rect().center());
+        };
+        checkAroundAMessage("the sign-up tab", [&] { tab(1); });
+        checkAroundAMessage("the sign-up form's error", [&] {
+            click(QStringLiteral("auth.submit"));
+            EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("auth.message")).isEmpty(); }));
+        });
+        checkStep("the sign-up form's error");
+        checkAroundAMessage("the sign-in tab again", [&] { tab(0); });
         click(QStringLiteral("auth.demo"));
         ASSERT_NE(waitFor(QStringLiteral("nav.menu")), nullptr);
         ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
@@ -571,6 +616,19 @@ public:
         QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+        // The library's rows in the look of the subject rows above them: their type and height.
+        auto* subjectRow = waitFor(QStringLiteral("subjects.select.demo-set-2"));
+        ASSERT_NE(subjectRow, nullptr);
+        const QFont subjectFont = subjectRow->findChild<ThemedText*>(QStringLiteral("subjects.title"))->block().font;
+        for (SorvelButton* title : library->findChildren<SorvelButton*>(QStringLiteral("library.title"))) {
+            if (!title->isVisible())
+                continue;
+            const ButtonLook look = title->look();
+            const QFont font = Theme::Typography::font(look.textStyle, Theme::Typography::Design::default_, look.weight);
+            EXPECT_EQ(QFontMetrics(font).height(), QFontMetrics(subjectFont).height()) << title->text().toStdString();
+            EXPECT_EQ(font.weight(), subjectFont.weight()) << title->text().toStdString();
+            EXPECT_EQ(title->height(), subjectRow->height()) << title->text().toStdString();
+        }
         checkStep("the library in the menu");
 
         QWidget* science = waitFor(QStringLiteral("library.row.folder:demo-folder"));
@@ -630,6 +688,15 @@ public:
         press(Qt::Key_Return);
         waitFor(QStringLiteral("dashboard.todayBudget"));
         checkStep("the daily time across subjects");
+        // A time picked and saved: the demo keeps none, and says so where the sheet kept room.
+        auto* times = waitFor(QStringLiteral("dashboard.todayBudget"))->findChild<SorvelSegmentedControl*>();
+        ASSERT_NE(times, nullptr);
+        clickOn(times->segments().first(), times->segments().first()->rect().center());
+        checkAroundAMessage("the daily-time save", [&] {
+            click(QStringLiteral("dashboard.todayBudget.save"));
+            waitFor(QStringLiteral("dashboard.todayBudget.saveFailed"));
+        });
+        checkStep("the daily time's save error");
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
@@ -690,6 +757,19 @@ public:
         EXPECT_EQ(textOf(QStringLiteral("settings.account.uid")), "demo");
         EXPECT_EQ(textOf(QStringLiteral("settings.notificationPermission.status")), "Notifications are simulated in demo mode.");
         checkStep("the account settings");
+        // A switch saves at once; the demo says where it keeps room for that, and again for the
+        // switch set back.
+        for (const char* way : {"a settings toggle", "a settings toggle set back"})
+            checkAroundAMessage(way, [&] {
+                auto* toggle = waitFor<QAbstractButton>(QStringLiteral("settings.generationCompleteEmail"));
+                ASSERT_NE(toggle, nullptr);
+                ASSERT_TRUE(processEventsUntil([&] { return toggle->isEnabled(); }));
+                const bool was = toggle->isChecked();
+                click(QStringLiteral("settings.generationCompleteEmail"));
+                EXPECT_TRUE(processEventsUntil([&] { return toggle->isChecked() != was && toggle->isEnabled(); }));
+                waitFor(QStringLiteral("settings.status"));
+            });
+        checkStep("a saved settings toggle");
         // The demo's sessions are empty and its switches save in demo mode.
         reveal(QStringLiteral("settings.sessions.none"));
         checkStep("the account settings' sessions");
@@ -845,6 +925,14 @@ public:
             ASSERT_NE(list, nullptr);
             ASSERT_FALSE(sectionRows(list).isEmpty());
             const QModelIndex first = sectionRows(list).first();
+            // Scrolled to first, as the learner would, when the sheet's column holds it below its fold.
+            for (QWidget* up = list->parentWidget(); up; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget()) {
+                    const QPoint row = list->viewport()->mapTo(area->widget(), list->visualRect(first).center());
+                    area->ensureVisible(row.x(), row.y(), 0, list->visualRect(first).height());
+                    settled();
+                    break;
+                }
             clickOn(list->viewport(), list->visualRect(first).center());
         };
         tapFirstSection();
@@ -879,7 +967,7 @@ public:
         EXPECT_TRUE(root->rect().contains(placed));
         checkStep("a peek in a small window");
         closePeek();
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -1263,6 +1351,7 @@ public:
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
         waitOutTheReviewerToasts();
+        checkStep("the review summary with its times");
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1414,11 +1503,16 @@ public:
         click(QStringLiteral("quiz.completed.restart"));
         QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
         ASSERT_NE(start, nullptr);
-        auto* area = qobject_cast<QScrollArea*>(waitFor(QStringLiteral("quiz.setupScroll")));
-        ASSERT_NE(area, nullptr);
-        const QRect startInView(start->mapTo(area->viewport(), QPoint()), start->size());
-        EXPECT_TRUE(area->viewport()->rect().contains(startInView)) << "Start is in view without scrolling";
-        click(QStringLiteral("quiz.setup.mode.test"));
+        const auto startInView = [&] {
+            return shownOf(start).contains(QRect(start->mapTo(start->window(), QPoint()), start->size()));
+        };
+        EXPECT_TRUE(startInView()) << "Start is in view without scrolling";
+        // Test mode's timer row comes, and Start stays where it was, in view.
+        checkAroundAMessage("test mode's timer row", [&] {
+            click(QStringLiteral("quiz.setup.mode.test"));
+            waitFor(QStringLiteral("quiz.setup.timer.5"));
+        });
+        EXPECT_TRUE(startInView()) << "Start is still in view with the timer row";
         click(QStringLiteral("quiz.setup.timer.5"));
         click(QStringLiteral("quiz.setup.start"));
         click(QStringLiteral("quiz.option.q1.Nucleus"));
@@ -1428,9 +1522,10 @@ public:
         checkStep("a timed test under way");
         clock->advance(std::chrono::minutes(5));
         waitFor(QStringLiteral("quiz.completed.summary"));
-        // The open question was not submitted: the results count it unanswered.
-        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        // What was typed in the open question went with the attempt and is graded.
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }));
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
         EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
         EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         checkStep("a timed test at its end");
@@ -1508,9 +1603,11 @@ public:
             } else if (landed == QLatin1String("quiz.longAnswer.editor")) {
                 ASSERT_NE(QApplication::focusWidget(), nullptr);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
-                press(Qt::Key_Tab);
-                press(Qt::Key_Tab);
-                presses += 2;
+                // The footer as it reads: Previous, Unsure, Sure.
+                for (int tab = 0; tab < 3 && keyboardInTheQuiz() != QLatin1String("quiz.footer.sure"); ++tab) {
+                    press(Qt::Key_Tab);
+                    ++presses;
+                }
                 ASSERT_EQ(keyboardInTheQuiz(), QStringLiteral("quiz.footer.sure"));
                 press(Qt::Key_Space);
                 ++presses;
@@ -1524,19 +1621,99 @@ public:
         waitFor(QStringLiteral("quiz.completed.summary"));
         ASSERT_TRUE(keyboardLandsOn([](const QString& name) { return name.startsWith("quiz.completed."); }));
         EXPECT_LE(presses, 20) << "a few key presses a question";
-        // Once the results know the next plan task their rows are made again: Tab still goes
-        // through them and the screen's own controls before the sidebar.
+        // Once the results know the next plan task their rows are made again. From the screen's
+        // top bar, where Tab comes back from the sidebar, the results and their next step are a
+        // few Tabs away.
         waitFor(QStringLiteral("quiz.completed.continue"));
         settled(std::chrono::milliseconds(50));
-        for (int tab = 0; tab < 6; ++tab) {
+        QWidget* leave = waitFor(QStringLiteral("assessment.exit"));
+        ASSERT_NE(leave, nullptr);
+        leave->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int tab = 0; tab < 8 && !reached.contains(QStringLiteral("quiz.completed.continue")); ++tab) {
             press(Qt::Key_Tab);
-            const QString now = keyboardInTheQuiz();
-            if (now == QLatin1String("assessment.exit") || now == QLatin1String("quiz.completed.home"))
-                break;
+            reached << keyboardInTheQuiz();
         }
+        const qsizetype summary = reached.indexOf(QRegularExpression(QStringLiteral("^quiz\\.completed\\.tabs.*")));
+        EXPECT_TRUE(summary >= 0 && summary <= 2) << reached.join(", ").toStdString();
+        EXPECT_GE(reached.indexOf(QStringLiteral("quiz.completed.continue")), 0) << reached.join(", ").toStdString();
         checkStep("a quiz finished by keyboard");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The flashcards place by the keyboard once there: a tile's cards opened with Return, walked
+    // with the arrows and closed with Escape, the keyboard back on the tile's button; an occlusion
+    // run started with Return, its clean labels kept with Return, every label covered with 1 and
+    // the cards made with Return, no click on the board.
+    void studyByTheKeyboard()
+    {
+        const auto focusedIs = [](const char* name) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QLatin1String(name);
+        };
+        click(QStringLiteral("subject.tab.flashcards"));
+        QWidget* browse = waitFor(QStringLiteral("flashcards.shelf.tile.browse"));
+        ASSERT_NE(browse, nullptr);
+        browse->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("flashcards.drawer"));
+        waitForCardRows();
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        for (int tab = 0; tab < 12 && !rows->hasFocus(); ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(rows->hasFocus()) << "Tab reaches the tile's cards";
+        checkStep("a tile's cards by the keyboard");
+        press(Qt::Key_Down);
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.drawer"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("flashcards.shelf.tile.browse"); }))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        QWidget* start = waitFor(QStringLiteral("occlusion.start"));
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.keepAll"); }))
+            << "the board takes the keyboard, on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        checkStep("the occlusion board by the keyboard");
+        press(Qt::Key_Return);
+        // Escape asks before the covers not made yet go: the question keeps Tab to itself, and Keep
+        // going (Escape again) gives the keyboard back to the label's Cover.
+        press(Qt::Key_1);
+        ASSERT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }));
+        press(Qt::Key_Escape);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.leave.make")), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.leave.make"); }));
+        // Its question whole, at the width it is laid out in.
+        if (auto* question = waitFor<ThemedText>(QStringLiteral("occlusion.leave.title")))
+            EXPECT_GE(question->height(), question->heightForWidth(question->width())) << "the question is cut";
+        for (int tab = 0; tab < 3; ++tab) {
+            press(Qt::Key_Tab);
+            const QString at = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            EXPECT_TRUE(at.startsWith(QLatin1String("occlusion.leave."))) << "Tab stays in the question, not on " << at.toStdString();
+        }
+        checkStep("the question before leaving the board");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("occlusion.leave.make"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.cover"); }))
+            << "Keep going: back on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        for (int label = 0; label < 20 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        waitFor(QStringLiteral("occlusion.nothingLeft"));
+        EXPECT_TRUE(processEventsUntil([&] { return focusedIs("occlusion.make"); })) << "nothing left: on to Make";
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("occlusion.done.title"));
+        reveal(QStringLiteral("occlusion.done.openFlashcards"));
+        click(QStringLiteral("occlusion.done.openFlashcards"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -2177,7 +2354,9 @@ public:
         click(QStringLiteral("flashcards.addCards.importAnki"));
         waitFor(QStringLiteral("upload.ankiDeck"));
         checkStep("Import Anki");
-        click(QStringLiteral("flashcards.back"));
+        // The Flashcards tab chosen again leads back to the shelf, as the page's own back does.
+        click(QStringLiteral("subject.tab.flashcards"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("upload.ankiDeck")));
         waitFor(QStringLiteral("flashcards.root"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -2251,9 +2430,7 @@ public:
         QWidget* error = waitFor(QStringLiteral("settings.error"));
         auto* scroll = waitFor<QScrollArea>(QStringLiteral("settings.scroll"));
         ASSERT_TRUE(error && scroll);
-        EXPECT_TRUE(processEventsUntil([&] {
-            return scroll->viewport()->rect().contains(QRect(error->mapTo(scroll->viewport(), QPoint(0, 0)), error->size()));
-        })) << "the sentence is in view";
+        EXPECT_TRUE(processEventsUntil([&] { return error->visibleRegion() == QRegion(error->rect()); })) << "the sentence is in view";
         checkStep("a settings sentence from far down");
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
@@ -2322,12 +2499,15 @@ public:
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->text(), QStringLiteral("Suspended"));
         click(QStringLiteral("map.action.hold"));
-        clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            QWidget* state = shown(QStringLiteral("map.sheet.state"));
-            auto* label = qobject_cast<QLabel*>(state);
-            return label && label->text() != QStringLiteral("Suspended");
-        }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+        checkAroundAMessage("a section hold", [&] {
+            clickMenuEntry(QStringLiteral("map.hold.menu"), QStringLiteral("map.hold.resume"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                QWidget* state = shown(QStringLiteral("map.sheet.state"));
+                auto* label = qobject_cast<QLabel*>(state);
+                return label && label->text() != QStringLiteral("Suspended");
+            }, std::chrono::seconds(10))) << "the sheet tells the section's new state";
+            waitFor(QStringLiteral("map.hold.undoToast"));
+        });
         checkStep("a section resumed");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("map.sheet"));
@@ -2402,7 +2582,7 @@ public:
         checkStep("the subject settings in a 1000 by 700 window");
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
-        root->resize(1360, 860);
+        root->resize(tourSize);
         settled(std::chrono::milliseconds(50));
     }
 
@@ -2753,7 +2933,9 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.editor.title"); }))
             << "a new note starts in its Title, not on " << focusName().toStdString();
         checkStep("a new note by the keyboard");
-        click(QStringLiteral("documents.back"));
+        // Escape that the note's fields leave unused goes back, as Back does.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("documents.editor"))) << "Escape leaves the new note";
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
 
         const QString open = QStringLiteral("documents.file.open.demo-file-hash");
@@ -2811,7 +2993,11 @@ public:
         checkStep("the documents after the viewer's Back");
         press(Qt::Key_Return);
         ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        const QString given = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                          + QStringLiteral(" ") + QLatin1String(QApplication::focusWidget()->metaObject()->className())
+                                                          : QStringLiteral("nothing");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        SCOPED_TRACE("Alt+Left given to " + given.toStdString());
         waitUntilGone(QStringLiteral("pdfViewer"));
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == open; })) << "Alt+Left goes back to the file's Open";
         root->resize(1360, 860);
@@ -2929,6 +3115,9 @@ public:
         EXPECT_LT(quit.elapsed(), 800);
     }
 
+    // The window the walk is made in, and goes back to after a step in a smaller one: the
+    // program's first size (DemoTourSmallWindow: its smallest).
+    QSize tourSize{1360, 860};
     MessageTrap trap;
     QTemporaryDir picked;
     std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
@@ -3051,6 +3240,14 @@ public:
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
         checkStep("the preparation panel");
+        // Every step of the preparation, above the footer, then folded again.
+        click(QStringLiteral("preparation.toggleSteps"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* toggle = shown<SorvelButton>(QStringLiteral("preparation.toggleSteps"));
+            return toggle && toggle->text() == QStringLiteral("Hide steps");
+        }));
+        checkStep("every step of the preparation");
+        click(QStringLiteral("preparation.toggleSteps"));
     }
 
     // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
@@ -3211,6 +3408,7 @@ void DemoTour::walkEveryScreen()
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
+        {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
         {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
@@ -3669,6 +3867,11 @@ public:
         // The chooser is off while the first file is still being sent; a learner picks again once it is on.
         EXPECT_TRUE(processEventsUntil([&] { return waitFor(QStringLiteral("upload.choose"))->isEnabled(); }));
         chooser->files = {QUrl::fromLocalFile(chapter), QUrl::fromLocalFile(copy)};
+        // The learner picks again once the first batch is sent (the button waits for it).
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* choose = shown<QAbstractButton>(QStringLiteral("upload.choose"));
+            return choose && choose->isEnabled();
+        }, std::chrono::seconds(20)));
         click(QStringLiteral("upload.choose"));
         EXPECT_TRUE(processEventsUntil([&] {
             return textOf(QStringLiteral("upload.error"))
@@ -3923,7 +4126,8 @@ protected:
         this->root.reset();
         AppearanceSetting::shared().setAppearance(appearance);
         this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
-        this->root->resize(1360, 860);
+        this->root->setMinimumSize(1, 1);
+        this->root->resize(this->tourSize);
         this->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
     }
@@ -3950,8 +4154,8 @@ protected:
 // theme clock, what was painted to the window (not a fresh paint of it) must show every
 // design-system button's label, every row's text and every sheet and overlay on a background of
 // its own, in light, in dark, and with the appearance switched while the screen is open.
-template <class Tour>
-class PaintedTour : public ThemedTour<Tour> {
+template <class Tour, class Base = ThemedTour<Tour>>
+class PaintedTour : public Base {
 protected:
     void checkPainting() override
     {
@@ -4015,12 +4219,22 @@ protected:
                 std::tie(blank, unreadable, rows) = painted();
             }
             EXPECT_EQ(rows, QStringList{}) << "rows that paint no text";
+            EXPECT_EQ(emptyBandsSettled(window), QStringList{}) << "lists with an empty band";
             // A menu is its rows.
             if (qobject_cast<QMenu*>(window.data()))
                 continue;
             EXPECT_EQ(blank, QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(textsOffTheirRowsLine(window), QStringList{}) << "texts off their row's line";
+            // A layout a busy machine has not yet given its last answer to squeezes for a moment.
+            QStringList cut = cutTexts(window);
+            if (!cut.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                if (!window || !window->isVisible())
+                    continue;
+                cut = cutTexts(window);
+            }
+            EXPECT_EQ(cut, QStringList{}) << "texts that do not show whole";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
@@ -4028,6 +4242,16 @@ protected:
     }
 
     bool switchingAtEveryStep = false;
+
+    // Read again a moment later, as the other checks are, before a band counts.
+    QStringList emptyBandsSettled(const QPointer<QWidget>& window)
+    {
+        QStringList bands = emptyBandsInLists(window, paintedWindow(window));
+        if (bands.isEmpty())
+            return bands;
+        Tour::settled(std::chrono::milliseconds(300));
+        return window && window->isVisible() ? emptyBandsInLists(window, paintedWindow(window)) : QStringList{};
+    }
 };
 
 class DemoTourPixels : public PaintedTour<DemoTour> {};
@@ -4085,6 +4309,27 @@ protected:
         this->pace.start(16);
     }
 
+    // Around an action that brings a message or shows the form another way: the controls the
+    // learner could reach before keep their places and come under nothing (a control that goes
+    // with the old form may go).
+    void checkAroundAMessage(const char* step, const std::function<void()>& action) override
+    {
+        SCOPED_TRACE(step);
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<ShownControl> before = shownControls();
+        this->pace.start(16);
+        action();
+        this->pace.stop();
+        this->endTransitions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList moved = unsteadyControls(before, shownControls());
+        moved.removeIf([](const QString& change) { return change.endsWith(QLatin1String(" went away")); });
+        EXPECT_EQ(moved, QStringList{}) << "controls the message or the other form moved or covered";
+        this->pace.start(16);
+    }
+
     // Steps whose screen changes later than 8 s on (seconds to watch): the results' mastery
     // notice comes once the objectives were polled for 35 s.
     QMap<QString, int> stepsWatchedLonger{{QStringLiteral("a finished quiz"), 40}};
@@ -4096,6 +4341,7 @@ protected:
         QStringLiteral("a timed test under way"),  // the test runs out
         QStringLiteral("the list's undo toast"),   // its Undo is pressed next
         QStringLiteral("a made occlusion card"),   // its Undo is pressed next
+        QStringLiteral("every step of the preparation"), // the steps follow the reading as it goes on
     };
 };
 
@@ -4124,6 +4370,7 @@ protected:
         }
         const QString name = QString::fromUtf8(step);
         checkTheFocus(name);
+        checkTheKeyboardsPlace(name);
         if (!QApplication::activePopupWidget())
             EXPECT_EQ(missedByTab(), QStringList{}) << "Tab from " << describedFocus().toStdString();
         checkTheCommands(name);
@@ -4131,8 +4378,21 @@ protected:
 
     void checkAfterClosing(const QString& name) override
     {
-        checkTheFocus(QStringLiteral("after ") + name + QStringLiteral(" went"));
-        checkTheCommands(QStringLiteral("after ") + name + QStringLiteral(" went"));
+        const QString when = QStringLiteral("after ") + name + QStringLiteral(" went");
+        checkTheFocus(when);
+        checkTheKeyboardsPlace(when);
+        checkTheOpenersKeyboard(when);
+        checkTheCommands(when);
+    }
+
+    void afterTheKey(Qt::Key key) override
+    {
+        if (tabbingRound || QApplication::activePopupWidget())
+            return;
+        const QString when = QStringLiteral("after ") + QKeySequence(key).toString() + QStringLiteral(" from ") + presses.keyFrom;
+        // Tab goes on from the content's last control into the sidebar, as the learner asked.
+        checkTheFocus(when, key == Qt::Key_Tab || key == Qt::Key_Backtab);
+        checkTheKeyboardsPlace(when);
     }
 
     static QString describedFocus()
@@ -4149,7 +4409,7 @@ protected:
         return widget && menu && menu->isVisible() && (widget == menu || menu->isAncestorOf(widget));
     }
 
-    void checkTheFocus(const QString& when)
+    void checkTheFocus(const QString& when, bool tabbedThere = false)
     {
         if (QApplication::activePopupWidget())
             return;
@@ -4165,7 +4425,7 @@ protected:
         // Where the learner's own click put it, with the same screen on show.
         const bool putThere = pressedInTheSidebar && this->mainView()
                               && pressedInTheSidebar->screen == this->mainView()->currentScreen();
-        EXPECT_FALSE(inTheSidebar(focus) && !putThere)
+        EXPECT_FALSE(inTheSidebar(focus) && !putThere && !tabbedThere)
             << "the keyboard is in the sidebar " << when.toStdString() << ": " << describedFocus().toStdString();
     }
 
@@ -4189,6 +4449,7 @@ protected:
     {
         // A screen may draw the control again while Tab goes round (its part changed).
         const QPointer<QWidget> start = QApplication::focusWidget();
+        const QString startName = start ? start->objectName() : QString();
         QWidget* window = start ? start->window() : this->root.get();
         QWidget* content = front(window);
         QList<QPointer<QWidget>> expected;
@@ -4203,6 +4464,7 @@ protected:
         for (QScrollBar* bar : window->findChildren<QScrollBar*>())
             places.append({bar, bar->value()});
 
+        const QScopedValueRollback<bool> round(tabbingRound, true);
         QStringList missed;
         QSet<QWidget*> reached;
         QList<QPointer<QWidget>> order{start};
@@ -4269,10 +4531,28 @@ protected:
         if (sidebarRuns > 1)
             missed << QStringLiteral("the sidebar comes between parts of the content");
         missed << outOfReadingOrder(order, sidebarRuns == 0);
+        missed << outOfTheScreensOrder(order);
+        missed << longRunsOfStops(order);
         QStringList unreached;
+        // A run of rows made one Tab stop is reached through any of its buttons (the arrows walk it).
+        // (Read through the round's guarded pointers: what Tab reached may have gone since.)
+        QSet<const QWidget*> runsReached;
+        // A control drawn again under its name while Tab went round was reached as that name.
+        QSet<QString> namesReached;
+        for (const QPointer<QWidget>& stop : std::as_const(order)) {
+            if (!stop)
+                continue;
+            if (const QWidget* run = KeyboardConventions::rowsOneTabStopOf(stop))
+                runsReached.insert(run);
+            if (!stop->objectName().isEmpty())
+                namesReached.insert(stop->objectName());
+        }
         for (const QPointer<QWidget>& button : std::as_const(expected))
-            if (button && button != start && !reached.contains(button)
-                && !(button->focusProxy() && reached.contains(button->focusProxy())))
+            // One drawn again while Tab went round (and hidden since) was reached as its successor.
+            if (button && button->isVisible() && button != start && !reached.contains(button)
+                && !(button->focusProxy() && reached.contains(button->focusProxy()))
+                && !runsReached.contains(KeyboardConventions::rowsOneTabStopOf(button))
+                && !(button->objectName().isEmpty() ? false : namesReached.contains(button->objectName())))
                 unreached << describedWidget(button);
         // A dialog of one control keeps Tab on it; anywhere else Tab must go on.
         if (!stuck.isEmpty() && (!unreached.isEmpty() || content == this->root.get()))
@@ -4282,8 +4562,14 @@ protected:
         for (const auto& [bar, value] : std::as_const(places))
             if (bar)
                 bar->setValue(value);
-        if (start)
-            start->setFocus(Qt::OtherFocusReason);
+        // Where the round began, or the control of that name drawn again meanwhile.
+        QWidget* back = start;
+        if (!back && !startName.isEmpty())
+            for (QWidget* again : window->findChildren<QWidget*>(startName))
+                if (again->isVisible() && again->isEnabled() && !back)
+                    back = again;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
         Tour::settled();
         return missed;
     }
@@ -4378,6 +4664,271 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
     }
 
+    // ---- after every action: the keyboard in view, ringed, where the learner works ----
+
+    // Where the keyboard is after an action (a key, a step, a sheet or menu that went): shown, in
+    // view, inside the sheet or dialog in front, its ring round it and painted, unless the
+    // learner's own click put it there (a click gives the keyboard without a ring).
+    void checkTheKeyboardsPlace(const QString& when)
+    {
+        if (QApplication::activePopupWidget())
+            return;
+        if (QWidget* focus = QApplication::focusWidget()) {
+            EXPECT_EQ(faultsOfThePlace(focus), QStringList{}) << when.toStdString();
+        }
+    }
+
+    // The faults of the keyboard's place once what the action started has settled (a panel's
+    // buttons enabled as its work ends, a list placing its row).
+    QStringList faultsOfThePlace(QWidget* focus)
+    {
+        QStringList faults = faultsOfThePlaceNow(focus);
+        for (int look = 0; look < 20 && !faults.isEmpty(); ++look) {
+            Tour::settled(std::chrono::milliseconds(50));
+            QWidget* now = QApplication::focusWidget();
+            if (!now)
+                continue;
+            faults = faultsOfThePlaceNow(now);
+        }
+        return faults;
+    }
+
+    QStringList faultsOfThePlaceNow(QWidget* focus)
+    {
+        const QPointer<QWidget> at = focus;
+        const QString name = describedWidget(focus);
+        if (!focus->isVisible())
+            return {name + QStringLiteral(" has the keyboard while hidden")};
+        QStringList faults;
+        QWidget* window = focus->window();
+        if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
+            faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
+        // Where the learner's click put it, without a key since, the pointer shows the place.
+        if (clickedInto(at))
+            return faults;
+        // In view once what the action started has come (a page scrolling to it).
+        const auto unseen = [&] {
+            const QRect place(at->mapTo(at->window(), QPoint()), at->size());
+            return outOfItsViews(at) || !shownOf(at).intersects(place);
+        };
+        // Scrolled away by the learner's own hand, it shows again as they come back to it.
+        if (at && this->scrolledByHand && unseen())
+            return faults;
+        if (at && unseen() && !processEventsUntil([&] { return !at || !unseen(); }, std::chrono::milliseconds(600))) {
+            if (at)
+                faults << name + QStringLiteral(" has the keyboard out of view");
+            return faults;
+        }
+        if (!at)
+            return faults;
+        // A screen that holds the keyboard itself on purpose (it moves it onto none of its controls).
+        if (KeyboardConventions::holdsKeyboard(at))
+            return faults;
+        // An area that took the keyboard for a control to come shows no place of the learner's.
+        for (const QWidget* inside : at->findChildren<QWidget*>())
+            if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus) && !inside->focusProxy()
+                && !qobject_cast<const QAbstractScrollArea*>(inside)) {
+                faults << name + QStringLiteral(" holds the keyboard instead of a control of its own, as ") + describedWidget(inside);
+                return faults;
+            }
+        // A list places its row's ring as it lays out.
+        QWidget* ring = nullptr;
+        processEventsUntil([&] { return !at || (ring = const_cast<QWidget*>(ringRound(at))) != nullptr; },
+                           std::chrono::milliseconds(50));
+        if (!at)
+            return faults;
+        // What the learner sees once the screen's motion has come to rest (a toast sliding in).
+        if (ring && MotionTimeline::anyRunning()) {
+            this->endTransitions();
+            if (!at)
+                return faults;
+            ring = const_cast<QWidget*>(ringRound(at));
+        }
+        if (!ring)
+            faults << QStringLiteral("no ring round ") + name;
+        else if (!ringPaints(ring))
+            faults << QStringLiteral("the ring round ") + name + QStringLiteral(" does not show on the screen");
+        return faults;
+    }
+
+    // Whether the learner's last click, with no key since, put the keyboard on `control` (or in it).
+    bool clickedInto(const QWidget* control) const
+    {
+        const QWidget* hit = presses.clicked;
+        return hit && (hit == control || control->isAncestorOf(hit) || hit->isAncestorOf(control));
+    }
+
+    // Whether what the window shows round the ring changes when the ring goes: a ring under
+    // another widget, clipped away or drawn in the colour under it shows nothing.
+    static bool ringPaints(QWidget* ring)
+    {
+        QWidget* window = ring->window();
+        const QRect place = QRect(ring->mapTo(window, QPoint()), ring->size()) & shownOf(ring);
+        if (place.isEmpty())
+            return false;
+        const QImage with = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        ring->hide();
+        const QImage without = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        ring->show();
+        if (with.size() != without.size())
+            return false;
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                const QRgb a = with.pixel(x, y);
+                const QRgb b = without.pixel(x, y);
+                changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+            }
+        // A whole ring changes about four times as many pixels as its box's width and height.
+        return changed >= with.width() + with.height();
+    }
+
+    // Once a sheet, dialog or menu has gone, the keyboard is back on what opened it, when that is
+    // still shown on the same screen and nothing else came in front.
+    void checkTheOpenersKeyboard(const QString& when)
+    {
+        for (qsizetype i = presses.openings.size() - 1; i >= 0; --i) {
+            const Opening opening = presses.openings[i];
+            if (opening.sheet && opening.sheet->isVisible())
+                continue;
+            presses.openings.remove(i);
+            QWidget* window = opening.window;
+            if (!window || !window->isVisible() || QApplication::activePopupWidget() || front(window) != opening.front
+                || !this->mainView() || this->mainView()->currentScreen() != opening.screen)
+                continue;
+            QWidget* opener = opening.opener;
+            if (!opener || !opener->isVisible())
+                opener = nullptr;
+            for (QWidget* again : window->findChildren<QWidget*>(opening.openerName))
+                if (!opener && !opening.openerName.isEmpty() && again->isVisible() && again->isEnabled())
+                    opener = again;
+            if (!opener || !opener->isEnabled())
+                continue;
+            QWidget* focus = QApplication::focusWidget();
+            // A composer's own sheets (its "+") give the keyboard back to the composer it belongs to.
+            QWidget* bar = opener->parentWidget();
+            while (bar && bar->objectName().isEmpty() && !bar->isWindow())
+                bar = bar->parentWidget();
+            const bool composer = focus && bar && bar->isAncestorOf(focus)
+                                  && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
+                                      || qobject_cast<QLineEdit*>(focus));
+            EXPECT_TRUE(focus == opener || composer
+                        || (focus && !opening.openerName.isEmpty() && focus->objectName() == opening.openerName))
+                << when.toStdString() << ": the keyboard is on " << describedFocus().toStdString() << ", not on "
+                << describedWidget(opener).toStdString() << " that opened " << opening.what.toStdString();
+        }
+    }
+
+    // What is wrong with the screen's part of a Tab round: read from the end of the sidebar (where
+    // Tab comes back into the screen), the screen's stops go down it, its top bar first and its
+    // bottom bar last: never to a part that lies wholly above the one Tab comes from.
+    QStringList outOfTheScreensOrder(const QList<QPointer<QWidget>>& order) const
+    {
+        const QWidget* screen = this->mainView() ? this->mainView()->currentScreen() : nullptr;
+        if (!screen)
+            return {};
+        QList<const QWidget*> round;
+        for (const QPointer<QWidget>& stop : order)
+            if (stop && stop->isVisible())
+                round << stop.data();
+        qsizetype sidebarEnd = -1;
+        for (qsizetype i = 0; i < round.size(); ++i)
+            if (inTheSidebar(round[i]) && (i + 1 == round.size() || !inTheSidebar(round[i + 1])))
+                sidebarEnd = i;
+        if (sidebarEnd < 0)
+            return {}; // a round inside a sheet or a dialog, or one that never leaves its screen
+        QList<const QWidget*> inScreen;
+        for (qsizetype k = 1; k <= round.size(); ++k)
+            if (const QWidget* stop = round[(sidebarEnd + k) % round.size()]; screen->isAncestorOf(stop))
+                inScreen << stop;
+        // The part of the screen a stop lies in: its scrolling page's viewport, else a bar of its
+        // own (what lies outside every page).
+        const auto part = [screen](const QWidget* stop) {
+            const QWidget* top = stop;
+            for (const QWidget* at = stop; at && at != screen; at = at->parentWidget()) {
+                if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(at->parentWidget()); scroll && scroll->viewport() == at)
+                    return QRect(at->mapTo(screen, QPoint()), at->size());
+                top = at;
+            }
+            (void)top;
+            return QRect(stop->mapTo(screen, QPoint()), stop->size());
+        };
+        QStringList against;
+        for (qsizetype i = 1; i < inScreen.size(); ++i) {
+            // A toast floats over the screen's foot for a while: it comes after the bar it lies on.
+            if (withinANotice(inScreen[i - 1]) || withinANotice(inScreen[i]))
+                continue;
+            const QRect from = part(inScreen[i - 1]);
+            const QRect to = part(inScreen[i]);
+            const bool sameColumn = to.left() < from.right() && from.left() < to.right();
+            if (from != to && sameColumn && to.bottom() < from.top())
+                against << QStringLiteral("Tab goes up the screen from ") + describedWidget(inScreen[i - 1]) + QStringLiteral(" to ")
+                               + describedWidget(inScreen[i]);
+        }
+        return against;
+    }
+
+    static bool withinANotice(const QWidget* widget)
+    {
+        static const QRegularExpression named(QStringLiteral("toast|notice|banner"), QRegularExpression::CaseInsensitiveOption);
+        for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+            if (named.match(widget->objectName()).hasMatch() || named.match(QString::fromLatin1(widget->metaObject()->className())).hasMatch())
+                return true;
+        return false;
+    }
+
+    // A long run of alike stops (rows of one list, pages of one document) that Tab goes through
+    // one by one: they are one stop, moved through with the arrows, so what comes after them stays
+    // a few Tabs away.
+    static QStringList longRunsOfStops(const QList<QPointer<QWidget>>& order)
+    {
+        // Alike: the same kind of control under the same name but for its row's id (a last part
+        // with a digit in it).
+        const auto kind = [](const QWidget* stop) {
+            if (!stop)
+                return QString();
+            QString name = stop->objectName();
+            if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0 && name.mid(dot).contains(QRegularExpression(QStringLiteral("\\d"))))
+                name.truncate(dot);
+            return QString::fromLatin1(stop->metaObject()->className()) + u':' + (name.isEmpty() ? describedWidget(stop->parentWidget()) : name);
+        };
+        QStringList kinds;
+        for (const QPointer<QWidget>& stop : order)
+            kinds << kind(stop);
+        // Rows of one to three stops each, one row after another.
+        constexpr int mostRows = 8;
+        QStringList runs;
+        for (qsizetype start = 0; start < kinds.size();) {
+            qsizetype longest = 1;
+            int period = 1;
+            for (int p = 1; p <= 3; ++p) {
+                qsizetype end = start + p;
+                while (end < kinds.size() && !kinds[end].isEmpty() && kinds[end] == kinds[end - p])
+                    ++end;
+                if (end - start > longest) {
+                    longest = end - start;
+                    period = p;
+                }
+            }
+            if (longest / period > mostRows)
+                runs << QStringLiteral("Tab stops on each of %1 alike rows (%2 stops), from ").arg(longest / period).arg(longest)
+                            + describedWidget(order[start]) + QStringLiteral(" on");
+            start += longest > period ? longest : 1;
+        }
+        return runs;
+    }
+
+    // A sheet, dialog or menu, what had the keyboard when it came, and what was on show then.
+    struct Opening {
+        QPointer<QWidget> sheet;
+        QPointer<QWidget> opener;
+        QString openerName;
+        QPointer<QWidget> window;
+        QPointer<QWidget> front;
+        QPointer<QWidget> screen;
+        QString what;
+    };
+
     // Notes the screen on show when the learner's last click was in the sidebar.
     class Presses : public QObject {
     public:
@@ -4396,10 +4947,59 @@ protected:
                 else
                     tour_->pressedInTheSidebar.reset();
             }
+            noteTheLearnersHands(watched, event);
             return QObject::eventFilter(watched, event);
         }
 
+    public:
+        // The widget under the learner's last click, until a key of theirs that is no text typed.
+        QPointer<QWidget> clicked;
+        // The sheets, dialogs and menus open now or gone since the walk last looked.
+        QList<Opening> openings;
+        // The keyboard's place before the last key.
+        QString keyFrom;
+
     private:
+        void noteTheLearnersHands(QObject* watched, QEvent* event)
+        {
+            if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+                auto* press = static_cast<QMouseEvent*>(event);
+                QWidget* window = QApplication::topLevelAt(press->globalPosition().toPoint());
+                for (QWidget* shown : QApplication::topLevelWidgets())
+                    if (shown->isVisible() && shown->windowHandle() == watched)
+                        window = shown;
+                clicked = window ? window->childAt(window->mapFromGlobal(press->globalPosition().toPoint())) : nullptr;
+                if (!clicked)
+                    clicked = window;
+            }
+            if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+                keyFrom = KeyboardTour::describedFocus();
+                auto* key = static_cast<QKeyEvent*>(event);
+                const bool typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QTextEdit*>(QApplication::focusWidget())
+                                   || qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+                const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+                if (!typed && !chord && key->key() != Qt::Key_Shift)
+                    clicked = nullptr;
+            }
+            // A sheet over the window, a dialog or a menu coming: what had the keyboard opened it.
+            if (event->type() == QEvent::Show && watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                const bool sheet = qobject_cast<SorvelSheetHost*>(widget)
+                                   || (widget->isWindow() && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Popup)
+                                       && widget->windowType() != Qt::ToolTip && !qobject_cast<SorvelAppRootView*>(widget));
+                QWidget* opener = QApplication::focusWidget();
+                if (sheet && opener && !widget->isAncestorOf(opener) && opener->window()->isVisible()) {
+                    QWidget* under = widget->isWindow() && widget->parentWidget() ? widget->parentWidget()->window() : opener->window();
+                    openings.append(Opening{widget, opener, opener->objectName(), under, KeyboardTour::front(under),
+                                            tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr,
+                                            widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                                           : widget->objectName()});
+                }
+            }
+        }
+
         KeyboardTour* tour_;
     };
     struct PressInTheSidebar {
@@ -4410,6 +5010,7 @@ protected:
     int signOuts = 0;
     bool firstLook = true;
     std::optional<PressInTheSidebar> pressedInTheSidebar;
+    bool tabbingRound = false; // missedByTab's own presses
     Presses presses{this};
 };
 
@@ -4419,6 +5020,22 @@ class DemoCardMovesSteadiness : public SteadyTour<DemoCardMovesTour> {};
 class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
 class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
 class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
+
+// The demo walks in the window at its smallest, 1080 by 720: every step paints, holds still and
+// shows its texts whole there too. The root view has what the window's menu bar leaves of it.
+template <class Tour>
+class SmallWindowTour : public PaintedTour<Tour, SteadyTour<Tour>> {
+protected:
+    void SetUp() override
+    {
+        PaintedTour<Tour, SteadyTour<Tour>>::SetUp();
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("Sorvel"));
+        this->tourSize = QSize(1080, 720 - bar.sizeHint().height());
+    }
+};
+class DemoTourSmallWindow : public SmallWindowTour<DemoTour> {};
+class DemoOnboardingSmallWindow : public SmallWindowTour<DemoOnboardingTour> {};
 
 } // namespace
 
@@ -4468,6 +5085,20 @@ TEST_F(DemoTourKeyboard, EveryStepAnswersTheKeyboardInDark)
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     startIn(Theme::Appearance::dark);
     walkEveryScreen();
+}
+
+TEST_F(DemoTourSmallWindow, EveryStepPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingSmallWindow, OnboardingPaintsHoldsStillAndShowsItsTextsWholeAt1080By720)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::dark);
+    walkWithAPdf();
 }
 
 TEST_F(DemoCardMovesSteadiness, TheMovesKeepTheCardListInPlaceAndUncovered)
@@ -4995,6 +5626,133 @@ protected:
         EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.sheet")));
     }
 
+    // ---- a quiz finished ----
+
+    // A quiz finished and opened again as a learner does: its time and score read the same on the
+    // completion screen, from the quiz list and through a link; a timed test that runs out keeps
+    // what was typed, and each answers row opens its own question.
+    struct QuizShown {
+        QString score;
+        QString time;
+        QString correct;
+        QString partial;
+        QString wrong;
+        bool operator==(const QuizShown&) const = default;
+        friend void PrintTo(const QuizShown& shown, std::ostream* out)
+        {
+            *out << QStringList{shown.score, shown.time, shown.correct, shown.partial, shown.wrong}.join(" | ").toStdString();
+        }
+    };
+
+    // What the completion screen's score card reads, once its long answer is graded.
+    QuizShown shownResults()
+    {
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.count.partial")) == "1"; }))
+            << "the long answer is graded";
+        return {textOf(QStringLiteral("quiz.results.score")), textOf(QStringLiteral("quiz.results.duration")),
+                textOf(QStringLiteral("quiz.results.count.correct")), textOf(QStringLiteral("quiz.results.count.partial")),
+                textOf(QStringLiteral("quiz.results.count.wrong"))};
+    }
+
+    // The finished quiz opened again from the list and through its link shows `finished`.
+    void expectTheSameWhenReopened(const QuizShown& finished, const char* step)
+    {
+        SCOPED_TRACE(step);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        EXPECT_EQ(shownResults(), finished) << "from the list";
+        checkStep("a finished quiz opened from the list");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        EXPECT_EQ(shownResults(), finished) << "through its link";
+    }
+
+    static QStringList shownOptions()
+    {
+        QStringList options;
+        for (const QString& option : {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                                      QStringLiteral("Lysosome")})
+            if (QWidget* row = shown(QStringLiteral("quiz.option.q1.") + option))
+                options.append(QString::number(row->mapTo(row->window(), QPoint()).y()).rightJustified(6, u'0') + option);
+        options.sort();
+        for (QString& option : options)
+            option = option.mid(6);
+        return options;
+    }
+
+    // Quiz mode: 12 s on the choice, 15 s reading its explanation, 18 s on the long answer.
+    void finishAQuizAndOpenItAgain()
+    {
+        click(QStringLiteral("subject.tab.quizzes"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        const QStringList order = shownOptions();
+        ASSERT_EQ(order.size(), 4);
+        // Left and opened again before it is answered, the attempt keeps its order.
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        waitFor(QStringLiteral("quiz.option.q1.Nucleus"));
+        EXPECT_EQ(shownOptions(), order) << "the options of a resumed attempt";
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(12));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        clock->advance(std::chrono::seconds(15));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        clock->advance(std::chrono::seconds(18));
+        click(QStringLiteral("quiz.footer.sure"));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 30s", "1", "1", "0"}));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        checkStep("a finished quiz");
+        expectTheSameWhenReopened(finished, "quiz mode");
+    }
+
+    // Test mode, five minutes: the choice sent after 20 s, the long answer typed and left open.
+    void runATimedTestOut()
+    {
+        click(QStringLiteral("quiz.completed.restart"));
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        clock->advance(std::chrono::seconds(20));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        clock->advance(std::chrono::seconds(280));
+        const QuizShown finished = shownResults();
+        EXPECT_EQ(finished, (QuizShown{"85%", "Quiz complete · 5m 0s", "1", "1", "0"})) << "the typed answer counts";
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        checkStep("a timed test at its end");
+        expectTheSameWhenReopened(finished, "a timed test");
+    }
+
+    // Each row of the Answers tab opens the review at its own question.
+    void openEachAnswer()
+    {
+        for (const char* id : {"q2", "q1"}) {
+            SCOPED_TRACE(id);
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+            click(QStringLiteral("quiz.completed.answer.") + id);
+            waitFor(QStringLiteral("quiz.question.") + id);
+            checkStep("an answer reviewed");
+            click(QStringLiteral("quiz.footer.done"));
+            waitFor(QStringLiteral("quiz.completed.answers"));
+        }
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+    }
+
     void walkTheChanges()
     {
         walkTheSteps<FiguresTour>(*this, {
@@ -5010,6 +5768,18 @@ protected:
             {"the focus on the Book map", &FiguresTour::readTheFocusOnTheBookMap},
             {"a section marked read", &FiguresTour::markASectionReadOnTheBookMap},
             {"a section held in the Plan sheet", &FiguresTour::holdASectionInThePlanSheet},
+        });
+    }
+
+    void walkAQuiz()
+    {
+        walkTheSteps<FiguresTour>(*this, {
+            {"enter the demo", &FiguresTour::enterTheDemo},
+            {"Biology 101", &FiguresTour::openBiology},
+            {"a quiz finished and opened again", &FiguresTour::finishAQuizAndOpenItAgain},
+            {"a timed test run out", &FiguresTour::runATimedTestOut},
+            {"each answer opened", &FiguresTour::openEachAnswer},
+            {"every place after the quizzes", &FiguresTour::visitEveryPlace},
         });
     }
 
@@ -5031,6 +5801,11 @@ TEST_F(DemoTourFigures, EveryStepShowsTheSubjectsDayAsTheRepositoryTellsIt)
 TEST_F(DemoTourFigures, EveryChangeOfTheDayReachesEveryPlaceThatShowsIt)
 {
     walkTheChanges();
+}
+
+TEST_F(DemoTourFigures, AFinishedQuizShowsOneTimeAndScoreEverywhere)
+{
+    walkAQuiz();
 }
 
 namespace {
@@ -5253,4 +6028,105 @@ TEST_F(DemoTourPosts, EveryChangeOfTheWalkIsPostedAndNoViewOnScreenStaysStale)
         if (!QByteArray(change).startsWith("a finished reading"))
             EXPECT_TRUE(checked.contains(QLatin1String(change))) << "never walked: " << change;
     EXPECT_TRUE(checked.contains(QStringLiteral("a finished reading")) || checked.contains(QStringLiteral("a finished reading and the day's goal")));
+}
+
+namespace {
+
+// Cards the learner writes in the demo are the subject's cards from then on: in the list, on the
+// shelf and in its counts, however they were made.
+class DemoCardsTour : public DemoTour {
+protected:
+    using Step = void (DemoCardsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    QString shelfTotal() { return textOf(QStringLiteral("flashcards.today.total")); }
+
+    qsizetype listedCards()
+    {
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        return rows ? rows->keys().size() : -1;
+    }
+
+    void writeCard(const QString& question)
+    {
+        auto* draft = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
+        ASSERT_NE(draft, nullptr);
+        click(QStringLiteral("flashcards.detail.draft.question"));
+        QTest::keyClicks(draft, question);
+        click(QStringLiteral("flashcards.detail.save"));
+        waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));
+    }
+
+public:
+    void openTheShelf()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial.acknowledge")) != nullptr; },
+                               std::chrono::milliseconds(500)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        EXPECT_EQ(shelfTotal(), "2 cards in this subject");
+    }
+
+    // Two cards made in the list: the list, the shelf and "Browse all" count four.
+    void createCardsInTheList()
+    {
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitForCardRows();
+        EXPECT_EQ(listedCards(), 2);
+        for (const char* question : {"What does ATP store?", "Where is DNA copied?"}) {
+            click(QStringLiteral("flashcards.list.createCard"));
+            writeCard(QString::fromLatin1(question));
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << listedCards();
+        checkStep("cards made in the list");
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "4 cards in this subject"; })) << shelfTotal().toStdString();
+        auto* browse = waitFor<SorvelButton>(QStringLiteral("flashcards.shelf.browseAll"));
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(browse->text(), "Browse all 4 cards");
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        EXPECT_TRUE(processEventsUntil([&] { return listedCards() == 4; })) << "browsed again: " << listedCards();
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+    }
+
+    // A card from "Add cards" > "New card" is the fifth.
+    void createACardFromAddCards()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.newCard"));
+        writeCard(QStringLiteral("What splits water in photosynthesis?"));
+        waitFor(QStringLiteral("flashcards.root"));
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "5 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made from Add cards");
+    }
+
+    // A card made elsewhere (as the tutor makes one) while the shelf shows is counted there at once.
+    void countACardMadeElsewhere()
+    {
+        waitFor(QStringLiteral("flashcards.today"));
+        const auto& cards = environment->sessionScope()->dependencies().repositories.flashcardsRepository;
+        cards->saveCard(QStringLiteral("demo-set-1"), QStringLiteral("card-made-elsewhere"),
+                        QStringLiteral(R"({"type":"doc","content":[{"type":"section","attrs":{"sectionType":"front"},)"
+                                       R"("content":[{"type":"paragraph","content":[{"type":"text","text":"What is osmosis?"}]}]}]})"),
+                        {});
+        EXPECT_TRUE(processEventsUntil([&] { return shelfTotal() == "6 cards in this subject"; })) << shelfTotal().toStdString();
+        checkStep("a card made elsewhere");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoCardsTour, CardsMadeInTheDemoAreTheSubjectsCardsEverywhere)
+{
+    walk({
+        {"enter the demo", &DemoCardsTour::enterTheDemo},
+        {"Biology 101", &DemoCardsTour::openBiology},
+        {"the shelf", &DemoCardsTour::openTheShelf},
+        {"cards made in the list", &DemoCardsTour::createCardsInTheList},
+        {"a card from Add cards", &DemoCardsTour::createACardFromAddCards},
+        {"a card made elsewhere", &DemoCardsTour::countACardMadeElsewhere},
+    });
 }

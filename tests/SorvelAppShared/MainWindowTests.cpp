@@ -321,8 +321,18 @@ TEST_F(MainWindowTest, TheMenuListsTheStoresSubjectsAndMarksWhatIsCurrent)
     ASSERT_TRUE(planned && unplanned);
     EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("2 / 5 today"));
     EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("2 of 5 tasks done today"));
-    EXPECT_EQ(unplanned->findChild<ThemedText*>("subjects.progress"), nullptr);
+    EXPECT_FALSE(unplanned->findChild<ThemedText*>("subjects.progress")->isVisibleTo(unplanned));
     EXPECT_EQ(unplanned->accessibleDescription(), QString());
+    // The same subjects again, one further on today: their rows stay, updated in place.
+    biology = summary("demo-set-1", "Biology 101", true, 3, 2);
+    biology.planRevision = 101;
+    home.subjects = {biology};
+    home.generatedAt = QStringLiteral("2100-01-01T00:01:00Z");
+    store.apply(home);
+    EXPECT_EQ(menu->findChild<SorvelButton*>("subjects.select.demo-set-1"), planned);
+    EXPECT_EQ(menu->findChild<SorvelButton*>("subjects.select.demo-set-2"), unplanned);
+    EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("3 / 5 today"));
+    EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("3 of 5 tasks done today"));
 
     const auto selected = [&](const char* name) {
         return standalone.findChild<SorvelButton*>(name)->property("selected").toBool();

@@ -153,6 +153,26 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
 }
 
+// The picker is as tall as what it lists and can be left by its own Cancel.
+TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
+{
+    tracker->presentMoveSheet(cardsRequest());
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    auto* sheet = shown<QDialog>("moveTo.sheet");
+    ASSERT_NE(sheet, nullptr);
+    QWidget* last = nullptr;
+    for (QWidget* row : sheet->findChildren<QWidget*>())
+        if (row->isVisible() && row->objectName().startsWith(QLatin1String("moveTo.target.")))
+            if (!last || row->mapTo(sheet, QPoint()).y() > last->mapTo(sheet, QPoint()).y())
+                last = row;
+    ASSERT_NE(last, nullptr);
+    EXPECT_LT(sheet->height() - (last->mapTo(sheet, QPoint()).y() + last->height()), 48) << "no empty band under the subjects";
+    click("moveTo.close");
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return shown<QDialog>("moveTo.sheet") == nullptr; }));
+}
+
 TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
 {
     tracker->presentMoveSheet(cardsRequest());

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -89,13 +91,18 @@ QRect labelArea(const SorvelButton* button)
 
 // How many pixels of `area` stand apart from its most common colour by more than `contrast` (the
 // sum of the channels' differences): a label's glyphs do, a flat pill has none.
-int standingOut(const QImage& image, const QRect& area, int contrast)
+QHash<QRgb, int> colourCounts(const QImage& image, const QRect& area)
 {
     QHash<QRgb, int> counts;
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y) | 0xff000000u];
+    return counts;
+}
+
+QRgb mostCommon(const QHash<QRgb, int>& counts)
+{
     QRgb common = 0;
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -103,6 +110,13 @@ int standingOut(const QImage& image, const QRect& area, int contrast)
             most = it.value();
             common = it.key();
         }
+    return common;
+}
+
+int standingOut(const QImage& image, const QRect& area, int contrast)
+{
+    const QHash<QRgb, int> counts = colourCounts(image, area);
+    const QRgb common = mostCommon(counts);
     int apart = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (distance(it.key(), common) > contrast)
@@ -290,6 +304,31 @@ QBoxLayout* lineHolding(const QWidget* widget, Qt::Orientation orientation)
     return line && horizontal == (orientation == Qt::Horizontal) ? line : nullptr;
 }
 
+// The layout, at any depth under `root`, that holds `inner` as an item; null when none.
+QLayout* layoutHoldingLayout(QLayout* root, const QLayout* inner)
+{
+    if (!root)
+        return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayout* item = root->itemAt(i)->layout();
+        if (item == inner)
+            return root;
+        if (QLayout* found = layoutHoldingLayout(item, inner))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether `column` spreads its room with a stretch of its own (its texts then stand where the
+// stretches put them, on purpose).
+bool hasStretch(const QBoxLayout* column)
+{
+    for (int i = 0; i < column->count(); ++i)
+        if (column->itemAt(i)->spacerItem() && column->stretch(i) > 0)
+            return true;
+    return false;
+}
+
 // The first shown part of `row` other than `besides` that is no text (texts side by side share
 // their placing) and for which `off` holds.
 const QWidget* partOf(const QBoxLayout* row, const QWidget* besides, const std::function<bool(const QRect&)>& off)
@@ -331,22 +370,190 @@ QStringList textsOffTheirRowsLine(QWidget* window)
             continue;
         }
         // In a column (a title and its detail) given a row's height: its texts at the column's top,
-        // above a part the row centres.
+        // above a part the row centres. The column is a widget's own layout in the row, or a
+        // layout the row holds itself.
         QWidget* box = text->parentWidget();
-        const QBoxLayout* column = lineHolding(text, Qt::Vertical);
-        const QBoxLayout* row = lineHolding(box, Qt::Horizontal);
-        if (!column || !row || box->layout() != column || column->alignment() != Qt::Alignment())
+        QBoxLayout* column = lineHolding(text, Qt::Vertical);
+        if (!column || column->alignment() != Qt::Alignment())
             continue;
-        const int forWidth = column->totalHeightForWidth(box->width());
-        if (box->height() - (forWidth > 0 ? forWidth : column->totalSizeHint().height()) < 4)
+        const QBoxLayout* row = nullptr;
+        QRect place;
+        if (box->layout() == column) {
+            row = lineHolding(box, Qt::Horizontal);
+            place = box->geometry();
+        } else if (auto* holder = qobject_cast<const QBoxLayout*>(layoutHoldingLayout(box->layout(), column));
+                   holder && (holder->direction() == QBoxLayout::LeftToRight || holder->direction() == QBoxLayout::RightToLeft)) {
+            row = holder;
+            place = column->geometry();
+        }
+        if (!row || hasStretch(column))
             continue;
-        const QWidget* other = partOf(row, box, [&](const QRect& place) {
-            return std::abs(place.center().y() - box->geometry().center().y()) <= 1 && place.height() < box->height() - 3;
+        const int forWidth = column->hasHeightForWidth() ? column->totalHeightForWidth(place.width()) : 0;
+        if (place.height() - (forWidth > 0 ? forWidth : column->totalSizeHint().height()) < 4)
+            continue;
+        const QWidget* other = partOf(row, box, [&](const QRect& at) {
+            return std::abs(at.center().y() - place.center().y()) <= 1 && at.height() < place.height() - 3;
         });
         if (other)
             off << named + QStringLiteral(" at the top of a column beside ") + described(other);
     }
     return off;
+}
+
+namespace {
+
+QString shownRect(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+bool isScrollViewport(const QWidget* widget)
+{
+    const auto* area = widget->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) : nullptr;
+    return area && area->viewport() == widget;
+}
+
+// The part of the window `widget` clips its children to: a scroll area's viewport only across
+// the ways its area does not scroll (what lies beyond it along them is scrolled away, not cut),
+// or only along them (`scrolling`).
+QRect clipOf(const QWidget* window, const QWidget* widget, bool scrolling = false)
+{
+    QRect place = widget == window ? window->rect() : QRect(widget->mapTo(window, QPoint()), widget->size());
+    constexpr int endless = 1 << 24;
+    if (!isScrollViewport(widget))
+        return scrolling ? QRect(-endless, -endless, 2 * endless, 2 * endless) : place;
+    const auto* area = static_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    const bool across = area->horizontalScrollBar()->maximum() > area->horizontalScrollBar()->minimum();
+    const bool down = area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum();
+    if (across != scrolling)
+        place.setLeft(-endless), place.setRight(endless);
+    if (down != scrolling)
+        place.setTop(-endless), place.setBottom(endless);
+    return place;
+}
+
+// What is wrong with how `text` (a widget) shows `area` of itself, its lines: cut by an ancestor
+// that does not scroll, or under another widget. Empty when it shows whole or is scrolled away.
+QString cutWhere(const QWidget* window, const QWidget* text, const QRect& area)
+{
+    const QRect lines(text->mapTo(window, area.topLeft()), area.size().expandedTo(QSize(1, 1)));
+    QRect seen = lines; // what the scrolling parts it lies in show of it
+    for (const QWidget* up = text->parentWidget(); up && up != window; up = up->parentWidget())
+        seen &= clipOf(window, up, true);
+    if (seen.isEmpty())
+        return {};
+    for (const QWidget* up = text->parentWidget(); up; up = up->parentWidget()) {
+        const QRect place = clipOf(window, up);
+        if (!place.contains(seen))
+            return QStringLiteral("cut by the edge of %1 (lines %2, its room %3)").arg(described(up), shownRect(seen), shownRect(place));
+        if (up == window)
+            break;
+    }
+    // Under a widget other than a sheet, a scrim or a notice (their own checks) at a few points
+    // along its first line.
+    const int y = seen.top() + std::min(seen.height(), QFontMetrics(text->font()).height()) / 2;
+    for (int i = 0; i < 5; ++i) {
+        const QPoint at(seen.left() + 1 + (seen.width() - 3) * i / 4, y);
+        QWidget* hit = window->childAt(at);
+        if (!hit || hit == text || text->isAncestorOf(hit))
+            continue;
+        bool expected = false;
+        for (QWidget* over = hit; over && over != window && !over->isAncestorOf(text); over = over->parentWidget())
+            expected = expected || qobject_cast<const SorvelSheetHost*>(over) || qobject_cast<const SorvelScrim*>(over)
+                       || over->testAttribute(Qt::WA_TransparentForMouseEvents);
+        // Scrolling content goes out from under what floats over its area, when it can scroll
+        // that far.
+        if (!expected && !hit->isAncestorOf(text)) {
+            const QAbstractScrollArea* area = nullptr;
+            for (const QWidget* up = text->parentWidget(); up && up != window && !area; up = up->parentWidget())
+                if (isScrollViewport(up))
+                    area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+            if (area && !area->viewport()->isAncestorOf(hit)) {
+                const QRect over(hit->mapTo(window, QPoint()), hit->size());
+                const QRect view(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+                const QScrollBar* bar = area->verticalScrollBar();
+                const bool aboveIt = bar->maximum() - bar->value() > lines.bottom() - over.top() && over.top() - view.top() >= lines.height();
+                const bool belowIt = bar->value() - bar->minimum() > over.bottom() - lines.top() && view.bottom() - over.bottom() >= lines.height();
+                if (aboveIt || belowIt)
+                    continue;
+                return QStringLiteral("under %1 even at the end of its scrolling").arg(described(hit));
+            }
+            return QStringLiteral("under ") + described(hit);
+        }
+    }
+    return {};
+}
+
+bool toldInFull(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (!widget->toolTip().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    const auto note = [&](const QWidget* widget, const QString& text, const QString& why) {
+        cut << described(widget) + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\" ") + why;
+    };
+    for (ThemedText* text : window->findChildren<ThemedText*>()) {
+        if (!text->isVisible() || text->window() != window || text->text().trimmed().isEmpty() || isPlaceholder(text))
+            continue;
+        const TextBlock& block = text->block();
+        const QRect box = text->contentsRect();
+        const QRect lines = text->linesRect();
+        if (const QString where = cutWhere(window, text, lines); !where.isEmpty()) {
+            note(text, text->text(), where);
+            continue;
+        }
+        // The lines it must show (as many as it may have) below one another, a pixel of leading spare.
+        const qreal needed = block.heightForWidth(box.width());
+        if (box.height() + 2 < needed)
+            note(text, text->text(), QStringLiteral("squeezed to %1 px for %2").arg(box.height()).arg(needed));
+        // Cut short with an ellipsis: one line wider than its box, or more lines than it may have.
+        TextBlock whole = block;
+        whole.maximumLines = 0;
+        const bool elided = block.minimumScale >= 1.0
+                            && (block.wrap ? block.maximumLines > 0 && whole.heightForWidth(box.width()) > needed + 1
+                                           : block.idealSize().width() > box.width() + 1);
+        if (elided && !toldInFull(text))
+            note(text, text->text(), QStringLiteral("cut short with no tooltip"));
+    }
+    for (SorvelButton* button : window->findChildren<SorvelButton*>()) {
+        if (!button->isVisible() || button->window() != window || button->content() || button->text().isEmpty()
+            || isPlaceholder(button))
+            continue;
+        const ButtonLook look = button->look();
+        const QRect label = button->labelRect().toAlignedRect();
+        const QRect bounds = button->contentsRect();
+        const QRect inner = QRectF(bounds).marginsRemoved(look.padding).toAlignedRect();
+        const QRect drawn(label.left(), label.top(), look.fullWidth ? std::min(label.width(), inner.width()) : label.width(), label.height());
+        if (const QString where = cutWhere(window, button, drawn & button->rect()); !where.isEmpty())
+            note(button, button->text(), where);
+        else if (drawn.top() < bounds.top() - 1 || drawn.bottom() > bounds.bottom() + 1)
+            note(button, button->text(), QStringLiteral("squeezed to %1 px for %2").arg(bounds.height()).arg(label.height()));
+        else if (drawn.left() < bounds.left() - 1 || drawn.right() > bounds.right() + 1)
+            note(button, button->text(), QStringLiteral("%1 px wide for %2").arg(bounds.width()).arg(label.width()));
+        else if (button->cutsTitleShort() && !toldInFull(button))
+            note(button, button->text(), QStringLiteral("cut short with no tooltip"));
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->window() != window || label->text().trimmed().isEmpty() || isPlaceholder(label))
+            continue;
+        const QRect box = label->contentsRect();
+        if (const QString where = cutWhere(window, label, box); !where.isEmpty()) {
+            note(label, label->text(), where);
+            continue;
+        }
+        const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width()))
+                                               : label->sizeHint().shrunkBy(label->contentsMargins());
+        if (box.height() + 1 < needed.height() - label->margin() * 2)
+            note(label, label->text(), QStringLiteral("squeezed to %1 px for %2").arg(box.height()).arg(needed.height()));
+        else if (!label->wordWrap() && box.width() + 1 < needed.width() - label->margin() * 2)
+            note(label, label->text(), QStringLiteral("%1 px wide for %2").arg(box.width()).arg(needed.width()));
+    }
+    return cut;
 }
 
 namespace {
@@ -425,6 +632,78 @@ QStringList blankRows(QWidget* window, const QImage& shown)
             blank << described(row);
     }
     return blank;
+}
+
+namespace {
+
+// Taller than two lines of text with their padding: what a row or a list sized to its lines never
+// leaves empty.
+constexpr int emptyBandHeight = 32;
+
+// The tallest run of pixel lines of `area` (window coordinates) on which nothing stands out of the
+// area's most common colour.
+int tallestEmptyBand(const QImage& image, const QRect& area)
+{
+    const QRect inside = area.intersected(image.rect());
+    const QRgb common = mostCommon(colourCounts(image, inside));
+    int tallest = 0;
+    int run = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int apart = 0;
+        for (int x = inside.left(); x <= inside.right() && apart < 3; ++x)
+            if (distance(image.pixel(x, y) | 0xff000000u, common) > rowContrast)
+                ++apart;
+        run = apart < 3 ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+} // namespace
+
+QStringList emptyBandsInLists(QWidget* window, const QImage& shown)
+{
+    QStringList bands;
+    const auto band = [&](const QWidget* widget, const QRect& area) {
+        if (area.height() < emptyBandHeight || !seenWhole(window, widget, area))
+            return 0;
+        const int tallest = tallestEmptyBand(shown, QRect(widget->mapTo(window, area.topLeft()), area.size()));
+        return tallest >= emptyBandHeight ? tallest : 0;
+    };
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || view->window() != window || !view->model())
+            continue;
+        const QList<std::pair<QModelIndex, QRect>> rows = shownRows(view);
+        for (const auto& [index, area] : rows)
+            if (const int tallest = band(view->viewport(), area);
+                tallest && !index.data(Qt::DisplayRole).toString().trimmed().isEmpty())
+                bands << QStringLiteral("%1 row %2 \"%3\" (%4 of its %5 px empty)")
+                             .arg(described(view))
+                             .arg(index.row())
+                             .arg(index.data(Qt::DisplayRole).toString().left(40))
+                             .arg(tallest)
+                             .arg(area.height());
+        // A list as tall as its lines (it does not scroll) ends with its last line.
+        const bool sizedToItsLines = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                     && view->minimumHeight() == view->maximumHeight();
+        if (sizedToItsLines && !rows.isEmpty()) {
+            const QRect inside = view->viewport()->rect();
+            const QRect below(inside.left(), rows.last().second.bottom() + 1, inside.width(),
+                              inside.bottom() - rows.last().second.bottom());
+            if (const int tallest = band(view->viewport(), below))
+                bands << QStringLiteral("%1 under its last row (%2 px empty)").arg(described(view)).arg(tallest);
+        }
+    }
+    for (SorvelLazyRowList* list : window->findChildren<SorvelLazyRowList*>()) {
+        if (!list->isVisible() || list->window() != window)
+            continue;
+        const QRect inside = list->viewport()->rect();
+        for (const QString& key : list->liveKeys())
+            if (inside.contains(list->rowRect(key)))
+                if (const int tallest = band(list->viewport(), list->rowRect(key)))
+                    bands << QStringLiteral("%1 row %2 (%3 px empty)").arg(described(list), key).arg(tallest);
+    }
+    return bands;
 }
 
 QStringList seeThroughOverlays(QWidget* window)

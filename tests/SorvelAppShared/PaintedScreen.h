@@ -35,6 +35,17 @@ QStringList textsOffTheirRowsLine(QWidget* window);
 // entries.
 QStringList blankRows(QWidget* window, const QImage& shown);
 
+// The texts of the design system and Qt's labels a learner sees that do not show whole: a line
+// cut through by the edge of a part they lie in that does not scroll (a row, a card, the window),
+// or by a widget lying over it, a box lower than its lines or its font, a title wider than its
+// button; and a text cut short with an ellipsis where nothing (a tooltip) tells the rest.
+QStringList cutTexts(QWidget* window);
+
+// The rows of item views and of the design system's lists that a learner sees whole with an empty
+// band in them (a line measured at another width, a gap between a note and the rows after it), and
+// the lists as tall as their lines that end in one below their last row.
+QStringList emptyBandsInLists(QWidget* window, const QImage& shown);
+
 // The sheets (what a sheet host shows) and the overlays (a widget its parent does not lay out,
 // raised over a sibling it covers) of `window` whose background lets the page under them through.
 // Each is checked where nothing else covers it: a marker colour is put under it, the window is

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapToolbar.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace sorvel {
 namespace {
@@ -656,6 +658,45 @@ TEST_F(BookMapBrowserTest, NoMatchInATallBrowserStretchesNothing)
     auto* clear = noMatch->findChild<QAbstractButton*>("bookMap.clear");
     ASSERT_TRUE(sentence && clear);
     EXPECT_NEAR(sentence->geometry().center().y(), clear->geometry().center().y(), 2) << "on one line";
+}
+
+// Made before it is placed, as a sheet makes it, a list as tall as its lines is measured again at
+// the width it is given: its note wraps to that width and no band stays under it or the list.
+TEST_F(BookMapBrowserTest, AListAsTallAsItsLinesFollowsTheWidthItIsGiven)
+{
+    BookMap map = chaptersOf({3});
+    map.files[0].note = BookMapNote::noContents;
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* browser = new SorvelBookMapBrowser(map, SorvelBookMapMode::pick, "w", QTimeZone::utc(),
+                                             SorvelBookMapPick{SorvelBookMapPick::Granularity::section, {}, {}});
+    browser->setScrollsItself(false);
+    column->addWidget(browser);
+    column->addStretch(1);
+    holder.resize(560, 900);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    SorvelBookMapTree* tree = browser->tree();
+    const auto lines = [&] {
+        int sum = 0;
+        for (int i = 0; i < browser->lines()->rowCount(); ++i) {
+            const QModelIndex line = browser->lines()->index(i, 0);
+            sum += tree->visualRect(line).height();
+            for (int j = 0; j < browser->lines()->rowCount(line); ++j)
+                sum += tree->visualRect(browser->lines()->index(j, 0, line)).height();
+        }
+        return sum;
+    };
+    for (const int width : {560, 900}) {
+        holder.resize(width, 900);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        SCOPED_TRACE(width);
+        const QModelIndex note = browser->lines()->index(0, 0);
+        ASSERT_EQ(browser->lines()->kind(note), Kind::note);
+        EXPECT_LE(tree->visualRect(note).height(), 2 * QFontMetrics(Theme::Typography::caption().font()).height() + 8)
+            << "the note on one or two lines at " << tree->viewport()->width() << " px";
+        EXPECT_EQ(tree->height(), lines()) << "as tall as its lines";
+    }
 }
 
 } // namespace

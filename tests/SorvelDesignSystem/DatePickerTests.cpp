@@ -136,5 +136,42 @@ TEST_F(DatePickerTest, TheKeyboardOpensADateFieldsCalendarAndPicksInIt)
     EXPECT_EQ(field->date(), QDate(2027, 1, 7));
 }
 
+// A field near the window's bottom edge (the smallest window's sheets put the exam date there)
+// opens its calendar above itself, whole inside the window; one near the right edge keeps it
+// inside that side too.
+TEST_F(DatePickerTest, ADateFieldsCalendarOpensInsideItsWindow)
+{
+    DatePickerConventions::ensureInstalled();
+    const struct {
+        const char* where;
+        Qt::Alignment alignment;
+        bool above;
+    } cases[] = {{"at the bottom", Qt::AlignBottom | Qt::AlignLeft, true},
+                 {"at the top right", Qt::AlignTop | Qt::AlignRight, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget window;
+        window.setGeometry(40, 40, 520, 380);
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QDateEdit(QDate(2027, 1, 1));
+        field->setFixedWidth(140);
+        SorvelCalendar::useIn(field);
+        column->addWidget(field, 0, c.alignment);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        DatePickerConventions::openCalendar(field);
+        QWidget* popup = field->calendarWidget()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect shown(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+        EXPECT_TRUE(inside.contains(shown)) << "the calendar at " << shown.x() << "," << shown.y() << " " << shown.width()
+                                            << "x" << shown.height() << " in a window at " << inside.x() << ","
+                                            << inside.y();
+        const int fieldTop = field->mapToGlobal(QPoint(0, 0)).y();
+        EXPECT_EQ(shown.bottom() < fieldTop, c.above);
+        popup->hide();
+    }
+}
+
 } // namespace
 } // namespace sorvel

@@ -5,12 +5,15 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QToolButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -292,8 +295,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
     bool dismissed = false;
     SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
     const QPointer<SorvelSheetHost> alive(host);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(save->hasFocus());
+    ASSERT_TRUE(save->hasFocus()) << "a sheet opens on its first control";
 
     save->hide();
     QCoreApplication::processEvents();
@@ -466,6 +468,7 @@ TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
     QApplication::setActiveWindow(&window);
     const auto ring = [&] { return shownRing(window); };
 
+    second->setFocus(Qt::OtherFocusReason);
     field->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ring(), nullptr) << "focus from a click has no ring";
     QTest::keyClick(field, Qt::Key_Tab);
@@ -569,7 +572,7 @@ TEST_F(KeyboardTest, TabBringsWhatItReachesIntoViewWholeWithItsRingClearOfThePag
 }
 
 // A control its screen draws again (fresh data) while it has the ring takes the keyboard back under
-// its name: the ring comes with it. Another control given the keyboard so gets none.
+// its name: the ring comes with it, as it comes with any control the program gives the keyboard.
 TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
 {
     QWidget window;
@@ -604,7 +607,214 @@ TEST_F(KeyboardTest, AControlDrawnAgainUnderItsNameKeepsTheRing)
     SorvelButton* other = made("screen.other");
     other->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ring(), nullptr) << "another control";
+    ASSERT_NE(ring(), nullptr) << "another control";
+    EXPECT_TRUE(ring()->geometry().contains(other->geometry()));
+}
+
+// Where the keyboard is shows however it came there (the program, a screen that handed it on, a
+// key), except on a control the learner clicked into, until a key of theirs that is no typing and
+// no chord; a page that took the keyboard as a whole hands it to its first control, and an area
+// that waits for its controls shows no ring until the first comes and takes the keyboard.
+TEST_F(KeyboardTest, TheKeyboardShowsWhereverItCameFromButAClick)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    column->addWidget(sorvelFieldStyle(field));
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    column->addWidget(second);
+    auto* page = new QWidget;
+    page->setObjectName("page");
+    auto* inPage = new QVBoxLayout(page);
+    auto* onPage = new SorvelButton("On the page", SorvelSecondaryButtonStyle{});
+    inPage->addWidget(onPage);
+    column->addWidget(page);
+    auto* waiting = new QWidget;
+    waiting->setMinimumHeight(20);
+    new QVBoxLayout(waiting);
+    column->addWidget(waiting);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ringedRound = [&](const QWidget* control) {
+        const QWidget* ring = shownRing(window);
+        return ring && QRect(ring->mapTo(&window, QPoint()), ring->size()).contains(QRect(control->mapTo(&window, QPoint()), control->size()));
+    };
+
+    second->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(ringedRound(second)) << "the program gave it the keyboard";
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(shownRing(window), nullptr) << "clicked into";
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(shownRing(window), nullptr) << "a chord is no key of the learner's";
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(ringedRound(first)) << "a key shows where the keyboard is";
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "typed");
+    EXPECT_EQ(shownRing(window), nullptr) << "typing into what was clicked";
+
+    page->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPage->hasFocus(); }, 1000)) << "the page hands the keyboard on";
+    EXPECT_TRUE(ringedRound(onPage));
+
+    KeyboardConventions::landIn(waiting);
+    ASSERT_TRUE(waiting->hasFocus());
+    EXPECT_EQ(shownRing(window), nullptr) << "an area holding the keyboard is no control";
+    auto* come = new SorvelButton("Come", SorvelSecondaryButtonStyle{});
+    waiting->layout()->addWidget(come);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return come->hasFocus(); }, 1000)) << "the first control to come takes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringedRound(come); }, 1000));
+
+    // A date field whose calendar the keyboard opened and closed.
+    DatePickerConventions::ensureInstalled();
+    auto* date = new QDateEdit(QDate(2027, 1, 4));
+    date->setCalendarPopup(true);
+    column->addWidget(date);
+    date->show();
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->calendarWidget()->isVisible(); }, 1000));
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !date->calendarWidget()->isVisible(); }, 1000));
+    QApplication::setActiveWindow(&window); // as a window manager gives it back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->hasFocus(); }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ringedRound(date)) << "the date field after its calendar";
+}
+
+// The ring lies outside what it goes round: round a row that fills its box edge to edge, whose
+// texts start at its corners, it crosses none of them; round a list's current row (a focus place)
+// it goes round that row and follows it.
+TEST_F(KeyboardTest, TheRingLiesOutsideTheControlAndFollowsAListsRow)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    row->setMinimumHeight(40);
+    auto* list = new QWidget;
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setFixedHeight(120);
+    column->addWidget(row);
+    column->addWidget(list);
+    window.resize(300, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    row->setFocus(Qt::OtherFocusReason);
+    QWidget* ring = shownRing(window);
+    ASSERT_NE(ring, nullptr);
+    QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    ring->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect inside(row->mapTo(ring->parentWidget(), QPoint()) - ring->pos(), row->size());
+    int across = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            across += drawn.rect().contains(x, y) && qAlpha(drawn.pixel(x, y)) > 0;
+    EXPECT_EQ(across, 0) << "ring pixels inside the row";
+
+    list->setFocus(Qt::OtherFocusReason);
+    const auto ringIn = [&] {
+        QWidget* shown = shownRing(window);
+        return shown ? QRect(list->mapFrom(&window, shown->mapTo(&window, QPoint())), shown->size()) : QRect();
+    };
+    const QRect first(0, 0, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, first);
+    EXPECT_TRUE(ringIn().contains(first));
+    EXPECT_LT(ringIn().height(), 50) << "round the row, not the list";
+    const QRect second(0, 30, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, second);
+    EXPECT_TRUE(ringIn().contains(second)) << "the ring follows the row";
+    EXPECT_FALSE(ringIn().contains(first));
+    EXPECT_EQ(KeyboardConventions::focusPlace(list), second);
+}
+
+// A long run of rows marked as one Tab stop: Tab comes in on one of them and goes on past the
+// rest, the arrows walk through them with the ring, and Tab comes back to the one last walked to;
+// rows made again join the run.
+TEST_F(KeyboardTest, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    auto* run = new QWidget;
+    auto* rows = new QVBoxLayout(run);
+    const auto fill = [&] {
+        while (QLayoutItem* item = rows->takeAt(0)) {
+            if (QLayout* line = item->layout())
+                while (QLayoutItem* inner = line->takeAt(0)) {
+                    delete inner->widget();
+                    delete inner;
+                }
+            delete item;
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto* line = new QHBoxLayout;
+            auto* open = new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
+            open->setObjectName(QStringLiteral("row.%1").arg(i));
+            auto* remove = new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{});
+            remove->setObjectName(QStringLiteral("delete.%1").arg(i));
+            line->addWidget(open, 1);
+            line->addWidget(remove);
+            rows->addLayout(line);
+        }
+    };
+    fill();
+    column->addWidget(run);
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    column->addWidget(after);
+    KeyboardConventions::makeRowsOneTabStop(run);
+    window.resize(400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab past the run";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.1") << "Down goes a row down";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focused(), "delete.1") << "Right along the row";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focused(), "row.1") << "Up to the row above, at its start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focused(), "delete.5");
+    const QWidget* ring = shownRing(window);
+    ASSERT_NE(ring, nullptr) << "the arrows move a ring";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "delete.5") << "back on the one last walked to";
+
+    // Made again (the screen's Tab round goes by reading order, not by Qt's chain of them).
+    after->setFocus(Qt::TabFocusReason);
+    fill();
+    QCoreApplication::processEvents();
+    QStringList stops;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (button->focusPolicy() & Qt::TabFocus)
+            stops << button->objectName();
+    EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
 }
 
 TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)

@@ -2,11 +2,16 @@
 
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
@@ -397,6 +402,33 @@ TEST_F(OutlinePaintingTest, ATallPanelOnWholePixelsIsNotHandedToQtsThreadPool)
                 fillContinuousRoundedRect(painter, QRectF(0, 0, 800, 680), radius, fill);
         }
         EXPECT_LT(pool.took(), 1500) << "the fill waited for the held thread";
+    }
+}
+
+// A text cut to fit shows the whole of it when the pointer rests on it; a text shown whole, or
+// one given its own tooltip, shows nothing more.
+TEST_F(TextPaintingTest, ACutTextShowsItsWholeTextAsATooltip)
+{
+    const QString name = QStringLiteral("Demo chapter on cell structure, membranes, organelles and division.pdf");
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "two lines at most" : "one line");
+        ThemedText text(name, [] { return T::body().font(); }, Theme::Colors::textPrimary());
+        text.setWrap(wraps);
+        text.setMaximumLines(wraps ? 2 : 1);
+        text.resize(wraps ? 90 : 120, 60);
+        text.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
+        EXPECT_TRUE(text.isCut());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), text.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&text, &hover);
+        EXPECT_EQ(QToolTip::text(), name);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }));
+
+        text.resize(2000, 200);
+        EXPECT_FALSE(text.isCut());
+        QApplication::sendEvent(&text, &hover);
+        EXPECT_EQ(QToolTip::text(), QString());
     }
 }
 

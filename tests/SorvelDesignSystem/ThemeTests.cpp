@@ -18,6 +18,9 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QDateEdit>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -314,6 +317,27 @@ TEST_F(DesignSystemTest, TheApplicationStyleDrawsStockWidgetsInTheTokens)
         QLineEdit search;
         search.resize(200, search.sizeHint().height());
         EXPECT_COLOR_NEAR(render(search).pixelColor(100, 3), C::surfaceMuted().current());
+
+        // A date field with its calendar is one field, its arrow inside the fill: no box of its own.
+        QDateEdit date(QDate(2027, 1, 1));
+        date.setCalendarPopup(true);
+        date.resize(240, std::max(date.sizeHint().height(), 40));
+        QStyleOptionComboBox dropDown;
+        dropDown.initFrom(&date);
+        dropDown.frame = true;
+        const QRect arrow = date.style()->subControlRect(QStyle::CC_ComboBox, &dropDown, QStyle::SC_ComboBoxArrow, &date);
+        const QImage shownDate = render(date, C::background().current());
+        for (const QPoint at : {QPoint(arrow.left() + 1, date.height() / 2), QPoint(arrow.center().x(), arrow.top() + 3),
+                                QPoint(arrow.center().x(), arrow.bottom() - 3)})
+            EXPECT_COLOR_NEAR(shownDate.pixelColor(at), C::surfaceMuted().current()) << at.x() << "," << at.y();
+
+        // Today stands out of the other days of a calendar.
+        QCalendarWidget calendar;
+        calendar.ensurePolished();
+        const QTextCharFormat today = calendar.dateTextFormat(QDate::currentDate());
+        EXPECT_EQ(today.fontWeight(), QFont::Bold);
+        EXPECT_COLOR_NEAR(today.foreground().color(), C::accentText().current());
+        EXPECT_NE(calendar.dateTextFormat(QDate::currentDate().addDays(1)).fontWeight(), QFont::Bold);
 
         QDialog dialog;
         auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);

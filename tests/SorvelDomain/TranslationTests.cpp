@@ -19,7 +19,7 @@ public:
         lookups.append({QString::fromLatin1(context), QString::fromUtf8(source), n});
         QString text = QString::fromUtf8(source);
         if (n == 1)
-            text.replace(QStringLiteral("%n pages"), QStringLiteral("%n page"));
+            text.replace(QStringLiteral("%Ln pages"), QStringLiteral("%Ln page"));
         return text;
     }
     struct Lookup {
@@ -61,6 +61,6 @@ TEST_F(Translated, CountsInSentencesUsePluralForms)
                 return lookup.n;
         return -2;
     };
-    EXPECT_EQ(counted("Keep the name to %n characters or fewer."), 60);
-    EXPECT_EQ(counted("Change the dates of at most %n sections at a time."), 200);
+    EXPECT_EQ(counted("Keep the name to %Ln characters or fewer."), 60);
+    EXPECT_EQ(counted("Change the dates of at most %Ln sections at a time."), 200);
 }

@@ -9,6 +9,7 @@
 #include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>
@@ -106,9 +107,17 @@ TEST_F(PickerScreen, ProcessingRowsAreDisabledAndTheNoteCountsReadyOnes)
 
 TEST_F(PickerScreen, NotesAreListedAndChosen)
 {
+    const QDateTime updated(QDate(2026, 12, 31), QTime(1, 38, 16), QTimeZone::utc());
     ON_CALL(*documents, listDocuments)
-        .WillByDefault(Return(QList<SetDocumentListItem>{{.id = "doc-1"}, {.id = "doc-2", .title = "Lecture Notes", .fileHash = "fh"}}));
+        .WillByDefault(Return(QList<SetDocumentListItem>{
+            {.id = "doc-1"}, {.id = "doc-2", .title = "Lecture Notes", .fileHash = "fh", .updatedAt = updated}}));
     show();
+    // Its time in the one form the app writes a date and time in.
+    QStringList lines;
+    for (const ThemedText* text : shown("chat.picker.note.doc-2")->findChildren<ThemedText*>())
+        lines << text->text();
+    EXPECT_TRUE(lines.contains("Updated " + LocaleText::dateAndTime(updated, QTimeZone::systemTimeZone(), QLocale())))
+        << lines.join(" | ").toStdString();
     EXPECT_NE(shown("chat.picker.noPdfs"), nullptr);
     shown<QAbstractButton>("chat.picker.note.doc-1")->click();
     EXPECT_EQ(chosen, (QList<ChatAttachment>{ChatAttachment{ChatAttachment::SetDocument{"", "doc-1", "Untitled document"}}}));

@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/ChatView/AssistantTypingIndicator.h"
 #include "SorvelFeatureChat/ChatView/ChatFileChoiceStrip.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelFeatureChat/ChatView/CitationChip.h"
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
@@ -529,3 +530,23 @@ TEST_F(ChatScreen, AContextRequestSetsTheAttachmentsKeepingPhotosAndItsDraft)
 }
 
 } // namespace
+
+// A photo's refusal shows on the line kept for it between the messages and the composer: the
+// messages and the composer stay where they were.
+TEST_F(ChatScreen, APhotosRefusalMovesNeitherTheMessagesNorTheComposer)
+{
+    ChatView& view = show(ChatScope::subject("demo-set-1", "Biology"));
+    auto* messages = shown("chat.messages");
+    ASSERT_NE(messages, nullptr);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    const QRect list(messages->mapTo(stack.get(), QPoint()), messages->size());
+    const QPoint composer = view.composerBar()->mapTo(stack.get(), QPoint());
+    view.viewModel()->photos().setImageSelectionError(QStringLiteral("This photo could not be read."));
+    ASSERT_TRUE(waitFor("chat.imageError"));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(QRect(messages->mapTo(stack.get(), QPoint()), messages->size()), list);
+    EXPECT_EQ(view.composerBar()->mapTo(stack.get(), QPoint()), composer);
+    QWidget* line = shown("chat.imageError");
+    EXPECT_GE(line->mapTo(stack.get(), QPoint()).y(), list.bottom()) << "under the messages";
+    EXPECT_LE(line->mapTo(stack.get(), QPoint(0, line->height())).y(), composer.y()) << "over the composer";
+}

@@ -220,7 +220,7 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
     const struct {
         std::optional<QString> title;
         QString shown;
-    } titles[] = {{std::nullopt, "New chat"}, {QString(), "New chat"}, {" \n ", "New chat"}, {" Cells \n", "Cells"}};
+    } titles[] = {{std::nullopt, "Conversation"}, {QString(), "Conversation"}, {" \n ", "Conversation"}, {" Cells \n", "Cells"}};
     for (const auto& t : titles)
         EXPECT_EQ(ReaderAskChatView::threadTitle(titled("x", t.title)), t.shown);
 
@@ -231,7 +231,8 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
     QStringList rows;
     for (QAction* action : menu->actions())
         rows << action->text();
-    EXPECT_EQ(rows, (QStringList{"Second", "New chat"}));
+    // An untitled chat reads as it does in the documents' and the subject chat's lists.
+    EXPECT_EQ(rows, (QStringList{"Second", "Conversation"}));
     menu->actions().at(1)->trigger();
     EXPECT_EQ(bound, QStringLiteral("a"));
     ASSERT_NE(view.chat(), nullptr);

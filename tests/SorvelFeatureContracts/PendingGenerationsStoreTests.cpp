@@ -253,7 +253,9 @@ TEST_F(PendingGenerationsStoreTest, TrackReusesAnOpenRecordUntilTheServerReKeysI
     EXPECT_NE(store->records().last().id, id);
 }
 
-TEST_F(PendingGenerationsStoreTest, PlaceholdersExpireOnTheClock)
+// A generation whose results have not shown after its time does not vanish: its row turns into a
+// notice the learner reads and dismisses.
+TEST_F(PendingGenerationsStoreTest, APlaceholderLeftWithoutResultsTurnsIntoANotice)
 {
     auto store = open();
     store->begin("set", PendingGenerationKind::studyGuide, "Guide");
@@ -262,14 +264,20 @@ TEST_F(PendingGenerationsStoreTest, PlaceholdersExpireOnTheClock)
     store->begin("set", PendingGenerationKind::studyGuide, "Later");
     clock->advance(179s);
     QCoreApplication::processEvents();
-    EXPECT_EQ(store->records().size(), 2);
+    ASSERT_EQ(store->records().size(), 2);
+    EXPECT_FALSE(store->records().first().error);
 
     clock->advance(1s);
-    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().size() == 1; }));
-    EXPECT_EQ(store->records().first().label, "Later");
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().first().error.has_value(); }));
+    EXPECT_EQ(store->records().first().label, "Guide");
+    EXPECT_EQ(*store->records().first().error, PendingGenerationsStore::noResultsText());
+    EXPECT_FALSE(store->records().last().error);
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(120s);
-    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().isEmpty(); }));
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().last().error.has_value(); }));
+    ASSERT_EQ(store->records().size(), 2) << "both stay until dismissed or their results show";
+    store->finish("set", PendingGenerationKind::studyGuide);
+    EXPECT_TRUE(store->records().isEmpty());
 }
 
 TEST_F(PendingGenerationsStoreTest, EveryAssignmentNotifiesAndSaves)

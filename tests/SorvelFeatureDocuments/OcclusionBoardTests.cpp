@@ -6,6 +6,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
@@ -194,10 +195,61 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     EXPECT_FALSE(shown(QStringLiteral("occlusion.undo"))->isEnabled());
 }
 
+// Started by the keyboard, the run leaves it on the board: on the clean step's Keep once the figure
+// is read, and Return keeps the clean labels; never on the sheet's Close, where Return would leave.
+TEST_F(OcclusionBoardTest, StartedByTheKeyboardTheBoardTakesIt)
+{
+    flow = std::make_unique<OcclusionFlowView>(flowInputs(repository, clock));
+    flow->resize(860, 1400);
+    flow->show();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    model = flow->viewModel();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->candidates().isEmpty(); }));
+    model->togglePick(model->candidates().first());
+    QWidget* start = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (start = shown(QStringLiteral("occlusion.start"))) && start->isEnabled(); }));
+    start->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName() == QStringLiteral("occlusion.keepAll");
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nowhere");
+    id = model->currentFigure()->id;
+    press(Qt::Key_Return);
+    EXPECT_TRUE(figure().cleanDone) << "Return keeps the clean labels";
+}
+
+// The card's keys work as soon as the queue shows, wherever on the board the keyboard is (the make
+// bar, the rail), not only after a click on the card; the keyboard comes onto the card's Cover.
+TEST_F(OcclusionBoardTest, TheCardsKeysWorkFromAnywhereOnTheBoard)
+{
+    keepAllClean();
+    ASSERT_EQ(panel()->content(), Content::card);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("occlusion.cover")) << "the card's next step";
+    QWidget* legend = shown(QStringLiteral("occlusion.keys"));
+    ASSERT_NE(legend, nullptr) << "the card names its keys";
+    QStringList keys;
+    for (const OcclusionKeyBadge* badge : legend->findChildren<OcclusionKeyBadge*>())
+        keys << badge->key();
+    EXPECT_EQ(keys, (QStringList{"1", "2", "3"}));
+    for (const char* elsewhere : {"occlusion.make", "occlusion.rail.3"}) {
+        SCOPED_TRACE(elsewhere);
+        QWidget* control = shown(QString::fromLatin1(elsewhere));
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        const QString current = figure().currentLabel()->id;
+        press(Qt::Key_3);
+        EXPECT_EQ(figure().label(current)->state, State::visible) << "3 leaves it visible";
+        EXPECT_NE(figure().currentLabel()->id, current);
+    }
+}
+
 // The board's parts draw themselves again whenever the session or the board changes (a label
 // decided, a mark shown, the picture come, reading going on): the keyboard stays on the control the
 // learner was on, and an open "Join with another piece" stays open; only the next label's card
-// starts over, with the keyboard on the panel for its keys.
+// starts over, the keyboard on its control of the same name.
 TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
 {
     keepAllClean();
@@ -220,7 +272,9 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // Leave visible
     settle();
     ASSERT_NE(figure().currentLabel()->id, current);
-    EXPECT_EQ(QApplication::focusWidget(), panel());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("occlusion.leave"));
+    EXPECT_TRUE(panel()->isAncestorOf(QApplication::focusWidget()));
     auto* nextJoin = shown<QAbstractButton>(QStringLiteral("occlusion.joinOther"));
     ASSERT_NE(nextJoin, nullptr);
     EXPECT_FALSE(nextJoin->isChecked());

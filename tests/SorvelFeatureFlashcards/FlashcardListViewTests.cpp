@@ -122,6 +122,36 @@ QAction* action(QMenu* menu, const QString& name)
 
 } // namespace
 
+// The review button takes the width the bar's other controls leave: they stay where they are as
+// the selection and the count it reviews change.
+TEST(FlashcardBrowseBar, TheReviewButtonFillsTheBarSoTheOtherControlsHoldStill)
+{
+    const struct {
+        std::optional<qint64> selected;
+        qint64 review;
+    } cases[] = {{0, 0}, {2, 2}, {12, 12}};
+    std::optional<int> moreAt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.selected);
+        QWidget host;
+        host.resize(700, 64);
+        auto* bar = new FlashcardBrowseBar({.selectedCount = c.selected, .reviewCount = c.review, .canReview = c.review > 0}, &host);
+        bar->setGeometry(host.rect());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        auto* review = bar->findChild<QWidget*>("flashcards.browse.review");
+        auto* bury = bar->findChild<QWidget*>("flashcards.browse.bury");
+        auto* more = bar->findChild<QWidget*>("flashcards.browse.more");
+        ASSERT_TRUE(review && bury && more);
+        EXPECT_EQ(review->geometry().left(), 16);
+        EXPECT_EQ(review->geometry().right() + 1 + 8, bury->geometry().left()) << "the review button fills up to the bury button";
+        EXPECT_EQ(more->geometry().right() + 1, 700 - 16);
+        if (moreAt)
+            EXPECT_EQ(more->x(), *moreAt);
+        moreAt = more->x();
+    }
+}
+
 TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyThoseCards)
 {
     Screen screen({card("a"), card("b"), card("c"), card("s", true)});
@@ -392,6 +422,39 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     screen.view->updateNow();
     EXPECT_EQ(screen.view->selectedCardIds(), QList<QString>{"a"});
     EXPECT_TRUE(list->child(1)->state().checked);
+}
+
+// The list is one Tab stop: one ring shows, round the row (or the row's button) the arrows are on,
+// and follows them; the list paints none of its own over it.
+TEST(FlashcardListView, OneRingGoesRoundTheRowTheArrowsAreOn)
+{
+    Screen screen({card("a"), card("b")});
+    FlashcardRowList* rows = screen.view->rows();
+    QWidget* window = screen.view->window();
+    const auto rings = [&] {
+        QList<QRect> shown;
+        for (QWidget* ring : window->findChildren<QWidget*>("sorvel.focusRing"))
+            if (ring->isVisible())
+                shown << QRect(rows->viewport()->mapFrom(window, ring->mapTo(window, QPoint())), ring->size());
+        return shown;
+    };
+    const QImage unfocused = rows->viewport()->grab().toImage();
+    rows->setFocus(Qt::TabFocusReason);
+    screen.view->updateNow();
+    ASSERT_EQ(rows->focusedKey(), "a") << "the keyboard comes in on the top row";
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("a", FlashcardRowList::Part::content)));
+    EXPECT_FALSE(rings().first().contains(rows->rowRect("b").center())) << "round the row, not the list";
+    EXPECT_EQ(rows->viewport()->grab().toImage(), unfocused) << "the list paints no ring of its own";
+    QTest::keyClick(rows, Qt::Key_Down);
+    screen.view->updateNow();
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::content)));
+    QTest::keyClick(rows, Qt::Key_Right);
+    screen.view->updateNow();
+    ASSERT_EQ(rings().size(), 1);
+    EXPECT_TRUE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::edit)));
+    EXPECT_FALSE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::content)));
 }
 
 TEST(FlashcardListView, ACardOpensInASheetInsideTheListsWindowAtItsMiddle)

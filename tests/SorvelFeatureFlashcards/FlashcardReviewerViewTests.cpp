@@ -508,6 +508,11 @@ TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
             if (button->isVisible())
                 shown.append(button->objectName());
         EXPECT_EQ(shown, c.buttons);
+        // Every label fills its button, as wide as the column of buttons.
+        for (const QString& name : std::as_const(shown)) {
+            auto* button = view.findChild<QAbstractButton*>(name);
+            EXPECT_EQ(button->width(), button->parentWidget()->width()) << name.toStdString();
+        }
         view.findChild<QAbstractButton*>(c.buttons.first())->click();
         ASSERT_TRUE(pumpUntil([&] { return dismissed || home; }));
         // "Next task" closes the reviewer, then opens the task one turn later; "Plan" goes home.

@@ -175,7 +175,7 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
         qint64 extra;
         M button;
         bool enabled;
-        const char* headline;
+        QString headline;
         QStringList counts; // due, new today, in queue
         QStringList actions;
     };
@@ -186,7 +186,7 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
         {"new and due", stats(40, 3, 0), 10, 0, M::review, true, "13", {"3", "10", "30"}, withCards},
         {"extra batch", stats(30, 0, 2), 0, 25, M::extraReview, true, "All caught up", {"0", "0", "30"}, withCards},
         {"nothing more", stats(0, 0, 2), 0, 0, M::review, false, "All caught up", {"0", "0", "0"}, withCards},
-        {"grouped counts", stats(0, 1234, 0), 0, 0, M::review, true, "1234", {QLocale().toString(1234), "0", "0"}, withCards},
+        {"grouped counts", stats(0, 1234, 0), 0, 0, M::review, true, QLocale().toString(1234), {QLocale().toString(1234), "0", "0"}, withCards},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
                              int(c.button == M::extraReview)));
         auto* headline = visible<ThemedText>(&band, QStringLiteral("flashcards.today.headline"));
         ASSERT_NE(headline, nullptr);
-        EXPECT_EQ(headline->text(), QString::fromUtf8(c.headline));
+        EXPECT_EQ(headline->text(), c.headline);
         QStringList actions;
         for (auto* button : band.findChildren<SorvelButton*>())
             if (button->objectName() != QLatin1String("flashcards.today.review"))

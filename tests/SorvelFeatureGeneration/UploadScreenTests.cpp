@@ -373,6 +373,16 @@ TEST_F(UploadScreenTest, TwoChosenPdfsAreSentWithTheirBytesShownAndCanBeCancelle
     EXPECT_FALSE(shown(*window, "upload.choose")->isEnabled()) << "no second batch during a run";
     EXPECT_EQ(view->preparationCard()->card()->findChildren<PreparationFileView*>().size(), 2);
 
+    // "Cancel transfer" stands on the steps' toggle's line: when it goes, the toggle stays and
+    // no empty band is left.
+    QWidget* second = view->preparationCard()->card()->row(model->items()[1].id);
+    QWidget* secondCancel = shown(*second, "upload.cancelTransfer");
+    QWidget* secondToggle = shown(*second, "preparation.toggleSteps");
+    ASSERT_TRUE(secondCancel && secondToggle);
+    const auto middle = [second](QWidget* part) { return part->mapTo(second, part->rect().center()).y(); };
+    EXPECT_NEAR(middle(secondCancel), middle(secondToggle), 1) << "on one line";
+    const int toggleAt = middle(secondToggle);
+
     // The first transfer is cancelled from its row; the second runs to its end.
     auto* cancel = shown(*view->preparationCard()->card()->row(model->items()[0].id), "upload.cancelTransfer");
     click(cancel);
@@ -381,6 +391,8 @@ TEST_F(UploadScreenTest, TwoChosenPdfsAreSentWithTheirBytesShownAndCanBeCancelle
     ASSERT_TRUE(processEventsUntil([&] { return !model->isUploading(); }));
     settle();
     EXPECT_EQ(model->items()[1].state, UploadItem::State::succeeded);
+    if (QWidget* toggle = shown(*view->preparationCard()->card()->row(model->items()[1].id), "preparation.toggleSteps"))
+        EXPECT_EQ(middle(toggle), toggleAt) << "the toggle stays where it was";
 
     // "Retry failed files", pressed with the keyboard, sends the cancelled one again.
     SorvelButton* retry = nullptr;

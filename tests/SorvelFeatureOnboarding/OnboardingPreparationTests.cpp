@@ -212,9 +212,9 @@ TEST_F(OnboardingReadiness, AFailedTransferWinsOverFilesStillUploading)
     const TaskHandle run = model->transferMaterials();
     ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 2; }));
     EXPECT_EQ(model->batchDecisionStatus(),
-              (Model::BatchDecisionStatus{QStringLiteral("1 files need a decision before the next step"),
+              (Model::BatchDecisionStatus{QStringLiteral("1 file needs a decision before the next step"),
                                           QStringLiteral("Retry it, replace it, or remove it from this batch. Your other files keep their progress.")}));
-    EXPECT_EQ(model->validationMessage(), QStringLiteral("1 files need a decision before the next step"));
+    EXPECT_EQ(model->validationMessage(), QStringLiteral("1 file needs a decision before the next step"));
     gate.open();
     finish(run);
 }

@@ -222,7 +222,7 @@ TEST_F(FocusViewsTest, TheChecklistLeavesOutFilesOutOfThePlanAndNumbersFilesAsPi
                             {{"a", "Anatomy.pdf"}}, {});
     EXPECT_EQ(editor.outOfPlan(), 1);
     EXPECT_EQ(editor.findChild<QLabel*>("focus.editor.outOfPlan")->text(),
-              "1 files aren't in your plan, so they can't be part of a focus.");
+              "1 file isn't in your plan, so it can't be part of a focus.");
     EXPECT_FALSE(editor.findChild<QAbstractButton*>("focus.editor.chooseFiles")); // no action given
     EXPECT_FALSE(editor.findChild<QAbstractButton*>("focus.editor.file.b"));
 

@@ -23,6 +23,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -397,6 +398,28 @@ TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
 
     PlanLaterTodaySection nothing({}, std::nullopt, {}, {}, {}, {}, true);
     EXPECT_TRUE(nothing.findChildren<QWidget*>().isEmpty());
+
+    // In its column, a section with nothing left takes no room (no band where the rows were).
+    QWidget column;
+    auto* stack = new QVBoxLayout(&column);
+    stack->setSpacing(16);
+    auto* above = new QWidget;
+    above->setFixedHeight(40);
+    auto* later = new PlanLaterTodaySection({planTask(QStringLiteral("t"))}, std::nullopt, {}, {}, {}, {}, false);
+    auto* below = new QWidget;
+    below->setFixedHeight(40);
+    stack->addWidget(above);
+    stack->addWidget(later);
+    stack->addWidget(below);
+    stack->addStretch(1);
+    column.resize(400, 600);
+    column.show();
+    later->setTasks({}, {});
+    stack->activate();
+    EXPECT_TRUE(later->isHidden());
+    EXPECT_EQ(below->y() - above->geometry().bottom() - 1, 16) << "one spacing between the parts around it";
+    later->setTasks({planTask(QStringLiteral("t"))}, {});
+    EXPECT_TRUE(later->isVisibleTo(&column));
 }
 
 TEST(PlanNextTaskBarView, IdentifiersChipAndDrawer)

@@ -745,6 +745,8 @@ TEST_F(QuizAttemptModel, RestoringOlderAndFinishedSnapshots)
     finished.currentQuestionId.reset();
     finished.answeredIds = numbered(2);
     finished.durationMs = 90000;
+    // The time is the one the answers keep, as the server would tell it again.
+    finished.elapsedMsByQuestionId = {{QStringLiteral("q1"), 50000}, {QStringLiteral("q2"), 40000}};
     finished.gradeByQuestionId = {
         {QStringLiteral("q1"), LongAnswerGrade{.score = 1, .maxScore = 1}},
         {QStringLiteral("q2"), LongAnswerGrade{.score = 1, .maxScore = 2}},

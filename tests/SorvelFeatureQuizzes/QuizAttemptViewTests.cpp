@@ -1285,6 +1285,9 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
     key(Qt::Key_Space);
     ASSERT_TRUE(landsOn([](const QString& name) { return name == "quiz.longAnswer.editor"; })) << focusedName().toStdString();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
+    // The footer as it reads, from its start.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "quiz.footer.previous");
     key(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), "quiz.footer.unsure");
     key(Qt::Key_Tab);
@@ -1292,7 +1295,7 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
     key(Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     EXPECT_TRUE(landsOn([](const QString& name) { return name.startsWith("quiz.completed."); })) << focusedName().toStdString();
-    EXPECT_LE(presses, 16);
+    EXPECT_LE(presses, 17);
 }
 
 // A finished attempt read again (its link followed, the quiz loaded anew) shows the results it

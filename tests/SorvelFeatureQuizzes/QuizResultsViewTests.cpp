@@ -5,6 +5,7 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -211,6 +212,10 @@ TEST(QuizResultsTime, CompletionTimesReadWithOrWithoutFractions)
     EXPECT_NE(QuizResultsView::completionTimeText("2026-09-10T12:00:00.250Z"), "2026-09-10T12:00:00.250Z");
     EXPECT_NE(QuizResultsView::completionTimeText("2026-09-10T12:00:00+02:00"), "2026-09-10T12:00:00+02:00");
     EXPECT_EQ(QuizResultsView::completionTimeText("yesterday"), "yesterday");
+    // In the one form the app writes a date and time in (a medium date, a short time, no seconds).
+    EXPECT_EQ(QuizResultsView::completionTimeText("2026-12-31T01:38:16Z"),
+              LocaleText::dateAndTime(QDateTime(QDate(2026, 12, 31), QTime(1, 38, 16), QTimeZone::utc()),
+                                      QTimeZone::systemTimeZone(), QLocale()));
 }
 
 TEST(QuizResultsFigures, ALateAnswerForAnOldFigureIsDropped)

@@ -8,6 +8,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/SettingsSecuritySection.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -183,6 +184,10 @@ TEST_F(SettingsViewTest, SessionRowsNameTheDeviceAndOfferRevokeExceptForThisOne)
     EXPECT_EQ(SettingsView::lastActiveText(QStringLiteral("2026-03-05T14:07:09Z")),
               SettingsView::lastActiveText(QStringLiteral("2026-03-05T14:07:09.000Z")))
         << "with and without fractional seconds";
+    EXPECT_EQ(SettingsView::lastActiveText(QStringLiteral("2026-03-05T14:07:09Z")),
+              LocaleText::dateAndTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9), QTimeZone::utc()),
+                                      QTimeZone::systemTimeZone(), QLocale()))
+        << "in the one form the app writes a date and time in";
 
     QWidget* unknown = find(view.get(), "settings.session.s3");
     ASSERT_NE(unknown, nullptr);
@@ -324,8 +329,9 @@ TEST_F(SettingsViewTest, AFlippedSwitchSavesAtOnceAndTheNameSavesTrimmed)
     ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updateProfile name=Ada  L"); }));
 }
 
-// The sentences stand at the top of the column; an action far below it brings them into view.
-TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenIsScrolledIntoView)
+// The sentences stand in the strip kept for them under the column: an action far down it has
+// its sentence in view at once, and the column stays where the learner had it.
+TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenShowsInViewAndMovesNothing)
 {
     const struct {
         const char* button;
@@ -342,13 +348,17 @@ TEST_F(SettingsViewTest, ASentenceFromFarDownTheScreenIsScrolledIntoView)
         QWidget* target = find(view.get(), QString::fromLatin1(button));
         scroll->ensureWidgetVisible(target);
         settle();
-        ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the button is below the first screen";
+        const int scrolled = scroll->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0) << "the button is below the first screen";
+        const QPoint place = target->mapTo(view.get(), QPoint(0, 0));
         click(view.get(), QString::fromLatin1(button));
         QWidget* sentence = nullptr;
         ASSERT_TRUE(processEventsUntil([&] { return (sentence = view->findChild<QWidget*>(callout)) != nullptr; }));
         ASSERT_TRUE(processEventsUntil([&] {
-            const QRect shown(sentence->mapTo(scroll->viewport(), QPoint(0, 0)), sentence->size());
-            return scroll->viewport()->rect().contains(shown);
-        })) << "the sentence is on screen";
+            return sentence->isVisible() && sentence->visibleRegion() == QRegion(sentence->rect());
+        })) << "the sentence is on screen, whole";
+        settle();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << "the column stays where it was";
+        EXPECT_EQ(target->mapTo(view.get(), QPoint(0, 0)), place) << "the button stays under the pointer";
     }
 }

@@ -253,3 +253,28 @@ TEST_F(LibraryListViewTest, AFolderCannotGoWhereItWouldBeTooDeep)
     ASSERT_TRUE(processEventsUntil([&] { return library->count("place") == 1; }));
     EXPECT_EQ(library->calls().filter("place"), QStringList{"place folder x b -"});
 }
+
+// A subject's bare count says what it counts: today's tasks here, as the pointer and a screen reader
+// are told.
+TEST_F(LibraryListViewTest, ASubjectsCountNamesWhatItCounts)
+{
+    PlannerTodayResponse today;
+    for (const char* task : {"t1", "t2"}) {
+        PlannerTodayItem item;
+        item.subjectId = QStringLiteral("bio");
+        item.taskId = QString::fromLatin1(task);
+        item.status = PlanTaskStatus::of(PlanTaskStatusCase::todo);
+        today.items.append(item);
+    }
+    planner->today = today;
+    load(true);
+    ThemedText* badge = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* found = row("subject:bio");
+        badge = found ? found->findChild<ThemedText*>("library.badge") : nullptr;
+        return badge != nullptr;
+    }));
+    EXPECT_EQ(badge->text(), "2");
+    EXPECT_EQ(badge->toolTip(), "2 tasks left in today's plan");
+    EXPECT_EQ(badge->accessibleName(), badge->toolTip());
+}

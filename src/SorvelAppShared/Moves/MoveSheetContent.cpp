@@ -43,11 +43,23 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
 {
     setObjectName(QStringLiteral("moveTo.content"));
     sorvelScreenStyle(this);
-    setMinimumSize(420, 420);
+    // As tall as what it lists (up to a screenful of subjects), no taller.
+    setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(10);
-    layout->addWidget(text(MoveCopy::pickerTitle(), "moveTo.title", C::textPrimary(), [] { return T::headline().font(); }, this));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(text(MoveCopy::pickerTitle(), "moveTo.title", C::textPrimary(), [] { return T::headline().font(); }, this), 1);
+    // The way out before a subject is picked (the proposal has its own Cancel).
+    close_ = new SorvelButton(QCoreApplication::translate("Moves", "Cancel"), SorvelTextButtonStyle{}, this);
+    close_->setObjectName(QStringLiteral("moveTo.close"));
+    connect(close_, &QAbstractButton::clicked, this, [this] {
+        if (tracker_)
+            tracker_->dismissSheet();
+    });
+    header->addWidget(close_, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
 
     // The picker.
     picker_ = new QWidget(this);
@@ -64,6 +76,8 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     auto* scroll = new QScrollArea(picker_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    targetsScroll_ = scroll;
     auto* list = new QWidget;
     targets_ = new QVBoxLayout(list);
     targets_->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +87,8 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     targets_->addStretch(1);
     scroll->setWidget(list);
     sorvelListBackground(scroll);
-    pickerLayout->addWidget(scroll, 1);
-    layout->addWidget(picker_, 1);
+    pickerLayout->addWidget(scroll);
+    layout->addWidget(picker_);
 
     // The proposal.
     card_ = new QWidget(this);
@@ -100,8 +114,7 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     cardLayout->addLayout(buttons);
-    cardLayout->addStretch(1);
-    layout->addWidget(card_, 1);
+    layout->addWidget(card_);
 
     error_ = text(QString(), "moveTo.error", C::dangerText(), [] { return T::footnote().font(); }, this);
     error_->hide();
@@ -147,6 +160,11 @@ void MoveSheetContent::refreshTargets()
         }
     }
     empty_->setVisible(tracker_->treeLoaded() && groups.isEmpty() && search_->text().trimmed().isEmpty());
+    // The sheet as tall as the list's rows (the area asks for its page's height, up to a
+    // screenful); more scroll.
+    targetsScroll_->updateGeometry();
+    if (QWidget* top = window(); top && top != this && top->isVisible())
+        top->adjustSize();
 }
 
 void MoveSheetContent::refresh()

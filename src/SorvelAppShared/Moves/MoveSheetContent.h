@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -41,6 +42,8 @@ private:
     QLineEdit* search_;
     QWidget* picker_;
     QVBoxLayout* targets_;
+    QScrollArea* targetsScroll_ = nullptr;
+    SorvelButton* close_ = nullptr;
     QList<QWidget*> targetWidgets_;
     ThemedText* empty_;
     QWidget* card_;

@@ -215,29 +215,40 @@ QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subj
     row->setSpacing(10);
     // refreshSelection recolours both with the selection.
     auto* book = new SymbolView(QStringLiteral("book"), [] { return T::body().font(); }, C::textPrimary(), label);
-    auto* title = new ThemedText(subject.title, [] { return T::body().font(); }, C::textPrimary(), label);
+    auto* title = new ThemedText(QString(), [] { return T::body().font(); }, C::textPrimary(), label);
     title->setObjectName(QStringLiteral("subjects.title"));
     title->setWrap(false);
     title->setMaximumLines(1);
     row->addWidget(book);
     row->addWidget(title, 1);
-    if (const auto progress = subject.progressLabel()) {
-        auto* figure = new ThemedText(*progress, [] { return T::caption().font(); }, C::textSecondary(), label);
-        figure->setObjectName(QStringLiteral("subjects.progress"));
-        figure->setWrap(false);
-        row->addWidget(figure);
-    }
+    auto* figure = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary(), label);
+    figure->setObjectName(QStringLiteral("subjects.progress"));
+    figure->setWrap(false);
+    row->addWidget(figure);
     button->setContent(label);
     button->setMinimumHeight(32);
-    button->setAccessibleName(subject.title);
-    button->setAccessibleDescription(subject.doneTodayLabel().value_or(QString()));
     const QString id = subject.subjectId;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
         if (onAction_)
             onAction_(AppNavigationAction::subject(id));
     });
+    fillSubjectRow(button, subject);
     subjectButtons_.append({id, button});
     return button;
+}
+
+void AppNavigationMenu::fillSubjectRow(SorvelButton* button, const PlannerHomeSubjectSummary& subject)
+{
+    auto* title = button->findChild<ThemedText*>(QStringLiteral("subjects.title"));
+    title->setText(subject.title);
+    // A title cut short says the whole of it when the pointer rests on it.
+    button->setToolTip(subject.title);
+    auto* figure = button->findChild<ThemedText*>(QStringLiteral("subjects.progress"));
+    const std::optional<QString> progress = subject.progressLabel();
+    figure->setText(progress.value_or(QString()));
+    figure->setVisible(progress.has_value());
+    button->setAccessibleName(subject.title);
+    button->setAccessibleDescription(subject.doneTodayLabel().value_or(QString()));
 }
 
 void AppNavigationMenu::rebuildSubjects()
@@ -245,37 +256,30 @@ void AppNavigationMenu::rebuildSubjects()
     QList<PlannerHomeSubjectSummary> subjects;
     if (scope_)
         subjects = scope_->plannerHomeStore()->subjects().value_or(QList<PlannerHomeSubjectSummary>{});
-    // The same subjects under the same names: only their figures change, in place, so the keyboard
-    // and the hover stay where they are.
-    const auto sameRows = [&] {
-        if (subjects.size() != subjectButtons_.size())
-            return false;
-        for (qsizetype i = 0; i < subjects.size(); ++i) {
-            SorvelButton* button = subjectButtons_[i].second;
-            const auto* title = button->findChild<ThemedText*>(QStringLiteral("subjects.title"));
-            const bool hasFigure = button->findChild<ThemedText*>(QStringLiteral("subjects.progress")) != nullptr;
-            if (subjectButtons_[i].first != subjects[i].subjectId || !title || title->text() != subjects[i].title
-                || hasFigure != subjects[i].progressLabel().has_value())
-                return false;
-        }
-        return true;
-    };
-    if (sameRows()) {
-        for (qsizetype i = 0; i < subjects.size(); ++i) {
-            SorvelButton* button = subjectButtons_[i].second;
-            if (auto* figure = button->findChild<ThemedText*>(QStringLiteral("subjects.progress")))
-                figure->setText(subjects[i].progressLabel().value_or(QString()));
-            button->setAccessibleDescription(subjects[i].doneTodayLabel().value_or(QString()));
-        }
+    // The same subjects in the same order keep their rows, updated in place: rows made again would
+    // leave the list without them for a moment (what lies below would jump up and back), and would
+    // take the keyboard and the hover from where they are.
+    bool same = subjects.size() == subjectButtons_.size();
+    for (qsizetype i = 0; same && i < subjects.size(); ++i)
+        same = subjectButtons_[i].first == subjects[i].subjectId;
+    if (same) {
+        for (qsizetype i = 0; i < subjects.size(); ++i)
+            fillSubjectRow(subjectButtons_[i].second, subjects[i]);
+        refreshSelection();
         return;
     }
     for (const auto& [id, button] : subjectButtons_) {
         subjectRows_->removeWidget(button);
+        button->hide();
         button->deleteLater();
     }
     subjectButtons_.clear();
-    for (const PlannerHomeSubjectSummary& subject : subjects)
-        subjectRows_->addWidget(makeSubjectRow(subject));
+    for (const PlannerHomeSubjectSummary& subject : subjects) {
+        QWidget* row = makeSubjectRow(subject);
+        subjectRows_->addWidget(row);
+        // At once, with the old rows' going: a row a layout shows later leaves a frame without it.
+        row->show();
+    }
     refreshSelection();
 }
 

@@ -58,6 +58,14 @@ QWidget* makeObjectivesPreview(const ObjectivesPreviewLaunch& launch) { return n
 
 } // namespace
 
+DefaultFeatureDependencyFactory::DefaultFeatureDependencyFactory(FeatureFactoryContext context)
+    : context_(std::move(context)),
+      quizProgress_(context_.infra.userDefaults
+                        ? SorvelDataAssembly::makeQuizProgressRepository(*context_.infra.userDefaults, context_.user.uid)
+                        : nullptr)
+{
+}
+
 QWidget* DefaultFeatureDependencyFactory::makePdfViewer(const FeatureFactoryContext& context, const QString& setId,
                                                         const QString& fileHash, std::optional<qint64> pageIndex,
                                                         bool fileProcessing)
@@ -260,7 +268,7 @@ QuizFeatureDependencies DefaultFeatureDependencyFactory::makeQuizDependencies() 
     return QuizFeatureDependencies{
         .quizzesRepository = r.quizzesRepository,
         .studyActivityRepository = r.studyActivityRepository,
-        .progressRepository = SorvelDataAssembly::makeQuizProgressRepository(*context_.infra.userDefaults, context_.user.uid),
+        .progressRepository = quizProgress_,
         .generationRepository = r.generationRepository,
         .clipboard = context_.platformClients.clipboard,
         .events = context_.events,

@@ -92,7 +92,7 @@ public:
 // empty, which the bundles read as not offered.
 class DefaultFeatureDependencyFactory final : public FeatureDependencyFactory {
 public:
-    explicit DefaultFeatureDependencyFactory(FeatureFactoryContext context) : context_(std::move(context)) {}
+    explicit DefaultFeatureDependencyFactory(FeatureFactoryContext context);
 
     const FeatureFactoryContext& context() const { return context_; }
 
@@ -120,8 +120,9 @@ public:
 private:
     ScopeSelectionDependencies scopeSelection() const;
     PdfViewerFactory pdfViewerFactory() const;
-
     FeatureFactoryContext context_;
+    // One for the session: every quiz opened in it resumes from the same progress.
+    std::shared_ptr<QuizProgressRepository> quizProgress_;
 };
 
 } // namespace sorvel

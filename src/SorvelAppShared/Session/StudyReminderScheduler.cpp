@@ -101,7 +101,7 @@ void StudyReminderScheduler::remind(const QDate& day, qint64 tasksLeftToday)
     if (tasksLeftToday <= 0 || !services_.post)
         return;
     services_.post(QCoreApplication::translate("Reminders", "Today's study plan"),
-                   QCoreApplication::translate("Reminders", "%n tasks left for today.", nullptr, int(tasksLeftToday)),
+                   QCoreApplication::translate("Reminders", "%Ln tasks left for today.", nullptr, int(tasksLeftToday)),
                    QVariantMap{{QStringLiteral("deepLink"), QStringLiteral("sorvel://dashboard")}});
 }
 

@@ -37,6 +37,7 @@
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Stores/QuizProgressStore.h"
+#include "SorvelStorage/FileStore.h"
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 
 namespace sorvel::SorvelDataAssembly {
@@ -161,8 +162,9 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(
-            DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt, context.events),
+        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock,
+                                                                            QUrl(QStringLiteral("https://sorvel.app")),
+                                                                            std::nullopt, context.events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), context.events),
@@ -197,6 +199,11 @@ std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qin
 std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDefaultsStore& userDefaults,
                                                                    const std::optional<QString>& uid)
 {
+    if (uid && isDemoUser(*uid)) {
+        const auto inMemory = std::make_shared<PreferencesFile>(QStringLiteral("demo-quiz-progress.json"),
+                                                                std::make_shared<MemoryFileStore>());
+        return std::make_shared<QuizProgressStore>(UserDefaultsStore(inMemory), uid, Clock::system());
+    }
     return std::make_shared<QuizProgressStore>(userDefaults, uid, Clock::system());
 }
 

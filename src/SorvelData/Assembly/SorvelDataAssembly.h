@@ -49,7 +49,8 @@ std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qin
                                                          UserStateListener::UpdateHandler onUpdate,
                                                          UserStateListener::FailureHandler onFailure);
 
-// The user's quiz progress kept on this device.
+// The user's quiz progress kept on this device. The demo user's is kept in memory by the returned
+// object alone, so the demo keeps nothing between starts: a session holds one for its whole life.
 std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDefaultsStore& userDefaults,
                                                                    const std::optional<QString>& uid);
 

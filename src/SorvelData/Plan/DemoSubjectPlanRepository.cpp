@@ -1,5 +1,6 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 
+#include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -129,15 +130,6 @@ SubjectPlanTaskLauncher launcher(const char* kind, std::optional<QString> fileHa
     launcher.fileHash = std::move(fileHash);
     launcher.page = page;
     return launcher;
-}
-
-SubjectPlanWeakTopic weakTopic(const char* id, const char* title, double mastery)
-{
-    SubjectPlanWeakTopic topic;
-    topic.topicId = QString::fromLatin1(id);
-    topic.title = QString::fromLatin1(title);
-    topic.mastery = mastery;
-    return topic;
 }
 
 PlannerHomeTaskSummary homeTask(const DemoDayTask& day)
@@ -398,7 +390,9 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
     snapshot.today.onPace = false;
     snapshot.pace.daysRemaining = 30;
     snapshot.pace.recommendedEffortToday = day.effort;
-    snapshot.mastery.weakSkillCount = 2;
+    // The figures of the demo's one mastery table, as the mastery lists show them.
+    snapshot.mastery.overallMastery = DemoMasteryRepository::overallMastery();
+    snapshot.mastery.weakSkillCount = DemoMasteryRepository::weakSkillCount();
     snapshot.coverage.totalUnits = 20;
     snapshot.coverage.coveredUnits = 8;
     snapshot.coverage.completedUnits = 5;
@@ -411,7 +405,7 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
                                           .offer = QStringLiteral("demo-offer-task-2")}),
         snapshotTask(demoDay[2], sourceRef("flashcard_queue"), launcher("open_review_queue")),
     };
-    snapshot.weakTopics = {weakTopic("t1", "Mitosis", 0.3), weakTopic("t2", "Cell Membrane", 0.45)};
+    snapshot.weakTopics = DemoMasteryRepository::weakTopics();
     // A check a week on, so the exam's peek has a coming date while the exam itself has none.
     snapshot.nextAssessmentDate = QDate::fromString(now.studyDay, Qt::ISODate).addDays(7).toString(Qt::ISODate);
     if (environment_.launchArguments().contains(reviewDayArgument)) {

@@ -1,9 +1,14 @@
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 
 #include "SorvelData/Repositories/LiveFlashcardsRepository.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -16,7 +21,31 @@ DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArg
 {
 }
 
-QList<Flashcard> DemoFlashcardsRepository::fetchFlashcards(const QString& setId)
+namespace {
+
+// The text of one side ("front", "back" or "extras") of a card document, a paragraph a line, as
+// escaped HTML paragraphs; nothing for a side the document lacks.
+std::optional<QString> sideHTML(const QJsonObject& document, const QString& side)
+{
+    for (const QJsonValue& section : document.value(QStringLiteral("content")).toArray()) {
+        const QJsonObject node = section.toObject();
+        if (node.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("sectionType")).toString() != side)
+            continue;
+        QString html;
+        for (const QJsonValue& paragraph : node.value(QStringLiteral("content")).toArray()) {
+            QString line;
+            for (const QJsonValue& run : paragraph.toObject().value(QStringLiteral("content")).toArray())
+                line += run.toObject().value(QStringLiteral("text")).toString();
+            html += line.isEmpty() ? QStringLiteral("<p><br></p>") : QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+        }
+        return html;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<Flashcard> DemoFlashcardsRepository::fixedCards(const QString& setId) const
 {
     const bool fromDeck = launchArguments_().contains(QStringLiteral("-ui-testing-card-moves"));
     const auto card = [&](const QString& suffix, const QString& question, const QString& answer) {
@@ -39,6 +68,22 @@ QList<Flashcard> DemoFlashcardsRepository::fetchFlashcards(const QString& setId)
                  QStringLiteral("<p>Loss of electrons (OIL RIG).</p>"))};
 }
 
+QList<Flashcard> DemoFlashcardsRepository::fetchFlashcards(const QString& setId)
+{
+    QList<Flashcard> cards = fixedCards(setId);
+    std::lock_guard lock(mutex_);
+    const SubjectEdits edits = edits_.value(setId);
+    for (const Flashcard& saved : edits.saved) {
+        const auto fixed = std::find_if(cards.begin(), cards.end(), [&](const Flashcard& card) { return card.id == saved.id; });
+        if (fixed != cards.end())
+            *fixed = saved;
+        else
+            cards.append(saved);
+    }
+    cards.removeIf([&](const Flashcard& card) { return edits.deleted.contains(card.id); });
+    return cards;
+}
+
 FlashcardReviewSession DemoFlashcardsRepository::loadReviewSession(const QString& setId, qint64 dailyNewCardLimit)
 {
     FlashcardReviewSession session;
@@ -49,10 +94,11 @@ FlashcardReviewSession DemoFlashcardsRepository::loadReviewSession(const QString
     return session;
 }
 
-QuickStats DemoFlashcardsRepository::fetchCachedQuickStats(const QString&)
+QuickStats DemoFlashcardsRepository::fetchCachedQuickStats(const QString& setId)
 {
-    return {.total = 42, .unseen = 10, .queued = 5, .inQueue = 15, .due = 12, .good = 8, .buried = 2, .suspended = 5,
-            .learnedToday = 3};
+    const qint64 count = fetchFlashcards(setId).size();
+    return {.total = count, .unseen = count, .queued = 0, .inQueue = count, .due = count, .good = 0, .buried = 0,
+            .suspended = 0, .learnedToday = 0};
 }
 
 std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
@@ -60,7 +106,7 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-// The demo keeps no card's state, but a change is posted as the live repository posts it.
+// No grade or state is kept, but each is posted as the live repository posts it.
 void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&, FlashcardReviewRating,
                                             std::optional<std::chrono::duration<double>>)
 {
@@ -72,16 +118,45 @@ void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList
     postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
-void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString&)
+void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {
+    {
+        std::lock_guard lock(mutex_);
+        SubjectEdits& edits = edits_[setId];
+        edits.saved.removeIf([&](const Flashcard& card) { return card.id == cardId; });
+        edits.deleted.insert(cardId);
+    }
     postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
-FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, const QString&, const QString&,
-                                                       const QList<QString>&)
+FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, const QString& cardId,
+                                                       const QString& docJSON, const QList<QString>& tags)
 {
+    const std::optional<QJsonValue> document = json::parse(docJSON.toUtf8());
+    if (!document || !document->isObject())
+        throw SorvelError::validation(QCoreApplication::translate("Flashcards", "The flashcard document is invalid."));
+    const QList<Flashcard> before = fetchFlashcards(setId);
+    const auto known = std::find_if(before.cbegin(), before.cend(), [&](const Flashcard& card) { return card.id == cardId; });
+    Flashcard card = known != before.cend() ? *known : Flashcard{.id = cardId, .setId = setId};
+    card.docJSON = docJSON;
+    card.questionHTML = sideHTML(document->toObject(), QStringLiteral("front"));
+    card.answerHTML = sideHTML(document->toObject(), QStringLiteral("back"));
+    card.extrasHTML = sideHTML(document->toObject(), QStringLiteral("extras"));
+    if (!card.meta) {
+        CardMeta meta;
+        meta.id = cardId;
+        card.meta = meta;
+    }
+    card.meta->tags = tags;
+    {
+        std::lock_guard lock(mutex_);
+        SubjectEdits& edits = edits_[setId];
+        edits.deleted.remove(cardId);
+        edits.saved.removeIf([&](const Flashcard& saved) { return saved.id == cardId; });
+        edits.saved.append(card);
+    }
     postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
-    return {.ok = true, .created = false, .warnings = {}};
+    return {.ok = true, .created = known == before.cend(), .warnings = {}};
 }
 
 FlashcardDeckShare DemoFlashcardsRepository::createOrRefreshShare(const QString& setId, bool)
@@ -94,7 +169,7 @@ FlashcardDeckShare DemoFlashcardsRepository::createOrRefreshShare(const QString&
     const QDateTime now = clock_->now();
     return {.slug = QStringLiteral("demo-") + setId,
             .url = url.toString(),
-            .cardCount = 2,
+            .cardCount = qint64(fetchFlashcards(setId).size()),
             .createdAt = now,
             .updatedAt = now,
             .existing = false};

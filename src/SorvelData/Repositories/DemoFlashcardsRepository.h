@@ -1,40 +1,51 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUrl>
+#include <mutex>
 
 namespace sorvel {
 
-// The flashcards of the demo session: two fixed cards for any subject, fixed statistics and a
-// stored daily target of 25. Grades, edits and state changes succeed and are not kept; nothing
-// reaches a server. With the launch argument "-ui-testing-card-moves" both cards come from the
-// demo deck ("demo-deck-hash"). Only the Anki export fails.
+class SorvelDomainEventCenter;
+
+// The flashcards of the demo session: two fixed cards for any subject and a stored daily target of
+// 25. Within one session it is one world: a card the learner writes or edits is kept (the
+// document's sides become the card's HTML) and a deleted one goes, in every list, review and count
+// read afterwards, and the statistics are the cards' own. Grades and state changes succeed and are
+// not kept; nothing reaches a server and nothing outlives the object. With the launch argument
+// "-ui-testing-card-moves" the fixed cards come from the demo deck ("demo-deck-hash"). Only the
+// Anki export fails. Safe to call from any thread.
 class DemoFlashcardsRepository final : public FlashcardsRepository {
 public:
     static constexpr qint64 storedTargetNewCardsPerDay = 25;
     static inline const QString demoDeckHash = QStringLiteral("demo-deck-hash");
 
     // The launch arguments are asked for each time the cards are built (the application's when no
-    // function is given); share links point under `websiteURL`.
+    // function is given); share links point under `websiteURL`; a card saved or deleted is posted on
+    // `events`, the session's change road.
     DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
                                       std::optional<QTimeZone> timeZone = std::nullopt,
-                                      std::shared_ptr<SorvelDomainEventCenter> events = nullptr);
+                                      std::shared_ptr<SorvelDomainEventCenter> events = {});
 
     using FlashcardsRepository::loadReviewSession;
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;
-    // Both cards as due cards, whatever their metadata; the allowance is the limit, never below 0.
+    // Every card as a due card, whatever its metadata; the allowance is the limit, never below 0.
     FlashcardReviewSession loadReviewSession(const QString& setId, qint64 dailyNewCardLimit) override;
+    // The subject's cards counted as the review session counts them: each one due.
     QuickStats fetchCachedQuickStats(const QString& setId) override;
     std::optional<qint64> fetchTargetNewCardsPerDay(const QString& setId) override;
     void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
                       std::optional<std::chrono::duration<double>> timeSpent) override;
     void changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change) override;
     void deleteCard(const QString& setId, const QString& cardId) override;
+    // Kept for the session: a new id is created, a known one replaced. A document that is not a JSON
+    // object is refused as the live repository refuses it.
     FlashcardSaveResult saveCard(const QString& setId, const QString& cardId, const QString& docJSON,
                                  const QList<QString>& tags) override;
     FlashcardDeckShare createOrRefreshShare(const QString& setId, bool refresh) override;
@@ -46,10 +57,20 @@ public:
     previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now) override;
 
 private:
+    // The edits of one subject: the cards saved (fixed ones rewritten, new ones in the order made)
+    // and the ids deleted.
+    struct SubjectEdits {
+        QList<Flashcard> saved;
+        QSet<QString> deleted;
+    };
+    QList<Flashcard> fixedCards(const QString& setId) const;
+
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     QUrl websiteURL_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
+    mutable std::mutex mutex_;
+    QHash<QString, SubjectEdits> edits_;
 };
 
 } // namespace sorvel

@@ -65,7 +65,7 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
     biology.libraryFolderId = QStringLiteral("demo-folder");
     LibraryFileEntry file;
     file.hash = QStringLiteral("demo-file-hash");
-    file.fileName = QStringLiteral("Demo.pdf");
+    file.fileName = DemoUploadsRepository::demoPdfName(arguments);
     file.contentType = QStringLiteral("application/pdf");
     file.pageCount = DemoUploadsRepository::demoPdfPageCount;
     biology.libraryFiles = QList<LibraryFileEntry>{file};

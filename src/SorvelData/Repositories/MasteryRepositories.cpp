@@ -1,5 +1,7 @@
 #include "SorvelData/Repositories/MasteryRepositories.h"
 
+#include <algorithm>
+
 
 namespace sorvel {
 
@@ -45,6 +47,42 @@ const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
     return list;
 }
 
+namespace {
+
+constexpr double weakBelow = 0.5;
+
+// The topic each demo objective belongs to, by objective id.
+QString demoTopicOf(const QString& objectiveId)
+{
+    return objectiveId == QLatin1String("s1") ? QStringLiteral("Mitosis") : QStringLiteral("Cell Membrane");
+}
+
+} // namespace
+
+double DemoMasteryRepository::overallMastery()
+{
+    double sum = 0;
+    for (const SubjectLoOverview::Objective& objective : objectives())
+        sum += objective.mastery;
+    return objectives().isEmpty() ? 0 : sum / double(objectives().size());
+}
+
+QList<SubjectPlanWeakTopic> DemoMasteryRepository::weakTopics()
+{
+    QList<SubjectPlanWeakTopic> topics;
+    for (const SubjectLoOverview::Objective& objective : objectives())
+        topics.append({.topicId = objective.loId, .title = demoTopicOf(objective.loId), .mastery = objective.mastery});
+    std::stable_sort(topics.begin(), topics.end(),
+                     [](const SubjectPlanWeakTopic& a, const SubjectPlanWeakTopic& b) { return *a.mastery < *b.mastery; });
+    return topics;
+}
+
+qint64 DemoMasteryRepository::weakSkillCount()
+{
+    return std::count_if(objectives().cbegin(), objectives().cend(),
+                         [](const SubjectLoOverview::Objective& objective) { return objective.mastery < weakBelow; });
+}
+
 SubjectMasterySnapshot DemoMasteryRepository::fetchMasterySnapshot(const QString&)
 {
     const auto skill = [](const SubjectLoOverview::Objective& objective, double confidence, qint64 attempts) {
@@ -61,9 +99,9 @@ SubjectMasterySnapshot DemoMasteryRepository::fetchMasterySnapshot(const QString
     const SubjectMasterySkillRecord membrane = skill(objectives().at(1), 0.8, 6);
     return {.summary = {.skillCount = 2,
                         .assessedSkillCount = 2,
-                        .overallMastery = 0.55,
+                        .overallMastery = overallMastery(),
                         .coverage = 0.5,
-                        .weakSkillCount = 1,
+                        .weakSkillCount = weakSkillCount(),
                         .recentAttemptCount = 10},
             .skills = {mitosis, membrane},
             .weakSkills = {mitosis}};
@@ -86,7 +124,7 @@ std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QS
     module.pageEnd = 9;
     module.loCount = 2;
     module.measuredLoCount = 2;
-    module.avgMastery = 0.535;
+    module.avgMastery = overallMastery();
     module.los = objectives();
     return SubjectLoOverview{.moduleCount = 1, .loCount = 2, .measuredLoCount = 2, .modules = {module}};
 }

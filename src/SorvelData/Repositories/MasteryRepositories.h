@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/MasteryAPI.h"
+#include "SorvelDomain/Plan/PlanSnapshotSummaries.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 
 namespace sorvel {
@@ -31,7 +32,16 @@ public:
     // The same ready entry under every key; never nothing.
     std::optional<SpanObjectives> fetchSpanObjectives(const QString& setId, const QList<QString>& spans) override;
 
+    // The demo's one table of what the learner has mastered: the objectives with their mastery, and
+    // the topics the plan names after them, so the plan's mastery and focus areas and the mastery
+    // lists tell the same figures.
     static const QList<SubjectLoOverview::Objective>& objectives();
+    // The mean mastery of the objectives.
+    static double overallMastery();
+    // The objectives as the plan's weak topics, named by their topic, weakest first.
+    static QList<SubjectPlanWeakTopic> weakTopics();
+    // How many objectives are under half mastered.
+    static qint64 weakSkillCount();
 };
 
 } // namespace sorvel

@@ -75,9 +75,7 @@ QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString
 
     SetFile pdf;
     pdf.id = QStringLiteral("demo-file-hash");
-    pdf.fileName = arguments.contains(QStringLiteral("-ui-testing-long-file-name"))
-        ? QStringLiteral("Demo chapter on cell structure, membranes, organelles and division, with every figure and table.pdf")
-        : QStringLiteral("Demo.pdf");
+    pdf.fileName = DemoUploadsRepository::demoPdfName(arguments);
     pdf.uploadDate = now;
     pdf.kind = QStringLiteral("pdf");
     pdf.contentType = QStringLiteral("application/pdf");

@@ -332,9 +332,18 @@ void LiveUploadsRepository::setQuestionBankMode(const QString& setId, const QStr
 
 // ---- demo ----
 
+QString DemoUploadsRepository::demoPdfName(const QStringList& launchArguments)
+{
+    return launchArguments.contains(QStringLiteral("-ui-testing-long-file-name"))
+        ? QStringLiteral("Demo chapter on cell structure, membranes, organelles and division, with every figure and table.pdf")
+        : QStringLiteral("Demo.pdf");
+}
+
 DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory,
-                                             std::shared_ptr<SorvelDomainEventCenter> events)
-    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)), events_(std::move(events))
+                                             std::shared_ptr<SorvelDomainEventCenter> events,
+                                             DemoLaunchArguments launchArguments)
+    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)), events_(std::move(events)),
+      launchArguments_(orApplicationArguments(std::move(launchArguments)))
 {
 }
 
@@ -392,7 +401,7 @@ PdfViewUrl DemoUploadsRepository::fetchPdfURL(const QString&, const QString&)
             .storagePath = std::nullopt,
             .expiresAt = std::nullopt,
             .fingerprint = std::nullopt,
-            .fileName = QStringLiteral("Demo.pdf"),
+            .fileName = demoPdfName(launchArguments_()),
             .contentType = QStringLiteral("application/pdf")};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/UploadsAPI.h"
+#include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
@@ -81,9 +82,15 @@ public:
     // On every page of the demo PDF and of its My copy.
     static constexpr const char* demoPageSentence = "Cells are the basic units of life; this page is sample reading.";
 
-    // The clock dates the demo chapters; an upload is posted on `events`, the session's change road.
+    // The name of the demo PDF wherever it is shown (the file list, the library, the viewer): a long
+    // one under the launch argument "-ui-testing-long-file-name".
+    static QString demoPdfName(const QStringList& launchArguments);
+
+    // The clock dates the demo chapters; an upload is posted on `events`, the session's change road; the
+    // launch arguments name the demo PDF (the application's when no function is given).
     explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath(),
-                                   std::shared_ptr<SorvelDomainEventCenter> events = {});
+                                   std::shared_ptr<SorvelDomainEventCenter> events = {},
+                                   DemoLaunchArguments launchArguments = {});
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -105,6 +112,7 @@ private:
     std::shared_ptr<Clock> clock_;
     QString temporaryDirectory_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
+    DemoLaunchArguments launchArguments_;
 };
 
 // The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the demo occlusion figures drawn on

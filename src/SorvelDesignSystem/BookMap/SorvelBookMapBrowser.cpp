@@ -94,6 +94,7 @@ SorvelBookMapBrowser::SorvelBookMapBrowser(Inputs inputs, QWidget* parent)
     // instead of stretching them.
     column->addStretch(0);
     connect(tree_, &SorvelBookMapTree::lineClicked, this, &SorvelBookMapBrowser::lineClicked);
+    connect(tree_, &SorvelBookMapTree::linesRemeasured, this, &SorvelBookMapBrowser::updateHeight);
     connect(tree_, &SorvelBookMapTree::lineActivated, this, [this](const QModelIndex& index) {
         lineClicked(index, QPoint(-1, -1));
     });

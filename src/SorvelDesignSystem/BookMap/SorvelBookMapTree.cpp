@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace sorvel {
 
@@ -152,6 +153,19 @@ void SorvelBookMapTree::keyPressEvent(QKeyEvent* event)
         }
     }
     QTreeView::keyPressEvent(event);
+}
+
+void SorvelBookMapTree::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    const int width = viewport()->width();
+    if (width == measuredWidth_)
+        return;
+    measuredWidth_ = width;
+    // The view keeps each line's height from when it was first laid out: a note wrapped at the width
+    // of a list not yet placed stays as tall as it was there.
+    doItemsLayout();
+    emit linesRemeasured();
 }
 
 } // namespace sorvel

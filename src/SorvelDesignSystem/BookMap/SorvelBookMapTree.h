@@ -35,6 +35,8 @@ signals:
     void lineActivated(const QModelIndex& index);
     // Space on a header with a pick box.
     void pickActivated(const QModelIndex& index);
+    // The lines were measured again at a new width (a note's wrapped lines follow the width).
+    void linesRemeasured();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,8 +44,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int measuredWidth_ = -1;
     SorvelBookMapDelegate* delegate_ = nullptr;
     QPersistentModelIndex pressed_{};
 };

@@ -370,6 +370,32 @@ int SorvelButton::heightForWidth(int width) const
     return int(std::ceil(std::max(height, current.minimumSize.height()))) + margins.top() + margins.bottom();
 }
 
+QRectF SorvelButton::labelRect() const { return labelRect(look()); }
+
+QRectF SorvelButton::labelRect(const ButtonLook& current) const
+{
+    const QRectF inner = QRectF(contentsRect()).marginsRemoved(current.padding);
+    const QSizeF label = labelSize(current, current.wraps ? inner.width() : -1);
+    const qreal start = current.fullWidth ? inner.left() : inner.left() + (inner.width() - label.width()) / 2;
+    return {start, inner.top() + (inner.height() - label.height()) / 2, label.width(), label.height()};
+}
+
+bool SorvelButton::cutsTitleShort() const
+{
+    const ButtonLook current = look();
+    if (content_ || text().isEmpty())
+        return false;
+    const QRectF inner = QRectF(contentsRect()).marginsRemoved(current.padding);
+    const QSizeF label = labelSize(current, current.wraps ? inner.width() : -1);
+    if (!current.wraps)
+        return current.fullWidth && label.width() > inner.width() + 0.5;
+    if (current.maximumLines <= 0)
+        return false;
+    ButtonLook unlimited = current;
+    unlimited.maximumLines = 0;
+    return labelSize(unlimited, inner.width()).height() > label.height() + 0.5;
+}
+
 bool SorvelButton::hitButton(const QPoint& pos) const
 {
     const ButtonLook current = look();
@@ -416,12 +442,12 @@ void SorvelButton::paintEvent(QPaintEvent*)
     if (!content_) {
         const QFont labelFontValue = labelFont(current);
         const QRectF inner = bounds.marginsRemoved(current.padding);
-        const QSizeF label = labelSize(current, current.wraps ? inner.width() : -1);
+        const QRectF label = labelRect(current);
         const QColor labelColor = current.setsFont ? current.labelColor.resolve(scheme) : palette().color(QPalette::ButtonText);
         const QColor iconColor = current.iconColor ? current.iconColor->resolve(scheme) : labelColor;
-        const qreal start = current.fullWidth ? inner.left() : inner.left() + (inner.width() - label.width()) / 2;
+        const qreal start = label.left();
         qreal x = start;
-        const qreal y = inner.top() + (inner.height() - label.height()) / 2;
+        const qreal y = label.top();
         const qreal iconSide = QFontMetricsF(labelFontValue).height();
         if (!symbol_.isEmpty() && current.showsIcon) {
             const qreal slot = std::max(current.iconSlot, iconSide);
@@ -433,7 +459,7 @@ void SorvelButton::paintEvent(QPaintEvent*)
         block.wrap = current.wraps;
         block.maximumLines = current.maximumLines;
         block.alignment = current.fullWidth ? (Qt::AlignLeading | Qt::AlignTop) : (Qt::AlignHCenter | Qt::AlignTop);
-        const qreal textWidth = current.fullWidth ? inner.right() - x : start + label.width() - x;
+        const qreal textWidth = current.fullWidth ? inner.right() - x : label.right() - x;
         block.paint(painter, QRectF(x, y, std::max<qreal>(textWidth, 0), label.height()), labelColor);
     }
     painter.restore();

@@ -103,6 +103,13 @@ public:
     bool isDefault() const { return default_; }
 
     ButtonLook look() const;
+    // Where the label (symbol and title) lies at its natural size, centred in the padding or at
+    // its leading edge: past the button's edges when the button is given less room than it needs.
+    // A full-width row draws its title cut short with an ellipsis past its trailing padding.
+    QRectF labelRect() const;
+    // Whether the title is drawn cut short with an ellipsis: a one-line or line-limited label
+    // given less room than its title needs.
+    bool cutsTitleShort() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -125,6 +132,7 @@ private:
     QImage plate(const ButtonLook& look, qreal devicePixelRatio, qreal opacity = 1.0) const;
     QFont labelFont(const ButtonLook& look) const;
     QSizeF labelSize(const ButtonLook& look, qreal width) const;
+    QRectF labelRect(const ButtonLook& look) const;
 
     LookSource lookSource_;
     QString symbol_;

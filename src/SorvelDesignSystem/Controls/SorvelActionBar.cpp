@@ -47,8 +47,10 @@ SorvelActionBar::SorvelActionBar(Inputs inputs, QWidget* parent) : QWidget(paren
                                  C::accentTint(), Theme::Radius::r12, summaryContent);
         summaryRow->addWidget(iconTile_, 0, Qt::AlignVCenter);
     }
+    // At the row's middle, as the icon tile beside it is.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addStretch(1);
     title_ = new ThemedText(inputs_.title, [] { return Theme::Typography::font(TextStyle::subheadline, Design::default_, Weight::bold); },
                             C::textPrimary(), summaryContent);
     texts->addWidget(title_);
@@ -56,6 +58,7 @@ SorvelActionBar::SorvelActionBar(Inputs inputs, QWidget* parent) : QWidget(paren
         meta_ = new ThemedText(*inputs_.meta, [] { return caption().font(); }, C::textSecondary(), summaryContent);
         texts->addWidget(meta_);
     }
+    texts->addStretch(1);
     summaryRow->addLayout(texts, 1);
     if (inputs_.onOpen) {
         summaryRow->addWidget(new SymbolView(QStringLiteral("chevron.right"),

@@ -200,13 +200,13 @@ QString stepCountsLabel(const MaterialPreparationStep& step, double done, double
     case Kind::upload:
         return text("%1 of %2 MB transferred").arg(shownDone, step.formatCount(total));
     case Kind::read:
-        return text("%1 of %n pages read", nullptr, n).arg(shownDone);
+        return text("%1 of %Ln pages read", nullptr, n).arg(shownDone);
     case Kind::structure:
-        return text("%1 of %n pages analyzed", nullptr, n).arg(shownDone);
+        return text("%1 of %Ln pages analyzed", nullptr, n).arg(shownDone);
     case Kind::search:
-        return text("%1 of %n passages prepared", nullptr, n).arg(shownDone);
+        return text("%1 of %Ln passages prepared", nullptr, n).arg(shownDone);
     case Kind::objectives:
-        return text("%1 of %n sections processed", nullptr, n).arg(shownDone);
+        return text("%1 of %Ln sections processed", nullptr, n).arg(shownDone);
     }
     return {};
 }
@@ -218,7 +218,7 @@ QString sectionPagesText(const UploadObjectivePreview::Section& section)
                               : text("p. %1–%2").arg(section.startPage).arg(section.endPage);
     if (section.status != UploadObjectivePreview::Section::Status::ready)
         return pages;
-    return countedText("FilePreparation", "%n objective", "%n objectives", section.objectives.size()) + QStringLiteral(" · ") + pages;
+    return countedText("FilePreparation", "%Ln objective", "%Ln objectives", section.objectives.size()) + QStringLiteral(" · ") + pages;
 }
 
 } // namespace sorvel

@@ -44,7 +44,7 @@ std::optional<QString> PreparationFileRules::sizeLine(const MaterialPreparationS
     if (const auto* upload = firstStep(status, Kind::upload); upload && upload->total)
         parts << MaterialPreparationStep::formatNumber(*upload->total, 1) + QStringLiteral(" MB");
     if (const auto* read = firstStep(status, Kind::read); read && read->total)
-        parts << text("%n pages", nullptr, count(*read->total));
+        parts << countedText("FilePreparation", "%Ln page", "%Ln pages", count(*read->total));
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(" · "));
@@ -97,14 +97,14 @@ PreparationFileRules::StatusLine PreparationFileRules::statusLine(const SorvelFi
         std::optional<QString> subtitle = upload->activity.value_or(upload->summary);
         if (upload->state == StepState::running) {
             if (const auto minutes = transferMinutesLeft(*upload, in.transferRate))
-                subtitle = upload->summary + text(" · about %n min left", nullptr, int(*minutes));
+                subtitle = upload->summary + text(" · about %Ln min left", nullptr, int(*minutes));
         }
         return {text("Uploading your file"), subtitle, StatusTone::normal};
     }
     if (s.fileReady) {
         QStringList parts;
         if (!in.sections.isEmpty())
-            parts << countedText("FilePreparation", "%n section", "%n sections", in.sections.size());
+            parts << countedText("FilePreparation", "%Ln section", "%Ln sections", in.sections.size());
         if (in.phase == Phase::writing || in.phase == Phase::publishing)
             parts << text("writing learning objectives");
         return {text("Your file is ready"), parts.isEmpty() ? std::nullopt : std::optional(parts.join(QStringLiteral(" · "))),
@@ -122,7 +122,7 @@ PreparationFileRules::StatusLine PreparationFileRules::statusLine(const SorvelFi
         if (!minutes)
             return {reading, base, StatusTone::normal};
         if (*minutes > 1)
-            return {reading, base + text(" · about %n min of reading left", nullptr, int(*minutes)), StatusTone::normal};
+            return {reading, base + text(" · about %Ln min of reading left", nullptr, int(*minutes)), StatusTone::normal};
         return {reading, base + text(" · under a minute of reading left"), StatusTone::normal};
     }
     if (isDoneOrSkipped(read->state))
@@ -323,7 +323,7 @@ QList<MaterialPreparationStep::Metric> PreparationFileRules::transferMetrics(con
     if (minutes < 2)
         minutes = 1;
     return {{text("Speed"), MaterialPreparationStep::formatNumber(*rate / 1'000'000, 1) + QStringLiteral(" MB/s")},
-            {text("Transfer left"), text("~%n min", nullptr, int(minutes))}};
+            {text("Transfer left"), text("~%Ln min", nullptr, int(minutes))}};
 }
 
 bool PreparationFileRules::objectivesDetailShown(std::optional<bool> open, std::optional<Phase> phase)
@@ -337,7 +337,7 @@ bool PreparationFileRules::objectivesExpandable(std::optional<Phase> phase) { re
 
 QString filePreparationSummary(const QList<SorvelFilePreparationFile>& files)
 {
-    QStringList parts{countedText("FilePreparation", "%n file", "%n files", files.size())};
+    QStringList parts{countedText("FilePreparation", "%Ln file", "%Ln files", files.size())};
     qint64 readable = 0, stopped = 0, uploading = 0, reading = 0, organizing = 0;
     for (const SorvelFilePreparationFile& file : files) {
         const MaterialPreparationStatus& s = file.status;
@@ -359,15 +359,15 @@ QString filePreparationSummary(const QList<SorvelFilePreparationFile>& files)
         organizing += working->kind == Kind::structure;
     }
     if (readable > 0)
-        parts << text("%n readable", nullptr, int(readable));
+        parts << text("%Ln readable", nullptr, int(readable));
     if (stopped > 0)
-        parts << text("%n stopped", nullptr, int(stopped));
+        parts << text("%Ln stopped", nullptr, int(stopped));
     if (uploading > 0)
-        parts << text("%n uploading", nullptr, int(uploading));
+        parts << text("%Ln uploading", nullptr, int(uploading));
     if (reading > 0)
-        parts << text("%n reading", nullptr, int(reading));
+        parts << text("%Ln reading", nullptr, int(reading));
     if (organizing > 0)
-        parts << text("%n organizing", nullptr, int(organizing));
+        parts << text("%Ln organizing", nullptr, int(organizing));
     return parts.join(QStringLiteral(" · "));
 }
 

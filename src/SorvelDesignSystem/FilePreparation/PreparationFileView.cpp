@@ -235,25 +235,35 @@ void PreparationFileView::renderNow()
     }
     if (showSteps_ && in_.file.error)
         stack->addWidget(S::label(*in_.file.error, TextStyle::footnote, Weight::regular, C::dangerText(), QStringLiteral("preparation.error")));
-    if (in_.accessory) {
-        QWidget* accessory = in_.accessory(in_.file);
-        // The actions' line keeps the room of the tallest it held: "Cancel transfer" goes when
-        // the file has arrived, and the steps' toggle below it stays where the learner aims.
-        if (accessory)
-            accessoryRoom_ = std::max(accessoryRoom_, accessory->sizeHint().height());
-        if (accessoryRoom_ > 0) {
-            if (!accessory)
-                accessory = new QWidget;
-            accessory->setMinimumHeight(accessoryRoom_);
-            stack->addWidget(accessory);
-        }
-    }
+    // The steps' toggle and the file's actions ("Cancel transfer", a retry, "Dismiss result")
+    // share one line: "Cancel transfer" goes when the file has arrived, leaving no empty band
+    // and the toggle where the learner aims. Without the toggle the line keeps the room of the
+    // tallest action it held.
+    QWidget* accessory = in_.accessory ? in_.accessory(in_.file) : nullptr;
+    if (accessory)
+        accessoryRoom_ = std::max(accessoryRoom_, accessory->sizeHint().height());
+    SorvelButton* toggle = nullptr;
     if (!status.steps.isEmpty()) {
-        auto* toggle = new SorvelButton(showSteps_ ? S::tr("Hide steps") : S::tr("See every step"), SorvelTextButtonStyle{});
+        toggle = new SorvelButton(showSteps_ ? S::tr("Hide steps") : S::tr("See every step"), SorvelTextButtonStyle{});
         toggle->setObjectName(QStringLiteral("preparation.toggleSteps"));
         toggle->setAccessibleDescription(showSteps_ ? S::tr("expanded") : S::tr("collapsed"));
         connect(toggle, &QAbstractButton::clicked, this, &PreparationFileView::toggleSteps, Qt::QueuedConnection);
-        stack->addWidget(toggle, 0, Qt::AlignLeft);
+    }
+    if (toggle || accessoryRoom_ > 0) {
+        auto* actions = new QWidget;
+        actions->setObjectName(QStringLiteral("preparation.actions"));
+        auto* line = new QHBoxLayout(actions);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        if (toggle)
+            line->addWidget(toggle, 0, Qt::AlignVCenter);
+        if (accessory)
+            line->addWidget(accessory, 1, Qt::AlignVCenter);
+        else
+            line->addStretch(1);
+        if (!toggle)
+            actions->setMinimumHeight(accessoryRoom_);
+        stack->addWidget(actions);
     }
     body_->addWidget(dynamic_);
     // A layout shows a widget added to it only at the next turn of the event loop; until then the
@@ -327,7 +337,7 @@ QWidget* PreparationFileView::sectionsList()
     auto* header = new QHBoxLayout;
     header->addWidget(S::label(S::tr("In this file"), TextStyle::caption, Weight::bold, C::textSecondary()));
     header->addStretch(1);
-    header->addWidget(S::label(S::tr("%n sections", nullptr, int(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
+    header->addWidget(S::label(S::tr("%Ln sections", nullptr, int(sections.size())), TextStyle::caption, Weight::regular, C::textSecondary()));
     column->addLayout(header);
     constexpr qsizetype limit = 6;
     const qsizetype shown = showAllSections_ || sections.size() <= limit ? sections.size() : limit;

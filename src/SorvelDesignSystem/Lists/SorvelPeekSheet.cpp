@@ -136,11 +136,14 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 
 void SorvelSheetHost::takeKeyboard()
 {
-    // A sheet that names its first field (a focus proxy) starts there; Escape still reaches the host.
-    if (sheet_->focusProxy() && sheet_->focusProxy()->isVisible() && sheet_->focusProxy()->isEnabled())
+    // A sheet that names its first field (a focus proxy) starts there, any other at its first
+    // control, where the learner sees the keyboard; Escape still reaches the host.
+    if (sheet_->focusProxy() && sheet_->focusProxy()->isVisible() && sheet_->focusProxy()->isEnabled()) {
         sheet_->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    focusNextPrevChild(true);
 }
 
 SorvelSheetHost* SorvelSheetHost::topmost(const QWidget* window)

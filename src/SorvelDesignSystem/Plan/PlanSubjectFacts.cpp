@@ -19,7 +19,7 @@ QString examDayText(QDate day) { return QLocale().toString(day, QStringLiteral("
 QString todayText(qint64 today)
 {
     //: Plan fact: tasks left today
-    return tr("%n today", "planPanel.facts.today", today);
+    return tr("%Ln today", "planPanel.facts.today", today);
 }
 
 QString examTodayText()
@@ -63,7 +63,7 @@ std::optional<QString> PlanSubjectFacts::examText() const
     if (*examDays == 0)
         return examTodayText();
     //: Plan fact: the exam date and the days left
-    return tr("Exam %1 · in %n days", "planPanel.facts.exam", *examDays).arg(examDayText(*examDate));
+    return tr("Exam %1 · in %Ln days", "planPanel.facts.exam", *examDays).arg(examDayText(*examDate));
 }
 
 std::optional<QString> PlanSubjectFacts::examChipText() const
@@ -73,7 +73,7 @@ std::optional<QString> PlanSubjectFacts::examChipText() const
     if (*examDays == 0)
         return examTodayText();
     //: Chip beside a subject's name: days until its exam
-    return tr("Exam in %n days", "planPanel.subject.examIn", *examDays);
+    return tr("Exam in %Ln days", "planPanel.subject.examIn", *examDays);
 }
 
 QStringList PlanSubjectFacts::factTexts() const
@@ -87,7 +87,7 @@ QStringList PlanSubjectFacts::factTexts() const
         texts << todayText(today);
     if (due > 0)
         //: Plan fact: flashcards due now
-        texts << tr("%n due", "planPanel.facts.due", due);
+        texts << tr("%Ln due", "planPanel.facts.due", due);
     return texts;
 }
 
@@ -100,7 +100,7 @@ QString PlanSubjectFacts::subjectRowText() const
     if (!examDate)
         return todayText(today);
     //: Plan sheet subject row: the exam date and tasks left today
-    return tr("Exam %1 · %n today", "planPanel.subjects.row", today).arg(examDayText(*examDate));
+    return tr("Exam %1 · %Ln today", "planPanel.subjects.row", today).arg(examDayText(*examDate));
 }
 
 } // namespace sorvel

@@ -51,6 +51,31 @@ bool opensCalendar(const QKeyEvent& key)
 // On the application: every calendar is conformed as it is polished and greyed again whenever it
 // comes on screen (for a range set while it was hidden); F4, Alt+Down and Space open a date field's
 // calendar.
+// Qt keeps a field's calendar on the screen only: at the smallest window it would hang past the
+// window's bottom edge. It goes above the field when below has no room, and inside the window's
+// sides.
+void keepInsideTheWindow(QWidget* popup, QDateEdit* field)
+{
+    const QWidget* host = field->window();
+    const QRect inside(host->mapToGlobal(QPoint(0, 0)), host->size());
+    const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
+    QRect area(popup->pos(), popup->size());
+    if (area.height() > inside.height() || area.width() > inside.width())
+        return;
+    if (area.bottom() > inside.bottom()) {
+        const int above = fieldArea.top() - area.height();
+        area.moveTop(above >= inside.top() ? above : inside.bottom() - area.height() + 1);
+    }
+    if (area.top() < inside.top())
+        area.moveTop(inside.top());
+    if (area.right() > inside.right())
+        area.moveRight(inside.right());
+    if (area.left() < inside.left())
+        area.moveLeft(inside.left());
+    if (area.topLeft() != popup->pos())
+        popup->move(area.topLeft());
+}
+
 class Watch : public QObject {
 public:
     using QObject::QObject;
@@ -66,6 +91,9 @@ protected:
         case QEvent::Show:
             if (auto* calendar = qobject_cast<QCalendarWidget*>(watched))
                 greyOutOfRange(calendar);
+            else if (auto* popup = qobject_cast<QWidget*>(watched); popup && popup->isWindow()
+                     && popup->windowType() == Qt::Popup && qobject_cast<QDateEdit*>(popup->parentWidget()))
+                keepInsideTheWindow(popup, static_cast<QDateEdit*>(popup->parentWidget()));
             break;
         case QEvent::KeyPress:
             if (auto* field = qobject_cast<QDateEdit*>(watched);

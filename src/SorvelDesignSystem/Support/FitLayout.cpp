@@ -125,7 +125,10 @@ void FitLayout::setGeometry(const QRect& rect)
             const QSize hint = item->sizeHint();
             const bool last = i == n - 1 && n > 1;
             const int width = std::min(hint.width(), area.width());
-            const int itemH = itemHeight(item, width);
+            // What may overhang the row is given the row's line instead: Qt draws no part of a
+            // child outside its parent, so its own parts centre on the line (a taller control
+            // keeps its size there, its overflow clipped) and no text of it is cut.
+            const int itemH = last && overhang_ > 0 ? std::min(itemHeight(item, width), height) : itemHeight(item, width);
             const int x = last ? area.right() + 1 - width : area.left();
             const int y = area.top() + (height - itemH) / 2;
             item->setGeometry(QRect(x, y, width, itemH));

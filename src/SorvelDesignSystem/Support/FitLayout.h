@@ -10,8 +10,9 @@ namespace sorvel {
 //    fits when n times the widest child's ideal width is not more than the width. Stacked, each
 //    child takes the full width.
 //  - spread: the first child at the leading edge, the last at the trailing edge, vertically
-//    centred; the last may overhang the row by `overhang` above and below. Stacked, children keep
-//    their ideal widths at the leading edge.
+//    centred; the last may be taller than the row by `overhang` above and below without making
+//    the row taller, and is then given the row's height. Stacked, children keep their ideal
+//    widths at the leading edge.
 class FitLayout : public QLayout {
 public:
     enum class Kind { equalColumns, spread };

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -12,6 +13,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractSpinBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -28,11 +32,120 @@ constexpr int ringGap = 3;
 constexpr char landingProperty[] = "sorvel.keyboardLanding";
 constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
 constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+constexpr char focusPlaceProperty[] = "sorvel.focusPlace";
+constexpr char runProperty[] = "sorvel.keyboardRun";
+constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
+constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
+constexpr char holdsProperty[] = "sorvel.holdsKeyboard";
 constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
 constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
+// Its name: the area may draw it again while the keyboard waits there.
+QString landedFocusName;
+
+// The area marked as one Tab stop that holds `widget`, if any.
+QWidget* runOf(const QWidget* widget)
+{
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (at->property(runProperty).toBool())
+            return at;
+    return nullptr;
+}
+
+// The buttons of a run, in reading order: those that take Tab, and those the run took it from.
+QList<QWidget*> runMembers(QWidget* run)
+{
+    QList<QWidget*> members;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()) {
+            button->setProperty(runMemberProperty, true);
+            members << button;
+        }
+    return members;
+}
+
+// Not hidden on purpose (one made but not shown yet is no hidden one).
+bool shownOrToShow(const QWidget* widget)
+{
+    return !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+// Leaves Tab only `current` of the run (else the one it last had, else its first shown).
+void applyRun(QWidget* run, QWidget* current = nullptr)
+{
+    QList<QWidget*> members = runMembers(run);
+    if (members.isEmpty())
+        return;
+    if (!current) {
+        const QString name = run->property(runCurrentProperty).toString();
+        for (QWidget* member : std::as_const(members))
+            if (!name.isEmpty() && member->objectName() == name && member->isEnabled() && shownOrToShow(member))
+                current = member;
+    }
+    if (!current) {
+        for (QWidget* member : inReadingOrder(members, run))
+            if (member->isEnabled() && shownOrToShow(member)) {
+                current = member;
+                break;
+            }
+    }
+    if (current)
+        run->setProperty(runCurrentProperty, current->objectName());
+    for (QWidget* member : std::as_const(members))
+        member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The member an arrow key takes the keyboard to from `from`: the next or previous in reading
+// order (Right, Left), the first one below or above (Down, Up), the first or last (Home, End).
+QWidget* runStep(QWidget* run, QWidget* from, int key)
+{
+    QList<QWidget*> members;
+    for (QWidget* member : inReadingOrder(runMembers(run), run))
+        if (member->isVisible() && member->isEnabled())
+            members << member;
+    const qsizetype at = members.indexOf(from);
+    if (at < 0 || members.isEmpty())
+        return nullptr;
+    const auto top = [run](const QWidget* w) { return w->mapTo(run, QPoint()).y(); };
+    const auto bottom = [run](const QWidget* w) { return w->mapTo(run, QPoint(0, w->height())).y(); };
+    switch (key) {
+    case Qt::Key_Right:
+        return at + 1 < members.size() ? members[at + 1] : nullptr;
+    case Qt::Key_Left:
+        return at > 0 ? members[at - 1] : nullptr;
+    case Qt::Key_Down:
+        for (qsizetype i = at + 1; i < members.size(); ++i)
+            if (top(members[i]) >= bottom(from) - 1)
+                return members[i];
+        return nullptr;
+    case Qt::Key_Up:
+        for (qsizetype i = at - 1; i >= 0; --i)
+            if (bottom(members[i]) <= top(from) + 1) {
+                // The row's first: the one furthest back still on that row.
+                qsizetype first = i;
+                while (first > 0 && bottom(members[first - 1]) > top(members[i]))
+                    --first;
+                return members[first];
+            }
+        return nullptr;
+    case Qt::Key_Home:
+        return members.first();
+    case Qt::Key_End:
+        return members.last();
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the keyboard still waits where landIn left it.
+bool stillLanded(const QWidget* focus)
+{
+    return focus && landedArea && (focus == landedFocus.data()
+                                   || (!landedFocus && !landedFocusName.isEmpty() && focus->objectName() == landedFocusName
+                                       && landedArea->isAncestorOf(focus)));
+}
 constexpr qreal ringWidth = 2;
 
 // The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
@@ -68,6 +181,14 @@ public:
     }
 
     QWidget* target() const { return target_; }
+    void placeChanged() { follow(); }
+    // Gone with the keyboard: a move of its control before its deletion shows it no more.
+    void retire()
+    {
+        retired_ = true;
+        hide();
+        deleteLater();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -99,6 +220,10 @@ private:
         const auto* button = qobject_cast<const SorvelButton*>(target_.data());
         if (!button)
             return continuousRoundedRect(ring, qobject_cast<const SorvelFieldStyle*>(target_.data()) ? 12 + ringGap : 8 + ringGap);
+        // A row that fills its box edge to edge has its content at its corners: a wide curve there
+        // would run through the first letters.
+        if (button->look().rectangularFill)
+            return continuousRoundedRect(ring, 8);
         SorvelShape shape = button->look().shape;
         if (shape.kind == SorvelShape::Kind::roundedRect)
             shape.radius += ringGap;
@@ -106,11 +231,8 @@ private:
     }
 
     // What the ring goes round, in the control's own coordinates: a button's shape lies inside its
-    // contents margins.
-    static QRect controlRect(const QWidget* target)
-    {
-        return qobject_cast<const SorvelButton*>(target) ? target->contentsRect() : target->rect();
-    }
+    // contents margins, a list's focus is on its current row.
+    static QRect controlRect(const QWidget* target) { return focusPlace(target); }
 
     static QRect ringRect(const QRect& control)
     {
@@ -131,6 +253,8 @@ private:
 
     void follow()
     {
+        if (retired_)
+            return;
         if (!target_ || !target_->isVisible()) {
             hide();
             return;
@@ -185,6 +309,7 @@ private:
 
     QList<QPointer<QWidget>> watched_;
     QPointer<QWidget> target_;
+    bool retired_ = false;
 };
 
 class Conventions : public QObject {
@@ -197,14 +322,18 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             lastKey_ = 0;
-            ringedName_.clear();
+            if (watched->isWidgetType())
+                pressedOn(static_cast<QWidget*>(watched));
             break;
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             break;
         case QEvent::FocusIn:
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                if (QWidget* run = runOf(static_cast<QWidget*>(watched)); run && watched->property(runMemberProperty).toBool())
+                    applyRun(run, static_cast<QWidget*>(watched));
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            }
             break;
         case QEvent::Polish:
             // A scrolling page is no Tab stop of its own (Qt makes it one, drawing a ring round the
@@ -212,22 +341,24 @@ protected:
             // still reach it from the control inside that has the keyboard.
             if (auto* page = qobject_cast<QScrollArea*>(watched))
                 page->setFocusPolicy(Qt::NoFocus);
+            // A button that comes into a run takes Tab from it only as its current one.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && (button->focusPolicy() & Qt::TabFocus))
+                if (QWidget* run = runOf(button))
+                    applyRun(run);
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
+            else if (watched->isWidgetType() && landedArea && landedArea == landedFocus)
+                controlShownInParkedArea(static_cast<QWidget*>(watched));
             break;
         case QEvent::FocusOut:
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
-                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
-                // Taken by no key or click of the learner's: the control went, or its screen moved
-                // the keyboard. One drawn again under its name takes the ring with the keyboard.
-                ringedName_ = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason ? ring_->target()->objectName()
-                                                                                                 : QString();
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
                 clearRing();
-            }
             break;
         case QEvent::Hide:
             if (watched->isWidgetType())
@@ -243,6 +374,11 @@ protected:
             break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            if (watched == QApplication::focusWidget()) {
+                keyPressedOn(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+                if (stepInRun(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+                    return true;
+            }
             // Only once every widget between the focus and the window has left the key unused.
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
                 && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
@@ -269,34 +405,72 @@ private:
     static void landingShown(QWidget* control)
     {
         QMetaObject::invokeMethod(control, [control] {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && focus == landedFocus && landedArea && landedArea->isAncestorOf(control) && control->isVisible()
+            if (stillLanded(QApplication::focusWidget()) && landedArea->isAncestorOf(control) && control->isVisible()
                 && control->isEnabled())
                 control->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
     }
 
+    // Where the keyboard is shows wherever it came from (a key, a screen, a sheet that went, the
+    // program): only a click gives the control clicked into the keyboard without a ring, as the
+    // desktop's own controls do, until the learner's next key.
+    // An area that holds the keyboard because it had no control yet hands it to the first that
+    // shows (or to its landing, should that show at the same time).
+    static void controlShownInParkedArea(QWidget* control)
+    {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !landedArea->isAncestorOf(control)
+            || QApplication::focusWidget() != landedArea.data())
+            return;
+        QMetaObject::invokeMethod(landedArea, [area = landedArea] {
+            if (area && area == landedFocus && QApplication::focusWidget() == area.data() && firstTabStop(area))
+                landIn(area);
+        }, Qt::QueuedConnection);
+    }
+
     void focusArrived(QWidget* focused, Qt::FocusReason reason)
     {
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return; // the window came back: the focus keeps the ring it had
-        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
-        // a Tab key the user pressed counts.
-        // Arrows that move the keyboard along a row of buttons (a segmented control, a list of
-        // results) count too: Qt moves it the way Tab would.
-        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab || movesAlong(lastKey_));
         QWidget* target = ringTarget(focused);
-        const bool drawnAgain = reason == Qt::OtherFocusReason && !ringedName_.isEmpty() && target->objectName() == ringedName_;
-        ringedName_.clear();
-        const bool asked = ringNext_ && ringNext_ == target;
-        ringNext_ = nullptr;
-        const bool byKeyboard = tabbed || drawnAgain || asked || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
-        if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
+        if (!target->parentWidget() || target->isWindow()) {
             clearRing();
             return;
         }
-        if (tabbed) {
+        if (reason == Qt::MouseFocusReason) {
+            clickedInto_ = target;
+            clearRing();
+            return;
+        }
+        // The window or a menu gave the keyboard back: it keeps the ring it had, or its want of one
+        // after a click.
+        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (givenBack && (target == clickedInto_ || (ring_ && ring_->target() == target)))
+            return;
+        clickedInto_ = nullptr;
+        // An area holding the keyboard for the control it waits for is no control of its own (nor
+        // is a sheet's host holding it while the sheet's control is off).
+        if ((target == landedArea && target == landedFocus) || qobject_cast<SorvelSheetHost*>(target)) {
+            clearRing();
+            return;
+        }
+        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
+        // a Tab key the user pressed counts.
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+        // A page took the keyboard as a whole (a stacked page shown again, whose control that had
+        // it went; a screen that gave it to itself): it goes on to the page's landing or first
+        // control, unless it holds the keyboard on purpose (a run of pages as one stop, a sheet's
+        // host while the sheet's control is off). One that is a Tab stop of its own keeps it by Tab.
+        if ((!tabbed || !(focused->focusPolicy() & Qt::TabFocus)) && !holdsKeyboard(focused)
+            && !qobject_cast<SorvelSheetHost*>(focused) && firstTabStop(focused)) {
+            clearRing();
+            QMetaObject::invokeMethod(focused, [page = QPointer<QWidget>(focused)] {
+                if (page && page->hasFocus())
+                    landIn(page);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        // In view wherever it came from but the window or a menu giving it back, where the page
+        // stays as the learner left it.
+        if (!givenBack) {
             bringIntoView(target);
             // Once more after Qt's scroll area has brought in the control's cursor line its way
             // (which can take it back under a panel or the view's edge), before the next paint.
@@ -305,12 +479,80 @@ private:
                     bringIntoView(target);
             }, Qt::QueuedConnection);
         }
+        ring(target);
+    }
+
+    void ring(QWidget* target)
+    {
         if (ring_ && ring_->target() == target)
             return;
         clearRing();
         ring_ = new FocusRing(target);
     }
 
+    // A click on the control that has the keyboard takes its ring, as a click into it would.
+    void pressedOn(QWidget* pressed)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus ? ringTarget(focus) : nullptr;
+        if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
+            return;
+        clickedInto_ = target;
+        clearRing();
+    }
+
+    // A key of the learner's shows where the keyboard is, also on a control clicked into; what is
+    // typed into a text, and a chord of the program's shortcuts, are no such key.
+    void keyPressedOn(QWidget* focus, const QKeyEvent& key)
+    {
+        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key.modifiers() & chord)
+            return;
+        switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return;
+        default:
+            break;
+        }
+        if (typesText(focus))
+            return;
+        QWidget* target = ringTarget(focus);
+        if (!target->parentWidget() || target->isWindow() || !target->isVisible())
+            return;
+        clickedInto_ = nullptr;
+        ring(target);
+    }
+
+    // An arrow key on a member of a run moves the keyboard through the run.
+    static bool stepInRun(QWidget* focus, const QKeyEvent& key)
+    {
+        if (key.modifiers() & ~Qt::KeypadModifier || !focus->property(runMemberProperty).toBool())
+            return false;
+        QWidget* run = runOf(focus);
+        QWidget* to = run ? runStep(run, focus, key.key()) : nullptr;
+        if (!to)
+            return false;
+        to->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+    static bool typesText(const QWidget* widget)
+    {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+               || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    }
+
+public:
+    FocusRing* shownRing() const { return ring_; }
+
+private:
     // Qt's scroll area brings what Tab reaches into view only for Tab pressed inside it (not for
     // the keyboard coming in from outside, say from the content to the top of the scrolled
     // sidebar), and a text with a cursor by its cursor line (a page of My copy stayed under the
@@ -355,10 +597,8 @@ private:
 
     void clearRing()
     {
-        if (ring_) {
-            ring_->hide();
-            ring_->deleteLater();
-        }
+        if (ring_)
+            ring_->retire();
         ring_ = nullptr;
     }
 
@@ -426,26 +666,16 @@ private:
             Qt::QueuedConnection);
     }
 
-    static bool movesAlong(int key)
-    {
-        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
-    }
-
 public:
-    // The next time `control` takes the keyboard it is ringed, whatever gave it; ringed now when it
-    // has it already.
+    // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard
+    // later by the program, it is ringed as any control is.
     void ringWhenFocused(QWidget* control)
     {
         QWidget* target = ringTarget(control);
-        if (control->hasFocus()) {
-            if (!ring_ || ring_->target() != target) {
-                clearRing();
-                if (target->parentWidget() && !target->isWindow())
-                    ring_ = new FocusRing(target);
-            }
+        if (!control->hasFocus() || !target->parentWidget() || target->isWindow())
             return;
-        }
-        ringNext_ = target;
+        clickedInto_ = nullptr;
+        ring(target);
     }
 
     bool rings(const QWidget* control) const
@@ -486,8 +716,8 @@ private:
 
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
-    QString ringedName_; // the name of the control whose ring went with it, until the focus lands
-    QPointer<QWidget> ringNext_; // ringed when it takes the keyboard next
+    // The control a click gave the keyboard, shown without a ring until a key.
+    QPointer<QWidget> clickedInto_;
 };
 
 QPointer<Conventions> installed;
@@ -702,7 +932,12 @@ void landIn(QWidget* area, QWidget* stand)
         }
     }
     landedArea = area;
-    landedFocus = stand ? stand : area;
+    // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
+    // while it holds none.
+    landedFocus = stand ? stand : firstTabStop(area);
+    if (!landedFocus)
+        landedFocus = area;
+    landedFocusName = landedFocus->objectName();
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
 
@@ -710,7 +945,7 @@ QWidget* firstTabStop(QWidget* area)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
         if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
-            && !qobject_cast<QAbstractScrollArea*>(widget))
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget))
             return widget;
     return nullptr;
 }
@@ -756,6 +991,18 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 
 void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
 
+QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
+
+void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
+
+bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
+
+void makeRowsOneTabStop(QWidget* area)
+{
+    area->setProperty(runProperty, true);
+    applyRun(area);
+}
+
 void markCoveredBy(QWidget* area, QWidget* panel)
 {
     area->setProperty(coveringProperty, QVariant::fromValue<QObject*>(panel));
@@ -764,6 +1011,25 @@ void markCoveredBy(QWidget* area, QWidget* panel)
 }
 
 bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
+
+void setFocusPlace(QWidget* control, const QRect& place)
+{
+    if (control->property(focusPlaceProperty).toRect() == place)
+        return;
+    control->setProperty(focusPlaceProperty, place.isEmpty() ? QVariant() : QVariant(place));
+    if (installed && installed->shownRing() && installed->shownRing()->target() == control)
+        installed->shownRing()->placeChanged();
+}
+
+QRect focusPlace(const QWidget* control)
+{
+    const QRect place = control->property(focusPlaceProperty).toRect() & control->rect();
+    if (!place.isEmpty())
+        return place;
+    return qobject_cast<const SorvelButton*>(control) ? control->contentsRect() : control->rect();
+}
+
+QWidget* ringedControl() { return installed && installed->shownRing() ? installed->shownRing()->target() : nullptr; }
 
 HeldKeyboard holdKeyboard(const QWidget* area)
 {
@@ -820,6 +1086,7 @@ void makeOneTabStop(QWidget* stop, QWidget* inside)
 {
     ensureInstalled();
     stop->setFocusPolicy(Qt::StrongFocus);
+    markHoldsKeyboard(stop);
     inside->setProperty(oneStopProperty, true);
     // What is inside already: what comes later is passed over as it is polished.
     for (QWidget* control : inside->findChildren<QWidget*>())

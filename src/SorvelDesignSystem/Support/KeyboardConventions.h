@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,15 +13,21 @@ namespace sorvel::KeyboardConventions {
 
 // What the keyboard does in every window, installed once on the application by the first control
 // that relies on it (every SorvelButton and field chrome does):
-//  - a focus ring around the widget that took the keyboard focus by Tab, Backtab or a shortcut; a
-//    click gives focus without a ring, as the desktop's own controls do. A field drawn with
-//    SorvelFieldStyle is ringed as a whole.
+//  - a focus ring around the widget that has the keyboard, however it came there (Tab, a shortcut,
+//    a screen or sheet that handed it on, a menu that closed); a click gives the control clicked
+//    into the keyboard without a ring, as the desktop's own controls do, until the learner's next
+//    key that is no text typed and no chord. A field drawn with SorvelFieldStyle is ringed as a
+//    whole; a control that set a focus place (a list's current row) round that place.
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
 //    pressed, not checked: a SorvelButton, a list row's main part), else
 //    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
 //    holds one shown and enabled.
-//  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab reaches in one
-//    comes into view whole, as far as it fits, above any panel marked by `markCoveredBy`.
+//  - a scrolling page (a QScrollArea) is no Tab stop of its own; the control Tab (or the program,
+//    a key, a sheet that went) gives the keyboard in one comes into view whole, as far as it fits,
+//    above any panel marked by `markCoveredBy`; a click or a window given back leaves the page be.
+//  - a widget that is no Tab stop but takes the keyboard as a whole while holding controls (a page
+//    shown again, a screen giving it to itself) hands it to its landing or first control, unless
+//    it is marked by `markHoldsKeyboard`; a sheet opens on its first field or control.
 //  - a dialog in a window of its own that closes hands the keyboard back to the window it was
 //    shown over when no window is active then; a window that comes to the front under a modal
 //    dialog that blocks it hands the keyboard to the dialog; a window whose native window Qt makes
@@ -32,8 +39,9 @@ void ensureInstalled();
 void markLanding(QWidget* control);
 bool isLanding(const QWidget* control);
 // Gives the keyboard to the first shown and enabled control marked inside `area`, else to `stand`
-// (the area itself when none: Tab goes on into its controls), which hands it to a marked control of
-// the area that shows or is enabled later, unless the keyboard moved on meanwhile.
+// (the area's first Tab stop when none, the area itself while it holds none: Tab goes on into its
+// controls, and an area holding the keyboard so shows no ring), which hands it to a marked control
+// of the area that shows or is enabled later, unless the keyboard moved on meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
 // The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
 // page itself is passed over for what it holds); none when it holds no such control.
@@ -57,6 +65,26 @@ void keepTabOrder(QWidget* area);
 void markCoveredBy(QWidget* area, QWidget* panel);
 // Whether `control` stands in such an area.
 bool keepsTabOrder(const QWidget* control);
+// The buttons inside `area` (a long run of rows of one list) are one Tab stop, so that what comes
+// after them stays a few Tabs away: Tab comes in on the one the keyboard last had there (else the
+// first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
+// Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
+void makeRowsOneTabStop(QWidget* area);
+// The area made one Tab stop that `control` is a button of; none when it is in none.
+QWidget* rowsOneTabStopOf(const QWidget* control);
+// `area` holds the keyboard itself on purpose when given it (a screen that moves it onto none of its
+// controls when it opens): it is not handed on to the area's first control.
+void markHoldsKeyboard(QWidget* area);
+bool holdsKeyboard(const QWidget* area);
+// `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
+// through): its ring goes round `place` (in the control's coordinates) and follows each new one.
+// An empty place rings the control whole again.
+void setFocusPlace(QWidget* control, const QRect& place);
+// What the ring round `control` goes round, in its coordinates: its focus place, else the control
+// (a button's shape, inside its contents margins).
+QRect focusPlace(const QWidget* control);
+// The control the focus ring shows round now; none while no ring shows.
+QWidget* ringedControl();
 
 // What the keyboard is on inside an area before a redraw replaces the area's controls: the control,
 // the names from the area down to it (a list's rows name the row, their controls share names), and
@@ -77,8 +105,8 @@ void giveKeyboardWithRing(QWidget* control);
 // Whether the ring is round `control` (or round the chrome it sits in) now.
 bool hasRing(const QWidget* control);
 // A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
-// (its keys move through the parts, as a list's arrows do), and the controls inside `inside` take
-// it by a click only, so Tab goes on past them to what follows.
+// (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
+// controls inside `inside` take it by a click only, so Tab goes on past them to what follows.
 void makeOneTabStop(QWidget* stop, QWidget* inside);
 // A control turned off while the learner works on it (Choose PDFs during an upload) keeps the
 // keyboard: the area around it holds it meanwhile (Tab goes on from there), and the control takes

@@ -345,6 +345,8 @@ qreal measureNaturalWidth(const QString& text, const QFont& font)
 struct Laid {
     QList<QString> lines;
     qreal lineHeight = 0;
+    // Lines were left out or a line was elided.
+    bool cut = false;
 };
 
 Laid measureLayout(const TextBlock& block, const QFont& drawn, qreal width)
@@ -377,9 +379,13 @@ Laid measureLayout(const TextBlock& block, const QFont& drawn, qreal width)
         QString rest = laid.lines.mid(block.maximumLines - 1).join(QString());
         laid.lines.resize(block.maximumLines);
         laid.lines.back() = metrics.elidedText(rest.simplified(), Qt::ElideRight, width > 0 ? width : 1e9);
+        laid.cut = true;
     } else if (!block.wrap && width > 0) {
-        for (QString& line : laid.lines)
+        for (QString& line : laid.lines) {
+            const QString whole = line;
             line = metrics.elidedText(line, Qt::ElideRight, width);
+            laid.cut = laid.cut || line != whole;
+        }
     }
     return laid;
 }
@@ -645,6 +651,8 @@ QFont TextBlock::fittedFont(qreal width) const
     smaller.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
     return smaller;
 }
+
+bool TextBlock::isCut(qreal width) const { return layOut(*this, fittedFont(width), width).cut; }
 
 qreal TextBlock::heightForWidth(qreal width) const
 {

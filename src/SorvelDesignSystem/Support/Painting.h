@@ -58,6 +58,8 @@ struct TextBlock {
     // The width of the text on one line (at most its widest hard line) and its height.
     QSizeF idealSize() const;
     qreal heightForWidth(qreal width) const;
+    // Whether at `width` a line is left out or elided, so the whole text is not shown.
+    bool isCut(qreal width) const;
     void paint(QPainter& painter, const QRectF& rect, const QColor& color) const;
 
 private:

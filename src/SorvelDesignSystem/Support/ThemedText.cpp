@@ -6,7 +6,9 @@
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTimerEvent>
 #include <cmath>
 
@@ -121,6 +123,20 @@ QRect ThemedText::linesRect() const
     const bool centred = verticalChosen_ ? bool(vertical & Qt::AlignVCenter) : standsInRow();
     const int top = centred ? (box.height() - used) / 2 : verticalChosen_ && (vertical & Qt::AlignBottom) ? box.height() - used : 0;
     return QRect(box.left(), box.top() + top, box.width(), used);
+}
+
+bool ThemedText::isCut() const { return block_.isCut(contentsRect().width()); }
+
+bool ThemedText::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isCut())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), block_.text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ThemedText::paintEvent(QPaintEvent*)

@@ -9,7 +9,8 @@
 namespace sorvel {
 
 // Text drawn verbatim (never interpreted as markup) in a theme font and colour; both follow the
-// appearance and the text size. Wraps unless told otherwise, with height for width.
+// appearance and the text size. Wraps unless told otherwise, with height for width. A text cut to
+// fit (elided, or past its last line) shows its whole text as a tooltip, unless one is set.
 class ThemedText : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +39,12 @@ public:
     bool hasHeightForWidth() const override { return block_.wrap; }
     int heightForWidth(int width) const override;
 
+    // Whether the text as laid out now leaves part of itself out.
+    bool isCut() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refresh();

@@ -157,6 +157,17 @@ void polishMessageBox(QMessageBox* box)
         button->setProperty(destructiveProperty, box->buttonRole(button) == QMessageBox::DestructiveRole);
 }
 
+constexpr const char* marksTodayProperty = "sorvel.marksToday";
+
+// The day the calendar opens on as today's date: bold, in the accent text colour.
+void markToday(QCalendarWidget* calendar)
+{
+    QTextCharFormat today;
+    today.setFontWeight(QFont::Bold);
+    today.setForeground(C::accentText().current());
+    calendar->setDateTextFormat(QDate::currentDate(), today);
+}
+
 // A line edit that is part of another control (a spin box, a combo box) is drawn by that control.
 bool isInnerLineEdit(const QWidget* widget)
 {
@@ -267,6 +278,11 @@ void ApplicationStyle::polish(QWidget* widget)
         // Weekends in the text colour: Qt's own is a fixed red.
         for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
             calendar->setWeekdayTextFormat(day, QTextCharFormat());
+        // Today stands out of the other days: bold, in the accent, in either appearance.
+        if (!calendar->property(marksTodayProperty).toBool()) {
+            calendar->setProperty(marksTodayProperty, true);
+            onThemeChange(calendar, [calendar] { markToday(calendar); });
+        }
     }
 }
 
@@ -418,6 +434,19 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
                 arrow(SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, true);
                 arrow(SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled, false);
             }
+            return;
+        }
+    }
+    if (control == CC_ComboBox) {
+        // A pop-up field (a combo box, a date field with its calendar) as the design system's
+        // field, its chevron inside the fill: Qt's own draws the arrow's box as a frame of its own.
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            if (combo->frame)
+                paintField(painter, combo->rect, combo->state);
+            const bool on = combo->state & State_Enabled;
+            const bool pressed = (combo->activeSubControls & SC_ComboBoxArrow) && (combo->state & State_Sunken);
+            paintChevron(painter, subControlRect(control, combo, SC_ComboBoxArrow, widget), false,
+                         faded(pressed ? C::textPrimary() : C::textSecondary(), on ? 1.0 : Theme::Controls::disabledOpacity));
             return;
         }
     }

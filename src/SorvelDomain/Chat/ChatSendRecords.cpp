@@ -1,6 +1,9 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QCoreApplication>
 
 namespace sorvel {
 
@@ -42,6 +45,12 @@ constexpr auto chatMessageUiUpdateFields = json::fields(
     json::optional("ui", &ChatMessageUiUpdate::ui));
 
 } // namespace
+
+QString ChatThread::displayTitle() const
+{
+    const QString trimmed = text::trimmed(title.value_or(QString()));
+    return trimmed.isEmpty() ? QCoreApplication::translate("Chat", "Conversation") : trimmed;
+}
 
 ChatThread ChatThread::fromJson(const json::Value& value)
 {

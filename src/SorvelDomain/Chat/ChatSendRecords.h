@@ -36,6 +36,10 @@ struct ChatThread {
     std::optional<bool> titleManuallySet{};
     std::optional<ChatScopeRecord> lastScope{};
 
+    // The thread's name wherever a chat is listed or headed: its title trimmed, or "Conversation"
+    // while it has none (a blank title included), so one chat reads the same in every list.
+    QString displayTitle() const;
+
     static ChatThread fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const ChatThread&) const = default;

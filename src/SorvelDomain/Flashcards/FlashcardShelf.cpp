@@ -170,17 +170,17 @@ QString FlashcardShelfTile::cardsSummary(qint64 count, const FlashcardShelfTile&
     QString cards;
     if (count == 0)
         cards = QCoreApplication::translate("Flashcards", "No cards yet");
-    else if (count == 1 && tr("%n cards", 1) == QLatin1String("1 cards"))
+    else if (count == 1 && tr("%Ln cards", 1) == QLatin1String("1 cards"))
         cards = QCoreApplication::translate("Flashcards", "1 card"); // English without a translation
     else
-        cards = tr("%n cards", count);
+        cards = tr("%Ln cards", count);
     switch (tile.kind) {
     case Kind::ankiDeck:
         return QCoreApplication::translate("Flashcards", "%1 · Imported from Anki").arg(cards);
     case Kind::pdf:
     case Kind::document:
         if (tile.pageCount)
-            return QCoreApplication::translate("Flashcards", "%1 · %n pages", nullptr, int(*tile.pageCount)).arg(cards);
+            return QCoreApplication::translate("Flashcards", "%1 · %Ln pages", nullptr, int(*tile.pageCount)).arg(cards);
         return cards;
     case Kind::unsourced:
         return cards;

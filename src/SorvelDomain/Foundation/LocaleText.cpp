@@ -115,6 +115,8 @@ QStringList weekdayNames(const QLocale& locale, bool standalone)
     return names;
 }
 
+QString count(qint64 value, const QLocale& locale) { return locale.toString(value); }
+
 QString percent(double fraction, const QLocale& locale)
 {
     if (!std::isfinite(fraction))

@@ -12,6 +12,10 @@
 // lists.
 namespace sorvel::LocaleText {
 
+// A count as the locale writes it beside words, grouped ("1,500" in English). A count in a
+// translated text is "%Ln" for the same reason.
+QString count(qint64 value, const QLocale& locale = QLocale());
+
 // The calendar day written from a skeleton ("EEE MMM d", "MMMd", "yMMMd", "EEE") in the pattern the
 // locale prefers for it, with the locale's default digits.
 QString day(const QDate& day, const QString& skeleton, const QLocale& locale);

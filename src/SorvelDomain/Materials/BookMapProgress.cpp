@@ -1,5 +1,6 @@
 #include "SorvelDomain/Materials/BookMapProgress.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Materials/MaterialPreparation.h"
 #include "SorvelDomain/SetFiles/FirstLook.h"
 
@@ -42,8 +43,8 @@ QString BookMapProgress::statusLine() const
 {
     switch (kind) {
     case Case::sending: return tr("Sending · %1").arg(summary);
-    case Case::reading: return tr("%1 of %n pages read", nullptr, pluralCount(total)).arg(done);
-    case Case::stalled: return tr("No change for %n min · we keep trying", nullptr, pluralCount(minutes));
+    case Case::reading: return tr("%1 of %Ln pages read", nullptr, pluralCount(total)).arg(LocaleText::count(done));
+    case Case::stalled: return tr("No change for %Ln min · we keep trying", nullptr, pluralCount(minutes));
     case Case::waitingToSend: return tr("Waiting to send");
     case Case::waiting: return tr("Reading your file");
     case Case::organizing: return tr("All pages read · organizing");
@@ -96,8 +97,8 @@ BookMapContents BookMapContents::make(const std::optional<SetFileFirstLook>& fir
 QString BookMapMilestone::Timing::text() const
 {
     switch (kind) {
-    case Case::aboutSeconds: return tr("in about %n s", nullptr, pluralCount(low));
-    case Case::minutes: return tr("in %1–%2 min").arg(low).arg(high);
+    case Case::aboutSeconds: return tr("in about %Ln s", nullptr, pluralCount(low));
+    case Case::minutes: return tr("in %1–%2 min").arg(LocaleText::count(low), LocaleText::count(high));
     case Case::slow: return tr("is taking longer than usual");
     case Case::afterRestart: return tr("after reading restarts");
     }

@@ -73,10 +73,10 @@ QString OcclusionLeaveSummary::prompt(OcclusionProduct product) const
         const int n = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
         return QCoreApplication::translate("Occlusion", n == 1 ? one : other, nullptr, n);
     };
-    const QString made = product == OcclusionProduct::quiz ? counted("%n question", "%n questions", unmadeCount)
-                                                           : counted("%n card", "%n cards", unmadeCount);
+    const QString made = product == OcclusionProduct::quiz ? counted("%Ln question", "%Ln questions", unmadeCount)
+                                                           : counted("%Ln card", "%Ln cards", unmadeCount);
     return QCoreApplication::translate("Occlusion", "Make %1 from %2 before leaving?")
-        .arg(made, counted("%n figure", "%n figures", unmadeFigureIds.size()));
+        .arg(made, counted("%Ln figure", "%Ln figures", unmadeFigureIds.size()));
 }
 
 } // namespace sorvel

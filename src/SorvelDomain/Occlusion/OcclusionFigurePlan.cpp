@@ -45,8 +45,8 @@ QString OcclusionVisibleText::summary(const OcclusionVisibleCounts& counts)
     add(counts.speck, QCoreApplication::translate("Occlusion", "a speck"));
     if (items.isEmpty())
         return QCoreApplication::translate("Occlusion", "Nothing was read on it.");
-    // The plural wording stays even for one piece; a catalogue may give other forms by %n.
-    return QCoreApplication::translate("Occlusion", "All %n pieces read on it are %1.", nullptr, int(counts.total()))
+    // The plural wording stays even for one piece; a catalogue may give other forms by %Ln.
+    return QCoreApplication::translate("Occlusion", "All %Ln pieces read on it are %1.", nullptr, int(counts.total()))
         .arg(LocaleText::orList(items, QLocale()));
 }
 

@@ -68,7 +68,7 @@ bool OcclusionLabel::inQueue() const
 QString OcclusionLabel::joinedNote() const
 {
     if (joined)
-        return QCoreApplication::translate("Occlusion", "Joined from %n pieces.", nullptr, int(pieces.size()));
+        return QCoreApplication::translate("Occlusion", "Joined from %Ln pieces.", nullptr, int(pieces.size()));
     if (lane == Lane::unchecked)
         return OcclusionQueueRules::unfinishedNote();
     if (lane == Lane::doubt || !asked)

@@ -109,12 +109,12 @@ std::optional<QString> SetFileFirstLook::summaryLine() const
 {
     if (!pageCount || *pageCount < 1)
         return std::nullopt;
-    QString line = QCoreApplication::translate("SetFiles", "%n pages", nullptr, int(*pageCount));
+    QString line = QCoreApplication::translate("SetFiles", "%Ln pages", nullptr, int(*pageCount));
     if (isMostlyScanned())
         line += QStringLiteral(" \u00B7 ") + QCoreApplication::translate("SetFiles", "scanned PDF");
     else if (tablePages && *tablePages >= 1)
         line += QStringLiteral(" \u00B7 ")
-                + QCoreApplication::translate("SetFiles", "%n pages with tables", nullptr, int(*tablePages));
+                + QCoreApplication::translate("SetFiles", "%Ln pages with tables", nullptr, int(*tablePages));
     return line;
 }
 

@@ -126,7 +126,7 @@ QString batchDescription(SectionScheduleBatchError::Case errorCase)
     case SectionScheduleBatchError::Case::empty:
         return QCoreApplication::translate("SetFiles", "Pick a section to change its dates.");
     case SectionScheduleBatchError::Case::tooMany:
-        return QCoreApplication::translate("SetFiles", "Change the dates of at most %n sections at a time.", nullptr,
+        return QCoreApplication::translate("SetFiles", "Change the dates of at most %Ln sections at a time.", nullptr,
                                            maximum);
     }
     return {};

@@ -31,7 +31,7 @@ std::optional<QString> validationMessage(const QString& name)
     if (normal.isEmpty())
         return QCoreApplication::translate("Subjects", "Enter a subject name.");
     if (text::graphemeCount(normal) > maxLength)
-        return QCoreApplication::translate("Subjects", "Keep the name to %n characters or fewer.", nullptr,
+        return QCoreApplication::translate("Subjects", "Keep the name to %Ln characters or fewer.", nullptr,
                                            int(maxLength));
     return std::nullopt;
 }

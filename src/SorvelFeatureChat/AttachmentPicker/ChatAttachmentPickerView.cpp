@@ -196,8 +196,7 @@ void ChatAttachmentPickerView::render()
             column->setSpacing(2);
             column->addWidget(chatText(title, TextStyle::headline, Weight::semibold, Colors::textPrimary()));
             if (document.updatedAt) {
-                const QString when = QLocale().toString(document.updatedAt->toLocalTime(), QLocale::ShortFormat);
-                column->addWidget(chatText(chatTr("Updated %1").arg(when), TextStyle::caption, Weight::regular,
+                column->addWidget(chatText(chatTr("Updated %1").arg(chatConversationTime(*document.updatedAt)), TextStyle::caption, Weight::regular,
                                            Colors::textSecondary()));
             }
             auto* button = new SorvelButton(title, chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)));
@@ -232,7 +231,7 @@ QWidget* ChatAttachmentPickerView::pdfRow(const SetFile& file)
     }
     column->addLayout(line);
     if (file.pageCount)
-        column->addWidget(chatText(QCoreApplication::translate("Chat", "%n pages", nullptr, int(*file.pageCount)),
+        column->addWidget(chatText(QCoreApplication::translate("Chat", "%Ln pages", nullptr, int(*file.pageCount)),
                                    TextStyle::caption, Weight::regular, Colors::textSecondary()));
     if (status && status->analysis)
         column->addWidget(chatText(status->analysis->label, TextStyle::caption, Weight::regular,

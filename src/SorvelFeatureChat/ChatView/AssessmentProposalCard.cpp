@@ -97,7 +97,7 @@ void AssessmentProposalCard::render()
         line->setWrap(false);
     }
     if (items.size() > shownItems)
-        caption(chatTr("+%n more", nullptr, int(items.size() - shownItems)), Colors::textSecondary(), "chat.assessment.more");
+        caption(chatTr("+%Ln more", nullptr, int(items.size() - shownItems)), Colors::textSecondary(), "chat.assessment.more");
     if (const auto note = p.note())
         caption(*note, Colors::textSecondary());
     if (superseded)

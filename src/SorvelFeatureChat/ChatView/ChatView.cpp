@@ -12,6 +12,8 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
@@ -34,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -128,9 +131,6 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
     error_->setObjectName(QStringLiteral("chat.error"));
     body->addWidget(error_);
-    imageError_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
-    imageError_->setObjectName(QStringLiteral("chat.imageError"));
-    body->addWidget(imageError_);
     bannerRow_ = new QVBoxLayout;
     bannerRow_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(bannerRow_);
@@ -187,6 +187,16 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     // Its Change is a control at the bottom too: floating controls keep clear of it.
     sorvelFloatingOverlayAnchor(strip_);
     body->addWidget(strip_);
+
+    // A photo's refusal, on a line kept for it over the composer: coming and going it moves
+    // neither the messages nor the composer.
+    imageError_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
+    imageError_->setObjectName(QStringLiteral("chat.imageError"));
+    QSizePolicy kept = imageError_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    imageError_->setSizePolicy(kept);
+    onThemeChange(imageError_, [this] { imageError_->setMinimumHeight(QFontMetrics(Theme::Typography::footnote().font()).lineSpacing()); });
+    body->addWidget(imageError_);
 
     composer_ = new ChatComposerBar({.viewModel = model_.get(), .attachmentRowInset = 0,
                                      .focusesOnAppear = inputs_.focusesComposer, .photoChooser = inputs_.photoChooser},

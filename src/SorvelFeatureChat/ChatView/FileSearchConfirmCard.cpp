@@ -112,10 +112,10 @@ qint64 FileSearchConfirmCard::cap() const
 QString FileSearchConfirmCard::confirmTitle() const
 {
     if (busy_)
-        return chatTr("Searching %n files…", "chatHome.files.searching", int(pickedWhileBusy_));
+        return chatTr("Searching %Ln files…", "chatHome.files.searching", int(pickedWhileBusy_));
     if (!picked_ || *picked_ == defaultSelection())
         return chatTr("Search these", "chatHome.files.search");
-    return chatTr("Search %n files", "chatHome.files.searchN", int(pickedFiles().size()));
+    return chatTr("Search %Ln files", "chatHome.files.searchN", int(pickedFiles().size()));
 }
 
 QString FileSearchConfirmCard::receiptText(const QStringList& files)

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardFrame.h"
@@ -328,7 +329,7 @@ void ReaderAnswerThread::refresh()
         frame_->setExpanded(presentation == Presentation::expanded);
         const qsizetype earlier = std::max<qsizetype>(askedCount(state.messages) - 1, 0);
         earlier_->setVisible(presentation == Presentation::compact && earlier > 0);
-        earlier_->setText(chatTr("%n earlier answers", nullptr, int(earlier)));
+        earlier_->setText(chatTr("%Ln earlier answers", nullptr, int(earlier)));
         empty_->setVisible(state.messages.isEmpty() && !state.isLoading);
         std::optional<QString> error = state.errorMessage;
         if (!error)
@@ -341,8 +342,8 @@ void ReaderAnswerThread::refresh()
     }
     const qsizetype asked = askedCount(state.messages);
     capsuleTitle_->setText(capsuleTitle(state));
-    capsuleBadge_->setText(QString::number(asked));
-    capsule_->setAccessibleName(chatTr("Show answers, %n so far", nullptr, int(asked)));
+    capsuleBadge_->setText(LocaleText::count(asked));
+    capsule_->setAccessibleName(chatTr("Show answers, %Ln so far", nullptr, int(asked)));
     placeParts();
     if (card && (presentation != lastPresentation_ || countChanged))
         QMetaObject::invokeMethod(this, &ReaderAnswerThread::scrollToLatestQuestion, Qt::QueuedConnection);

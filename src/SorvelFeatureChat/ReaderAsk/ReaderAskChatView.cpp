@@ -59,11 +59,7 @@ ChatFeatureDependencies sheetDependencies(ChatFeatureDependencies dependencies, 
 
 } // namespace
 
-QString ReaderAskChatView::threadTitle(const ChatThread& thread)
-{
-    const QString title = text::trimmed(thread.title.value_or(QString()));
-    return title.isEmpty() ? chatTr("New chat", "chatHome.header.newChat") : title;
-}
+QString ReaderAskChatView::threadTitle(const ChatThread& thread) { return thread.displayTitle(); }
 
 ReaderAskFirstTurn ReaderAskChatView::makeFirstTurn(const std::optional<QString>& text,
                                                     const QList<ChatImageSelection>& images, const ChatScope& scope,

@@ -135,7 +135,7 @@ void SubjectChatHistory::render()
         auto* lines = new QVBoxLayout(label);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(chatText(thread.title.value_or(chatTr("Conversation")), TextStyle::subheadline, Weight::semibold,
+        lines->addWidget(chatText(thread.displayTitle(), TextStyle::subheadline, Weight::semibold,
                                   open ? Colors::accentText() : Colors::textPrimary()));
         if (thread.lastMessagePreview && !thread.lastMessagePreview->isEmpty()) {
             auto* preview = chatText(*thread.lastMessagePreview, TextStyle::caption, Weight::regular, Colors::textSecondary());
@@ -147,7 +147,7 @@ void SubjectChatHistory::render()
             time->setObjectName(QStringLiteral("chat.history.time"));
             lines->addWidget(time);
         }
-        auto* openButton = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
+        auto* openButton = new SorvelButton(thread.displayTitle(),
                                             chatRowLook([] { return Colors::surface(); }, QMarginsF(0, 0, 0, 0), 0, 0));
         openButton->setContent(label);
         openButton->setObjectName(QStringLiteral("chat.history.") + thread.id);

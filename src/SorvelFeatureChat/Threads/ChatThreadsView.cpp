@@ -1,5 +1,7 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -57,9 +59,14 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     connect(newChat, &QAbstractButton::clicked, this, [this] { openConversation(std::nullopt, std::nullopt); });
     fit->addWidget(newChat);
     stack->addWidget(header);
-    rows_ = new QVBoxLayout;
+    // The conversations are one Tab stop, walked through with the arrows.
+    auto* rows = new QWidget(content);
+    rows->setObjectName(QStringLiteral("chat.threads.rows"));
+    rows_ = new QVBoxLayout(rows);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(24);
-    stack->addLayout(rows_);
+    stack->addWidget(rows);
+    KeyboardConventions::makeRowsOneTabStop(rows);
     stack->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -151,7 +158,7 @@ void ChatThreadsView::fill()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto* title = new ThemedText(thread.title.value_or(chatTr("Conversation")), [] {
+        auto* title = new ThemedText(thread.displayTitle(), [] {
             return Theme::Typography::font(TextStyle::subheadline, Theme::Typography::Design::default_, Weight::semibold);
         }, Colors::textPrimary());
         title->setObjectName(QStringLiteral("chat.threads.title"));
@@ -167,7 +174,7 @@ void ChatThreadsView::fill()
             time->setObjectName(QStringLiteral("chat.threads.time"));
             column->addWidget(time);
         }
-        auto* open = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
+        auto* open = new SorvelButton(thread.displayTitle(),
                                       chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
                                                   [] { return std::optional(Colors::border()); }));
         open->setContent(content);

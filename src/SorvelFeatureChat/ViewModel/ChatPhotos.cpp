@@ -65,7 +65,7 @@ void ChatPhotos::addImages(const QList<ChatImageSelection>& selections, std::fun
     }
     imageUploadError_.reset();
     const qsizetype remaining = ChatImageSelection::maximumImagesPerMessage - imageCount(context_.state.attachments);
-    const QString limitSentence = QCoreApplication::translate("Chat", "You can attach up to %n images per message.",
+    const QString limitSentence = QCoreApplication::translate("Chat", "You can attach up to %Ln images per message.",
                                                               nullptr, int(ChatImageSelection::maximumImagesPerMessage));
     if (remaining <= 0) {
         imageUploadError_ = limitSentence;

@@ -10,7 +10,7 @@ QString text(const char* english, const char* key) { return QCoreApplication::tr
 
 QString menuCards(qint64 count)
 {
-    return QCoreApplication::translate("Moves", "Move %n cards to\u2026", "moveTo.menu.cards", int(count));
+    return QCoreApplication::translate("Moves", "Move %Ln cards to\u2026", "moveTo.menu.cards", int(count));
 }
 
 QString menuDeck() { return text("Move deck to subject\u2026", "moveTo.menu.deck"); }

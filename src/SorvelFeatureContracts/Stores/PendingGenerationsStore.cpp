@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <algorithm>
 
@@ -167,11 +168,18 @@ void PendingGenerationsStore::scheduleExpiry()
         });
 }
 
+QString PendingGenerationsStore::noResultsText()
+{
+    return QCoreApplication::translate("Generation", "Nothing has come back from this yet. It may have stopped; start it "
+                                                     "again, or dismiss this notice.");
+}
+
+// A job the learner started ends with its result or a notice: the placeholder is not dropped unseen.
 void PendingGenerationsStore::expireDue()
 {
     const auto now = clock_->uptime();
     while (!expiries_.isEmpty() && expiries_.first().deadline <= now)
-        remove(expiries_.takeFirst().id);
+        markFailed(expiries_.takeFirst().id, noResultsText(), std::nullopt);
     scheduleExpiry();
 }
 

@@ -35,8 +35,10 @@ public:
     static constexpr auto storageKey = "sorvel:pendingQuizImports:v1";
     // A saved record older than this is dropped when the store loads.
     static constexpr std::chrono::seconds savedLifetime{86400};
-    // A placeholder made by begin removes itself after this long.
+    // A placeholder made by begin whose results have not shown after this long becomes a notice
+    // (its error is noResultsText()) that stays until the learner dismisses it or the results show.
     static constexpr std::chrono::seconds placeholderLifetime{300};
+    static QString noResultsText();
 
     // Loads the saved records, drops those older than a day and saves the rest. Without preferences
     // nothing is loaded or saved.
@@ -55,7 +57,7 @@ public:
     // The records of that subject and kind, in list order.
     QList<PendingGenerationRecord> records(const QString& setId, PendingGenerationKind kind) const;
 
-    // Adds an in-memory placeholder (upper-case id) that removes itself after placeholderLifetime.
+    // Adds an in-memory placeholder (upper-case id) that turns into a notice after placeholderLifetime.
     void begin(const QString& setId, PendingGenerationKind kind, const QString& label);
 
     // Adds or renews a saved quiz record and starts the quiz on the server with `repository` (on the

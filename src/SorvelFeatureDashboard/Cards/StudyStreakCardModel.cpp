@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/Cards/StudyStreakCardModel.h"
 
 #include "SorvelDesignSystemCore/Text/CountedText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureDashboard/Cards/DayKeys.h"
 
 #include <QCoreApplication>
@@ -114,24 +115,24 @@ QString StudyStreakCardModel::streakText() const
 {
     if (!streakCurrent)
         return tr("Streak unavailable");
-    return countedText("Dashboard", "%n day", "%n days", *streakCurrent);
+    return countedText("Dashboard", "%Ln day", "%Ln days", *streakCurrent);
 }
 
 QString StudyStreakCardModel::doneLine() const
 {
-    return statusLine(countedText("Dashboard", "%1 of %n done", "%1 of %n done", tasksTotal).arg(tasksDone));
+    return statusLine(countedText("Dashboard", "%1 of %Ln done", "%1 of %Ln done", tasksTotal).arg(LocaleText::count(tasksDone)));
 }
 
 QString StudyStreakCardModel::tasksDoneLine() const
 {
-    return statusLine(countedText("Dashboard", "%1 of %n task done", "%1 of %n tasks done", tasksTotal).arg(tasksDone));
+    return statusLine(countedText("Dashboard", "%1 of %Ln task done", "%1 of %Ln tasks done", tasksTotal).arg(LocaleText::count(tasksDone)));
 }
 
 std::optional<QString> StudyStreakCardModel::weeklyTargetText() const
 {
     if (!weeklyTarget)
         return std::nullopt;
-    return countedText("Dashboard", "Your plan asks for %n study day a week", "Your plan asks for %n study days a week",
+    return countedText("Dashboard", "Your plan asks for %Ln study day a week", "Your plan asks for %Ln study days a week",
                        *weeklyTarget);
 }
 

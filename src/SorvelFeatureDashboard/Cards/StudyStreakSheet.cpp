@@ -93,7 +93,7 @@ void StudyStreakSheet::fillGroup()
     group_ = new SorvelRowGroup(std::nullopt, rows_);
     rows_->layout()->addWidget(group_);
     if (model_.streakBest) {
-        auto* days = new ThemedText(countedText("Dashboard", "%n day", "%n days", *model_.streakBest),
+        auto* days = new ThemedText(countedText("Dashboard", "%Ln day", "%Ln days", *model_.streakBest),
                                     [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::bold); },
                                     C::textPrimary());
         days->setWrap(false);

@@ -63,7 +63,7 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
                     inputs_.onDailyTime();
             });
         },
-        trailing));
+        trailing), 0, Qt::AlignVCenter);
     column->addWidget(new SorvelSectionHeader(localized("Today"), trailing, this));
 
     auto* group = new SorvelRowGroup(std::nullopt, this);

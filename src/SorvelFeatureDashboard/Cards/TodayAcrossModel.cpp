@@ -106,10 +106,10 @@ TodayAcrossModel::Row::StartTarget TodayAcrossModel::Row::startTarget(const std:
 QString TodayAcrossModel::minutesLabel(qint64 minutes)
 {
     if (minutes <= 59)
-        return tr("%n min", std::max<qint64>(minutes, 0));
+        return tr("%Ln min", std::max<qint64>(minutes, 0));
     if (minutes % 60 == 0)
-        return tr("%n hr", minutes / 60);
-    return tr("%1 hr %n min", minutes % 60).arg(minutes / 60);
+        return tr("%Ln hr", minutes / 60);
+    return tr("%1 hr %Ln min", minutes % 60).arg(LocaleText::count(minutes / 60));
 }
 
 QString TodayAcrossModel::plannedLabel(qint64 planned, std::optional<qint64> cap)

@@ -86,6 +86,11 @@ DailyTimeAcrossSheet::DailyTimeAcrossSheet(DailyTimeAcrossForm* form, std::funct
     saveFailed_ = new ThemedText(localized("Couldn't save your daily time. Try again."), [] { return T::footnote().font(); },
                                  C::dangerText(), body);
     saveFailed_->setObjectName(QStringLiteral("dashboard.todayBudget.saveFailed"));
+    // Its line is kept: the sheet rests on the window's bottom edge, and a line that came would
+    // raise its top, Save with it.
+    QSizePolicy kept = saveFailed_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    saveFailed_->setSizePolicy(kept);
     column->addWidget(saveFailed_);
     column->addStretch(1);
 

@@ -385,8 +385,10 @@ void CompactSubjectCard::openDeleteConfirmation()
 {
     if (isDeleting_ || deleteHost_)
         return;
-    deletionError_.reset();
-    rebuild();
+    // Drawn again only to clear an earlier failure: a redraw takes the menu that opened the sheet,
+    // and the keyboard the sheet gives back with it.
+    if (std::exchange(deletionError_, std::nullopt))
+        rebuild();
     const QString id = subject_.subjectId;
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("dashboard.deleteConfirmation.") + id);

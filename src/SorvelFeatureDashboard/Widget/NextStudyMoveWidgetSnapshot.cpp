@@ -76,7 +76,7 @@ QString paceFor(const PlannerHomeSubjectSummary& subject)
     if (subject.planStatus && subject.planStatus->value == SubjectPlanStatusCase::blocked)
         return localized("Blocked");
     if (subject.pace.daysRemaining && *subject.pace.daysRemaining >= 0)
-        return countedText("Dashboard", "%n day left", "%n days left", *subject.pace.daysRemaining);
+        return countedText("Dashboard", "%Ln day left", "%Ln days left", *subject.pace.daysRemaining);
     return subject.today.onPace ? localized("On pace") : localized("Needs work");
 }
 

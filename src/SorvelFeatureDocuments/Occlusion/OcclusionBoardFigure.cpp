@@ -93,7 +93,7 @@ OcclusionBoardFigure::OcclusionBoardFigure(OcclusionFlowViewModel* viewModel, Oc
     setSizePolicy(policy);
     if (thumbnail_) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(OcclusionViews::counted("%1, %n label covered", "%1, %n labels covered", figure_.coveredLabels().size())
+        setAccessibleName(OcclusionViews::counted("%1, %Ln label covered", "%1, %Ln labels covered", figure_.coveredLabels().size())
                               .arg(figure_.title));
     } else {
         setAccessibleName(figure_.title);

@@ -69,8 +69,8 @@ QString OcclusionBoardView::madeBadgeText(const OcclusionReviewFigure& figure)
     if (figure.edited)
         return text("edited");
     const int count = int(figure.made->count);
-    return figure.made->quizId ? counted("%n question made", "%n questions made", count)
-                                : counted("%n card made", "%n cards made", count);
+    return figure.made->quizId ? counted("%Ln question made", "%Ln questions made", count)
+                                : counted("%Ln card made", "%Ln cards made", count);
 }
 
 void OcclusionBoardView::resizeEvent(QResizeEvent* event)

@@ -29,7 +29,7 @@ using Status = OcclusionDoneView::Summary::Row::Status;
 
 QString made(const OcclusionSaveReceipt& receipt)
 {
-    return receipt.quizId ? counted("%n question", "%n questions", receipt.count) : counted("%n card", "%n cards", receipt.count);
+    return receipt.quizId ? counted("%Ln question", "%Ln questions", receipt.count) : counted("%Ln card", "%Ln cards", receipt.count);
 }
 
 } // namespace
@@ -89,10 +89,10 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
         summary.rows.append(row);
     }
     if (total > 0 && quizIds.size() == madeFigures)
-        summary.title = text("%1 in %2").arg(counted("%n question", "%n questions", total),
-                                             counted("%n quiz", "%n quizzes", quizIds.size()));
+        summary.title = text("%1 in %2").arg(counted("%Ln question", "%Ln questions", total),
+                                             counted("%Ln quiz", "%Ln quizzes", quizIds.size()));
     else if (total > 0)
-        summary.title = counted("%n card made", "%n cards made", total);
+        summary.title = counted("%Ln card made", "%Ln cards made", total);
     else if (anySaving)
         summary.title = text("Saving…");
     else if (product == OcclusionProduct::quiz)
@@ -100,10 +100,10 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
     else
         summary.title = text("No cards made");
     summary.subtitle = anySaving
-                           ? counted("From %n figure. Tap a figure to change its cards. Still saving the last one.",
-                                     "From %n figures. Tap a figure to change its cards. Still saving the last one.", madeFigures)
-                           : counted("From %n figure. Tap a figure to change its cards.",
-                                     "From %n figures. Tap a figure to change its cards.", madeFigures);
+                           ? counted("From %Ln figure. Tap a figure to change its cards. Still saving the last one.",
+                                     "From %Ln figures. Tap a figure to change its cards. Still saving the last one.", madeFigures)
+                           : counted("From %Ln figure. Tap a figure to change its cards.",
+                                     "From %Ln figures. Tap a figure to change its cards.", madeFigures);
     if (!quizIds.isEmpty() && actions.onOpenQuiz) {
         summary.buttons << (quizIds.size() == 1 ? text("Open quiz") : text("Open Quizzes"));
         if (quizIds.size() == 1)
@@ -233,7 +233,7 @@ QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
     if (mode != OcclusionMode::hideAllGuessOne || open == 0)
         return occlusionModeDetail(mode);
     return text("Every covered label is hidden; each card asks for one of them.") + QLatin1Char(' ')
-           + counted("%n label left uncovered stays visible on the cards.", "%n labels left uncovered stay visible on the cards.", open);
+           + counted("%Ln label left uncovered stays visible on the cards.", "%Ln labels left uncovered stay visible on the cards.", open);
 }
 
 QWidget* OcclusionDoneView::figureRow(const OcclusionReviewFigure& figure, const Summary::Row& shown)

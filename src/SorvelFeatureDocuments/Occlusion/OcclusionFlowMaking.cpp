@@ -135,11 +135,11 @@ void OcclusionFlowMaking::finishMake(const QString& figureId, const OcclusionSav
     const qint64 count = receipt.count;
     QString text;
     if (earlier)
-        text = receipt.quizId ? countedText("Occlusion", "Updated: %n question", "Updated: %n questions", count)
-                              : countedText("Occlusion", "Updated: %n card", "Updated: %n cards", count);
+        text = receipt.quizId ? countedText("Occlusion", "Updated: %Ln question", "Updated: %Ln questions", count)
+                              : countedText("Occlusion", "Updated: %Ln card", "Updated: %Ln cards", count);
     else
-        text = (receipt.quizId ? countedText("Occlusion", "%n question made from %1", "%n questions made from %1", count)
-                               : countedText("Occlusion", "%n card made from %1", "%n cards made from %1", count))
+        text = (receipt.quizId ? countedText("Occlusion", "%Ln question made from %1", "%Ln questions made from %1", count)
+                               : countedText("Occlusion", "%Ln card made from %1", "%Ln cards made from %1", count))
                    .arg(title);
     OcclusionToast toast = newToast(text, figureId);
     toast.receipt = receipt;

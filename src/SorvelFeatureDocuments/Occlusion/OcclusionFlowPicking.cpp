@@ -108,7 +108,7 @@ void OcclusionFlowPicking::togglePick(const OcclusionFigureCandidate& candidate)
     } else if (picked_.size() < pickLimit) {
         picked_.insert(key);
     } else {
-        pickNotice_ = QCoreApplication::translate("Occlusion", "Up to %n figures per run. Start with these, then pick more.",
+        pickNotice_ = QCoreApplication::translate("Occlusion", "Up to %Ln figures per run. Start with these, then pick more.",
                                                   nullptr, int(pickLimit));
     }
     notify();

@@ -1,5 +1,8 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
+
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
@@ -16,8 +19,11 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionToastView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace sorvel {
@@ -158,7 +164,13 @@ void OcclusionFlowView::renderStage()
         break;
     }
     }
+    // The keyboard goes on into the next stage (the board after Start), not to the sheet's Close.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = stage_ && focus && stage_->isAncestorOf(focus);
     replace(stageLayout_, stage_, next);
+    focus = QApplication::focusWidget();
+    if (hadKeyboard && next && !(focus && next->isAncestorOf(focus)))
+        KeyboardConventions::landIn(next);
 }
 
 void OcclusionFlowView::renderToast()
@@ -193,10 +205,20 @@ void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
 
 void OcclusionFlowView::renderConfirmation()
 {
+    // The question is modal: what lies under it takes no Tab meanwhile, and the control the
+    // learner was on takes the keyboard back when they keep going.
+    // (The board may draw that control again meanwhile: it is found again by its names.)
+    if (confirmingLeave_ && !confirmation_)
+        keyboardBefore_ = KeyboardConventions::holdKeyboard(this);
     delete confirmation_;
     confirmation_ = nullptr;
-    if (!confirmingLeave_)
+    refreshEnabled();
+    if (!confirmingLeave_) {
+        if (!leaving_)
+            KeyboardConventions::giveKeyboardBack(this, keyboardBefore_);
+        keyboardBefore_ = {};
         return;
+    }
     const OcclusionProduct product = model_->product();
     auto* card = new QWidget;
     auto* layout = column(card, 12);
@@ -241,8 +263,10 @@ void OcclusionFlowView::renderConfirmation()
     auto* centre = new QVBoxLayout(confirmation_);
     centre->addStretch(1);
     auto* panel = sorvelSurface(card, 20);
-    panel->setMaximumWidth(420);
-    centre->addWidget(panel, 0, Qt::AlignHCenter);
+    // As wide as it may be, so its wrapped lines get the height they need at that width.
+    auto* across = new QHBoxLayout;
+    addCentredColumn(across, panel, 420);
+    centre->addLayout(across);
     centre->addStretch(1);
     confirmation_->setGeometry(rect());
     confirmation_->show();
@@ -273,8 +297,9 @@ void OcclusionFlowView::leave(std::function<void()> afterLeave, QSet<QString> ac
 
 void OcclusionFlowView::refreshEnabled()
 {
-    stageHolder_->setEnabled(!leaving_);
-    close_->setEnabled(!leaving_);
+    stageHolder_->setEnabled(!leaving_ && !confirmingLeave_);
+    close_->setEnabled(!leaving_ && !confirmingLeave_);
+    toasts_->setEnabled(!confirmingLeave_);
 }
 
 void OcclusionFlowView::dismissScreen()

@@ -3,6 +3,8 @@
 #include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -90,6 +92,7 @@ private:
     SorvelToastSlot* toasts_ = nullptr;
     QPointer<QWidget> toast_;
     QWidget* confirmation_ = nullptr;
+    KeyboardConventions::HeldKeyboard keyboardBefore_; // where the learner was when the question came
     bool shownOnce_ = false;
     bool confirmingLeave_ = false;
     std::optional<OcclusionLeaveSummary> prompt_;

@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
 
+
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -62,16 +63,16 @@ OcclusionMakeBar::Look OcclusionMakeBar::look(const OcclusionReviewFigure& figur
         look.statusText = text("A quiz needs two different labels.");
     } else if (unchecked > 0) {
         look.status = Look::Status::unchecked;
-        look.statusText = counted("%n unchecked label stays visible on the cards.", "%n unchecked labels stay visible on the cards.", unchecked);
+        look.statusText = counted("%Ln unchecked label stays visible on the cards.", "%Ln unchecked labels stay visible on the cards.", unchecked);
     }
     if (!saving) {
         if (failed)
             look.makeTitle = text("Retry");
         else if (!figure.made)
-            look.makeTitle = quiz ? counted("Make %n question", "Make %n questions", covered) : counted("Make %n card", "Make %n cards", covered);
+            look.makeTitle = quiz ? counted("Make %Ln question", "Make %Ln questions", covered) : counted("Make %Ln card", "Make %Ln cards", covered);
         else
-            look.makeTitle = quiz ? counted("Update %n question", "Update %n questions", covered)
-                                  : counted("Update %n card", "Update %n cards", covered);
+            look.makeTitle = quiz ? counted("Update %Ln question", "Update %Ln questions", covered)
+                                  : counted("Update %Ln card", "Update %Ln cards", covered);
     }
     look.enabled = covered > 0 && !saving && !quizBlocked;
     look.settingsTitle = shortStyle(mode) + QStringLiteral(" · ") + productName(product);

@@ -148,9 +148,9 @@ void OcclusionPickView::renderState()
     const auto& state = model->indexState();
     const bool noStoredPdf = state.kind == IndexKind::noStoredPdf;
     header_->setVisible(!noStoredPdf);
-    header_->setText(counted("%1 · %n figure found. It is read on its own, in about %2 s. You start deciding as soon as "
+    header_->setText(counted("%1 · %Ln figure found. It is read on its own, in about %2 s. You start deciding as soon as "
                              "it is read.",
-                             "%1 · %n figures found. Each figure is read on its own, about %2 s, one after another. You "
+                             "%1 · %Ln figures found. Each figure is read on its own, about %2 s, one after another. You "
                              "start deciding as soon as the first one is read.",
                              model->candidates().size())
                          .arg(model->fileName())
@@ -280,12 +280,12 @@ void OcclusionPickView::renderBar()
         warning->setObjectName(QStringLiteral("occlusion.pickNotice"));
         layout->addWidget(warning);
     }
-    auto* summary = label(picked > 0 ? counted("%n figure picked · %1", "%n figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
+    auto* summary = label(picked > 0 ? counted("%Ln figure picked · %1", "%Ln figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
                                      : text("Pick the figures you want cards for."),
                           TextStyle::caption, Theme::Colors::textSecondary());
     summary->setObjectName(QStringLiteral("occlusion.pickSummary"));
     layout->addWidget(summary);
-    auto* start = button(picked > 0 ? counted("Start with %n figure", "Start with %n figures", picked) : text("Pick figures to start"),
+    auto* start = button(picked > 0 ? counted("Start with %Ln figure", "Start with %Ln figures", picked) : text("Pick figures to start"),
                          SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); });
     start->setEnabled(picked > 0);
     layout->addWidget(start);

@@ -1,16 +1,19 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Occlusion/OcclusionJoinRules.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionLoupe.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
 #include <QAbstractButton>
@@ -173,7 +176,7 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         selected = clean.first();
 
     auto* layout = column(this, 10);
-    auto* count = label(counted("%n label read cleanly", "%n labels read cleanly", clean.size()), TextStyle::headline,
+    auto* count = label(counted("%Ln label read cleanly", "%Ln labels read cleanly", clean.size()), TextStyle::headline,
                         Theme::Colors::textPrimary(), Weight::semibold);
     count->setObjectName(QStringLiteral("occlusion.cleanCount"));
     layout->addWidget(headerRow(count, label(text("step 1 of 2"), TextStyle::caption, Theme::Colors::textSecondary())));
@@ -181,7 +184,10 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
         layout->addWidget(new OcclusionLoupe(raster, viewModel->figureImage(figure), *selected, {}, true));
     layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
+    // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
     auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
+    KeyboardConventions::makeRowsOneTabStop(rows);
     auto* rowLayout = column(rows, 4);
     for (const OcclusionLabel& cleanLabel : clean) {
         const bool ticked = !board.asking.contains(cleanLabel.id);
@@ -210,14 +216,15 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     auto* keep = button(keepTitle(clean.size(), unticked), SorvelPrimaryButtonStyle{},
                         QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
     keep->setDefault(true);
+    KeyboardConventions::markLanding(keep);
     layout->addWidget(keep);
 }
 
 QString OcclusionCleanStep::keepTitle(qsizetype cleanCount, qsizetype unticked)
 {
     if (unticked == 0)
-        return text("Keep all %n", int(cleanCount));
-    return text("Keep %1, check %2").arg(cleanCount - unticked).arg(unticked);
+        return text("Keep all %Ln", int(cleanCount));
+    return text("Keep %1, check %2").arg(LocaleText::count(cleanCount - unticked), LocaleText::count(unticked));
 }
 
 OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact,
@@ -337,12 +344,24 @@ void OcclusionQueuePanel::render()
     slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
     QWidget* now = QApplication::focusWidget();
-    if (same && focusInShown && now && shown_ && shown_->isAncestorOf(now))
+    const bool givenBack = now && shown_ && shown_->isAncestorOf(now);
+    if (same && focusInShown && givenBack)
         return;
-    if (field_)
+    if (field_) {
         field_->setFocus(Qt::OtherFocusReason);
-    else if (hadFocus || !now)
-        setFocus(Qt::OtherFocusReason);
+    } else if (givenBack) {
+        // The learner's control again in the next label's card (Leave visible after Leave visible).
+    } else if (hadFocus || !now) {
+        // On the new content's next step, else (nothing left to check here) on the board's: Make.
+        QWidget* review = this;
+        while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
+            review = review->parentWidget();
+        auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
+        if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
+            make->setFocus(Qt::OtherFocusReason);
+        else
+            KeyboardConventions::landIn(this);
+    }
 }
 
 QScrollArea* OcclusionQueuePanel::enclosingColumn() const
@@ -387,7 +406,7 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         model->decideCurrent(state, std::nullopt);
     });
     auto* layout = column(card, 10);
-    auto* left = label(text("%n left to check", int(figure_.queueLabels().size())), TextStyle::caption,
+    auto* left = label(text("%Ln left to check", int(figure_.queueLabels().size())), TextStyle::caption,
                        Theme::Colors::textSecondary());
     left->setObjectName(QStringLiteral("occlusion.leftToCheck"));
     auto* note = label(current.joinedNote(), TextStyle::caption, Theme::Colors::textSecondary());
@@ -474,12 +493,14 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
     auto* cover = button(text("Cover"), current.fragment ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{},
                          QStringLiteral("occlusion.cover"),
                          [model = viewModel_] { model->decideCurrent(State::cover, std::nullopt); });
+    KeyboardConventions::markLanding(cover);
     auto* actions = new QWidget;
     QBoxLayout* actionLayout = ThemeEnvironment::shared().isAccessibilitySize() ? column(actions, 8) : row(actions, 8);
     for (QWidget* action : {static_cast<QWidget*>(leave), static_cast<QWidget*>(fix), static_cast<QWidget*>(cover)})
         actionLayout->addWidget(action, 1);
     layout->addWidget(actions);
     actions_ = actions;
+    layout->addWidget(keysLegend());
     if (compact_) {
         auto* hint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
                            Theme::Colors::textSecondary());
@@ -494,6 +515,23 @@ QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
         layout->addWidget(hint);
     }
     return card;
+}
+
+QWidget* OcclusionQueuePanel::keysLegend()
+{
+    // The card's keys named where its buttons are, in their badges (the join buttons carry theirs).
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("occlusion.keys"));
+    auto* layout = row(legend, 6);
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("1"), text("Cover")}, {QStringLiteral("2"), text("Fix")}, {QStringLiteral("3"), text("Leave visible")}};
+    for (const auto& [key, word] : keys) {
+        layout->addWidget(new OcclusionKeyBadge(key), 0, Qt::AlignVCenter);
+        layout->addWidget(label(word, TextStyle::caption, Theme::Colors::textSecondary()), 0, Qt::AlignVCenter);
+        layout->addSpacing(6);
+    }
+    layout->addStretch(1);
+    return legend;
 }
 
 QWidget* OcclusionQueuePanel::joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index)
@@ -616,10 +654,10 @@ QWidget* OcclusionQueuePanel::nothingLeft()
     title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
     layout->addWidget(title);
     const int covered = int(figure_.coveredLabels().size());
-    layout->addWidget(label(compact_ ? counted("%n label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
-                                               "%n labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
-                                     : counted("%n label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
-                                               "%n labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
+    layout->addWidget(label(compact_ ? counted("%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
+                                               "%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
+                                     : counted("%Ln label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
+                                               "%Ln labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
     return note;
 }
@@ -701,18 +739,24 @@ void OcclusionQueuePanel::keyPressEvent(QKeyEvent* event)
             viewModel_->acceptCurrent();
         return event->accept();
     }
-    if (content_ != Content::card || viewModel_->board().fixing)
-        return QWidget::keyPressEvent(event);
+    if (!takeCardKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool OcclusionQueuePanel::takeCardKey(QKeyEvent* event)
+{
+    if (content_ != Content::card || viewModel_->board().fixing || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
     switch (event->key()) {
     case Qt::Key_1:
         viewModel_->decideCurrent(State::cover, std::nullopt);
-        return event->accept();
+        break;
     case Qt::Key_2:
         viewModel_->changeBoard([](OcclusionBoardState& b) { b.fixing = true; });
-        return event->accept();
+        break;
     case Qt::Key_3:
         viewModel_->decideCurrent(State::visible, std::nullopt);
-        return event->accept();
+        break;
     case Qt::Key_J:
     case Qt::Key_K: {
         // Read again now: the partners may have changed since the card was drawn.
@@ -720,11 +764,13 @@ void OcclusionQueuePanel::keyPressEvent(QKeyEvent* event)
         const qsizetype index = event->key() == Qt::Key_J ? 0 : 1;
         if (index < partners.size())
             viewModel_->joinCurrent(partners[index].id);
-        return event->accept();
+        break;
     }
     default:
-        return QWidget::keyPressEvent(event);
+        return false;
     }
+    event->accept();
+    return true;
 }
 
 } // namespace sorvel

@@ -32,7 +32,9 @@ public:
 // time: the clean step, the current label's card (keys 1 cover, 2 fix, 3 leave visible, J and K
 // join, Return its default, a horizontal swipe when `compact`), the picked-label editor, the fix
 // and draw editors, or the note that nothing is left. Plain keys work while the panel (or a
-// control in it) has the focus; Escape cancels the open editor or block.
+// control in it) has the focus, and the keys of the card wherever on the board the keyboard is
+// (`takeCardKey`); Escape cancels the open editor or block. The keyboard lands on the card's
+// Cover, the clean step's Keep or an editor's field as each comes.
 class OcclusionQueuePanel : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ public:
     Content content() const { return content_; }
     // The answer being typed in the open editor.
     const QString& answer() const { return text_; }
+    // A plain key of the current label's card (1, 2, 3, J, K) pressed elsewhere on the board;
+    // false when it is none or the card is not shown.
+    bool takeCardKey(QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +69,8 @@ private:
     QWidget* drawEditor();
     QWidget* nothingLeft();
     QWidget* joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index);
+    // The line that names the card's keys 1, 2 and 3.
+    QWidget* keysLegend();
     // The answer field of an editor: started from `start` whenever the editor `id` opens.
     QWidget* answerField(const QString& id, const QString& start);
     void submitAnswer();

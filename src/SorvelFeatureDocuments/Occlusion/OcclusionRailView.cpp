@@ -111,8 +111,8 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
 
 QString OcclusionRailView::madeText(qint64 count, OcclusionProduct product)
 {
-    return product == OcclusionProduct::quiz ? counted("%n question made", "%n questions made", count)
-                                             : counted("%n card made", "%n cards made", count);
+    return product == OcclusionProduct::quiz ? counted("%Ln question made", "%Ln questions made", count)
+                                             : counted("%Ln card made", "%Ln cards made", count);
 }
 
 QString OcclusionRailView::progressText(const OcclusionReviewSession& session, const QDateTime& now)
@@ -132,8 +132,8 @@ QString OcclusionRailView::progressText(const OcclusionReviewSession& session, c
             ++stopped;
     }
     if (stopped > 0)
-        return counted("%n figure not read", "%n figures not read", stopped);
-    return counted("%n figure read", "All %n figures read", listed.size());
+        return counted("%Ln figure not read", "%Ln figures not read", stopped);
+    return counted("%Ln figure read", "All %Ln figures read", listed.size());
 }
 
 void OcclusionRailView::refreshHeader()

@@ -11,6 +11,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionRailView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionSplitView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +109,21 @@ OcclusionReviewView::OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWid
     renderPosition();
     renderNotes();
     renderMakeBar();
+}
+
+void OcclusionReviewView::keyPressEvent(QKeyEvent* event)
+{
+    for (OcclusionQueuePanel* panel : findChildren<OcclusionQueuePanel*>())
+        if (panel->isVisible() && panel->takeCardKey(event))
+            return;
+    // The board's undo, for the keyboard on the make bar or the rail.
+    if (event->matches(QKeySequence::Undo))
+        for (QAction* undo : findChildren<QAction*>(QStringLiteral("occlusion.undoShortcut")))
+            if (undo->parentWidget() && undo->parentWidget()->isVisible()) {
+                undo->trigger();
+                return event->accept();
+            }
+    QWidget::keyPressEvent(event);
 }
 
 OcclusionMakeBar* OcclusionReviewView::makeBar() const

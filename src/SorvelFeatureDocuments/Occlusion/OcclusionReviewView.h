@@ -24,6 +24,11 @@ public:
     OcclusionMakeBar* makeBar() const;
     bool scrolls() const;
 
+protected:
+    // The current label's plain keys and the board's undo work wherever on the board the keyboard
+    // is (the figure, the rail, the make bar), not only in the queue's card.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void renderPosition();
     void renderNotes();

@@ -68,7 +68,7 @@ void OcclusionSplitView::render()
     headingRow->addWidget(title, 1);
     headingRow->addWidget(label(pageText(figure->pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
     layout->addWidget(heading);
-    auto* question = label(text("This looks like %n diagrams.", int(panels.size())), TextStyle::headline,
+    auto* question = label(text("This looks like %Ln diagrams.", int(panels.size())), TextStyle::headline,
                            Theme::Colors::textPrimary(), Weight::semibold);
     question->setObjectName(QStringLiteral("occlusion.split.question"));
     layout->addWidget(question);
@@ -88,7 +88,7 @@ void OcclusionSplitView::render()
     buttonRow->addWidget(button(text("Keep as one"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.keepAsOne"),
                                 [model = viewModel_] { model->keepAsOne(); }));
     if (!stopped)
-        buttonRow->addWidget(button(text("Split into %n", int(panels.size())), SorvelPrimaryButtonStyle{},
+        buttonRow->addWidget(button(text("Split into %Ln", int(panels.size())), SorvelPrimaryButtonStyle{},
                                     QStringLiteral("occlusion.splitFigure"), [model = viewModel_] { model->splitFigure(); }));
     buttonRow->addStretch(1);
     layout->addWidget(buttons);

@@ -19,9 +19,9 @@ class ThemedText;
 // Small pieces the image-occlusion screens share.
 namespace OcclusionViews {
 
-// A text of the occlusion screens; `n` fills "%n".
+// A text of the occlusion screens; `n` fills "%Ln".
 QString text(const char* source, int n = -1);
-// A text around a count: `one` for a single one (English), `other` ("%n" for the count) else.
+// A text around a count: `one` for a single one (English), `other` ("%Ln" for the count) else.
 QString counted(const char* one, const char* other, qint64 count);
 // "p. 3" for the page at index 2.
 QString pageText(qint64 pageIndex);

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -15,7 +16,6 @@
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
@@ -35,25 +35,6 @@ QFont semiboldSubheadline() { return T::font(T::TextStyle::subheadline, T::Desig
 ThemedText* caption(const QString& text)
 {
     return new ThemedText(text, [] { return T::caption().font(); }, C::textSecondary());
-}
-
-QWidget* pendingRow(const PendingGenerationRecord& record)
-{
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new ThemedText(guidesTr("Generating study guide"), semiboldSubheadline, C::textPrimary()));
-    texts->addWidget(caption(record.label));
-    row->addLayout(texts, 1);
-    QWidget* surface = sorvelSurface(content, 16);
-    auto* faded = new QGraphicsOpacityEffect(surface);
-    faded->setOpacity(0.9);
-    surface->setGraphicsEffect(faded);
-    return surface;
 }
 
 } // namespace
@@ -159,10 +140,18 @@ void StudyGuidesListView::render()
         failed->setObjectName(QStringLiteral("studyGuides.error"));
         stack->addWidget(failed);
     }
-    for (const auto& running : makePendingGenerationRows(pending, pendingRow)) {
-        running.row->setObjectName(QStringLiteral("pendingGeneration.") + running.id);
+    const auto pendingRow = [store = QPointer(inputs_.pendingStore)](const PendingGenerationRecord& record) {
+        return makePendingJobRow({.doing = guidesTr("Generating study guide"),
+                                  .label = record.label,
+                                  .error = record.error,
+                                  .onDismiss = [store, id = record.id] {
+                                      if (store)
+                                          store->remove(id);
+                                  },
+                                  .identifier = QStringLiteral("pendingGeneration.") + record.id});
+    };
+    for (const auto& running : makePendingGenerationRows(pending, pendingRow))
         stack->addWidget(running.row);
-    }
     if (empty) {
         auto* first = new SorvelButton(guidesTr("Generate your first study guide"), SorvelPrimaryButtonStyle{});
         first->setObjectName(QStringLiteral("studyGuides.generateFirst"));

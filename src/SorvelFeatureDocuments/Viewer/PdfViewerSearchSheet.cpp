@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -71,6 +73,8 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
+    // The hits are one Tab stop, walked with the arrows, however many a word has.
+    KeyboardConventions::makeRowsOneTabStop(rows_);
     rowsLayout_ = new QVBoxLayout(rows_);
     rowsLayout_->setContentsMargins(24, 0, 24, 24);
     rowsLayout_->setSpacing(10);

@@ -142,8 +142,8 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
                                     content_);
     content_->installEventFilter(this);
 
-    // The desktop's keys of a document window: Ctrl+F (and "/") search it; Escape and Back that
-    // nothing in it took leave it (keyPressEvent).
+    // The desktop's keys of a document window: Ctrl+F (and "/") search it; Escape that nothing in
+    // it took leaves it (keyPressEvent), as Back does.
     auto* find = new QAction(this);
     find->setObjectName(QStringLiteral("pdfViewer.find"));
     find->setShortcuts({QKeySequence(QKeySequence::Find), QKeySequence(Qt::Key_Slash)});
@@ -153,6 +153,13 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
             setActiveSheet(ToolSheet::search);
     });
     addAction(find);
+    // Back (Alt+Left) as a shortcut: a focused button would take the arrow for moving the keyboard.
+    auto* goBack = new QAction(this);
+    goBack->setObjectName(QStringLiteral("pdfViewer.goBack"));
+    goBack->setShortcuts(QKeySequence::Back);
+    goBack->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(goBack, &QAction::triggered, this, [this] { back_->click(); });
+    addAction(goBack);
     back_ = back;
 
     connect(model_.get(), &PdfViewerViewModel::changed, this, &PdfViewerView::refresh);

@@ -63,6 +63,8 @@ FlashcardBrowseBar::FlashcardBrowseBar(Inputs inputs, QWidget* parent) : QWidget
     auto* review = new SorvelButton(reviewTitle(inputs_.reviewCount), SorvelPrimaryButtonStyle{}, this);
     review->setObjectName(QStringLiteral("flashcards.browse.review"));
     review->setEnabled(inputs_.canReview);
+    // It takes the width the other controls leave, so they keep their places as its count changes.
+    review->setSizePolicy(QSizePolicy::Expanding, review->sizePolicy().verticalPolicy());
     connect(review, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onReview)
             inputs_.onReview();

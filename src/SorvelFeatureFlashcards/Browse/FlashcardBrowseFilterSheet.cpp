@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Shelf/FlashcardBuckets.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
@@ -137,7 +138,7 @@ SorvelButton* FlashcardBrowseFilterSheet::filterRow(const QString& name, std::fu
         row->addWidget(new SymbolView(symbol, body, symbolColor));
     row->addWidget(new ThemedText(title, body, C::textPrimary()), 1);
     row->addSpacing(10);
-    row->addWidget(new ThemedText(QString::number(count), body, C::textSecondary()));
+    row->addWidget(new ThemedText(LocaleText::count(count), body, C::textSecondary()));
     button->setContent(content);
     // The whole width of the list takes the row's taps.
     button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());

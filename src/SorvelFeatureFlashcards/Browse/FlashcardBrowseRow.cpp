@@ -361,13 +361,6 @@ void FlashcardBrowseRow::paint(QPainter& painter, const QRect& rect, const Look&
     };
     button(Part::edit, g.edit, QStringLiteral("pencil"));
     button(Part::actions, g.actions, QStringLiteral("ellipsis"));
-    if (look.focused != Part::none) {
-        const QRect focused = partRect(look.focused, rect.width());
-        painter.setOpacity(1);
-        // Around the card it reaches out into the list's margin, so that it clears the text.
-        const QRectF ring = QRectF(focused).adjusted(look.focused == Part::content ? -5 : 1, 1, -1, -1);
-        painter.strokePath(continuousRoundedRect(ring, 8), outlinePen(C::tint().current(), 2));
-    }
     if (inputs_.showsDivider) {
         painter.setOpacity(1);
         painter.fillRect(QRect(0, g.height - 1, rect.width(), 1), C::surfaceSelected().current());

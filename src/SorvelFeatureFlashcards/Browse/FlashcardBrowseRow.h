@@ -54,8 +54,6 @@ public:
     // How the list draws the row at the moment.
     struct Look {
         Part pressed = Part::none;
-        // With a ring: the part the keyboard is on.
-        Part focused = Part::none;
     };
 
     explicit FlashcardBrowseRow(Inputs inputs, QObject* parent = nullptr);

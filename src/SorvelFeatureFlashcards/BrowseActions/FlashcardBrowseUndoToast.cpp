@@ -39,13 +39,13 @@ QString FlashcardBrowseUndoToast::message(const FlashcardBrowseUndo& undo)
 {
     const int count = int(undo.cardIds.size());
     if (const auto* suspend = std::get_if<FlashcardStateChange::Suspend>(&undo.change.value))
-        return flashcardsCounted("%n card buried until ", "%n cards buried until ", count) +
+        return flashcardsCounted("%Ln card buried until ", "%Ln cards buried until ", count) +
                QLocale().toString(suspend->until.date(), QStringLiteral("MMM d"));
     if (std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value))
-        return flashcardsCounted("%n card unburied", "%n cards unburied", count);
+        return flashcardsCounted("%Ln card unburied", "%Ln cards unburied", count);
     if (std::holds_alternative<FlashcardStateChange::Bury>(undo.change.value))
-        return flashcardsCounted("%n card suspended", "%n cards suspended", count);
-    return flashcardsCounted("%n card unsuspended", "%n cards unsuspended", count);
+        return flashcardsCounted("%Ln card suspended", "%Ln cards suspended", count);
+    return flashcardsCounted("%Ln card unsuspended", "%Ln cards unsuspended", count);
 }
 
 void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::function<void()> onUndo,

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Shelf/FlashcardBuckets.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
@@ -31,7 +32,7 @@ public:
         column->setSpacing(4);
         const ThemeColor& tint = inkColor(style);
         column->addWidget(new SymbolView(symbolName(style), flashcardsFont(TextStyle::subheadline, Weight::semibold), tint), 0, Qt::AlignHCenter);
-        column->addWidget(new ThemedText(QString::number(count), flashcardsFont(TextStyle::title3, Weight::bold), tint), 0, Qt::AlignHCenter);
+        column->addWidget(new ThemedText(LocaleText::count(count), flashcardsFont(TextStyle::title3, Weight::bold), tint), 0, Qt::AlignHCenter);
         column->addWidget(new ThemedText(flashcardBucketTitle(style), flashcardsFont(TextStyle::footnote, Weight::medium), C::textSecondary()),
                           0, Qt::AlignHCenter);
         setAccessibleName(flashcardsText("%1, %2").arg(flashcardBucketTitle(style)).arg(count));

@@ -171,7 +171,7 @@ MoveMenuEntries moveEntries(const MoveTracker& tracker, const QString& setId, co
 
 QString deleteTitle(qsizetype count)
 {
-    return count == 1 ? flashcardsText("Delete card?") : flashcardsText("Delete %n cards?", int(count));
+    return count == 1 ? flashcardsText("Delete card?") : flashcardsText("Delete %Ln cards?", int(count));
 }
 
 EmptyState emptyState(const QString& searchText, bool hasActiveFilters, const std::optional<FlashcardShelfTile>& drawerTile)

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -240,7 +240,11 @@ void FlashcardListView::onLoadCompleted()
         return;
     seenLoadCompletion_ = completed;
     const std::optional<QDateTime>& started = model_->lastLoadStartedAt();
-    if (!started)
+    const qsizetype count = model_->cards().size();
+    const std::optional<qsizetype> before = std::exchange(loadedCardCount_, count);
+    // A generation runs for minutes after it starts: its banner goes when its cards have come, not
+    // with the first load that follows the start.
+    if (!started || !before || count <= *before)
         return;
     PendingGenerationsStore& store = PendingGenerationsStore::shared();
     for (const PendingGenerationRecord& record : store.records(inputs_.setId, PendingGenerationKind::flashcards)) {
@@ -461,7 +465,7 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
         const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
         if (selectedIds_) {
             const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
-            auto* count = new ThemedText(flashcardsText("%n selected", int(selected)), font, C::textSecondary());
+            auto* count = new ThemedText(flashcardsText("%Ln selected", int(selected)), font, C::textSecondary());
             count->setObjectName(QStringLiteral("flashcards.list.selectedCount"));
             summary->addWidget(count);
             summary->addStretch();
@@ -533,23 +537,11 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
     if (!inputs_.drawer) {
         for (const PendingGenerationRecord& record :
              PendingGenerationsStore::shared().records(inputs_.setId, PendingGenerationKind::flashcards)) {
-            auto* banner = new QWidget;
-            banner->setObjectName(QStringLiteral("flashcards.list.generating"));
-            auto* row = new QHBoxLayout(banner);
-            row->setContentsMargins(16, 16, 16, 16);
-            row->setSpacing(10);
-            auto* spinner = new QProgressBar;
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedWidth(24);
-            row->addWidget(spinner);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(new ThemedText(flashcardsText("Generating flashcards"), flashcardsFont(TextStyle::subheadline, Weight::semibold),
-                                            C::textPrimary()));
-            texts->addWidget(new ThemedText(record.label, flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary()));
-            row->addLayout(texts, 1);
-            column->addWidget(banner);
+            column->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
+                                                 .label = record.label,
+                                                 .error = record.error,
+                                                 .onDismiss = [id = record.id] { PendingGenerationsStore::shared().remove(id); },
+                                                 .identifier = QStringLiteral("flashcards.list.generating")}));
             column->addSpacing(10);
         }
     }
@@ -701,7 +693,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
         connect(share, &QAction::triggered, this, &FlashcardListView::shareDeck);
     }
     const QList<FlashcardListItem> visible = model_->visibleItems();
-    QAction* exportAction = menu->addAction(flashcardsCounted("Export %n card to Anki", "Export %n cards to Anki", visible.size()));
+    QAction* exportAction = menu->addAction(flashcardsCounted("Export %Ln card to Anki", "Export %Ln cards to Anki", visible.size()));
     exportAction->setObjectName(QStringLiteral("flashcards.list.export"));
     exportAction->setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.down")));
     exportAction->setEnabled(!model_->isExporting() && !visible.isEmpty());
@@ -714,7 +706,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
             menu->addSeparator();
             const std::shared_ptr<MoveTracker> tracker = inputs_.moveTracker;
             if (entries.cards) {
-                QAction* move = menu->addAction(flashcardsCounted("Move %n card to…", "Move %n cards to…", visible.size()));
+                QAction* move = menu->addAction(flashcardsCounted("Move %Ln card to…", "Move %Ln cards to…", visible.size()));
                 move->setObjectName(QStringLiteral("flashcards.list.moveCards"));
                 move->setIcon(IconProvider::icon(QStringLiteral("rectangle.portrait.and.arrow.right")));
                 connect(move, &QAction::triggered, this, [tracker, request = *entries.cards] { tracker->presentMoveSheet(request); });

@@ -114,6 +114,8 @@ private:
     bool updateScheduled_ = false;
     bool showingDeleteFailure_ = false;
     std::optional<QDateTime> seenLoadCompletion_;
+    // The number of cards the last completed load brought.
+    std::optional<qsizetype> loadedCardCount_;
     // What the top bar shows.
     struct TopBarState {
         std::optional<FlashcardShelfTile> tile;

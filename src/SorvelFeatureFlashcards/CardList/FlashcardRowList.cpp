@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -259,11 +260,23 @@ void FlashcardRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse
         std::move(paintedReuse));
     if (focused_ && !this->keys().contains(*focused_))
         focused_.reset();
+    placeFocusRing();
     if (pressed_ && !this->keys().contains(pressed_->key))
         pressed_.reset();
 }
 
-void FlashcardRowList::rowsLaidOut() { placeDeletingMarks(); }
+void FlashcardRowList::rowsLaidOut()
+{
+    placeDeletingMarks();
+    placeFocusRing();
+}
+
+void FlashcardRowList::placeFocusRing()
+{
+    // Round the part of the row the keyboard is on, in the list's own coordinates.
+    const QRect part = focused_ ? partRect(*focused_, focusedPart_) : QRect();
+    KeyboardConventions::setFocusPlace(this, part.isEmpty() ? QRect() : part.translated(viewport()->pos()));
+}
 
 void FlashcardRowList::placeDeletingMarks()
 {
@@ -326,8 +339,6 @@ void FlashcardRowList::paintRow(QPainter& painter, const QString& key, const Pai
     FlashcardBrowseRow::Look look;
     if (pressed_ && pressed_->key == key && pressedInside_)
         look.pressed = pressed_->part;
-    if (keyboardFocus_ && hasFocus() && focused_ == key)
-        look.focused = focusedPart_;
     static_cast<const FlashcardBrowseRow&>(made).paint(painter, rect, look);
 }
 
@@ -345,8 +356,8 @@ void FlashcardRowList::moveFocus(int rows)
     }
     focused_ = all[index];
     focusedPart_ = Part::content;
-    keyboardFocus_ = true;
     bringIntoView(index);
+    placeFocusRing();
     announceFocus();
 }
 
@@ -358,8 +369,7 @@ void FlashcardRowList::moveFocusPart(int steps)
     const QList<Part> parts = made->parts();
     const qsizetype at = std::max<qsizetype>(0, parts.indexOf(focusedPart_));
     focusedPart_ = parts[std::clamp<qsizetype>(at + steps, 0, parts.size() - 1)];
-    keyboardFocus_ = true;
-    viewport()->update();
+    placeFocusRing();
 }
 
 void FlashcardRowList::announceFocus()
@@ -428,13 +438,9 @@ void FlashcardRowList::contextMenuEvent(QContextMenuEvent* event)
 void FlashcardRowList::focusInEvent(QFocusEvent* event)
 {
     SorvelLazyRowList::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
-        keyboardFocus_ = true;
-        if (!focused_)
-            moveFocus(0);
-    }
-    viewport()->update();
+    // The keyboard is always on a row, the one a click pressed or else the top one.
+    if (!focused_ && event->reason() != Qt::MouseFocusReason)
+        moveFocus(0);
 }
 
 void FlashcardRowList::focusOutEvent(QFocusEvent* event)
@@ -456,7 +462,6 @@ bool FlashcardRowList::viewportEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        keyboardFocus_ = false;
         const Hit hit = hitAt(mouse->position().toPoint());
         if (hit.part == Part::none)
             break;
@@ -464,6 +469,7 @@ bool FlashcardRowList::viewportEvent(QEvent* event)
         pressedInside_ = true;
         focused_ = hit.key;
         focusedPart_ = hit.part;
+        placeFocusRing();
         viewport()->update();
         return true;
     }

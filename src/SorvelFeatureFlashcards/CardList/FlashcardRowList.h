@@ -62,6 +62,7 @@ private:
     void moveFocus(int rows);
     void moveFocusPart(int steps);
     void announceFocus();
+    void placeFocusRing();
 
     // The spinners over rows being deleted, by key.
     QHash<QString, QWidget*> deletingMarks_;
@@ -69,8 +70,6 @@ private:
     bool pressedInside_ = false;
     std::optional<QString> focused_;
     Part focusedPart_ = Part::content;
-    // A ring shows only where the keyboard moved the focus.
-    bool keyboardFocus_ = false;
     bool formulaRelayoutPosted_ = false;
 };
 

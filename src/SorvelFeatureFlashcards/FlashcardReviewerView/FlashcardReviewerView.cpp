@@ -1,6 +1,9 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Support/MenuPlacement.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -20,6 +23,7 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -61,7 +65,7 @@ QString FlashcardReviewerView::intervalAccessibilityText(double seconds)
 {
     using Unit = FlashcardReviewRules::IntervalUnit;
     const auto split = FlashcardReviewRules::splitInterval(seconds);
-    const QString count = QString::number(split.count);
+    const QString count = LocaleText::count(split.count);
     switch (split.unit) {
     case Unit::underAMinute: return flashcardsText("less than a minute");
     case Unit::minutes: return flashcardsText("%1 minutes").arg(count);
@@ -239,7 +243,7 @@ void FlashcardReviewerView::hideEvent(QHideEvent* event)
     model_->commitQueuedRating(true);
 }
 
-void FlashcardReviewerView::returnFocus()
+void FlashcardReviewerView::returnFocus(const QString& lastFocusName)
 {
     const QWidget* focused = window()->focusWidget();
     if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
@@ -248,14 +252,18 @@ void FlashcardReviewerView::returnFocus()
         card_->focusNextStep();
         return;
     }
+    // The control the learner was on, drawn again (its panel made its buttons anew), else where the
+    // page starts, which waits for the page's next step to show when it holds nothing yet.
     QWidget* page = main_->currentWidget();
-    for (QWidget* child : page->findChildren<QWidget*>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
-            child->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    page->setFocus(Qt::OtherFocusReason);
+    if (KeyboardConventions::giveKeyboardBack(page, lastFocusName))
+        return;
+    KeyboardConventions::landIn(page);
+    if (lastFocusName.isEmpty())
+        return;
+    QMetaObject::invokeMethod(page, [page = QPointer<QWidget>(page), name = lastFocusName, left = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (page && QApplication::focusWidget() == left.data())
+            KeyboardConventions::giveKeyboardBack(page, name);
+    }, Qt::QueuedConnection);
 }
 
 void FlashcardReviewerView::refresh()
@@ -264,9 +272,10 @@ void FlashcardReviewerView::refresh()
     // comes here too.
     const QWidget* focused = window()->focusWidget();
     const bool focusHere = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
-    const auto keepFocus = qScopeGuard([this, focusHere] {
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    const auto keepFocus = qScopeGuard([this, focusHere, focusedName] {
         if (focusHere && isVisible())
-            returnFocus();
+            returnFocus(focusedName);
     });
     const FlashcardReviewPhase phase = model_->phase();
     const bool reviewing = phase == FlashcardReviewPhase::reviewing;
@@ -282,7 +291,7 @@ void FlashcardReviewerView::refresh()
     cardActions_->setVisible(reviewing);
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
-    counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
+    counter_->setText(flashcardsText("Card %1 / %2").arg(LocaleText::count(model_->currentIndex() + 1), LocaleText::count(count)));
     if (const double at = double(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1)));
         at != progressMotion_->target())
         progressMotion_->animateTo(at, Theme::Motion::progress());

@@ -77,7 +77,8 @@ private:
     void refresh();
     // Brings the keyboard back to the page shown (on a card, to what its next step needs) when it
     // left the screen: a control that went, or a menu or sheet that closed.
-    void returnFocus();
+    // Keeps the keyboard in the screen: on `lastFocusName` when a redraw made it again.
+    void returnFocus(const QString& lastFocusName = {});
     void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);

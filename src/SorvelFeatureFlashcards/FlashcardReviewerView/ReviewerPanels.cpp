@@ -1,9 +1,12 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -21,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -404,6 +409,23 @@ void ReviewCardPanel::refresh()
 
 // MARK: the end screens
 
+namespace {
+
+// A next-step button whose label fills its width, as wide as the column.
+SorvelButton* leaveButton(const QString& title, SorvelButtonStyle style, QWidget* parent)
+{
+    return new SorvelButton(
+        title,
+        [style](const SorvelButton& button) {
+            ButtonLook look = buttonLook(style, button);
+            look.expands = true;
+            return look;
+        },
+        parent);
+}
+
+} // namespace
+
 QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const ReviewerLeaveActions& actions,
                                 bool withReviewMore, QWidget* parent)
 {
@@ -413,14 +435,14 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     layout->setSpacing(10);
     const std::optional<SubjectPlanTask> next = model.planTask().nextTask();
     if (next) {
-        auto* button = new SorvelButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = leaveButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
         QObject::connect(button, &SorvelButton::clicked, box, [actions, next] { actions.leave(false, next); });
         layout->addWidget(button);
     }
     if (withReviewMore) {
-        auto* button = next ? new SorvelButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
-                            : new SorvelButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = next ? leaveButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
+                            : leaveButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
         button->setEnabled(!model.isChangingSession());
         QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
@@ -429,8 +451,8 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     const bool fromPlan = model.planTask().planTaskId().has_value();
     // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
     const bool primary = !withReviewMore && !next;
-    auto* leave = primary ? new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
-                          : new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
+    auto* leave = primary ? leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
+                          : leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
     // The summary's "Done" carries no name; the caught-up screen's does.
     if (fromPlan)
         leave->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
@@ -438,6 +460,9 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
         leave->setObjectName(QStringLiteral("flashcards.reviewer.done"));
     QObject::connect(leave, &SorvelButton::clicked, box, [actions, fromPlan] { actions.leave(fromPlan, std::nullopt); });
     layout->addWidget(leave);
+    // The screen's next step: where the keyboard lands as it shows.
+    if (auto* first = qobject_cast<SorvelButton*>(layout->itemAt(0)->widget()))
+        KeyboardConventions::markLanding(first);
     return box;
 }
 
@@ -446,9 +471,27 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     : QWidget(parent), model_(model), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("flashcards.reviewer.summary"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In a short window what leads up to the buttons scrolls above them, rather than being
+    // squeezed into the room left (rows cut through, counts a few pixels high); the buttons stay
+    // in view. Its bar lies over a margin kept for it, so nothing narrows when it shows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(24);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("flashcards.reviewer.summaryScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    sorvelListBackground(scroll);
+    const int barRoom = overlayScrollBar(scroll, QStringLiteral("flashcards.reviewer.summaryScroll.bar"))->sizeHint().width() + 4;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(barRoom, 0, barRoom, 0);
     layout->setSpacing(24);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
     auto* seal = new SymbolView(QStringLiteral("checkmark.seal.fill"), [] { return Theme::Typography::display48().font(); },
                                 Theme::Colors::success(), this);
     seal->setObjectName(QStringLiteral("flashcards.reviewer.seal"));
@@ -491,8 +534,8 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     layout->addStretch(1);
     buttons_ = new QWidget(this);
     buttons_->setLayout(new QVBoxLayout());
-    buttons_->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buttons_);
+    buttons_->layout()->setContentsMargins(barRoom, 0, barRoom, 0);
+    outer->addWidget(buttons_);
     refresh();
 }
 
@@ -555,7 +598,7 @@ void ReviewSummaryPanel::refresh()
         const auto& option = options[i];
         column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
                           0, Qt::AlignHCenter);
-        auto* count = new ThemedText(QString::number(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
+        auto* count = new ThemedText(LocaleText::count(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
         count->setAlignment(Qt::AlignHCenter);
         column->addWidget(count);
         counts_.append({count, counts[i]});
@@ -584,7 +627,7 @@ void ReviewSummaryPanel::showCounts()
 {
     const double progress = countUp_->value();
     for (const auto& [text, value] : counts_)
-        text->setText(QString::number(std::llround(double(value) * progress)));
+        text->setText(LocaleText::count(std::llround(double(value) * progress)));
 }
 
 void ReviewSummaryPanel::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
 #include "SorvelDomain/Foundation/HtmlText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ FlashcardReviewRules::SplitInterval FlashcardReviewRules::splitInterval(double s
 QString FlashcardReviewRules::intervalPreviewText(double seconds)
 {
     const SplitInterval split = splitInterval(seconds);
-    const QString count = QString::number(split.count);
+    const QString count = LocaleText::count(split.count);
     switch (split.unit) {
     case IntervalUnit::underAMinute: return flashcardsText("<1m");
     case IntervalUnit::minutes: return flashcardsText("%1m").arg(count);

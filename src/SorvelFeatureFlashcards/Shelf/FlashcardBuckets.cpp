@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ FlashcardBucketCounts::FlashcardBucketCounts(const QuickStats& stats, QWidget* p
         auto* item = new QHBoxLayout;
         item->setSpacing(4);
         item->addWidget(new SymbolView(symbolName(bucket), font, color), 0, Qt::AlignVCenter);
-        auto* number = new ThemedText(QString::number(count), font, color);
+        auto* number = new ThemedText(LocaleText::count(count), font, color);
         number->setWrap(false);
         number->setObjectName(QStringLiteral("flashcards.bucketCount.") + symbolName(bucket));
         item->addWidget(number, 0, Qt::AlignVCenter);

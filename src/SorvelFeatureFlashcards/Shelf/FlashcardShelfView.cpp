@@ -76,9 +76,9 @@ FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* par
     };
     // The stored suspension reads "buried" and the stored buried flag "suspended".
     if (stats.suspended >= 1)
-        addLabel(flashcardsText("%n buried", int(stats.suspended)), QStringLiteral("archivebox"));
+        addLabel(flashcardsText("%Ln buried", int(stats.suspended)), QStringLiteral("archivebox"));
     if (stats.buried >= 1)
-        addLabel(flashcardsText("%n suspended", int(stats.buried)), QStringLiteral("pause.circle"));
+        addLabel(flashcardsText("%Ln suspended", int(stats.buried)), QStringLiteral("pause.circle"));
     row->addWidget(new FlashcardBucketCounts(stats));
     spoken << FlashcardBucketCounts::accessibilityLabel(stats);
     setAccessibleName(spoken.join(QStringLiteral(", ")));
@@ -108,8 +108,11 @@ QWidget* headerRow(const FlashcardShelfTile& tile, const QString& subtitle)
     sub->setWrap(false);
     sub->setMaximumLines(1);
     sub->setObjectName(QStringLiteral("flashcards.shelf.tile.subtitle"));
+    // At the row's middle, as the glyph and the chevron beside them are.
+    texts->addStretch(1);
     texts->addWidget(name);
     texts->addWidget(sub);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(new SymbolView(QStringLiteral("chevron.right"), flashcardsFont(TextStyle::footnote, Weight::semibold),
                                   C::textSecondary()));

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureFlashcards/Shelf/FlashcardBuckets.h"
 #include "SorvelFeatureFlashcards/Shelf/FlashcardShelfView.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
@@ -136,13 +137,13 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     } else if (toReview != 0) {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
-        auto* number = new ThemedText(QString::number(toReview), [] { return Theme::Typography::hero().font(); },
+        auto* number = new ThemedText(LocaleText::count(toReview), [] { return Theme::Typography::hero().font(); },
                                       C::textPrimary());
         number->setWrap(false);
         number->setObjectName(QStringLiteral("flashcards.today.headline"));
         line->addWidget(number, 0, Qt::AlignBaseline);
         auto* label = new ThemedText(
-            QCoreApplication::translate("Flashcards", "%n cards to review",
+            QCoreApplication::translate("Flashcards", "%Ln cards to review",
                                         "Label under the large count; the number itself is not repeated", int(toReview)),
             flashcardsFont(TextStyle::headline, Weight::semibold), C::textSecondary());
         label->setWrap(false);
@@ -192,8 +193,10 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     if (totals.total != 0) {
         auto* right = new QVBoxLayout;
         right->setSpacing(10);
-        right->addWidget(new ThemedText(flashcardsText("%n cards in this subject", int(totals.total)),
-                                        flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary()));
+        auto* total = new ThemedText(flashcardsText("%Ln cards in this subject", int(totals.total)),
+                                     flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
+        total->setObjectName(QStringLiteral("flashcards.today.total"));
+        right->addWidget(total);
         right->addWidget(new FlashcardBucketBar(totals));
         right->addWidget(new FlashcardBucketCounts(totals));
         if (totals.buried >= 1 || totals.suspended >= 1) {
@@ -212,9 +215,9 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
                 spoken << text;
             };
             if (totals.suspended >= 1)
-                add(flashcardsText("%n buried", int(totals.suspended)), QStringLiteral("archivebox"));
+                add(flashcardsText("%Ln buried", int(totals.suspended)), QStringLiteral("archivebox"));
             if (totals.buried >= 1)
-                add(flashcardsText("%n suspended", int(totals.buried)), QStringLiteral("pause.circle"));
+                add(flashcardsText("%Ln suspended", int(totals.buried)), QStringLiteral("pause.circle"));
             line->addStretch(1);
             auto* holder = new QWidget;
             holder->setObjectName(QStringLiteral("flashcards.today.setAside"));
@@ -245,7 +248,7 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
         create->setObjectName(QStringLiteral("flashcards.createCard"));
         actionsRow->addWidget(create);
     } else {
-        auto* browse = ghost(flashcardsText("Browse all %n cards", int(totals.total)), QStringLiteral("list.bullet"),
+        auto* browse = ghost(flashcardsText("Browse all %Ln cards", int(totals.total)), QStringLiteral("list.bullet"),
                              call(&Actions::onBrowseAll));
         browse->setObjectName(QStringLiteral("flashcards.shelf.browseAll"));
         actionsRow->addWidget(browse);

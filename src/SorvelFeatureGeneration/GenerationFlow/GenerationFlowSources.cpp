@@ -22,7 +22,7 @@ QString text(const char* source) { return QCoreApplication::translate("Generatio
 
 QString pagesText(qint64 count)
 {
-    return countedText("Generation", "%n page", "%n pages", count);
+    return countedText("Generation", "%Ln page", "%Ln pages", count);
 }
 
 } // namespace

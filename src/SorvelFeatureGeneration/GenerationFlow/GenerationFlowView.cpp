@@ -79,11 +79,14 @@ QWidget* rowLabel(const QString& label, const std::optional<QString>& detail, QW
     const bool stacked = ThemeEnvironment::shared().isAccessibilitySize();
     QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(row)) : new QHBoxLayout(row);
     layout->setSpacing(stacked ? 4 : 12);
+    // At the row's middle, as the value beside it is.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addStretch(1);
     texts->addWidget(new ThemedText(label, typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary()));
     if (detail)
         texts->addWidget(new ThemedText(*detail, footnote(), C::textSecondary()));
+    texts->addStretch(1);
     layout->addLayout(texts, stacked ? 0 : 1);
     layout->addWidget(value, 0, stacked ? Qt::AlignLeft : Qt::AlignRight | Qt::AlignVCenter);
     applyRecipeRowStyle(row);

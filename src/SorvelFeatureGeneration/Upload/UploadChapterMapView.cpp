@@ -111,7 +111,7 @@ QString UploadChapterMapView::spokenStatus(const Section& section)
 {
     switch (section.status) {
     case Status::processing: return text("writing");
-    case Status::ready: return countedText("Upload", "%n objective", "%n objectives", section.objectives.size());
+    case Status::ready: return countedText("Upload", "%Ln objective", "%Ln objectives", section.objectives.size());
     case Status::empty: return text("no objectives");
     case Status::blocked: return text("objectives not written");
     }
@@ -211,7 +211,7 @@ void UploadChapterMapView::render()
                             in_.headline.failed ? C::warningText() : C::textSecondary(), QStringLiteral("upload.chapterMap.headline")));
     QString blockedText;
     if (blocked > 0) {
-        blockedText = text("· %n sections not written", "uploadObjectives.blockedCount", int(blocked));
+        blockedText = text("· %Ln sections not written", "uploadObjectives.blockedCount", int(blocked));
         status->addWidget(label(blockedText, T::TextStyle::caption, T::Weight::semibold, C::warningText(),
                                 QStringLiteral("upload.chapterMap.blocked")));
     }
@@ -225,14 +225,14 @@ void UploadChapterMapView::render()
     counts->setSpacing(8);
     counts->addWidget(label(QStringLiteral("%1 / %2").arg(processed).arg(total), T::TextStyle::title2, T::Weight::bold, C::textPrimary(),
                             QStringLiteral("upload.chapterMap.processed")));
-    counts->addWidget(label(text("%n sections processed", "uploadObjectives.sectionsUnit", int(total)), T::TextStyle::footnote,
+    counts->addWidget(label(text("%Ln sections processed", "uploadObjectives.sectionsUnit", int(total)), T::TextStyle::footnote,
                             T::Weight::regular, C::textSecondary()),
                       1, Qt::AlignBottom);
     summary->addLayout(counts);
     summary->addWidget(new StageBar({.fraction = double(processed) / double(std::max<qint64>(total, 1)),
                                      .finalizing = processed == total}));
-    const QString noun = final ? text("%n objectives", "uploadObjectives.countNoun", int(objectives))
-                               : text("%n objectives written so far", "uploadObjectives.countNounSoFar", int(objectives));
+    const QString noun = final ? text("%Ln objectives", "uploadObjectives.countNoun", int(objectives))
+                               : text("%Ln objectives written so far", "uploadObjectives.countNounSoFar", int(objectives));
     summary->addWidget(label(noun, T::TextStyle::footnote, T::Weight::regular, C::textSecondary(),
                              QStringLiteral("upload.chapterMap.objectives")));
     auto* summaryBox = new QWidget;

@@ -299,7 +299,7 @@ bool OnboardingContainerViewModel::showsClearStudyOptions() const
 QString OnboardingContainerViewModel::continueTitle() const
 {
     if (showsClearStudyOptions())
-        return say("Continue (%n selected)", int(draft_.studyOptionSelections.size()));
+        return say("Continue (%Ln selected)", int(draft_.studyOptionSelections.size()));
     if (currentStep_ == Step::reminders && dependencies_.pushPermissionService && dependencies_.pushNotificationRepository)
         return reminderPermissionState() ? say("Save and continue") : say("Turn on reminders");
     if (currentStep_ == Step::track) {
@@ -311,7 +311,7 @@ QString OnboardingContainerViewModel::continueTitle() const
         return say("Build plan");
     }
     if (currentStep_ == Step::studyDates)
-        return say("Set up %n study options", int(draft_.studyOptionSelections.size()));
+        return say("Set up %Ln study options", int(draft_.studyOptionSelections.size()));
     return say("Continue");
 }
 

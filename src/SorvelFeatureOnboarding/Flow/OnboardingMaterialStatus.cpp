@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialStatus.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,8 @@ OnboardingBatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus() co
             retryable = true;
     }
     if (decisions > 0)
-        return {.title = say("%n files need a decision before the next step", int(decisions)),
+        return {.title = countedText("Onboarding", "%Ln file needs a decision before the next step",
+                                         "%Ln files need a decision before the next step", decisions),
                 .detail = retryable ? say("Retry it, replace it, or remove it from this batch. Your other files keep their progress.")
                                     : say("Replace it or remove it from this batch. Your other files keep their progress.")};
     if (std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; }))
@@ -127,7 +129,7 @@ OnboardingBatchDecisionStatus OnboardingMaterialStatus::batchDecisionStatus() co
         return {.title = say("Checking your files…")};
     if (SetFile::allStudySourcesFailed(matched))
         return {.title = say("Errata recognized · add study material"),
-                .detail = say("Errata only corrects your material. Remove %n and upload the PDF you study from.", int(batch.size()))};
+                .detail = say("Errata only corrects your material. Remove %Ln and upload the PDF you study from.", int(batch.size()))};
     return {};
 }
 

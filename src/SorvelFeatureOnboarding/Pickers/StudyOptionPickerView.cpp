@@ -213,7 +213,7 @@ void StudyOptionPickerView::render()
         search_->setText(model_->searchText());
     clearSearch_->setVisible(!model_->searchText().isEmpty());
     const QList<OnboardingStudyOption> filtered = model_->filteredOptions();
-    count_->setText(onboardingText("%n options", int(filtered.size())));
+    count_->setText(onboardingText("%Ln options", int(filtered.size())));
     empty_->setVisible(filtered.isEmpty());
     empty_->setText(model_->options().isEmpty() ? onboardingText("No study options are available yet.")
                                                 : onboardingText("No matching study options. Try a subject or exam code."));

@@ -7,7 +7,7 @@
 
 namespace sorvel {
 
-// The onboarding screens' user texts, looked up in their one translation context; `n` fills "%n".
+// The onboarding screens' user texts, looked up in their one translation context; `n` fills "%Ln".
 QString onboardingText(const char* text, int n = -1);
 QString onboardingText(const char* text, const char* comment, int n = -1);
 

@@ -269,21 +269,33 @@ void SectionHoldActions::rebuild()
         rowLayout->addStretch();
         column->addWidget(row);
     }
+    // The Undo line and the hold's notice take a line kept for them under the buttons: the sheet
+    // rests on the window's bottom edge, and a line that came would raise its top and everything
+    // on it, and drop them again as it went.
+    QWidget* line = nullptr;
     if (const auto& undo = holds_->undo()) {
-        column->addWidget(new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {
+        line = new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {
             if (holds)
                 holds->sendUndo();
-        }, content_));
+        }, content_);
     } else if (const auto& toast = holds_->toast()) {
-        auto* line = footnoteLabel(*toast, QString(), content_);
+        line = footnoteLabel(*toast, QString(), content_);
         line->setObjectName(QStringLiteral("map.hold.toast"));
-        column->addWidget(line);
+    } else {
+        line = new QWidget(content_);
     }
+    line->setMinimumHeight(SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{}).sizeHint().height());
+    column->addWidget(line);
     layout_->addWidget(content_);
     if (isVisible())
         content_->show();
     if (KeyboardConventions::giveKeyboardBack(this, heldKeyboard_))
         heldKeyboard_ = {};
+    else if (!heldKeyboard_.names.isEmpty())
+        // Its control is off while the write runs: the sheet holds the keyboard for it meanwhile,
+        // before Qt hands it on to the sheet's next control.
+        if (QWidget* host = SorvelSheetHost::containing(this); host && host->isVisible())
+            host->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace sorvel

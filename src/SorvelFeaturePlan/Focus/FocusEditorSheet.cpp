@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -448,9 +449,9 @@ void FocusEditorSheet::render()
     outOfPlanLine_->setVisible(outOfPlan_ > 0);
     if (chooseFiles_)
         chooseFiles_->setVisible(outOfPlan_ > 0);
-    outOfPlanLine_->setText(QCoreApplication::translate(
-        "Focus", "%n files aren't in your plan, so they can't be part of a focus.",
-        "Under the focus checklist: files kept out of the study plan are not listed", int(outOfPlan_)));
+    outOfPlanLine_->setText(countedText("Focus", "%Ln file isn't in your plan, so it can't be part of a focus.",
+                                        "%Ln files aren't in your plan, so they can't be part of a focus.", outOfPlan_,
+                                        "Under the focus checklist: files kept out of the study plan are not listed"));
     errorLine_->setVisible(error_.has_value());
     errorLine_->setText(error_.value_or(QString()));
 

@@ -143,8 +143,12 @@ void PlanHomeBottom::placeToast()
     if (!view_.toast_)
         return;
     // 24 points above the bottom of the screen, or of the plan above its next-task bar.
-    const int bottom = (view_.barHost_->isVisible() ? view_.barHost_->geometry().top() : view_.height()) - 24;
     const QSize hint = view_.toast_->sizeHint();
+    if (const int room = PlanHomeView::toastRoomFor(hint.height()); view_.toastRoom_->height() < room) {
+        view_.toastRoom_->setFixedHeight(room);
+        view_.layout_->activate();
+    }
+    const int bottom = (view_.barHost_->isVisible() ? view_.barHost_->geometry().top() : view_.height()) - 24;
     const int width = std::min(hint.width(), std::max(0, view_.width() - 32));
     view_.toast_->setGeometry((view_.width() - width) / 2, std::max(0, bottom - hint.height()), width, hint.height());
     view_.toast_->raise();

@@ -28,6 +28,9 @@
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelToastSlot.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -61,6 +64,13 @@ PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
     barLayout->setContentsMargins(0, 0, 0, 0);
     barHost_->hide();
     barHost_->installEventFilter(this);
+    // The room kept for the toast under what scrolls: the toast, and the floating launcher at its
+    // trailing end, lie over free room rather than over a control, and nothing moves as the toast
+    // comes and goes. A taller toast takes more of it.
+    toastRoom_ = new QWidget;
+    toastRoom_->setObjectName(QStringLiteral("plan.toastRoom"));
+    onThemeChange(toastRoom_, [this] { toastRoom_->setFixedHeight(toastRoomFor(SorvelToastSlot::stripHeight())); });
+    layout_->addWidget(toastRoom_);
     layout_->addWidget(barHost_);
 
     // The desktop's Refresh in place of pulling the plan down; also offered in the context menu.

@@ -287,6 +287,10 @@ private:
     BuildingPlanStateView* building_ = nullptr;
     PlanNextTaskBar* bar_ = nullptr;
     QWidget* barHost_ = nullptr;
+    // The room the plan keeps free under what scrolls, for its toast (and the launcher) to lie over.
+    QWidget* toastRoom_ = nullptr;
+    // Its height for a toast of `toastHeight`: the toast and 24 points under it, 8 above.
+    static int toastRoomFor(int toastHeight) { return toastHeight + 24 + 8; }
     QWidget* toast_ = nullptr;
     DoneTodaySection* doneToday_ = nullptr;
 };

@@ -30,8 +30,8 @@ QString PlanUpdateNotice::missedDaysMessage(const SubjectPlanSnapshot::PaceDrift
     const int days = int(impact.missedStudyDays);
     if (const auto sentence =
             paceChangeSentence(impact.requiredEffortPerStudyDayBefore, impact.requiredEffortPerStudyDayAfter))
-        return tr("You missed %n study days. %1", nullptr, days).arg(*sentence);
-    return tr("You missed %n study days. Today's plan picks up from the latest progress.", nullptr, days);
+        return tr("You missed %Ln study days. %1", nullptr, days).arg(*sentence);
+    return tr("You missed %Ln study days. Today's plan picks up from the latest progress.", nullptr, days);
 }
 
 std::optional<PlanUpdateNotice> PlanUpdateNotice::make(const SubjectPlanSnapshot& snapshot)
@@ -52,8 +52,8 @@ std::optional<PlanUpdateNotice> PlanUpdateNotice::make(const SubjectPlanSnapshot
             message = review ? tr("The plan shifted into review based on your schedule.")
                              : tr("The plan shifted into reading based on your schedule.");
         else
-            message = review ? tr("The plan shifted into review with %n days until the exam.", nullptr, int(*phase->daysUntilExam))
-                             : tr("The plan shifted into reading with %n days until the exam.", nullptr, int(*phase->daysUntilExam));
+            message = review ? tr("The plan shifted into review with %Ln days until the exam.", nullptr, int(*phase->daysUntilExam))
+                             : tr("The plan shifted into reading with %Ln days until the exam.", nullptr, int(*phase->daysUntilExam));
         return PlanUpdateNotice{QStringLiteral("phase-%1-%2").arg(phase->transitionDate, word),
                                 review ? tr("Review mode started") : tr("Reading phase started"), message, std::nullopt};
     }

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
 
@@ -154,7 +155,7 @@ void ReadingCompletionSheet::reset(qint64 trackedMinutes)
     selected_ = ReadingCompletionChoice::automatic();
     customActive_ = false;
     customField_->clear();
-    trackedValue_->setText(QString::number(trackedMinutes));
+    trackedValue_->setText(LocaleText::count(trackedMinutes));
     refresh();
 }
 

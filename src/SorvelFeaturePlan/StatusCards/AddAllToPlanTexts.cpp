@@ -10,20 +10,20 @@ using StatusCardTexts::text;
 QString buttonTitle(qint64 addable, qint64 outOfPlan)
 {
     if (addable < outOfPlan)
-        return counted("Add %n of them to the plan", "Add %n of them to the plan", addable, "plan.addAllToPlan.openSome");
+        return counted("Add %Ln of them to the plan", "Add %Ln of them to the plan", addable, "plan.addAllToPlan.openSome");
     if (addable == 1)
         return text("Add it to the plan", "plan.addAllToPlan.openOne");
-    return counted("Add %n to the plan", "Add all %n to the plan", addable, "plan.addAllToPlan.open");
+    return counted("Add %Ln to the plan", "Add all %Ln to the plan", addable, "plan.addAllToPlan.open");
 }
 
 QString sheetTitle(qint64 count)
 {
-    return counted("Add %n document to your plan", "Add %n documents to your plan", count, "plan.addAllToPlan.title");
+    return counted("Add %Ln document to your plan", "Add %Ln documents to your plan", count, "plan.addAllToPlan.title");
 }
 
 QString bankCountText(qint64 count)
 {
-    return counted("%n question bank", "%n question banks", count, "plan.addAllToPlan.banks");
+    return counted("%Ln question bank", "%Ln question banks", count, "plan.addAllToPlan.banks");
 }
 
 QString bankHowText(qint64 count)
@@ -33,7 +33,7 @@ QString bankHowText(qint64 count)
 
 QString readingCountText(qint64 count)
 {
-    return counted("%n reading document", "%n reading documents", count, "plan.addAllToPlan.readings");
+    return counted("%Ln reading document", "%Ln reading documents", count, "plan.addAllToPlan.readings");
 }
 
 QString readingHowText(qint64 count)
@@ -50,7 +50,7 @@ QString noteText(qint64 count)
 
 QString addedText(qint64 count)
 {
-    return counted("%n document added to your plan.", "%n documents added to your plan.", count, "plan.addAllToPlan.added");
+    return counted("%Ln document added to your plan.", "%Ln documents added to your plan.", count, "plan.addAllToPlan.added");
 }
 
 QString failedText()

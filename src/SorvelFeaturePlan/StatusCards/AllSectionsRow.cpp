@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
 #include <QVBoxLayout>
@@ -30,8 +31,8 @@ std::optional<QString> AllSectionsRow::metaText(std::optional<qint64> sectionCou
 {
     if (!sectionCount || *sectionCount < 1)
         return std::nullopt;
-    return StatusCardTexts::counted("%n section · %1 due", "%n sections · %1 due", *sectionCount, "bookMap.entry.meta")
-        .arg(QString::number(dueCount));
+    return StatusCardTexts::counted("%Ln section · %1 due", "%Ln sections · %1 due", *sectionCount, "bookMap.entry.meta")
+        .arg(LocaleText::count(dueCount));
 }
 
 } // namespace sorvel

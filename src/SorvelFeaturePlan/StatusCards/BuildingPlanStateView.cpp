@@ -192,8 +192,8 @@ void BuildingPlanStateView::rebuild()
                 name->setMaximumLines(2);
                 texts->addWidget(name);
                 const qint64 count = questionCount(quiz);
-                auto* detail = label(opened ? counted("%n question, opened before", "%n questions, opened before", count)
-                                            : counted("%n question", "%n questions", count),
+                auto* detail = label(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
+                                            : counted("%Ln question", "%Ln questions", count),
                                      Typography::TextStyle::caption, Colors::textSecondary());
                 detail->setObjectName(QStringLiteral("detail"));
                 texts->addWidget(detail);

@@ -87,10 +87,10 @@ std::optional<QString> DoneTodayTexts::objectivesSummaryText(const std::optional
     if (measured == 0)
         return std::nullopt;
     if (const auto pages = ObjectiveLine::pageLabel(firstPage, firstPage ? lastPage : std::nullopt))
-        return counted("Assessed %n objective from %1. Mastery updated on it.",
-                       "Assessed %n objectives from %1. Mastery updated on each.", measured)
+        return counted("Assessed %Ln objective from %1. Mastery updated on it.",
+                       "Assessed %Ln objectives from %1. Mastery updated on each.", measured)
             .arg(*pages);
-    return counted("Assessed %n objective. Mastery updated on it.", "Assessed %n objectives. Mastery updated on each.",
+    return counted("Assessed %Ln objective. Mastery updated on it.", "Assessed %Ln objectives. Mastery updated on each.",
                    measured);
 }
 
@@ -110,7 +110,7 @@ QString DoneTodayTexts::metaFirstLine(const DoneTodayItem& item, const QList<Sub
         const double scaled = std::round(item.effortPoints * 10.0);
         minutes = std::isfinite(scaled) ? qint64(std::clamp(scaled, -9.0e15, 9.0e15)) : 0;
     }
-    parts.append(counted("%n min", "%n min", minutes));
+    parts.append(counted("%Ln min", "%Ln min", minutes));
     return parts.join(QStringLiteral(" · "));
 }
 

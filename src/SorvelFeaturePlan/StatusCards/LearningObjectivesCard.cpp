@@ -62,8 +62,8 @@ SectionProgressBar::SectionProgressBar(qint64 done, qint64 total, QWidget* paren
 {
     setFixedHeight(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(StatusCardTexts::counted("%1 of %n section read", "%1 of %n sections read", total)
-                          .arg(QString::number(done)));
+    setAccessibleName(StatusCardTexts::counted("%1 of %Ln section read", "%1 of %Ln sections read", total)
+                          .arg(LocaleText::count(done)));
 }
 
 SectionProgressBar::Segments SectionProgressBar::segments(qint64 done, qint64 total)
@@ -183,8 +183,8 @@ QString ModuleLedgerRow::title(const SubjectLoOverview::Module& module)
 
 QString ModuleLedgerRow::assessedLine(const SubjectLoOverview::Module& module)
 {
-    const QString assessed = StatusCardTexts::counted("%1 of %n assessed", "%1 of %n assessed", module.loCount)
-                                 .arg(QString::number(module.measuredLoCount));
+    const QString assessed = StatusCardTexts::counted("%1 of %Ln assessed", "%1 of %Ln assessed", module.loCount)
+                                 .arg(LocaleText::count(module.measuredLoCount));
     if (module.measuredLoCount < 1)
         return assessed;
     return assessed + QStringLiteral(" · ") + formatPercent(module.avgMastery.value_or(0));
@@ -330,7 +330,7 @@ void LearningObjectivesCard::rebuild()
         for (const SubjectLoOverview::Module& module : visible)
             group->addRow(new ModuleLedgerRow(module, model_.todayModuleIds.contains(module.moduleId)));
         if (visible.size() < model_.modules.size()) {
-            auto* more = new SorvelButton(StatusCardTexts::counted("Show all %n sections", "Show all %n sections",
+            auto* more = new SorvelButton(StatusCardTexts::counted("Show all %Ln sections", "Show all %Ln sections",
                                                                    model_.modules.size()),
                                           SorvelTextButtonStyle{});
             more->setObjectName(QStringLiteral("plan.mastery.showAll"));

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
@@ -30,8 +31,8 @@ bool hasState(const std::optional<QString>& state, QLatin1StringView word)
 
 QString publishedHead(qint64 count, qint64 assessed, const QString& phrase)
 {
-    return counted("%n objective · %1 assessed · %2", "%n objectives · %1 assessed · %2", count)
-        .arg(QString::number(assessed), phrase);
+    return counted("%Ln objective · %1 assessed · %2", "%Ln objectives · %1 assessed · %2", count)
+        .arg(LocaleText::count(assessed), phrase);
 }
 
 } // namespace
@@ -131,12 +132,12 @@ QString LearningObjectivesCardModel::Summary::headline() const
     return std::visit(
         Overloaded{
             [](const Compiling& s) {
-                return counted("Finding · %1 of %n section", "Finding · %1 of %n sections", s.total)
-                    .arg(QString::number(s.done));
+                return counted("Finding · %1 of %Ln section", "Finding · %1 of %Ln sections", s.total)
+                    .arg(LocaleText::count(s.done));
             },
             [](const Published& s) {
-                return counted("%n objective · %1 assessed", "%n objectives · %1 assessed", s.count)
-                    .arg(QString::number(s.assessed));
+                return counted("%Ln objective · %1 assessed", "%Ln objectives · %1 assessed", s.count)
+                    .arg(LocaleText::count(s.assessed));
             },
             [](const PublishedAndCompiling& s) -> QString {
                 if (s.finalizing) {
@@ -147,12 +148,12 @@ QString LearningObjectivesCardModel::Summary::headline() const
                 const QString phrase = s.fileLabel ? text("Finding objectives for %1").arg(*s.fileLabel)
                                                    : text("Finding more objectives");
                 return publishedHead(s.count, s.assessed, phrase) + QStringLiteral(" · ")
-                    + text("%1 of %2").arg(QString::number(s.done), QString::number(s.total));
+                    + text("%1 of %2").arg(LocaleText::count(s.done), LocaleText::count(s.total));
             },
             [](const Finalizing& s) {
                 if (s.total < 1)
                     return text("Finalizing", "Objectives status: the last sections are being published");
-                return counted("Finalizing · %n section read", "Finalizing · %n sections read", s.total);
+                return counted("Finalizing · %Ln section read", "Finalizing · %Ln sections read", s.total);
             },
             [](const None&) { return text("No objectives found"); },
             [](const Blocked&) { return text("Objectives unavailable"); },

@@ -147,7 +147,7 @@ QList<PlanBuildStep> steps(const QList<SetFile>& files, const IngestMap& ingest,
     if (pagesCounted) {
         const qint64 total = totalPages(files, ingest);
         if (total >= 1)
-            read.count = tr("%n pages", "planBuild.count.pages", clampedCount(total));
+            read.count = tr("%Ln pages", "planBuild.count.pages", clampedCount(total));
     } else {
         const auto [done, known] = pagesProgress(files, ingest);
         if (known >= 1)
@@ -200,7 +200,7 @@ PlanBuildStep objectivesStep(const std::optional<SubjectBuildStatus::Facet>& fac
     if (says(QStringLiteral("published"))) {
         std::optional<QString> count;
         if (facet->state == QStringLiteral("published") && facet->count)
-            count = tr("%n objectives", nullptr, clampedCount(*facet->count));
+            count = tr("%Ln objectives", nullptr, clampedCount(*facet->count));
         return step(key, tr("Found learning objectives"), State::done, count);
     }
     if ((facet && facet->state == QStringLiteral("compiling")) || objectivesStageSeen || readingDone)
@@ -244,7 +244,7 @@ QList<PlanBuildStep> composeAndPrepareSteps(const std::optional<SubjectBuildStat
     }
 
     PlanBuildStep prepare = ready ? step(PlanBuildStep::Key::prepare, tr("Prepared your first tasks"), State::done,
-                                         ready->taskCount ? std::optional(tr("%n tasks", nullptr, clampedCount(*ready->taskCount))) : std::nullopt)
+                                         ready->taskCount ? std::optional(tr("%Ln tasks", nullptr, clampedCount(*ready->taskCount))) : std::nullopt)
                                   : step(PlanBuildStep::Key::prepare, tr("Preparing your first tasks"),
                                          planState == QStringLiteral("served") ? State::live : State::queued);
     return {compose, prepare};
@@ -273,7 +273,7 @@ std::optional<QString> remainingTimeNote(qint64 fileCount, qint64 pageCount, dou
     const double estimate = fileCount > 9 ? 2700 : fileCount >= 2 ? 1800 : std::max(300.0, double(pageCount) * 1.6);
     const double remaining = estimate - elapsedSeconds;
     if (remaining > 0)
-        return tr("About %n minutes remaining", nullptr, clampedCount(qint64(std::ceil(remaining / 60.0))));
+        return tr("About %Ln minutes remaining", nullptr, clampedCount(qint64(std::ceil(remaining / 60.0))));
     return tr("Taking longer than usual \u2014 still working.");
 }
 

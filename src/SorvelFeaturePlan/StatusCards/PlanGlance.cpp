@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
 
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
@@ -94,8 +95,8 @@ qint64 PlanGlance::minutesPlannedToday(const QTimeZone& deviceZone) const
 
 QString PlanGlance::todayMinutesText(const QTimeZone& deviceZone) const
 {
-    return text("%1 / %2 min").arg(QString::number(minutesDoneToday(deviceZone)),
-                                   QString::number(minutesPlannedToday(deviceZone)));
+    return text("%1 / %2 min").arg(LocaleText::count(minutesDoneToday(deviceZone)),
+                                   LocaleText::count(minutesPlannedToday(deviceZone)));
 }
 
 std::optional<QString> PlanGlance::todayFocusLine() const
@@ -115,7 +116,7 @@ QString PlanGlance::todayTileLine(const QTimeZone& deviceZone) const
         return text("Target reached");
     if (!tasksToReachTarget().isEmpty()) {
         const qint64 left = nonNegative(minutesPlannedToday(deviceZone) - minutesDoneToday(deviceZone));
-        return text("About %1 min to target").arg(QString::number(left));
+        return text("About %1 min to target").arg(LocaleText::count(left));
     }
     return text("No tasks left");
 }
@@ -131,9 +132,9 @@ QString PlanGlance::todayProgressLine(const QTimeZone& deviceZone) const
     const QList<SubjectPlanTask> needed = tasksToReachTarget();
     if (!needed.isEmpty()) {
         const qint64 left = nonNegative(minutesPlannedToday(deviceZone) - minutesDoneToday(deviceZone));
-        return counted("%n task to reach today's target · about %1 min", "%n tasks to reach today's target · about %1 min",
+        return counted("%Ln task to reach today's target · about %1 min", "%Ln tasks to reach today's target · about %1 min",
                        needed.size())
-            .arg(QString::number(left));
+            .arg(LocaleText::count(left));
     }
     return text("No tasks left today");
 }
@@ -151,7 +152,7 @@ std::optional<SubjectPlanWeakTopic> PlanGlance::weakestTopic() const
 QString PlanGlance::filesOutOfPlanText(qint64 count)
 {
     return counted("Your only document is not in your plan, so there's nothing to schedule.",
-                   "None of your %n documents are in your plan, so there's nothing to schedule.", count,
+                   "None of your %Ln documents are in your plan, so there's nothing to schedule.", count,
                    "plan.filesOutOfPlan");
 }
 

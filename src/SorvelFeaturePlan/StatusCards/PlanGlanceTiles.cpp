@@ -89,8 +89,8 @@ std::optional<QString> PlanGlanceTiles::unitsCoveredText(const PlanGlance& glanc
     const auto& coverage = glance.snapshot.coverage;
     if (coverage.totalUnits < 1)
         return std::nullopt;
-    return StatusCardTexts::counted("%1 of %n unit covered", "%1 of %n units covered", coverage.totalUnits)
-        .arg(QString::number(coverage.coveredUnits));
+    return StatusCardTexts::counted("%1 of %Ln unit covered", "%1 of %Ln units covered", coverage.totalUnits)
+        .arg(LocaleText::count(coverage.coveredUnits));
 }
 
 std::pair<QString, std::optional<QString>> PlanGlanceTiles::focusValue(const PlanGlance& glance)

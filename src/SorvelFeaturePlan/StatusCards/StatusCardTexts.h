@@ -10,7 +10,7 @@ namespace sorvel::StatusCardTexts {
 QString text(const char* english, const char* key = nullptr);
 
 // A text around a count that a translation may show or only use to pick its plural form. `other`
-// holds "%n" where the count is shown (or no "%n" when it is not). Without a translation English
+// holds "%Ln" where the count is shown (or no "%Ln" when it is not). Without a translation English
 // picks `one` for a count of 1, so no sentence reads "1 documents" or "3 Practiced as ...".
 QString counted(const char* one, const char* other, qint64 count, const char* key = nullptr);
 

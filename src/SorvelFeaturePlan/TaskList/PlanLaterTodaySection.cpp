@@ -94,7 +94,16 @@ void PlanLaterTodaySection::rebuild()
     }
     rows_.clear();
     showMore_ = nullptr;
+    buildRows();
+    // Holding nothing, it takes no room either: the column's spacing around it would stay as an
+    // empty band. (Shown again by its layout, once it has one.)
+    const bool empty = stack_->count() == 0;
+    if (empty != isHidden() && (empty || parentWidget()))
+        setHidden(empty);
+}
 
+void PlanLaterTodaySection::buildRows()
+{
     if (!tasks_.isEmpty()) {
         stack_->addWidget(new SorvelSectionHeader(TaskListText::tr("Later today"), nullptr, this));
         auto* group = new SorvelRowGroup(std::nullopt, this);
@@ -107,7 +116,7 @@ void PlanLaterTodaySection::rebuild()
         }
         if (showFullPlan_ || hiddenCount(tasks_, showFullPlan_) > 0) {
             const QString title = showFullPlan_ ? TaskListText::tr("Show less")
-                                                : TaskListText::tr("Show %n more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
+                                                : TaskListText::tr("Show %Ln more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
             showMore_ = new SorvelButton(title, SorvelTextButtonStyle{}, group);
             // The chevron follows the label here; the button's own symbol slot leads.
             auto* content = new QWidget;
@@ -161,7 +170,7 @@ void PlanLaterTodaySection::rebuild()
         auto* row = new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
             .title = tomorrow_->taskTitle,
-            .meta = TaskListText::tr("~%n min", nullptr, int(tomorrow_->estimatedMinutes)),
+            .meta = TaskListText::tr("~%Ln min", nullptr, int(tomorrow_->estimatedMinutes)),
         }, group);
         group->addRow(row);
         stack_->addWidget(group);

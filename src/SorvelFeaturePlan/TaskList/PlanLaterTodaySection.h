@@ -46,6 +46,7 @@ public:
 
 private:
     void rebuild();
+    void buildRows();
 
     QList<SubjectPlanTask> tasks_;
     std::optional<SubjectPlanSnapshot::NextSessionPreview> tomorrow_;

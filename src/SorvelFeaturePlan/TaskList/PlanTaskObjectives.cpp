@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
@@ -81,7 +82,7 @@ PlanTaskObjectivesButton::Label PlanTaskObjectivesButton::label(const PlanTaskOb
     using Kind = PlanTaskObjectivesState::Case;
     switch (state.value) {
     case Kind::ready:
-        return {TaskListText::tr("%n objectives", nullptr, state.entry ? int(state.entry->objectives.size()) : 0), true};
+        return {TaskListText::tr("%Ln objectives", nullptr, state.entry ? int(state.entry->objectives.size()) : 0), true};
     case Kind::pending:
         return {TaskListText::tr("Pending", "Task row button: objectives not found yet"), false};
     case Kind::none:
@@ -131,14 +132,14 @@ QString PlanTaskObjectivesPanel::pendingMessage(const SpanObjectives::Entry& ent
     const qint64 total = entry.moduleCount.value_or(0);
     if (!entry.module || !entry.module->ordinal) {
         return TaskListText::tr("The objectives for these pages are still being found; %1 of %2 sections are done.")
-            .arg(QString::number(done), QString::number(total));
+            .arg(LocaleText::count(done), LocaleText::count(total));
     }
     const QString label = entry.module->label.value_or(TaskListText::tr("untitled", "Section with no heading"));
     return TaskListText::tr("The objectives for these pages are still being found. Section %1 of %2 (%3) has not been read yet; "
                   "%4 of %5 are done.")
         // One pass, so a label holding "%4" stays as it is.
-        .arg(QString::number(*entry.module->ordinal), QString::number(total), label, QString::number(done),
-             QString::number(total));
+        .arg(QString::number(*entry.module->ordinal), LocaleText::count(total), label, LocaleText::count(done),
+             LocaleText::count(total));
 }
 
 std::pair<qint64, qint64> PlanTaskObjectivesPanel::pendingProgress(const SpanObjectives::Entry& entry)

@@ -82,7 +82,7 @@ QString PlanTaskRow::kindSymbol(const PlanTaskKind& kind)
 
 QString PlanTaskRow::metaLine(const SubjectPlanTask& task)
 {
-    return TaskListText::tr("%1 · %n min", nullptr, int(task.recommendedMinutes)).arg(kindLabel(task.kind));
+    return TaskListText::tr("%1 · %Ln min", nullptr, int(task.recommendedMinutes)).arg(kindLabel(task.kind));
 }
 
 std::optional<QString> PlanTaskRow::sectionLabel(const SubjectPlanTask& task)

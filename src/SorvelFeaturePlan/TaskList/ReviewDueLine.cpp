@@ -30,14 +30,14 @@ QString ReviewDueLineModel::text() const
     const int n = int(dueCount);
     switch (kind.value) {
     case Kind::Case::dueToday:
-        return TaskListText::tr("%n sections due for review", "Today header when reviews come due every day", n);
+        return TaskListText::tr("%Ln sections due for review", "Today header when reviews come due every day", n);
     case Kind::Case::reviewDay:
-        return TaskListText::tr("Review day · %n due", "Today header on the weekly review day: how many sections are due",
+        return TaskListText::tr("Review day · %Ln due", "Today header on the weekly review day: how many sections are due",
                                 n);
     case Kind::Case::waitsFor:
         break;
     }
-    return TaskListText::tr("Reviews wait for %1 · %n due",
+    return TaskListText::tr("Reviews wait for %1 · %Ln due",
                             "Today header on a day that holds reviews: the review weekday, then how many sections are due",
                             n)
         .arg(weekdayName(kind.weekday, false, QLocale()));

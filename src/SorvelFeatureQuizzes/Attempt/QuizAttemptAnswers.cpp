@@ -291,7 +291,7 @@ void QuizAttemptAnswers::recordAnswerTelemetry(const QString& id, QuizAnswerConf
     sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
 }
 
-QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QString& id)
+QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QList<QString>& ids)
 {
     model_.saveProgressLocally();
     const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(model_, nowMs());
@@ -300,11 +300,30 @@ QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QSt
     return DurableSave{.repository = inputs_.dependencies.quizzesRepository,
                        .setId = inputs_.setId,
                        .quizId = inputs_.quizId,
-                       .submissions = QuizAttemptProgress::submissions(model_, {id}),
+                       .submissions = QuizAttemptProgress::submissions(model_, ids),
                        .authority = QuizAttemptAuthorityContext(
                            epoch && *epoch > 0 ? *epoch : 0,
                            generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt),
                        .cursor = model_.cursorSync().remoteCursor(snapshot)};
+}
+
+void QuizAttemptAnswers::saveDurably(DurableSave save, std::function<void(QuizAttemptViewModel&, bool)> finish)
+{
+    sheet_.isAnswerInFlight = true;
+    notify();
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), finish = std::move(finish)] {
+        bool saved = true;
+        try {
+            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
+                                                    save.cursor);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            saved = false;
+        }
+        // Posted, not awaited: the guard is released even when this task is cancelled on the way.
+        postToModel(model, [finish, saved](QuizAttemptViewModel& m) { finish(m, saved); });
+    });
 }
 
 void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done)
@@ -323,31 +342,88 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     // What counts is what was submitted: the draft is taken before the save suspends.
     const SubmittedDraft draft{
         .questionId = id, .selected = sheet_.selectedOptions, .longAnswer = sheet_.longAnswerText};
-    DurableSave save = prepareDurableSave(id);
-    sheet_.isAnswerInFlight = true;
-    notify();
-    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
-        bool saved = true;
-        try {
-            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
-                                                    save.cursor);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            saved = false;
-        }
-        // Posted, not awaited: the guard is released even when this task is cancelled on the way.
-        postToModel(model, [draft, saved, done](QuizAttemptViewModel& m) {
-            m.answers().finishSubmit(draft, saved);
-            if (done)
-                done();
-        });
+    saveDurably(prepareDurableSave({id}), [draft, done = std::move(done)](QuizAttemptViewModel& m, bool saved) {
+        m.answers().finishSubmit(draft, saved);
+        if (done)
+            done();
     });
+}
+
+void QuizAttemptAnswers::submitOpenDrafts(std::function<void()> then)
+{
+    if (sheet_.isAnswerInFlight) {
+        whenSubmitSettles_ = [this, then = std::move(then)]() mutable { submitOpenDrafts(std::move(then)); };
+        return;
+    }
+    if (state_.phase != QuizAttemptPhase::reviewing) {
+        then();
+        return;
+    }
+    storeDraft();
+    const qint64 now = nowMs();
+    QList<QString> open;
+    QList<SubmittedDraft> drafts;
+    for (const QString& id : model_.questionOrderIds()) {
+        if (state_.answeredIds.contains(id) || open.contains(id) || !QuizAttemptProgress::submission(model_, id))
+            continue;
+        open.append(id);
+        // Only the current question's clock runs; the learner chose no confidence.
+        qint64 elapsed = sheet_.elapsedMsByQuestionId.value(id, 0);
+        if (const auto timed = model_.clocks().stopQuestionTime(id, now))
+            elapsed = *timed;
+        sheet_.elapsedMsByQuestionId.insert(id, std::max<qint64>(0, elapsed));
+        sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
+        drafts.append({.questionId = id,
+                       .selected = sheet_.selectedByQuestionId.value(id),
+                       .longAnswer = sheet_.longAnswerByQuestionId.value(id)});
+    }
+    if (open.isEmpty()) {
+        then();
+        return;
+    }
+    saveDurably(prepareDurableSave(open), [drafts, then = std::move(then)](QuizAttemptViewModel& m, bool saved) {
+        m.answers().finishOpenDrafts(drafts, saved, then);
+    });
+}
+
+void QuizAttemptAnswers::finishOpenDrafts(const QList<SubmittedDraft>& drafts, bool saved,
+                                          const std::function<void()>& then)
+{
+    sheet_.isAnswerInFlight = false;
+    if (saved)
+        for (const SubmittedDraft& draft : drafts)
+            takeSubmitted(draft);
+    else
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "Your answers could not be saved on this device when the time ran out."));
+    notify();
+    then();
+}
+
+void QuizAttemptAnswers::takeSubmitted(const SubmittedDraft& draft)
+{
+    const auto submitted = model_.question(draft.questionId);
+    if (!submitted)
+        return;
+    if (submitted->isLongAnswer()) {
+        const QString text = text::trimmed(draft.longAnswer);
+        if (text.isEmpty())
+            return;
+        model_.navigation().markAnswered(draft.questionId);
+        startGrading(*submitted, text);
+        return;
+    }
+    sheet_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
+    model_.navigation().markAnswered(draft.questionId);
 }
 
 void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 {
     sheet_.isAnswerInFlight = false;
+    const auto settle = qScopeGuard([this] {
+        if (auto waiting = std::exchange(whenSubmitSettles_, {}))
+            waiting();
+    });
     if (!saved) {
         model_.setError(QCoreApplication::translate(
             "Quizzes", "Your answer could not be saved on this device. Try submitting it again."));
@@ -359,21 +435,13 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
         notify();
         return;
     }
-    if (submitted->isLongAnswer()) {
-        const QString text = text::trimmed(draft.longAnswer);
-        if (text.isEmpty()) {
-            notify();
-            return;
-        }
-        model_.navigation().markAnswered(draft.questionId);
-        startGrading(*submitted, text);
-        model_.navigation().advance();
+    const bool taken = !submitted->isLongAnswer() || !text::trimmed(draft.longAnswer).isEmpty();
+    if (!taken) {
         notify();
         return;
     }
-    sheet_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
-    model_.navigation().markAnswered(draft.questionId);
-    if (state_.selectedMode == QuizReviewMode::test) {
+    takeSubmitted(draft);
+    if (submitted->isLongAnswer() || state_.selectedMode == QuizReviewMode::test) {
         model_.navigation().advance();
     } else {
         model_.navigation().rebuildQueue();
@@ -467,29 +535,11 @@ QuizQuestionOutcome QuizAttemptAnswers::questionOutcome(const QString& id) const
     return grade ? quizQuestionOutcome(*found, *grade).first : QuizQuestionOutcome::unanswered;
 }
 
-qint64 QuizAttemptAnswers::correctCount() const
-{
-    qint64 count = 0;
-    for (const auto& question : model_.orderedQuestions())
-        count += questionOutcome(question.id()) == QuizQuestionOutcome::correct;
-    return count;
-}
+qint64 QuizAttemptAnswers::correctCount() const { return model_.completion().timeAndScore().correct; }
 
-qint64 QuizAttemptAnswers::partialCount() const
-{
-    qint64 count = 0;
-    for (const auto& question : model_.orderedQuestions())
-        count += questionOutcome(question.id()) == QuizQuestionOutcome::partial;
-    return count;
-}
+qint64 QuizAttemptAnswers::partialCount() const { return model_.completion().timeAndScore().partial; }
 
-qint64 QuizAttemptAnswers::incorrectCount() const
-{
-    qint64 count = 0;
-    for (const auto& question : model_.orderedQuestions())
-        count += questionOutcome(question.id()) == QuizQuestionOutcome::incorrect;
-    return count;
-}
+qint64 QuizAttemptAnswers::incorrectCount() const { return model_.completion().timeAndScore().wrong; }
 
 QList<qint64> QuizAttemptAnswers::pageNumbers(const std::optional<QList<qint64>>& indices)
 {
@@ -603,4 +653,6 @@ void QuizAttemptAnswers::applyLongAnswerGradingError(const QString& id, const st
 #include "moc_QuizAttemptAnswers.cpp"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>

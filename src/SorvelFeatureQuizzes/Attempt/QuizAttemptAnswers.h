@@ -63,9 +63,14 @@ public:
     void goToNextQuestion();
     void goToPreviousQuestion();
     void startAnswerReview(const std::optional<QString>& questionId = std::nullopt);
+    // The time is up: every answer the learner chose or typed and did not send (the current
+    // question's and those left on other questions) is saved as an answer without a confidence,
+    // then `then` runs. An answer already on its way is waited for first.
+    void submitOpenDrafts(std::function<void()> then);
     std::optional<QString> savedLongAnswer(const QString& questionId) const;
     std::optional<LongAnswerGrade> savedGrade(const QString& questionId) const;
     QuizQuestionOutcome questionOutcome(const QString& questionId) const;
+    // The counts of the attempt's time and score (QuizAttemptCompletion::timeAndScore).
     qint64 correctCount() const;
     qint64 partialCount() const;
     qint64 incorrectCount() const;
@@ -102,8 +107,12 @@ private:
         QString longAnswer{};
     };
     void recordAnswerTelemetry(const QString& questionId, QuizAnswerConfidence confidence, qint64 nowMs);
-    DurableSave prepareDurableSave(const QString& questionId);
+    DurableSave prepareDurableSave(const QList<QString>& questionIds);
+    void saveDurably(DurableSave save, std::function<void(QuizAttemptViewModel&, bool saved)> finish);
     void finishSubmit(const SubmittedDraft& draft, bool saved);
+    // Takes a saved answer into the sheet: a choice graded here, a long answer sent for grading.
+    void takeSubmitted(const SubmittedDraft& draft);
+    void finishOpenDrafts(const QList<SubmittedDraft>& drafts, bool saved, const std::function<void()>& then);
     void restoreEliminatedOption(const QString& option);
     // A changed draft touches activity, is stored under the current question and saved.
     void draftChanged();
@@ -112,6 +121,8 @@ private:
     QSet<QString> isGradingQuestionIds_{};
     QMap<QString, QString> gradingErrorByQuestionId_{};
     QHash<QString, TaskHandle> gradingTasks_;
+    // Runs once the answer on its way has been taken.
+    std::function<void()> whenSubmitSettles_{};
 };
 
 } // namespace sorvel

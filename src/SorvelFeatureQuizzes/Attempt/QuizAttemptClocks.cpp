@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Quiz/QuizProgressSnapshot.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
@@ -152,7 +153,11 @@ void QuizAttemptClocks::handleTimeUp()
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    model_.navigation().endAttempt();
+    // What the learner chose or typed and had not sent yet goes with the attempt.
+    model_.answers().submitOpenDrafts([model = QPointer(&model_)] {
+        if (model && model->state().phase == QuizAttemptPhase::reviewing)
+            model->navigation().endAttempt();
+    });
 }
 
 void QuizAttemptClocks::touchActivity(qint64 now)

@@ -73,17 +73,21 @@ void QuizAttemptCompletion::beginAttempt(const std::optional<PlanTaskAttemptAtta
     confirmedCompletionReceipt_.reset();
 }
 
-void QuizAttemptCompletion::setOutcome(double scorePct, std::optional<qint64> durationMs)
+QuizAttemptTimeAndScore QuizAttemptCompletion::timeAndScore() const
 {
-    record_.scorePct = scorePct;
-    record_.durationMs = durationMs;
+    return QuizAttemptTimeAndScore::of(model_.orderedQuestions(), state_.gradeByQuestionId, state_.elapsedMsByQuestionId);
 }
 
-void QuizAttemptCompletion::restoreDuration(std::optional<qint64> durationMs) { record_.durationMs = durationMs; }
+void QuizAttemptCompletion::takeOutcome()
+{
+    const QuizAttemptTimeAndScore now = timeAndScore();
+    record_.scorePct = now.scorePct;
+    record_.durationMs = now.durationMs;
+}
 
 void QuizAttemptCompletion::takeLateGrade()
 {
-    record_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
+    takeOutcome();
     if (!isRecordingCompletion_)
         recordCompletion();
 }
@@ -292,17 +296,12 @@ void QuizAttemptCompletion::recordCompletion()
     run->wasPersisted = record_.didPersistCompletion;
     isRecordingCompletion_ = true;
     run->nowMs = nowMs();
-    if (record_.durationMs) {
-        run->durationMs = record_.durationMs;
-    } else {
-        model_.clocks().stopActiveTime(run->nowMs);
-        run->durationMs = model_.clocks().activeDuration(run->nowMs);
-    }
+    model_.clocks().stopActiveTime(run->nowMs);
+    takeOutcome();
+    run->durationMs = record_.durationMs;
     if (run->durationMs)
         run->averageMs = averageMsPerQuestion(*run->durationMs);
-    run->scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
-    record_.scorePct = run->scorePct;
-    record_.durationMs = run->durationMs;
+    run->scorePct = *record_.scorePct;
 
     run->submitted = model_.integrity().plannerAnsweredIds();
     if (const auto refusal = model_.integrity().plannerRefusal(run->submitted)) {

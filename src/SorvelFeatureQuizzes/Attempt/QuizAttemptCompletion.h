@@ -3,6 +3,7 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Plan/PlanTaskAttemptAttachment.h"
 #include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
+#include "SorvelDomain/Quiz/QuizAttemptTimeAndScore.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 #include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPart.h"
@@ -49,10 +50,11 @@ public:
     void beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment);
     // A reset attempt opens on the summary.
     void resetTab() { completionTab_ = QuizCompletionTab::summary; }
-    // The finished attempt's one score and measured time.
-    void setOutcome(double scorePct, std::optional<qint64> durationMs);
-    // The measured time a saved attempt brought back.
-    void restoreDuration(std::optional<qint64> durationMs);
+    // The attempt's time and score as they stand now: the questions in attempt order with their
+    // grades and the times kept with their answers.
+    QuizAttemptTimeAndScore timeAndScore() const;
+    // The finished attempt's score and time, taken from `figures`.
+    void takeOutcome();
     // A grade that came in once the attempt completed: the one score counts it, and the completion
     // is recorded with it unless a run is under way.
     void takeLateGrade();

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Quiz/QuizAttemptTimeAndScore.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -19,16 +20,6 @@ namespace sorvel {
 namespace {
 
 const QString nilText = QStringLiteral("nil");
-
-// The elapsed times added up, each held to ten minutes: one forgotten question must not make the
-// attempt hours long.
-qint64 cappedElapsedTotalMs(const QMap<QString, qint64>& elapsed)
-{
-    qint64 total = 0;
-    for (const qint64 each : elapsed)
-        total += std::clamp<qint64>(each, 0, 600000);
-    return total;
-}
 
 QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, const std::optional<qint64>& generation)
 {
@@ -324,7 +315,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
     snapshot.v = 2;
     snapshot.savedAt = now;
     snapshot.startedAt = startedAt;
-    snapshot.activeDurationMs = std::max(localDuration, cappedElapsedTotalMs(elapsed));
+    snapshot.activeDurationMs = std::max(localDuration, quizAttemptTimeMs(elapsed));
     snapshot.setId = inputs_.setId;
     snapshot.quizId = inputs_.quizId;
     snapshot.planTaskId = inputs_.planTaskId;

@@ -101,7 +101,7 @@ QString QuizAttemptIntegrity::plannerValidationText(const PlannerCompletionRefus
     case Kind::questionsUnanswered:
         break;
     }
-    return QCoreApplication::translate("Quizzes", "Answer all %n questions before completing this planner task.",
+    return QCoreApplication::translate("Quizzes", "Answer all %Ln questions before completing this planner task.",
                                        nullptr, int(refusal.count));
 }
 

@@ -1,7 +1,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
@@ -303,16 +302,7 @@ void QuizAttemptNavigation::finishAttempt()
     model_.clocks().stopTimer();
     const qint64 now = nowMs();
     model_.clocks().stopActiveTime(now);
-    const std::optional<qint64> durationMs = model_.clocks().activeDuration(now);
-    QHash<QString, LongAnswerGrade> grades;
-    for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
-        grades.insert(it.key(), it.value());
-    const QList<double> fractions = quizQuestionScoreFractions(model_.orderedQuestions(), grades).fractions;
-    model_.completion().setOutcome(
-        fractions.isEmpty()
-            ? 0.0
-            : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100,
-        durationMs);
+    model_.completion().takeOutcome();
     setShowingAnswer(true);
     if (inputs_.planTaskId) {
         const QList<QString> ids = model_.integrity().plannerAnsweredIds();
@@ -361,5 +351,3 @@ void QuizAttemptNavigation::resumeCompletionIfNeeded()
 } // namespace sorvel
 
 #include "moc_QuizAttemptNavigation.cpp"
-
-#include <numeric>

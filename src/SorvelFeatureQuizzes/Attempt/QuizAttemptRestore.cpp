@@ -1,7 +1,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
@@ -12,8 +11,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <numeric>
 
 namespace sorvel {
 
@@ -199,7 +196,6 @@ bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, c
 void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
 {
     model_.clocks().restoreTiming(snapshot, now);
-    model_.completion().restoreDuration(snapshot.durationMs);
     model_.session().restoreSetup(snapshot);
 
     model_.answers().restoreSheet(snapshot);
@@ -224,18 +220,8 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
 
     model_.setPhase(*phase);
     model_.navigation().restorePosition(snapshot, *phase);
-    if (*phase == QuizAttemptPhase::completed) {
-        const QList<QuizQuestion> questions = model_.orderedQuestions();
-        QHash<QString, LongAnswerGrade> grades;
-        for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
-            grades.insert(it.key(), it.value());
-        const QList<double> fractions = quizQuestionScoreFractions(questions, grades).fractions;
-        model_.completion().setOutcome(
-            fractions.isEmpty()
-                ? 0.0
-                : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size(),
-            snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now));
-    }
+    if (*phase == QuizAttemptPhase::completed)
+        model_.completion().takeOutcome();
     model_.answers().loadDraft();
     model_.clocks().startTimer();
     notify();

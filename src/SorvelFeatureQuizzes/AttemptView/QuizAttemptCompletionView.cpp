@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -208,8 +209,9 @@ QuizAttemptCompletionView::Key QuizAttemptCompletionView::keyNow() const
         return key;
     const auto& state = model_->state();
     key.tab = model_->completion().completionTab();
-    key.score = state.scorePct;
-    key.duration = state.durationMs;
+    const QuizAttemptTimeAndScore shown = model_->completion().timeAndScore();
+    key.score = shown.scorePct;
+    key.duration = shown.durationMs;
     for (const auto& question : model_->orderedQuestions())
         key.outcomes.append(int(model_->answers().questionOutcome(question.id())));
     key.hidesObjectives = model_->objectives().completionObjectivesHidden();
@@ -249,7 +251,7 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
         [count](const QuizCompletionTab& tab) {
             return tab == QuizCompletionTab::summary
                 ? say("Summary")
-                : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr,
+                : QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr,
                                               int(std::min<qsizetype>(count, INT_MAX)));
         },
         Binding<QuizCompletionTab>{[model] {
@@ -274,11 +276,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
 {
     QWidget* box = QuizViews::stack(24);
     box->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
-    auto* score = new QuizResultsSummary(QuizResultsScore{.score = key.score,
-                                                          .durationMs = key.duration,
-                                                          .correct = model_->answers().correctCount(),
-                                                          .partial = model_->answers().partialCount(),
-                                                          .wrong = model_->answers().incorrectCount()});
+    auto* score = new QuizResultsSummary(QuizResultsScore::of(model_->completion().timeAndScore()));
     score->setObjectName(QStringLiteral("quiz.completed.summary"));
     stackOf(box)->addWidget(score);
     if (!key.hidesObjectives) {
@@ -357,6 +355,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"),
                                  say("Next task in your plan"), true, false);
         next->setObjectName(QStringLiteral("quiz.completed.continue"));
+        KeyboardConventions::markLanding(next);
         connect(next, &QAbstractButton::clicked, this, [this, target = *target] {
             if (inputs_.onContinueStudying)
                 inputs_.onContinueStudying(target.reference, target.progressResetGeneration);

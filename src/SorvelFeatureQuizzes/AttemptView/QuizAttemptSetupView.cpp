@@ -85,7 +85,25 @@ QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget*
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(24);
+    // Made here, so it is never a window of its own; the screen lays it out under the column.
+    startBar_ = new QWidget(this);
+    startBar_->setObjectName(QStringLiteral("quiz.setup.startBar"));
+    auto* bar = new QVBoxLayout(startBar_);
+    bar->setContentsMargins(24, 12, 24, 24);
+    start_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{}, startBar_);
+    start_->setObjectName(QStringLiteral("quiz.setup.start"));
+    connect(start_, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->session().start();
+    });
+    bar->addWidget(start_);
     refresh();
+}
+
+QuizAttemptSetupView::~QuizAttemptSetupView()
+{
+    // A bar the screen laid out goes with this view all the same.
+    delete startBar_.data();
 }
 
 QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
@@ -143,7 +161,6 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     shuffleQuestions_ = shuffleAnswers_ = nullptr;
     practice_ = nullptr;
     timer_ = nullptr;
-    start_ = nullptr;
     QuizViews::clear(column_);
 
     QWidget* header = QuizViews::stack(10);
@@ -151,7 +168,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     title->setObjectName(QStringLiteral("quiz.setup.title"));
     stackOf(header)->addWidget(title);
     stackOf(header)->addWidget(
-        label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+        label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
                                           int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
               TextStyle::subheadline, Colors::textSecondary()));
     column_->addWidget(header);
@@ -299,13 +316,6 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     }
     column_->addWidget(sorvelPanel(preview, 16));
 
-    start_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-    start_->setObjectName(QStringLiteral("quiz.setup.start"));
-    connect(start_, &QAbstractButton::clicked, this, [this] {
-        if (model_)
-            model_->session().start();
-    });
-    column_->addWidget(start_);
     column_->addStretch(1);
 }
 
@@ -316,7 +326,7 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
     column_->addWidget(summary);
     if (key.unavailableFigures > 0) {
         auto* figures = label(
-            QCoreApplication::translate("Quizzes", "%n source images could not be recovered. Check the source PDF.",
+            QCoreApplication::translate("Quizzes", "%Ln source images could not be recovered. Check the source PDF.",
                                         nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
             TextStyle::footnote, Colors::textSecondary());
         figures->setObjectName(QStringLiteral("quiz.import.figures"));
@@ -357,7 +367,7 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
 {
     QWidget* group = QuizViews::stack(0);
     auto* toggle = new SorvelButton(
-        QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer", nullptr,
+        QCoreApplication::translate("Quizzes", "Ungraded review · %Ln without a source answer", nullptr,
                                     int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
         SorvelTextButtonStyle{});
     toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
@@ -449,10 +459,9 @@ void QuizAttemptSetupView::updateInPlace()
     }
     if (timer_)
         timer_->setVisible(state.selectedMode == QuizReviewMode::test);
-    if (start_) {
-        start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
-        start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
-    }
+    startBar_->setVisible(!model_->orderedQuestions().isEmpty());
+    start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
+    start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
 }
 
 } // namespace sorvel

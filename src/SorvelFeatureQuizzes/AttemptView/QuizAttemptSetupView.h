@@ -19,16 +19,21 @@ class SymbolView;
 
 // The attempt setup of a loaded quiz: its title and question count, then (with questions) the mode
 // cards, the shuffles, an imported quiz's practice count, the test timer, a preview of the first
-// three questions and Start. Every control writes the view model's option at once; the sections
-// are built again only when what they hold changes, so a toggled control keeps its focus.
+// three questions, and Start in a bar of its own that the screen places under the setup's
+// scrolling column, so it stays in view whatever the setup shows (the test timer coming with test
+// mode). Every control writes the view model's option at once; the sections are built again only
+// when what they hold changes, so a toggled control keeps its focus.
 class QuizAttemptSetupView : public QWidget {
     Q_OBJECT
 public:
     explicit QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget* parent = nullptr);
+    ~QuizAttemptSetupView() override;
 
     void refresh();
 
     SorvelButton* startButton() const { return start_; }
+    // The bar holding Start, shown while the quiz has questions; the screen lays it out.
+    QWidget* startBar() const { return startBar_; }
     QComboBox* practiceCount() const { return practice_; }
 
 private:
@@ -70,6 +75,7 @@ private:
     QWidget* timer_ = nullptr;
     QList<SorvelButton*> timerCells_;
     SorvelButton* start_ = nullptr;
+    QPointer<QWidget> startBar_;
     // The ungraded review's group is open; the learner's choice, kept across redraws.
     bool ungradedOpen_ = false;
 };

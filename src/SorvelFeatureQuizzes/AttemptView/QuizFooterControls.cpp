@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -61,6 +62,8 @@ bool sameKinds(const QList<Button>& a, const QList<Button>& b)
 QuizFooterControls::QuizFooterControls(QuizAttemptViewModel* model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("quiz.footer"));
+    // Its last button stands at the trailing edge, where the floating launcher would lie over it.
+    sorvelFloatingOverlayAnchor(this);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(10);
@@ -161,12 +164,7 @@ SorvelButton* QuizFooterControls::mainButton() const
 
 QList<QWidget*> QuizFooterControls::keyboardOrder() const
 {
-    QList<QWidget*> order;
-    for (const bool main : {true, false})
-        for (qsizetype i = 0; i < shown_.size(); ++i)
-            if (shown_[i].expands == main)
-                order << widgets_[i];
-    return order;
+    return {widgets_.cbegin(), widgets_.cend()};
 }
 
 void QuizFooterControls::trigger(Kind kind)

@@ -28,8 +28,7 @@ public:
     SorvelButton* button(QuizAttemptLooks::FooterButton::Kind kind) const;
     // The row's main button that can be pressed (Next, Finish, Done, Sure), else its first that can.
     SorvelButton* mainButton() const;
-    // The keyboard's order through the row: the main buttons (those that take the row's width) in
-    // their order, then the others in theirs.
+    // The keyboard's order through the row: as they stand in it, from its start.
     QList<QWidget*> keyboardOrder() const;
 
     static QString objectNameOf(QuizAttemptLooks::FooterButton::Kind kind);

@@ -89,7 +89,7 @@ QWidget* section(const QString& title, const QString& body)
     return box;
 }
 
-QString wordsText(qint64 words) { return countedText("Quizzes", "%n word", "%n words", words); }
+QString wordsText(qint64 words) { return countedText("Quizzes", "%Ln word", "%Ln words", words); }
 
 } // namespace
 

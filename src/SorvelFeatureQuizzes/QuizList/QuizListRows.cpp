@@ -77,7 +77,7 @@ QuizRowSubtitle quizRowSubtitle(const Quiz& quiz, const QDateTime& now, const QT
     if (quiz.generationError)
         return {*quiz.generationError, false};
     const qint64 total = quizQuestionTotal(quiz);
-    QStringList parts{QCoreApplication::translate("Quizzes", "%n questions", nullptr, int(std::clamp<qint64>(total, INT_MIN, INT_MAX))),
+    QStringList parts{QCoreApplication::translate("Quizzes", "%Ln questions", nullptr, int(std::clamp<qint64>(total, INT_MIN, INT_MAX))),
                       quizKindLabel(quiz.settings)};
     if (quiz.createdAt)
         parts << quizCreatedText(*quiz.createdAt, now, zone);

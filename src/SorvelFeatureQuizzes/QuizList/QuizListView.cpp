@@ -226,9 +226,16 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
         } else {
             first = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
             first->setObjectName(QStringLiteral("quiz.import.retry.") + record.id);
-            connect(first, &QAbstractButton::clicked, this, [model = QPointer(model_), record] {
-                if (model)
-                    model->retryImport(record);
+            // A generation with no request to send again starts over from the generation sheet.
+            connect(first, &QAbstractButton::clicked, this, [this, model = QPointer(model_), record, remove] {
+                if (record.hasRequest()) {
+                    if (model)
+                        model->retryImport(record);
+                    return;
+                }
+                remove();
+                if (inputs_.onGenerateQuiz)
+                    inputs_.onGenerateQuiz(std::nullopt);
             });
         }
         auto* dismiss = new SorvelButton(text("Dismiss"), SorvelSecondaryButtonStyle{});

@@ -50,7 +50,7 @@ protected:
 
 QString assessedText(qsizetype count)
 {
-    return QCoreApplication::translate("Quizzes", "%n objectives assessed", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
+    return QCoreApplication::translate("Quizzes", "%Ln objectives assessed", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
 }
 
 } // namespace

@@ -4,15 +4,12 @@
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Text/DurationText.h"
-#include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
-#include <cmath>
-#include <numeric>
 
 namespace sorvel {
 
@@ -33,18 +30,18 @@ QString plainNumber(double value)
 
 } // namespace
 
+QuizResultsScore QuizResultsScore::of(const QuizAttemptTimeAndScore& attempt)
+{
+    return {.score = attempt.scorePct,
+            .durationMs = attempt.durationMs,
+            .correct = attempt.correct,
+            .partial = attempt.partial,
+            .wrong = attempt.wrong};
+}
+
 QuizResultsScore QuizResultsScore::of(const QuizCompletionResults& completion)
 {
-    const QuizQuestionScores graded = quizCompletionGrading(completion);
-    QuizResultsScore score;
-    const double sum = std::accumulate(graded.fractions.cbegin(), graded.fractions.cend(), 0.0);
-    score.score = graded.fractions.isEmpty() ? 0.0 : sum / double(graded.fractions.size()) * 100;
-    if (completion.durationMs && std::isfinite(*completion.durationMs) && std::abs(*completion.durationMs) < 9.2e18)
-        score.durationMs = qint64(std::trunc(*completion.durationMs));
-    score.correct = outcomeCount(QuizQuestionOutcome::correct, graded.outcomes);
-    score.partial = outcomeCount(QuizQuestionOutcome::partial, graded.outcomes);
-    score.wrong = outcomeCount(QuizQuestionOutcome::incorrect, graded.outcomes);
-    return score;
+    return of(QuizAttemptTimeAndScore::of(completion));
 }
 
 const ThemeColor& QuizResultsSummary::scoreColor(double score)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Quiz/QuizAttemptTimeAndScore.h"
 #include "SorvelDomain/Quiz/QuizCompletionResults.h"
 
 #include <QWidget>
@@ -19,8 +20,8 @@ struct QuizResultsScore {
     qint64 wrong = 0;
     bool operator==(const QuizResultsScore&) const = default;
 
-    // The mean credit of the quiz's questions (0 without questions) and the counted outcomes; the
-    // duration truncated, none when it is not finite or out of range.
+    static QuizResultsScore of(const QuizAttemptTimeAndScore& attempt);
+    // The figures of the server's record of a completion.
     static QuizResultsScore of(const QuizCompletionResults& completion);
 };
 

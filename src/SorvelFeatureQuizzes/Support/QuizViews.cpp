@@ -72,7 +72,9 @@ void addRefreshAction(QWidget* screen, const QString& name, std::function<void()
 
 KeepFocus::KeepFocus(QWidget* root) : root_(root)
 {
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, also while a dialog of the screen's is in front (a sheet whose start
+    // redraws the screen under it): it goes back there once the dialog has gone.
+    QWidget* focused = root->window()->focusWidget();
     if (focused && root->isAncestorOf(focused)) {
         name_ = focused->objectName();
         focused_ = focused;

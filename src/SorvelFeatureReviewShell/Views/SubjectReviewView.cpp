@@ -192,6 +192,8 @@ void SubjectReviewView::refresh()
 void SubjectReviewView::refreshHeader()
 {
     title_->setText(viewModel_->subjectTitle());
+    // Cut short on its one line when the place bar needs the room: the whole name on hover.
+    title_->setToolTip(viewModel_->subjectTitle());
     // The place on show and the settings sheet over it name the subject as the header does.
     for (QWidget* shown : {content_, settingsSheet_ ? settingsSheet_->sheet() : nullptr})
         if (auto* follower = dynamic_cast<SubjectNameFollower*>(shown))
@@ -454,6 +456,8 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         return;
     }
     macShowsAssistant_ = tab == SubjectTab::chat;
+    const QString shownPlace = viewModel_->places().placeWord();
+    const QPointer<QWidget> shownContent = content_;
     {
         // The place on show must not be built again with a payload meant for the next one.
         const QScopedValueRollback<bool> selecting(selecting_, true);
@@ -461,6 +465,10 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
     }
     refresh();
+    // The tab of the place on show, chosen again, leads back to the place's first screen.
+    if (tab != SubjectTab::chat && !payload && content_ == shownContent && viewModel_->places().placeWord() == shownPlace)
+        if (auto* host = dynamic_cast<SubjectTabHost*>(content_))
+            host->returnToFirstScreen();
 }
 
 void SubjectReviewView::showSettings()

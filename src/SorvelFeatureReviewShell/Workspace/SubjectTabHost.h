@@ -16,6 +16,9 @@ public:
     virtual void apply(const SubjectDocumentsTabContext&) {}
     virtual void apply(const SubjectFlashcardsTabContext&) {}
     virtual void apply(const SubjectQuizzesTabContext&) {}
+    // The place's tab chosen again while it shows: a screen the place pushed over its first one (a
+    // list, an upload) gives way to it, as the place's own back button would.
+    virtual void returnToFirstScreen() {}
 };
 
 // A place's content that shows the subject's name and follows it when it changes (the workspace

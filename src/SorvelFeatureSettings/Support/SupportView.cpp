@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -62,6 +63,7 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
 {
     setObjectName(QStringLiteral("support"));
     setWindowTitle(localized("Talk to the team"));
+    KeyboardConventions::markHoldsKeyboard(this);
     sorvelScreenStyle(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

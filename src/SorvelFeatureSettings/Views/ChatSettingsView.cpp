@@ -11,6 +11,7 @@
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
 #include "SorvelFeatureSettings/Views/SettingsMessages.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -65,8 +66,6 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(24);
-    messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
-    column->addWidget(messages_);
 
     auto* toneBox = new QWidget;
     toneHolder_ = new QVBoxLayout(toneBox);
@@ -127,6 +126,10 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     column->addWidget(askRow_);
     column->addStretch(1);
     scroll->setWidget(content);
+    messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
+    messages_->setMargins(QMargins(24, 8, 24, 8));
+    sorvelFloatingOverlayAnchor(messages_);
+    outer->addWidget(messages_);
 
     connect(instructions_, &QPlainTextEdit::textChanged, this, &ChatSettingsView::instructionsEdited);
     onThemeChange(this, [this] {

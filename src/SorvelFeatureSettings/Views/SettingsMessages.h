@@ -4,13 +4,15 @@
 #include <QWidget>
 #include <optional>
 
-class QVBoxLayout;
+class QHBoxLayout;
 
 namespace sorvel {
 
-// The two sentences of a settings model at the top of its screen: the success callout above the
-// critical one, each only while its text is present, shown as the model wrote them. A new sentence
-// is scrolled into view in the scroll area that holds the callouts.
+// The two sentences of a settings model, in a strip its screen keeps for them under the scrolling
+// column: the success callout beside the critical one, each only while its text is present, shown
+// as the model wrote them on one line (the whole sentence in its tooltip). The strip is as high
+// whether or not a sentence shows, so nothing moves as they come and go, and it is in view however
+// far down the column the action that brought them was.
 class SettingsMessages : public QWidget {
     Q_OBJECT
 public:
@@ -18,12 +20,14 @@ public:
     explicit SettingsMessages(QString prefix, QWidget* parent = nullptr);
 
     void show(const std::optional<QString>& status, const std::optional<QString>& error);
+    // Room kept around the callouts, inside the strip's height.
+    void setMargins(const QMargins& margins);
 
 private:
-    void revealOnceLaidOut();
+    void keepHeight();
 
     QString prefix_;
-    QVBoxLayout* column_;
+    QHBoxLayout* row_;
     std::optional<QString> shownStatus_;
     std::optional<QString> shownError_;
     bool shownOnce_ = false;

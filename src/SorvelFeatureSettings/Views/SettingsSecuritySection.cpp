@@ -11,6 +11,7 @@
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -305,7 +306,15 @@ void SettingsSecuritySection::render()
         return;
     const SettingsScreenState& s = viewModel_->screenState();
     passwordReset_->setText(s.isSendingPasswordReset ? localized("Sending...") : localized("Email reset link"));
+    // While it sends, the button keeps the keyboard it had (and has it back after): handed on to
+    // the next control, it would scroll the column there under the learner's pointer.
+    if (s.isSendingPasswordReset && passwordReset_->hasFocus()) {
+        passwordReset_->clearFocus();
+        resetHadKeyboard_ = true;
+    }
     passwordReset_->setEnabled(!s.isSendingPasswordReset);
+    if (!s.isSendingPasswordReset && std::exchange(resetHadKeyboard_, false) && !QApplication::focusWidget())
+        passwordReset_->setFocus(Qt::OtherFocusReason);
 
     const bool enabled = s.twoFactorStatus.enabled;
     twoFactorBadge_->setText(enabled ? localized("Enabled") : localized("Disabled"));

@@ -46,6 +46,7 @@ private:
     QPointer<SettingsViewModel> viewModel_;
     std::function<void()> onSignOut_;
     SorvelButton* passwordReset_ = nullptr;
+    bool resetHadKeyboard_ = false;
     SorvelBadge* twoFactorBadge_ = nullptr;
     ThemedText* pending_ = nullptr;
     QWidget* enabledControls_ = nullptr;

@@ -16,6 +16,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/NotificationPermissionControl.h"
 #include "SorvelFeatureSettings/Views/SettingsMessages.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelFeatureSettings/Views/SettingsSecuritySection.h"
 #include "SorvelFeatureSettings/Views/SettingsSessionsSection.h"
 
@@ -106,8 +107,6 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
     loadingRow->addWidget(footnote(localized("Loading settings...")), 1);
     column->addWidget(loading_);
-    messages_ = new SettingsMessages(QStringLiteral("settings"));
-    column->addWidget(messages_);
 
     column->addWidget(accountCard());
     column->addWidget(emailCard());
@@ -121,6 +120,10 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     column->addWidget(profileCard());
     column->addStretch(1);
     scroll->setWidget(content);
+    messages_ = new SettingsMessages(QStringLiteral("settings"));
+    messages_->setMargins(QMargins(24, 8, 24, 8));
+    sorvelFloatingOverlayAnchor(messages_);
+    outer->addWidget(messages_);
 
     if (showsSupport_) {
         new SupportHostRegistration(support, this);
@@ -324,10 +327,7 @@ QString SettingsView::lastActiveText(const std::optional<QString>& lastSeenAt)
     const std::optional<QDateTime> seen = parseInternetDateTime(*lastSeenAt);
     if (!seen)
         return *lastSeenAt;
-    const QDateTime local = seen->toLocalTime();
-    const QLocale locale;
-    return LocaleText::day(local.date(), QStringLiteral("yMMMd"), locale) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return LocaleText::dateAndTime(*seen, QTimeZone::systemTimeZone(), QLocale());
 }
 
 QImage SettingsView::qrImage(const QString& qrCodeDataUrl)

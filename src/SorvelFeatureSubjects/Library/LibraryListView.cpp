@@ -9,6 +9,8 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
@@ -29,6 +31,8 @@ namespace {
 QString localized(const char* text) { return QCoreApplication::translate("Library", text); }
 
 constexpr int indentStep = 14;
+// The open and close chevron's width; a file row, which has none, keeps its room.
+constexpr int toggleWidth = 28;
 
 ThemedText* label(const QString& text, ThemeColor colour, bool small, QWidget* parent)
 {
@@ -42,7 +46,7 @@ QString badgeText(const LibraryBadge& badge)
 {
     if (badge.kind == LibraryBadge::Kind::due && badge.overflow)
         return QStringLiteral("%1+").arg(LibraryTreeModel::badgeCap);
-    return QString::number(badge.count);
+    return LocaleText::count(badge.count);
 }
 
 QString statusText(const LibraryFileStatus& status)
@@ -273,7 +277,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
 
     const bool opens = row.kind != LibraryRow::Kind::file;
     if (opens) {
-        auto* toggle = new SorvelButton(QString(), SorvelTextButtonStyle{}, widget);
+        auto* toggle = new SorvelButton(QString(), [](const SorvelButton& button) {
+            ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+            look.minimumSize = QSizeF(toggleWidth, 32);
+            look.padding = QMarginsF(4, 0, 4, 0);
+            return look;
+        }, widget);
         toggle->setObjectName(QStringLiteral("library.toggle"));
         toggle->setSymbol(model.isOpen(row.key) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
         toggle->setAccessibleName(model.isOpen(row.key) ? localized("Collapse") : localized("Expand"));
@@ -287,7 +296,7 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         });
         line->addWidget(toggle);
     } else {
-        line->addSpacing(indentStep + 8);
+        line->addSpacing(toggleWidth);
     }
 
     QString title;
@@ -311,15 +320,22 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         symbol = QStringLiteral("doc");
         break;
     }
-    // One line, cut at its end, however narrow the sidebar.
+    // One line, cut at its end however narrow the sidebar (the whole name in its tooltip), in
+    // the look of the sidebar's subject rows above it: their font, weight and height.
     auto* name = new SorvelButton(title, [](const SorvelButton& button) {
         ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
+        look.weight = T::Weight::regular;
         look.maximumLines = 1;
+        look.minimumSize = QSizeF(0, 32);
+        look.padding = QMarginsF(4, 8, 4, 8);
+        look.iconSlot = 0;
+        look.iconSpacing = 10;
         return look;
     }, widget);
     name->setObjectName(QStringLiteral("library.title"));
     name->setSymbol(symbol);
     name->setAccessibleName(title);
+    name->setToolTip(title);
     connect(name, &QAbstractButton::clicked, this, [this, row] {
         if (!viewModel_)
             return;
@@ -346,6 +362,12 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
             auto* count = label(badgeText(*badge), badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary(),
                                 true, widget);
             count->setObjectName(QStringLiteral("library.badge"));
+            // The bare number says what it counts when the pointer or a screen reader asks.
+            const QString counts = badge->kind == LibraryBadge::Kind::due
+                ? countedText("Library", "%Ln card due for review", "%Ln cards due for review", badge->count)
+                : countedText("Library", "%Ln task left in today's plan", "%Ln tasks left in today's plan", badge->count);
+            count->setToolTip(counts);
+            count->setAccessibleName(counts);
             line->addWidget(count);
         }
     } else if (row.kind == LibraryRow::Kind::file) {
@@ -493,7 +515,7 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
             QMenu* bury = menu->addMenu(localized("Bury"));
             bury->setObjectName(QStringLiteral("library.menu.bury"));
             for (const qint64 count : days)
-                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
+                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%Ln days", nullptr, int(count)),
                           QStringLiteral("bury.%1").arg(count), [this, setId, fileHash, count] {
                               if (viewModel_)
                                   viewModel_->bury(setId, fileHash, count);

@@ -1,6 +1,7 @@
 #include "SorvelPlaces/Assessment/PlannedQuizPreparationView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -101,6 +102,8 @@ PlannedQuizPreparationView::PlannedQuizPreparationView(Fields fields, QWidget* p
 
     retry_ = new SorvelButton(say("Try again"), SorvelPrimaryButtonStyle{});
     retry_->setObjectName(QStringLiteral("quiz.plan.retry"));
+    // Where the keyboard goes when the quiz could not be opened.
+    KeyboardConventions::markLanding(retry_);
     connect(retry_, &QAbstractButton::clicked, this, [this] {
         if (fields_.onRetry)
             fields_.onRetry();

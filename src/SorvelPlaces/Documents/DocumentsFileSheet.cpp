@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "SorvelPlaces/Documents/DocumentsScheduleControls.h"
 
@@ -84,8 +85,8 @@ QWidget* header(const DocumentsFileSheet::Inputs& inputs)
         column->addWidget(footnote(QCoreApplication::translate("Documents", "Not in your plan", "Under a file kept out of the study plan"),
                                    C::textSecondary(), QStringLiteral("documents.fileSheet.notInPlan")));
     if (inputs.importedQuestions >= 1)
-        column->addWidget(footnote(QCoreApplication::translate("Documents", "%n questions imported", nullptr,
-                                                               int(std::min<qint64>(inputs.importedQuestions, INT_MAX))),
+        column->addWidget(footnote(countedText("Documents", "%Ln question imported", "%Ln questions imported",
+                                               inputs.importedQuestions),
                                    C::textSecondary(), QStringLiteral("documents.file.importedQuestions")));
     if (inputs.schedule) {
         if (const auto status = documentsScheduleStatus(*inputs.schedule, inputs.calendar)) {

@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -58,7 +59,7 @@ DocumentsHeader::DocumentsHeader(std::optional<qint64> fileCount, std::function<
     title->setObjectName(QStringLiteral("documents.title"));
     column->addWidget(title);
     if (fileCount) {
-        auto* count = new ThemedText(cardsTr("%n files", nullptr, *fileCount), [] { return T::footnote().font(); },
+        auto* count = new ThemedText(countedText("Documents", "%Ln file", "%Ln files", *fileCount), [] { return T::footnote().font(); },
                                      C::textSecondary());
         count->setObjectName(QStringLiteral("documents.fileCount"));
         column->addWidget(count);
@@ -116,7 +117,7 @@ DocumentsAllSectionsRow::DocumentsAllSectionsRow(std::optional<qint64> sectionCo
     auto* group = new SorvelRowGroup;
     std::optional<QString> meta;
     if (sectionCount && *sectionCount >= 1)
-        meta = cardsTr("%n sections", nullptr, *sectionCount);
+        meta = countedText("Documents", "%Ln section", "%Ln sections", *sectionCount);
     group->addRow(new SorvelListRow({
         .icon = SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
         .title = QCoreApplication::translate("Documents", "All sections", "Row under Today that opens the Book map"),
@@ -130,4 +131,5 @@ DocumentsAllSectionsRow::DocumentsAllSectionsRow(std::optional<qint64> sectionCo
 
 } // namespace sorvel
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "moc_DocumentsHeaderCards.cpp"

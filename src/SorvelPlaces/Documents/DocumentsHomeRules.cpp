@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsHomeRules.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QCoreApplication>
@@ -94,11 +95,11 @@ QString DocumentsHomeRules::summaryLine(const SetFile& file, const RowFacts& fac
     else if (status && status->analysis)
         parts << status->analysis->label;
     if (file.pageCount)
-        parts << QCoreApplication::translate("Documents", "%n pages", nullptr, int(*file.pageCount));
+        parts << countedText("Documents", "%Ln page", "%Ln pages", *file.pageCount);
     if (file.uploadDate)
         parts << documentsRelativeDayLabel(*file.uploadDate, facts.now, facts.zone);
     if (facts.importedQuestions >= 1)
-        parts << QCoreApplication::translate("Documents", "%n questions imported", nullptr, int(facts.importedQuestions));
+        parts << countedText("Documents", "%Ln question imported", "%Ln questions imported", facts.importedQuestions);
     return parts.join(QStringLiteral(" · "));
 }
 

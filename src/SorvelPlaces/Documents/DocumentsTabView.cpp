@@ -1,9 +1,11 @@
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelPlaces/Documents/DocumentsTabView.h"
 
 #include "SorvelPlaces/Documents/DocumentsEditorRoute.h"
 #include "SorvelPlaces/Documents/DocumentsHomeModel.h"
 #include "SorvelPlaces/Documents/DocumentsHomeView.h"
 #include "SorvelPlaces/Support/ChatTabServices.h"
+#include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -46,20 +48,10 @@ std::optional<QString> nonBlank(const std::optional<QString>& text)
     return text->trimmed();
 }
 
+// A screen pushed over the documents, with the place's own back button above it.
 QWidget* withBack(QWidget* screen, std::function<void()> back)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("documents.pushed"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(8);
-    auto* button = new SorvelButton(tabTr("Back"), SorvelTextButtonStyle{});
-    button->setSymbol(QStringLiteral("chevron.left"));
-    button->setObjectName(QStringLiteral("documents.back"));
-    QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
-    column->addWidget(button, 0, Qt::AlignLeft);
-    column->addWidget(screen, 1);
-    return page;
+    return pushedScreenPage(screen, QStringLiteral("documents.back"), tabTr("Documents"), std::move(back));
 }
 
 } // namespace
@@ -519,6 +511,13 @@ void DocumentsTabView::clearField(Pushed screen)
         break;
     }
     sync();
+}
+
+void DocumentsTabView::returnToFirstScreen()
+{
+    // The upload and the study guides give way; a reader, a note or a chat under way stays.
+    for (const Pushed screen : {Pushed::upload, Pushed::studyGuides})
+        clearField(screen);
 }
 
 QWidget* DocumentsTabView::reader(const QString& fileHash, std::optional<qint64> pageIndex, bool processing, bool fromHome)

@@ -70,6 +70,7 @@ public:
 
     // The workspace hands the same payload until its next tab selection; a changed one is applied.
     void apply(const SubjectDocumentsTabContext& context) override;
+    void returnToFirstScreen() override;
 
     static std::optional<PayloadRoute> payloadRoute(const std::optional<SubjectTabPayload>& payload)
     {

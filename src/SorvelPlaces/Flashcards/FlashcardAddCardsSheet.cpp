@@ -120,7 +120,7 @@ QWidget* FlashcardAddCardsSheet::filePage()
     for (const SetFile& file : std::as_const(files_)) {
         std::optional<QString> meta;
         if (file.pageCount)
-            meta = localized("%n pages", nullptr, int(*file.pageCount));
+            meta = localized("%Ln pages", nullptr, int(*file.pageCount));
         group->addRow(new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("doc.text")),
             .title = file.fileName,

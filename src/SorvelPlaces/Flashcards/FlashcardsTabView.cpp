@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/PendingJobRow.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -25,7 +27,6 @@
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -43,6 +44,9 @@ QString localized(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("Flashcards", text, comment);
 }
+
+// The place as its tab names it, on the back button of a screen pushed over its shelf.
+QString placeName() { return localized("Flashcards"); }
 
 ThemedText::FontSource textFont(TextStyle style, Weight weight)
 {
@@ -110,6 +114,9 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     connect(model_, &FlashcardsTabViewModel::changed, this, &FlashcardsTabView::modelChanged);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardsTabView::renderRoot);
+    // A card made, deleted or graded elsewhere (the tutor, another screen) changes the shelf's counts.
+    new ChangeFollower(root_, model_->dependencies().events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::cards, model_->setId()), [this] { refreshShelf(); });
     renderRoot();
 }
 
@@ -212,10 +219,8 @@ void FlashcardsTabView::renderRoot()
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(12);
             for (const auto& pending : makePendingGenerationRows(
-                     records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); })) {
-                pending.row->setObjectName(QStringLiteral("pendingGeneration.") + pending.id);
+                     records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); }))
                 stack->addWidget(pending.row);
-            }
             column->addWidget(rows);
         }
     }
@@ -276,22 +281,14 @@ void FlashcardsTabView::renderRoot()
 
 QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& record) const
 {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new ThemedText(localized("Generating flashcards"), textFont(TextStyle::subheadline, Weight::semibold),
-                                    C::textPrimary()));
-    texts->addWidget(new ThemedText(record.label, textFont(TextStyle::caption, Weight::regular), C::textSecondary()));
-    row->addLayout(texts, 1);
-    auto* surface = sorvelSurface(content, 16);
-    auto* opacity = new QGraphicsOpacityEffect(surface);
-    opacity->setOpacity(0.9);
-    surface->setGraphicsEffect(opacity);
-    return surface;
+    return makePendingJobRow({.doing = localized("Generating flashcards"),
+                              .label = record.label,
+                              .error = record.error,
+                              .onDismiss = [store = QPointer(inputs_.pendingStore), id = record.id] {
+                                  if (store)
+                                      store->remove(id);
+                              },
+                              .identifier = QStringLiteral("pendingGeneration.") + record.id});
 }
 
 bool FlashcardsTabView::showsShelfTutorial() const
@@ -571,10 +568,10 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
-        return pushedScreenPage(list, QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(list, QStringLiteral("flashcards.back"), placeName(), back);
     }
     case Pushed::ankiImport:
-        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), placeName(), back);
     case Pushed::pdfUpload: {
         std::function<void(const QString&)> warmup;
         if (inputs_.context.onSelectTab)
@@ -587,7 +584,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 payload.quizId = quizId;
                 self->selectTab(SubjectTab::quizzes, payload);
             };
-        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), placeName(), back);
     }
     }
     return nullptr;
@@ -874,6 +871,15 @@ void FlashcardsTabView::rootAppeared()
         payloadApplied_ = true;
         applyPayload(inputs_.context.payload);
     }
+}
+
+void FlashcardsTabView::returnToFirstScreen()
+{
+    // The list and the uploads give way; a review under way stays (it leaves by its own buttons).
+    if (!showingBrowseAll_ && !showingAnkiImport_ && !showingPdfUpload_)
+        return;
+    showingBrowseAll_ = showingAnkiImport_ = showingPdfUpload_ = false;
+    sync();
 }
 
 void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)

@@ -58,6 +58,7 @@ public:
 
     // A new payload is applied at once; a grown refresh token reloads the shelf.
     void apply(const SubjectFlashcardsTabContext& context) override;
+    void returnToFirstScreen() override;
 
     // The workspace tab (and its payload) that opens a plan task offered as the next one.
     static std::pair<SubjectTab, std::optional<SubjectTabPayload>> nextTaskSelection(const SubjectPlanTask& task);

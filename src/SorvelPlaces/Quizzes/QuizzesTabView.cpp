@@ -3,6 +3,7 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelPlaces/Assessment/QuizSupportSheets.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
@@ -14,6 +15,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -151,8 +153,9 @@ void QuizzesTabView::showUploadFlow()
 {
     if (upload_ || !inputs_.uploadViewModel)
         return;
+    pushedFrom_ = KeyboardConventions::focusedNameIn(list_);
     auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
-    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), [self = QPointer<QuizzesTabView>(this)] {
+    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), QCoreApplication::translate("Quizzes", "Quiz"), [self = QPointer<QuizzesTabView>(this)] {
         if (self)
             self->closeUploadFlow();
     });
@@ -173,9 +176,23 @@ void QuizzesTabView::closeUploadFlow()
     page->deleteLater();
     if (!host_)
         postCall(this, [self = QPointer<QuizzesTabView>(this)] {
-            if (self)
+            if (self) {
                 self->rootAppeared();
+                self->keyboardBackToTheList();
+            }
         });
+}
+
+void QuizzesTabView::keyboardBackToTheList()
+{
+    // The stack hands the keyboard to the list as a whole: it goes to the control that opened the
+    // screen that went (the row's Start made again since), else to the list's first.
+    const QString opener = std::exchange(pushedFrom_, QString());
+    const QWidget* focus = window()->focusWidget();
+    if (!list_->isVisible() || (focus && focus != list_ && focus->isVisible() && list_->isAncestorOf(focus)))
+        return;
+    if (!KeyboardConventions::giveKeyboardBack(list_, opener))
+        KeyboardConventions::landIn(list_);
 }
 
 void QuizzesTabView::applyPayload()
@@ -231,6 +248,8 @@ void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
         old->deleteLater();
     }
     activeRequest_ = request;
+    if (const QString opener = KeyboardConventions::focusedNameIn(list_); !opener.isEmpty())
+        pushedFrom_ = opener;
     const SubjectWorkspaceDependencies& dependencies = inputs_.dependencies;
     const QPointer<QuizzesTabView> self(this);
     AssessmentSessionHost::Actions actions{
@@ -279,8 +298,10 @@ void QuizzesTabView::closeQuiz(const std::optional<Selection>& selection)
     }
     // The list shows again on the next turn, once the host has gone.
     postCall(this, [self = QPointer<QuizzesTabView>(this)] {
-        if (self)
+        if (self) {
             self->rootAppeared();
+            self->keyboardBackToTheList();
+        }
     });
 }
 

@@ -50,6 +50,7 @@ public:
 
     // A changed payload is applied at once, as it is each time the list comes on screen.
     void apply(const SubjectQuizzesTabContext& context) override;
+    void returnToFirstScreen() override { closeUploadFlow(); }
     const std::shared_ptr<UploadViewModel>& uploadViewModel() const { return inputs_.uploadViewModel; }
     bool showingUploadFlow() const { return !upload_.isNull(); }
 
@@ -86,6 +87,7 @@ private:
     void rootAppeared();
     void showUploadFlow();
     void closeUploadFlow();
+    void keyboardBackToTheList();
     void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
@@ -97,6 +99,8 @@ private:
     // The help and source sheets beside the list; the quiz screens raise theirs in the host.
     QuizSupportSheets* supportSheets_ = nullptr;
     std::optional<AssessmentLaunchRequest> activeRequest_;
+    // The name of the list's control that opened the screen pushed over it.
+    QString pushedFrom_;
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
     bool appeared_ = false;

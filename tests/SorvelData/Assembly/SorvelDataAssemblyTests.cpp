@@ -14,6 +14,7 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -66,6 +67,32 @@ bool anySinkInstalled()
 }
 
 } // namespace
+
+// The demo keeps nothing between starts: its quiz progress lives in the session's store alone,
+// while a learner's is kept in the preferences on disk.
+TEST_F(SorvelDataAssemblyTest, TheDemosQuizProgressLastsOneSession)
+{
+    QuizProgressSnapshot snapshot;
+    snapshot.v = 2;
+    snapshot.setId = QStringLiteral("demo-set-1");
+    snapshot.quizId = QStringLiteral("demo-quiz-1");
+    snapshot.sessionId = QStringLiteral("s1");
+    const auto session = SorvelDataAssembly::makeQuizProgressRepository(preferences, QStringLiteral("demo"));
+    session->saveProgress(snapshot);
+    session->markQuizOpened(snapshot.setId, snapshot.quizId);
+    ASSERT_TRUE(session->loadProgress(snapshot.setId, snapshot.quizId));
+    EXPECT_EQ(session->loadProgress(snapshot.setId, snapshot.quizId)->sessionId, "s1");
+    EXPECT_TRUE(session->hasOpenedQuiz(snapshot.setId, snapshot.quizId));
+    EXPECT_EQ(preferences.keysWithPrefix(QString()), QList<QString>{}) << "nothing reached the preferences";
+    const auto nextStart = SorvelDataAssembly::makeQuizProgressRepository(preferences, QStringLiteral("demo"));
+    EXPECT_FALSE(nextStart->loadProgress(snapshot.setId, snapshot.quizId));
+    EXPECT_FALSE(nextStart->hasOpenedQuiz(snapshot.setId, snapshot.quizId));
+
+    const auto learner = SorvelDataAssembly::makeQuizProgressRepository(preferences, QStringLiteral("u1"));
+    learner->saveProgress(snapshot);
+    EXPECT_TRUE(SorvelDataAssembly::makeQuizProgressRepository(preferences, QStringLiteral("u1"))
+                    ->loadProgress(snapshot.setId, snapshot.quizId));
+}
 
 TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 {

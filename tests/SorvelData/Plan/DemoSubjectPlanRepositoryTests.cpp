@@ -1,4 +1,5 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -45,7 +46,14 @@ TEST_F(DemoPlan, AnySetIdReadsTheStampedDemoSubject)
     EXPECT_EQ(snapshot->tasks[0].launcher->fileHash, "demo-file-hash");
     EXPECT_EQ(snapshot->tasks[2].effortPoints, 15);
     EXPECT_EQ(snapshot->today.remainingEffortPoints, 50);
+    ASSERT_EQ(snapshot->weakTopics.size(), 2);
     EXPECT_EQ(snapshot->weakTopics[1].title, "Cell Membrane");
+    // The plan tells the figures the mastery lists tell.
+    const QList<SubjectLoOverview::Objective>& measured = DemoMasteryRepository::objectives();
+    EXPECT_EQ(snapshot->weakTopics[0].mastery, measured[0].mastery);
+    EXPECT_EQ(snapshot->weakTopics[1].mastery, measured[1].mastery);
+    EXPECT_EQ(snapshot->mastery.overallMastery, DemoMasteryRepository().fetchMasterySnapshot("s").summary.overallMastery);
+    EXPECT_EQ(snapshot->mastery.weakSkillCount, DemoMasteryRepository().fetchMasterySnapshot("s").summary.weakSkillCount);
     EXPECT_FALSE(snapshot->coverageProjection);
     EXPECT_FALSE(snapshot->reviewWeekday.served);
 

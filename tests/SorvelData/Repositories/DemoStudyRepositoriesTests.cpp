@@ -3,6 +3,7 @@
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
 
@@ -72,27 +73,61 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::bury());
     repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::unbury());
     repository.dropCachedCardMetas("bio");
-    EXPECT_EQ(repository.saveCard("bio", "bio-c2", "{}", {}), (FlashcardSaveResult{.ok = true, .created = false, .warnings = {}}));
-    repository.deleteCard("bio", "bio-c2");
-    // Nothing was kept: the next round is the same.
+    // Grades and state changes were not kept: the next round is the same.
     EXPECT_EQ(repository.fetchFlashcards("bio"), session.cards);
     EXPECT_EQ(repository.loadReviewSession("bio", 10).dailyNewCardsRemaining, 10);
     EXPECT_EQ(repository.loadReviewSession("bio", -3).dailyNewCardsRemaining, 0);
     EXPECT_EQ(repository.loadReviewSession("bio", -3).cards.size(), 2);
     EXPECT_EQ(idsOf(repository.fetchFlashcards("")), (QStringList{"-c1", "-c2"}));
-
     EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
-              (QuickStats{.total = 42, .unseen = 10, .queued = 5, .inQueue = 15, .due = 12, .good = 8, .buried = 2,
-                          .suspended = 5, .learnedToday = 3}));
+              (QuickStats{.total = 2, .unseen = 2, .queued = 0, .inQueue = 2, .due = 2, .good = 0, .buried = 0,
+                          .suspended = 0, .learnedToday = 0}));
+
+    // What the learner writes is kept for the session: an edit replaces its card, a new card comes
+    // last, a deleted one goes, and every read counts them; another subject is untouched.
+    const QString document = QStringLiteral(
+        R"({"content":[{"attrs":{"sectionType":"front"},"content":[{"content":[{"text":"ATP & ADP?","type":"text"}],"type":"paragraph"}],"type":"section"},)"
+        R"({"attrs":{"sectionType":"back"},"content":[{"content":[{"text":"Energy","type":"text"}],"type":"paragraph"}],"type":"section"}],"type":"doc"})");
+    EXPECT_EQ(repository.saveCard("bio", "bio-c2", document, {"energy"}),
+              (FlashcardSaveResult{.ok = true, .created = false, .warnings = {}}));
+    EXPECT_EQ(repository.saveCard("bio", "bio-new", document, {}), (FlashcardSaveResult{.ok = true, .created = true, .warnings = {}}));
+    repository.deleteCard("bio", "bio-c1");
+    const QList<Flashcard> kept = repository.fetchFlashcards("bio");
+    EXPECT_EQ(idsOf(kept), (QStringList{"bio-c2", "bio-new"}));
+    EXPECT_EQ(kept[0].questionHTML, "<p>ATP &amp; ADP?</p>");
+    EXPECT_EQ(kept[0].answerHTML, "<p>Energy</p>");
+    ASSERT_TRUE(kept[0].meta);
+    EXPECT_EQ(kept[0].meta->tags, std::optional(QList<QString>{"energy"}));
+    EXPECT_EQ(repository.loadReviewSession("bio", 10).cards, kept);
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio").total, 2);
+    EXPECT_EQ(repository.fetchFlashcards("chem").size(), 2);
+    EXPECT_THROW(repository.saveCard("bio", "bio-x", "not json", {}), SorvelError);
     EXPECT_EQ(repository.loadLearnedToday("bio"), 0);
     const FlashcardDeckShare share = repository.createOrRefreshShare("bio", true);
     EXPECT_EQ(share.slug, "demo-bio");
     EXPECT_EQ(share.url, "https://sorvel.test/d/demo-bio");
-    EXPECT_EQ(share.cardCount, 2);
+    EXPECT_EQ(share.cardCount, 2) << "the subject's cards now";
     EXPECT_EQ(share.createdAt, clock->now());
     EXPECT_FALSE(share.existing);
     repository.revokeShare("bio");
     EXPECT_EQ(notConfiguredService([&] { repository.exportApkg("bio", std::nullopt); }), "Anki export in demo mode");
+}
+
+// A card the learner saves or deletes is posted on the road as a change of its subject's cards, so
+// every count of them follows.
+TEST_F(DemoStudyRepositoriesTest, ACardSavedOrDeletedIsPostedAsItsSubjectsCards)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    QList<SorvelDomainEvent> heard;
+    QObject listener;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    DemoFlashcardsRepository repository(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc(), road);
+    repository.saveCard("bio", "new-card", R"({"type":"doc","content":[]})", {});
+    repository.deleteCard("bio", "bio-c1");
+    const SorvelDomainEvent cards = SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, "bio");
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{cards, cards}));
+    EXPECT_THROW(repository.saveCard("bio", "bad", "[]", {}), SorvelError);
+    EXPECT_EQ(heard.size(), 2) << "a refused card changes nothing";
 }
 
 TEST_F(DemoStudyRepositoriesTest, TheCardMovesSwitchPutsBothCardsInTheDemoDeck)
@@ -161,6 +196,24 @@ TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreKeptForTheSes
     EXPECT_EQ(notConfiguredService([&] { repository.deleteFlashcardSet("demo-set-1"); }), "delete-flashcard-set");
     EXPECT_EQ(notConfiguredService([&] { repository.renameFlashcardSet("demo-set-1", "X"); }), "rename-flashcard-set");
     EXPECT_EQ(notConfiguredService([&] { repository.attachCorpus("demo-set-1", "law"); }), "corpus/attach");
+}
+
+// The demo PDF is named alike in the subject's file list, the library and the viewer's address.
+TEST_F(DemoStudyRepositoriesTest, TheDemoPdfHasOneNameEverywhere)
+{
+    DemoSetFilesRepository files(arguments.reader(), clock);
+    DemoFlashcardSetsRepository subjects(arguments.reader(), clock);
+    DemoUploadsRepository uploads(clock, QDir::tempPath(), {}, arguments.reader());
+    for (const QStringList& launch : {QStringList{}, QStringList{"-ui-testing-long-file-name"}}) {
+        *arguments.list = launch;
+        const QString listed = files.fetchSetFilesWithPlanConfig("demo-set-1").value(0).fileName;
+        EXPECT_EQ(uploads.fetchPdfURL("demo-set-1", "demo-file-hash").fileName, listed);
+        QString inLibrary;
+        for (const FlashcardSet& set : subjects.fetchFlashcardSets())
+            if (set.id == QLatin1String("demo-set-1") && set.libraryFiles && !set.libraryFiles->isEmpty())
+                inLibrary = set.libraryFiles->first().fileName;
+        EXPECT_EQ(inLibrary, listed);
+    }
 }
 
 TEST_F(DemoStudyRepositoriesTest, DemoFilesFollowTheLaunchArguments)

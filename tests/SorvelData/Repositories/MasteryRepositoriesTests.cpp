@@ -31,7 +31,9 @@ TEST(DemoMasteryRepository, OneCellBiologySubject)
 {
     DemoMasteryRepository demo;
     const SubjectMasterySnapshot snapshot = demo.fetchMasterySnapshot("any");
-    EXPECT_EQ(snapshot.summary.overallMastery, 0.55);
+    // The mean of the objectives the overview lists, as the plan tells it too.
+    EXPECT_DOUBLE_EQ(*snapshot.summary.overallMastery, 0.535);
+    EXPECT_DOUBLE_EQ(*snapshot.summary.overallMastery, demo.fetchLoOverview("any")->modules.first().avgMastery.value_or(0));
     EXPECT_FALSE(snapshot.summary.overallReadiness);
     EXPECT_EQ(snapshot.skills.size(), 2);
     ASSERT_EQ(snapshot.weakSkills.size(), 1);

@@ -111,6 +111,19 @@ TEST(ChatMessageJson, SmallRecordsRoundTrip)
     EXPECT_EQ(json::decodeBytes<ChatSurfaceHint>(R"("Plan")"), ChatSurfaceHint::unknown("Plan"));
 }
 
+TEST(ChatThreadRecordsJson, AThreadIsNamedAlikeWhereverItIsShown)
+{
+    const struct {
+        std::optional<QString> title;
+        const char* shown;
+    } cases[] = {{std::nullopt, "Conversation"}, {QString(), "Conversation"}, {" \n ", "Conversation"}, {" Cells \n", "Cells"}};
+    for (const auto& c : cases) {
+        ChatThread thread;
+        thread.title = c.title;
+        EXPECT_EQ(thread.displayTitle(), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST(ChatThreadRecordsJson, RoundTrip)
 {
     expectRoundTrips<ChatThread>({

@@ -420,6 +420,9 @@ TEST_F(DocumentsSheetsTest, HeaderAndCards)
     header.resize(600, 80);
     header.show();
     EXPECT_EQ(shown<ThemedText>(header, "documents.fileCount")->text(), "0 files");
+    DocumentsHeader one(1, {});
+    one.show();
+    EXPECT_EQ(shown<ThemedText>(one, "documents.fileCount")->text(), "1 file");
     click(shown(header, "documents.uploadPDFs"));
     // Too narrow for title and button side by side: the button goes under the title.
     auto* fit = static_cast<FitLayout*>(header.layout());

@@ -463,6 +463,33 @@ TEST_F(FlashcardsTabSheetsTest, AGrowingTotalFinishesThePendingGenerations)
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
 }
 
+// A generation with no cards after its time shows a notice in place of its running row, until the
+// learner dismisses it.
+TEST_F(FlashcardsTabSheetsTest, AGenerationWithoutCardsEndsInANoticeTheLearnerDismisses)
+{
+    pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
+    const QString row = QStringLiteral("pendingGeneration.") + pending.records().first().id;
+    auto tab = open();
+    QWidget* running = waitFor<QWidget>(row);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->findChild<QAbstractButton*>(QStringLiteral("pendingJob.dismiss")), nullptr)
+        << "a running row has nothing to dismiss";
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(PendingGenerationsStore::placeholderLifetime);
+    QAbstractButton* dismiss = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* notice = shown(row);
+        dismiss = notice ? notice->findChild<QAbstractButton*>(QStringLiteral("pendingJob.dismiss")) : nullptr;
+        return dismiss != nullptr;
+    }));
+    auto* detail = shown(row)->findChild<ThemedText*>(QStringLiteral("pendingJob.detail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text(), PendingGenerationsStore::noResultsText());
+    dismiss->click();
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
+    EXPECT_TRUE(pending.records().isEmpty());
+}
+
 class FlashcardsTabTest : public SessionFixture {
 protected:
     std::unique_ptr<FlashcardsTabView> open(std::optional<SubjectTabPayload> payload)
