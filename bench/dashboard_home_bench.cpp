@@ -124,7 +124,7 @@ private:
 
 std::unique_ptr<DashboardView> ours(const DashboardFeatureDependencies& bundle)
 {
-    auto view = std::make_unique<DashboardView>(bundle, DashboardView::Actions{}, 0);
+    auto view = std::make_unique<DashboardView>(bundle, DashboardView::Actions{});
     view->resize(viewSize);
     view->show();
     QCoreApplication::processEvents();

@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
-#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -81,9 +80,8 @@ std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewMo
 
 } // namespace
 
-DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
-                             QWidget* parent)
-    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions)), subjectsRevision_(subjectsRevision)
+DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions actions, QWidget* parent)
+    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard"));
     viewModel_ = new DashboardViewModel(dependencies_, this);
@@ -108,23 +106,35 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
         renderBar();
         // A change in any subject may change today's list.
         if (shown_)
-            today_->reload();
+            wantToday();
     });
     onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
     onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
     // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
-    // dashboard shows, else when it shows again (which reads everything again anyway).
-    new ChangeFollower(this, dependencies_.events,
-                       ChangeFollower::areas(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings
-                                             | SorvelDomainEvent::Area::subjects),
-                       [this] { today_->reload(); });
-    // A tutor change of the plan drops the cached home too.
+    // dashboard shows, else when it shows again (which reads everything again anyway). A tutor
+    // change of the plan drops the cached home too.
     if (dependencies_.events)
         dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
-            if (event.author == SorvelDomainEvent::Author::tutor
-                && event.touches(SorvelDomainEvent::Area::planProgress | SorvelDomainEvent::Area::planSettings))
+            using Area = SorvelDomainEvent::Area;
+            if (event.touches(Area::planProgress | Area::planSettings | Area::subjects) && shown_ && isVisible())
+                wantToday();
+            if (event.author == SorvelDomainEvent::Author::tutor && event.touches(Area::planProgress | Area::planSettings))
                 viewModel_->reloadPlannerHome();
         });
+}
+
+void DashboardView::wantToday()
+{
+    // A change posted and the store's subjects it changes come together (in one turn or the next):
+    // a read started after both answers both.
+    ++todayWanted_;
+    if (std::exchange(todayReadScheduled_, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        todayReadScheduled_ = false;
+        if (std::exchange(todayReadFor_, todayWanted_) != todayWanted_)
+            today_->reload();
+    }, Qt::QueuedConnection);
 }
 
 DashboardView::~DashboardView() = default;
@@ -399,7 +409,7 @@ void DashboardView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     viewModel_->refresh();
-    today_->reload();
+    wantToday();
     if (std::exchange(shown_, true))
         return;
     viewModel_->plannerHomeStore().reloadListing();
@@ -420,18 +430,6 @@ void DashboardView::contextMenuEvent(QContextMenuEvent* event)
     refresh->setObjectName(QStringLiteral("dashboard.contextMenu.refresh"));
     connect(refresh, &QAction::triggered, this, [this] { refreshAll(); });
     menu->popup(event->globalPos());
-}
-
-void DashboardView::setSubjectsRevision(qint64 revision)
-{
-    if (revision == subjectsRevision_)
-        return;
-    subjectsRevision_ = revision;
-    // Before the first showing the first load reads the new state anyway.
-    if (!shown_)
-        return;
-    viewModel_->refresh();
-    viewModel_->plannerHomeStore().reloadListing();
 }
 
 void DashboardView::applicationBecameActive()

@@ -54,13 +54,9 @@ public:
         std::function<void(const QString& setId, const std::optional<QString>& fileHash)> askAbout{};
     };
 
-    DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
-                  QWidget* parent = nullptr);
+    DashboardView(DashboardFeatureDependencies dependencies, Actions actions, QWidget* parent = nullptr);
     ~DashboardView() override;
 
-    qint64 subjectsRevision() const { return subjectsRevision_; }
-    // A new revision (after a change of the subjects) asks for a refresh.
-    void setSubjectsRevision(qint64 revision);
     void setPlanPanelHost(PlanPanelHost host) { planPanelHost_ = std::move(host); }
     // The app came to the front: a refresh when the last load is 300 s old or more.
     void applicationBecameActive();
@@ -88,6 +84,7 @@ protected:
 
 private:
     void build();
+    void wantToday();
     void renderStreak();
     void renderAsk();
     void renderToday();
@@ -101,7 +98,6 @@ private:
     DashboardFeatureDependencies dependencies_;
     Actions actions_;
     PlanPanelHost planPanelHost_;
-    qint64 subjectsRevision_ = 0;
     DashboardViewModel* viewModel_ = nullptr;
     TodayAcrossViewModel* today_ = nullptr;
     std::unique_ptr<DashboardRouting> routing_;
@@ -124,6 +120,10 @@ private:
     QWidget* toast_ = nullptr;
     QPointer<SorvelSheetHost> sheet_;
     bool shown_ = false;
+    // Today's list is read once for what was learnt since its last read.
+    bool todayReadScheduled_ = false;
+    qint64 todayWanted_ = 0;
+    qint64 todayReadFor_ = 0;
 };
 
 } // namespace sorvel

@@ -50,10 +50,9 @@ SetFilesViewModel::SetFilesViewModel(DocumentsFeatureDependencies dependencies, 
     , deviceZone_(std::move(deviceZone))
 {
     if (dependencies_.events)
-        dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
-            if (event.touches(SorvelDomainEvent::Area::documents, setId_))
-                load();
-        });
+        dependencies_.events->subscribeCoalesced(
+            this, [this](const SorvelDomainEvent& event) { return event.touches(SorvelDomainEvent::Area::documents, setId_); },
+            [this](const QList<SorvelDomainEvent>&) { load(); });
 }
 
 SetFilesViewModel::~SetFilesViewModel()

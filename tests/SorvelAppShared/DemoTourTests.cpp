@@ -10,6 +10,7 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Platform/ProcessMemory.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
@@ -6414,6 +6415,73 @@ TEST_F(DemoTourDoubleClick, ShowAnswerAndARatingTakeOneClickEach)
         {"Biology 101", &DemoTourDoubleClick::openBiology},
         {"the review by the mouse", &DemoTourDoubleClick::reviewByTheMouse},
     });
+}
+
+namespace {
+
+// The walk with the session's road heard: each change of the learner's posts what it changed
+// before the step that shows it, and no view that shows a figure of it and is on screen is left
+// stale once the step has settled (it refreshed without another screen being opened).
+class DemoTourPosts : public DemoTour {
+protected:
+    using Area = SorvelDomainEvent::Area;
+
+    void checkTheStep(const char* step) override
+    {
+        const auto scope = environment->sessionScope();
+        if (!scope || !scope->events())
+            return;
+        if (scope.get() != heardScope_) {
+            heardScope_ = scope.get();
+            listener_ = std::make_unique<QObject>();
+            scope->events()->subscribe(listener_.get(), [this](const SorvelDomainEvent& event) { heard_ |= event.areas; });
+        }
+        const QString name = QString::fromUtf8(step);
+        for (const auto& [change, areas] : expected)
+            if (name == QLatin1String(change)) {
+                // A write on a worker (an upload) may end after the screen shows it under way.
+                processEventsUntil([&, areas = areas] { return (heard_ & areas) == areas; }, std::chrono::seconds(5));
+                EXPECT_EQ(heard_ & areas, areas) << "posted for " << step << ": " << heard_.toInt();
+                checked << name;
+            }
+        heard_ = {};
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QObject* child : window->findChildren<QObject*>())
+                if (auto* follower = dynamic_cast<ChangeFollower*>(child); follower && follower->isStale()) {
+                    auto* view = qobject_cast<QWidget*>(follower->parent());
+                    EXPECT_FALSE(view && view->isVisible()) << step << ": " << describedWidget(view).toStdString() << " left stale on screen";
+                }
+    }
+
+    static inline const std::pair<const char*, SorvelDomainEvent::Areas> expected[] = {
+        {"a saved focus", Area::focuses},
+        {"a skipped task", Area::planProgress},
+        {"a finished quiz", Area::quizzes | Area::planProgress},
+        {"a saved card", Area::cards},
+        // Made once its name is sent; the notice comes after.
+        {"the new subject's notice", Area::subjects},
+        {"an uploaded PDF", Area::documents},
+        {"a finished reading", Area::planProgress},
+        {"a finished reading and the day's goal", Area::planProgress},
+    };
+    QStringList checked;
+
+private:
+    const void* heardScope_ = nullptr;
+    std::unique_ptr<QObject> listener_;
+    SorvelDomainEvent::Areas heard_{};
+};
+
+} // namespace
+
+TEST_F(DemoTourPosts, EveryChangeOfTheWalkIsPostedAndNoViewOnScreenStaysStale)
+{
+    walkEveryScreen();
+    // A finished reading may meet the day's goal instead, a step of its own.
+    for (const auto& [change, areas] : expected)
+        if (!QByteArray(change).startsWith("a finished reading"))
+            EXPECT_TRUE(checked.contains(QLatin1String(change))) << "never walked: " << change;
+    EXPECT_TRUE(checked.contains(QStringLiteral("a finished reading")) || checked.contains(QStringLiteral("a finished reading and the day's goal")));
 }
 
 namespace {

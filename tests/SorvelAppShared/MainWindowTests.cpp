@@ -21,6 +21,7 @@
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
@@ -247,32 +248,52 @@ TEST_F(MainWindowTest, TheStackKeepsScreensWhoseRouteKeepsItsIdentity)
     EXPECT_EQ(path().size(), 2);
 }
 
-TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
+TEST_F(MainWindowTest, ChangesOfTheSubjectsOnTheRoadReachTheListsOfSubjects)
 {
     // No subject has build metadata here, so every workspace finds its subject missing.
-    dependencies = [this](const AuthenticatedIdentity&) {
-        return demoDependencies([](SorvelDataRepositoryBundle& repositories) {
+    auto sets = std::make_shared<MockFlashcardSetsRepository>();
+    std::atomic<int> listings = 0;
+    ON_CALL(*sets, fetchFlashcardSets()).WillByDefault([&] {
+        ++listings;
+        return QList<FlashcardSet>{};
+    });
+    dependencies = [this, sets](const AuthenticatedIdentity&) {
+        return demoDependencies([sets](SorvelDataRepositoryBundle& repositories) {
             repositories.setFilesRepository = std::make_shared<MockSetFilesRepository>();
+            repositories.flashcardSetsRepository = sets;
         });
     };
     AppMainView& view = openMain();
-    const std::shared_ptr<SorvelDomainEventCenter>& road = environment->sessionScope()->events();
-    road->post(ChatActionRefresh::eventOf(QStringLiteral("p1"), {QStringLiteral("plan")}, {}));
-    road->post(ChatActionRefresh::eventOf(QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}));
-    road->post(ChatActionRefresh::eventOf(QStringLiteral("p3"), {QStringLiteral("Library")}, {}));
-    // A change of the learner's own is raised by the screen that made it.
-    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
-    ASSERT_TRUE(processEventsUntil([&] { return view.subjectsRevision() == 1; }));
+    PlannerHomeStore& store = *environment->sessionScope()->plannerHomeStore();
+    ASSERT_TRUE(processEventsUntil([&] { return store.isListingSettled() && !store.isLoading(); }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
-    EXPECT_EQ(view.subjectsRevision(), 1);
+    const std::shared_ptr<SorvelDomainEventCenter>& road = environment->sessionScope()->events();
+    const struct {
+        SorvelDomainEvent event;
+        bool listed;
+    } cases[] = {
+        {ChatActionRefresh::eventOf(QStringLiteral("p1"), {QStringLiteral("plan")}, {}), false},
+        {ChatActionRefresh::eventOf(QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}), true},
+        {ChatActionRefresh::eventOf(QStringLiteral("p3"), {QStringLiteral("Library")}, {}), false},
+        // The learner's own change, as the subjects' repository posts it.
+        {SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")), true},
+    };
+    for (const auto& c : cases) {
+        const int before = listings;
+        road->post(c.event);
+        processEventsUntil([&] { return listings > before; }, std::chrono::milliseconds(c.listed ? 5000 : 50));
+        EXPECT_EQ(listings > before, c.listed) << c.event.proposalId.toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return !store.isLoading(); }));
+    }
 
-    // A workspace that changed the subjects raises it as well.
+    // A workspace that found its subject gone has the subjects read again.
     router().push(subject("a"));
     auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
     ASSERT_NE(workspace, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return workspace->viewModel()->subjectMissing(); }));
+    const int before = listings;
     click(workspace, "subject.missing.dashboard");
-    EXPECT_EQ(view.subjectsRevision(), 2);
+    EXPECT_TRUE(processEventsUntil([&] { return listings > before; }));
     EXPECT_TRUE(path().isEmpty());
 }
 
@@ -389,7 +410,6 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     acceptNotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
     EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
-    EXPECT_EQ(view.subjectsRevision(), 1);
     const Route top = path().last();
     const auto* opened = top.as<Route::Subject>();
     ASSERT_NE(opened, nullptr);

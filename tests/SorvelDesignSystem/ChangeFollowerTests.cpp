@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using Area = SorvelDomainEvent::Area;
 
 // A view follows the road for what it shows: a change of another area or subject leaves it be; a
 // change while it is hidden waits for its next show (one refresh, told every area touched); one
-// while it shows refreshes it at once.
+// while it shows refreshes it at the end of the turn, once for all the changes of that turn.
 TEST(ChangeFollower, AStaleViewRefreshesAtOnceWhileShownElseWhenItShows)
 {
     const auto road = SorvelDomainEventCenter::make();
@@ -43,6 +44,11 @@ TEST(ChangeFollower, AStaleViewRefreshesAtOnceWhileShownElseWhenItShows)
     EXPECT_EQ(refreshes.size(), 1) << "a show with nothing new refreshes nothing";
 
     road->post(SorvelDomainEvent::outcome(QStringLiteral("s"), QStringLiteral("t"), true));
-    ASSERT_EQ(refreshes.size(), 2);
-    EXPECT_EQ(refreshes[1], SorvelDomainEvent::Areas(Area::planProgress));
+    road->post(SorvelDomainEvent::of(Area::focuses, QStringLiteral("s")));
+    EXPECT_EQ(refreshes.size(), 1) << "not before the turn ends";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(refreshes.size(), 2) << "one refresh for the changes of one turn";
+    EXPECT_EQ(refreshes[1], Area::planProgress | Area::focuses);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(refreshes.size(), 2);
 }

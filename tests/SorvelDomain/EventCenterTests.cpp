@@ -94,6 +94,37 @@ TEST(SorvelDomainEventCenter, ASubscriberThatGoesHearsNoMoreAndAWorkerMayHoldThe
     }));
 }
 
+// A coalesced subscriber hears the changes it takes of one turn of the event loop once, in order,
+// after the turn; the changes it does not take never reach it, nor any once its context has gone.
+TEST(SorvelDomainEventCenter, ACoalescedSubscriberHearsTheChangesOfOneTurnOnce)
+{
+    ensureCoreApplication();
+    const auto road = SorvelDomainEventCenter::make();
+    auto context = std::make_unique<QObject>();
+    QList<QList<SorvelDomainEvent>> calls;
+    road->subscribeCoalesced(
+        context.get(), [](const SorvelDomainEvent& event) { return event.touches(Area::planProgress); },
+        [&](const QList<SorvelDomainEvent>& changes) { calls << changes; });
+
+    road->post(progress("a"));
+    road->post(SorvelDomainEvent::of(Area::cards, QStringLiteral("a")));
+    road->post(SorvelDomainEvent::outcome("b", "task-1", false));
+    EXPECT_TRUE(calls.isEmpty()) << "not before the turn ends";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], (QList<SorvelDomainEvent>{progress("a"), SorvelDomainEvent::outcome("b", "task-1", false)}));
+
+    road->post(progress("c"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(calls.size(), 2) << "the next turn is heard again";
+    EXPECT_EQ(calls[1], QList<SorvelDomainEvent>{progress("c")});
+
+    road->post(progress("d"));
+    context.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(calls.size(), 2);
+}
+
 TEST(SorvelDomainEvent, ItTouchesTheAreasItNamesOfTheSubjectsItNames)
 {
     const SorvelDomainEvent event = SorvelDomainEvent::of(Area::focuses | Area::sections, QStringLiteral("s1"));

@@ -162,7 +162,13 @@ public:
     std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>&) override
     {
         std::lock_guard lock(mutex_);
+        ++todayFetches_;
         return today_;
+    }
+    int todayFetches() const
+    {
+        std::lock_guard lock(mutex_);
+        return todayFetches_;
     }
     void answerToday(PlannerTodayResponse today)
     {
@@ -206,6 +212,7 @@ private:
     bool failing_ = false;
     bool held_ = false;
     int fetches_ = 0;
+    int todayFetches_ = 0;
     QStringList fetchArguments_;
     QList<bool> seeds_;
     QList<Channel<PlannerHomeResponse>> watches_;

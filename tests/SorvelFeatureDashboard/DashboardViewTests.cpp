@@ -49,7 +49,7 @@ protected:
         Announcer::setShared(nullptr);
     }
 
-    DashboardView& show(qint64 revision = 0)
+    DashboardView& show()
     {
         window = std::make_unique<QWidget>();
         window->resize(900, 800);
@@ -60,8 +60,7 @@ protected:
                                           opened << setId + QLatin1Char(' ') + toRaw(tab);
                                       },
                                   .onStartAssessment = {},
-                                  .onNewSubject = [this] { ++newSubjects; }},
-                                 revision);
+                                  .onNewSubject = [this] { ++newSubjects; }});
         layout->addWidget(view);
         window->show();
         return *view;
@@ -164,17 +163,39 @@ TEST_F(DashboardScreen, ASectionThatComesLaterShowsInItsPlace)
     EXPECT_EQ(placed("dashboard.error").top(), placed("dashboard.subjects").bottom() + 1 + 24);
 }
 
-TEST_F(DashboardScreen, EachNewRevisionRefreshesOnceAndTheFirstOneNothing)
+TEST_F(DashboardScreen, ChangesOfTheSubjectsPostedTogetherReadTheHomeOnce)
 {
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
-    show(4);
+    show();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(f.planner->fetches(), 1);
-    view->setSubjectsRevision(4);
-    view->setSubjectsRevision(5);
+    // A subject moved and renamed in one go, as a folder change posts it.
+    f.road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
+    f.road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, QStringLiteral("a")));
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_EQ(f.planner->fetches(), 2);
+}
+
+// One task done, as the plan's repository posts it, is one read of the home and one of today's list,
+// though the store's subjects change at once and again when the home comes back.
+TEST_F(DashboardScreen, OneTaskDoneReadsTheHomeAndTodaysListOnceEach)
+{
+    PlannerHomeSubjectSummary subject = subjectOf("a", 2);
+    subject.pendingTasks = QList<PlannerHomeTaskSummary>{taskOf(QStringLiteral("t1")), taskOf(QStringLiteral("t2"))};
+    subject.nextTask = subject.pendingTasks->first();
+    f.planner->answer(homeOf(f.today(), {subject}));
+    show();
+    ASSERT_TRUE(loaded());
+    processEventsUntil([] { return false; }, 50ms);
+    const int homes = f.planner->fetches();
+    const int todays = f.planner->todayFetches();
+    f.road->post(SorvelDomainEvent::outcome(QStringLiteral("a"), QStringLiteral("t1"), false));
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == homes + 1 && f.planner->todayFetches() == todays + 1; }))
+        << f.planner->fetches() - homes << " home reads, " << f.planner->todayFetches() - todays << " of today";
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(f.planner->fetches(), homes + 1);
+    EXPECT_EQ(f.planner->todayFetches(), todays + 1);
 }
 
 TEST_F(DashboardScreen, TheStoreItShowsListsTheSubjectsOnceTheyAreRead)

@@ -72,7 +72,7 @@ TEST_F(PlannerHomeStoreTest, AnOutcomeShowsAtOnceAndStaysUntilAReplyKnowsIt)
     f.road->post(SorvelDomainEvent::outcome(QStringLiteral("s"), QStringLiteral("t1"), false));
     EXPECT_EQ(label(), "2 / 3 today") << "before the read it started answers";
     EXPECT_EQ(store->home()->totals.completedTaskCount, 2);
-    EXPECT_TRUE(store->isLoading());
+    EXPECT_TRUE(processEventsUntil([&] { return store->isLoading(); }));
     f.planner->release();
     ASSERT_TRUE(processEventsUntil([&] { return !store->isLoading(); }));
     EXPECT_EQ(label(), "2 / 3 today") << "the server does not know it yet";
@@ -85,7 +85,8 @@ TEST_F(PlannerHomeStoreTest, AnOutcomeShowsAtOnceAndStaysUntilAReplyKnowsIt)
 }
 
 // The store reads again for a change of plan progress, plan settings or subjects (the listing too
-// for subjects), and not for other areas; a read asked for while one runs reads once more after it.
+// for subjects), and not for other areas; the changes of one turn are one read, and a change while
+// a read runs reads once more after it.
 TEST_F(PlannerHomeStoreTest, ItReadsAgainForTheChangesOfWhatItHoldsOneReadAtATime)
 {
     f.planner->answer(homeOf(f.today(), {subjectOf("s")}));
@@ -103,8 +104,8 @@ TEST_F(PlannerHomeStoreTest, ItReadsAgainForTheChangesOfWhatItHoldsOneReadAtATim
     f.planner->hold();
     f.road->post(SorvelDomainEvent::of(Area::planProgress, QStringLiteral("s")));
     f.road->post(SorvelDomainEvent::of(Area::planSettings, QStringLiteral("s")));
-    f.road->post(SorvelDomainEvent::of(Area::subjects, QStringLiteral("s")));
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    f.road->post(SorvelDomainEvent::of(Area::subjects, QStringLiteral("s")));
     processEventsUntil([] { return false; }, 30ms);
     EXPECT_EQ(f.planner->fetches(), 2) << "one read at a time";
     f.planner->answer(homeOf(f.today(), {subjectOf("s", 3)}));

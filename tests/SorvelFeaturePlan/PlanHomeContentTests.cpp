@@ -166,22 +166,22 @@ TEST(PlanHomeColumn, SuccessorRowByOpeningState)
     EXPECT_EQ(PlanHomeContent::successorRow(PlanTaskOpeningState::preparing({})), Row::preparing);
 }
 
-TEST(PlanHomeColumn, DoneTodayTokenChangesWithEachOfItsThreeInputs)
+TEST(PlanHomeColumn, DoneTodayTokenChangesWithEachOfItsInputs)
 {
     SubjectPlanSnapshot plan = planOf({});
     plan.today.completedEffortPoints = 4;
     plan.progressResetGeneration = 2;
-    const QString base = PlanHomeContent::doneTodayRefreshToken(3, plan);
-    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(4, plan), base);
+    const QString base = PlanHomeContent::doneTodayRefreshToken(plan);
+    EXPECT_EQ(PlanHomeContent::doneTodayRefreshToken(plan), base);
     SubjectPlanSnapshot morePoints = plan;
     morePoints.today.completedEffortPoints = 5;
-    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(3, morePoints), base);
+    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(morePoints), base);
     SubjectPlanSnapshot noGeneration = plan;
     noGeneration.progressResetGeneration.reset();
-    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(3, noGeneration), base);
+    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(noGeneration), base);
     noGeneration.progressResetGeneration = 0;
-    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(3, noGeneration),
-              PlanHomeContent::doneTodayRefreshToken(3, [&] { auto p = plan; p.progressResetGeneration.reset(); return p; }()));
+    EXPECT_NE(PlanHomeContent::doneTodayRefreshToken(noGeneration),
+              PlanHomeContent::doneTodayRefreshToken([&] { auto p = plan; p.progressResetGeneration.reset(); return p; }()));
 }
 
 TEST(PlanHomeColumn, FocusCalendarPrefersSettingsExamDateAndFallsBackToTheCurrentZone)

@@ -105,7 +105,6 @@ TEST(PlanHomeViewState, StartsFreshAndMakesItsModelsOnceOnFirstPlacement)
     ASSERT_TRUE(view.modelsMade());
     PlanHomeViewModel* model = view.viewModel();
     SectionMapViewModel* map = view.sectionMap();
-    view.setPlanRefreshToken(4);
     view.setFocusOnly(true);
     SubjectTabPayload payload;
     payload.planTaskId = QStringLiteral("t1");

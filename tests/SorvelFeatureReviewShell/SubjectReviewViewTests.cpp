@@ -40,7 +40,6 @@ public:
     void apply(const SubjectHomeTabContext& context) override
     {
         recorder_.applied << context.payload;
-        recorder_.appliedTokens << context.planRefreshToken;
     }
     void apply(const SubjectQuizzesTabContext& context) override { recorder_.applied << context.payload; }
     void apply(const SubjectFlashcardsTabContext& context) override
@@ -245,19 +244,21 @@ TEST_F(SubjectReviewViewTest, ADeletionLeavesForTheDashboardOnlyOnceTheSheetHasC
     EXPECT_EQ(recorder.actions, (QStringList{"dashboard", "dashboard"}));
 }
 
-TEST_F(SubjectReviewViewTest, RenameReportsChangedSubjectsOnlyOnSuccess)
+TEST_F(SubjectReviewViewTest, RenameShowsTheNewNameAndReportsAFailure)
 {
     const auto view = open(SubjectTab::home);
     std::optional<std::exception_ptr> outcome;
     recorder.home->subjectActions->rename(QStringLiteral(" Genetics "), [&](std::exception_ptr e) { outcome = e; });
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(view->findChild<ThemedText*>("subject.title")->text(), QStringLiteral("Genetics"));
-    EXPECT_EQ(recorder.actions, QStringList{"subjectsChanged"});
+    // The subjects' repository posts the new name; the workspace relays nothing.
+    EXPECT_EQ(recorder.actions, QStringList{});
     repositories.sets->renameFails = true;
     outcome.reset();
     recorder.home->subjectActions->rename(QString(), [&](std::exception_ptr e) { outcome = e; });
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(recorder.actions, QStringList{"subjectsChanged"});
+    EXPECT_NE(*outcome, nullptr);
+    EXPECT_EQ(recorder.actions, QStringList{});
 }
 
 TEST_F(SubjectReviewViewTest, PlanChangesShowOneBannerUntilDismissed)
@@ -265,7 +266,6 @@ TEST_F(SubjectReviewViewTest, PlanChangesShowOneBannerUntilDismissed)
     const auto view = open(SubjectTab::home);
     recorder.home->onPlanUpdated();
     EXPECT_TRUE(view->showingPlanUpdated());
-    EXPECT_EQ(view->planRefreshToken(), 0) << "the plan place's own change does not reload it";
     recorder.home->onPlanUpdated();
     EXPECT_EQ(view->findChildren<PlanUpdatedBanner*>().size(), 1);
     EXPECT_NE(view->findChild<QWidget*>("subject.planUpdated"), nullptr);
@@ -277,8 +277,6 @@ TEST_F(SubjectReviewViewTest, PlanChangesShowOneBannerUntilDismissed)
     click(view.get(), "subject.settings");
     recorder.settings->onPlanUpdated();
     EXPECT_TRUE(view->showingPlanUpdated());
-    EXPECT_EQ(view->planRefreshToken(), 1);
-    EXPECT_EQ(recorder.home->planRefreshToken, 1) << "the plan place is built again with the new token";
     EXPECT_EQ(announcer->announcements.size(), 2);
 }
 
@@ -410,13 +408,15 @@ TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilT
     EXPECT_EQ(view->content(), flashcards);
     EXPECT_EQ(recorder.appliedTokens.last(), 1);
 
-    // A plan change saved in the settings reaches the live plan home as a new token.
+    // A plan change saved in the settings leaves the live plan home in place: it follows the change
+    // from the road.
     view->selectTab(SubjectTab::home, std::nullopt);
     QWidget* home = view->content();
+    const qsizetype applied = recorder.applied.size();
     view->selectTab(SubjectTab::settings, std::nullopt);
     recorder.settings->onPlanUpdated();
     EXPECT_EQ(view->content(), home);
-    EXPECT_EQ(recorder.appliedTokens.last(), 1);
+    EXPECT_EQ(recorder.applied.size(), applied);
     // The assistant is a place of its own: going to it and back builds the documents again.
     view->selectTab(SubjectTab::documents, std::nullopt);
     QWidget* documents = view->content();

@@ -16,6 +16,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
@@ -135,8 +136,10 @@ void AppMainView::build()
     connect(&router, &AppRouter::subjectAskedAgain, this, &AppMainView::subjectAskedAgain);
     if (const auto& road = environment_->sessionScope()->events())
         road->subscribe(this, [this](const SorvelDomainEvent& event) {
-            if (event.author == SorvelDomainEvent::Author::tutor && event.touches(SorvelDomainEvent::Area::subjects))
-                raiseSubjectsRevision();
+            // The store under the dashboard and the menu follows the road itself; the menu's library
+            // is read here.
+            if (event.touches(SorvelDomainEvent::Area::subjects) && menu_)
+                menu_->reloadLibrary();
         });
     reconcile();
     refreshSupportLauncher();
@@ -323,7 +326,7 @@ DashboardView* AppMainView::makeDashboard()
         .onNewSubject = [this] { showNewSubject(); },
     };
     auto* dashboard = new DashboardView(environment_->sessionScope()->featureDependencyFactory()->makeDashboardDependencies(),
-                                        std::move(actions), subjectsRevision_);
+                                        std::move(actions));
     // The plan panel's subject page is the subject's plan home in its sheet form; asking about a
     // task opens the subject's tutor on the task's file.
     const QPointer<AppMainView> self(this);
@@ -416,7 +419,7 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
         .onSubjectsChanged =
             [self] {
                 if (self)
-                    self->raiseSubjectsRevision();
+                    self->rereadSubjects();
             },
     };
     const std::shared_ptr<Clock> clock = dependencies.clock;
@@ -512,17 +515,13 @@ void AppMainView::setShowingSettings(bool showing)
         keyboard_->screenChanged();
 }
 
-void AppMainView::raiseSubjectsRevision()
+void AppMainView::rereadSubjects()
 {
-    ++subjectsRevision_;
     if (menu_)
         menu_->reloadLibrary();
-    if (root_)
-        root_->setSubjectsRevision(subjectsRevision_);
-    for (const Screen& screen : std::as_const(screens_)) {
-        if (auto* dashboard = qobject_cast<DashboardView*>(screen.widget))
-            dashboard->setSubjectsRevision(subjectsRevision_);
-    }
+    const std::shared_ptr<PlannerHomeStore> store = environment_->sessionScope()->plannerHomeStore();
+    store->reloadListing();
+    store->reload();
 }
 
 void AppMainView::showNewSubject()
@@ -539,7 +538,6 @@ void AppMainView::showNewSubject()
         [self, close](const NewSubjectViewModel::Outcome& outcome) {
             if (!self)
                 return;
-            self->raiseSubjectsRevision();
             self->routeAfterNewSubjectSheet_ = Route(Route::Subject{outcome.subject.id, SubjectTab::documents, SubjectTabPayload{}});
             close();
         },

@@ -58,7 +58,6 @@ public:
     AppNavigationMenu* menu() const { return menu_; }
     SorvelButton* signOutButton() const;
     bool showingSettings() const { return showingSettings_; }
-    qint64 subjectsRevision() const { return subjectsRevision_; }
     // The screens above the dashboard, bottom first, one per route of the path.
     QList<QWidget*> pushedScreens() const;
     // The screen on show in the detail column.
@@ -85,7 +84,8 @@ private:
     QWidget* makeSubjectWorkspace(const Route::Subject& subject);
     QWidget* makeAssessmentHost(const Route::Assessment& assessment);
     void setShowingSettings(bool showing);
-    void raiseSubjectsRevision();
+    // The subjects may have changed where nothing was posted (a subject found gone): read them again.
+    void rereadSubjects();
     void showNewSubject();
     void showChatSettings();
     void signOut();
@@ -108,7 +108,6 @@ private:
     bool reopensTop_ = false;
 
     bool showingSettings_ = false;
-    qint64 subjectsRevision_ = 0;
     std::optional<Route> routeAfterNewSubjectSheet_;
     QPointer<SorvelSheetHost> newSubjectSheet_;
     QPointer<QDialog> chatSettingsSheet_;

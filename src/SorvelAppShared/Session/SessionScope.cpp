@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
+#include "SorvelDomain/Materials/DurableUploadChanges.h"
 #include "SorvelAppShared/Session/StudyReminderScheduler.h"
 
 #include "SorvelData/Rest/TokenProvider.h"
@@ -387,8 +388,23 @@ std::shared_ptr<DurableUploadCoordinating> SessionScope::durableUploads()
     if (!durableUploads_) {
         const bool enabled = DurableUploadRollout::isEnabled(*dependencies_.infra.userDefaults);
         durableUploads_ = enabled && !isDemoMode_ ? std::shared_ptr<DurableUploadCoordinating>(durableUploadRecovery()) : nullptr;
+        if (*durableUploads_)
+            followDurableUploads(**durableUploads_);
     }
     return *durableUploads_;
+}
+
+void SessionScope::followDurableUploads(DurableUploadCoordinating& uploads)
+{
+    // The road is the receiver's context, so nothing arrives once the session's road has gone.
+    auto seen = std::make_shared<QList<DurableUploadSnapshot>>(uploads.snapshots());
+    SorvelDomainEventCenter* road = events_.get();
+    durableUploadChanges_ = uploads.snapshotsPublisher(road, [road, seen](const QList<DurableUploadSnapshot>& snapshots) {
+        const QList<SorvelDomainEvent> changes = durableUploadChanges(*seen, snapshots);
+        *seen = snapshots;
+        for (const SorvelDomainEvent& change : changes)
+            road->post(change);
+    });
 }
 
 void SessionScope::start()

@@ -148,6 +148,7 @@ private:
                  std::shared_ptr<BackgroundUploadManager> durableUploadManager, Environment environment);
     void assemble(std::optional<AppDependencies> dependencies);
     void setProcessingGenerations(const QList<ProcessingGeneration>& generations);
+    void followDurableUploads(DurableUploadCoordinating& uploads);
 
     AuthenticatedIdentity user_;
     BuildConfig config_;
@@ -179,6 +180,8 @@ private:
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;
     std::optional<std::shared_ptr<DurableUploadCoordinating>> durableUploads_;
+    // Each file the durable uploads record, finish or lose is posted on the road.
+    std::unique_ptr<DurableUploadSnapshotsSubscription> durableUploadChanges_;
     std::optional<std::shared_ptr<PreferencesStore>> widgetSuite_;
     TaskBag tasks_;
 };

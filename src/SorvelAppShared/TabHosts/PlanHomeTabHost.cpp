@@ -6,7 +6,6 @@ void PlanHomeTabHost::apply(const SubjectHomeTabContext& context)
 {
     setFocusOnly(context.focusOnly);
     setPayload(context.payload);
-    setPlanRefreshToken(context.planRefreshToken);
 }
 
 } // namespace sorvel

@@ -109,7 +109,6 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
         .onConsumePayload = context.onConsumePayload,
         .onOpenTab = planOpenTab(context.onSelectTab),
         .onPlanUpdated = context.onPlanUpdated,
-        .planRefreshToken = context.planRefreshToken,
         .subjectActions = context.subjectActions,
         .documentsDependencies = dependencies.documentsDependencies,
         .preparation = [uploads, select = context.onSelectTab]() -> QWidget* {

@@ -20,6 +20,7 @@
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
@@ -119,13 +120,16 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
     SorvelDataRepositoryBundle bundle{
-        .flashcardSetsRepository = std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}),
+        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(
+            std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}), context.events),
         .flashcardsRepository = flashcards,
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
         .quizzesRepository = durable.quizzes,
-        .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
-        .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(
+            std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid), context.events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(
+            std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}), context.events),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(
             UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid)),
             LiveUploadsRepository::defaultMaxPdfUploadBytes, QDir::tempPath(), context.events),
@@ -157,14 +161,15 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = subjects,
+        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
         .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock,
                                                                             QUrl(QStringLiteral("https://sorvel.app")),
                                                                             std::nullopt, context.events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
-        .chatRepository = std::make_shared<DemoChatRepository>(),
-        .documentsRepository = std::make_shared<DemoDocumentsRepository>(clock),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), context.events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock),
+                                                                                 context.events),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),

@@ -106,12 +106,17 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-void DemoFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
+// No grade or state is kept, but each is posted as the live repository posts it.
+void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&, FlashcardReviewRating,
                                             std::optional<std::chrono::duration<double>>)
 {
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
-void DemoFlashcardsRepository::changeCardState(const QString&, const QList<QString>&, const FlashcardStateChange&) {}
+void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>&, const FlashcardStateChange&)
+{
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
+}
 
 void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {

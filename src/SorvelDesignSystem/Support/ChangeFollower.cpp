@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <utility>
+
 namespace sorvel {
 
 ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
@@ -13,8 +15,14 @@ ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomain
         road->subscribe(this, [this](const SorvelDomainEvent& event) {
             if (!touches_ || !touches_(event))
                 return;
+            // Stale at once; the changes of one turn of the event loop (one action may post
+            // several) are one refresh.
             touched_ |= event.areas;
-            refreshIfShown();
+            if (!std::exchange(refreshScheduled_, true))
+                QMetaObject::invokeMethod(this, [this] {
+                    refreshScheduled_ = false;
+                    refreshIfShown();
+                }, Qt::QueuedConnection);
         });
 }
 

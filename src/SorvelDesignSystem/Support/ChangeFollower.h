@@ -12,8 +12,8 @@ namespace sorvel {
 
 // Keeps a view that shows figures derived from the learner's data current with the change road: a
 // change that touches what the view shows (as `touches` says) marks it stale, and a stale view
-// refreshes at once while it is visible, else the next time it shows; the refresh is told every
-// area the changes since the last one touched. Lives as a child of the view; without a road it
+// refreshes while it is visible (once for all the changes of one turn of the event loop), else the
+// next time it shows; the refresh is told every area the changes since the last one touched. Lives as a child of the view; without a road it
 // follows nothing.
 class ChangeFollower : public QObject {
 public:
@@ -41,6 +41,7 @@ private:
     Touches touches_;
     Refresh refresh_;
     SorvelDomainEvent::Areas touched_{};
+    bool refreshScheduled_ = false;
 };
 
 } // namespace sorvel

@@ -53,6 +53,27 @@ QMetaObject::Connection SorvelDomainEventCenter::subscribe(QObject* context, std
                    [handler = std::move(handler)](const SorvelDomainEvent& event) { handler(event); });
 }
 
+QMetaObject::Connection SorvelDomainEventCenter::subscribeCoalesced(QObject* context,
+                                                                   std::function<bool(const SorvelDomainEvent&)> touches,
+                                                                   std::function<void(const QList<SorvelDomainEvent>&)> handler)
+{
+    // Shared by the connection's copies of the functor; the queued call goes with `context`.
+    auto gathered = std::make_shared<QList<SorvelDomainEvent>>();
+    return connect(this, &SorvelDomainEventCenter::posted, context,
+                   [context, gathered, touches = std::move(touches), handler = std::move(handler)](const SorvelDomainEvent& event) {
+                       if (touches && !touches(event))
+                           return;
+                       const bool first = gathered->isEmpty();
+                       gathered->append(event);
+                       if (first)
+                           QMetaObject::invokeMethod(context, [gathered, handler] {
+                               const QList<SorvelDomainEvent> changes = std::exchange(*gathered, {});
+                               if (!changes.isEmpty() && handler)
+                                   handler(changes);
+                           }, Qt::QueuedConnection);
+                   });
+}
+
 void postOn(const std::shared_ptr<SorvelDomainEventCenter>& events, const SorvelDomainEvent& event)
 {
     if (events)

@@ -30,6 +30,8 @@ struct SorvelDomainEvent {
         documents = 1u << 6,
         // The subjects themselves and the library: made, renamed, deleted, moved.
         subjects = 1u << 7,
+        // The subject's chats: made, renamed, deleted.
+        chats = 1u << 8,
     };
     Q_DECLARE_FLAGS(Areas, Area)
 
@@ -82,6 +84,11 @@ public:
     // Calls `handler` on the centre's thread with every change posted from now on, until `context`
     // goes (or the connection is broken).
     QMetaObject::Connection subscribe(QObject* context, std::function<void(const SorvelDomainEvent&)> handler);
+    // Calls `handler` on the centre's thread once at the end of each turn of the event loop in
+    // which changes that `touches` took were posted, with those changes in order, until `context`
+    // goes: one action that posts several changes is one reaction (one read, one refresh).
+    QMetaObject::Connection subscribeCoalesced(QObject* context, std::function<bool(const SorvelDomainEvent&)> touches,
+                                               std::function<void(const QList<SorvelDomainEvent>&)> handler);
 
 signals:
     void posted(const sorvel::SorvelDomainEvent& event);

@@ -26,7 +26,7 @@ QJsonValue SubjectLoOverview::Objective::toJson() const
 }
 
 namespace {
-constexpr auto moduleFields = json::fields(
+constexpr auto overviewModuleFields = json::fields(
     json::required("moduleId", &SubjectLoOverview::Module::moduleId),
     json::optional("moduleLabel", &SubjectLoOverview::Module::moduleLabel),
     json::optional("sourceLabel", &SubjectLoOverview::Module::sourceLabel),
@@ -42,12 +42,12 @@ constexpr auto moduleFields = json::fields(
 
 SubjectLoOverview::Module SubjectLoOverview::Module::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(moduleFields, value);
+    return json::decodeFields(overviewModuleFields, value);
 }
 
 QJsonValue SubjectLoOverview::Module::toJson() const
 {
-    return json::encodeFields(moduleFields, *this);
+    return json::encodeFields(overviewModuleFields, *this);
 }
 
 namespace {
@@ -75,7 +75,7 @@ size_t qHash(const SubjectLoOverview::Objective& objective, size_t seed)
 
 size_t qHash(const SubjectLoOverview::Module& module, size_t seed)
 {
-    return json::hashFields(moduleFields, module, seed);
+    return json::hashFields(overviewModuleFields, module, seed);
 }
 
 size_t qHash(const SubjectLoOverview& overview, size_t seed)

@@ -162,8 +162,19 @@ void PlannerHomeStore::follow(const SorvelDomainEvent& event)
         publish();
     }
     if (event.touches(Area::subjects) && listingAsked_)
-        reloadListing();
+        listingChanged_ = true;
     if (event.touches(Area::planProgress | Area::planSettings | Area::subjects) && (homeAsked_ || merged_))
+        homeChanged_ = true;
+    if ((listingChanged_ || homeChanged_) && !std::exchange(readScheduled_, true))
+        QMetaObject::invokeMethod(this, [this] { readChanged(); }, Qt::QueuedConnection);
+}
+
+void PlannerHomeStore::readChanged()
+{
+    readScheduled_ = false;
+    if (listingChanged_)
+        reloadListing();
+    if (homeChanged_)
         reload();
 }
 
@@ -199,6 +210,7 @@ void PlannerHomeStore::reload(std::function<void(std::exception_ptr)> done)
 void PlannerHomeStore::read()
 {
     reading_ = true;
+    homeChanged_ = false;
     const auto finish = [this](std::exception_ptr error) {
         reading_ = false;
         const QList<std::function<void(std::exception_ptr)>> waiting = std::exchange(waiting_, {});
@@ -212,6 +224,7 @@ void PlannerHomeStore::read()
         }
         for (const auto& done : waiting)
             done(error);
+
     };
     tasks_.add(runTask(
         this,
@@ -228,6 +241,7 @@ void PlannerHomeStore::read()
 void PlannerHomeStore::reloadListing()
 {
     listingAsked_ = true;
+    listingChanged_ = false;
     const std::shared_ptr<FlashcardSetsRepository> sets = services_.sets;
     if (!sets) {
         if (!std::exchange(listingSettled_, true))

@@ -99,6 +99,9 @@ private:
     void loadCache();
     void saveCache() const;
     void follow(const SorvelDomainEvent& event);
+    // The reads the changes of this turn of the event loop asked for, once each; a read started
+    // after a change already answers it.
+    void readChanged();
     // Lays the outcomes over the merged replies, dropping those the replies know.
     std::optional<PlannerHomeResponse> publish();
     void read();
@@ -111,6 +114,9 @@ private:
     bool listingSettled_ = false;
     bool listingAsked_ = false;
     bool homeAsked_ = false;
+    bool homeChanged_ = false;
+    bool listingChanged_ = false;
+    bool readScheduled_ = false;
     qint64 listingGeneration_ = 0;
     bool reading_ = false;
     bool readAgain_ = false;

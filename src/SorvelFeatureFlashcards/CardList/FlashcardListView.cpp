@@ -94,10 +94,9 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
     connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
     if (const auto& road = inputs_.dependencies.events)
-        road->subscribe(this, [this](const SorvelDomainEvent& event) {
-            if (event.touches(SorvelDomainEvent::Area::cards, inputs_.setId))
-                model_->refresh();
-        });
+        road->subscribeCoalesced(
+            this, [this](const SorvelDomainEvent& event) { return event.touches(SorvelDomainEvent::Area::cards, inputs_.setId); },
+            [this](const QList<SorvelDomainEvent>&) { model_->refresh(); });
     // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
     installMoveTrackerHost(this, inputs_.moveTracker);
     if (inputs_.moveTracker)

@@ -302,7 +302,7 @@ QWidget* PlanHomeColumn::doneTodaySection(const SubjectPlanSnapshot& snapshot, b
     // In a peek the results open only once the sheet has closed.
     if (inSheet && view_.onOpenQuizResults_)
         open = [this](const QuizCompletionReference& reference) { view_.refresh_->openReceiptFollowUp(reference); };
-    const QString token = PlanHomeContent::doneTodayRefreshToken(view_.planRefreshToken_, snapshot);
+    const QString token = PlanHomeContent::doneTodayRefreshToken(snapshot);
     if (!inSheet && keptDoneToday_) {
         DoneTodaySection* kept = std::exchange(keptDoneToday_, nullptr);
         kept->setTasks(snapshot.tasks);

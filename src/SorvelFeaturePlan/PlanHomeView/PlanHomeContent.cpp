@@ -117,12 +117,11 @@ FocusCalendar focusCalendar(const SubjectPlanSnapshot& snapshot, const std::opti
     return calendar;
 }
 
-QString doneTodayRefreshToken(qint64 planRefreshToken, const SubjectPlanSnapshot& snapshot)
+QString doneTodayRefreshToken(const SubjectPlanSnapshot& snapshot)
 {
     const QString generation = snapshot.progressResetGeneration ? QString::number(*snapshot.progressResetGeneration)
                                                                  : QStringLiteral("none");
-    return QStringLiteral("%1:%2:%3")
-        .arg(QString::number(planRefreshToken), QString::number(snapshot.today.completedEffortPoints), generation);
+    return QStringLiteral("%1:%2").arg(QString::number(snapshot.today.completedEffortPoints), generation);
 }
 
 UnavailableBody unavailableBody(PlanReadAvailability availability, bool onlyGenerationsPending, qint64 filesOutOfPlanCount)

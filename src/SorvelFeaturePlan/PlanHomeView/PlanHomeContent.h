@@ -124,9 +124,9 @@ FocusCalendar focusCalendar(const SubjectPlanSnapshot& snapshot, const std::opti
 // The zone a snapshot names, else `fallback`.
 QTimeZone snapshotTimeZone(const SubjectPlanSnapshot& snapshot, const QTimeZone& fallback);
 
-// The done-today list reloads whenever the host's token, today's points or the reset generation
-// changes; an absent generation has a marker of its own.
-QString doneTodayRefreshToken(qint64 planRefreshToken, const SubjectPlanSnapshot& snapshot);
+// The done-today list reloads whenever today's points or the reset generation changes; an absent
+// generation has a marker of its own.
+QString doneTodayRefreshToken(const SubjectPlanSnapshot& snapshot);
 
 // What the screen for a subject without a usable plan shows first.
 enum class UnavailableBody { openStudy, examDatePrompt, materialPrompt, makingPlan, filesOutOfPlan };

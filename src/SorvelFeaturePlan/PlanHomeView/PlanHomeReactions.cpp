@@ -117,12 +117,6 @@ void PlanHomeReactions::runPayload(std::optional<SubjectTabPayload> payload, Con
         onConsumePayload();
 }
 
-void PlanHomeReactions::planRefreshTokenChanged()
-{
-    if (models_.viewModel)
-        models_.viewModel->reads().refetchSnapshot();
-}
-
 void PlanHomeReactions::setApplicationActive(bool active)
 {
     const bool changed = active != applicationActive_;

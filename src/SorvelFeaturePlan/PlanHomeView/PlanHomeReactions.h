@@ -64,7 +64,6 @@ public:
     // start-next request or a named task is taken up and the payload consumed. A payload naming
     // neither is left alone.
     void setPayload(const std::optional<SubjectTabPayload>& payload, ConsumePayload onConsumePayload);
-    void planRefreshTokenChanged();
     // The application became active or left the foreground.
     void setApplicationActive(bool active);
 

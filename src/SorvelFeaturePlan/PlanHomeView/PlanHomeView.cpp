@@ -48,7 +48,7 @@ PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
       onOpenTab_(std::move(inputs.onOpenTab)), platform_(std::move(inputs.platform)),
       onOpenQuizResults_(std::move(inputs.onOpenQuizResults)), focusOnly_(inputs.focusOnly),
       payload_(std::move(inputs.payload)), onConsumePayload_(std::move(inputs.onConsumePayload)),
-      onPlanUpdated_(std::move(inputs.onPlanUpdated)), planRefreshToken_(inputs.planRefreshToken),
+      onPlanUpdated_(std::move(inputs.onPlanUpdated)),
       subjectActions_(std::move(inputs.subjectActions)), documentsDependencies_(std::move(inputs.documentsDependencies)),
       preparation_(std::move(inputs.preparation)), materialUpload_(std::move(inputs.materialUpload)),
       presentation_(inputs.presentation), columnPart_(std::make_unique<PlanHomeColumn>(*this)),
@@ -149,7 +149,6 @@ void PlanHomeView::makeHelpers()
         if (shown_)
             reactions_->setPayload(payload_, onConsumePayload_);
     });
-    connect(this, &PlanHomeView::planRefreshTokenChanged, reactions_, &PlanHomeReactions::planRefreshTokenChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, reactions_, [this](Qt::ApplicationState state) {
         reactions_->setApplicationActive(state == Qt::ApplicationActive);
     });
@@ -266,14 +265,6 @@ void PlanHomeView::setPayload(std::optional<SubjectTabPayload> payload)
     emit payloadChanged();
 }
 
-void PlanHomeView::setPlanRefreshToken(qint64 token)
-{
-    if (planRefreshToken_ == token)
-        return;
-    planRefreshToken_ = token;
-    emit planRefreshTokenChanged();
-    scheduleRender();
-}
 
 void PlanHomeView::setSubjectTitle(const QString& title)
 {

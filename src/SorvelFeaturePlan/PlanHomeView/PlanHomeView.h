@@ -92,7 +92,6 @@ public:
         std::function<void()> onConsumePayload{};
         OpenTab onOpenTab{};
         std::function<void()> onPlanUpdated{};
-        qint64 planRefreshToken = 0;
         std::optional<SubjectSettingsActions> subjectActions{};
         std::optional<DocumentsFeatureDependencies> documentsDependencies{};
         Preparation preparation{};
@@ -129,8 +128,6 @@ public:
     void setPayload(std::optional<SubjectTabPayload> payload);
     const std::function<void()>& onConsumePayload() const { return onConsumePayload_; }
     const std::function<void()>& onPlanUpdated() const { return onPlanUpdated_; }
-    qint64 planRefreshToken() const { return planRefreshToken_; }
-    void setPlanRefreshToken(qint64 token);
     const std::optional<SubjectSettingsActions>& subjectActions() const { return subjectActions_; }
     // The subject's name as the workspace learns it (after this screen was made, or by a rename):
     // the settings sheet names the subject so, whichever way it was opened.
@@ -198,7 +195,6 @@ signals:
     void planViewChanged();
     void coverageChanged();
     void payloadChanged();
-    void planRefreshTokenChanged();
     void barObjectivesOpenChanged();
     void glanceFocusedChanged();
     // After every redraw.
@@ -236,7 +232,6 @@ private:
     std::optional<SubjectTabPayload> payload_;
     std::function<void()> onConsumePayload_;
     std::function<void()> onPlanUpdated_;
-    qint64 planRefreshToken_;
     std::optional<SubjectSettingsActions> subjectActions_;
     std::optional<DocumentsFeatureDependencies> documentsDependencies_;
     Preparation preparation_;

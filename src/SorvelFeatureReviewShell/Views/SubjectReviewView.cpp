@@ -209,8 +209,7 @@ void SubjectReviewView::refreshContent()
 {
     const SubjectPlaceState& places = viewModel_->places();
     const ContentKey key{viewModel_->subjectMissing(), places.place, places.side,
-                         places.place == SubjectPlace::documents && macShowsAssistant_, planRefreshToken_,
-                         settingsDismissals_};
+                         places.place == SubjectPlace::documents && macShowsAssistant_, settingsDismissals_};
     const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
     if (builtKey_ == key && payload == builtPayload_)
         return;
@@ -269,7 +268,6 @@ SubjectHomeTabContext SubjectReviewView::homeContext()
                 if (self)
                     self->setShowingPlanUpdated(true);
             },
-        .planRefreshToken = planRefreshToken_,
         .subjectActions = settingsActions(),
     };
 }
@@ -415,9 +413,8 @@ SubjectSettingsActions SubjectReviewView::settingsActions()
             [self](const QString& name, ActionCompletion done) {
                 if (!self)
                     return;
-                self->viewModel_->rename(name, [self, done](std::exception_ptr error) {
-                    if (!error && self && self->workspaceActions_.onSubjectsChanged)
-                        self->workspaceActions_.onSubjectsChanged();
+                // The repository posts the new name to every list of subjects.
+                self->viewModel_->rename(name, [done](std::exception_ptr error) {
                     if (done)
                         done(error);
                 });
@@ -492,9 +489,8 @@ void SubjectReviewView::showSettings()
                 [self] {
                     if (!self)
                         return;
+                    // The plan's repository posts the change, which the plan place follows.
                     self->setShowingPlanUpdated(true);
-                    ++self->planRefreshToken_;
-                    self->refreshContent();
                 },
             .subjectActions = settingsActions(),
         });

@@ -51,7 +51,6 @@ public:
     // The settings sheet over the window while it is shown.
     SorvelSheetHost* settingsSheet() const;
     bool showingPlanUpdated() const { return showingPlanUpdated_; }
-    qint64 planRefreshToken() const { return planRefreshToken_; }
     qint64 settingsDismissals() const { return settingsDismissals_; }
     bool subjectDeleted() const { return subjectDeleted_; }
     // The content of the place on show (or the missing-subject state).
@@ -67,7 +66,6 @@ private:
         SubjectPlace place = SubjectPlace::plan;
         PracticeSide side = PracticeSide::quizzes;
         bool assistant = false;
-        qint64 planRefreshToken = 0;
         qint64 settingsDismissals = 0;
         bool operator==(const ContentKey&) const = default;
     };
@@ -103,7 +101,6 @@ private:
 
     bool subjectDeleted_ = false;
     bool showingPlanUpdated_ = false;
-    qint64 planRefreshToken_ = 0;
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
     bool macShowsAssistant_ = false;

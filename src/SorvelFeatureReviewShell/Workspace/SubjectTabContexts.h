@@ -27,7 +27,6 @@ struct SubjectHomeTabContext {
     std::function<void()> onConsumePayload{};
     SubjectSelectTab onSelectTab{};
     std::function<void()> onPlanUpdated{};
-    qint64 planRefreshToken = 0;
     std::optional<SubjectSettingsActions> subjectActions{};
 };
 

@@ -9,8 +9,15 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
+#include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,3 +136,73 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
     EXPECT_FALSE(anySinkInstalled());
 }
 
+
+// Every change the learner can make in the demo session is posted on the session's road, naming
+// the areas a view of it follows and the subject; a read posts nothing. A port that keeps a change
+// without posting it is found here.
+TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhatItChanged)
+{
+    using Area = SorvelDomainEvent::Area;
+    using Areas = SorvelDomainEvent::Areas;
+    const auto road = SorvelDomainEventCenter::make();
+    SorvelDataRuntimeContext withRoad = context();
+    withRoad.events = road;
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", withRoad);
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    const QString s = QStringLiteral("demo-set-1");
+    QTemporaryDir files;
+    const QString pdf = files.filePath(QStringLiteral("notes.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+    }
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        Areas areas;
+    } cases[] = {
+        {"a task done", [&] { demo.subjectPlanRepository->completeTaskWithReceipt(s, "task-1", std::nullopt); }, Area::planProgress},
+        {"a task skipped", [&] { demo.subjectPlanRepository->skipTask(s, "task-2"); }, Area::planProgress},
+        {"a section read",
+         [&] {
+             PlanSectionRead read;
+             read.unitId = "demo-unit-3";
+             demo.subjectPlanRepository->recordPlanActivity(s, PlanActivityRequest{read});
+         },
+         Area::sections | Area::planProgress},
+        {"a focus saved", [&] { demo.subjectPlanRepository->saveStudyFocuses(s, {}); }, Area::focuses},
+        {"a review finished", [&] { demo.flashcardsRepository->submitReview(s, "c1", FlashcardReviewRating::good, std::nullopt); }, Area::cards},
+        {"a card made", [&] { demo.flashcardsRepository->saveCard(s, "c9", QStringLiteral("{}"), {}); }, Area::cards},
+        {"a card deleted", [&] { demo.flashcardsRepository->deleteCard(s, "c9"); }, Area::cards},
+        {"a file uploaded", [&] { demo.uploadsRepository->uploadPdf(s, QUrl::fromLocalFile(pdf).toString(), {}); }, Area::documents},
+        {"a file deleted", [&] { demo.documentsRepository->deleteUploadedFile(s, "demo-file-hash"); },
+         Area::documents | Area::cards | Area::planProgress | Area::planSettings},
+        {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
+        {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
+        {"a chat deleted", [&] { demo.chatRepository->deleteConversation(s, "demo-conv-1"); }, Area::chats},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        heard.clear();
+        ASSERT_NO_THROW(c.make());
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_EQ(heard[0].areas & c.areas, c.areas);
+        if (!(c.areas & Area::subjects))
+            EXPECT_EQ(heard[0].subjectIds, QList<QString>{s});
+    }
+
+    heard.clear();
+    const CreatedFlashcardSet made = demo.flashcardSetsRepository->createFlashcardSet(QStringLiteral("Chemistry"));
+    EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::of(Area::subjects, made.setId)}) << "a subject made";
+
+    heard.clear();
+    demo.subjectPlanRepository->fetchPlanSnapshot(s, false);
+    demo.flashcardsRepository->fetchFlashcards(s);
+    demo.chatRepository->listConversations(s);
+    demo.documentsRepository->listDocuments(s);
+    demo.flashcardSetsRepository->fetchFlashcardSets();
+    EXPECT_TRUE(heard.isEmpty()) << "reads";
+}
