@@ -198,8 +198,10 @@ void fillContinuousRoundedRect(QPainter& painter, const QRectF& frame, qreal rad
 {
     const std::optional<PixelFrame> pixels = color.alpha() < 255 ? pixelFrame(painter, frame, radius) : std::nullopt;
     if (!pixels) {
-        // Opaque too: the rasterizer then works only the corners, not the whole area of a large card.
-        if (const std::optional<WholePixelFrame> whole = wholePixelFrame(painter, frame, radius))
+        // An opaque one too once it is tall enough for Qt to split it over its pool: the rasterizer
+        // then works the corners only. A small one (an icon's tile) is cheaper as one path.
+        const bool split = color.alpha() < 255 || frame.height() > 1.5 * rowsAtOnce;
+        if (const std::optional<WholePixelFrame> whole = split ? wholePixelFrame(painter, frame, radius) : std::nullopt)
             fillOnWholePixels(painter, frame, radius, color, *whole);
         else
             painter.fillPath(continuousRoundedRect(frame, radius), color);
