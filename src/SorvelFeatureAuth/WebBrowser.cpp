@@ -5,9 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QProcess>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace sorvel {
 
@@ -53,19 +60,48 @@ bool openInWebBrowser(const QUrl& url)
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
     if (opener.isEmpty() || shell.isEmpty())
         return openWithQt(url);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(shell, {QStringLiteral("-c"), QString::fromLatin1(openerScript), QStringLiteral("sorvel-open"), opener,
-                          url.toString(QUrl::FullyEncoded), QString::number(openerWaitTenths)});
-    if (!process.waitForStarted(5000) || !process.waitForFinished(openerWaitTenths * 100 + 5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        FeatureLog::warn(QStringLiteral("auth.browser.open.failed"), {{QStringLiteral("reason"), QStringLiteral("opener did not answer")}});
+    // Started by fork and exec rather than QProcess, whose vfork-style start runs the child in this
+    // program's memory (and hides from the race checker every lock the caller takes after it). The
+    // child gets a session of its own: a browser the opener leaves running is not tied to our terminal.
+    const QList<QByteArray> arguments{QFile::encodeName(shell), QByteArrayLiteral("-c"), QByteArray(openerScript),
+                                      QByteArrayLiteral("sorvel-open"), QFile::encodeName(opener),
+                                      url.toString(QUrl::FullyEncoded).toUtf8(), QByteArray::number(openerWaitTenths)};
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int nowhere = ::open("/dev/null", O_RDWR);
+        if (nowhere >= 0) {
+            ::dup2(nowhere, STDIN_FILENO);
+            ::dup2(nowhere, STDOUT_FILENO);
+            ::dup2(nowhere, STDERR_FILENO);
+        }
+        ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    if (child < 0) {
+        FeatureLog::warn(QStringLiteral("auth.browser.open.failed"), {{QStringLiteral("reason"), QStringLiteral("opener did not start")}});
         return false;
     }
-    const bool opened = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QElapsedTimer waited;
+    waited.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) != child) {
+        if (waited.elapsed() > openerWaitTenths * 100 + 5000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FeatureLog::warn(QStringLiteral("auth.browser.open.failed"), {{QStringLiteral("reason"), QStringLiteral("opener did not answer")}});
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!opened)
-        FeatureLog::warn(QStringLiteral("auth.browser.open.failed"), {{QStringLiteral("exitCode"), QString::number(process.exitCode())}});
+        FeatureLog::warn(QStringLiteral("auth.browser.open.failed"),
+                         {{QStringLiteral("exitCode"), QString::number(WIFEXITED(status) ? WEXITSTATUS(status) : -1)}});
     return opened;
 }
 
