@@ -965,11 +965,13 @@ public:
         root->resize(900, 600);
         settled(std::chrono::milliseconds(50));
         for (const char* tile : {"today", "exam", "mastery", "focus"}) {
-            auto* card = waitFor(QStringLiteral("plan.glance.") + tile);
-            ASSERT_NE(card, nullptr);
-            EXPECT_TRUE(processEventsUntil([&] {
-                return card->height() >= card->layout()->totalHeightForWidth(card->width());
-            })) << tile << ": " << card->height() << " for " << card->layout()->totalHeightForWidth(card->width());
+            ASSERT_NE(waitFor(QStringLiteral("plan.glance.") + tile), nullptr);
+            // Read anew each time: a change the road brings draws the tiles again meanwhile.
+            const auto whole = [&] {
+                QWidget* card = shown(QStringLiteral("plan.glance.") + tile);
+                return card && card->height() >= card->layout()->totalHeightForWidth(card->width());
+            };
+            EXPECT_TRUE(processEventsUntil(whole)) << tile;
         }
         click(QStringLiteral("plan.glance.exam"));
         auto* peek = waitFor(QStringLiteral("peekSheet.close"));

@@ -121,11 +121,12 @@ TEST_F(SurfaceTest, AFileDialogOpensInTheLastFolderUsedElseHomeWithItsColumnsWho
     window.resize(1300, 860);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // What the dialog hands over, kept past the call that opened it: the answer comes later.
+    QList<QUrl> taken;
     const auto open = [&] {
         auto* dialog = new QFileDialog(&window, QStringLiteral("Choose PDFs"));
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setFileMode(QFileDialog::ExistingFiles);
-        QList<QUrl> taken;
         openFileDialog(dialog, [&taken](const QList<QUrl>& files) { taken = files; });
         return dialog;
     };
@@ -139,6 +140,7 @@ TEST_F(SurfaceTest, AFileDialogOpensInTheLastFolderUsedElseHomeWithItsColumnsWho
             columns += details->header()->sectionSize(section);
     EXPECT_LE(columns, details->viewport()->width()) << "the columns are cut";
     ASSERT_TRUE(testing::takeFilesInOpenDialog({file.fileName()}));
+    EXPECT_TRUE(processEventsUntil([&] { return taken.size() == 1; })) << "the file is handed over";
 
     QFileDialog* second = open();
     EXPECT_EQ(QDir(second->directory()).canonicalPath(), QDir(picked.path()).canonicalPath()) << "the last folder used";
