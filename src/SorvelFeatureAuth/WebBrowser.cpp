@@ -79,6 +79,8 @@ bool openInWebBrowser(const QUrl& url)
             ::dup2(nowhere, STDOUT_FILENO);
             ::dup2(nowhere, STDERR_FILENO);
         }
+        // Nothing of ours (sockets, journals) passes on to the opener and the browser it leaves.
+        ::closefrom(3);
         ::execv(argv.front(), argv.data());
         ::_exit(127);
     }

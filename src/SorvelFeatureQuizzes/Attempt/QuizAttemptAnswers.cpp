@@ -291,7 +291,7 @@ void QuizAttemptAnswers::recordAnswerTelemetry(const QString& id, QuizAnswerConf
     sheet_.hintsUsedByQuestionId.insert(id, sheet_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
 }
 
-QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QList<QString>& ids)
+QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QString& id)
 {
     model_.saveProgressLocally();
     const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(model_, nowMs());
@@ -300,30 +300,11 @@ QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QLi
     return DurableSave{.repository = inputs_.dependencies.quizzesRepository,
                        .setId = inputs_.setId,
                        .quizId = inputs_.quizId,
-                       .submissions = QuizAttemptProgress::submissions(model_, ids),
+                       .submissions = QuizAttemptProgress::submissions(model_, {id}),
                        .authority = QuizAttemptAuthorityContext(
                            epoch && *epoch > 0 ? *epoch : 0,
                            generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt),
                        .cursor = model_.cursorSync().remoteCursor(snapshot)};
-}
-
-void QuizAttemptAnswers::saveDurably(DurableSave save, std::function<void(QuizAttemptViewModel&, bool)> finish)
-{
-    sheet_.isAnswerInFlight = true;
-    notify();
-    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), finish = std::move(finish)] {
-        bool saved = true;
-        try {
-            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
-                                                    save.cursor);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            saved = false;
-        }
-        // Posted, not awaited: the guard is released even when this task is cancelled on the way.
-        postToModel(model, [finish, saved](QuizAttemptViewModel& m) { finish(m, saved); });
-    });
 }
 
 void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done)
@@ -342,28 +323,26 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     // What counts is what was submitted: the draft is taken before the save suspends.
     const SubmittedDraft draft{
         .questionId = id, .selected = sheet_.selectedOptions, .longAnswer = sheet_.longAnswerText};
-    saveDurably(prepareDurableSave({id}), [draft, done = std::move(done)](QuizAttemptViewModel& m, bool saved) {
-        m.answers().finishSubmit(draft, saved);
-        if (done)
-            done();
+    DurableSave save = prepareDurableSave(id);
+    sheet_.isAnswerInFlight = true;
+    notify();
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
+        bool saved = true;
+        try {
+            save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
+                                                    save.cursor);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            saved = false;
+        }
+        // Posted, not awaited: the guard is released even when this task is cancelled on the way.
+        postToModel(model, [draft, saved, done](QuizAttemptViewModel& m) {
+            m.answers().finishSubmit(draft, saved);
+            if (done)
+                done();
+        });
     });
-}
-
-void QuizAttemptAnswers::takeSubmitted(const SubmittedDraft& draft)
-{
-    const auto submitted = model_.question(draft.questionId);
-    if (!submitted)
-        return;
-    if (submitted->isLongAnswer()) {
-        const QString text = text::trimmed(draft.longAnswer);
-        if (text.isEmpty())
-            return;
-        model_.navigation().markAnswered(draft.questionId);
-        startGrading(*submitted, text);
-        return;
-    }
-    sheet_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
-    model_.navigation().markAnswered(draft.questionId);
 }
 
 void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
@@ -380,13 +359,21 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
         notify();
         return;
     }
-    const bool taken = !submitted->isLongAnswer() || !text::trimmed(draft.longAnswer).isEmpty();
-    if (!taken) {
+    if (submitted->isLongAnswer()) {
+        const QString text = text::trimmed(draft.longAnswer);
+        if (text.isEmpty()) {
+            notify();
+            return;
+        }
+        model_.navigation().markAnswered(draft.questionId);
+        startGrading(*submitted, text);
+        model_.navigation().advance();
         notify();
         return;
     }
-    takeSubmitted(draft);
-    if (submitted->isLongAnswer() || state_.selectedMode == QuizReviewMode::test) {
+    sheet_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
+    model_.navigation().markAnswered(draft.questionId);
+    if (state_.selectedMode == QuizReviewMode::test) {
         model_.navigation().advance();
     } else {
         model_.navigation().rebuildQueue();
@@ -599,4 +586,3 @@ void QuizAttemptAnswers::applyLongAnswerGradingError(const QString& id, const st
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <utility>

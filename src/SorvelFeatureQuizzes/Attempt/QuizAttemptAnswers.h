@@ -103,11 +103,8 @@ private:
         QString longAnswer{};
     };
     void recordAnswerTelemetry(const QString& questionId, QuizAnswerConfidence confidence, qint64 nowMs);
-    DurableSave prepareDurableSave(const QList<QString>& questionIds);
-    void saveDurably(DurableSave save, std::function<void(QuizAttemptViewModel&, bool saved)> finish);
+    DurableSave prepareDurableSave(const QString& questionId);
     void finishSubmit(const SubmittedDraft& draft, bool saved);
-    // Takes a saved answer into the sheet: a choice graded here, a long answer sent for grading.
-    void takeSubmitted(const SubmittedDraft& draft);
     void restoreEliminatedOption(const QString& option);
     // A changed draft touches activity, is stored under the current question and saved.
     void draftChanged();
