@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     sorvel::testing::prepareCardWebEngineForTests();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    sorvel::testing::deleteWhatEachTestLeavesForLater();
     return RUN_ALL_TESTS();
 }

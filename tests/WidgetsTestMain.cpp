@@ -1,6 +1,8 @@
 // The main of the widget tests: one application for the whole run, on the stack, so that what Qt
 // holds for it (the font database above all) is released before the leak check at exit. Files the
 // tests leave (the typesetting cache) go to the test folders.
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    sorvel::testing::deleteWhatEachTestLeavesForLater();
     return RUN_ALL_TESTS();
 }

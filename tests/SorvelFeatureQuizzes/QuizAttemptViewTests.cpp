@@ -322,11 +322,14 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
         const char* shown;
     } steps[] = {{1s, "0:59"}, {50s, "0:09"}};
     for (const auto& step : steps) {
+        // The timer sleeps anew after each tick: time moved before it sleeps would never wake it.
+        ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
         clock->advance(step.advance);
         EXPECT_TRUE(waitUntil([&] { return header->timerText() == QString::fromLatin1(step.shown); }))
             << step.shown << " not shown; it reads " << header->timerText().toStdString();
     }
     // At 0 the attempt ends unanswered and the completion screen replaces the question.
+    ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
     clock->advance(9s);
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));

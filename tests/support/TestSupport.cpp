@@ -9,8 +9,23 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace sorvel::testing {
+
+namespace {
+class DeferredDeletesAtTestEnd final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+} // namespace
+
+void deleteWhatEachTestLeavesForLater()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletesAtTestEnd);
+}
 
 void ensureCoreApplication()
 {

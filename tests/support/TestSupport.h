@@ -13,6 +13,11 @@ namespace sorvel::testing {
 // Creates the process's QCoreApplication on first use (tests that need queued delivery or timers).
 void ensureCoreApplication();
 
+// From now on, what a test left to be deleted later is deleted as the test ends. Tests run no event
+// loop of their own, so a widget a screen let go of while the test drove it could otherwise keep the
+// test's doubles past the end of the run (a mock that is never checked).
+void deleteWhatEachTestLeavesForLater();
+
 // Processes events of the current thread until `condition` holds or `timeout` passes.
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
