@@ -25,6 +25,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <memory>
 #include <optional>
 
 namespace sorvel {
@@ -196,7 +197,14 @@ public:
         });
     }
 
-    ~CardWebView() override { servedPages().remove(url_.toString()); }
+    // The page goes after this view's members, and its destructor hands each script still pending
+    // an empty answer: by then the screen that asked may be half gone, so no answer reaches it.
+    ~CardWebView() override
+    {
+        *alive_ = false;
+        disconnect(page_, nullptr, this, nullptr);
+        servedPages().remove(url_.toString());
+    }
 
     QWidget* widget() override { return this; }
 
@@ -211,10 +219,11 @@ public:
 
     void runScript(const QString& script, std::function<void(const QVariant&)> done) override
     {
-        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done = std::move(done)](const QVariant& result) {
-            if (done)
-                done(result);
-        });
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                             [alive = alive_, done = std::move(done)](const QVariant& result) {
+                                 if (*alive && done)
+                                     done(result);
+                             });
     }
 
     void setPageColor(const QColor& color) override
@@ -225,8 +234,8 @@ public:
 
     void readText(std::function<void(const QString&)> done) override
     {
-        page_->toPlainText([done = std::move(done)](const QString& text) {
-            if (done)
+        page_->toPlainText([alive = alive_, done = std::move(done)](const QString& text) {
+            if (*alive && done)
                 done(text);
         });
     }
@@ -306,6 +315,7 @@ private:
     QList<QPointer<QObject>> watched_;
     std::optional<QPointF> pressedAt_;
     QColor pageColor_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace

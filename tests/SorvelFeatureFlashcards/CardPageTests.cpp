@@ -202,6 +202,21 @@ TEST_F(CardEngineTest, AnAppearanceChangeSwapsClassesAndMotionReloads)
     EXPECT_EQ(view->shownText().trimmed(), QStringLiteral("Krebs–Zyklus: ATP ≠ ADP"));
 }
 
+// The engine answers a script still pending as its page goes; the screen that asked is going too, so
+// the answer reaches nobody (a card reviewed away while its page still loaded corrupted the heap).
+TEST_F(CardEngineTest, AnswersStillPendingWhenTheViewGoesReachNobody)
+{
+    show("<p>Mitochondria</p>");
+    int answers = 0;
+    for (int asked = 0; asked < 20; ++asked) {
+        view->surface()->runScript(QStringLiteral("document.body.innerText"), [&](const QVariant&) { ++answers; });
+        view->surface()->readText([&](const QString&) { ++answers; });
+    }
+    view.reset();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(answers, 0);
+}
+
 // The page is drawn on the colour of the surface holding it, in light and dark, and opaque: a
 // see-through web view would be composited over every widget of its window, a sheet or question
 // over the card included.
