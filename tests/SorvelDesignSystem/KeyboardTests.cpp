@@ -1063,6 +1063,38 @@ TEST_F(KeyboardTest, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
         EXPECT_EQ(shownRing(window) != nullptr, byKey);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The page behind draws the opener again as the sheet that a click closed goes (a saved
+    // choice shown): the control of its name takes the keyboard without a ring too, until a key.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    const auto made = [&] {
+        auto* button = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+        button->setObjectName(QStringLiteral("page.add"));
+        column->addWidget(button);
+        button->show();
+        return button;
+    };
+    SorvelButton* opener = made();
+    window.resize(600, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(opener, Qt::LeftButton);
+    auto* sheet = new QWidget;
+    auto* done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+    (new QVBoxLayout(sheet))->addWidget(done);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    QObject::connect(done, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_TRUE(opener->hasFocus());
+    delete opener;
+    SorvelButton* again = made();
+    again->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(KeyboardConventions::hasRing(again)) << "drawn again after a click closed its sheet";
+    QTest::keyClick(again, Qt::Key_Down);
+    EXPECT_TRUE(KeyboardConventions::hasRing(again)) << "a key shows where the keyboard is";
 }
 
 // Escape in a search field empties it, as the learner's own edit; in an empty field it goes on to
