@@ -6767,9 +6767,13 @@ public:
         title->setFocus();
         title->end(false);
         QTest::keyClicks(title, QStringLiteral(" on cells"));
-        ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
-        clock->advance(SetDocumentEditorViewModel::autosaveDelay);
-        EXPECT_TRUE(processEventsUntil([&] { return notesPosts_ > 0; })) << "the edit is posted";
+        // The autosave's wait starts on a worker after the last keystroke: the clock moves on until
+        // it has waited its delay.
+        EXPECT_TRUE(processEventsUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(SetDocumentEditorViewModel::autosaveDelay);
+            return notesPosts_ > 0;
+        })) << "the edit is posted";
         settled(std::chrono::milliseconds(100));
         EXPECT_EQ(notesPosts_, 1) << "a burst of keystrokes is one save";
         checkStep("a note's title edited");
