@@ -6476,8 +6476,8 @@ protected:
         {"an uploaded PDF", Area::documents},
         {"a finished reading", Area::planProgress},
         {"a finished reading and the day's goal", Area::planProgress},
-        {"a subject moved into a folder by the keyboard", Area::subjects},
-        {"a subject moved back by the keyboard", Area::subjects},
+        {"a subject moved into a folder by the keyboard", Area::library},
+        {"a subject moved back by the keyboard", Area::library},
     };
     QStringList checked;
 
@@ -6736,7 +6736,7 @@ public:
         ASSERT_NE(targets, nullptr);
         choose(targets, QStringLiteral("library.menu.moveTo.demo-folder"));
         EXPECT_TRUE(processEventsUntil([&] { return organicChemInScience(); }));
-        EXPECT_TRUE(processEventsUntil([&] { return bool(heard_ & Area::subjects); })) << "the move is posted";
+        EXPECT_TRUE(processEventsUntil([&] { return bool(heard_ & Area::library); })) << "the move is posted";
         checkStep("a subject moved into a folder");
 
         bool read = false;

@@ -186,7 +186,7 @@ LibraryWriteReply LibraryChangePostingRepository::posted(LibraryWriteReply reply
     for (const LibraryPlacement& placement : std::as_const(reply.placements))
         if (!subjectIds.contains(placement.setId))
             subjectIds.append(placement.setId);
-    postOn(events_, subjectsChange(subjectIds));
+    postOn(events_, SorvelDomainEvent{.areas = SorvelDomainEvent::Area::library, .subjectIds = subjectIds});
     return reply;
 }
 

@@ -14,7 +14,6 @@
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -234,16 +233,7 @@ void LibraryListView::refresh()
 
     // The rows are made again: the keyboard stays on the row it was on (one just moved, renamed or
     // opened), wherever the row now stands.
-    KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
-    // While a row's menu shows (a read the road asked for may end meanwhile), the keyboard goes back
-    // to the window's control once it closes: that control is the one held.
-    if (QWidget* behind = window()->focusWidget(); !held.control && QApplication::activePopupWidget() && behind && isAncestorOf(behind)) {
-        held.control = behind;
-        for (const QWidget* at = behind; at && at != this; at = at->parentWidget())
-            if (!at->objectName().isEmpty())
-                held.names.prepend(at->objectName());
-        held.ringed = KeyboardConventions::hasRing(behind);
-    }
+    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
     for (QWidget* row : std::as_const(rowWidgets_)) {
         rows_->removeWidget(row);
         row->hide();

@@ -189,7 +189,7 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         {"a note deleted", [&] { demo.documentsRepository->deleteDocument(s, "doc-1"); }, Area::notes},
         {"a subject placed in a folder",
          [&] { demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, s, QStringLiteral("demo-folder"), std::nullopt}); },
-         Area::subjects},
+         Area::library},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -238,7 +238,7 @@ TEST_F(SorvelDataAssemblyTest, TheDemoSubjectsSitWhereTheLibraryPlacedThem)
     const LibraryWriteReply made = demo.libraryRepository->createFolder(QStringLiteral("Chemistry"), QStringLiteral("demo-folder"));
     ASSERT_TRUE(made.folderId);
     ASSERT_EQ(heard.size(), 1) << "a folder made";
-    EXPECT_TRUE(heard[0].touches(Area::subjects));
+    EXPECT_TRUE(heard[0].touches(Area::library));
     demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, "demo-set-2", made.folderId, std::nullopt});
     EXPECT_EQ(folderOf("demo-set-2"), made.folderId);
     demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, "demo-set-1", std::nullopt, std::nullopt});
@@ -248,7 +248,7 @@ TEST_F(SorvelDataAssemblyTest, TheDemoSubjectsSitWhereTheLibraryPlacedThem)
     demo.libraryRepository->deleteFolder(*made.folderId);
     EXPECT_EQ(folderOf("demo-set-2"), QStringLiteral("demo-folder")) << "up to the deleted folder's parent";
     ASSERT_EQ(heard.size(), 1) << "a folder deleted";
-    EXPECT_TRUE(heard[0].touches(Area::subjects));
+    EXPECT_TRUE(heard[0].touches(Area::library));
     heard.clear();
     demo.libraryRepository->renameFolder(QStringLiteral("demo-folder"), QStringLiteral("Sciences"));
     EXPECT_EQ(heard.size(), 1) << "a folder renamed";
