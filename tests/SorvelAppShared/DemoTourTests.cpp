@@ -41,6 +41,10 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorViewModel.h"
+#include "SorvelFeatureContracts/Stores/PlannerHomeStore.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
@@ -3755,9 +3759,9 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
-    // The demo keeps no note: Save says so instead of "Saved", and the list still holds only the
-    // demo's own note.
-    void writeANoteTheDemoDoesNotKeep()
+    // A note written in the demo is kept for the session: Save says "Saved", and back in the list it
+    // is listed beside the demo's own note.
+    void writeANoteTheDemoKeeps()
     {
         auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
         ASSERT_NE(list, nullptr);
@@ -3767,12 +3771,19 @@ public:
         waitFor(QStringLiteral("documents.editor"));
         type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
         click(QStringLiteral("documents.editor.save"));
-        EXPECT_EQ(textOf(QStringLiteral("documents.editor.error")), QStringLiteral("This feature is not configured in this build."));
-        EXPECT_EQ(shown(QStringLiteral("documents.editor.saved")), nullptr) << "nothing claims the note was saved";
-        checkStep("a note the demo does not keep");
+        EXPECT_NE(waitFor(QStringLiteral("documents.editor.saved")), nullptr) << textOf(QStringLiteral("documents.editor.error")).toStdString();
+        checkStep("a note the demo keeps");
         click(QStringLiteral("documents.back"));
         waitFor(QStringLiteral("documents.document.doc-1"));
-        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QStringLiteral("documents.document.doc-1"));
+        const auto notes = [] {
+            QStringList titles;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (SorvelListRow* row : window->findChildren<SorvelListRow*>())
+                    if (row->isVisible() && row->objectName().startsWith(QLatin1String("documents.document.")))
+                        titles << row->objectName();
+            return titles.size();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return notes() == 2; })) << notes();
     }
 
     // Opened from the sidebar, a selection made into flashcards goes to the chat; back from it, the
@@ -4031,7 +4042,7 @@ TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSid
         {"My copy's first showing", &DemoDocumentsTour::seeMyCopysFirstShowing},
         {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
         {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
-        {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
+        {"a note the demo keeps", &DemoDocumentsTour::writeANoteTheDemoKeeps},
         {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
     });
 }
@@ -6665,6 +6676,8 @@ protected:
         {"an uploaded PDF", Area::documents},
         {"a finished reading", Area::planProgress},
         {"a finished reading and the day's goal", Area::planProgress},
+        {"a subject moved into a folder by the keyboard", Area::library},
+        {"a subject moved back by the keyboard", Area::library},
     };
     QStringList checked;
 
@@ -6847,5 +6860,150 @@ TEST_F(DemoOcclusionTour, UndoingTheSecondFiguresMakeKeepsTheFirstMade)
         {"enter the demo", &DemoOcclusionTour::enterTheDemo},
         {"Biology 101", &DemoOcclusionTour::openBiology},
         {"two figures, the second undone", &DemoOcclusionTour::undoTheSecondOfTwoFigures},
+    });
+}
+
+namespace {
+
+// The road walked for a subject moved between folders and a note edited: each is posted, and every
+// view that shows where the subject sits (the menu's library, the subjects' listing the menu and the
+// dashboard read) says what the library's data says, read again or not; the note's burst of
+// keystrokes is one save, one post, and its new title is in the list.
+class DemoTourPostsReach : public DemoTourPosts {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        DemoTourPosts::checkTheStep(step);
+        const auto scope = environment->sessionScope();
+        if (!scope)
+            return;
+        if (scope.get() != heardScope_) {
+            heardScope_ = scope.get();
+            listener_ = std::make_unique<QObject>();
+            scope->events()->subscribe(listener_.get(), [this](const SorvelDomainEvent& event) {
+                heard_ |= event.areas;
+                if (event.touches(Area::notes))
+                    ++notesPosts_;
+            });
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return placesDisagree(*scope).isEmpty(); })) << step << ": " << placesDisagree(*scope).toStdString();
+    }
+
+    // Where each subject sits by the data, by the menu's library and by the subjects' listing, where
+    // any two differ.
+    static QString placesDisagree(SessionScope& scope)
+    {
+        LibraryViewModel& library = scope.libraryNavViewModel();
+        QSet<QString> folders;
+        for (const LibraryFolder& folder : library.folders())
+            folders << folder.id;
+        const auto filed = [&](const std::optional<QString>& folder) { return folder && folders.contains(*folder) ? folder : std::nullopt; };
+        const std::optional<QList<FlashcardSet>>& listing = scope.plannerHomeStore()->listing();
+        QString differ;
+        for (const FlashcardSet& set : scope.dependencies().repositories.flashcardSetsRepository->fetchFlashcardSets()) {
+            const std::optional<QString> there = filed(set.libraryFolderId);
+            if (const auto node = library.tree().subjects.constFind(set.id);
+                library.tree() != LibraryTree::empty() && node != library.tree().subjects.cend() && node->folderId != there)
+                differ += set.id + QStringLiteral(" in the menu's library; ");
+            if (listing) {
+                const auto listed = std::find_if(listing->cbegin(), listing->cend(), [&](const FlashcardSet& one) { return one.id == set.id; });
+                if (listed == listing->cend() || filed(listed->libraryFolderId) != there)
+                    differ += set.id + QStringLiteral(" in the subjects' listing; ");
+            }
+        }
+        return differ;
+    }
+
+    bool organicChemInScience()
+    {
+        QWidget* subject = shown(QStringLiteral("library.row.subject:demo-set-2"));
+        QWidget* unfiled = shown(QStringLiteral("library.row.unfiled"));
+        return subject && unfiled && subject->y() < unfiled->y();
+    }
+
+public:
+    // Organic Chem into Science from its row's menu, then the library read again: it stays there.
+    void moveASubjectIntoAFolder()
+    {
+        QWidget* row = waitFor(QStringLiteral("library.row.subject:demo-set-2"));
+        ASSERT_NE(row, nullptr);
+        QWidget* title = row->findChild<QWidget*>(QStringLiteral("library.title"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_FALSE(organicChemInScience());
+        heard_ = {};
+        QTest::mouseClick(row->window()->windowHandle(), Qt::RightButton, {}, title->mapTo(row->window(), title->rect().center()));
+        QMenu* targets = openSubmenu(waitFor<QMenu>(QStringLiteral("library.menu")), QStringLiteral("library.menu.moveTo"));
+        ASSERT_NE(targets, nullptr);
+        choose(targets, QStringLiteral("library.menu.moveTo.demo-folder"));
+        EXPECT_TRUE(processEventsUntil([&] { return organicChemInScience(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return bool(heard_ & Area::library); })) << "the move is posted";
+        checkStep("a subject moved into a folder");
+
+        bool read = false;
+        environment->sessionScope()->libraryNavViewModel().load(true, [&] { read = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return read; }));
+        settled();
+        EXPECT_TRUE(organicChemInScience()) << "read again, the library keeps the subject where it was moved";
+        checkStep("the library read again");
+    }
+
+    // Lecture Notes' title typed in one burst: one save, one post; back in the list, the new title.
+    void editANotesTitle()
+    {
+        auto* note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        for (QWidget* above = note->parentWidget(); above; above = above->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                break;
+            }
+        note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        clickOn(note->mainPart(), note->mainPart()->rect().center());
+        auto* title = waitFor<QLineEdit>(QStringLiteral("documents.editor.title"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return title->text() == QStringLiteral("Lecture Notes"); }));
+        notesPosts_ = 0;
+        title->setFocus();
+        title->end(false);
+        QTest::keyClicks(title, QStringLiteral(" on cells"));
+        // The autosave's wait starts on a worker after the last keystroke: the clock moves on until
+        // it has waited its delay.
+        EXPECT_TRUE(processEventsUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(SetDocumentEditorViewModel::autosaveDelay);
+            return notesPosts_ > 0;
+        })) << "the edit is posted";
+        settled(std::chrono::milliseconds(100));
+        EXPECT_EQ(notesPosts_, 1) << "a burst of keystrokes is one save";
+        checkStep("a note's title edited");
+        click(QStringLiteral("documents.back"));
+        const auto listedTitle = [&] {
+            auto* row = shown<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+            return row ? row->titleText()->text() : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return listedTitle() == QStringLiteral("Lecture Notes on cells"); }))
+            << listedTitle().toStdString();
+        checkStep("the notes with the edited title");
+    }
+
+private:
+    const void* heardScope_ = nullptr;
+    std::unique_ptr<QObject> listener_;
+    SorvelDomainEvent::Areas heard_{};
+    int notesPosts_ = 0;
+};
+
+} // namespace
+
+TEST_F(DemoTourPostsReach, AMovedSubjectAndAnEditedNoteReachEveryViewThatShowsThem)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoTourPostsReach::enterTheDemo},
+        {"the library in the menu", &DemoTourPostsReach::browseTheLibraryInTheMenu},
+        {"a subject moved into a folder", &DemoTourPostsReach::moveASubjectIntoAFolder},
+        {"Biology 101", &DemoTourPostsReach::openBiology},
+        {"the documents place", &DemoTourPostsReach::openTheDocumentsPlace},
+        {"a note's title edited", &DemoTourPostsReach::editANotesTitle},
     });
 }

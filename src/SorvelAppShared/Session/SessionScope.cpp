@@ -115,13 +115,12 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     };
     dependencies_.infra = InfraContext{preferences};
     if (isDemoMode_) {
-        dependencies_.repositories = SorvelDataAssembly::makeDemoRepositories(user_.uid, context);
-        // The canned support thread and the library's offers (moves among them) follow the session's
-        // own launch arguments and clock.
+        // The library's offers (moves among them) follow the session's own launch arguments and clock.
+        dependencies_.repositories = SorvelDataAssembly::makeDemoRepositories(
+            user_.uid, context, {.launchArguments = environment_.launchArguments, .clock = environment_.clock});
+        // The canned support thread too.
         dependencies_.repositories.supportRepository =
             std::make_shared<DemoSupportRepository>(environment_.launchArguments, nullptr, environment_.clock);
-        dependencies_.repositories.libraryRepository =
-            std::make_shared<DemoLibraryRepository>(environment_.launchArguments, nullptr, nullptr, environment_.clock);
         return;
     }
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);

@@ -149,12 +149,14 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
         .imageOcclusionRepository =
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
-        .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
+        .libraryRepository =
+            std::make_shared<LibraryChangePostingRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}), context.events),
     };
     return LiveRepositories{std::move(bundle), std::move(sinks), std::move(durable.replay), tovo.capabilities};
 }
 
-SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
+SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
+                                                const DemoSessionOptions& options)
 {
     const auto clock = Clock::system();
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.events = context.events});
@@ -185,7 +187,10 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
         .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
-        .libraryRepository = std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock),
+        .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
+            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, options.clock ? options.clock : clock,
+                                                    subjects),
+            context.events),
     };
 }
 

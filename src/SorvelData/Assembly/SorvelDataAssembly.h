@@ -7,12 +7,14 @@
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 // The composition root of the data layer: everything one signed-in user's session reads and
 // writes through, built once when the session starts. Nothing here sends a request.
 namespace sorvel {
+class Clock;
 class DurableReplayCoordinator;
 class TovoCapabilitiesStore;
 } // namespace sorvel
@@ -40,9 +42,18 @@ struct LiveRepositories {
 // quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
-// The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences of the
-// context; no REST service, journal, cache or receiver is made.
-SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
+// What a demo session's library follows: the session's launch arguments (the application's when
+// none are given) and its clock (the system's when none is given).
+struct DemoSessionOptions {
+    std::optional<QStringList> launchArguments{};
+    std::shared_ptr<Clock> clock{};
+};
+
+// The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences and
+// the road of the context; no REST service, journal, cache or receiver is made. The library places
+// subjects among the session's subjects, so both say where a subject sits.
+SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
+                                                const DemoSessionOptions& options = {});
 
 // The watch of the user's state document; nothing when the document database is not configured.
 std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qint64 maxAgeSeconds,

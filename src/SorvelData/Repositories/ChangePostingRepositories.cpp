@@ -99,21 +99,24 @@ SetDocument DocumentChangePostingRepository::fetchDocument(const QString& setId,
 SetDocument DocumentChangePostingRepository::createDocument(const QString& setId, const CreateSetDocumentInput& input)
 {
     SetDocument made = inner_->createDocument(setId, input);
-    postOn(events_, SorvelDomainEvent::of(Area::documents, setId));
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Areas(Area::documents) | Area::notes, setId));
     return made;
 }
 
 SetDocument DocumentChangePostingRepository::updateDocument(const QString& setId, const QString& documentId,
                                                            const UpdateSetDocumentInput& input)
 {
-    // A note's text is saved as it is typed: an edit is no change of the list.
-    return inner_->updateDocument(setId, documentId, input);
+    // Saved as it is typed (after a pause): only the lists of notes follow it, not the files', and
+    // they read once for all the edits that reached them in one turn or while they were hidden.
+    SetDocument saved = inner_->updateDocument(setId, documentId, input);
+    postOn(events_, SorvelDomainEvent::of(Area::notes, setId));
+    return saved;
 }
 
 void DocumentChangePostingRepository::deleteDocument(const QString& setId, const QString& documentId)
 {
     inner_->deleteDocument(setId, documentId);
-    postOn(events_, SorvelDomainEvent::of(Area::documents, setId));
+    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Areas(Area::documents) | Area::notes, setId));
 }
 
 void DocumentChangePostingRepository::deleteUploadedFile(const QString& setId, const QString& fileHash)
@@ -170,6 +173,62 @@ std::optional<QMap<QString, SetFileSchedule>> DocumentChangePostingRepository::u
     std::optional<QMap<QString, SetFileSchedule>> schedules = inner_->undoAddAllToPlan(setId, added);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
     return schedules;
+}
+
+LibraryChangePostingRepository::LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> inner,
+                                                               std::shared_ptr<SorvelDomainEventCenter> events)
+    : inner_(std::move(inner)), events_(std::move(events))
+{
+}
+
+LibraryWriteReply LibraryChangePostingRepository::posted(LibraryWriteReply reply, QList<QString> subjectIds)
+{
+    for (const LibraryPlacement& placement : std::as_const(reply.placements))
+        if (!subjectIds.contains(placement.setId))
+            subjectIds.append(placement.setId);
+    postOn(events_, SorvelDomainEvent{.areas = SorvelDomainEvent::Area::library, .subjectIds = subjectIds});
+    return reply;
+}
+
+LibraryState LibraryChangePostingRepository::fetchLibrary() { return inner_->fetchLibrary(); }
+
+LibraryWriteReply LibraryChangePostingRepository::createFolder(const QString& name, const std::optional<QString>& parentFolderId)
+{
+    return posted(inner_->createFolder(name, parentFolderId));
+}
+
+LibraryWriteReply LibraryChangePostingRepository::renameFolder(const QString& folderId, const QString& name)
+{
+    return posted(inner_->renameFolder(folderId, name));
+}
+
+LibraryWriteReply LibraryChangePostingRepository::placeLibraryItem(const LibraryPlacementRequest& placement)
+{
+    LibraryWriteReply reply = inner_->placeLibraryItem(placement);
+    return posted(std::move(reply), placement.kind == LibraryItemKind::subject ? QList<QString>{placement.id} : QList<QString>{});
+}
+
+LibraryWriteReply LibraryChangePostingRepository::deleteFolder(const QString& folderId)
+{
+    return posted(inner_->deleteFolder(folderId));
+}
+
+SubjectMovePreview LibraryChangePostingRepository::previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId)
+{
+    return inner_->previewSubjectMove(request, targetSetId);
+}
+
+std::optional<ChatActionProposal> LibraryChangePostingRepository::readSubjectMove(const QString& proposalId)
+{
+    return inner_->readSubjectMove(proposalId);
+}
+
+QList<UndoableSubjectMove> LibraryChangePostingRepository::undoableSubjectMoves() { return inner_->undoableSubjectMoves(); }
+
+// A move of cards or files between subjects is posted by the move tracker with what it changed.
+ChatActionDecisionResult LibraryChangePostingRepository::decideSubjectMove(const ChatActionDecision& decision)
+{
+    return inner_->decideSubjectMove(decision);
 }
 
 } // namespace sorvel

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
+#include "SorvelDomain/Repositories/LibraryRepository.h"
 
 #include <memory>
 
@@ -42,7 +43,7 @@ private:
 };
 
 // The subject's files and notes, posting a file deleted (its cards and plan tasks go with it), a
-// note made or deleted and a change of the files the plan covers once it is accepted.
+// note made, edited or deleted and a change of the files the plan covers once it is accepted.
 class DocumentChangePostingRepository final : public DocumentsRepository {
 public:
     DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
@@ -66,6 +67,30 @@ public:
 
 private:
     std::shared_ptr<DocumentsRepository> inner_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// The library's folders and where the subjects sit in them, posting each write once it is accepted:
+// a subject placed, a folder made, renamed, moved or deleted reaches every view that shows where a
+// subject sits (the menu's library, the subjects' listing, the move sheet) at once.
+class LibraryChangePostingRepository final : public LibraryRepository {
+public:
+    LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    LibraryState fetchLibrary() override;
+    LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentFolderId) override;
+    LibraryWriteReply renameFolder(const QString& folderId, const QString& name) override;
+    LibraryWriteReply placeLibraryItem(const LibraryPlacementRequest& placement) override;
+    LibraryWriteReply deleteFolder(const QString& folderId) override;
+    SubjectMovePreview previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId) override;
+    std::optional<ChatActionProposal> readSubjectMove(const QString& proposalId) override;
+    QList<UndoableSubjectMove> undoableSubjectMoves() override;
+    ChatActionDecisionResult decideSubjectMove(const ChatActionDecision& decision) override;
+
+private:
+    LibraryWriteReply posted(LibraryWriteReply reply, QList<QString> subjectIds = {});
+
+    std::shared_ptr<LibraryRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 

@@ -270,38 +270,100 @@ SetDocument DemoDocumentsRepository::demoDocument(const QString& id) const
     return document;
 }
 
-QList<SetDocumentListItem> DemoDocumentsRepository::listDocuments(const QString&)
+QList<SetDocument>& DemoDocumentsRepository::documentsOf(const QString& setId)
 {
-    const SetDocument document = demoDocument(demoDocumentId);
-    SetDocumentListItem item;
-    item.id = document.id;
-    item.title = document.title;
-    item.tags = document.tags;
-    item.createdAt = document.createdAt;
-    item.updatedAt = document.updatedAt;
-    return {item};
+    auto found = documents_.find(setId);
+    if (found == documents_.end())
+        found = documents_.insert(setId, {demoDocument(demoDocumentId)});
+    return *found;
 }
 
-SetDocument DemoDocumentsRepository::fetchDocument(const QString&, const QString& documentId)
+QList<SetDocumentListItem> DemoDocumentsRepository::listDocuments(const QString& setId)
 {
+    std::lock_guard lock(mutex_);
+    QList<SetDocumentListItem> items;
+    for (const SetDocument& document : std::as_const(documentsOf(setId))) {
+        SetDocumentListItem item;
+        item.id = document.id;
+        item.title = document.title;
+        item.tags = document.tags;
+        item.fileHash = document.fileHash;
+        item.createdAt = document.createdAt;
+        item.updatedAt = document.updatedAt;
+        items.append(item);
+    }
+    return items;
+}
+
+SetDocument DemoDocumentsRepository::fetchDocument(const QString& setId, const QString& documentId)
+{
+    std::lock_guard lock(mutex_);
+    for (const SetDocument& document : std::as_const(documentsOf(setId)))
+        if (document.id == documentId)
+            return document;
     return demoDocument(documentId);
 }
 
-// The demo keeps no document: a save or a delete is refused rather than answered as done, so no
-// screen says "Saved" of a note that is gone once the list is read again.
-SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
+namespace {
+
+// What a write sets on a demo document: the fields given, dated now.
+template <typename Input>
+void write(SetDocument& document, const Input& input, const QDateTime& now)
 {
-    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
+    if (input.title)
+        document.title = input.title;
+    if (input.docJSON) {
+        document.docJSON = input.docJSON;
+        document.docHtml.reset();
+    }
+    if (input.tags)
+        document.tags = input.tags;
+    if (input.fileHash)
+        document.fileHash = input.fileHash;
+    if (input.chunkId)
+        document.chunkId = input.chunkId;
+    if (input.pageIndices)
+        document.pageIndices = input.pageIndices;
+    document.updatedAt = now;
 }
 
-SetDocument DemoDocumentsRepository::updateDocument(const QString&, const QString&, const UpdateSetDocumentInput&)
+} // namespace
+
+SetDocument DemoDocumentsRepository::createDocument(const QString& setId, const CreateSetDocumentInput& input)
 {
-    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
+    SetDocument document;
+    document.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    document.title = QString();
+    document.createdAt = clock_->now();
+    document.docJSON = QStringLiteral("{\"content\":[],\"type\":\"doc\"}");
+    write(document, input, *document.createdAt);
+    std::lock_guard lock(mutex_);
+    documentsOf(setId).append(document);
+    return document;
 }
 
-void DemoDocumentsRepository::deleteDocument(const QString&, const QString&)
+SetDocument DemoDocumentsRepository::updateDocument(const QString& setId, const QString& documentId, const UpdateSetDocumentInput& input)
 {
-    throw SorvelError::notConfigured(QStringLiteral("flashcard-set/documents"));
+    const QDateTime now = clock_->now();
+    std::lock_guard lock(mutex_);
+    QList<SetDocument>& documents = documentsOf(setId);
+    for (SetDocument& document : documents) {
+        if (document.id == documentId) {
+            write(document, input, now);
+            return document;
+        }
+    }
+    // A read of an id it does not hold answers the demo's note under that id: the same goes here.
+    SetDocument document = demoDocument(documentId);
+    write(document, input, now);
+    documents.append(document);
+    return document;
+}
+
+void DemoDocumentsRepository::deleteDocument(const QString& setId, const QString& documentId)
+{
+    std::lock_guard lock(mutex_);
+    documentsOf(setId).removeIf([&](const SetDocument& document) { return document.id == documentId; });
 }
 
 void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&) {}

@@ -74,9 +74,10 @@ private:
     std::shared_ptr<SubjectEditQueue> edits_;
 };
 
-// The demo session's one document, "Lecture Notes"; file roles and plan changes stay as the demo
-// plan has them. It keeps nothing: writing or deleting a document is not configured
-// ("flashcard-set/documents").
+// The demo session's documents: each subject starts with one, "Lecture Notes"; the notes the
+// learner writes, edits or deletes are kept as long as the repository lives (one demo session), so
+// the list, the opened note and its editor say the same. File roles and plan changes stay as the
+// demo plan has them. Safe to call from any thread.
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
     // The clock dates the demo document.
@@ -98,11 +99,15 @@ public:
 
 private:
     SetDocument demoDocument(const QString& id) const;
+    // The subject's documents, the demo's note first until it is deleted; under the lock.
+    QList<SetDocument>& documentsOf(const QString& setId);
 
     std::shared_ptr<Clock> clock_;
     // The one time of the demo's note, in the list and when it is opened alike: it was written once,
     // not at every read.
     QDateTime writtenAt_;
+    std::mutex mutex_;
+    QMap<QString, QList<SetDocument>> documents_;
 };
 
 } // namespace sorvel

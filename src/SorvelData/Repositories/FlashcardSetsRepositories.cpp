@@ -2,6 +2,8 @@
 
 #include "SorvelData/Repositories/UploadsRepositories.h"
 
+#include <algorithm>
+
 namespace sorvel {
 
 LiveFlashcardSetsRepository::LiveFlashcardSetsRepository(FlashcardSetsStore store, FlashcardSetsAPI api)
@@ -47,6 +49,37 @@ DemoFlashcardSetsRepository::DemoFlashcardSetsRepository(DemoLaunchArguments lau
 }
 
 QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
+{
+    QList<FlashcardSet> sets = listed();
+    std::lock_guard lock(mutex_);
+    for (FlashcardSet& set : sets) {
+        if (const auto placed = placements_.constFind(set.id); placed != placements_.cend()) {
+            set.libraryFolderId = placed->folderId;
+            set.libraryOrder = placed->order;
+        }
+    }
+    return sets;
+}
+
+void DemoFlashcardSetsRepository::place(const LibraryPlacement& placement)
+{
+    const QList<FlashcardSet> sets = listed();
+    if (std::none_of(sets.cbegin(), sets.cend(), [&](const FlashcardSet& set) { return set.id == placement.setId; }))
+        return;
+    std::lock_guard lock(mutex_);
+    placements_.insert(placement.setId, {placement.folderId, placement.order});
+}
+
+void DemoFlashcardSetsRepository::unfile(const QString& folderId, const std::optional<QString>& parentId)
+{
+    const QList<FlashcardSet> sets = fetchFlashcardSets();
+    std::lock_guard lock(mutex_);
+    for (const FlashcardSet& set : sets)
+        if (set.libraryFolderId == folderId)
+            placements_.insert(set.id, {parentId, set.libraryOrder});
+}
+
+QList<FlashcardSet> DemoFlashcardSetsRepository::listed()
 {
     const QStringList arguments = launchArguments_();
     const QDateTime now = clock_->now();

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 
+#include <QMap>
 #include <memory>
 #include <mutex>
 
@@ -34,8 +35,9 @@ private:
 // The subjects of the demo session: three fixed subjects (a fourth with the launch argument
 // "-ui-testing-card-moves"), dated at the time of the call, then the subjects created in this
 // session, in the order they were made. A created subject gets a new id and is kept for as long as
-// the repository lives (one demo session), so the learner finds it listed and named; attaching,
-// deleting and renaming are not offered. Safe to call from any thread.
+// the repository lives (one demo session), so the learner finds it listed and named; where the
+// library placed a subject is kept alike, so every listing shows it in the folder it was moved to;
+// attaching, deleting and renaming are not offered. Safe to call from any thread.
 class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
@@ -47,12 +49,24 @@ public:
     // "demo-set-" and a new lower-case UUID; never reused.
     CreatedFlashcardSet createFlashcardSet(const QString& name) override;
 
+    // The subject's folder and order from now on (an unknown subject is kept for nothing).
+    void place(const LibraryPlacement& placement);
+    // The subjects of a folder that went move up to its parent and keep their orders.
+    void unfile(const QString& folderId, const std::optional<QString>& parentId);
+
 private:
+    QList<FlashcardSet> listed();
+
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
     std::mutex mutex_;
     QList<FlashcardSet> created_;
+    struct Placed {
+        std::optional<QString> folderId;
+        std::optional<double> order;
+    };
+    QMap<QString, Placed> placements_;
 };
 
 } // namespace sorvel

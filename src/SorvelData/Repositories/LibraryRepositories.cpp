@@ -144,10 +144,10 @@ void DemoLibraryStore::deleteFolder(const QString& folderId)
 
 DemoLibraryRepository::DemoLibraryRepository(std::optional<QStringList> launchArguments,
                                              std::shared_ptr<DemoLibraryStore> store, DemoSubjectMoves* moves,
-                                             std::shared_ptr<Clock> clock)
+                                             std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardSetsRepository> subjects)
     : launchArguments_(launchArguments ? *launchArguments : QCoreApplication::arguments()),
       store_(store ? std::move(store) : DemoLibraryStore::shared()), moves_(moves ? *moves : DemoSubjectMoves::shared()),
-      clock_(std::move(clock))
+      clock_(std::move(clock)), subjects_(std::move(subjects))
 {
 }
 
@@ -181,12 +181,19 @@ LibraryWriteReply DemoLibraryRepository::renameFolder(const QString& folderId, c
 LibraryWriteReply DemoLibraryRepository::placeLibraryItem(const LibraryPlacementRequest& placement)
 {
     QList<LibraryPlacement> placements = store_->place(placement);
+    if (subjects_)
+        for (const LibraryPlacement& placed : std::as_const(placements))
+            subjects_->place(placed);
     return reply(std::nullopt, std::move(placements));
 }
 
 LibraryWriteReply DemoLibraryRepository::deleteFolder(const QString& folderId)
 {
+    const QList<LibraryFolder> before = store_->folders();
     store_->deleteFolder(folderId);
+    const auto deleted = std::find_if(before.cbegin(), before.cend(), [&](const LibraryFolder& folder) { return folder.id == folderId; });
+    if (subjects_ && deleted != before.cend())
+        subjects_->unfile(folderId, deleted->parentId);
     return reply();
 }
 

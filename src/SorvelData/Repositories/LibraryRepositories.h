@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/DemoSubjectMoves.h"
 #include "SorvelData/APIs/LibraryAPI.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
 
@@ -68,12 +69,15 @@ private:
 // The subject library of the demo session: the shared folder store and the shared move book. The
 // library home and moves are offered only with the launch arguments "-ui-testing-library-home"
 // and "-ui-testing-card-moves"; without the latter every move preview is refused "not_found".
-// Nothing throws.
+// A subject placed, or moved up out of a folder deleted, is placed so among the session's subjects
+// when they are given, so the subjects' listing says where it sits as the library does. Nothing
+// throws.
 class DemoLibraryRepository final : public LibraryRepository {
 public:
     // No arguments, store or move book: the application's arguments, the shared store and move book.
     DemoLibraryRepository(std::optional<QStringList> launchArguments, std::shared_ptr<DemoLibraryStore> store,
-                          DemoSubjectMoves* moves, std::shared_ptr<Clock> clock);
+                          DemoSubjectMoves* moves, std::shared_ptr<Clock> clock,
+                          std::shared_ptr<DemoFlashcardSetsRepository> subjects = nullptr);
 
     LibraryState fetchLibrary() override;
     LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentFolderId) override;
@@ -93,6 +97,7 @@ private:
     std::shared_ptr<DemoLibraryStore> store_;
     DemoSubjectMoves& moves_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<DemoFlashcardSetsRepository> subjects_;
 };
 
 } // namespace sorvel

@@ -32,6 +32,10 @@ struct SorvelDomainEvent {
         subjects = 1u << 7,
         // The subject's chats: made, renamed, deleted.
         chats = 1u << 8,
+        // The subject's notes and study guides: written, edited, deleted (what their lists show).
+        notes = 1u << 9,
+        // The library's folders and which folder each subject sits in: made, renamed, moved, deleted.
+        library = 1u << 10,
     };
     Q_DECLARE_FLAGS(Areas, Area)
 

@@ -161,7 +161,8 @@ void PlannerHomeStore::follow(const SorvelDomainEvent& event)
         }
         publish();
     }
-    if (event.touches(Area::subjects) && listingAsked_)
+    // The listing says which folder each subject sits in, as the library does.
+    if (event.touches(SorvelDomainEvent::Areas(Area::subjects) | Area::library) && listingAsked_)
         listingChanged_ = true;
     if (event.touches(Area::planProgress | Area::planSettings | Area::subjects) && (homeAsked_ || merged_))
         homeChanged_ = true;

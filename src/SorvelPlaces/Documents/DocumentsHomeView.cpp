@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -108,6 +109,13 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     // The upload card and the header grow as they fill in; the rows move down with them.
     header_->installEventFilter(this);
     layout->addWidget(rows_, 1);
+
+    // A note written, edited or deleted anywhere (its editor saves as the learner types) changes
+    // its row's title and date: the notes are read again, once for the edits a turn or a hidden
+    // spell brought.
+    new ChangeFollower(this, model_->inputs().documents.events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::notes, model_->inputs().setId),
+                       [this] { model_->documents()->load(); });
 
     UploadPreparationCard::Inputs card{.viewModel = model_->inputs().uploads};
     if (actions_.onSelectTab) {

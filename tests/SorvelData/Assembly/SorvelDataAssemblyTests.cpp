@@ -14,6 +14,7 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -183,6 +184,12 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a chat deleted", [&] { demo.chatRepository->deleteConversation(s, "demo-conv-1"); }, Area::chats},
+        {"a note made", [&] { demo.documentsRepository->createDocument(s, {.title = QStringLiteral("Mine")}); }, Area::notes},
+        {"a note edited", [&] { demo.documentsRepository->updateDocument(s, "doc-1", {.title = QStringLiteral("Cells")}); }, Area::notes},
+        {"a note deleted", [&] { demo.documentsRepository->deleteDocument(s, "doc-1"); }, Area::notes},
+        {"a subject placed in a folder",
+         [&] { demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, s, QStringLiteral("demo-folder"), std::nullopt}); },
+         Area::library},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -190,8 +197,7 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         ASSERT_NO_THROW(c.make());
         ASSERT_EQ(heard.size(), 1);
         EXPECT_EQ(heard[0].areas & c.areas, c.areas);
-        if (!(c.areas & Area::subjects))
-            EXPECT_EQ(heard[0].subjectIds, QList<QString>{s});
+        EXPECT_EQ(heard[0].subjectIds, QList<QString>{s});
     }
 
     heard.clear();
@@ -205,4 +211,63 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     demo.documentsRepository->listDocuments(s);
     demo.flashcardSetsRepository->fetchFlashcardSets();
     EXPECT_TRUE(heard.isEmpty()) << "reads";
+}
+
+// Where the demo library puts a subject is where the subjects' listing says it sits, within one
+// start: a subject placed in a folder, or moved up as its folder goes, is listed there, and each
+// folder write is posted for the views of the library.
+TEST_F(SorvelDataAssemblyTest, TheDemoSubjectsSitWhereTheLibraryPlacedThem)
+{
+    using Area = SorvelDomainEvent::Area;
+    const auto road = SorvelDomainEventCenter::make();
+    SorvelDataRuntimeContext withRoad = context();
+    withRoad.events = road;
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", withRoad);
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    const auto folderOf = [&](const QString& setId) -> std::optional<QString> {
+        for (const FlashcardSet& set : demo.flashcardSetsRepository->fetchFlashcardSets())
+            if (set.id == setId)
+                return set.libraryFolderId;
+        ADD_FAILURE() << "not listed: " << setId.toStdString();
+        return std::nullopt;
+    };
+    ASSERT_EQ(folderOf("demo-set-2"), std::nullopt);
+
+    const LibraryWriteReply made = demo.libraryRepository->createFolder(QStringLiteral("Chemistry"), QStringLiteral("demo-folder"));
+    ASSERT_TRUE(made.folderId);
+    ASSERT_EQ(heard.size(), 1) << "a folder made";
+    EXPECT_TRUE(heard[0].touches(Area::library));
+    demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, "demo-set-2", made.folderId, std::nullopt});
+    EXPECT_EQ(folderOf("demo-set-2"), made.folderId);
+    demo.libraryRepository->placeLibraryItem({LibraryItemKind::subject, "demo-set-1", std::nullopt, std::nullopt});
+    EXPECT_EQ(folderOf("demo-set-1"), std::nullopt) << "moved out of Science";
+
+    heard.clear();
+    demo.libraryRepository->deleteFolder(*made.folderId);
+    EXPECT_EQ(folderOf("demo-set-2"), QStringLiteral("demo-folder")) << "up to the deleted folder's parent";
+    ASSERT_EQ(heard.size(), 1) << "a folder deleted";
+    EXPECT_TRUE(heard[0].touches(Area::library));
+    heard.clear();
+    demo.libraryRepository->renameFolder(QStringLiteral("demo-folder"), QStringLiteral("Sciences"));
+    EXPECT_EQ(heard.size(), 1) << "a folder renamed";
+    demo.libraryRepository->deleteFolder(QStringLiteral("demo-folder"));
+    EXPECT_EQ(folderOf("demo-set-2"), std::nullopt) << "up to the top";
+}
+
+// A note's edit is saved as it is typed: it reaches the lists of notes, not those of the files.
+TEST_F(SorvelDataAssemblyTest, ANotesEditTouchesTheNotesOnly)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    SorvelDataRuntimeContext withRoad = context();
+    withRoad.events = road;
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", withRoad);
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
+    demo.documentsRepository->updateDocument("demo-set-1", "doc-1", {.title = QStringLiteral("Cells")});
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].areas, SorvelDomainEvent::Areas(SorvelDomainEvent::Area::notes));
+    EXPECT_EQ(demo.documentsRepository->listDocuments("demo-set-1").value(0).title, QStringLiteral("Cells"));
 }

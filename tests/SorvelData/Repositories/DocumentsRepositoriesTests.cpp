@@ -236,19 +236,31 @@ TEST(DemoDocumentsRepository, TheNoteKeepsTheTimeItWasWritten)
     EXPECT_EQ(demo.fetchDocument("s1", "doc-1").createdAt, written);
 }
 
-// The demo keeps nothing: a save or a delete it answered as done would be gone at the next read.
-TEST(DemoDocumentsRepository, RefusesToWriteOrDeleteADocument)
+// The demo keeps the notes the learner writes for the session: made, edited and deleted, the list
+// and the opened note say so.
+TEST(DemoDocumentsRepository, KeepsTheNotesTheLearnerWrites)
 {
-    DemoDocumentsRepository demo(Clock::system());
-    const auto refused = [](const std::function<void()>& call) {
-        const SorvelError error = expectThrow<SorvelError>(call);
-        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
-        return error.text();
-    };
-    EXPECT_EQ(refused([&] { demo.createDocument("s1", {.title = "Mine"}); }), "flashcard-set/documents");
-    EXPECT_EQ(refused([&] { demo.updateDocument("s1", "doc-1", {.title = "Renamed"}); }), "flashcard-set/documents");
-    EXPECT_EQ(refused([&] { demo.deleteDocument("s1", "doc-1"); }), "flashcard-set/documents");
-    EXPECT_EQ(demo.listDocuments("s1").value(0).title, "Lecture Notes");
+    const auto clock = std::make_shared<ManualClock>();
+    DemoDocumentsRepository demo(clock);
+    clock->advance(std::chrono::minutes(5));
+    const SetDocument made = demo.createDocument("s1", {.title = "Mine", .tags = QList<QString>{"cells"}});
+    EXPECT_EQ(made.title, "Mine");
+    EXPECT_EQ(made.updatedAt, clock->now());
+    clock->advance(std::chrono::minutes(1));
+    const SetDocument edited = demo.updateDocument("s1", "doc-1", {.title = "Renamed", .docJSON = R"({"type":"doc","content":[]})"});
+    EXPECT_EQ(edited.title, "Renamed");
+    EXPECT_EQ(edited.tags, QList<QString>{"bio"}) << "what the edit leaves out stays";
+    const auto list = demo.listDocuments("s1");
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].title, "Renamed");
+    EXPECT_EQ(list[0].updatedAt, clock->now());
+    EXPECT_EQ(list[1].id, made.id);
+    EXPECT_EQ(demo.fetchDocument("s1", made.id).tags, QList<QString>{"cells"});
+    EXPECT_EQ(demo.fetchDocument("s1", "doc-1").docJSON, R"({"type":"doc","content":[]})");
+    EXPECT_EQ(demo.listDocuments("s2").value(0).title, "Lecture Notes") << "another subject's notes are its own";
+    demo.deleteDocument("s1", "doc-1");
+    ASSERT_EQ(demo.listDocuments("s1").size(), 1);
+    EXPECT_EQ(demo.listDocuments("s1")[0].id, made.id);
 }
 
 } // namespace
