@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 
+#include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 
 namespace sorvel {
@@ -40,9 +41,10 @@ void LiveFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const
 }
 
 DemoFlashcardSetsRepository::DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments,
-                                                         std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)
+                                                         std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
+                                                         std::shared_ptr<DemoLibraryStore> library)
     : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock)),
-      random_(std::move(random))
+      random_(std::move(random)), library_(library ? std::move(library) : DemoLibraryStore::shared())
 {
 }
 
@@ -78,7 +80,7 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
     if (arguments.contains(QStringLiteral("-ui-testing-card-moves")))
         sets.append(subject(QStringLiteral("demo-set-4"), QStringLiteral("Biology 2"), 0));
     std::lock_guard lock(mutex_);
-    return sets + created_;
+    return library_->placed(sets + created_);
 }
 
 CreatedFlashcardSet DemoFlashcardSetsRepository::createFlashcardSet(const QString& name)

@@ -11,6 +11,8 @@
 
 namespace sorvel {
 
+class DemoLibraryStore;
+
 // The signed-in learner's subjects: read from the document database (listing, single read,
 // renaming) and created, deleted and given a corpus through the REST API. Errors pass unchanged,
 // except the API's mapping of a refused creation to ServerRejectionError.
@@ -40,8 +42,10 @@ class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
     // given).
+    // The subjects stand where the learner placed them in `library` (the shared store when none).
     DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                         std::shared_ptr<RandomSource> random = RandomSource::system());
+                                         std::shared_ptr<RandomSource> random = RandomSource::system(),
+                                         std::shared_ptr<DemoLibraryStore> library = nullptr);
 
     QList<FlashcardSet> fetchFlashcardSets() override;
     // "demo-set-" and a new lower-case UUID; never reused.
@@ -51,6 +55,7 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
+    std::shared_ptr<DemoLibraryStore> library_;
     std::mutex mutex_;
     QList<FlashcardSet> created_;
 };

@@ -100,7 +100,9 @@ QList<LibraryPlacement> DemoLibraryStore::place(const LibraryPlacementRequest& p
     std::lock_guard lock(mutex_);
     if (placement.kind == LibraryItemKind::subject) {
         lastSubjectOrder_ += orderStep;
-        return {{placement.id, placement.parentId, lastSubjectOrder_}};
+        const LibraryPlacement placed{placement.id, placement.parentId, lastSubjectOrder_};
+        subjects_.insert(placement.id, placed);
+        return {placed};
     }
 
     QList<const LibraryFolder*> siblings;
@@ -137,7 +139,21 @@ void DemoLibraryStore::deleteFolder(const QString& folderId)
     for (LibraryFolder& folder : folders_)
         if (folder.parentId == folderId)
             folder.parentId = parentId;
+    for (LibraryPlacement& subject : subjects_)
+        if (subject.folderId == folderId)
+            subject.folderId = parentId;
     folders_.removeIf([&](const LibraryFolder& entry) { return entry.id == folderId; });
+}
+
+QList<FlashcardSet> DemoLibraryStore::placed(QList<FlashcardSet> sets) const
+{
+    std::lock_guard lock(mutex_);
+    for (FlashcardSet& set : sets)
+        if (const auto placement = subjects_.constFind(set.id); placement != subjects_.cend()) {
+            set.libraryFolderId = placement->folderId;
+            set.libraryOrder = placement->order;
+        }
+    return sets;
 }
 
 // ---- demo repository ----

@@ -4,7 +4,9 @@
 #include "SorvelData/APIs/LibraryAPI.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
+#include "SorvelDomain/Subjects/FlashcardSet.h"
 
+#include <QMap>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -57,10 +59,14 @@ public:
     // Children move up to the deleted folder's parent and keep their orders. An unknown id
     // changes nothing.
     void deleteFolder(const QString& folderId);
+    // `sets` with the folders and orders their subjects were placed in since (the subjects' own
+    // listing knows only where they started).
+    QList<FlashcardSet> placed(QList<FlashcardSet> sets) const;
 
 private:
     mutable std::mutex mutex_;
     QList<LibraryFolder> folders_;
+    QMap<QString, LibraryPlacement> subjects_;
     qint64 created_ = 1;
     double lastSubjectOrder_ = 1000000;
 };

@@ -1,5 +1,6 @@
 #include "../APIs/ApiTestSupport.h"
 
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
 
 using namespace sorvel;
@@ -95,6 +96,32 @@ TEST_F(DemoLibraryTest, DeletingAFolderMovesItsChildrenUp)
     const QList<Placed> before = folders();
     EXPECT_FALSE(library.deleteFolder("nope").folderId);
     EXPECT_EQ(folders(), before);
+}
+
+// A subject placed in a folder is listed there from then on: a later listing (any reload of the
+// library) does not put it back where it started, and a deleted folder hands it to its parent.
+TEST_F(DemoLibraryTest, APlacedSubjectIsListedWhereItWasPlaced)
+{
+    auto library = demo();
+    DemoFlashcardSetsRepository subjects([] { return QStringList(); }, clock, RandomSource::system(), store);
+    const auto folderOf = [&](const QString& id) -> std::optional<QString> {
+        for (const FlashcardSet& set : subjects.fetchFlashcardSets())
+            if (set.id == id)
+                return set.libraryFolderId;
+        return QStringLiteral("missing");
+    };
+    ASSERT_EQ(folderOf("demo-set-2"), std::nullopt);
+    ASSERT_EQ(folderOf("demo-set-1"), QString("demo-folder"));
+    library.createFolder("A", QString("demo-folder")); // demo-folder-2
+    const auto placed = library.placeLibraryItem({LibraryItemKind::subject, "demo-set-2", QString("demo-folder-2"), 0});
+    EXPECT_EQ(folderOf("demo-set-2"), QString("demo-folder-2"));
+    for (const FlashcardSet& set : subjects.fetchFlashcardSets())
+        if (set.id == "demo-set-2")
+            EXPECT_EQ(set.libraryOrder, placed.placements.first().order);
+    library.placeLibraryItem({LibraryItemKind::subject, "demo-set-1", std::nullopt, std::nullopt});
+    EXPECT_EQ(folderOf("demo-set-1"), std::nullopt) << "moved out of its first folder";
+    library.deleteFolder("demo-folder-2");
+    EXPECT_EQ(folderOf("demo-set-2"), QString("demo-folder"));
 }
 
 TEST_F(DemoLibraryTest, MovesNeedTheirLaunchArgument)
