@@ -159,6 +159,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     const auto clock = Clock::system();
     auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.events = context.events});
     // One list of subjects for the session, so a subject made in it has files and metadata.
+    DemoLibraryStore::shared()->forgetSubjectPlacements();
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),

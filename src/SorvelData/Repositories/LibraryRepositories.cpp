@@ -145,6 +145,12 @@ void DemoLibraryStore::deleteFolder(const QString& folderId)
     folders_.removeIf([&](const LibraryFolder& entry) { return entry.id == folderId; });
 }
 
+void DemoLibraryStore::forgetSubjectPlacements()
+{
+    std::lock_guard lock(mutex_);
+    subjects_.clear();
+}
+
 QList<FlashcardSet> DemoLibraryStore::placed(QList<FlashcardSet> sets) const
 {
     std::lock_guard lock(mutex_);

@@ -62,6 +62,8 @@ public:
     // `sets` with the folders and orders their subjects were placed in since (the subjects' own
     // listing knows only where they started).
     QList<FlashcardSet> placed(QList<FlashcardSet> sets) const;
+    // A new demo session's subjects start where the demo puts them.
+    void forgetSubjectPlacements();
 
 private:
     mutable std::mutex mutex_;

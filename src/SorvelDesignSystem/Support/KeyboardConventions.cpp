@@ -1095,8 +1095,7 @@ bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held)
     if (held.ringed)
         giveKeyboardWithRing(back);
     else if (!back->hasFocus())
-        // As a click gives it: no ring where the learner had clicked, nor a scroll to it.
-        back->setFocus(Qt::MouseFocusReason);
+        back->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -1116,9 +1115,15 @@ void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh)
         fresh->show();
         layout->activate();
     }
+    // The keyboard that still waited where it landed waits on at the control in its place, so a
+    // marked control that comes with the new part takes it as it would have.
+    const bool waited = held.control && stillLanded(held.control);
     if (fresh && !held.names.isEmpty()) {
         held.control = nullptr;
-        giveKeyboardBack(fresh, held);
+        if (giveKeyboardBack(fresh, held) && waited) {
+            landedFocus = QApplication::focusWidget();
+            landedFocusName = landedFocus->objectName();
+        }
     }
     if (old) {
         old->hide();

@@ -103,8 +103,8 @@ bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
 // Puts `fresh` (none: nothing) in the place of `old` (none: at the end) in `layout` and deletes `old`
 // later, for a redraw of one part of a screen on news the learner did not cause (a reply, a
 // refresh). The control of `old` that has the keyboard hands it straight to the control of the same
-// names in `fresh`, its ring as it was, at its new place: the keyboard never passes on meanwhile
-// (Qt would give it to whatever comes next as `old` hides, and scroll there).
+// names in `fresh` at its new place, as `giveKeyboardBack` does: the keyboard never passes on
+// meanwhile (Qt would give it to whatever comes next as `old` hides, and scroll there).
 void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh);
 // Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
 // key, a menu entry or a sheet the learner worked by the keyboard leaves it.

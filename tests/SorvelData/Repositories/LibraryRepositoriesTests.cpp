@@ -122,6 +122,9 @@ TEST_F(DemoLibraryTest, APlacedSubjectIsListedWhereItWasPlaced)
     EXPECT_EQ(folderOf("demo-set-1"), std::nullopt) << "moved out of its first folder";
     library.deleteFolder("demo-folder-2");
     EXPECT_EQ(folderOf("demo-set-2"), QString("demo-folder"));
+    store->forgetSubjectPlacements();
+    EXPECT_EQ(folderOf("demo-set-2"), std::nullopt) << "a new demo session starts afresh";
+    EXPECT_EQ(folderOf("demo-set-1"), QString("demo-folder"));
 }
 
 TEST_F(DemoLibraryTest, MovesNeedTheirLaunchArgument)
