@@ -982,9 +982,13 @@ TEST_F(QuizAttemptCompletionScreen, TheNextTaskComingLateLeavesTheKeyboardAndThe
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
         QWidget* control = find(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);
-        if (c.byKeyboard)
+        if (c.byKeyboard) {
+            // Tabbed there by the learner: from the control before it.
             KeyboardConventions::giveKeyboardWithRing(control);
-        else
+            QTest::keyClick(control, Qt::Key_Backtab);
+            ASSERT_NE(QApplication::focusWidget(), control);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else
             QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == control; }));
         ASSERT_EQ(KeyboardConventions::hasRing(control), c.byKeyboard);
