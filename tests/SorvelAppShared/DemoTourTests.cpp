@@ -75,6 +75,7 @@
 #include <QLayout>
 #include <QMap>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -6996,6 +6997,118 @@ private:
 
 } // namespace
 
+namespace {
+
+// News the learner did not cause (a change in every area of the subject posted on the session's
+// road, as a reply or another device's change would come, with nothing of the demo changed) leaves
+// a control of a list that holds the keyboard with it, its ring as it was, and the list where it
+// was under the pointer.
+class DemoTourNews : public DemoTour {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        const auto scope = environment->sessionScope();
+        if (!scope || !scope->events() || QApplication::activePopupWidget())
+            return;
+        const QPointer<QWidget> control = rowOfAList();
+        if (!control)
+            return;
+        // The walk goes on from where the keyboard was, as it was.
+        // The walk goes on from where the keyboard was, as it was (on the control of that name
+        // should the news have made it again).
+        const QPointer<QWidget> window = control->window();
+        const KeyboardConventions::HeldKeyboard before = KeyboardConventions::holdKeyboard(window);
+        const auto giveBack = qScopeGuard([&] {
+            if (window && QApplication::focusWidget() != before.control.data()) {
+                KeyboardConventions::giveKeyboardBack(window, before);
+                settled();
+            }
+        });
+        if (!control->window()->isActiveWindow()) {
+            control->window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(control->window(), 1000))
+                return;
+        }
+        KeyboardConventions::giveKeyboardWithRing(control);
+        settled(std::chrono::milliseconds(20));
+        // A screen that moves the keyboard on by itself as it settles is the keyboard walk's to judge.
+        if (QApplication::focusWidget() != control.data() || !KeyboardConventions::hasRing(control))
+            return;
+        const QString name = control->objectName();
+        const QString described = describedWidget(control);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPoint at = control->mapTo(control->window(), QPoint());
+        using Area = SorvelDomainEvent::Area;
+        const SorvelDomainEvent::Areas every = Area::planProgress | Area::planSettings | Area::focuses | Area::sections
+                                               | Area::quizzes | Area::cards | Area::documents | Area::subjects
+                                               | Area::chats;
+        scope->events()->post(SorvelDomainEvent::of(every, QStringLiteral("demo-set-1")));
+        settled(std::chrono::milliseconds(150));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* focus = QApplication::focusWidget();
+        ++checked;
+        if (!focus || focus->objectName() != name || name.isEmpty()) {
+            ADD_FAILURE() << step << ": news moved the keyboard from " << described.toStdString() << " to "
+                          << (focus ? describedWidget(focus).toStdString() : std::string("nowhere"));
+            return;
+        }
+        EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << step << ": the ring round " << described.toStdString() << " went";
+        EXPECT_EQ(focus->mapTo(focus->window(), QPoint()), at)
+            << step << ": " << described.toStdString() << " moved under the pointer";
+    }
+
+    int checked = 0;
+
+private:
+    // A button of a list on show where the learner works (two or more shown rows with buttons one
+    // above the other in one column), whole in its view: the keyboard there if it is one; the
+    // content's lists before the menu's.
+    QWidget* rowOfAList() const
+    {
+        QWidget* content = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : root.get();
+        QWidget* menu = root->findChild<QWidget*>(QStringLiteral("mac.sidebar"));
+        const auto usable = [&](QWidget* widget, bool inTheMenu) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            return button && button->isVisible() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)
+                   && !button->objectName().isEmpty() && (content == button || content->isAncestorOf(button))
+                   && (menu && menu->isAncestorOf(button)) == inTheMenu
+                   && button->visibleRegion().boundingRect() == button->rect() && inAList(button);
+        };
+        // The content's lists first, then the menu's (its library).
+        for (const bool inTheMenu : {false, true}) {
+            if (QWidget* focus = QApplication::focusWidget(); usable(focus, inTheMenu))
+                return focus;
+            for (QAbstractButton* button : content->findChildren<QAbstractButton*>())
+                if (usable(button, inTheMenu))
+                    return button;
+        }
+        return nullptr;
+    }
+
+    static bool inAList(const QWidget* button)
+    {
+        const QWidget* row = button;
+        for (int up = 0; up < 3 && row->parentWidget(); ++up, row = row->parentWidget()) {
+            const QLayout* layout = row->parentWidget()->layout();
+            auto* column = qobject_cast<const QBoxLayout*>(layout);
+            if (!column || column->direction() != QBoxLayout::TopToBottom)
+                continue;
+            int rows = 0;
+            for (int i = 0; i < column->count(); ++i) {
+                QWidget* item = column->itemAt(i)->widget();
+                if (item && item->isVisible()
+                    && (qobject_cast<QAbstractButton*>(item) || item->findChild<QAbstractButton*>()))
+                    ++rows;
+            }
+            if (rows >= 2)
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 TEST_F(DemoTourPostsReach, AMovedSubjectAndAnEditedNoteReachEveryViewThatShowsThem)
 {
     walkTheSteps(*this, {
@@ -7006,4 +7119,10 @@ TEST_F(DemoTourPostsReach, AMovedSubjectAndAnEditedNoteReachEveryViewThatShowsTh
         {"the documents place", &DemoTourPostsReach::openTheDocumentsPlace},
         {"a note's title edited", &DemoTourPostsReach::editANotesTitle},
     });
+}
+
+TEST_F(DemoTourNews, NewsTheLearnerDidNotCauseLeaveTheKeyboardAndTheListsAsTheyWere)
+{
+    walkEveryScreen();
+    EXPECT_GE(checked, 10) << "the walk met lists";
 }

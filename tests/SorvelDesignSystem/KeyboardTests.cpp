@@ -929,6 +929,110 @@ TEST_F(KeyboardTest, ARedrawGivesTheKeyboardBackToItsRowWithTheRing)
     EXPECT_EQ(KeyboardConventions::holdKeyboard(above).names, QStringList()) << "nothing held outside the keyboard's area";
 }
 
+// A part put in place of another on news keeps the keyboard on the control of the same names, ringed
+// again when it was; the keyboard never goes elsewhere meanwhile.
+TEST_F(KeyboardTest, APartPutInPlaceOfAnotherKeepsTheKeyboardAsItWas)
+{
+    for (const bool byKeyboard : {true, false}) {
+        SCOPED_TRACE(byKeyboard ? "reached by the keyboard" : "clicked into");
+        QStringList focused; // outlives the window, whose going moves the keyboard
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* above = new SorvelButton("Above", SorvelSecondaryButtonStyle{});
+        column->addWidget(above);
+        const auto part = [](const QString& title) {
+            auto* rows = new QWidget;
+            auto* layout = new QVBoxLayout(rows);
+            for (const char* name : {"first", "second"}) {
+                auto* row = new SorvelButton(title + QLatin1String(name), SorvelSecondaryButtonStyle{});
+                row->setObjectName(QLatin1String(name));
+                layout->addWidget(row);
+            }
+            return rows;
+        };
+        QWidget* old = part("old ");
+        column->addWidget(old);
+        auto* below = new SorvelButton("Below", SorvelSecondaryButtonStyle{});
+        column->addWidget(below);
+        window.resize(400, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* second = old->findChild<QWidget*>("second");
+        if (byKeyboard)
+            KeyboardConventions::giveKeyboardWithRing(second);
+        else
+            QTest::mouseClick(second, Qt::LeftButton);
+        ASSERT_TRUE(second->hasFocus());
+        const QPoint at = second->mapTo(&window, QPoint());
+        QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+            focused << (now ? now->objectName() : QString());
+        });
+
+        QWidget* fresh = part("new ");
+        KeyboardConventions::replaceKeepingKeyboard(column, old, fresh);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(fresh->isAncestorOf(focus));
+        EXPECT_EQ(focus->objectName(), "second");
+        EXPECT_EQ(focused, QStringList{"second"}) << "straight from the old control to the new";
+        EXPECT_TRUE(KeyboardConventions::hasRing(focus) || !byKeyboard) << "ringed again";
+        EXPECT_EQ(focus->mapTo(&window, QPoint()), at) << "in the old one's place";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(column->indexOf(fresh), 1);
+    }
+}
+
+// A marked control that shows after the learner pressed a key leaves the keyboard where it is; one
+// that comes while the keyboard still waits where it landed takes it, the part around it made again
+// meanwhile or not.
+TEST_F(KeyboardTest, ALandingWaitsThroughAPartMadeAgainButNotPastTheLearnersKey)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new QWidget;
+    auto* inside = new QVBoxLayout(area);
+    auto* stand = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
+    inside->addWidget(stand);
+    column->addWidget(area);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyboardConventions::landIn(area);
+    ASSERT_TRUE(stand->hasFocus());
+    QTest::keyClick(stand, Qt::Key_Down);
+    auto* late = new SorvelButton("Late", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(late);
+    inside->insertWidget(0, late);
+    QTest::qWait(50);
+    EXPECT_TRUE(stand->hasFocus()) << "the learner's key made it theirs";
+
+    // Without a key since it landed, a part made again in place of the stand's keeps the keyboard
+    // waiting: the marked control that comes with the new part takes it.
+    auto* screen = new QWidget;
+    auto* screenColumn = new QVBoxLayout(screen);
+    column->addWidget(screen);
+    auto* again = new QWidget;
+    screenColumn->addWidget(again);
+    auto* waitingOn = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
+    waitingOn->setObjectName("stand");
+    (new QVBoxLayout(again))->addWidget(waitingOn);
+    screen->show();
+    KeyboardConventions::landIn(screen);
+    ASSERT_TRUE(waitingOn->hasFocus());
+    auto* fresh = new QWidget;
+    auto* freshColumn = new QVBoxLayout(fresh);
+    auto* marked = new SorvelButton("Continue", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(marked);
+    freshColumn->addWidget(marked);
+    auto* standAgain = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
+    standAgain->setObjectName("stand");
+    freshColumn->addWidget(standAgain);
+    KeyboardConventions::replaceKeepingKeyboard(screenColumn, again, fresh);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked->hasFocus(); }, 1000)) << "the landing that came takes it";
+}
+
 // Shift+F10 opens the context menu of the focused control, or of the row it lies in.
 TEST_F(KeyboardTest, ShiftF10OpensTheContextMenuOfWhatHasTheKeyboard)
 {

@@ -2,6 +2,7 @@
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -28,6 +29,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "support/Gate.h"
 #include "support/LogCapture.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
@@ -934,6 +936,81 @@ TEST_F(QuizAttemptCompletionScreen, TheMasteryNoticeComesWithoutMovingTheNextSte
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.continue")), continueAt) << "Continue studying stays under the pointer";
     EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.restart")), restartAt);
+}
+
+// The plan's read waits at a gate: the next task comes while the learner is on the results.
+class HeldPlanWithANextTask : public PlanWithANextTask {
+public:
+    PlanSnapshotReadResult fetchPlanWithBarrier(const QString& id, bool barrier) override
+    {
+        gate.pass();
+        return PlanWithANextTask::fetchPlanWithBarrier(id, barrier);
+    }
+    Gate gate;
+};
+
+TEST_F(QuizAttemptCompletionScreen, TheNextTaskComingLateLeavesTheKeyboardAndTheRowsWhereTheyWere)
+{
+    const struct {
+        const char* name;
+        QuizCompletionTab tab;
+        const char* control;
+        bool byKeyboard;
+        bool staysPut; // nothing above it changes as the task comes
+    } cases[] = {
+        {"a next step reached by the keyboard", QuizCompletionTab::summary, "quiz.completed.restart", true, false},
+        {"an answer reached by the keyboard", QuizCompletionTab::answers, "quiz.completed.answer.q2", true, true},
+        {"a tab of the results clicked", QuizCompletionTab::summary, "quiz.completed.tabs.0", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        QuizAttemptReadResult read;
+        read.attemptResetEpoch = 0;
+        repository->attempts = {{read}};
+        auto plan = std::make_shared<HeldPlanWithANextTask>();
+        QuizAttemptViewInputs inputs;
+        inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan};
+        inputs.onContinueStudying = [](const QString&, std::optional<qint64>) {};
+        open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}), std::move(inputs));
+        startIn(QuizReviewMode::quiz);
+        finishAll();
+        ASSERT_TRUE(waitUntil([&] { return plan->gate.arrivals() > 0; })) << "the next task is asked for";
+        model().completion().setCompletionTab(c.tab);
+        view->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
+        QWidget* control = find(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        if (c.byKeyboard) {
+            // Tabbed there by the learner: from the control before it.
+            KeyboardConventions::giveKeyboardWithRing(control);
+            QTest::keyClick(control, Qt::Key_Backtab);
+            ASSERT_NE(QApplication::focusWidget(), control);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == control; }));
+        ASSERT_EQ(KeyboardConventions::hasRing(control), c.byKeyboard);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect place(control->mapTo(view.get(), QPoint()), control->size());
+
+        plan->gate.open();
+        ASSERT_TRUE(waitUntil([&] { return view->completionView()->nextTask().has_value(); }));
+        processEventsUntil([] { return false; }, 50ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.control)) << "the keyboard stays on the learner's control";
+        EXPECT_EQ(KeyboardConventions::hasRing(focus), c.byKeyboard) << "its ring as it was";
+        if (c.staysPut) {
+            EXPECT_EQ(focus, control) << "nothing the learner sees changed: the control is not made again";
+            EXPECT_EQ(QRect(focus->mapTo(view.get(), QPoint()), focus->size()), place) << "it stays under the pointer";
+        }
+        if (c.tab == QuizCompletionTab::summary)
+            EXPECT_NE(find(QStringLiteral("quiz.completed.continue")), nullptr);
+        view.reset();
+    }
 }
 
 // A plan that confirms every finalize with a receipt of generation 4.

@@ -141,6 +141,15 @@ QWidget* runStep(QWidget* run, QWidget* from, int key)
     }
 }
 
+// The learner acted (a key, a click): where the keyboard is now is theirs, and a marked control that
+// shows later no longer takes it from there.
+void endLandingWait()
+{
+    landedArea = nullptr;
+    landedFocus = nullptr;
+    landedFocusName.clear();
+}
+
 // Whether the keyboard still waits where landIn left it.
 bool stillLanded(const QWidget* focus)
 {
@@ -326,8 +335,10 @@ protected:
             lastKey_ = 0;
             clickedLast_ = true;
             unringedGone_ = {};
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                endLandingWait();
                 pressedOn(static_cast<QWidget*>(watched));
+            }
             break;
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
@@ -396,6 +407,8 @@ protected:
                 unringedGone_ = {};
             }
             if (watched == QApplication::focusWidget()) {
+                if (!isModifier(static_cast<QKeyEvent*>(event)->key()))
+                    endLandingWait();
                 keyPressedOn(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
                 if (stepInRun(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
                     return true;
@@ -558,6 +571,12 @@ private:
             return;
         clickedInto_ = nullptr;
         ring(target);
+    }
+
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+               || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
     }
 
     // An arrow key on a member of a run moves the keyboard through the run.
@@ -1233,6 +1252,38 @@ bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held)
     else if (!back->hasFocus())
         back->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh)
+{
+    HeldKeyboard held = old ? holdKeyboard(old) : HeldKeyboard{};
+    if (old && fresh)
+        layout->replaceWidget(old, fresh, Qt::FindDirectChildrenOnly);
+    else if (old)
+        layout->removeWidget(old);
+    else if (fresh)
+        layout->addWidget(fresh);
+    QWidget* parent = layout->parentWidget();
+    if (fresh && parent && parent->isVisible()) {
+        // Shown now rather than on the next turn of the event loop, and placed, so that it can
+        // take the keyboard where it will be seen.
+        fresh->show();
+        layout->activate();
+    }
+    // The keyboard that still waited where it landed waits on at the control in its place, so a
+    // marked control that comes with the new part takes it as it would have.
+    const bool waited = held.control && stillLanded(held.control);
+    if (fresh && !held.names.isEmpty()) {
+        held.control = nullptr;
+        if (giveKeyboardBack(fresh, held) && waited) {
+            landedFocus = QApplication::focusWidget();
+            landedFocusName = landedFocus->objectName();
+        }
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void giveKeyboardWithRing(QWidget* control)

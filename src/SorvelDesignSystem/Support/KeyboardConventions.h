@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QLayout;
 class QLineEdit;
 
 namespace sorvel::KeyboardConventions {
@@ -101,6 +102,12 @@ HeldKeyboard holdKeyboard(const QWidget* area);
 // control of the same names in the new content takes the keyboard back, its ring round it again
 // when it had one (Qt hands the keyboard on meanwhile as the old control hides); true when one took it.
 bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
+// Puts `fresh` (none: nothing) in the place of `old` (none: at the end) in `layout` and deletes `old`
+// later, for a redraw of one part of a screen on news the learner did not cause (a reply, a
+// refresh). The control of `old` that has the keyboard hands it straight to the control of the same
+// names in `fresh` at its new place, as `giveKeyboardBack` does: the keyboard never passes on
+// meanwhile (Qt would give it to whatever comes next as `old` hides, and scroll there).
+void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh);
 // Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
 // key, a menu entry or a sheet the learner worked by the keyboard leaves it.
 void giveKeyboardWithRing(QWidget* control);

@@ -158,6 +158,28 @@ private:
 
 } // namespace
 
+QuizAttemptCompletionView::Part::Part(QVBoxLayout* column) : holder_(new QWidget)
+{
+    auto* layout = new QVBoxLayout(holder_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    holder_->hide();
+    column->addWidget(holder_);
+}
+
+void QuizAttemptCompletionView::Part::update(const QVariant& key, const std::function<QWidget*()>& make)
+{
+    if (key_ == key)
+        return;
+    key_ = key;
+    QWidget* fresh = make();
+    if (fresh)
+        holder_->setVisible(true);
+    KeyboardConventions::replaceKeepingKeyboard(holder_->layout(), std::exchange(content_, fresh), fresh);
+    if (!fresh)
+        holder_->hide();
+}
+
 QuizAttemptCompletionView::QuizAttemptCompletionView(Inputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.model)
 {
@@ -165,6 +187,7 @@ QuizAttemptCompletionView::QuizAttemptCompletionView(Inputs inputs, QWidget* par
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(24);
+    build();
     refresh();
 }
 
@@ -202,139 +225,167 @@ void QuizAttemptCompletionView::lookUpNextTask()
     });
 }
 
-QuizAttemptCompletionView::Key QuizAttemptCompletionView::keyNow() const
-{
-    Key key;
-    if (!model_)
-        return key;
-    const auto& state = model_->state();
-    key.tab = model_->completion().completionTab();
-    const QuizAttemptTimeAndScore shown = model_->completion().timeAndScore();
-    key.score = shown.scorePct;
-    key.duration = shown.durationMs;
-    for (const auto& question : model_->orderedQuestions())
-        key.outcomes.append(int(model_->answers().questionOutcome(question.id())));
-    key.hidesObjectives = model_->objectives().completionObjectivesHidden();
-    key.pending = state.completionPendingSync;
-    key.recording = model_->completion().isRecordingCompletion();
-    key.planError = state.planCompletionError;
-    key.error = state.errorMessage;
-    if (const auto target = model_->completion().completionHandoffReference(nextTask_))
-        key.continuation = target->reference;
-    key.restarting = model_->session().isRestarting();
-    key.retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
-    return key;
-}
-
 void QuizAttemptCompletionView::refresh()
 {
     if (!model_)
         return;
     if (isVisible())
         lookUpNextTask();
-    const Key key = keyNow();
-    if (built_ != key)
-        rebuild(key);
+    updateParts();
     updateObjectives();
 }
 
-void QuizAttemptCompletionView::rebuild(const Key& key)
+void QuizAttemptCompletionView::build()
 {
-    const QuizViews::KeepFocus keep(this);
-    built_ = key;
-    objectives_ = nullptr;
-    QuizViews::clear(column_);
-    const QPointer<QuizAttemptViewModel> model = model_;
-    const qsizetype count = model_->orderedQuestions().size();
-    auto* tabs = SorvelSegmentedControl::make<QuizCompletionTab>(
-        {QuizCompletionTab::summary, QuizCompletionTab::answers},
-        [count](const QuizCompletionTab& tab) {
-            return tab == QuizCompletionTab::summary
-                ? say("Summary")
-                : QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr,
-                                              int(std::min<qsizetype>(count, INT_MAX)));
-        },
-        Binding<QuizCompletionTab>{[model] {
-                                       return model ? model->completion().completionTab() : QuizCompletionTab::summary;
-                                   },
-                                   [model](const QuizCompletionTab& tab) {
-                                       // After the control's own click has finished.
-                                       QMetaObject::invokeMethod(model.data(), [model, tab] {
-                                           if (model)
-                                               model->completion().setCompletionTab(tab);
-                                       }, Qt::QueuedConnection);
-                                   }},
-        SorvelSegmentedControl::Appearance::inset);
-    tabs->setObjectName(QStringLiteral("quiz.completed.tabs"));
-    tabs->setAccessibleName(say("Results"));
-    column_->addWidget(tabs);
-    column_->addWidget(key.tab == QuizCompletionTab::answers ? answers() : summary(key));
+    tabs_ = std::make_unique<Part>(column_);
+    summaryPage_ = QuizViews::stack(24);
+    summaryPage_->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
+    column_->addWidget(summaryPage_);
+    score_ = std::make_unique<Part>(stackOf(summaryPage_));
+    objectivesPart_ = std::make_unique<Part>(stackOf(summaryPage_));
+    sync_ = std::make_unique<Part>(stackOf(summaryPage_));
+    problem_ = std::make_unique<Part>(stackOf(summaryPage_));
+    error_ = std::make_unique<Part>(stackOf(summaryPage_));
+    next_ = std::make_unique<Part>(stackOf(summaryPage_));
+    answersPage_ = QuizViews::stack(0);
+    answersPage_->hide();
+    column_->addWidget(answersPage_);
+    answers_ = std::make_unique<Part>(stackOf(answersPage_));
     column_->addStretch(1);
 }
 
-QWidget* QuizAttemptCompletionView::summary(const Key& key)
+// Each part is made again only when what it shows changed; the page of the other tab waits until
+// it shows.
+void QuizAttemptCompletionView::updateParts()
 {
-    QWidget* box = QuizViews::stack(24);
-    box->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
-    auto* score = new QuizResultsSummary(QuizResultsScore::of(model_->completion().timeAndScore()));
-    score->setObjectName(QStringLiteral("quiz.completed.summary"));
-    stackOf(box)->addWidget(score);
-    if (!key.hidesObjectives) {
-        objectives_ = new QuizResultsObjectivesPanel({});
-        objectives_->setObjectName(QStringLiteral("quiz.completed.objectives"));
-        stackOf(box)->addWidget(objectives_);
+    const QPointer<QuizAttemptViewModel> model = model_;
+    const qsizetype count = model_->orderedQuestions().size();
+    tabs_->update(QVariant::fromValue(count), [this, model, count] {
+        auto* tabs = SorvelSegmentedControl::make<QuizCompletionTab>(
+            {QuizCompletionTab::summary, QuizCompletionTab::answers},
+            [count](const QuizCompletionTab& tab) {
+                return tab == QuizCompletionTab::summary
+                    ? say("Summary")
+                    : QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr,
+                                                  int(std::min<qsizetype>(count, INT_MAX)));
+            },
+            Binding<QuizCompletionTab>{[model] {
+                                           return model ? model->completion().completionTab()
+                                                        : QuizCompletionTab::summary;
+                                       },
+                                       [model](const QuizCompletionTab& tab) {
+                                           // After the control's own click has finished.
+                                           QMetaObject::invokeMethod(model.data(), [model, tab] {
+                                               if (model)
+                                                   model->completion().setCompletionTab(tab);
+                                           }, Qt::QueuedConnection);
+                                       }},
+            SorvelSegmentedControl::Appearance::inset);
+        tabs->setObjectName(QStringLiteral("quiz.completed.tabs"));
+        tabs->setAccessibleName(say("Results"));
+        tabsControl_ = tabs;
+        return tabs;
+    });
+    tabsControl_->refresh();
+
+    const auto& state = model_->state();
+    const bool onAnswers = model_->completion().completionTab() == QuizCompletionTab::answers;
+    if (onAnswers) {
+        QVariantList outcomes;
+        for (const auto& question : model_->orderedQuestions())
+            outcomes << question.id() << int(model_->answers().questionOutcome(question.id()));
+        answers_->update(outcomes, [this] { return answers(); });
+    } else {
+        const QuizAttemptTimeAndScore shown = model_->completion().timeAndScore();
+        const auto optional = [](const auto& value) { return value ? QVariant::fromValue(*value) : QVariant(); };
+        score_->update(QVariantList{shown.scorePct, optional(shown.durationMs), shown.correct, shown.partial, shown.wrong}, [this] {
+            auto* score = new QuizResultsSummary(QuizResultsScore::of(model_->completion().timeAndScore()));
+            score->setObjectName(QStringLiteral("quiz.completed.summary"));
+            return score;
+        });
+        const bool hidesObjectives = model_->objectives().completionObjectivesHidden();
+        objectivesPart_->update(hidesObjectives, [this, hidesObjectives]() -> QWidget* {
+            objectives_ = nullptr;
+            if (hidesObjectives)
+                return nullptr;
+            objectives_ = new QuizResultsObjectivesPanel({});
+            objectives_->setObjectName(QStringLiteral("quiz.completed.objectives"));
+            return objectives_;
+        });
+        const bool warmup = model_->completion().isWarmupQuiz();
+        const bool pending = !warmup && state.completionPendingSync;
+        const bool recording = !warmup && model_->completion().isRecordingCompletion();
+        sync_->update(QVariantList{pending, recording}, [=, this] { return syncBanner(pending, recording); });
+        const std::optional<QString> planError = state.planCompletionError;
+        const bool recordingAtAll = model_->completion().isRecordingCompletion();
+        problem_->update(QVariantList{optional(planError), recordingAtAll}, [=, this]() -> QWidget* {
+            return planError ? problem(*planError, recordingAtAll) : nullptr;
+        });
+        const std::optional<QString> error = state.errorMessage;
+        error_->update(optional(error), [error]() -> QWidget* {
+            if (!error)
+                return nullptr;
+            auto* shown = sorvelSurface(label(*error, TextStyle::footnote, Colors::destructive()), 16);
+            shown->setObjectName(QStringLiteral("quiz.completed.error"));
+            return shown;
+        });
+        const auto target = model_->completion().completionHandoffReference(nextTask_);
+        const QString continuation = target && inputs_.onContinueStudying ? target->reference : QString();
+        const bool retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
+        const bool restarting = model_->session().isRestarting();
+        next_->update(QVariantList{continuation, retest, restarting},
+                      [=, this] { return whatsNext(!continuation.isEmpty(), retest, restarting); });
     }
-    if (!model_->completion().isWarmupQuiz() && (key.pending || key.recording)) {
-        QWidget* inner = new QWidget;
-        auto* row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        QWidget* texts = QuizViews::stack(4);
-        if (key.pending) {
-            auto* title
-                = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
-            title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
-            stackOf(texts)->addWidget(title);
-            stackOf(texts)->addWidget(
-                label(say("Your answers are saved on this device. You can continue while they sync."),
-                      TextStyle::footnote, Colors::textSecondary()));
-        } else {
-            auto* title = label(say("Saving completion..."), TextStyle::footnote, Colors::textSecondary());
-            title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
-            stackOf(texts)->addWidget(title);
-        }
-        row->addWidget(texts, 1);
-        auto* banner = sorvelSurface(inner, 16);
-        banner->setObjectName(QStringLiteral("quiz.completed.sync"));
-        stackOf(box)->addWidget(banner);
-    }
-    if (key.planError) {
-        QWidget* inner = QuizViews::stack(10);
-        stackOf(inner)->addWidget(label(*key.planError, TextStyle::footnote, Colors::warning()));
-        if (!key.recording) {
-            auto* retry = new SorvelButton(say("Retry Sync"), SorvelPrimaryButtonStyle{});
-            retry->setObjectName(QStringLiteral("quiz.completed.retrySync"));
-            connect(retry, &QAbstractButton::clicked, this, [this] {
-                if (model_)
-                    model_->navigation().resumeCompletionIfNeeded();
-            });
-            stackOf(inner)->addWidget(retry);
-        }
-        auto* problem = sorvelSurface(inner, 16);
-        problem->setObjectName(QStringLiteral("quiz.completed.problem"));
-        stackOf(box)->addWidget(problem);
-    }
-    if (key.error) {
-        auto* error = sorvelSurface(label(*key.error, TextStyle::footnote, Colors::destructive()), 16);
-        error->setObjectName(QStringLiteral("quiz.completed.error"));
-        stackOf(box)->addWidget(error);
-    }
-    stackOf(box)->addWidget(whatsNext(key));
-    return box;
+    summaryPage_->setVisible(!onAnswers);
+    answersPage_->setVisible(onAnswers);
 }
 
-QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
+QWidget* QuizAttemptCompletionView::syncBanner(bool pending, bool recording)
+{
+    if (!pending && !recording)
+        return nullptr;
+    QWidget* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    QWidget* texts = QuizViews::stack(4);
+    if (pending) {
+        auto* title = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
+        title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
+        stackOf(texts)->addWidget(title);
+        stackOf(texts)->addWidget(label(say("Your answers are saved on this device. You can continue while they sync."),
+                                        TextStyle::footnote, Colors::textSecondary()));
+    } else {
+        auto* title = label(say("Saving completion..."), TextStyle::footnote, Colors::textSecondary());
+        title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
+        stackOf(texts)->addWidget(title);
+    }
+    row->addWidget(texts, 1);
+    auto* banner = sorvelSurface(inner, 16);
+    banner->setObjectName(QStringLiteral("quiz.completed.sync"));
+    return banner;
+}
+
+QWidget* QuizAttemptCompletionView::problem(const QString& message, bool recording)
+{
+    QWidget* inner = QuizViews::stack(10);
+    stackOf(inner)->addWidget(label(message, TextStyle::footnote, Colors::warning()));
+    if (!recording) {
+        auto* retry = new SorvelButton(say("Retry Sync"), SorvelPrimaryButtonStyle{});
+        retry->setObjectName(QStringLiteral("quiz.completed.retrySync"));
+        connect(retry, &QAbstractButton::clicked, this, [this] {
+            if (model_)
+                model_->navigation().resumeCompletionIfNeeded();
+        });
+        stackOf(inner)->addWidget(retry);
+    }
+    auto* shown = sorvelSurface(inner, 16);
+    shown->setObjectName(QStringLiteral("quiz.completed.problem"));
+    return shown;
+}
+
+QWidget* QuizAttemptCompletionView::whatsNext(bool continuation, bool retest, bool restarting)
 {
     QWidget* section = QuizViews::stack(10);
     auto* heading = label(say("WHAT'S NEXT?"), TextStyle::caption2, Colors::textSecondary(), Weight::semibold);
@@ -351,7 +402,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         return line;
     };
     const auto target = model_->completion().completionHandoffReference(nextTask_);
-    if (key.continuation && target && inputs_.onContinueStudying) {
+    if (continuation && target && inputs_.onContinueStudying) {
         auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"),
                                  say("Next task in your plan"), true, false);
         next->setObjectName(QStringLiteral("quiz.completed.continue"));
@@ -363,17 +414,17 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         rows->addWidget(next);
         rows->addWidget(divider());
     }
-    if (key.retest) {
-        auto* retest = nextStepRow(QStringLiteral("target"), true, say("Retest"),
-                                   say("New quiz on the same pages, emphasis on what you missed"), false, false);
-        retest->setObjectName(QStringLiteral("quiz.forkPractice"));
-        connect(retest, &QAbstractButton::clicked, this, &QuizAttemptCompletionView::openRetest);
-        rows->addWidget(retest);
+    if (retest) {
+        auto* fork = nextStepRow(QStringLiteral("target"), true, say("Retest"),
+                                 say("New quiz on the same pages, emphasis on what you missed"), false, false);
+        fork->setObjectName(QStringLiteral("quiz.forkPractice"));
+        connect(fork, &QAbstractButton::clicked, this, &QuizAttemptCompletionView::openRetest);
+        rows->addWidget(fork);
         rows->addWidget(divider());
     }
     auto* restart = nextStepRow(QStringLiteral("arrow.counterclockwise"), false, say("Restart"),
-                                key.restarting ? say("Restarting…") : say("Same questions, fresh attempt"), false,
-                                key.restarting);
+                                restarting ? say("Restarting…") : say("Same questions, fresh attempt"), false,
+                                restarting);
     restart->setObjectName(QStringLiteral("quiz.completed.restart"));
     connect(restart, &QAbstractButton::clicked, this, [this] {
         if (model_)
@@ -468,7 +519,8 @@ void QuizAttemptCompletionView::updateObjectives()
         return;
     const auto scoped = model_->objectives().currentCompletionObjectivesState();
     const QString scope = model_->objectives().completionObjectivesScope();
-    if (!objectives_ || !isVisible()) {
+    const bool shows = objectives_ && isVisible() && model_->completion().completionTab() == QuizCompletionTab::summary;
+    if (!shows) {
         polling_.cancel();
         polling_ = {};
         pollingScope_.clear();

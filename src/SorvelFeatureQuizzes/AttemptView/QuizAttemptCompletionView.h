@@ -6,7 +6,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -17,6 +19,7 @@ class NewQuizOnTopicsViewModel;
 class PendingGenerationsStore;
 class QuizAttemptViewModel;
 class QuizResultsObjectivesPanel;
+class SorvelSegmentedControl;
 
 // A finished attempt: the Summary and Answers tabs. Summary: the score card, the learning
 // objectives (polled while the panel shows), "Saving completion..." or "Finished — syncing", a
@@ -52,33 +55,36 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Key {
-        QuizCompletionTab tab = QuizCompletionTab::summary;
-        std::optional<double> score{};
-        std::optional<qint64> duration{};
-        QList<int> outcomes{};
-        bool hidesObjectives = false;
-        bool pending = false;
-        bool recording = false;
-        std::optional<QString> planError{};
-        std::optional<QString> error{};
-        std::optional<QString> continuation{};
-        bool restarting = false;
-        bool retest = false;
-        bool operator==(const Key&) const = default;
+    // One part of the screen, made again only when what it shows changes, so that news the
+    // learner did not cause (the next plan task, a sync) leaves the rest, the keyboard and what is
+    // under the pointer as they were.
+    class Part {
+    public:
+        explicit Part(QVBoxLayout* column);
+        // `make` returns none when the part shows nothing.
+        void update(const QVariant& key, const std::function<QWidget*()>& make);
+
+    private:
+        QWidget* holder_;
+        QWidget* content_ = nullptr;
+        std::optional<QVariant> key_;
     };
-    Key keyNow() const;
-    void rebuild(const Key& key);
+    void build();
+    void updateParts();
     void updateObjectives();
     void lookUpNextTask();
-    QWidget* summary(const Key& key);
+    QWidget* syncBanner(bool pending, bool recording);
+    QWidget* problem(const QString& message, bool recording);
+    QWidget* whatsNext(bool continuation, bool retest, bool restarting);
     QWidget* answers();
-    QWidget* whatsNext(const Key& key);
 
     Inputs inputs_;
     QPointer<QuizAttemptViewModel> model_;
     QVBoxLayout* column_;
-    std::optional<Key> built_;
+    SorvelSegmentedControl* tabsControl_ = nullptr;
+    QWidget* summaryPage_ = nullptr;
+    QWidget* answersPage_ = nullptr;
+    std::unique_ptr<Part> tabs_, score_, objectivesPart_, sync_, problem_, error_, next_, answers_;
     QuizResultsObjectivesPanel* objectives_ = nullptr;
     TaskHandle polling_;
     QString pollingScope_;
