@@ -4837,7 +4837,7 @@ protected:
         if (QWidget* content = front(window); content != window && !content->isAncestorOf(focus))
             faults << name + QStringLiteral(" has the keyboard behind the sheet in front");
         // Where the learner's click put it, without a key since, the pointer shows the place.
-        if (clickedInto(at))
+        if (clickedInto(at) || givenBackAfterAClick(at))
             return faults;
         // In view once what the action started has come (a page scrolling to it).
         const auto unseen = [&] {
@@ -4882,6 +4882,14 @@ protected:
         else if (!ringPaints(ring))
             faults << QStringLiteral("the ring round ") + name + QStringLiteral(" does not show on the screen");
         return faults;
+    }
+
+    // Whether a sheet, dialog or menu that the learner's last click closed gave `control` the
+    // keyboard back (without a ring, as the click itself would).
+    virtual bool givenBackAfterAClick(const QWidget* control) const
+    {
+        (void)control;
+        return false;
     }
 
     // Whether the learner's last click, with no key since, put the keyboard on `control` (or in it).
@@ -5147,12 +5155,204 @@ protected:
     Presses presses{this};
 };
 
+// What a sheet, dialog or menu that goes leaves: gone by the learner's key (Escape, or Return or
+// Space on one of its buttons), its opener has the keyboard with the ring round it at once, painted,
+// however it was opened; gone by a click, the opener has it without a ring, as after a click into it.
+template <class Tour>
+class ClosingsTour : public KeyboardTour<Tour> {
+protected:
+    void afterTheKey(Qt::Key key) override
+    {
+        KeyboardTour<Tour>::afterTheKey(key);
+        if (this->tabbingRound || QApplication::activePopupWidget())
+            return;
+        checkWhatWent(false, QStringLiteral("after ") + QKeySequence(key).toString());
+    }
+
+    void checkAfterClosing(const QString& name) override
+    {
+        KeyboardTour<Tour>::checkAfterClosing(name);
+        checkWhatWent(true, QStringLiteral("after ") + name + QStringLiteral(" went"));
+    }
+
+    bool givenBackAfterAClick(const QWidget* control) const override
+    {
+        for (const Watched& watched : watch.watched)
+            if (watched.went && watched.byAClick && !watched.inputSince && openerOf(watched) == control)
+                return true;
+        return false;
+    }
+
+private:
+    struct Watched {
+        QPointer<QWidget> sheet;
+        QPointer<QWidget> opener;
+        QString openerName;
+        QPointer<QWidget> window;
+        QPointer<QWidget> front;
+        QPointer<QWidget> screen;
+        QString what;
+        bool openedByAClick = false;
+        bool went = false;
+        bool byAClick = false;   // what the learner's last input was as it went
+        bool inputSince = false; // a key or click of the learner's came after it went
+        bool checked = false;
+    };
+
+    // The opener, else the control of its name drawn in its place, while it shows on the screen it
+    // opened the sheet over, with nothing new in front.
+    QWidget* openerOf(const Watched& watched) const
+    {
+        QWidget* window = watched.window;
+        if (!window || !window->isVisible() || QApplication::activePopupWidget() || KeyboardTour<Tour>::front(window) != watched.front
+            || !this->mainView() || this->mainView()->currentScreen() != watched.screen)
+            return nullptr;
+        if (watched.opener && watched.opener->isVisible())
+            return watched.opener;
+        if (!watched.openerName.isEmpty())
+            for (QWidget* again : window->findChildren<QWidget*>(watched.openerName))
+                if (again->isVisible() && again->isEnabled())
+                    return again;
+        return nullptr;
+    }
+
+    // Checks what went by the kind of input the hook follows (a key the tour pressed, else a
+    // closing it waited out after a click) once; forgets what went before the learner's last input.
+    void checkWhatWent(bool afterAClick, const QString& when)
+    {
+        watch.watched.removeIf([](const Watched& watched) { return watched.inputSince; });
+        for (Watched& each : watch.watched) {
+            if (!each.went || each.checked)
+                continue;
+            each.checked = true;
+            const Watched& watched = each;
+            QWidget* opener = openerOf(watched);
+            QWidget* focus = QApplication::focusWidget();
+            if (watched.inputSince || watched.byAClick != afterAClick || !opener || focus != opener)
+                continue;
+            const QWidget* ring = ringRound(focus);
+            if (watched.byAClick) {
+                EXPECT_EQ(ring, nullptr) << when.toStdString() << ": " << watched.what.toStdString() << " went by a click, and "
+                                         << describedWidget(focus).toStdString() << " that opened it shows a ring";
+            } else {
+                EXPECT_TRUE(ring && KeyboardTour<Tour>::ringPaints(const_cast<QWidget*>(ring)))
+                    << when.toStdString() << ": " << watched.what.toStdString() << (watched.openedByAClick ? " (opened by a click)" : "")
+                    << " went by a key, and " << describedWidget(focus).toStdString() << " that opened it shows no ring";
+            }
+        }
+    }
+
+    // The sheets, dialogs and menus that come, and how the learner's hands were as they came and went.
+    class Watch : public QObject {
+    public:
+        explicit Watch(ClosingsTour* tour) : tour_(tour) { qApp->installEventFilter(this); }
+
+        QList<Watched> watched;
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                input(true);
+                break;
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+                if (learnersKey(*static_cast<QKeyEvent*>(event)))
+                    input(false);
+                break;
+            case QEvent::Show:
+                if (object->isWidgetType())
+                    shown(static_cast<QWidget*>(object));
+                break;
+            case QEvent::Hide:
+                for (Watched& one : watched)
+                    if (!one.went && (one.sheet == object || !one.sheet)) {
+                        one.went = true;
+                        one.byAClick = clickedLast_;
+                    }
+                break;
+            default:
+                break;
+            }
+            return QObject::eventFilter(object, event);
+        }
+
+    private:
+        // No chord, no modifier alone, nothing typed into a text.
+        static bool learnersKey(const QKeyEvent& key)
+        {
+            if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
+            switch (key.key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+                return false;
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return true;
+            default:
+                break;
+            }
+            QWidget* focus = QApplication::focusWidget();
+            return !(qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
+                     || qobject_cast<QAbstractSpinBox*>(focus));
+        }
+
+        // A press comes to the window, then to the widget and up its parents; what it closes goes
+        // as the last of them is taken, so a press after what went is a new input.
+        void input(bool click)
+        {
+            for (Watched& one : watched)
+                one.inputSince = one.inputSince || one.went;
+            clickedLast_ = click;
+        }
+
+        void shown(QWidget* widget)
+        {
+            const bool sheet = qobject_cast<SorvelSheetHost*>(widget)
+                               || (widget->isWindow() && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Popup)
+                                   && !qobject_cast<SorvelAppRootView*>(widget));
+            QWidget* opener = QApplication::focusWidget();
+            if (!sheet || !opener || widget->isAncestorOf(opener) || !opener->window()->isVisible())
+                return;
+            QWidget* under = widget->isWindow() && widget->parentWidget() ? widget->parentWidget()->window() : opener->window();
+            watched.append(Watched{widget, opener, opener->objectName(), under, frontBefore(under, widget),
+                                   tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr,
+                                   widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName(),
+                                   clickedLast_});
+        }
+
+        // What the learner worked in over `window` before `coming` (shown already as it comes).
+        static QWidget* frontBefore(QWidget* window, const QWidget* coming)
+        {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != coming)
+                return modal;
+            QWidget* top = window;
+            for (auto* host : window->findChildren<SorvelSheetHost*>())
+                if (host->isVisible() && host != coming)
+                    top = host;
+            return top;
+        }
+
+        ClosingsTour* tour_;
+        bool clickedLast_ = false;
+    };
+
+    Watch watch{this};
+};
+
 class DemoTourSteadiness : public SteadyTour<DemoTour> {};
-class DemoTourKeyboard : public KeyboardTour<DemoTour> {};
+class DemoTourKeyboard : public ClosingsTour<DemoTour> {};
 class DemoCardMovesSteadiness : public SteadyTour<DemoCardMovesTour> {};
 class DemoOnboardingSteadiness : public SteadyTour<DemoOnboardingTour> {};
-class DemoCardMovesKeyboard : public KeyboardTour<DemoCardMovesTour> {};
-class DemoOnboardingKeyboard : public KeyboardTour<DemoOnboardingTour> {};
+class DemoCardMovesKeyboard : public ClosingsTour<DemoCardMovesTour> {};
+class DemoOnboardingKeyboard : public ClosingsTour<DemoOnboardingTour> {};
 
 // The demo walk with its screens taken down under what they have open: at every step where a
 // sheet, menu, box or toast is open, the learner signs out (Shift+Ctrl+Q), quits (Ctrl+Q: the

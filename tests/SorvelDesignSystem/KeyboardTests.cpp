@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QPointer>
@@ -948,6 +950,151 @@ TEST_F(KeyboardTest, ShiftF10OpensTheContextMenuOfWhatHasTheKeyboard)
     EXPECT_EQ(asked, 1);
     QTest::keyClick(title, Qt::Key_F10);
     EXPECT_EQ(asked, 1) << "F10 alone is no menu key";
+}
+
+// A sheet, a sheet in a window of its own or a menu that the learner closes by a key (Escape, or
+// Space or Return on its button or entry) gives the keyboard back to its opener with the ring round
+// it at once, however it was opened; closed by a click, the opener shows none.
+TEST_F(KeyboardTest, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
+{
+    enum class Kind { sheet, dialog, menu };
+    enum class Closing { escape, keyOnItsButton, clickOnItsButton };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool openedByKey;
+        Closing closing;
+    } cases[] = {
+        {"a sheet opened by a click, Escape", Kind::sheet, false, Closing::escape},
+        {"a sheet opened by a click, Space on its button", Kind::sheet, false, Closing::keyOnItsButton},
+        {"a sheet opened by a click, a click on its button", Kind::sheet, false, Closing::clickOnItsButton},
+        {"a sheet opened by a key, a click on its button", Kind::sheet, true, Closing::clickOnItsButton},
+        {"a dialog opened by a click, Escape", Kind::dialog, false, Closing::escape},
+        {"a dialog opened by a click, Space on its button", Kind::dialog, false, Closing::keyOnItsButton},
+        {"a dialog opened by a click, a click on its button", Kind::dialog, false, Closing::clickOnItsButton},
+        {"a dialog opened by a key, a click on its button", Kind::dialog, true, Closing::clickOnItsButton},
+        {"a menu opened by a click, Escape", Kind::menu, false, Closing::escape},
+        {"a menu opened by a click, Return on its entry", Kind::menu, false, Closing::keyOnItsButton},
+        {"a menu opened by a click, a click on its entry", Kind::menu, false, Closing::clickOnItsButton},
+        {"a menu opened by a key, a click on its entry", Kind::menu, true, Closing::clickOnItsButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new SorvelButton("Before", SorvelSecondaryButtonStyle{}));
+        auto* opener = new SorvelButton("Open", SorvelSecondaryButtonStyle{});
+        column->addWidget(opener);
+        window.resize(600, 500);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        QPointer<QWidget> front;
+        SorvelButton* done = nullptr;
+        QMenu* menu = nullptr;
+        QObject::connect(opener, &QAbstractButton::clicked, &window, [&] {
+            switch (c.kind) {
+            case Kind::sheet: {
+                auto* sheet = new QWidget;
+                done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+                (new QVBoxLayout(sheet))->addWidget(done);
+                SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+                QObject::connect(done, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
+                front = host;
+                break;
+            }
+            case Kind::dialog: {
+                QDialog* dialog = makeSorvelSheet(&window, QStringLiteral("dialog"), QStringLiteral("Dialog"));
+                done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+                dialog->layout()->addWidget(done);
+                QObject::connect(done, &QAbstractButton::clicked, dialog, &QDialog::reject);
+                dialog->open();
+                front = dialog;
+                break;
+            }
+            case Kind::menu:
+                menu = new QMenu(&window);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addAction(QStringLiteral("Done"));
+                menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
+                front = menu;
+                break;
+            }
+        });
+        if (c.openedByKey) {
+            opener->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(opener, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return front && front->isVisible(); }, 1000));
+        if (c.kind == Kind::dialog)
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+        if (done)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done->hasFocus(); }, 1000)) << "it opens on its button";
+
+        switch (c.closing) {
+        case Closing::escape:
+            QTest::keyClick(menu ? static_cast<QWidget*>(menu) : QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        case Closing::keyOnItsButton:
+            if (menu) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(done, Qt::Key_Space);
+            }
+            break;
+        case Closing::clickOnItsButton:
+            if (menu)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+            else
+                QTest::mouseClick(done, Qt::LeftButton);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !front || !front->isVisible(); }, 1000));
+        if (c.kind == Kind::dialog)
+            window.activateWindow(); // as a window manager hands the activation back
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener->hasFocus(); }, 1000)) << "the keyboard is back on the opener";
+        QCoreApplication::processEvents();
+        const bool byKey = c.closing != Closing::clickOnItsButton;
+        EXPECT_EQ(KeyboardConventions::hasRing(opener), byKey);
+        EXPECT_EQ(shownRing(window) != nullptr, byKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The page behind draws the opener again as the sheet that a click closed goes (a saved
+    // choice shown): the control of its name takes the keyboard without a ring too, until a key.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    const auto made = [&] {
+        auto* button = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+        button->setObjectName(QStringLiteral("page.add"));
+        column->addWidget(button);
+        button->show();
+        return button;
+    };
+    SorvelButton* opener = made();
+    window.resize(600, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(opener, Qt::LeftButton);
+    auto* sheet = new QWidget;
+    auto* done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+    (new QVBoxLayout(sheet))->addWidget(done);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    QObject::connect(done, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_TRUE(opener->hasFocus());
+    delete opener;
+    SorvelButton* again = made();
+    again->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(KeyboardConventions::hasRing(again)) << "drawn again after a click closed its sheet";
+    QTest::keyClick(again, Qt::Key_Down);
+    EXPECT_TRUE(KeyboardConventions::hasRing(again)) << "a key shows where the keyboard is";
 }
 
 // Escape in a search field empties it, as the learner's own edit; in an empty field it goes on to

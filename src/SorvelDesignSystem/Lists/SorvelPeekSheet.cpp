@@ -280,12 +280,16 @@ void SorvelSheetHost::relayout()
 
 namespace {
 
-void giveBackWhenShown(const QPointer<QWidget>& presenter, const QString& name, const QPointer<QWidget>& left, int triesLeft)
+void giveBackWhenShown(const QPointer<QWidget>& presenter, const QString& name, const QPointer<QWidget>& left, bool byAClick,
+                       int triesLeft)
 {
-    if (!presenter || QApplication::focusWidget() != left.data() || KeyboardConventions::giveKeyboardBack(presenter, name))
+    if (!presenter || QApplication::focusWidget() != left.data()
+        || KeyboardConventions::giveKeyboardBackFromClosing(presenter, name, byAClick))
         return;
     if (triesLeft > 0)
-        QTimer::singleShot(25, presenter, [presenter, name, left, triesLeft] { giveBackWhenShown(presenter, name, left, triesLeft - 1); });
+        QTimer::singleShot(25, presenter, [presenter, name, left, byAClick, triesLeft] {
+            giveBackWhenShown(presenter, name, left, byAClick, triesLeft - 1);
+        });
 }
 
 } // namespace
@@ -295,6 +299,9 @@ void SorvelSheetHost::dismiss()
     if (dismissing_)
         return;
     dismissing_ = true;
+    // Gone by the learner's click (on its button, beside it), the opener shows no ring, as after a
+    // click into it; by a key or by the program, the ring shows where the keyboard is.
+    const bool byAClick = KeyboardConventions::lastInputWasAClick();
     // The control that opened the sheet, else the one of its name that took its place while the
     // sheet was up (the page behind was drawn again).
     const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
@@ -307,7 +314,7 @@ void SorvelSheetHost::dismiss()
         back = PresenterWatch::findNamed(presenter_->presenter(), previousFocusName_,
                                          [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
     if (back)
-        back->setFocus(Qt::OtherFocusReason);
+        KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick);
     hide();
     if (!back && windowShown && !previousFocusName_.isEmpty()) {
         // The page behind is drawing the opener again (hidden on its way out, the new one not yet
@@ -315,7 +322,9 @@ void SorvelSheetHost::dismiss()
         // unless the keyboard moved on from where the sheet's going left it.
         const QPointer<QWidget> left = QApplication::focusWidget();
         const QPointer<QWidget> presenter = presenter_->presenter();
-        QTimer::singleShot(0, presenter, [presenter, name = previousFocusName_, left] { giveBackWhenShown(presenter, name, left, 40); });
+        QTimer::singleShot(0, presenter, [presenter, name = previousFocusName_, left, byAClick] {
+            giveBackWhenShown(presenter, name, left, byAClick, 40);
+        });
     }
     if (onDismiss_)
         onDismiss_();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -322,11 +324,18 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             lastKey_ = 0;
+            clickedLast_ = true;
+            unringedGone_ = {};
             if (watched->isWidgetType())
                 pressedOn(static_cast<QWidget*>(watched));
             break;
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            // A shortcut may take the key before any widget sees it pressed (Escape leaving a screen).
+            if (isTheLearnersKey(*static_cast<QKeyEvent*>(event))) {
+                clickedLast_ = false;
+                unringedGone_ = {};
+            }
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType()) {
@@ -348,12 +357,20 @@ protected:
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:
+            if (event->type() == QEvent::Show && watched->isWidgetType())
+                dialogShown(static_cast<QWidget*>(watched));
             if (watched->isWidgetType() && watched->property(landingProperty).toBool())
                 landingShown(static_cast<QWidget*>(watched));
             else if (watched->isWidgetType() && landedArea && landedArea == landedFocus)
                 controlShownInParkedArea(static_cast<QWidget*>(watched));
             break;
         case QEvent::FocusOut:
+            // A control clicked into that the program takes the keyboard from (it hides, it is drawn
+            // again): the control of its name that takes it next shows no ring either.
+            if (watched->isWidgetType() && clickedInto_ && clickedInto_ == ringTarget(static_cast<QWidget*>(watched))
+                && clickedInto_ == handedBackUnringed_
+                && static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason && !watched->objectName().isEmpty())
+                unringedGone_ = {static_cast<QWidget*>(watched)->window(), watched->objectName()};
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
@@ -374,6 +391,10 @@ protected:
             break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            if (watched->isWidgetType() && isTheLearnersKey(*static_cast<QKeyEvent*>(event))) {
+                clickedLast_ = false;
+                unringedGone_ = {};
+            }
             if (watched == QApplication::focusWidget()) {
                 keyPressedOn(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
                 if (stepInRun(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
@@ -434,15 +455,24 @@ private:
             clearRing();
             return;
         }
-        if (reason == Qt::MouseFocusReason) {
-            clickedInto_ = target;
+        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        // A menu or dialog over the window that went hands the keyboard back as a sheet does: as a
+        // click's after a click, else ringed.
+        const bool afterClosing = givenBack && closedOver(target, reason);
+        if (focused == handingBackUnringed_ || (afterClosing && clickedLast_) || drawnAgainUnringed(focused, reason)) {
+            clickedInto_ = handedBackUnringed_ = target;
             clearRing();
             return;
         }
-        // The window or a menu gave the keyboard back: it keeps the ring it had, or its want of one
-        // after a click.
-        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        if (givenBack && (target == clickedInto_ || (ring_ && ring_->target() == target)))
+        if (reason == Qt::MouseFocusReason) {
+            clickedInto_ = target;
+            handedBackUnringed_ = nullptr;
+            clearRing();
+            return;
+        }
+        // The window gave the keyboard back (the learner came back to it): it keeps the ring it
+        // had, or its want of one after a click.
+        if (givenBack && !afterClosing && (target == clickedInto_ || (ring_ && ring_->target() == target)))
             return;
         clickedInto_ = nullptr;
         // An area holding the keyboard for the control it waits for is no control of its own (nor
@@ -549,6 +579,69 @@ private:
                || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
     }
 
+    // A key that moves the learner's hands to the keyboard: no chord of the program's shortcuts, no
+    // modifier alone, nothing typed into a text (Escape, Return and Tab there are keys).
+    static bool isTheLearnersKey(const QKeyEvent& key)
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+            return false;
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return !typesText(QApplication::focusWidget());
+        }
+    }
+
+    // Whether `focused` takes the keyboard in place of the control of its name that the learner
+    // clicked into (drawn again), with no key of theirs since; taken once.
+    bool drawnAgainUnringed(const QWidget* focused, Qt::FocusReason reason)
+    {
+        if (reason != Qt::OtherFocusReason || !unringedGone_.window || unringedGone_.window != focused->window()
+            || unringedGone_.name != focused->objectName())
+            return false;
+        unringedGone_ = {};
+        return true;
+    }
+
+    // Whether the keyboard comes back to `target` because a menu (the last one open) or a dialog
+    // over its window went; a dialog's going is taken once.
+    bool closedOver(const QWidget* target, Qt::FocusReason reason)
+    {
+        QWidget* window = target->window();
+        if (reason == Qt::PopupFocusReason)
+            return !QApplication::activePopupWidget() && window->windowType() != Qt::Popup;
+        if (!closedDialog_.over || closedDialog_.over != window)
+            return false;
+        // Back on the control that opened it, or the one of its name drawn in its place; one that
+        // took the keyboard instead (a screen came) shows it as any control given the keyboard does.
+        const Opener opener = std::exchange(closedDialog_, {}).opener;
+        return opener.control == target
+               || (!opener.name.isEmpty() && (!opener.control || !opener.control->isVisible()) && target->objectName() == opener.name);
+    }
+
+    // What had the keyboard in the window a dialog comes over: it gets it back as the dialog goes.
+    void dialogShown(QWidget* dialog)
+    {
+        if (!dialog->isWindow() || dialog->windowType() != Qt::Dialog || !dialog->parentWidget())
+            return;
+        QWidget* under = dialog->parentWidget()->window();
+        QWidget* focus = under->focusWidget();
+        if (focus)
+            openers_.insert(dialog, Opener{ringTarget(focus), ringTarget(focus)->objectName()});
+    }
+
 public:
     FocusRing* shownRing() const { return ring_; }
 
@@ -606,12 +699,16 @@ private:
     // window active where no window manager hands the activation on: keys then reach nothing
     // (Ctrl+Q among them) until a click. The window it was shown over takes the keyboard back,
     // its focus where the learner left it.
-    static void windowClosed(QWidget* closed)
+    void windowClosed(QWidget* closed)
     {
         if (!closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip
             || !closed->parentWidget())
             return;
         const QPointer<QWidget> under = closed->parentWidget()->window();
+        // The window under it takes the keyboard back once it is active again (a window manager may
+        // take a while): as the sheet went, by a key or by a click.
+        if (openers_.contains(closed))
+            closedDialog_ = {under, openers_.take(closed)};
         QMetaObject::invokeMethod(
             under,
             [under] {
@@ -667,6 +764,28 @@ private:
     }
 
 public:
+    bool clickedLast() const { return clickedLast_; }
+
+    // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
+    // click, as a click into the control would, else ringed.
+    void handBack(QWidget* control, bool byAClick)
+    {
+        if (!byAClick) {
+            if (!control->hasFocus())
+                control->setFocus(Qt::OtherFocusReason);
+            ringWhenFocused(control);
+            return;
+        }
+        if (!control->hasFocus()) {
+            const QScopedValueRollback<QPointer<QWidget>> handing(handingBackUnringed_, control);
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        if (control->hasFocus()) {
+            clickedInto_ = ringTarget(control);
+            clearRing();
+        }
+    }
+
     // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard
     // later by the program, it is ringed as any control is.
     void ringWhenFocused(QWidget* control)
@@ -716,6 +835,31 @@ private:
 
     QPointer<FocusRing> ring_;
     int lastKey_ = 0; // the last key pressed, 0 after a click
+    // The learner's last input was a click, not a key of theirs.
+    bool clickedLast_ = false;
+    // The window a dialog over it went from and the control that opened the dialog, until the
+    // window takes the keyboard back.
+    struct Opener {
+        QPointer<QWidget> control;
+        QString name;
+    };
+    struct ClosedDialog {
+        QPointer<QWidget> over;
+        Opener opener;
+    };
+    ClosedDialog closedDialog_;
+    // The control that had the keyboard as each dialog shown came.
+    QHash<const QObject*, Opener> openers_;
+    // The control a sheet that went by a click handed the keyboard back to, until it loses it.
+    QPointer<QWidget> handedBackUnringed_;
+    // The control a sheet that went by a click gives the keyboard to now.
+    QPointer<QWidget> handingBackUnringed_;
+    // The name of the control clicked into that the program took the keyboard from, and its window.
+    struct Gone {
+        QPointer<QWidget> window;
+        QString name;
+    };
+    Gone unringedGone_;
     // The control a click gave the keyboard, shown without a ring until a key.
     QPointer<QWidget> clickedInto_;
 };
@@ -965,16 +1109,27 @@ QString focusedNameIn(const QWidget* area)
     return area && focus && area->isAncestorOf(focus) ? focus->objectName() : QString();
 }
 
-bool giveKeyboardBack(QWidget* area, const QString& name)
+namespace {
+
+// The shown, enabled control named `name` in `area` that Tab stops on, if any.
+QWidget* namedStop(QWidget* area, const QString& name)
 {
     if (!area || name.isEmpty())
-        return false;
+        return nullptr;
     for (QWidget* again : area->findChildren<QWidget*>(name))
-        if (again->isVisible() && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-            again->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    return false;
+        if (again->isVisible() && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return again;
+    return nullptr;
+}
+
+} // namespace
+
+bool giveKeyboardBack(QWidget* area, const QString& name)
+{
+    QWidget* again = namedStop(area, name);
+    if (again)
+        again->setFocus(Qt::OtherFocusReason);
+    return again;
 }
 
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
@@ -1090,6 +1245,25 @@ void giveKeyboardWithRing(QWidget* control)
 }
 
 bool hasRing(const QWidget* control) { return installed && installed->rings(control); }
+
+bool lastInputWasAClick() { return installed && installed->clickedLast(); }
+
+void giveKeyboardBackFromClosing(QWidget* control, bool byAClick)
+{
+    ensureInstalled();
+    if (installed)
+        installed->handBack(control, byAClick);
+    else if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+bool giveKeyboardBackFromClosing(QWidget* area, const QString& name, bool byAClick)
+{
+    QWidget* again = namedStop(area, name);
+    if (again)
+        giveKeyboardBackFromClosing(again, byAClick);
+    return again;
+}
 
 void makeOneTabStop(QWidget* stop, QWidget* inside)
 {

@@ -16,7 +16,9 @@ namespace sorvel::KeyboardConventions {
 //  - a focus ring around the widget that has the keyboard, however it came there (Tab, a shortcut,
 //    a screen or sheet that handed it on, a menu that closed); a click gives the control clicked
 //    into the keyboard without a ring, as the desktop's own controls do, until the learner's next
-//    key that is no text typed and no chord. A field drawn with SorvelFieldStyle is ringed as a
+//    key that is no text typed and no chord. A sheet, dialog or menu that goes gives its opener
+//    (or the control of its name drawn in its place) the keyboard back ringed when the learner
+//    closed it by a key, unringed when by a click. A field drawn with SorvelFieldStyle is ringed as a
 //    whole; a control that set a focus place (a list's current row) round that place.
 //  - Return and Enter that the focused widget leaves unused press the focused button (one that is
 //    pressed, not checked: a SorvelButton, a list row's main part), else
@@ -104,6 +106,17 @@ bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
 void giveKeyboardWithRing(QWidget* control);
 // Whether the ring is round `control` (or round the chrome it sits in) now.
 bool hasRing(const QWidget* control);
+// Whether the learner's last input was a click: no key of theirs came since (typing into a text and
+// the program's chords aside).
+bool lastInputWasAClick();
+// Hands the keyboard back to `control` (its opener) as a sheet, dialog or menu goes: with its ring
+// round it when the learner closed that by a key (Escape, Return or Space on one of its buttons) or
+// the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
+// do. Menus and dialogs in windows of their own go by this rule by themselves.
+void giveKeyboardBackFromClosing(QWidget* control, bool byAClick);
+// The same for the shown, enabled control named `name` in `area` (the opener drawn again while the
+// sheet was up); true when there is one.
+bool giveKeyboardBackFromClosing(QWidget* area, const QString& name, bool byAClick);
 // A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
 // (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
 // controls inside `inside` take it by a click only, so Tab goes on past them to what follows.
