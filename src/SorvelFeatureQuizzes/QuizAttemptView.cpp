@@ -1,5 +1,8 @@
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
+#include <QScopedValueRollback>
+#include <utility>
+
 #include "SorvelDesignSystem/Support/PageLayout.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -177,6 +180,8 @@ void QuizAttemptView::showEvent(QShowEvent* event)
         });
     }
     model_->clocks().resumeTiming();
+    if (std::exchange(renderPending_, false))
+        render();
     restartImportPolling();
     restartCompletionRetry();
 }
@@ -186,7 +191,12 @@ void QuizAttemptView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (isVisible())
         return;
-    model_->clocks().pauseTiming();
+    // The pause changes nothing the learner sees, and a hide may come from the window's teardown,
+    // whose half-deleted widgets a render would reparent focus among: drawn again when shown.
+    {
+        const QScopedValueRollback holding(renderHeld_, true);
+        model_->clocks().pauseTiming();
+    }
     ++importGeneration_;
     importSleep_.cancel();
     ++retryGeneration_;
@@ -308,6 +318,10 @@ bool takesFocus(const QWidget* widget)
 
 void QuizAttemptView::render()
 {
+    if (renderHeld_) {
+        renderPending_ = true;
+        return;
+    }
     QWidget* focused = QApplication::focusWidget();
     const bool focusInside = focused && isAncestorOf(focused);
     const QString focusedName = focusInside ? focused->objectName() : QString();

@@ -139,6 +139,9 @@ private:
     std::optional<QString> checkedFileHash_;
     QString importKey_;
     quint64 importGeneration_ = 0;
+    // Set while the screen hides: a change then is drawn when it shows again.
+    bool renderHeld_ = false;
+    bool renderPending_ = false;
     TaskHandle importSleep_;
     std::optional<bool> retryKey_;
     quint64 retryGeneration_ = 0;

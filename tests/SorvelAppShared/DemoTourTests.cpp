@@ -1398,15 +1398,13 @@ public:
     }
 
     // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
-    // planner's admission: the demo has none, so it ends with that sentence and "Try again".
+    // planner's admission and opens the task's quiz, as the subject's Quiz tab does.
     void startTheQuizTask()
     {
         click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
         waitFor(QStringLiteral("subject.place.quizzes"));
         waitFor(QStringLiteral("assessment.host"));
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return textOf(QStringLiteral("quiz.plan.message")) == "This feature is not configured in this build."; }));
-        waitFor(QStringLiteral("quiz.plan.retry"));
+        ASSERT_NE(waitFor(QStringLiteral("quiz.question.q1")), nullptr) << "the plan task's quiz opened";
         checkStep("the quiz task's place");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -7109,6 +7107,57 @@ private:
 
 } // namespace
 
+namespace {
+
+// The quiz task of the demo's day, started from the dashboard's Today, opens its quiz as the
+// subject's Quiz tab does; answered once and left, it is opened again from the subject and taken
+// to its end.
+class DemoQuizTour : public DemoTour {
+protected:
+    using Step = void (DemoQuizTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    void openTheSubjectsQuizList()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        click(QStringLiteral("subject.tab.quizzes"));
+    }
+
+public:
+    void startTheQuizTaskFromToday()
+    {
+        click(QStringLiteral("dashboard.today.start.task-2"));
+        ASSERT_NE(waitFor(QStringLiteral("quiz.question.q1")), nullptr) << "the plan task's quiz opened";
+        checkStep("the plan task's quiz");
+    }
+
+    void answerTheSubjectsQuizThenLeaveAndComeBack()
+    {
+        openTheSubjectsQuizList();
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        click(QStringLiteral("quiz.footer.next"));
+        ASSERT_NE(waitFor(QStringLiteral("quiz.question.q2")), nullptr);
+        settled(std::chrono::milliseconds(200));
+        click(QStringLiteral("subjects.select.demo-set-2"));
+        settled(std::chrono::milliseconds(100));
+        openTheSubjectsQuizList();
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        auto* editor = waitFor<QPlainTextEdit>(QStringLiteral("quiz.longAnswer.editor"));
+        ASSERT_NE(editor, nullptr) << "the second question came back";
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+        EXPECT_NE(waitFor(QStringLiteral("quiz.completed.summary")), nullptr) << "the resumed attempt answered";
+        checkStep("the resumed quiz's end");
+    }
+};
+
+} // namespace
+
 TEST_F(DemoTourPostsReach, AMovedSubjectAndAnEditedNoteReachEveryViewThatShowsThem)
 {
     walkTheSteps(*this, {
@@ -7125,4 +7174,13 @@ TEST_F(DemoTourNews, NewsTheLearnerDidNotCauseLeaveTheKeyboardAndTheListsAsTheyW
 {
     walkEveryScreen();
     EXPECT_GE(checked, 10) << "the walk met lists";
+}
+
+TEST_F(DemoQuizTour, APlanTasksQuizOpensFromTodayAndAResumedQuizAnswers)
+{
+    walk({
+        {"enter the demo", &DemoQuizTour::enterTheDemo},
+        {"the quiz task from Today", &DemoQuizTour::startTheQuizTaskFromToday},
+        {"a quiz left and resumed", &DemoQuizTour::answerTheSubjectsQuizThenLeaveAndComeBack},
+    });
 }

@@ -1218,9 +1218,10 @@ TEST_F(QuizAttemptScreen, CopyPutsTheDraftOnTheClipboardAndLeavesTheSheetOpen)
 
 class DemoQuizAttempt : public QuizAttemptScreen {
 protected:
-    void openDemo()
+    void openDemo(Phase expected = Phase::preparation)
     {
-        auto demo = std::make_shared<DemoQuizzesRepository>(clock);
+        if (!demo)
+            demo = std::make_shared<DemoQuizzesRepository>(clock);
         QuizAttemptViewInputs inputs;
         inputs.model.dependencies.quizzesRepository = demo;
         inputs.model.dependencies.studyActivityRepository = activity;
@@ -1235,7 +1236,7 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
+        ASSERT_TRUE(waitUntil([&] { return model().state().phase == expected; }));
     }
     // Tab until the focus is on `name`; false when it never gets there.
     bool tabTo(const QString& name)
@@ -1274,6 +1275,7 @@ protected:
 
     int dismissed = 0;
     QString lastMenuTitle;
+    std::shared_ptr<DemoQuizzesRepository> demo;
 };
 
 TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
@@ -1411,6 +1413,39 @@ TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearne
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->objectName(), QStringLiteral("quiz.completed.home"));
+}
+
+// An attempt left after its first answer and opened again from the list answers as it did: the
+// second question is taken and the quiz ends, with no position write refused on the way.
+TEST_F(DemoQuizAttempt, AResumedAttemptTakesItsNextAnswer)
+{
+    LogCapture log;
+    openDemo();
+    click(QStringLiteral("quiz.setup.start"));
+    click(QStringLiteral("quiz.option.q1.Nucleus"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+    click(QStringLiteral("quiz.footer.next"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q2")), nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto read = demo->readAttempt(setId, QStringLiteral("demo-quiz-1"), QuizAttemptAuthorityContext(0, std::nullopt));
+        return read.attempt && read.attempt->cursor.currentQuestionId == QStringLiteral("q2");
+    }));
+    view.reset();
+    QApplication::processEvents();
+
+    // The progress kept on this device is not what brings it back: the demo's attempt is.
+    progress = std::make_shared<MemoryQuizProgress>();
+    openDemo(Phase::reviewing);
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.question.q2")) != nullptr; }));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+    click(QStringLiteral("quiz.footer.sure"));
+    EXPECT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }))
+        << log.everything().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.attempt.cursor.sync.failed")), QStringList{});
 }
 
 // In test mode Sure moves straight on: the keyboard lands on the next question's answer.

@@ -155,6 +155,15 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     return LiveRepositories{std::move(bundle), std::move(sinks), std::move(durable.replay), tovo.capabilities};
 }
 
+// The demo keeps nothing between starts: what its repositories would keep on disk lives in memory
+// for the one demo session that made them.
+namespace {
+UserDefaultsStore demoSessionDefaults(const char* name)
+{
+    return UserDefaultsStore(std::make_shared<PreferencesFile>(QString::fromLatin1(name), std::make_shared<MemoryFileStore>()));
+}
+} // namespace
+
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
                                                 const DemoSessionOptions& options)
 {
@@ -177,8 +186,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
         .generationRepository = std::make_shared<DemoGenerationRepository>(),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
-        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(context.userDefaults, uid, std::nullopt,
-                                                                                    std::nullopt, clock),
+        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
+            demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
         .onboardingRepository = std::make_shared<DemoOnboardingRepository>(std::nullopt, clock),
         .subjectPlanRepository = plan,
         .plannerHomeRepository = plan,
@@ -204,11 +213,8 @@ std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qin
 std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDefaultsStore& userDefaults,
                                                                    const std::optional<QString>& uid)
 {
-    if (uid && isDemoUser(*uid)) {
-        const auto inMemory = std::make_shared<PreferencesFile>(QStringLiteral("demo-quiz-progress.json"),
-                                                                std::make_shared<MemoryFileStore>());
-        return std::make_shared<QuizProgressStore>(UserDefaultsStore(inMemory), uid, Clock::system());
-    }
+    if (uid && isDemoUser(*uid))
+        return std::make_shared<QuizProgressStore>(demoSessionDefaults("demo-quiz-progress.json"), uid, Clock::system());
     return std::make_shared<QuizProgressStore>(userDefaults, uid, Clock::system());
 }
 

@@ -15,7 +15,9 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
+#include "SorvelDomain/Progress/StudyActivityEvent.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -93,6 +95,24 @@ TEST_F(SorvelDataAssemblyTest, TheDemosQuizProgressLastsOneSession)
     learner->saveProgress(snapshot);
     EXPECT_TRUE(SorvelDataAssembly::makeQuizProgressRepository(preferences, QStringLiteral("u1"))
                     ->loadProgress(snapshot.setId, snapshot.quizId));
+}
+
+// A finished demo quiz is study activity of that start alone: the next start shows none of it, and
+// nothing of it reaches the preferences on disk.
+TEST_F(SorvelDataAssemblyTest, TheDemosStudyActivityLastsOneSession)
+{
+    StudyActivityEvent finished;
+    finished.id = QStringLiteral("quiz-attempt:demo-set-1:demo-quiz-1:s1");
+    finished.at = QDateTime::currentMSecsSinceEpoch();
+    finished.type = StudyActivityEventType::attempt;
+    finished.item = StudyActivityItem::quizzes(QStringLiteral("demo-set-1"), QStringLiteral("demo-quiz-1"),
+                                               QStringLiteral("Demo Quiz"));
+    const SorvelDataRepositoryBundle start = SorvelDataAssembly::makeDemoRepositories("demo", context());
+    start.studyActivityRepository->recordEvent(finished);
+    EXPECT_EQ(start.studyActivityRepository->loadRecentEvents(10).size(), 1);
+    EXPECT_EQ(preferences.keysWithPrefix(QString()), QList<QString>{}) << "nothing reached the preferences";
+    const SorvelDataRepositoryBundle nextStart = SorvelDataAssembly::makeDemoRepositories("demo", context());
+    EXPECT_EQ(nextStart.studyActivityRepository->loadRecentEvents(10).size(), 0);
 }
 
 TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
