@@ -116,7 +116,8 @@ TEST(QuizzesPlacePayloadLog, NamesTheTrimmedIdsAndNilForWhatIsMissingOrBlank)
 
 TEST_F(QuizzesPlaceTest, APlanTaskPayloadOpensOneHostARepeatIsIgnoredAndBackToHomeReturnsAfterThePop)
 {
-    const SubjectTabPayload task{.planTaskId = QStringLiteral("task-2"), .observedProgressResetGeneration = 4};
+    // A task the demo plan does not have, so that its admission fails.
+    const SubjectTabPayload task{.planTaskId = QStringLiteral("task-gone"), .observedProgressResetGeneration = 4};
     QuizzesTabView& view = open(task);
     ASSERT_TRUE(processEventsUntil([&] { return view.openQuiz() != nullptr; }));
     AssessmentSessionHost* host = view.openQuiz();
@@ -133,7 +134,7 @@ TEST_F(QuizzesPlaceTest, APlanTaskPayloadOpensOneHostARepeatIsIgnoredAndBackToHo
     EXPECT_EQ(consumed, 2);
     EXPECT_TRUE(selected.isEmpty());
 
-    // The demo plan refuses the admission; "Back to Home" leaves the quiz.
+    // The plan refuses the admission; "Back to Home" leaves the quiz.
     ASSERT_TRUE(processEventsUntil([&] {
         auto* preparation = host->findChild<PlannedQuizPreparationView*>();
         return preparation && preparation->isVisible() && preparation->fields().isFailure;
