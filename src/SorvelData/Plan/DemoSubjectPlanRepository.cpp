@@ -683,29 +683,6 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QS
     return startResult(snapshot, match, true);
 }
 
-std::optional<PlanTaskStartResult>
-DemoSubjectPlanRepository::admitAssessmentActivity(const QString& setId, const QString& activityId,
-                                                   const AssessmentActivityAdmissionInput& input)
-{
-    std::optional<PlanTaskStartResult> result = startTask(setId, activityId, std::nullopt);
-    if (!result || !result->task || !result->run || !result->run->id)
-        return result;
-    const SubjectPlanTask& task = *result->task;
-    const QString quizId = input.quizId.trimmed().isEmpty() ? QStringLiteral("demo-quiz") : input.quizId.trimmed();
-    result->attachment = PlanTaskAttemptAttachment{
-        .taskId = task.id,
-        .runId = *result->run->id,
-        .attemptId = QStringLiteral("demo-attempt-") + task.id,
-        .quizId = quizId,
-        .completionSpecHash = QStringLiteral("demo-quiz-spec"),
-        .quizSpecDigest = QStringLiteral("demo-quiz-spec"),
-        .attemptSessionId = QStringLiteral("demo-session-") + task.id,
-        .attemptResetEpoch = 0,
-        .progressResetGeneration = task.observedProgressResetGeneration.value_or(0),
-    };
-    return result;
-}
-
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>&)
 {
@@ -757,7 +734,7 @@ std::optional<CoverageActivityResult> DemoSubjectPlanRepository::reportCoverageA
 
 PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchQuizArtifact(const QString&, const QString& taskId)
 {
-    // Ready in full, so a launch reaches the admission.
+    // Ready in full, so a launch reaches the admission, which the demo leaves to the port's default.
     PlanTaskArtifactResponse response =
         artifact(taskId + QStringLiteral(":quiz:demo"), PlanTaskArtifactStatusCase::ready, QStringLiteral("demo-quiz"));
     PlanTaskArtifact record;

@@ -136,10 +136,6 @@ public:
                                                        const FinalizePlanTaskAttemptInput& input) override;
     std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
                                                  const std::optional<StartPlanTaskInput>& input) override;
-    // The task's start with its quiz attached, so a plan task's quiz opens as the subject's does;
-    // the offer is not looked at.
-    std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
-                                                               const AssessmentActivityAdmissionInput& input) override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
                                                      const std::optional<StartNextPlanTaskInput>& input) override;
     std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;

@@ -98,23 +98,7 @@ TEST_F(DemoPlan, StartsAndArtifactsAnswerFromFixtures)
         EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
     }
 
-    // A plan task's quiz opens in the demo as it does from the subject: the admission starts the
-    // task's run with the quiz attached; an activity the plan does not hold starts nothing.
-    const auto admitted = demo.admitAssessmentActivity(
-        "s", "task-2", {.offer = "demo-offer-task-2", .operationId = "op", .quizId = "demo-quiz", .includeLaunch = true});
-    ASSERT_TRUE(admitted);
-    ASSERT_TRUE(admitted->task && admitted->run && admitted->attachment);
-    EXPECT_EQ(admitted->task->id, "task-2");
-    EXPECT_EQ(admitted->launchState->value, PlanTaskLaunchStateCase::started);
-    EXPECT_EQ(admitted->attachment->runId, admitted->run->id.value_or(QString()));
-    EXPECT_EQ(admitted->attachment->taskId, "task-2");
-    EXPECT_EQ(admitted->attachment->quizId, "demo-quiz");
-    EXPECT_FALSE(admitted->attachment->attemptSessionId.isEmpty());
-    EXPECT_FALSE(admitted->attachment->completionSpecHash.isEmpty());
-    const auto notInPlan = demo.admitAssessmentActivity("s", "no-such-task", {.quizId = "demo-quiz"});
-    ASSERT_TRUE(notInPlan);
-    EXPECT_FALSE(notInPlan->attachment);
-    EXPECT_EQ(notInPlan->launchState->value, PlanTaskLaunchStateCase::none);
+    EXPECT_THROW(demo.admitAssessmentActivity("s", "a", {}), SorvelError);
     try {
         demo.updateTargetNewCardsPerDay("s", 1, 10);
         ADD_FAILURE();
