@@ -135,10 +135,8 @@ QuizAttemptRecord DemoQuizzesRepository::currentAttemptLocked(const QString& key
         record.attemptResetEpoch = authority.attemptResetEpoch;
         record.plannerProgressResetGeneration = authority.observedProgressResetGeneration;
     }
-    // The plan names generation 0 where the subject and links name none: the demo plan's progress
-    // is never reset, so both are the one attempt's authority.
     if (record.attemptResetEpoch != authority.attemptResetEpoch
-        || record.plannerProgressResetGeneration.value_or(0) != authority.observedProgressResetGeneration.value_or(0))
+        || record.plannerProgressResetGeneration != authority.observedProgressResetGeneration)
         throw authorityChanged();
     return record;
 }

@@ -13,7 +13,7 @@ class SorvelDomainEventCenter;
 
 // The quizzes of the demo session: one fixed quiz for every subject, with attempts, answers and
 // resets kept in memory under a small model of the server's rules. Every write names the
-// attempt's authority (reset epoch and progress-reset generation, none being 0) and is refused when it is
+// attempt's authority (reset epoch and progress-reset generation) and is refused when it is
 // stale; a cursor write must be based on the current revision or on the one the attempt's last
 // cursor write (or reset) answered; a repeated cursor command or reset command is answered again without being applied
 // twice. A refused write changes nothing. Each call runs whole under one lock; nothing survives

@@ -74,20 +74,6 @@ TEST_F(DemoQuizzesRepositoryTest, FixtureQuizzes)
     EXPECT_EQ(failure([&] { demo.readCompletion({"s", "e"}); }), "Completion results are unavailable.");
 }
 
-// The same quiz is reached from the plan, which names progress-reset generation 0 (the demo plan
-// never resets its progress), and from the subject or a link, which names none: both are the one
-// attempt, which takes the answers and positions of either.
-TEST_F(DemoQuizzesRepositoryTest, NoGenerationAndGenerationZeroAreTheSameAuthority)
-{
-    ASSERT_TRUE(answer("q1", {0, 0}));
-    const QuizAttemptCursorWriteOutcome moved = cursor("c1", 1, {0, std::nullopt});
-    EXPECT_EQ(moved.currentRevision, 2);
-    EXPECT_EQ(answer("q2", {0, std::nullopt})->attempt->revision, 3);
-    EXPECT_EQ(cursor("c2", 3, {0, 0}).currentRevision, 4);
-    // A reset of the plan's progress is still another authority.
-    EXPECT_EQ(failure([&] { answer("q2", {0, 1}); }), authorityChanged);
-}
-
 TEST_F(DemoQuizzesRepositoryTest, AnswersKeepTheAuthorityTheyStartedWith)
 {
     const auto first = answer("q1", {4, 2});
