@@ -549,21 +549,8 @@ private:
     void keyPressedOn(QWidget* focus, const QKeyEvent& key)
     {
         const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (key.modifiers() & chord)
+        if (key.modifiers() & chord || isModifier(key.key()) || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
             return;
-        switch (key.key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_Meta:
-        case Qt::Key_AltGr:
-        case Qt::Key_CapsLock:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return;
-        default:
-            break;
-        }
         if (typesText(focus))
             return;
         QWidget* target = ringTarget(focus);
@@ -602,16 +589,9 @@ private:
     // modifier alone, nothing typed into a text (Escape, Return and Tab there are keys).
     static bool isTheLearnersKey(const QKeyEvent& key)
     {
-        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || isModifier(key.key()))
             return false;
         switch (key.key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_Meta:
-        case Qt::Key_AltGr:
-        case Qt::Key_CapsLock:
-            return false;
         case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
