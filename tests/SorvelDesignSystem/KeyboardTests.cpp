@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,12 @@ SorvelButton* showWithTheKeyboardOnAButton(QWidget& window)
     below->setFocus();
     return below;
 }
+
+// The rules alone place the keyboard while it lives (no control given it back by its name).
+struct StrictRules {
+    StrictRules() { qputenv("SORVEL_STRICT_KEYBOARD", "1"); }
+    ~StrictRules() { qunsetenv("SORVEL_STRICT_KEYBOARD"); }
+};
 
 struct Counted {
     SorvelButton* button;
@@ -322,43 +329,181 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
 
 // The page behind a sheet may draw itself again while the sheet is up (a saved choice shown): the
 // keyboard goes back to the control of the opener's name, not to wherever Qt hands it.
-TEST_F(KeyboardTest, AClosingSheetGivesTheKeyboardToTheOpenerDrawnAgain)
+// A sheet whose opener went while it was up (its row deleted) gives the keyboard to the main
+// control of the screen that presented it, never to the window's first control.
+TEST_F(KeyboardTest, AClosingSheetWhoseOpenerWentGivesTheKeyboardToItsPresentersMainControl)
 {
+    const StrictRules strict;
     QWidget window;
-    SorvelButton* other = showWithTheKeyboardOnAButton(window);
+    SorvelButton* first = showWithTheKeyboardOnAButton(window);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
     auto* opener = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
-    opener->setObjectName(QStringLiteral("page.add"));
-    window.layout()->addWidget(opener);
-    opener->show();
+    auto* main = new SorvelButton("Search", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(main);
+    column->addWidget(opener);
+    column->addWidget(main);
+    window.layout()->addWidget(screen);
+    screen->show();
     opener->setFocus();
     auto* sheet = new QWidget;
     (new QVBoxLayout(sheet))->addWidget(new SorvelButton("Save", SorvelPrimaryButtonStyle{}));
-    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    SorvelSheetHost* host = SorvelSheetHost::present(screen, sheet);
+    QCoreApplication::processEvents();
     delete opener;
-    auto* again = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
-    again->setObjectName(QStringLiteral("page.add"));
-    window.layout()->addWidget(again);
-    again->show();
     host->dismiss();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(again->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
-    EXPECT_FALSE(other->hasFocus());
+    EXPECT_TRUE(main->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_FALSE(first->hasFocus());
+}
 
-    // The opener hidden as the sheet goes (the page on its way to drawing it again): the one
-    // shown a moment later takes the keyboard.
-    host = SorvelSheetHost::present(&window, sheet = new QWidget);
-    (new QVBoxLayout(sheet))->addWidget(new SorvelButton("Save", SorvelPrimaryButtonStyle{}));
-    QCoreApplication::processEvents();
-    again->hide();
-    host->dismiss();
-    auto* third = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
-    third->setObjectName(QStringLiteral("page.add"));
-    QTimer::singleShot(60, &window, [&] {
-        window.layout()->addWidget(third);
-        third->show();
-    });
-    EXPECT_TRUE(testing::processEventsUntil([&] { return third->hasFocus(); }, std::chrono::milliseconds(1000)))
-        << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+// A screen lands the keyboard once, on its main control: now when it shows, else the moment it
+// shows (a load that ends), but not after the keyboard moved meanwhile, by a key, a click or the
+// program.
+TEST_F(KeyboardTest, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboardStayed)
+{
+    const StrictRules strict;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* name;
+        std::function<void(SorvelButton* stand, SorvelButton* other)> meanwhile;
+        bool lands;
+    };
+    const Case cases[] = {
+        {"nothing moved it", [](SorvelButton*, SorvelButton*) {}, true},
+        {"a key", [](SorvelButton* stand, SorvelButton*) { QTest::keyClick(stand, Qt::Key_Down); }, false},
+        {"a click", [](SorvelButton*, SorvelButton* other) { QTest::mouseClick(other, Qt::LeftButton); }, false},
+        {"the program", [](SorvelButton*, SorvelButton* other) { other->setFocus(Qt::OtherFocusReason); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto* area = new QWidget;
+        auto* inside = new QVBoxLayout(area);
+        auto* stand = new SorvelButton("Back", SorvelSecondaryButtonStyle{});
+        auto* other = new SorvelButton("Other", SorvelSecondaryButtonStyle{});
+        inside->addWidget(stand);
+        inside->addWidget(other);
+        column->addWidget(area);
+        area->show();
+        KeyboardConventions::landIn(area);
+        ASSERT_TRUE(stand->hasFocus()) << "it waits on the first control";
+        each.meanwhile(stand, other);
+        QWidget* before = QApplication::focusWidget();
+        auto* loaded = new SorvelButton("Start", SorvelPrimaryButtonStyle{});
+        KeyboardConventions::markLanding(loaded);
+        inside->addWidget(loaded);
+        loaded->show();
+        if (each.lands)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return loaded->hasFocus(); }, 1000));
+        else {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), before) << "the late load took the keyboard";
+        }
+        delete area;
+    }
+}
+
+// A transient that goes with the keyboard (a pill's Undo, a toast's button, a part) gives it to
+// the successor its area names, else to the main control of the nearest area around it, ringed as
+// it was; never to the window's first control.
+TEST_F(KeyboardTest, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
+{
+    const StrictRules strict;
+    QWidget window;
+    SorvelButton* first = showWithTheKeyboardOnAButton(window);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    auto* list = new SorvelButton("List", SorvelSecondaryButtonStyle{});
+    auto* main = new SorvelButton("Main", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(main);
+    column->addWidget(list);
+    column->addWidget(main);
+    window.layout()->addWidget(screen);
+    screen->show();
+    const auto transient = [&](bool named) {
+        auto* pill = new QWidget;
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        (new QHBoxLayout(pill))->addWidget(undo);
+        column->addWidget(pill);
+        pill->show();
+        if (named)
+            KeyboardConventions::setSuccessor(pill, [list] { return list; });
+        return std::pair(pill, undo);
+    };
+
+    auto [named, undo] = transient(true);
+    KeyboardConventions::giveKeyboardWithRing(undo);
+    named->hide();
+    EXPECT_TRUE(list->hasFocus()) << "the named successor";
+    EXPECT_TRUE(KeyboardConventions::hasRing(list)) << "ringed, as the Undo was";
+
+    auto [unnamed, undo2] = transient(false);
+    QTest::mouseClick(undo2, Qt::LeftButton);
+    ASSERT_TRUE(undo2->hasFocus());
+    unnamed->hide();
+    EXPECT_TRUE(main->hasFocus()) << "the screen's main control";
+    EXPECT_FALSE(KeyboardConventions::hasRing(main)) << "after a click, no ring";
+    EXPECT_FALSE(first->hasFocus());
+
+    // A successor that went as well is passed over for the next rule out.
+    auto [third, undo3] = transient(true);
+    list->hide();
+    undo3->setFocus();
+    third->hide();
+    EXPECT_TRUE(main->hasFocus());
+}
+
+// A screen with phases shows one page at a time: the keyboard on the page that goes goes to the
+// new page's main control; elsewhere it stays, unless the screen's landing still waits.
+TEST_F(KeyboardTest, ShowingAnotherPageMovesOnlyTheKeyboardThatWasOnTheOldOne)
+{
+    const StrictRules strict;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* back = new SorvelButton("Back", SorvelSecondaryButtonStyle{});
+    auto* pages = new QStackedWidget;
+    column->addWidget(back);
+    column->addWidget(pages);
+    const auto page = [&](const char* control, bool marked = true) {
+        auto* widget = new QWidget;
+        auto* inside = new QVBoxLayout(widget);
+        inside->addWidget(new SorvelButton("First", SorvelSecondaryButtonStyle{}));
+        auto* main = new SorvelButton(control, SorvelPrimaryButtonStyle{});
+        if (marked)
+            KeyboardConventions::markLanding(main);
+        inside->addWidget(main);
+        pages->addWidget(widget);
+        return std::pair(widget, main);
+    };
+    auto [loading, cancel] = page("Cancel", false);
+    auto [setup, start] = page("Start");
+    auto [question, answer] = page("Answer");
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    back->setFocus();
+    KeyboardConventions::showPage(pages, setup);
+    EXPECT_TRUE(back->hasFocus()) << "a load that ends leaves the keyboard where it is";
+
+    KeyboardConventions::giveKeyboardWithRing(start);
+    KeyboardConventions::showPage(pages, question);
+    EXPECT_TRUE(answer->hasFocus()) << "the learner's step takes the keyboard on";
+    EXPECT_TRUE(KeyboardConventions::hasRing(answer));
+
+    back->setFocus();
+    KeyboardConventions::showPage(pages, loading);
+    KeyboardConventions::landIn(&window, back);
+    ASSERT_TRUE(back->hasFocus());
+    KeyboardConventions::showPage(pages, setup);
+    EXPECT_TRUE(start->hasFocus()) << "the landing that waited takes the new page's main control";
 }
 
 // While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in

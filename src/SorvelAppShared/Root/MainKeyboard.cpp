@@ -42,7 +42,7 @@ MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidge
         if (now)
             return;
         // Read as it goes: a deleted widget is still itself while Qt takes its focus away.
-        lostName_ = old && inView(old) ? old->objectName() : QString();
+        lostName_ = old && inView(old) && !KeyboardConventions::strictRules() ? old->objectName() : QString();
         retriesLeft_ = 40;
         later(&MainKeyboard::landIfLost);
     });
@@ -120,10 +120,12 @@ bool MainKeyboard::moveFocus(bool next)
     // The focused widget is going (Qt moves the focus on as it hides). The screen it was on may put
     // the keyboard where it wants it as it changes; once it is done, a keyboard nobody took goes to
     // the next control of the same screen after the one that went, else where the content starts.
-    if (!focus || !focus->isVisible()) {
-        successor_ = nullptr;
+    if (!focus || !focus->isVisible() || !focus->isEnabled()) {
+        // The area around it names what comes in its place, else its main control; else the next
+        // control of the same screen after it.
+        successor_ = focus ? KeyboardConventions::successorOf(focus) : nullptr;
         QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-        for (QWidget* widget = focus ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
+        for (QWidget* widget = focus && !successor_ ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
              widget = widget->nextInFocusChain())
             if (inView(widget) && !inSidebar(widget) && takesTab(widget) && (!screen || screen->isAncestorOf(widget))) {
                 successor_ = keyboardOf(widget);
@@ -234,7 +236,7 @@ void MainKeyboard::landIfLost()
     }
     const auto retryUnlessPlaced = qScopeGuard([this, lostName] {
         // The screen had nothing shown to take it yet (it is drawing itself again): a moment later.
-        if (QApplication::focusWidget() || retriesLeft_ <= 0)
+        if (QApplication::focusWidget() || retriesLeft_ <= 0 || lostName.isEmpty())
             return;
         --retriesLeft_;
         retryName_ = lostName;

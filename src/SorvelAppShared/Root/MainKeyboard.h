@@ -13,13 +13,12 @@ namespace sorvel {
 // beside the sidebar:
 //  - Tab goes round the whole content before the sidebar, and round the sidebar before the content
 //    again; while a sheet is up, Tab belongs to the sheet;
-//  - when a screen opens, when the focused widget goes (hidden or deleted) and when the window
-//    comes back with the focus in the sidebar the learner did not put there (nor a click or Tab of
-//    theirs: a sheet opened from the sidebar giving it back as it goes), the keyboard lands in
-//    the content: where the screen puts it itself, else on the control drawn again in the place of
-//    one that went (the same name), else after a control that went on the next one,
-//    else on the control the screen names (its focus proxy) or its first; the sidebar has the
-//    keyboard only when the learner takes it there (a click, Tab).
+//  - when a screen opens, when the focused widget goes (hidden, turned off or deleted) and when the
+//    window comes back with the focus in the sidebar the learner did not put there (nor a click or
+//    Tab of theirs: a sheet opened from the sidebar giving it back as it goes), the keyboard lands
+//    in the content: where the screen puts it itself, else on the successor the design system's
+//    rules name for a control that went, else on the screen's main control (its focus proxy, its
+//    landing) or its first; the sidebar has the keyboard only when the learner takes it there.
 class MainKeyboard : public QObject {
 public:
     // `currentScreen` is the screen on show in the content, which may be empty.
@@ -53,10 +52,9 @@ private:
     std::function<QWidget*()> currentScreen_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
-    // The name of the control that went with the keyboard: one drawn again in its place takes it.
+    // Until every screen is built once: the name of the control that went with the keyboard (one
+    // drawn again in its place takes it), and for a few turns the name it was lost from.
     QString lostName_;
-    // A keyboard lost while the screen had nothing to take it (drawing itself again) is placed
-    // again for a few turns: the name it was lost from, and the tries left.
     QString retryName_;
     int retriesLeft_ = 0;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).

@@ -292,6 +292,22 @@ void giveBackWhenShown(const QPointer<QWidget>& presenter, const QString& name, 
         });
 }
 
+QWidget* findNamed(QWidget* root, const QString& name, const std::function<bool(QWidget*)>& wanted)
+{
+    if (!root)
+        return nullptr;
+    for (QObject* child : root->children()) {
+        auto* widget = child && child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
+        if (!widget)
+            continue;
+        if (widget->objectName() == name && wanted(widget))
+            return widget;
+        if (QWidget* found = findNamed(widget, name, wanted))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void SorvelSheetHost::dismiss()
@@ -302,24 +318,22 @@ void SorvelSheetHost::dismiss()
     // Gone by the learner's click (on its button, beside it), the opener shows no ring, as after a
     // click into it; by a key or by the program, the ring shows where the keyboard is.
     const bool byAClick = KeyboardConventions::lastInputWasAClick();
-    // The control that opened the sheet, else the one of its name that took its place while the
-    // sheet was up (the page behind was drawn again).
+    // The control that opened the sheet, else (it went meanwhile: its row was deleted) the main
+    // control of the screen that presented it; only into a presenter on screen: one that left it
+    // (its place left, its screen being taken down, the window going) takes nothing.
     const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
-    // Only into a presenter on screen: one that left it (its place left, its screen being taken
-    // down, the window going) is searched no more.
     const bool windowShown = window_ && window_->isVisible() && presenter_->presenterShown();
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
-    if (!back && windowShown && !previousFocusName_.isEmpty())
-        // A control, not a container that shares its name (the Book map's list and the map around it).
-        back = PresenterWatch::findNamed(presenter_->presenter(), previousFocusName_,
-                                         [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
+    const bool byName = !KeyboardConventions::strictRules() && !previousFocusName_.isEmpty();
+    if (!back && windowShown && byName)
+        back = findNamed(presenter_->presenter(), previousFocusName_,
+                         [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
+    if (!back && windowShown && !byName)
+        back = KeyboardConventions::landingIn(presenter_->presenter());
     if (back)
         KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick);
     hide();
-    if (!back && windowShown && !previousFocusName_.isEmpty()) {
-        // The page behind is drawing the opener again (hidden on its way out, the new one not yet
-        // shown): it takes the keyboard once it shows, within a few turns of the event loop,
-        // unless the keyboard moved on from where the sheet's going left it.
+    if (!back && windowShown && byName) {
         const QPointer<QWidget> left = QApplication::focusWidget();
         const QPointer<QWidget> presenter = presenter_->presenter();
         QTimer::singleShot(0, presenter, [presenter, name = previousFocusName_, left, byAClick] {

@@ -82,6 +82,7 @@ private:
     PresenterWatch* presenter_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
+    // Until every screen is built once: the opener's name, for one drawn again in its place.
     QString previousFocusName_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <vector>
@@ -44,8 +45,6 @@ constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
 QPointer<QWidget> landedFocus;
-// Its name: the area may draw it again while the keyboard waits there.
-QString landedFocusName;
 
 // The area marked as one Tab stop that holds `widget`, if any.
 QWidget* runOf(const QWidget* widget)
@@ -147,15 +146,60 @@ void endLandingWait()
 {
     landedArea = nullptr;
     landedFocus = nullptr;
-    landedFocusName.clear();
 }
 
 // Whether the keyboard still waits where landIn left it.
-bool stillLanded(const QWidget* focus)
+bool stillLanded(const QWidget* focus) { return focus && landedArea && focus == landedFocus.data(); }
+
+// A rule naming what takes the keyboard when the control holding it inside its area goes; a child
+// of that area, so it ends with it.
+class SuccessorRule : public QObject {
+public:
+    static constexpr char name[] = "sorvel.successorRule";
+    SuccessorRule(QWidget* area, std::function<QWidget*()> successor) : QObject(area), successor_(std::move(successor))
+    {
+        setObjectName(QString::fromLatin1(name));
+    }
+    QWidget* successor() const { return successor_ ? successor_() : nullptr; }
+
+private:
+    std::function<QWidget*()> successor_;
+};
+
+// Whether `control` can take the keyboard in place of what goes with `going`.
+bool takesInPlaceOf(const QWidget* control, const QWidget* going)
 {
-    return focus && landedArea && (focus == landedFocus.data()
-                                   || (!landedFocus && !landedFocusName.isEmpty() && focus->objectName() == landedFocusName
-                                       && landedArea->isAncestorOf(focus)));
+    return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus
+           && control != going && !going->isAncestorOf(control);
+}
+
+// The first shown, enabled control marked as a landing inside `area` but outside `going`.
+QWidget* landingOutside(QWidget* area, const QWidget* going)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && widget->property(landingProperty).toBool() && takesInPlaceOf(widget, going))
+            return widget;
+    return nullptr;
+}
+
+// What takes the keyboard from `focus` as `going` (itself or an area around it) goes: the successor
+// the nearest area names, else the main control of the nearest area around `going` that stays,
+// up to the sheet or window it is in; none when no area says.
+QWidget* successorFor(QWidget* focus, QWidget* going)
+{
+    for (QWidget* at = focus; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        for (QObject* child : at->children())
+            if (child->objectName() == QLatin1String(SuccessorRule::name))
+                if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, going))
+                    return next;
+    for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (QWidget* main = landingOutside(at, going))
+            return main;
+        // A sheet is a screen of its own: the page under it is not where its keyboard goes.
+        if (qobject_cast<SorvelSheetHost*>(at))
+            break;
+    }
+    return nullptr;
 }
 constexpr qreal ringWidth = 2;
 
@@ -389,8 +433,10 @@ protected:
                 clearRing();
             break;
         case QEvent::Hide:
-            if (watched->isWidgetType())
+            if (watched->isWidgetType()) {
+                keyboardGoesWith(static_cast<QWidget*>(watched));
                 windowClosed(static_cast<QWidget*>(watched));
+            }
             break;
         case QEvent::WindowActivate:
             if (watched->isWidgetType())
@@ -765,6 +811,18 @@ private:
 public:
     bool clickedLast() const { return clickedLast_; }
 
+    // `going` hides with the keyboard on it or inside it: the keyboard goes to its successor now,
+    // before Qt hands it to whatever comes next in the window, ringed as it was. A window that
+    // goes, or a page its stack leaves (which lets the keyboard go first), is no such case.
+    void keyboardGoesWith(QWidget* going)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!strictRules() || going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
+            return;
+        if (QWidget* next = successorFor(focus, going))
+            handBack(next, !rings(focus));
+    }
+
     // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
     // click, as a click into the control would, else ringed.
     void handBack(QWidget* control, bool byAClick)
@@ -1067,7 +1125,16 @@ void ensureInstalled()
     installed = new Conventions(application);
     application->installEventFilter(installed);
     application->installEventFilter(new Keeping(application));
+    // Whatever moves the keyboard while a landing waits (a key, a click, a sheet, the program) is
+    // where the learner now works: the landing no longer takes it. A window losing the keyboard
+    // for a while is no move.
+    QObject::connect(application, &QApplication::focusChanged, installed, [](QWidget*, QWidget* now) {
+        if (now && landedArea && now != landedFocus.data() && strictRules())
+            endLandingWait();
+    });
 }
+
+bool strictRules() { return qEnvironmentVariableIsSet("SORVEL_STRICT_KEYBOARD"); }
 
 void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
 
@@ -1089,8 +1156,58 @@ void landIn(QWidget* area, QWidget* stand)
     landedFocus = stand ? stand : firstTabStop(area);
     if (!landedFocus)
         landedFocus = area;
-    landedFocusName = landedFocus->objectName();
     landedFocus->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* landingIn(QWidget* area)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled())
+            return widget;
+    return nullptr;
+}
+
+void setSuccessor(QWidget* area, std::function<QWidget*()> successor)
+{
+    ensureInstalled();
+    new SuccessorRule(area, std::move(successor));
+}
+
+QWidget* successorOf(QWidget* gone)
+{
+    // The hidden area it went with, that is the outermost hidden one below its window.
+    QWidget* going = gone;
+    for (QWidget* at = gone; at && !at->isWindow(); at = at->parentWidget())
+        if (!at->isVisible() || !at->isEnabled())
+            going = at;
+    return successorFor(gone, going);
+}
+
+void showPage(QStackedWidget* pages, QWidget* page)
+{
+    QWidget* old = pages->currentWidget();
+    if (old == page)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
+    const bool ringed = onTheOldPage && hasRing(focus);
+    const bool waiting = focus && stillLanded(focus) && landedArea->isAncestorOf(pages);
+    const QPointer<QWidget> waitingArea = waiting ? landedArea : nullptr;
+    pages->setCurrentWidget(page);
+    if (onTheOldPage) {
+        if (QWidget* main = landingIn(page) ? landingIn(page) : firstTabStop(page)) {
+            if (ringed)
+                giveKeyboardWithRing(main);
+            else
+                giveKeyboardBackFromClosing(main, true);
+        } else {
+            landIn(page, page);
+        }
+    } else if (waitingArea) {
+        // The screen's landing still waits (its load ended): the new page's main control takes it.
+        if (QWidget* main = landingIn(page))
+            main->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* firstTabStop(QWidget* area)
@@ -1255,9 +1372,10 @@ void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh)
     const bool waited = held.control && stillLanded(held.control);
     if (fresh && !held.names.isEmpty()) {
         held.control = nullptr;
-        if (giveKeyboardBack(fresh, held) && waited) {
+        const QPointer<QWidget> area = waited ? landedArea : nullptr;
+        if (giveKeyboardBack(fresh, held) && area) {
+            landedArea = area;
             landedFocus = QApplication::focusWidget();
-            landedFocusName = landedFocus->objectName();
         }
     }
     if (old) {

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QLayout;
 class QLineEdit;
+class QStackedWidget;
 
 namespace sorvel::KeyboardConventions {
 
@@ -37,15 +39,46 @@ namespace sorvel::KeyboardConventions {
 //    again (the first web page in it) takes the keyboard back.
 void ensureInstalled();
 
-// Marks `control` as where the keyboard starts in the area around it when that area takes the
-// keyboard as a whole (a place that came in place of the control that had it).
+// ---- Where the keyboard goes: one set of rules for every screen ----
+// A screen is built once and updated in place, so a control that holds the keyboard is never made
+// again to show a new value, and nothing finds a control by its name to give the keyboard back.
+//  - A screen lands the keyboard once, when it opens, on its main control (`markLanding`), and
+//    only if the keyboard has not moved since it opened (a key, a click, any other focus change):
+//    a load or a reply that ends later never takes it (`landIn`).
+//  - When the control holding the keyboard goes (a pill or toast, a row, a closed sheet or menu, a
+//    part or page replaced), the keyboard goes to that control's successor in the same area: the
+//    one its area names (`setSuccessor`: the opener, the next row, else the list), else the main
+//    control of the nearest area around it that stays; never the window's first control.
+//  - News (another device's change, a reply) changes values where they stand and never moves it.
+
+// Whether only these rules place the keyboard (the environment sets SORVEL_STRICT_KEYBOARD). Until
+// every screen is built once, the keyboard is otherwise also given back by name to a control drawn
+// again, and the rules for a control that goes or a landing that waits are off.
+bool strictRules();
+
+// Marks `control` as the main control of the area around it: where the keyboard lands as that
+// area opens, and where it goes when the control holding it there goes and no nearer successor is
+// named. Only a shown, enabled one counts, so each page of a screen with phases marks its own.
 void markLanding(QWidget* control);
 bool isLanding(const QWidget* control);
-// Gives the keyboard to the first shown and enabled control marked inside `area`, else to `stand`
-// (the area's first Tab stop when none, the area itself while it holds none: Tab goes on into its
-// controls, and an area holding the keyboard so shows no ring), which hands it to a marked control
-// of the area that shows or is enabled later, unless the keyboard moved on meanwhile.
+// The first shown, enabled control marked inside `area` (in Tab's order), if any.
+QWidget* landingIn(QWidget* area);
+// The area opens: the keyboard goes to its main control now, else waits on `stand` (the area's
+// first Tab stop when none, the area itself while it holds none: Tab goes on into its controls,
+// and an area holding the keyboard so shows no ring) and goes to its main control the moment one
+// shows or is enabled, unless the keyboard moved meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
+// Names what takes the keyboard when the control holding it inside `area` (or `area` itself) goes:
+// a closed transient's opener, a list's next row. A successor that is not shown and enabled by
+// then is passed over for the next rule out. The rule lives as long as `area`.
+void setSuccessor(QWidget* area, std::function<QWidget*()> successor);
+// What takes the keyboard from `gone` (hidden or turned off while it held it) by those rules;
+// none when no area around it names one.
+QWidget* successorOf(QWidget* gone);
+// Shows `page` of `pages` (the pages of a screen with phases, each built once). The keyboard on
+// the page that goes goes to the new page's main control (else its first control), ringed as it
+// was; anywhere else it stays, but a landing still waiting takes the new page's main control.
+void showPage(QStackedWidget* pages, QWidget* page);
 // The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
 // page itself is passed over for what it holds); none when it holds no such control.
 QWidget* firstTabStop(QWidget* area);

@@ -38,22 +38,6 @@ bool PresenterWatch::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QWidget* PresenterWatch::findNamed(QWidget* root, const QString& name, const std::function<bool(QWidget*)>& wanted)
-{
-    if (!root)
-        return nullptr;
-    for (QObject* child : root->children()) {
-        auto* widget = child && child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
-        if (!widget)
-            continue;
-        if (widget->objectName() == name && wanted(widget))
-            return widget;
-        if (QWidget* found = findNamed(widget, name, wanted))
-            return found;
-    }
-    return nullptr;
-}
-
 namespace {
 
 class WindowsFollowTheirPresenters : public QObject {

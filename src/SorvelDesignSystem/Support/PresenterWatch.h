@@ -21,10 +21,6 @@ public:
     // Whether the presenter is on screen, so that the keyboard may go back into it.
     bool presenterShown() const { return presenter_ && presenter_->isVisible(); }
 
-    // The first widget named `name` inside `root` that `wanted` accepts. Safe while widgets of
-    // `root` are being deleted (a parent deleting its children leaves gaps in their list).
-    static QWidget* findNamed(QWidget* root, const QString& name, const std::function<bool(QWidget*)>& wanted);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
