@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -278,6 +279,84 @@ TEST_F(PendingGenerationsStoreTest, APlaceholderLeftWithoutResultsTurnsIntoANoti
     ASSERT_EQ(store->records().size(), 2) << "both stay until dismissed or their results show";
     store->finish("set", PendingGenerationKind::studyGuide);
     EXPECT_TRUE(store->records().isEmpty());
+}
+
+// A generation is ended by what started it, on the road with its id: a failed send turns the row into
+// a notice with its text that can start it again, and every follower of the road hears of the end.
+TEST_F(PendingGenerationsStoreTest, AStartThatFailsEndsOnTheRoadWithItsErrorAndStartsAgain)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore store(preferences, clock, road);
+    QList<SorvelDomainEvent> heard;
+    QObject follower;
+    road->subscribe(&follower, [&](const SorvelDomainEvent& event) { heard << event; });
+    std::atomic<int> sends = 0;
+    bool finished = false;
+    const QString id = store.start(
+        "set", PendingGenerationKind::flashcards, "Chapter 1",
+        {.send = [&] {
+             if (++sends == 1)
+                 throw std::runtime_error("offline");
+         },
+         .describe = [](const std::exception_ptr&) { return QStringLiteral("You are offline."); }},
+        [&](std::exception_ptr error) { finished = error != nullptr; });
+    ASSERT_EQ(store.records().size(), 1) << "the row shows from the start";
+    EXPECT_FALSE(store.records().first().error);
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return finished; }));
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().touches(SorvelDomainEvent::Area::generations, "set"));
+    EXPECT_EQ(heard.first().generationEnd, (SorvelDomainEvent::GenerationEnd{id, QStringLiteral("You are offline.")}));
+    EXPECT_EQ(store.records().first().error, QStringLiteral("You are offline."));
+    ASSERT_TRUE(store.canStartAgain(id));
+
+    store.startAgain(id);
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return sends.load() == 2; }));
+    ASSERT_EQ(store.records().size(), 1);
+    const PendingGenerationRecord again = store.records().first();
+    EXPECT_NE(again.id, id);
+    EXPECT_EQ(again.label, "Chapter 1");
+    EXPECT_FALSE(again.error);
+    EXPECT_FALSE(store.canStartAgain(id));
+    store.end("set", again.id, SorvelDomainEvent::Area::cards);
+    EXPECT_TRUE(store.records().isEmpty()) << "its results end it";
+    EXPECT_FALSE(store.canStartAgain(again.id));
+}
+
+// Results that arrive without an id (as the server's do) end the placeholders of their kind in their
+// subject, notices included; nothing else.
+TEST_F(PendingGenerationsStoreTest, ResultsWithoutAnIdEndThePlaceholdersOfTheirKindInTheirSubject)
+{
+    using Area = SorvelDomainEvent::Area;
+    const auto road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore store(preferences, clock, road);
+    ASSERT_FALSE(track(store, request()));
+    const QString tracked = store.records().first().id;
+    const QString cards = store.begin("set", PendingGenerationKind::flashcards, "Cards");
+    const QString silent = store.begin("set", PendingGenerationKind::flashcards, "Silent");
+    store.markFailed(silent, PendingGenerationsStore::noResultsText(), std::nullopt);
+    const QString quiz = store.begin("set", PendingGenerationKind::quiz, "Quiz");
+    const QString guide = store.begin("set", PendingGenerationKind::studyGuide, "Guide");
+    const QString elsewhere = store.begin("other", PendingGenerationKind::flashcards, "Elsewhere");
+    const auto ids = [&] {
+        QStringList left;
+        for (const PendingGenerationRecord& record : store.records())
+            left << record.id;
+        return left;
+    };
+    const struct {
+        SorvelDomainEvent event;
+        QStringList left;
+    } steps[] = {
+        {SorvelDomainEvent::of(Area::cards, "set"), {tracked, cards, silent, quiz, guide, elsewhere}},
+        {SorvelDomainEvent::generationEnded("set", QString(), Area::cards), {tracked, quiz, guide, elsewhere}},
+        {SorvelDomainEvent::generationEnded("set", QString(), Area::quizzes), {tracked, guide, elsewhere}},
+        {SorvelDomainEvent::generationEnded("set", QString(), {}, QStringLiteral("x")), {tracked, guide, elsewhere}},
+        {SorvelDomainEvent::generationEnded("set", QString(), Area::notes), {tracked, elsewhere}},
+    };
+    for (const auto& step : steps) {
+        road->post(step.event);
+        EXPECT_EQ(ids(), step.left) << step.event.areas.toInt();
+    }
 }
 
 TEST_F(PendingGenerationsStoreTest, EveryAssignmentNotifiesAndSaves)

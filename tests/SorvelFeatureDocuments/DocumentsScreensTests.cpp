@@ -280,27 +280,25 @@ TEST_F(StudyGuidesScreenTest, ADeleteConfirmedAfterTheGuideChangedDeletesNothing
     ASSERT_TRUE(testing::processEventsUntil([&] { return deleted && shown(*view, "studyGuides.row.g2") == nullptr; }));
 }
 
-TEST_F(StudyGuidesScreenTest, AGrowingCountFinishesTheRunningRecords)
+// A running row is ended by its generation, never by what a load finds: more guides than before
+// leave it, its end takes it away.
+TEST_F(StudyGuidesScreenTest, ALoadNeverEndsARunningRowItsGenerationDoes)
 {
     EXPECT_CALL(*documents_, listDocuments(QString("set")))
         .WillOnce(Return(QList<SetDocumentListItem>{guide("g1")}))
-        .WillOnce(Return(QList<SetDocumentListItem>{guide("g1")}))
-        .WillOnce(Return(QList<SetDocumentListItem>{guide("g1"), guide("g2")}));
-    pending_.begin("set", PendingGenerationKind::studyGuide, "Chapter 2");
+        .WillRepeatedly(Return(QList<SetDocumentListItem>{guide("g1"), guide("g2")}));
+    const QString id = pending_.begin("set", PendingGenerationKind::studyGuide, "Chapter 2");
     auto view = screen();
     ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "studyGuides.row.g1") != nullptr; }));
-    // The first load that finds a guide raises the count from nothing: the running row goes.
+    EXPECT_EQ(pending_.records("set", PendingGenerationKind::studyGuide).size(), 1) << "the first load";
+    bool done = false;
+    view->model()->load([&] { done = true; });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return done; }));
+    EXPECT_EQ(pending_.records("set", PendingGenerationKind::studyGuide).size(), 1) << "a load with one guide more";
+    EXPECT_NE(shown(*view, "pendingGeneration." + id), nullptr);
+    pending_.end("set", id, SorvelDomainEvent::Area::notes);
     EXPECT_TRUE(pending_.records("set", PendingGenerationKind::studyGuide).isEmpty());
-    auto reload = [&] {
-        bool done = false;
-        view->model()->load([&] { done = true; });
-        ASSERT_TRUE(testing::processEventsUntil([&] { return done; }));
-    };
-    pending_.begin("set", PendingGenerationKind::studyGuide, "Chapter 3");
-    reload();
-    EXPECT_EQ(pending_.records("set", PendingGenerationKind::studyGuide).size(), 1) << "the same count";
-    reload();
-    EXPECT_TRUE(pending_.records("set", PendingGenerationKind::studyGuide).isEmpty());
+    EXPECT_TRUE(testing::processEventsUntil([&] { return shown(*view, "pendingGeneration." + id) == nullptr; }));
     EXPECT_NE(shown(*view, "studyGuides.row.g2"), nullptr);
 }
 

@@ -107,6 +107,27 @@ TEST_F(QuizListScreen, EmptyStateOnlyWithoutQuizzesOrPendingRecords)
     EXPECT_NE(named("quiz.list.empty"), nullptr);
 }
 
+// A list shown again (the learner went to Plan and back) with quizzes in it keeps the running row:
+// only the generation's end takes it away.
+TEST_F(QuizListScreen, AGeneratingRowStaysWhateverTheListLoadsUntilItsEnd)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("q1");
+    quiz.name = QStringLiteral("Cells");
+    const QString id = store.begin(setId, PendingGenerationKind::quiz, QStringLiteral("Chapter 2"));
+    const QString row = QStringLiteral("quiz.pending.") + id;
+    show({quiz});
+    EXPECT_NE(named(row), nullptr);
+    EXPECT_TRUE(absent("quiz.list.none")) << "settled";
+    EXPECT_NE(named(row), nullptr) << "a list with quizzes in it ends nothing";
+    view.reset();
+    show({quiz, quiz});
+    EXPECT_NE(named(row), nullptr) << "nor does a longer one shown again";
+    store.end(setId, id, SorvelDomainEvent::Area::quizzes);
+    EXPECT_TRUE(absent(row));
+    EXPECT_TRUE(store.records().isEmpty());
+}
+
 TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
 {
     store.setRecords({record("running", true), record("generating", false), record("failed", true, QStringLiteral("x"))});

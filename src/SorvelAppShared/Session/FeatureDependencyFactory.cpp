@@ -30,6 +30,7 @@ ChatViewModelServices readerChatServices(const FeatureFactoryContext& context)
         .random = RandomSource::system(),
         .preferences = context.infra.userDefaults,
         .allowsLoopbackHttp = context.config.environment == BuildConfig::EnvironmentName::development,
+        .pendingGenerations = context.pendingGenerations.get(),
         .imageFetcher = FeatureDependencyFactory::makeUrlFetcher(),
     };
 }
@@ -214,6 +215,7 @@ GenerationFeatureDependencies DefaultFeatureDependencyFactory::makeGenerationDep
         .generationRepository = r.generationRepository,
         .scopeSelection = scopeSelection(),
         .quizzesRepository = r.quizzesRepository,
+        .pendingGenerations = context_.pendingGenerations,
     };
 }
 
@@ -259,6 +261,7 @@ PlanFeatureDependencies DefaultFeatureDependencyFactory::makePlanDependencies() 
         .documentsRepository = r.documentsRepository,
         .preferences = context_.infra.userDefaults,
         .events = context_.events,
+        .pendingGenerations = context_.pendingGenerations,
     };
 }
 
@@ -272,6 +275,7 @@ QuizFeatureDependencies DefaultFeatureDependencyFactory::makeQuizDependencies() 
         .generationRepository = r.generationRepository,
         .clipboard = context_.platformClients.clipboard,
         .events = context_.events,
+        .pendingGenerations = context_.pendingGenerations,
     };
 }
 

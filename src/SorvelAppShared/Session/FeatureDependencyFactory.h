@@ -55,6 +55,8 @@ struct FeatureFactoryContext {
     // The session's change road and its planner home; the bundles hand them on.
     std::shared_ptr<SorvelDomainEventCenter> events;
     std::shared_ptr<PlannerHomeStore> plannerHomeStore;
+    // The session's generations started and not ended yet.
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

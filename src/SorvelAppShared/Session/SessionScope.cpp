@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -146,6 +147,19 @@ std::shared_ptr<TokenProvider> SessionScope::tokenProvider() const { return toke
 
 void SessionScope::setProcessingGenerations(const QList<ProcessingGeneration>& generations)
 {
+    // A card or quiz job the server no longer runs has put its results in the subject: the
+    // generations waiting on them end, and the lists showing them read again.
+    for (const ProcessingGeneration& before : std::as_const(processingGenerations_)) {
+        const bool stillRuns = std::any_of(generations.cbegin(), generations.cend(), [&](const ProcessingGeneration& now) {
+            return now.id == before.id;
+        });
+        if (stillRuns)
+            continue;
+        if (before.generationType == QLatin1String("flashcard"))
+            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, QString(), SorvelDomainEvent::Area::cards));
+        else if (before.generationType == QLatin1String("quiz"))
+            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, QString(), SorvelDomainEvent::Area::quizzes));
+    }
     processingGenerations_ = generations;
     emit processingGenerationsChanged();
 }
@@ -171,6 +185,14 @@ std::shared_ptr<PlannerHomeStore> SessionScope::plannerHomeStore()
         });
     }
     return plannerHomeStore_;
+}
+
+std::shared_ptr<PendingGenerationsStore> SessionScope::pendingGenerations()
+{
+    if (!pendingGenerations_)
+        pendingGenerations_ = std::make_shared<PendingGenerationsStore>(dependencies_.infra.userDefaults,
+                                                                        environment_.clock, events_);
+    return pendingGenerations_;
 }
 
 std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory()
@@ -215,6 +237,7 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
         .widgetSuite = widgetSuite(),
         .events = events_,
         .plannerHomeStore = plannerHomeStore(),
+        .pendingGenerations = pendingGenerations(),
     });
     return featureDependencyFactory_;
 }
@@ -440,7 +463,8 @@ void SessionScope::teardown()
     SectionDatesRouteGate::shared()->reset();
     // Nor is what this account's back end refused of file dates.
     SetFilesViewModel::resetServerSupport();
-    PendingGenerationsStore& pending = PendingGenerationsStore::shared();
+    // The saved imports are this account's alone.
+    PendingGenerationsStore& pending = *pendingGenerations();
     const QList<PendingGenerationRecord> records = pending.records();
     for (const PendingGenerationRecord& record : records)
         pending.remove(record.id);

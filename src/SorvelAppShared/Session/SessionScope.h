@@ -19,6 +19,7 @@ namespace sorvel {
 
 class HostedServices;
 class LibraryViewModel;
+class PendingGenerationsStore;
 class PlannerHomeStore;
 class SorvelDomainEventCenter;
 class TovoRealtimeSubscription;
@@ -102,6 +103,9 @@ public:
     // The learner's planner home and subjects listing, which the dashboard and the navigation menu
     // both read. Made on first use.
     std::shared_ptr<PlannerHomeStore> plannerHomeStore();
+    // The generations this learner started whose results or errors have not come yet, over the
+    // session's preferences, clock and road. Made on first use.
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations();
 
     // Made on first use and kept for the scope's life.
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory();
@@ -159,6 +163,7 @@ private:
     std::optional<TovoProfile> tovoProfile_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
     std::shared_ptr<PlannerHomeStore> plannerHomeStore_;
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations_;
     // The tutor's changes arriving over the realtime channel are posted on the road.
     std::shared_ptr<TovoRealtimeSubscription> tutorChanges_;
     std::shared_ptr<SessionTokenProvider> tokenProvider_;

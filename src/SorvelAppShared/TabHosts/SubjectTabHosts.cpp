@@ -135,7 +135,7 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
         .clock = dependencies.clock,
         .random = RandomSource::system(),
         .deviceZone = QTimeZone::systemTimeZone(),
-        .pendingStore = &PendingGenerationsStore::shared(),
+        .pendingStore = dependencies.generationDependencies.pendingGenerations.get(),
     });
 }
 
@@ -154,7 +154,7 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
     });
     return new FlashcardsTabView({
         .viewModel = model,
-        .pendingStore = &PendingGenerationsStore::shared(),
+        .pendingStore = dependencies.generationDependencies.pendingGenerations.get(),
         .planDependencies = dependencies.planDependencies,
         .documentsDependencies = dependencies.documentsDependencies,
         .context = context,
@@ -174,7 +174,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
         .clock = dependencies.clock,
         .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
-        .pendingStore = &PendingGenerationsStore::shared(),
+        .pendingStore = dependencies.generationDependencies.pendingGenerations.get(),
     });
 }
 

@@ -33,6 +33,12 @@ QWidget* makePendingJobRow(const PendingJobRowInputs& inputs)
     detail->setObjectName(QStringLiteral("pendingJob.detail"));
     texts->addWidget(detail);
     row->addLayout(texts, 1);
+    if (inputs.error && inputs.onStartAgain) {
+        auto* again = new SorvelButton(QCoreApplication::translate("Generation", "Start again"), SorvelSecondaryButtonStyle{});
+        again->setObjectName(QStringLiteral("pendingJob.startAgain"));
+        QObject::connect(again, &QAbstractButton::clicked, again, [start = inputs.onStartAgain] { start(); });
+        row->addWidget(again, 0, Qt::AlignVCenter);
+    }
     if (inputs.error) {
         auto* dismiss = new SorvelButton(QCoreApplication::translate("Generation", "Dismiss"), SorvelSecondaryButtonStyle{});
         dismiss->setObjectName(QStringLiteral("pendingJob.dismiss"));

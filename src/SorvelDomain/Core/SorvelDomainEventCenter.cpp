@@ -21,6 +21,14 @@ SorvelDomainEvent SorvelDomainEvent::outcome(const QString& subjectId, const QSt
     return event;
 }
 
+SorvelDomainEvent SorvelDomainEvent::generationEnded(const QString& subjectId, const QString& generationId, Areas results,
+                                                   std::optional<QString> error)
+{
+    SorvelDomainEvent event = of(results | Area::generations, subjectId);
+    event.generationEnd = GenerationEnd{generationId, std::move(error)};
+    return event;
+}
+
 std::shared_ptr<SorvelDomainEventCenter> SorvelDomainEventCenter::make()
 {
     // A worker's copy (a repository's, a flow's) may be the last.

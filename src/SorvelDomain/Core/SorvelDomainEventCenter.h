@@ -36,6 +36,8 @@ struct SorvelDomainEvent {
         notes = 1u << 9,
         // The library's folders and which folder each subject sits in: made, renamed, moved, deleted.
         library = 1u << 10,
+        // A generation the learner started ended, with its result or its error.
+        generations = 1u << 11,
     };
     Q_DECLARE_FLAGS(Areas, Area)
 
@@ -49,12 +51,22 @@ struct SorvelDomainEvent {
         bool operator==(const TaskOutcome&) const = default;
     };
 
+    // How a generation ended: the job with that id (none: every job of the subject whose results the
+    // event's other areas carry, as when the server's results arrive without the id), with its error
+    // when it failed.
+    struct GenerationEnd {
+        QString generationId;
+        std::optional<QString> error{};
+        bool operator==(const GenerationEnd&) const = default;
+    };
+
     Areas areas{};
     QList<QString> subjectIds{};
     Author author = Author::learner;
     std::optional<TaskOutcome> taskOutcome{};
     // The tutor's proposal behind a tutor change.
     QString proposalId{};
+    std::optional<GenerationEnd> generationEnd{};
 
     // Whether it touched any of `any`; with a subject, that subject's (it names the subjects it touched).
     bool touches(Areas any) const { return bool(areas & any); }
@@ -64,6 +76,10 @@ struct SorvelDomainEvent {
     static SorvelDomainEvent of(Areas areas, const QString& subjectId);
     // A plan task of the subject finished or skipped.
     static SorvelDomainEvent outcome(const QString& subjectId, const QString& taskId, bool skipped);
+    // The generation with that id of the subject ended; `results` are the areas its results touched
+    // (none when it failed).
+    static SorvelDomainEvent generationEnded(const QString& subjectId, const QString& generationId, Areas results,
+                                             std::optional<QString> error = std::nullopt);
 
     bool operator==(const SorvelDomainEvent&) const = default;
 };

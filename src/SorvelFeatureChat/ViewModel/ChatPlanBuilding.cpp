@@ -501,9 +501,12 @@ void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlan
                            .text = job.startedText(),
                            .attachments = job.attachments};
     if (job.isImport()) {
-        PendingGenerationsStore& store =
-            context_.services.pendingGenerations ? *context_.services.pendingGenerations : PendingGenerationsStore::shared();
-        store.track(setId, job.label, std::get<QuizGenerationRequest>(job.request), generation,
+        PendingGenerationsStore* store = context_.services.pendingGenerations;
+        if (!store) {
+            failedToStart(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("PendingGenerationsStore"))));
+            return;
+        }
+        store->track(setId, job.label, std::get<QuizGenerationRequest>(job.request), generation,
                     [self = QPointer(this), card, failedToStart, done](const std::exception_ptr& error) {
                         if (error)
                             failedToStart(error);

@@ -40,7 +40,8 @@ struct ChatViewModelServices {
     std::shared_ptr<PreferencesStore> preferences;
     // A development build also shows photos served over plain http from this machine.
     bool allowsLoopbackHttp = false;
-    // Where question imports started from a summary card are tracked; the process's store when null.
+    // The session's store where question imports started from a summary card are tracked; none
+    // refuses them.
     PendingGenerationsStore* pendingGenerations = nullptr;
     // Fetches the chat's photos for display; without one a photo shows its symbol.
     std::shared_ptr<UrlFetching> imageFetcher{};

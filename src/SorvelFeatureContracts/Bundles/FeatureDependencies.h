@@ -41,6 +41,7 @@ class MasteryRepository;
 class MoveTracker;
 class OnboardingDraftRepository;
 class OnboardingRepository;
+class PendingGenerationsStore;
 class PlannerHomeRepository;
 class PlannerHomeStore;
 class PreferencesStore;
@@ -122,6 +123,8 @@ struct GenerationFeatureDependencies {
     std::shared_ptr<GenerationRepository> generationRepository{};
     ScopeSelectionDependencies scopeSelection{};
     std::shared_ptr<QuizzesRepository> quizzesRepository{};
+    // The session's generations started and not ended yet, where every start records its row.
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations{};
 };
 
 struct SettingsFeatureDependencies {
@@ -215,6 +218,8 @@ struct QuizFeatureDependencies {
     ClipboardClient clipboard = ClipboardClient::noop();
     // The session's change road: the quizzes follow the changes made elsewhere.
     std::shared_ptr<SorvelDomainEventCenter> events{};
+    // The session's generations started and not ended yet.
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations{};
 };
 
 // The subject's learning objectives.
@@ -296,6 +301,8 @@ struct PlanFeatureDependencies {
     // The session's change road: the plan home, its Book map and focuses follow the changes of the
     // subject made elsewhere (another screen, the tutor).
     std::shared_ptr<SorvelDomainEventCenter> events{};
+    // The session's generations started and not ended yet (a section's quiz records its row there).
+    std::shared_ptr<PendingGenerationsStore> pendingGenerations{};
 };
 
 // The subject workspace shell.

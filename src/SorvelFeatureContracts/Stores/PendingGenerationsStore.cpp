@@ -8,18 +8,13 @@
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QUuid>
 #include <algorithm>
 
 namespace sorvel {
 
 namespace {
-
-std::shared_ptr<PreferencesStore>& sharedPreferences()
-{
-    static std::shared_ptr<PreferencesStore> preferences;
-    return preferences;
-}
 
 QString newUuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -44,27 +39,81 @@ bool isFinalTrackFailure(std::exception_ptr error)
     return final;
 }
 
+// The kind of generation whose results land in these areas.
+std::optional<PendingGenerationKind> kindOfResults(SorvelDomainEvent::Areas areas)
+{
+    using Area = SorvelDomainEvent::Area;
+    if (areas & Area::cards)
+        return PendingGenerationKind::flashcards;
+    if (areas & Area::quizzes)
+        return PendingGenerationKind::quiz;
+    if (areas & Area::notes)
+        return PendingGenerationKind::studyGuide;
+    return std::nullopt;
+}
+
 } // namespace
 
-PendingGenerationsStore::PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences,
-                                                 std::shared_ptr<Clock> clock, QObject* parent)
-    : QObject(parent), preferences_(std::move(preferences)), clock_(std::move(clock))
+PendingGenerationsStore::PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock,
+                                                 std::shared_ptr<SorvelDomainEventCenter> road, QObject* parent)
+    : QObject(parent), preferences_(std::move(preferences)), clock_(std::move(clock)), road_(std::move(road))
 {
     load();
+    if (road_)
+        road_->subscribe(this, [this](const SorvelDomainEvent& event) { follow(event); });
 }
 
 PendingGenerationsStore::~PendingGenerationsStore() { expiryTimer_.cancel(); }
 
-PendingGenerationsStore& PendingGenerationsStore::shared()
+void PendingGenerationsStore::follow(const SorvelDomainEvent& event)
 {
-    // Kept for the whole run; never destroyed, so no QObject outlives the application object.
-    static auto* store = new PendingGenerationsStore(sharedPreferences(), Clock::system());
-    return *store;
+    if (!event.generationEnd || !event.touches(SorvelDomainEvent::Area::generations))
+        return;
+    for (const QString& setId : event.subjectIds)
+        applyEnd(setId, event.areas, *event.generationEnd);
 }
 
-void PendingGenerationsStore::setSharedPreferences(std::shared_ptr<PreferencesStore> preferences)
+void PendingGenerationsStore::end(const QString& setId, const QString& id, SorvelDomainEvent::Areas results,
+                                  std::optional<QString> error)
 {
-    sharedPreferences() = std::move(preferences);
+    const SorvelDomainEvent event = SorvelDomainEvent::generationEnded(setId, id, results, std::move(error));
+    if (road_)
+        road_->post(event);
+    else
+        follow(event);
+}
+
+void PendingGenerationsStore::applyEnd(const QString& setId, const SorvelDomainEvent::Areas areas,
+                                       const SorvelDomainEvent::GenerationEnd& end)
+{
+    if (!end.generationId.isEmpty()) {
+        const auto it = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
+            return record.id == end.generationId;
+        });
+        if (it == records_.cend())
+            return;
+        if (end.error)
+            markFailed(end.generationId, *end.error, std::nullopt);
+        else
+            remove(end.generationId);
+        return;
+    }
+    // Results that came without the id end every placeholder of their kind in the subject, a notice
+    // that said nothing had come back included; a tracked import keeps following its own status.
+    const std::optional<PendingGenerationKind> kind = kindOfResults(areas);
+    if (!kind || end.error)
+        return;
+    QStringList ended;
+    for (const PendingGenerationRecord& record : std::as_const(records_))
+        if (record.setId == setId && record.kind == *kind && !record.hasRequest())
+            ended.append(record.id);
+    if (ended.isEmpty())
+        return;
+    QList<PendingGenerationRecord> records = records_;
+    records.removeIf([&](const PendingGenerationRecord& record) { return ended.contains(record.id); });
+    for (const QString& id : std::as_const(ended))
+        restarts_.remove(id);
+    assign(std::move(records));
 }
 
 void PendingGenerationsStore::load()
@@ -134,14 +183,57 @@ QList<PendingGenerationRecord> PendingGenerationsStore::records(const QString& s
     return matching;
 }
 
-void PendingGenerationsStore::begin(const QString& setId, PendingGenerationKind kind, const QString& label)
+QString PendingGenerationsStore::begin(const QString& setId, PendingGenerationKind kind, const QString& label,
+                                       std::optional<QString> given)
 {
-    const QString id = newUuidText().toUpper();
+    const QString id = given.value_or(newUuidText().toUpper());
     QList<PendingGenerationRecord> records = records_;
     records.append({.id = id, .setId = setId, .kind = kind, .label = label, .startedAt = clock_->now()});
     assign(std::move(records));
     expiries_.append({id, clock_->uptime() + placeholderLifetime});
     scheduleExpiry();
+    return id;
+}
+
+QString PendingGenerationsStore::start(const QString& setId, PendingGenerationKind kind, const QString& label, Job job,
+                                       std::function<void(std::exception_ptr)> done)
+{
+    const QString id = begin(setId, kind, label);
+    restarts_.insert(id, Restart{setId, kind, label, job});
+    runTask(
+        this, [send = job.send] { send(); },
+        [done] {
+            if (done)
+                done(nullptr);
+        },
+        [this, setId, id, describe = job.describe, done](const std::exception_ptr& error) {
+            end(setId, id, {}, describe(error));
+            if (done)
+                done(error);
+        });
+    return id;
+}
+
+bool PendingGenerationsStore::canStartAgain(const QString& id) const { return restarts_.contains(id); }
+
+std::function<void()> PendingGenerationsStore::startAgainAction(PendingGenerationsStore* store, const QString& id)
+{
+    if (!store || !store->canStartAgain(id))
+        return {};
+    return [store = QPointer(store), id] {
+        if (store)
+            store->startAgain(id);
+    };
+}
+
+void PendingGenerationsStore::startAgain(const QString& id)
+{
+    const auto it = restarts_.constFind(id);
+    if (it == restarts_.cend())
+        return;
+    const Restart restart = *it;
+    remove(id);
+    start(restart.setId, restart.kind, restart.label, restart.job);
 }
 
 // One timer for all placeholders: it sleeps until the earliest deadline (later ones are never
@@ -235,6 +327,7 @@ void PendingGenerationsStore::track(const QString& setId, const QString& label, 
 
 void PendingGenerationsStore::remove(const QString& id)
 {
+    restarts_.remove(id);
     QList<PendingGenerationRecord> records = records_;
     records.removeIf([&](const PendingGenerationRecord& record) { return record.id == id; });
     assign(std::move(records));
@@ -272,7 +365,10 @@ void PendingGenerationsStore::finish(const QString& setId, PendingGenerationKind
 {
     QList<PendingGenerationRecord> records = records_;
     records.removeIf([&](const PendingGenerationRecord& record) {
-        return record.setId == setId && record.kind == kind && !record.hasRequest();
+        const bool ends = record.setId == setId && record.kind == kind && !record.hasRequest();
+        if (ends)
+            restarts_.remove(record.id);
+        return ends;
     });
     assign(std::move(records));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -19,9 +21,15 @@ class GenerationRepository;
 class PreferencesStore;
 
 // The generations the learner started whose results have not shown up yet, in the order they were
-// started; the list screens draw a placeholder (or a failed row) for each. Tracked quiz records are
-// saved under "sorvel:pendingQuizImports:v1" and come back at the next launch for up to a day; the
-// others live in memory only. Used on the GUI thread.
+// started; the list screens draw a placeholder (or a failed row) for each. One per session, made
+// with the session's preferences, clock and change road. Tracked quiz records are saved under
+// "sorvel:pendingQuizImports:v1" and come back at the next launch for up to a day; the others live
+// in memory only. Used on the GUI thread.
+//
+// A generation is ended by what started it: its result or its error is posted on the road with the
+// generation's id (SorvelDomainEvent::generationEnded), and the store, following the road, drops the
+// record or turns it into a notice. No screen ends a record by what it happens to load: a row stays
+// whatever screens the learner visits until its end arrives.
 //
 // Every assignment of the list emits recordsAboutToChange() before the new list is stored, then
 // saves it and emits recordsChanged(): observers hear of a change before it happens.
@@ -42,23 +50,43 @@ public:
 
     // Loads the saved records, drops those older than a day and saves the rest. Without preferences
     // nothing is loaded or saved.
-    explicit PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences,
-                                     std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+    // Without a road the store still ends the generations it runs, but hears of no others.
+    explicit PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock,
+                                     std::shared_ptr<SorvelDomainEventCenter> road = nullptr, QObject* parent = nullptr);
     ~PendingGenerationsStore() override;
-
-    // The process's store, made on first use over the preferences the app shell installed with
-    // setSharedPreferences, and kept for the whole run.
-    static PendingGenerationsStore& shared();
-    // Call once at start-up, before anything uses shared().
-    static void setSharedPreferences(std::shared_ptr<PreferencesStore> preferences);
 
     const QList<PendingGenerationRecord>& records() const { return records_; }
     void setRecords(QList<PendingGenerationRecord> records);
     // The records of that subject and kind, in list order.
     QList<PendingGenerationRecord> records(const QString& setId, PendingGenerationKind kind) const;
 
-    // Adds an in-memory placeholder (upper-case id) that turns into a notice after placeholderLifetime.
-    void begin(const QString& setId, PendingGenerationKind kind, const QString& label);
+    // Adds an in-memory placeholder (by the id given, else a new upper-case one) that turns into a
+    // notice after placeholderLifetime; answers its id, by which the starter ends it.
+    QString begin(const QString& setId, PendingGenerationKind kind, const QString& label,
+                  std::optional<QString> id = std::nullopt);
+
+    // How a generation is asked for: `send` (the request to the server; it may block and throw) runs
+    // on the worker pool, and `describe` gives the learner's text of its failure.
+    struct Job {
+        std::function<void()> send;
+        std::function<QString(const std::exception_ptr&)> describe;
+    };
+    // Starts a generation the store follows to its end: its placeholder shows at once and the job is
+    // sent. A failure ends the generation with its text; a success leaves it running until its
+    // results arrive on the road. `done`, when given, runs on this store's thread with the failure or
+    // none. The notice of an ended or silent generation can start it again (startAgain). Answers the
+    // generation's id.
+    QString start(const QString& setId, PendingGenerationKind kind, const QString& label, Job job,
+                  std::function<void(std::exception_ptr)> done = {});
+    // Whether the record of that id was started by start and can be sent again.
+    bool canStartAgain(const QString& id) const;
+    // Sends that generation again as a new one in place of its record; nothing for another id.
+    void startAgain(const QString& id);
+    // Ends the generation of that id of the subject: with `error`, its record becomes a notice; without,
+    // it has its results (`results`, the areas they touched) and its record goes. Posted on the road
+    // when there is one (every follower hears of it), else applied at once.
+    void end(const QString& setId, const QString& id, SorvelDomainEvent::Areas results,
+             std::optional<QString> error = std::nullopt);
 
     // Adds or renews a saved quiz record and starts the quiz on the server with `repository` (on the
     // worker pool). An earlier record of the same subject and request without an error keeps its id
@@ -81,6 +109,10 @@ public:
     // records stay. Notifies and saves even when nothing was removed.
     void finish(const QString& setId, PendingGenerationKind kind);
 
+    // The Start again action of that record's notice, holding the store weakly; none when the store
+    // cannot send it again.
+    static std::function<void()> startAgainAction(PendingGenerationsStore* store, const QString& id);
+
 signals:
     void recordsAboutToChange();
     void recordsChanged();
@@ -91,7 +123,16 @@ private:
         std::chrono::nanoseconds deadline;
     };
 
+    struct Restart {
+        QString setId;
+        PendingGenerationKind kind;
+        QString label;
+        Job job;
+    };
+
     void load();
+    void follow(const SorvelDomainEvent& event);
+    void applyEnd(const QString& setId, const SorvelDomainEvent::Areas areas, const SorvelDomainEvent::GenerationEnd& end);
     void assign(QList<PendingGenerationRecord> records);
     void persist();
     void scheduleExpiry();
@@ -99,10 +140,13 @@ private:
 
     std::shared_ptr<PreferencesStore> preferences_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<SorvelDomainEventCenter> road_;
     QList<PendingGenerationRecord> records_;
     // Saved records this build could not read, written back unchanged.
     QJsonArray unreadRecords_;
     QList<Expiry> expiries_;
+    // How each generation made by start is sent again, by record id.
+    QHash<QString, Restart> restarts_;
     TaskHandle expiryTimer_;
     bool expiryScheduled_ = false;
 };

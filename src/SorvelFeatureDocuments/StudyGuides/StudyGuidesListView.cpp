@@ -81,14 +81,6 @@ void StudyGuidesListView::showEvent(QShowEvent* event)
 void StudyGuidesListView::render()
 {
     const StudyGuidesListViewModel& model = *inputs_.model;
-    // A load that finds more guides than before finishes the running rows (not the first showing).
-    const qsizetype count = model.guides().size();
-    if (shownGuideCount_ >= 0 && count > shownGuideCount_ && inputs_.pendingStore) {
-        shownGuideCount_ = count;
-        inputs_.pendingStore->finish(model.setId(), PendingGenerationKind::studyGuide); // renders again
-        return;
-    }
-    shownGuideCount_ = count;
 
     const QList<PendingGenerationRecord> pending =
         inputs_.pendingStore ? inputs_.pendingStore->records(model.setId(), PendingGenerationKind::studyGuide)
@@ -148,6 +140,7 @@ void StudyGuidesListView::render()
                                       if (store)
                                           store->remove(id);
                                   },
+                                  .onStartAgain = PendingGenerationsStore::startAgainAction(store.data(), record.id),
                                   .identifier = QStringLiteral("pendingGeneration.") + record.id});
     };
     for (const auto& running : makePendingGenerationRows(pending, pendingRow))

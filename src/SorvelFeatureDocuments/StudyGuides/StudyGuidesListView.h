@@ -56,7 +56,6 @@ private:
     std::optional<SetDocumentListItem> guideToDelete_;
     // The delete question while it is open.
     QPointer<SorvelSheetHost> confirmation_;
-    qsizetype shownGuideCount_ = -1;
 };
 
 } // namespace sorvel

@@ -92,7 +92,8 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
                                         inputs_.drawer ? std::optional(inputs_.drawer->initialTile.scope) : std::nullopt,
                                         {.clock = inputs_.clock, .timeZone = inputs_.timeZone}, this);
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
-    connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
+    if (inputs_.pendingStore)
+        connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
     if (const auto& road = inputs_.dependencies.events)
         road->subscribeCoalesced(
             this, [this](const SorvelDomainEvent& event) { return event.touches(SorvelDomainEvent::Area::cards, inputs_.setId); },
@@ -233,30 +234,9 @@ void FlashcardListView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void FlashcardListView::onLoadCompleted()
-{
-    const std::optional<QDateTime>& completed = model_->lastLoadCompletedAt();
-    if (completed == seenLoadCompletion_)
-        return;
-    seenLoadCompletion_ = completed;
-    const std::optional<QDateTime>& started = model_->lastLoadStartedAt();
-    const qsizetype count = model_->cards().size();
-    const std::optional<qsizetype> before = std::exchange(loadedCardCount_, count);
-    // A generation runs for minutes after it starts: its banner goes when its cards have come, not
-    // with the first load that follows the start.
-    if (!started || !before || count <= *before)
-        return;
-    PendingGenerationsStore& store = PendingGenerationsStore::shared();
-    for (const PendingGenerationRecord& record : store.records(inputs_.setId, PendingGenerationKind::flashcards)) {
-        if (record.startedAt <= *started)
-            store.remove(record.id);
-    }
-}
-
 void FlashcardListView::rebuild()
 {
     updateScheduled_ = false;
-    onLoadCompleted();
     const QList<FlashcardListItem> scoped = model_->scopedItems();
     const QList<FlashcardListItem> visible = model_->visibleItems();
     const std::optional<FlashcardShelfTile> tile = currentTile();
@@ -534,13 +514,17 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
             column->addSpacing(10);
         }
     }
-    if (!inputs_.drawer) {
-        for (const PendingGenerationRecord& record :
-             PendingGenerationsStore::shared().records(inputs_.setId, PendingGenerationKind::flashcards)) {
+    if (!inputs_.drawer && inputs_.pendingStore) {
+        PendingGenerationsStore* store = inputs_.pendingStore;
+        for (const PendingGenerationRecord& record : store->records(inputs_.setId, PendingGenerationKind::flashcards)) {
             column->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
                                                  .label = record.label,
                                                  .error = record.error,
-                                                 .onDismiss = [id = record.id] { PendingGenerationsStore::shared().remove(id); },
+                                                 .onDismiss = [store = QPointer(store), id = record.id] {
+                                                     if (store)
+                                                         store->remove(id);
+                                                 },
+                                                 .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
                                                  .identifier = QStringLiteral("flashcards.list.generating")}));
             column->addSpacing(10);
         }

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class PendingGenerationsStore;
+
 class FlashcardBrowseUndoToast;
 class FlashcardListViewModel;
 class FlashcardRowList;
@@ -52,6 +54,8 @@ public:
         std::shared_ptr<RandomSource> random{};
         // The study day's zone; the device's when absent.
         std::optional<QTimeZone> timeZone{};
+        // The session's running generations, whose rows the subject's list shows; none shows none.
+        PendingGenerationsStore* pendingStore = nullptr;
     };
 
     explicit FlashcardListView(Inputs inputs, QWidget* parent = nullptr);
@@ -100,7 +104,6 @@ private:
     void askDelete(const QList<QString>& ids);
     void showDeleteFailure();
     void undoStateChange();
-    void onLoadCompleted();
     void restoreScrollAnchor();
 
     Inputs inputs_;
@@ -113,9 +116,6 @@ private:
     bool showsTags_ = true;
     bool updateScheduled_ = false;
     bool showingDeleteFailure_ = false;
-    std::optional<QDateTime> seenLoadCompletion_;
-    // The number of cards the last completed load brought.
-    std::optional<qsizetype> loadedCardCount_;
     // What the top bar shows.
     struct TopBarState {
         std::optional<FlashcardShelfTile> tile;

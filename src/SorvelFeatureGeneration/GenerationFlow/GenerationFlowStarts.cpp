@@ -25,10 +25,10 @@ GenerationFlowStarts::GenerationFlowStarts(const GenerationFlowContext& context,
 {
 }
 
-PendingGenerationsStore& GenerationFlowStarts::store() const
+PendingGenerationsStore* GenerationFlowStarts::store() const
 {
-    PendingGenerationsStore* given = owner_.inputs().pendingStore;
-    return given ? *given : PendingGenerationsStore::shared();
+    const GenerationFlowInputs& inputs = owner_.inputs();
+    return inputs.pendingStore ? inputs.pendingStore : inputs.dependencies.pendingGenerations.get();
 }
 
 bool GenerationFlowStarts::canSubmit() const
@@ -72,32 +72,36 @@ void GenerationFlowStarts::start(Request request, Start startCall, PendingGenera
 {
     record_.submitting = true;
     notify();
-    // The job runs on even when the sheet closes meanwhile: its placeholder still belongs in the list.
-    PendingGenerationsStore* store = &this->store();
+    // The session's store runs the job: its row shows from now until its result or its error,
+    // whether or not this sheet is still open.
+    PendingGenerationsStore::Job job{
+        .send =
+            [repository = owner_.inputs().dependencies.generationRepository, request, startCall] {
+                if (!repository)
+                    throw SorvelError::notConfigured(QStringLiteral("GenerationRepository"));
+                startCall(*repository, request);
+            },
+        .describe = [](const std::exception_ptr& error) { return FeatureLog::userMessage(error); },
+    };
     QPointer<GenerationFlowStarts> self(this);
-    runTask(
-        store,
-        [repository = owner_.inputs().dependencies.generationRepository, request, startCall] {
-            if (!repository)
-                throw SorvelError::notConfigured(QStringLiteral("GenerationRepository"));
-            startCall(*repository, request);
-        },
-        [self, store, setId = owner_.inputs().setId, label = owner_.scopeRecord().scope->label, kind, success] {
-            if (self)
-                self->record_.successMessage = success;
-            store->begin(setId, kind, label);
-            if (self) {
-                self->record_.submitting = false;
-                self->notify();
-            }
-        },
-        [self](const std::exception_ptr& error) {
-            if (!self)
-                return;
+    auto done = [self, success](const std::exception_ptr& error) {
+        if (!self)
+            return;
+        if (error)
             self->owner_.setError(FeatureLog::userMessage(error));
-            self->record_.submitting = false;
-            self->notify();
-        });
+        else
+            self->record_.successMessage = success;
+        self->record_.submitting = false;
+        self->notify();
+    };
+    if (PendingGenerationsStore* pending = store()) {
+        pending->start(owner_.inputs().setId, kind, owner_.scopeRecord().scope->label, std::move(job), std::move(done));
+        return;
+    }
+    // A sheet made without a store (a tool) sends the job and shows only its own answer.
+    runTask(
+        this, [send = job.send] { send(); }, [done] { done(nullptr); },
+        [done](const std::exception_ptr& error) { done(error); });
 }
 
 void GenerationFlowStarts::submitFlashcards()
@@ -147,7 +151,15 @@ void GenerationFlowStarts::submitQuiz()
         record_.submitting = true;
         notify();
         QPointer<GenerationFlowStarts> self(this);
-        store().track(setId, scoping.scope->label, request, owner_.inputs().dependencies.generationRepository,
+        PendingGenerationsStore* pending = store();
+        if (!pending) {
+            owner_.setError(FeatureLog::userMessage(
+                std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("PendingGenerationsStore")))));
+            record_.submitting = false;
+            notify();
+            return;
+        }
+        pending->track(setId, scoping.scope->label, request, owner_.inputs().dependencies.generationRepository,
                       [self](const std::exception_ptr& error) {
                           if (!self)
                               return;

@@ -7,10 +7,13 @@
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <cmath>
 
 namespace sorvel {
@@ -32,6 +35,22 @@ std::optional<SectionQuizStarter> starterFor(const PlanFeatureDependencies& depe
     };
     starter.pollInterval = std::chrono::seconds(4);
     starter.clock = clock;
+    if (const QPointer<PendingGenerationsStore> pending = dependencies.pendingGenerations.get()) {
+        starter.recordPending = [pending](const QString& setId, const QString& label, const QString& id) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                postCall(app, [pending, setId, label, id] {
+                if (pending)
+                    pending->begin(setId, PendingGenerationKind::quiz, label, id);
+            });
+        };
+        starter.endPending = [pending](const QString& setId, const QString& id, const std::optional<QString>& error) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                postCall(app, [pending, setId, id, error] {
+                if (pending)
+                    pending->end(setId, id, SorvelDomainEvent::Area::quizzes, error);
+            });
+        };
+    }
     return starter;
 }
 

@@ -7,9 +7,8 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
-#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
-
 #include <QCoreApplication>
+#include <QUuid>
 
 namespace sorvel {
 
@@ -21,14 +20,6 @@ bool taskIsCancelled()
 {
     const auto token = currentCancellationToken();
     return token && token->isCancelled();
-}
-
-void recordInSharedStore(const QString& setId, const QString& label)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    postCall(app, [setId, label] { PendingGenerationsStore::shared().begin(setId, PendingGenerationKind::quiz, label); });
 }
 
 } // namespace
@@ -69,7 +60,16 @@ SectionQuizStarter::Outcome SectionQuizStarter::start(const QString& setId, cons
     const QString quizId = reply.quizId.value_or(QString()).trimmed();
     if (quizId.isEmpty())
         return Outcome::failed(failedSentence());
-    (recordPending ? recordPending : recordInSharedStore)(setId, section.unit.title);
+    const QString pendingId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (recordPending)
+        recordPending(setId, section.unit.title, pendingId);
+    // The quiz made or its failure ends the row; one still being made keeps it running.
+    const auto ended = [&](const Outcome& outcome) {
+        if (endPending && outcome.outcome != Outcome::Case::stillMaking)
+            endPending(setId, pendingId,
+                       outcome.outcome == Outcome::Case::failed ? std::optional(outcome.text) : std::nullopt);
+        return outcome;
+    };
 
     const auto deadline = clock->uptime() + wait;
     int failures = 0;
@@ -80,19 +80,19 @@ SectionQuizStarter::Outcome SectionQuizStarter::start(const QString& setId, cons
             const Quiz quiz = readQuiz(setId, quizId);
             const QString error = quiz.generationError.value_or(QString()).trimmed();
             if (!error.isEmpty())
-                return Outcome::failed(error);
+                return ended(Outcome::failed(error));
             if (quiz.questions && !quiz.questions->isEmpty())
-                return Outcome::ready(quizId);
+                return ended(Outcome::ready(quizId));
             failures = 0;
         } catch (const CancellationError&) {
             return Outcome::stillMaking();
         } catch (const std::exception& error) {
             const auto* http = dynamic_cast<const HTTPStatusProviding*>(&error);
             if (!(http && http->httpStatusCode() == 404) && ++failures == 3)
-                return Outcome::failed(failedSentence());
+                return ended(Outcome::failed(failedSentence()));
         } catch (...) {
             if (++failures == 3)
-                return Outcome::failed(failedSentence());
+                return ended(Outcome::failed(failedSentence()));
         }
         try {
             clock->sleep(pollInterval);

@@ -32,8 +32,10 @@ struct SectionQuizStarter {
     std::function<Quiz(const QString& setId, const QString& quizId)> readQuiz;
     std::chrono::nanoseconds pollInterval{std::chrono::seconds(4)};
     std::shared_ptr<Clock> clock;
-    // Records the generation in the shared pending store; by default on the application's thread.
-    std::function<void(const QString& setId, const QString& label)> recordPending;
+    // Records the generation (by the id given) in the session's pending store, and ends it there with
+    // the quiz made or the failure's sentence; called on the worker, none records nothing.
+    std::function<void(const QString& setId, const QString& label, const QString& id)> recordPending;
+    std::function<void(const QString& setId, const QString& id, const std::optional<QString>& error)> endPending;
 
     static QuizGenerationRequest request(const QString& setId, const SectionMapSelection& section);
     // Never throws but for cancellation of the surrounding task, which gives stillMaking.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -400,12 +401,16 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
     emit changed();
     // Not in the model's bag, and the started quiz is recorded from the work: once the server
     // makes it, the quiz list shows it coming whether or not this screen still does.
-    PendingGenerationsStore* store = pending_ ? pending_ : &PendingGenerationsStore::shared();
+    const QPointer<PendingGenerationsStore> store(pending_ ? pending_ : dependencies_.pendingGenerations.get());
     runTask(
         this,
         [repository = dependencies_.generationRepository, request, store, setId = setId_, label = title()] {
             repository->startQuizGeneration(request);
-            postCall(store, [store, setId, label] { store->begin(setId, PendingGenerationKind::quiz, label); });
+            if (QCoreApplication* app = QCoreApplication::instance())
+                postCall(app, [store, setId, label] {
+                    if (store)
+                        store->begin(setId, PendingGenerationKind::quiz, label);
+                });
         },
         [this, finish] {
             didCreate_ = true;

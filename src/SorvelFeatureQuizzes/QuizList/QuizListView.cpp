@@ -185,15 +185,6 @@ void QuizListView::render()
     }
     column_->addWidget(section);
     column_->addStretch(1);
-
-    // A growing list means a generation has landed: its placeholder can go.
-    const qsizetype count = model_->quizzes().size();
-    if (count > lastCount_)
-        QMetaObject::invokeMethod(this, [store = QPointer(&model_->pendingStore()), setId = model_->setId()] {
-            if (store)
-                store->finish(setId, PendingGenerationKind::quiz);
-        }, Qt::QueuedConnection);
-    lastCount_ = count;
 }
 
 QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
@@ -226,11 +217,18 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
         } else {
             first = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
             first->setObjectName(QStringLiteral("quiz.import.retry.") + record.id);
-            // A generation with no request to send again starts over from the generation sheet.
-            connect(first, &QAbstractButton::clicked, this, [this, model = QPointer(model_), record, remove] {
+            // A generation with no request to send again is sent again as it was started, else starts
+            // over from the generation sheet.
+            connect(first, &QAbstractButton::clicked, this,
+                    [this, model = QPointer(model_), record, remove,
+                     again = PendingGenerationsStore::startAgainAction(store, record.id)] {
                 if (record.hasRequest()) {
                     if (model)
                         model->retryImport(record);
+                    return;
+                }
+                if (again) {
+                    again();
                     return;
                 }
                 remove();

@@ -71,7 +71,6 @@ private:
     QList<QString> pollKey_;
     quint64 pollGeneration_ = 0;
     TaskHandle pollSleep_;
-    qsizetype lastCount_ = 0;
     std::optional<QStringList> shown_;
     bool restoringAnchor_ = false;
     bool onScreen_ = false;

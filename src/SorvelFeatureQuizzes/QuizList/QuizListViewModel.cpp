@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -34,8 +35,12 @@ std::optional<qint64> httpStatusOf(const std::exception_ptr& error)
 
 QuizListViewModel::QuizListViewModel(QuizListInputs inputs, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)),
-      store_(inputs_.pendingStore ? inputs_.pendingStore : &PendingGenerationsStore::shared())
+      store_(inputs_.pendingStore ? inputs_.pendingStore : inputs_.dependencies.pendingGenerations.get())
 {
+    if (!store_) {
+        ownStore_ = std::make_unique<PendingGenerationsStore>(nullptr, Clock::system());
+        store_ = ownStore_.get();
+    }
 }
 
 QuizListViewModel::~QuizListViewModel() { tasks_.cancelAll(); }

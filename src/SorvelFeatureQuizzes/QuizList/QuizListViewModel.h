@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sorvel {
@@ -19,7 +20,7 @@ struct QuizListInputs {
     QString setId{};
     // The quiz the list was opened for; named in the log lines only.
     std::optional<QString> initialQuizId{};
-    // The process's shared store when null.
+    // The session's store from the bundle when null (a store of the model's own without either).
     PendingGenerationsStore* pendingStore = nullptr;
 };
 
@@ -63,6 +64,7 @@ private:
     void refreshNext(QList<PendingGenerationRecord> records, qsizetype index, std::function<void()> done);
 
     QuizListInputs inputs_;
+    std::unique_ptr<PendingGenerationsStore> ownStore_;
     PendingGenerationsStore* store_;
     bool loading_ = false;
     std::optional<QString> errorMessage_;

@@ -6,7 +6,6 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
-#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelMac/Auth/CredentialStore.h"
 #include "SorvelMac/Auth/GoogleBrowserSignIn.h"
@@ -42,7 +41,6 @@ SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifica
             [] {
                 const auto standard = PreferencesFile::standard();
                 SorvelPreferencesMigration::migrateIfNeeded(*standard);
-                PendingGenerationsStore::setSharedPreferences(std::make_shared<UserDefaultsStore>(standard));
                 AppearanceSetting::shared().setSource(std::make_shared<UserDefaultsStore>(standard));
             },
         .loadBuildConfig =

@@ -138,13 +138,6 @@ QWidget* FlashcardsTabView::currentScreen() const { return stack_->currentWidget
 
 void FlashcardsTabView::modelChanged()
 {
-    // Pending flashcard generations end when the subject's card count grows.
-    const std::optional<qint64> total = model_->shelf() ? std::optional(model_->shelf()->totals.total) : std::nullopt;
-    if (total != lastTotal_) {
-        const auto old = std::exchange(lastTotal_, total);
-        if (old && total && *total > *old && inputs_.pendingStore)
-            inputs_.pendingStore->finish(model_->setId(), PendingGenerationKind::flashcards);
-    }
     renderRoot();
     sync();
 }
@@ -288,6 +281,7 @@ QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& 
                                   if (store)
                                       store->remove(id);
                               },
+                              .onStartAgain = PendingGenerationsStore::startAgainAction(inputs_.pendingStore, record.id),
                               .identifier = QStringLiteral("pendingGeneration.") + record.id});
 }
 
@@ -567,6 +561,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
+            .pendingStore = inputs_.pendingStore,
         });
         return pushedScreenPage(list, QStringLiteral("flashcards.back"), placeName(), back);
     }
@@ -637,6 +632,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
+            .pendingStore = inputs_.pendingStore,
         });
         SorvelPeekSheet* sheet = peek(drawerTile_->name, list, QSize(560, 480));
         connect(list, &QWidget::windowTitleChanged, sheet, &SorvelPeekSheet::setTitle);

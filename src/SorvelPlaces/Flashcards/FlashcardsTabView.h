@@ -133,7 +133,6 @@ private:
     bool syncAgain_ = false;
     bool payloadApplied_ = false;
     bool shelfOnScreen_ = false;
-    std::optional<qint64> lastTotal_;
     std::optional<RenderedRoot> rendered_;
 
     bool showingGenerateSheet_ = false;

@@ -12,6 +12,7 @@ ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& depend
         .clock = dependencies.clock,
         .random = RandomSource::system(),
         .preferences = dependencies.planDependencies.preferences,
+        .pendingGenerations = dependencies.generationDependencies.pendingGenerations.get(),
         .imageFetcher = dependencies.urlFetcher,
     };
 }

@@ -228,7 +228,8 @@ protected:
         std::make_shared<UserDefaultsStore>(dir.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
-    PendingGenerationsStore pending{preferences, clock};
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore pending{preferences, clock, road};
     std::shared_ptr<CountingCards> cards = std::make_shared<CountingCards>();
     std::shared_ptr<MockSetFilesRepository> files = std::make_shared<MockSetFilesRepository>();
     int consumed = 0;
@@ -435,32 +436,44 @@ TEST_F(FlashcardsTabSheetsTest, AnOcclusionExitThatComesAfterTheFlowWentIsFollow
     EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
 }
 
-TEST_F(FlashcardsTabSheetsTest, AGrowingTotalFinishesThePendingGenerations)
+// A generation ends with its results wherever the learner is: cards delivered while no flashcards
+// screen lives end the row, the tab opened later shows them, and no notice follows at the
+// placeholder's time.
+TEST_F(FlashcardsTabSheetsTest, CardsDeliveredWithNoFlashcardsScreenEndTheRowForGood)
+{
+    const QString id = pending.start(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"),
+                                     {.send = [] {}, .describe = [](const std::exception_ptr&) { return QString(); }});
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    {
+        std::lock_guard lock(cards->mutex);
+        cards->metas.append(newCard("4", "a"));
+    }
+    // As the data layer says the server's cards came for the subject.
+    road->post(SorvelDomainEvent::generationEnded(QStringLiteral("set"), QString(), SorvelDomainEvent::Area::cards));
+    EXPECT_TRUE(pending.records().isEmpty());
+    auto tab = open();
+    EXPECT_EQ(tab->viewModel()->shelf()->totals.total, 4);
+    EXPECT_EQ(shown(QStringLiteral("pendingGeneration.") + id), nullptr);
+    clock->advance(PendingGenerationsStore::placeholderLifetime);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(pending.records().isEmpty()) << "no notice that nothing came back";
+    EXPECT_EQ(shown(QStringLiteral("pendingGenerations")), nullptr);
+}
+
+// While a generation runs, loads that find more cards (the learner's own) leave its row alone.
+TEST_F(FlashcardsTabSheetsTest, AGrowingTotalLeavesARunningGenerationAlone)
 {
     pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
     auto tab = open();
-    ASSERT_NE(waitFor<QWidget>(QStringLiteral("pendingGeneration.") + pending.records().first().id), nullptr);
-    struct Step {
-        QList<CardMeta> metas;
-        bool finishes;
-    };
-    const QList<Step> steps{
-        {{newCard("1", "a"), newCard("2", "a"), newCard("3", "b")}, false},
-        {{newCard("1", "a")}, false},
-        {{newCard("1", "a"), newCard("4", "a")}, true},
-    };
-    for (const Step& step : steps) {
-        {
-            std::lock_guard lock(cards->mutex);
-            cards->metas = step.metas;
-        }
-        const int loads = cards->loads;
-        QTest::keyClick(tab.get(), Qt::Key_F5);
-        ASSERT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1 && !tab->viewModel()->isLoading(); }));
-        EXPECT_EQ(pending.records(QStringLiteral("set"), PendingGenerationKind::flashcards).isEmpty(), step.finishes)
-            << step.metas.size();
+    {
+        std::lock_guard lock(cards->mutex);
+        cards->metas.append(newCard("4", "a"));
     }
-    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
+    const int loads = cards->loads;
+    QTest::keyClick(tab.get(), Qt::Key_F5);
+    ASSERT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1 && !tab->viewModel()->isLoading(); }));
+    EXPECT_EQ(pending.records().size(), 1);
+    EXPECT_NE(shown(QStringLiteral("pendingGeneration.") + pending.records().first().id), nullptr);
 }
 
 // A generation with no cards after its time shows a notice in place of its running row, until the
@@ -488,6 +501,32 @@ TEST_F(FlashcardsTabSheetsTest, AGenerationWithoutCardsEndsInANoticeTheLearnerDi
     dismiss->click();
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("pendingGenerations")) == nullptr; }));
     EXPECT_TRUE(pending.records().isEmpty());
+}
+
+// The notice of a generation that said nothing came back offers to start it again: the job is sent
+// again and its running row takes the notice's place.
+TEST_F(FlashcardsTabSheetsTest, TheNoResultsNoticeStartsTheGenerationAgain)
+{
+    std::atomic<int> sends = 0;
+    pending.start(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"),
+                  {.send = [&sends] { ++sends; }, .describe = [](const std::exception_ptr&) { return QString(); }});
+    auto tab = open();
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(PendingGenerationsStore::placeholderLifetime);
+    QAbstractButton* again = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* rows = shown(QStringLiteral("pendingGenerations"));
+        again = rows ? rows->findChild<QAbstractButton*>(QStringLiteral("pendingJob.startAgain")) : nullptr;
+        return again != nullptr;
+    }));
+    again->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sends.load() == 2; }));
+    ASSERT_EQ(pending.records().size(), 1);
+    EXPECT_FALSE(pending.records().first().error);
+    EXPECT_TRUE(processEventsUntil([&] {
+        QWidget* row = shown(QStringLiteral("pendingGeneration.") + pending.records().first().id);
+        return row && !row->findChild<QAbstractButton*>(QStringLiteral("pendingJob.dismiss"));
+    }));
 }
 
 class FlashcardsTabTest : public SessionFixture {
