@@ -3,9 +3,11 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureSubjects/Library/LibraryListView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -43,7 +45,8 @@ protected:
                                                             .onOpenSubject = [this](const QString& id) { openedSubjects << id; },
                                                             .onOpenFile = [this](const QString& id, const SubjectTabPayload& payload) {
                                                                 openedFiles << id + ":" + payload.fileHash.value_or("");
-                                                            }});
+                                                            }},
+                                                 road);
         view->resize(320, 600);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -108,6 +111,7 @@ protected:
     }
 
     std::shared_ptr<RecordingAnnouncer> announcer;
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
     std::unique_ptr<LibraryListView> view;
     QStringList openedSubjects;
     QStringList openedFiles;
@@ -277,4 +281,62 @@ TEST_F(LibraryListViewTest, ASubjectsCountNamesWhatItCounts)
     EXPECT_EQ(badge->text(), "2");
     EXPECT_EQ(badge->toolTip(), "2 tasks left in today's plan");
     EXPECT_EQ(badge->accessibleName(), badge->toolTip());
+}
+
+// Rename from a subject's menu opens the name field with the keyboard in it: typing and Return go
+// to the field, not to the page behind.
+TEST_F(LibraryListViewTest, RenameFromTheMenuPutsTheKeyboardInTheField)
+{
+    clickIn("subject:h", "library.title");
+    openedSubjects.clear();
+    choose("subject:h", "rename");
+    QLineEdit* editor = field("library.subjectEditor");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == editor; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " II");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return subjects->count("rename") == 1 && row("subject:h") != nullptr; }));
+    EXPECT_EQ(subjects->calls().filter("rename"), QStringList{"rename h History II"});
+    EXPECT_TRUE(openedSubjects.isEmpty()) << "Return opened nothing behind";
+    // The editor went while it held the keyboard: the row it stood for has it now.
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == row("subject:h")->findChild<SorvelButton*>("library.title"); }));
+}
+
+// The rows stay the rows they were as the library is read again: the keyboard on one keeps it, and
+// a subject's badge follows the road (today's tasks left 3, 1, then none).
+TEST_F(LibraryListViewTest, RowsStayAsTheyAreReadAgainAndTheBadgeFollowsTheRoad)
+{
+    const auto today = [&](int left) {
+        PlannerTodayResponse response;
+        for (int i = 0; i < 3; ++i) {
+            PlannerTodayItem item;
+            item.subjectId = QStringLiteral("bio");
+            item.taskId = QStringLiteral("t%1").arg(i);
+            item.status = PlanTaskStatus::of(i < left ? PlanTaskStatusCase::todo : PlanTaskStatusCase::done);
+            response.items.append(item);
+        }
+        planner->today = response;
+    };
+    today(3);
+    load(true);
+    const auto badge = [&]() -> ThemedText* {
+        QWidget* found = row("subject:bio");
+        auto* shown = found ? found->findChild<ThemedText*>("library.badge") : nullptr;
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return badge() && badge()->text() == "3"; }));
+    QWidget* history = row("subject:h");
+    auto* title = history->findChild<SorvelButton*>("library.title");
+    title->setFocus(Qt::TabFocusReason);
+    for (const auto& [left, shown] : {std::pair{1, "1"}, std::pair{0, ""}}) {
+        today(left);
+        road->post(SorvelDomainEvent::outcome(QStringLiteral("bio"), QStringLiteral("t%1").arg(left), false));
+        ASSERT_TRUE(processEventsUntil([&] { return QString(shown).isEmpty() ? badge() == nullptr : badge() && badge()->text() == shown; }))
+            << left;
+        if (left)
+            EXPECT_EQ(badge()->toolTip(), "1 task left in today's plan");
+    }
+    EXPECT_EQ(row("subject:h"), history) << "the same row, changed in place";
+    EXPECT_EQ(QApplication::focusWidget(), title);
 }

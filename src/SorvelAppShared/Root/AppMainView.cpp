@@ -134,13 +134,6 @@ void AppMainView::build()
     seenPath_ = router.path();
     connect(&router, &AppRouter::changed, this, &AppMainView::routerChanged);
     connect(&router, &AppRouter::subjectAskedAgain, this, &AppMainView::subjectAskedAgain);
-    if (const auto& road = environment_->sessionScope()->events())
-        road->subscribe(this, [this](const SorvelDomainEvent& event) {
-            // The store under the dashboard and the menu follows the road itself; the menu's library
-            // is read here.
-            if (event.touches(SorvelDomainEvent::Area::subjects) && menu_)
-                menu_->reloadLibrary();
-        });
     reconcile();
     refreshSupportLauncher();
 }
@@ -416,11 +409,6 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                 if (self)
                     self->environment_->router().push(Route(Route::Subject{setId, tab, payload}));
             },
-        .onSubjectsChanged =
-            [self] {
-                if (self)
-                    self->rereadSubjects();
-            },
     };
     const std::shared_ptr<Clock> clock = dependencies.clock;
     const SubjectWorkspaceComposer composer(std::move(dependencies));
@@ -513,15 +501,6 @@ void AppMainView::setShowingSettings(bool showing)
     launcher_->relayout();
     if (keyboard_)
         keyboard_->screenChanged();
-}
-
-void AppMainView::rereadSubjects()
-{
-    if (menu_)
-        menu_->reloadLibrary();
-    const std::shared_ptr<PlannerHomeStore> store = environment_->sessionScope()->plannerHomeStore();
-    store->reloadListing();
-    store->reload();
 }
 
 void AppMainView::showNewSubject()

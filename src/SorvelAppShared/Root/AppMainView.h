@@ -84,8 +84,6 @@ private:
     QWidget* makeSubjectWorkspace(const Route::Subject& subject);
     QWidget* makeAssessmentHost(const Route::Assessment& assessment);
     void setShowingSettings(bool showing);
-    // The subjects may have changed where nothing was posted (a subject found gone): read them again.
-    void rereadSubjects();
     void showNewSubject();
     void showChatSettings();
     void signOut();

@@ -122,7 +122,7 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
                                                 if (onAction_)
                                                     onAction_(AppNavigationAction::file(id, payload));
                                             }},
-                                       list);
+                                       scope_->events(), list);
         library_->setObjectName(QStringLiteral("nav.library"));
         layout->addWidget(library_);
     }

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -14,6 +15,7 @@
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,9 +96,25 @@ const LibraryFileEntry* fileEntry(const LibraryTree& tree, const QString& setId,
     return nullptr;
 }
 
+// An editor opened to type in takes the keyboard once it shows (after the menu that asked for it
+// has closed and handed the keyboard back).
+void putKeyboardIn(QLineEdit* field)
+{
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            if (KeyboardConventions::lastInputWasAClick())
+                field->setFocus(Qt::OtherFocusReason);
+            else
+                KeyboardConventions::giveKeyboardWithRing(field);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
-LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, QWidget* parent)
+LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, std::shared_ptr<SorvelDomainEventCenter> road,
+                                 QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("library.list"));
@@ -159,6 +177,15 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, Q
     layout->addLayout(rows_);
 
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
+    // The badges count today's tasks and due cards; the rows name the subjects, folders and files.
+    using Area = SorvelDomainEvent::Area;
+    new ChangeFollower(this, road,
+                       ChangeFollower::areas(SorvelDomainEvent::Areas(Area::planProgress) | Area::planSettings | Area::cards
+                                             | Area::documents | Area::subjects | Area::library),
+                       [this] {
+                           if (loaded_)
+                               reload();
+                       });
     refresh();
 }
 
@@ -230,44 +257,90 @@ void LibraryListView::refresh()
     showNotice();
     if (!viewModel_)
         return;
-
-    // The rows are made again: the keyboard stays on the row it was on (one just moved, renamed or
-    // opened), wherever the row now stands.
-    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
-    for (QWidget* row : std::as_const(rowWidgets_)) {
-        rows_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    rowWidgets_.clear();
-    if (!model.editing()) {
-        folderEditorText_.clear();
+    if (!model.editing())
         folderEditorError_.reset();
-    }
+
+    // Each row is kept by its key and changed in place; only rows that came are made.
+    QStringList order;
+    QList<QWidget*> made;
     for (const LibraryListItem& item : model.listItems()) {
-        QWidget* widget = nullptr;
-        if (item.kind == LibraryListItem::Kind::editor)
-            widget = makeFolderEditor(item);
-        else if (item.row.kind == LibraryRow::Kind::subject && renamingSubject_ == item.row.itemId)
-            widget = makeSubjectEditor(item.row);
-        else
-            widget = makeRow(item.row);
-        rows_->addWidget(widget);
-        rowWidgets_.append(widget);
+        if (item.kind == LibraryListItem::Kind::editor) {
+            const QString key = QStringLiteral("editor");
+            order.append(key);
+            auto found = rowsByKey_.find(key);
+            if (found == rowsByKey_.end()) {
+                found = rowsByKey_.insert(key, makeFolderEditor(item));
+                made.append(found->widget);
+            }
+            showEditorError(*found, folderEditorError_, QStringLiteral("library.folderEditor.error"));
+            continue;
+        }
+        const LibraryRow& row = item.row;
+        if (row.kind == LibraryRow::Kind::subject && renamingSubject_ == row.itemId) {
+            const QString key = QStringLiteral("rename:") + row.key;
+            order.append(key);
+            auto found = rowsByKey_.find(key);
+            if (found == rowsByKey_.end()) {
+                found = rowsByKey_.insert(key, makeSubjectEditor(row));
+                made.append(found->widget);
+            }
+            showEditorError(*found, subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
+            continue;
+        }
+        order.append(row.key);
+        auto found = rowsByKey_.find(row.key);
+        if (found == rowsByKey_.end()) {
+            found = rowsByKey_.insert(row.key, makeRow(row));
+            made.append(found->widget);
+        }
+        updateRow(*found, row);
     }
-    // Placed and shown now, not at the layout's next turn: the row the keyboard was on takes it back.
-    if (isVisible()) {
-        for (QWidget* row : std::as_const(rowWidgets_))
-            row->show();
-        layout()->activate();
+    for (qsizetype index = 0; index < order.size(); ++index) {
+        QWidget* widget = rowsByKey_.value(order[index]).widget;
+        if (rows_->indexOf(widget) != index) {
+            rows_->removeWidget(widget);
+            rows_->insertWidget(int(index), widget);
+        }
     }
-    KeyboardConventions::giveKeyboardBack(this, held);
+    for (QWidget* widget : std::as_const(made))
+        widget->setVisible(true);
+    const QStringList before = std::exchange(order_, order);
+    for (const QString& key : before)
+        if (!order.contains(key))
+            removeRow(key, before);
 }
 
-QWidget* LibraryListView::makeRow(const LibraryRow& row)
+// The keyboard on a row that goes moves to the row now in its place (the next one, or the row an
+// editor stood for), else the last row, else the search.
+void LibraryListView::removeRow(const QString& key, const QStringList& before)
 {
-    const LibraryViewModel& model = *viewModel_;
+    const RowParts parts = rowsByKey_.take(key);
+    if (!parts.widget)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && parts.widget->isAncestorOf(focus)) {
+        const bool ringed = KeyboardConventions::hasRing(focus);
+        QWidget* successor = search_;
+        if (!order_.isEmpty()) {
+            const RowParts next = rowsByKey_.value(order_.value(std::min(before.indexOf(key), order_.size() - 1)));
+            successor = next.field ? static_cast<QWidget*>(next.field) : static_cast<QWidget*>(next.name);
+        }
+        if (successor && ringed)
+            KeyboardConventions::giveKeyboardWithRing(successor);
+        else if (successor)
+            successor->setFocus(Qt::OtherFocusReason);
+    }
+    rows_->removeWidget(parts.widget);
+    parts.widget->hide();
+    parts.widget->deleteLater();
+}
+
+LibraryListView::RowParts LibraryListView::makeRow(const LibraryRow& row)
+{
+    RowParts parts;
     auto* widget = new QWidget(this);
+    widget->hide();
+    parts.widget = widget;
     widget->setObjectName(QStringLiteral("library.row.") + row.key);
     widget->setContextMenuPolicy(row.kind == LibraryRow::Kind::unfiled ? Qt::NoContextMenu : Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this, [this, key = row.key] { openMenu(key); });
@@ -284,45 +357,28 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
             return look;
         }, widget);
         toggle->setObjectName(QStringLiteral("library.toggle"));
-        toggle->setSymbol(model.isOpen(row.key) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-        toggle->setAccessibleName(model.isOpen(row.key) ? localized("Collapse") : localized("Expand"));
-        connect(toggle, &QAbstractButton::clicked, this, [this, row] {
+        connect(toggle, &QAbstractButton::clicked, this, [this, key = row.key] {
             if (!viewModel_)
                 return;
-            const bool opening = !viewModel_->isOpen(row.key);
-            viewModel_->toggle(row);
-            if (opening && row.kind == LibraryRow::Kind::subject)
-                viewModel_->loadSchedules(row.itemId);
+            const auto& rows = viewModel_->rows();
+            const auto it = std::find_if(rows.cbegin(), rows.cend(), [&](const LibraryRow& each) { return each.key == key; });
+            if (it == rows.cend())
+                return;
+            const LibraryRow current = *it;
+            const bool opening = !viewModel_->isOpen(key);
+            viewModel_->toggle(current);
+            if (opening && current.kind == LibraryRow::Kind::subject)
+                viewModel_->loadSchedules(current.itemId);
         });
         line->addWidget(toggle);
+        parts.toggle = toggle;
     } else {
         line->addSpacing(toggleWidth);
     }
 
-    QString title;
-    QString symbol;
-    switch (row.kind) {
-    case LibraryRow::Kind::folder:
-        title = model.tree().folders.value(row.itemId).name;
-        symbol = QStringLiteral("folder");
-        break;
-    case LibraryRow::Kind::unfiled:
-        title = LibraryViewModel::unfiledText();
-        symbol = QStringLiteral("rectangle.stack");
-        break;
-    case LibraryRow::Kind::subject:
-        title = model.tree().subjects.value(row.itemId).name;
-        symbol = QStringLiteral("book");
-        break;
-    case LibraryRow::Kind::file:
-        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
-            title = entry->fileName;
-        symbol = QStringLiteral("doc");
-        break;
-    }
     // One line, cut at its end however narrow the sidebar (the whole name in its tooltip), in
     // the look of the sidebar's subject rows above it: their font, weight and height.
-    auto* name = new SorvelButton(title, [](const SorvelButton& button) {
+    auto* name = new SorvelButton(QString(), [](const SorvelButton& button) {
         ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
         look.weight = T::Weight::regular;
         look.maximumLines = 1;
@@ -333,9 +389,20 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         return look;
     }, widget);
     name->setObjectName(QStringLiteral("library.title"));
-    name->setSymbol(symbol);
-    name->setAccessibleName(title);
-    name->setToolTip(title);
+    switch (row.kind) {
+    case LibraryRow::Kind::folder:
+        name->setSymbol(QStringLiteral("folder"));
+        break;
+    case LibraryRow::Kind::unfiled:
+        name->setSymbol(QStringLiteral("rectangle.stack"));
+        break;
+    case LibraryRow::Kind::subject:
+        name->setSymbol(QStringLiteral("book"));
+        break;
+    case LibraryRow::Kind::file:
+        name->setSymbol(QStringLiteral("doc"));
+        break;
+    }
     connect(name, &QAbstractButton::clicked, this, [this, row] {
         if (!viewModel_)
             return;
@@ -356,46 +423,107 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         }
     });
     line->addWidget(name, 1);
+    parts.name = name;
 
     if (row.kind == LibraryRow::Kind::subject) {
-        if (const std::optional<LibraryBadge> badge = model.badge(row.itemId)) {
-            auto* count = label(badgeText(*badge), badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary(),
-                                true, widget);
-            count->setObjectName(QStringLiteral("library.badge"));
+        parts.badge = label(QString(), C::textSecondary(), true, widget);
+        parts.badge->setObjectName(QStringLiteral("library.badge"));
+        parts.badge->hide();
+        line->addWidget(parts.badge);
+    } else if (row.kind == LibraryRow::Kind::file) {
+        parts.status = label(QString(), C::textSecondary(), true, widget);
+        parts.status->setObjectName(QStringLiteral("library.status"));
+        parts.status->hide();
+        line->addWidget(parts.status);
+    }
+    return parts;
+}
+
+void LibraryListView::updateRow(RowParts& parts, const LibraryRow& row)
+{
+    const LibraryViewModel& model = *viewModel_;
+    parts.widget->layout()->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 0, 4, 0);
+    if (parts.toggle) {
+        const bool open = model.isOpen(row.key);
+        parts.toggle->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        parts.toggle->setAccessibleName(open ? localized("Collapse") : localized("Expand"));
+    }
+    QString title;
+    switch (row.kind) {
+    case LibraryRow::Kind::folder:
+        title = model.tree().folders.value(row.itemId).name;
+        break;
+    case LibraryRow::Kind::unfiled:
+        title = LibraryViewModel::unfiledText();
+        break;
+    case LibraryRow::Kind::subject:
+        title = model.tree().subjects.value(row.itemId).name;
+        break;
+    case LibraryRow::Kind::file:
+        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
+            title = entry->fileName;
+        break;
+    }
+    if (parts.name->text() != title)
+        parts.name->setText(title);
+    parts.name->setAccessibleName(title);
+    parts.name->setToolTip(title);
+
+    if (parts.badge) {
+        const std::optional<LibraryBadge> badge = model.badge(row.itemId);
+        if (badge) {
+            parts.badge->setText(badgeText(*badge));
+            parts.badge->setColor(badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary());
             // The bare number says what it counts when the pointer or a screen reader asks.
             const QString counts = badge->kind == LibraryBadge::Kind::due
                 ? countedText("Library", "%Ln card due for review", "%Ln cards due for review", badge->count)
                 : countedText("Library", "%Ln task left in today's plan", "%Ln tasks left in today's plan", badge->count);
-            count->setToolTip(counts);
-            count->setAccessibleName(counts);
-            line->addWidget(count);
+            parts.badge->setToolTip(counts);
+            parts.badge->setAccessibleName(counts);
         }
-    } else if (row.kind == LibraryRow::Kind::file) {
-        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
-            if (const std::optional<LibraryFileStatus> status = model.fileStatus(row.itemId, *entry)) {
-                auto* text = label(statusText(*status), C::textSecondary(), true, widget);
-                text->setObjectName(QStringLiteral("library.status"));
-                line->addWidget(text);
-            }
+        parts.badge->setVisible(badge.has_value());
     }
-    return widget;
+    if (parts.status) {
+        std::optional<LibraryFileStatus> status;
+        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
+            status = model.fileStatus(row.itemId, *entry);
+        if (status)
+            parts.status->setText(statusText(*status));
+        parts.status->setVisible(status.has_value());
+    }
 }
 
-QWidget* LibraryListView::makeFolderEditor(const LibraryListItem& item)
+void LibraryListView::showEditorError(RowParts& parts, const std::optional<QString>& sentence, const QString& name)
 {
+    if (!sentence) {
+        if (parts.error)
+            parts.error->hide();
+        return;
+    }
+    if (!parts.error) {
+        parts.error = editorError(*sentence, name, parts.widget);
+        parts.widget->layout()->addWidget(parts.error);
+    }
+    parts.error->setText(*sentence);
+    parts.error->show();
+}
+
+LibraryListView::RowParts LibraryListView::makeFolderEditor(const LibraryListItem& item)
+{
+    RowParts parts;
     auto* widget = new QWidget(this);
+    widget->hide();
+    parts.widget = widget;
     widget->setObjectName(QStringLiteral("library.row.editor"));
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(int(std::max<qint64>(0, item.depth - 1)) * indentStep, 2, 4, 2);
     column->setSpacing(2);
-    auto* field = new QLineEdit(folderEditorText_.isEmpty() ? item.initial : folderEditorText_, widget);
+    auto* field = new QLineEdit(item.initial, widget);
     field->setObjectName(QStringLiteral("library.folderEditor"));
     field->setPlaceholderText(LibraryViewModel::newFolderText());
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { folderEditorText_ = text; });
     connect(field, &QLineEdit::returnPressed, this, [this, field] {
         if (!viewModel_)
             return;
-        folderEditorText_ = field->text();
         const QPointer<LibraryListView> self(this);
         viewModel_->commitEditing(field->text(), [self](const std::optional<QString>& sentence) {
             if (!self)
@@ -405,18 +533,19 @@ QWidget* LibraryListView::makeFolderEditor(const LibraryListItem& item)
         });
     });
     column->addWidget(sorvelFieldStyle(field));
-    if (folderEditorError_)
-        column->addWidget(editorError(*folderEditorError_, QStringLiteral("library.folderEditor.error"), widget));
-    // The editor keeps the keyboard across redraws.
-    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     field->installEventFilter(this);
-    return widget;
+    parts.field = field;
+    putKeyboardIn(field);
+    return parts;
 }
 
-QWidget* LibraryListView::makeSubjectEditor(const LibraryRow& row)
+LibraryListView::RowParts LibraryListView::makeSubjectEditor(const LibraryRow& row)
 {
+    RowParts parts;
     auto* widget = new QWidget(this);
-    widget->setObjectName(QStringLiteral("library.row.") + row.key);
+    widget->hide();
+    parts.widget = widget;
+    widget->setObjectName(QStringLiteral("library.row.rename.") + row.key);
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 2, 4, 2);
     column->setSpacing(2);
@@ -438,10 +567,9 @@ QWidget* LibraryListView::makeSubjectEditor(const LibraryRow& row)
     });
     field->installEventFilter(this);
     column->addWidget(sorvelFieldStyle(field));
-    if (subjectEditorError_)
-        column->addWidget(editorError(*subjectEditorError_, QStringLiteral("library.subjectEditor.error"), widget));
-    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-    return widget;
+    parts.field = field;
+    putKeyboardIn(field);
+    return parts;
 }
 
 QMenu* LibraryListView::currentMenu() const { return qobject_cast<QMenu*>(menu_.data()); }
@@ -470,10 +598,7 @@ QMenu* LibraryListView::openMenu(const QString& key)
         return nullptr;
     }
     menu_ = menu;
-    QWidget* row = nullptr;
-    for (QWidget* widget : std::as_const(rowWidgets_))
-        if (widget->objectName() == QStringLiteral("library.row.") + key)
-            row = widget;
+    QWidget* row = rowsByKey_.value(key).widget;
     menu->popup(row ? row->mapToGlobal(QPoint(24, row->height())) : mapToGlobal(QPoint(0, 0)));
     return menu;
 }

@@ -2,9 +2,11 @@
 
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -14,6 +16,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class LibraryViewModel;
+class SorvelButton;
+class SorvelDomainEventCenter;
 class ThemedText;
 struct LibraryListItem;
 struct LibraryRow;
@@ -23,7 +27,12 @@ struct LibraryRow;
 // subject its files with their plan state. A subject row opens the subject, a PDF row the PDF.
 // Context menus rename and delete subjects, change a file's place in the plan and delete it, and
 // create, rename, move, step and delete folders. Notices meant to be seen stand above the list until
-// dismissed; the others are spoken. It loads on its first showing, on `reload` and on the Refresh key.
+// dismissed; the others are spoken. It loads on its first showing, on `reload`, on the Refresh key
+// and when the road says a subject's plan, cards, files or place changed.
+//
+// Rows are keyed by their row key and made once: a changed row changes in place (its name, badge,
+// chevron, status), only rows that came or went are added or removed, and the keyboard on a row
+// that goes moves to the next row (else the one before, else the search).
 class LibraryListView : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +41,8 @@ public:
         std::function<void(const QString& setId, const SubjectTabPayload& payload)> onOpenFile{};
     };
 
-    LibraryListView(LibraryViewModel& viewModel, Actions actions, QWidget* parent = nullptr);
+    LibraryListView(LibraryViewModel& viewModel, Actions actions, std::shared_ptr<SorvelDomainEventCenter> road = nullptr,
+                    QWidget* parent = nullptr);
 
     void reload();
     // The context menu of the row with this key ("folder:<id>", "subject:<id>", "file:<set>:<hash>"),
@@ -47,11 +57,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of a row that change with it.
+    struct RowParts {
+        QWidget* widget = nullptr;
+        SorvelButton* toggle = nullptr;
+        SorvelButton* name = nullptr;
+        ThemedText* badge = nullptr;
+        ThemedText* status = nullptr;
+        // An editor's field and the line under it that says why it did not save.
+        QLineEdit* field = nullptr;
+        ThemedText* error = nullptr;
+    };
+
     void refresh();
     void showNotice();
-    QWidget* makeRow(const LibraryRow& row);
-    QWidget* makeFolderEditor(const LibraryListItem& item);
-    QWidget* makeSubjectEditor(const LibraryRow& row);
+    RowParts makeRow(const LibraryRow& row);
+    void updateRow(RowParts& parts, const LibraryRow& row);
+    RowParts makeFolderEditor(const LibraryListItem& item);
+    RowParts makeSubjectEditor(const LibraryRow& row);
+    void showEditorError(RowParts& parts, const std::optional<QString>& sentence, const QString& name);
+    void removeRow(const QString& key, const QStringList& order);
     void fillFolderMenu(QMenu* menu, const QString& folderId);
     void fillSubjectMenu(QMenu* menu, const QString& setId);
     void fillFileMenu(QMenu* menu, const QString& setId, const QString& fileHash);
@@ -66,10 +91,11 @@ private:
     QWidget* noticeBar_;
     ThemedText* noticeText_;
     QVBoxLayout* rows_;
-    QList<QWidget*> rowWidgets_;
+    // The rows shown, by key ("editor" for the folder editor, "rename:<row key>" for a subject's
+    // name editor), and their keys in list order.
+    QHash<QString, RowParts> rowsByKey_;
+    QStringList order_;
     QPointer<QWidget> menu_;
-    // What the open editors hold, kept across redraws.
-    QString folderEditorText_;
     std::optional<QString> folderEditorError_;
     std::optional<QString> renamingSubject_;
     QString subjectEditorText_;
