@@ -83,9 +83,14 @@ TEST_P(ExamPassed, OnlyAPlannedExamBeforeThePlansDay)
     subject.nextAssessmentDate = QString::fromLatin1(c.exam);
     subject.planStatus = SubjectPlanStatus::of(SubjectPlanStatusCase::blocked);
     CompactSubjectCard card(subject, std::nullopt, {});
-    EXPECT_EQ(card.findChild<QWidget*>("dashboard.examDatePassed.s") != nullptr, c.passed);
-    EXPECT_EQ(card.findChild<QWidget*>("dashboard.examDate.s") == nullptr, c.passed) << "no meta line while passed";
-    EXPECT_EQ(card.findChild<QWidget*>("dashboard.attention.s") == nullptr, c.passed) << "blocked says so unless passed";
+    // The card's parts are made once; those that do not apply are hidden.
+    const auto shown = [&](const char* name) {
+        const QWidget* widget = card.findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisibleTo(&card);
+    };
+    EXPECT_EQ(shown("dashboard.examDatePassed.s"), c.passed);
+    EXPECT_EQ(!shown("dashboard.examDate.s"), c.passed) << "no meta line while passed";
+    EXPECT_EQ(!shown("dashboard.attention.s"), c.passed) << "blocked says so unless passed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExamPassed,
@@ -115,7 +120,8 @@ TEST_P(EmptyState, SaysWhatTheDayHolds)
     CompactSubjectCard card(subject, std::nullopt, {});
     QStringList texts;
     for (ThemedText* text : card.findChildren<ThemedText*>())
-        texts << text->text();
+        if (text->isVisibleTo(&card))
+            texts << text->text();
     EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << texts.join(" | ").toStdString();
 }
 
@@ -175,7 +181,13 @@ TEST(CompactSubjectCard, TheUnfoldedQueueSurvivesNewSummariesAndAToggleThatWentA
     EXPECT_EQ(card.findChild<ThemedText*>("dashboard.queue.text.s")->text(), QStringLiteral("+4 more"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(card.moreExpanded());
-    const auto live = [&](const char* name) { return card.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr; };
+    // Shown in the card: its parts are made once and hidden when they do not apply.
+    const auto live = [&](const char* name) {
+        for (const QWidget* widget : card.findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (widget->isVisibleTo(&card))
+                return true;
+        return false;
+    };
     EXPECT_TRUE(live("dashboard.task.B"));
     EXPECT_TRUE(live("dashboard.openAllTasks.s")) << "the queue lists fewer than today's five";
 
@@ -197,6 +209,40 @@ TEST(CompactSubjectCard, TheUnfoldedQueueSurvivesNewSummariesAndAToggleThatWentA
     card.setSubject(subject, std::nullopt);
     EXPECT_TRUE(card.moreExpanded());
     EXPECT_TRUE(live("dashboard.task.B")) << "unfolded again when the toggle returns";
+}
+
+// The queue folds and unfolds in place: the toggle the keyboard is on stays the same control, and a
+// new summary changes its text where it stands.
+TEST(CompactSubjectCard, TheQueueFoldsInPlaceWithTheKeyboardOnItsToggle)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    PlannerHomeSubjectSummary subject = subjectOf("s", 3);
+    subject.nextTask = taskOf("A");
+    subject.previewTasks = {taskOf("B")};
+    auto* card = new CompactSubjectCard(subject, std::nullopt, {});
+    layout->addWidget(card);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* toggle = card->findChild<SorvelButton*>("dashboard.queue.s");
+    auto* text = card->findChild<ThemedText*>("dashboard.queue.text.s");
+    ASSERT_NE(toggle, nullptr);
+    toggle->setFocus(Qt::TabFocusReason);
+    for (const char* shown : {"Show less", "+2 more"}) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_EQ(card->findChild<SorvelButton*>("dashboard.queue.s"), toggle) << shown;
+        EXPECT_EQ(text->text(), QString::fromUtf8(shown));
+        EXPECT_EQ(QApplication::focusWidget(), toggle) << shown;
+    }
+    subject.today.todoTaskCount = 4;
+    card->setSubject(subject, std::nullopt);
+    EXPECT_EQ(text->text(), QStringLiteral("+3 more"));
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    auto* first = card->findChild<SorvelButton*>("dashboard.task.A");
+    subject.nextTask->title = QStringLiteral("Renamed");
+    card->setSubject(subject, std::nullopt);
+    EXPECT_EQ(card->findChild<SorvelButton*>("dashboard.task.A"), first) << "the task's row, filled again";
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("Start: Renamed"));
 }
 
 // ---- rename and delete ----
@@ -316,7 +362,8 @@ TEST_F(SubjectCardFlows, ADeleteCancelledSendsNothingAndAFailedOneSaysWhy)
     ASSERT_TRUE(card->deletionError());
     EXPECT_EQ(announcer->announcements, QStringList{*card->deletionError()});
     auto* sentence = card->findChild<ThemedText*>("dashboard.deletionError.s");
-    ASSERT_NE(sentence, nullptr) << "on the card";
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_TRUE(sentence->isVisibleTo(card)) << "on the card";
     EXPECT_EQ(sentence->text(), *card->deletionError());
     EXPECT_TRUE(window.findChild<SorvelButton*>("dashboard.subjectMenu.s")->isEnabled());
     card->openDeleteConfirmation();

@@ -67,6 +67,14 @@ void SorvelProgressBar::setValue(double value)
     update();
 }
 
+void SorvelProgressBar::setTone(Tone tone)
+{
+    if (tone_ == tone)
+        return;
+    tone_ = tone;
+    update();
+}
+
 qreal SorvelProgressBar::fillWidth(double value, qreal trackWidth)
 {
     if (std::isnan(value))

@@ -21,6 +21,7 @@ public:
     double value() const { return value_; }
     void setValue(double value);
     Tone tone() const { return tone_; }
+    void setTone(Tone tone);
     // The track's colour where the bar lies on the page itself rather than on a card (the muted
     // surface all but vanishes on the background).
     void setTrackColor(ThemeColor color);

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -62,18 +63,6 @@ QWidget* labelled(const QString& symbol, const QString& text, const QString& tex
     auto* box = new QWidget(parent);
     box->setLayout(labelledRow(symbol, text, textName, box));
     return box;
-}
-
-// Empties a layout, nested layouts included; the widgets go at the loop's next turn.
-void discardItems(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            discardWidget(widget);
-        else if (QLayout* nested = item->layout())
-            discardItems(nested);
-        delete item;
-    }
 }
 
 } // namespace
@@ -124,7 +113,8 @@ CompactSubjectCard::CompactSubjectCard(PlannerHomeSubjectSummary subject, std::o
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
     addRow(inner);
-    rebuild();
+    build();
+    refreshParts();
 }
 
 CompactSubjectCard::~CompactSubjectCard() = default;
@@ -138,18 +128,16 @@ void CompactSubjectCard::setSubject(PlannerHomeSubjectSummary subject, std::opti
         return;
     subject_ = std::move(subject);
     excludedTaskId_ = std::move(excludedTaskId);
-    rebuild();
+    refreshParts();
 }
 
-void CompactSubjectCard::rebuild()
+// Every part the card can show, made once; refreshParts() fills them and shows the ones that apply.
+void CompactSubjectCard::build()
 {
-    discardItems(body_);
     QWidget* inner = body_->parentWidget();
-    const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject_, excludedTaskId_);
     const QString id = subject_.subjectId;
 
     // The menu lies over the header's top trailing corner; the title keeps 44 points clear of it.
-    // The rows are layouts of the card's, not widgets: a widget each made the first show dearer.
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     body_->addLayout(grid);
@@ -165,79 +153,88 @@ void CompactSubjectCard::rebuild()
             connect(remove, &QAction::triggered, this, &CompactSubjectCard::openDeleteConfirmation);
         },
         inner);
-    menu_->setEnabled(!isDeleting_);
     grid->addWidget(menu_, 0, 0, Qt::AlignTop | Qt::AlignRight);
     menu_->setContentsMargins(0, 4, 4, 0);
-    body_->addLayout(makeStateArea(values));
+    makeStateArea();
 
-    if (deletionError_) {
-        auto* error = new ThemedText(*deletionError_, [] { return T::footnote().font(); }, C::dangerText(), inner);
-        error->setObjectName(QStringLiteral("dashboard.deletionError.") + id);
-        error->setContentsMargins(16, 0, 16, 12);
-        body_->addWidget(error);
-    }
+    deletionErrorText_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), inner);
+    deletionErrorText_->setObjectName(QStringLiteral("dashboard.deletionError.") + id);
+    deletionErrorText_->setContentsMargins(16, 0, 16, 12);
+    deletionErrorText_->hide();
+    body_->addWidget(deletionErrorText_);
 
-    if (!values.examDatePassed && values.moreCount >= 1) {
-        auto* toggle = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, inner);
-        toggle->setObjectName(QStringLiteral("dashboard.queue.") + id);
-        toggle->setAccessibleDescription(moreExpanded_ ? localized("Expanded") : localized("Collapsed"));
-        auto* label = new QWidget;
-        auto* row = new QHBoxLayout(label);
-        row->setContentsMargins(16, 0, 16, 0);
-        row->setSpacing(6);
-        auto* text = new ThemedText(moreExpanded_ ? localized("Show less") : localized("+%1 more").arg(values.moreCount),
-                                    fontOf(TextStyle::footnote, Weight::bold), C::textSecondary(), label);
-        text->setObjectName(QStringLiteral("dashboard.queue.text.") + id);
-        text->setWrap(false);
-        row->addWidget(text);
-        row->addWidget(new SymbolView(moreExpanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                      fontOf(TextStyle::footnote, Weight::bold), C::textSecondary(), label));
-        row->addStretch(1);
-        label->setMinimumHeight(44);
-        toggle->setContent(label);
-        connect(toggle, &QAbstractButton::clicked, this, [this] {
-            moreExpanded_ = !moreExpanded_;
-            rebuild();
-        });
-        body_->addWidget(toggle);
-        if (moreExpanded_) {
-            for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
-                body_->addWidget(makeTaskRow(values.visibleTasks.at(index)));
-            if (!subject_.listsAllTodoTasks()) {
-                // A text button across the card, its label at the leading edge in line with the rows' texts.
-                auto* all = new SorvelButton(localized("Open all tasks"), SorvelButton::LookSource([](const SorvelButton& button) {
-                                                 ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
-                                                 look.fullWidth = true;
-                                                 return look;
-                                             }),
-                                             inner);
-                all->setObjectName(QStringLiteral("dashboard.openAllTasks.") + id);
-                all->setContentsMargins(4, 0, 4, 0);
-                connect(all, &QAbstractButton::clicked, this, [this] {
-                    if (actions_.onOpen)
-                        actions_.onOpen();
-                });
-                body_->addWidget(all);
-            }
-        }
-    }
+    queueToggle_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, inner);
+    queueToggle_->setObjectName(QStringLiteral("dashboard.queue.") + id);
+    auto* label = new QWidget;
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(6);
+    queueText_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::bold), C::textSecondary(), label);
+    queueText_->setObjectName(QStringLiteral("dashboard.queue.text.") + id);
+    queueText_->setWrap(false);
+    row->addWidget(queueText_);
+    queueChevron_ = new SymbolView(QStringLiteral("chevron.down"), fontOf(TextStyle::footnote, Weight::bold),
+                                   C::textSecondary(), label);
+    row->addWidget(queueChevron_);
+    row->addStretch(1);
+    label->setMinimumHeight(44);
+    queueToggle_->setContent(label);
+    connect(queueToggle_, &QAbstractButton::clicked, this, [this] {
+        moreExpanded_ = !moreExpanded_;
+        refreshParts();
+    });
+    queueToggle_->hide();
+    body_->addWidget(queueToggle_);
+
+    unfolded_ = new QWidget(inner);
+    auto* unfolded = new QVBoxLayout(unfolded_);
+    unfolded->setContentsMargins(0, 0, 0, 0);
+    unfolded->setSpacing(0);
+    unfoldedRows_ = new QVBoxLayout;
+    unfoldedRows_->setSpacing(0);
+    unfolded->addLayout(unfoldedRows_);
+    // A text button across the card, its label at the leading edge in line with the rows' texts.
+    openAll_ = new SorvelButton(localized("Open all tasks"), SorvelButton::LookSource([](const SorvelButton& button) {
+                                    ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+                                    look.fullWidth = true;
+                                    return look;
+                                }),
+                                unfolded_);
+    openAll_->setObjectName(QStringLiteral("dashboard.openAllTasks.") + id);
+    openAll_->setContentsMargins(4, 0, 4, 0);
+    connect(openAll_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onOpen)
+            actions_.onOpen();
+    });
+    unfolded->addWidget(openAll_);
+    unfolded_->hide();
+    body_->addWidget(unfolded_);
+}
+
+void CompactSubjectCard::refreshParts()
+{
+    const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject_, excludedTaskId_);
+    menu_->setAccessibleName(localized("More actions for %1").arg(subject_.title));
+    menu_->setEnabled(!isDeleting_);
+    updateHeader(values);
+    updateStateArea(values);
+    deletionErrorText_->setText(deletionError_.value_or(QString()));
+    deletionErrorText_->setVisible(deletionError_.has_value());
+    updateQueue(values);
 }
 
 QWidget* CompactSubjectCard::makeHeader()
 {
     const QString id = subject_.subjectId;
-    const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject_, excludedTaskId_);
     // The card's whole width, so a subject without a plan (no progress bar to widen it) keeps its
     // title at the leading edge too.
-    auto* header = new SorvelButton(QString(), [](const SorvelButton& button) {
+    header_ = new SorvelButton(QString(), [](const SorvelButton& button) {
         ButtonLook look = buttonLook(SorvelPressedRowButtonStyle{}, button);
         look.fullWidth = true;
         return look;
     });
-    header->setObjectName(QStringLiteral("dashboard.openSubject.") + id);
-    header->setAccessibleName(localized("Open %1").arg(subject_.title));
-    header->setAccessibleDescription(values.examLabel);
-    connect(header, &QAbstractButton::clicked, this, [this] {
+    header_->setObjectName(QStringLiteral("dashboard.openSubject.") + id);
+    connect(header_, &QAbstractButton::clicked, this, [this] {
         if (actions_.onOpen)
             actions_.onOpen();
     });
@@ -248,112 +245,223 @@ QWidget* CompactSubjectCard::makeHeader()
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 44, 0);
     titleRow->setSpacing(4);
-    auto* title = new ThemedText(subject_.title, fontOf(TextStyle::headline, Weight::bold), C::textPrimary(), label);
-    title->setObjectName(QStringLiteral("dashboard.subjectTitle.") + id);
-    title->setMinimumHeight(44);
-    titleRow->addWidget(title, 1);
+    title_ = new ThemedText(QString(), fontOf(TextStyle::headline, Weight::bold), C::textPrimary(), label);
+    title_->setObjectName(QStringLiteral("dashboard.subjectTitle.") + id);
+    title_->setMinimumHeight(44);
+    titleRow->addWidget(title_, 1);
     titleRow->addWidget(new SymbolView(QStringLiteral("chevron.right"), fontOf(TextStyle::footnote, Weight::semibold),
                                        C::textSecondary(), label));
     column->addLayout(titleRow);
-    if (!values.examDatePassed) {
-        auto* meta = new QHBoxLayout;
-        meta->setSpacing(10);
-        meta->addLayout(labelledRow(QStringLiteral("calendar"), values.examLabel, QStringLiteral("dashboard.examDate.") + id, label));
-        if (const std::optional<QString> progress = subject_.progressLabel()) {
-            auto* progressText = new ThemedText(*progress, fontOf(TextStyle::footnote, Weight::bold), C::textPrimary(), label);
-            progressText->setWrap(false);
-            progressText->setObjectName(QStringLiteral("dashboard.progress.") + id);
-            meta->addWidget(progressText);
-            const qint64 done = subject_.today.completedTaskCount;
-            const qint64 total = done + subject_.today.todoTaskCount;
-            auto* bar = new SorvelProgressBar(double(done) / double(std::max<qint64>(1, total)),
-                                              total > 0 && subject_.today.todoTaskCount == 0 ? SorvelProgressBar::Tone::done
-                                                                                             : SorvelProgressBar::Tone::brand,
-                                              label);
-            bar->setObjectName(QStringLiteral("dashboard.progressBar.") + id);
-            bar->setMinimumWidth(32);
-            meta->addWidget(bar, 1);
-        }
-        column->addLayout(meta);
-        header->setAccessibleDescription(values.examLabel);
-        header->setProperty("accessibleValue", subject_.doneTodayLabel().value_or(QString()));
-    } else {
-        header->setProperty("accessibleValue", QString());
-    }
-    header->setContent(label);
-    return header;
+    meta_ = new QWidget(label);
+    auto* meta = new QHBoxLayout(meta_);
+    meta->setContentsMargins(0, 0, 0, 0);
+    meta->setSpacing(10);
+    QHBoxLayout* exam = labelledRow(QStringLiteral("calendar"), QString(), QStringLiteral("dashboard.examDate.") + id, meta_);
+    examText_ = qobject_cast<ThemedText*>(exam->itemAt(1)->widget());
+    meta->addLayout(exam);
+    progressText_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::bold), C::textPrimary(), meta_);
+    progressText_->setWrap(false);
+    progressText_->setObjectName(QStringLiteral("dashboard.progress.") + id);
+    meta->addWidget(progressText_);
+    progressBar_ = new SorvelProgressBar(0, SorvelProgressBar::Tone::brand, meta_);
+    progressBar_->setObjectName(QStringLiteral("dashboard.progressBar.") + id);
+    progressBar_->setMinimumWidth(32);
+    meta->addWidget(progressBar_, 1);
+    column->addWidget(meta_);
+    header_->setContent(label);
+    return header_;
 }
 
-QVBoxLayout* CompactSubjectCard::makeStateArea(const CompactSubjectCardValues& values)
+void CompactSubjectCard::updateHeader(const CompactSubjectCardValues& values)
+{
+    header_->setAccessibleName(localized("Open %1").arg(subject_.title));
+    header_->setAccessibleDescription(values.examLabel);
+    title_->setText(subject_.title);
+    meta_->setVisible(!values.examDatePassed);
+    if (values.examDatePassed) {
+        header_->setProperty("accessibleValue", QString());
+        return;
+    }
+    examText_->setText(values.examLabel);
+    const std::optional<QString> progress = subject_.progressLabel();
+    progressText_->setText(progress.value_or(QString()));
+    progressText_->setVisible(progress.has_value());
+    progressBar_->setVisible(progress.has_value());
+    if (progress) {
+        const qint64 done = subject_.today.completedTaskCount;
+        const qint64 total = done + subject_.today.todoTaskCount;
+        progressBar_->setValue(double(done) / double(std::max<qint64>(1, total)));
+        progressBar_->setTone(total > 0 && subject_.today.todoTaskCount == 0 ? SorvelProgressBar::Tone::done
+                                                                              : SorvelProgressBar::Tone::brand);
+    }
+    header_->setProperty("accessibleValue", subject_.doneTodayLabel().value_or(QString()));
+}
+
+void CompactSubjectCard::makeStateArea()
 {
     const QString id = subject_.subjectId;
     QWidget* area = body_->parentWidget();
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (values.examDatePassed) {
-        auto* block = new QWidget(area);
-        block->setObjectName(QStringLiteral("dashboard.examDatePassed.") + id);
-        auto* row = new QHBoxLayout(block);
-        row->setContentsMargins(16, 0, 16, 12);
-        row->setSpacing(12);
-        row->addWidget(new SymbolView(QStringLiteral("calendar.badge.clock"), [] { return T::body().font(); }, C::textSecondary(), block),
-                       0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(new ThemedText(localized("Exam date passed"), fontOf(TextStyle::callout, Weight::semibold), C::textPrimary(), block));
-        texts->addWidget(new ThemedText(localized("Choose a new exam date to update your plan."), [] { return T::footnote().font(); },
-                                        C::textSecondary(), block));
-        auto* open = new SorvelButton(localized("Open plan"), SorvelSecondaryButtonStyle{}, block);
-        open->setObjectName(QStringLiteral("dashboard.openPlan.") + id);
-        open->setSymbol(QStringLiteral("arrow.right"));
-        connect(open, &QAbstractButton::clicked, this, [this] {
-            if (actions_.onOpen)
-                actions_.onOpen();
-        });
-        texts->addSpacing(6);
-        texts->addWidget(open, 0, Qt::AlignLeft);
-        row->addLayout(texts, 1);
-        column->addWidget(block);
-        return column;
-    }
-    if (subject_.planStatus && subject_.planStatus->value == SubjectPlanStatusCase::blocked) {
-        auto* attention = new ThemedText(localized("Needs attention"), [] { return T::footnote().font(); }, C::textSecondary(), area);
-        attention->setObjectName(QStringLiteral("dashboard.attention.") + id);
-        attention->setContentsMargins(16, 0, 16, 0);
-        attention->setMinimumHeight(44);
-        column->addWidget(attention);
-    }
-    const qint64 todo = subject_.today.todoTaskCount;
-    const qint64 total = subject_.today.completedTaskCount + todo;
-    if (!values.visibleTasks.isEmpty()) {
-        column->addWidget(makeTaskRow(values.visibleTasks.first()));
-    } else if (todo == 0 && total >= 1) {
-        auto* done = new QWidget(area);
-        done->setObjectName(QStringLiteral("dashboard.todayDone.") + id);
-        done->setMinimumHeight(48);
-        auto* row = new QHBoxLayout(done);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(12);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), done));
-        row->addWidget(new ThemedText(localized("Today’s tasks complete"), fontOf(TextStyle::callout, Weight::semibold),
-                                      C::textPrimary(), done), 1);
-        column->addWidget(done);
-    } else if (!values.hidesExcludedTask) {
-        const QString text = subject_.hasPlan ? localized("No tasks scheduled today")
-                             : subject_.planState == QLatin1String("building") ? localized("Making your plan")
-                                                                               : localized("No plan");
-        QWidget* empty = labelled(QStringLiteral("clock"), text, QStringLiteral("dashboard.emptyState.") + id, area);
-        empty->setContentsMargins(16, 0, 16, 0);
-        empty->setMinimumHeight(48);
-        empty->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
-        column->addWidget(empty);
-    }
-    return column;
+
+    examPassed_ = new QWidget(area);
+    examPassed_->setObjectName(QStringLiteral("dashboard.examDatePassed.") + id);
+    auto* row = new QHBoxLayout(examPassed_);
+    row->setContentsMargins(16, 0, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(new SymbolView(QStringLiteral("calendar.badge.clock"), [] { return T::body().font(); }, C::textSecondary(),
+                                  examPassed_),
+                   0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new ThemedText(localized("Exam date passed"), fontOf(TextStyle::callout, Weight::semibold), C::textPrimary(),
+                                    examPassed_));
+    texts->addWidget(new ThemedText(localized("Choose a new exam date to update your plan."), [] { return T::footnote().font(); },
+                                    C::textSecondary(), examPassed_));
+    auto* open = new SorvelButton(localized("Open plan"), SorvelSecondaryButtonStyle{}, examPassed_);
+    open->setObjectName(QStringLiteral("dashboard.openPlan.") + id);
+    open->setSymbol(QStringLiteral("arrow.right"));
+    connect(open, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onOpen)
+            actions_.onOpen();
+    });
+    texts->addSpacing(6);
+    texts->addWidget(open, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+    examPassed_->hide();
+    body_->addWidget(examPassed_);
+
+    attention_ = new ThemedText(localized("Needs attention"), [] { return T::footnote().font(); }, C::textSecondary(), area);
+    attention_->setObjectName(QStringLiteral("dashboard.attention.") + id);
+    attention_->setContentsMargins(16, 0, 16, 0);
+    attention_->setMinimumHeight(44);
+    attention_->hide();
+    body_->addWidget(attention_);
+
+    firstTask_ = new QVBoxLayout;
+    firstTask_->setSpacing(0);
+    body_->addLayout(firstTask_);
+
+    todayDone_ = new QWidget(area);
+    todayDone_->setObjectName(QStringLiteral("dashboard.todayDone.") + id);
+    todayDone_->setMinimumHeight(48);
+    auto* done = new QHBoxLayout(todayDone_);
+    done->setContentsMargins(16, 12, 16, 12);
+    done->setSpacing(12);
+    done->addWidget(new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(),
+                                   todayDone_));
+    done->addWidget(new ThemedText(localized("Today’s tasks complete"), fontOf(TextStyle::callout, Weight::semibold),
+                                   C::textPrimary(), todayDone_),
+                    1);
+    todayDone_->hide();
+    body_->addWidget(todayDone_);
+
+    empty_ = labelled(QStringLiteral("clock"), QString(), QStringLiteral("dashboard.emptyState.") + id, area);
+    emptyText_ = empty_->findChild<ThemedText*>(QStringLiteral("dashboard.emptyState.") + id);
+    empty_->setContentsMargins(16, 0, 16, 0);
+    empty_->setMinimumHeight(48);
+    empty_->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
+    empty_->hide();
+    body_->addWidget(empty_);
 }
 
-QWidget* CompactSubjectCard::makeTaskRow(const PlannerHomeTaskSummary& task)
+void CompactSubjectCard::updateStateArea(const CompactSubjectCardValues& values)
 {
+    examPassed_->setVisible(values.examDatePassed);
+    const bool planShows = !values.examDatePassed;
+    attention_->setVisible(planShows && subject_.planStatus && subject_.planStatus->value == SubjectPlanStatusCase::blocked);
+    const qint64 todo = subject_.today.todoTaskCount;
+    const qint64 total = subject_.today.completedTaskCount + todo;
+
+    // The first task's row stays while the task does; another task's takes its place.
+    const std::optional<PlannerHomeTaskSummary> first =
+        planShows && !values.visibleTasks.isEmpty() ? std::optional(values.visibleTasks.first()) : std::nullopt;
+    for (auto it = firstRows_.begin(); it != firstRows_.end();) {
+        if (first && it.key() == first->id) {
+            ++it;
+            continue;
+        }
+        firstTask_->removeWidget(it->button);
+        it->button->hide();
+        it->button->deleteLater();
+        it = firstRows_.erase(it);
+    }
+    if (first && !firstRows_.contains(first->id))
+        firstTask_->addWidget(taskRow(firstRows_, *first));
+    else if (first)
+        fillTaskRow(firstRows_[first->id], *first);
+
+    todayDone_->setVisible(planShows && !first && todo == 0 && total >= 1);
+    const bool empty = planShows && !first && !(todo == 0 && total >= 1) && !values.hidesExcludedTask;
+    if (empty)
+        emptyText_->setText(subject_.hasPlan ? localized("No tasks scheduled today")
+                            : subject_.planState == QLatin1String("building") ? localized("Making your plan")
+                                                                              : localized("No plan"));
+    empty_->setVisible(empty);
+}
+
+void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
+{
+    const bool toggles = !values.examDatePassed && values.moreCount >= 1;
+    queueToggle_->setVisible(toggles);
+    queueToggle_->setAccessibleDescription(moreExpanded_ ? localized("Expanded") : localized("Collapsed"));
+    queueText_->setText(moreExpanded_ ? localized("Show less") : localized("+%1 more").arg(values.moreCount));
+    queueChevron_->setSymbol(moreExpanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    const bool unfolds = toggles && moreExpanded_;
+    QSet<QString> listed;
+    if (unfolds)
+        for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
+            listed.insert(values.visibleTasks.at(index).id);
+    for (auto it = unfoldedRowsById_.begin(); it != unfoldedRowsById_.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        unfoldedRows_->removeWidget(it->button);
+        it->button->hide();
+        it->button->deleteLater();
+        it = unfoldedRowsById_.erase(it);
+    }
+    if (unfolds) {
+        for (qsizetype index = 1; index < values.visibleTasks.size(); ++index) {
+            const PlannerHomeTaskSummary& task = values.visibleTasks.at(index);
+            SorvelButton* row = taskRow(unfoldedRowsById_, task);
+            if (unfoldedRows_->indexOf(row) != index - 1) {
+                unfoldedRows_->removeWidget(row);
+                unfoldedRows_->insertWidget(int(index - 1), row);
+            }
+            row->show();
+        }
+    }
+    openAll_->setVisible(unfolds && !subject_.listsAllTodoTasks());
+    unfolded_->setVisible(unfolds);
+}
+
+// The row of that task in `rows`, made when it is new and filled again when the task changed.
+SorvelButton* CompactSubjectCard::taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task)
+{
+    auto found = rows.find(task.id);
+    if (found != rows.end()) {
+        fillTaskRow(*found, task);
+        return found->button;
+    }
+    TaskRow made;
+    made.button = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    made.button->setObjectName(QStringLiteral("dashboard.task.") + task.id);
+    connect(made.button, &QAbstractButton::clicked, this, [this, id = task.id] {
+        const QList<PlannerHomeTaskSummary> tasks = subject_.todoTasks();
+        const auto it = std::find_if(tasks.cbegin(), tasks.cend(), [&](const PlannerHomeTaskSummary& each) { return each.id == id; });
+        if (it != tasks.cend() && actions_.onStart)
+            actions_.onStart(*it);
+    });
+    fillTaskRow(made, task);
+    made.task = task;
+    return rows.insert(task.id, made)->button;
+}
+
+void CompactSubjectCard::fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task)
+{
+    if (row.button->content() && row.task == task)
+        return;
+    row.task = task;
     auto* start = new ThemedText(localized("Start"), fontOf(TextStyle::subheadline, Weight::bold), C::accentText());
     start->setWrap(false);
     start->setContentsMargins(12, 0, 12, 0);
@@ -361,16 +469,14 @@ QWidget* CompactSubjectCard::makeTaskRow(const PlannerHomeTaskSummary& task)
     auto* content = new SorvelListRow({.title = task.title,
                                        .meta = localized("%1 · %2 min").arg(task.kindLabel()).arg(minutesOf(task)),
                                        .trailing = start});
-    auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
-    row->setObjectName(QStringLiteral("dashboard.task.") + task.id);
-    row->setAccessibleName(localized("Start: %1").arg(task.title));
-    row->setAccessibleDescription(localized("%1, %2 minutes").arg(task.kindLabel()).arg(minutesOf(task)));
-    row->setContent(content);
-    connect(row, &QAbstractButton::clicked, this, [this, task] {
-        if (actions_.onStart)
-            actions_.onStart(task);
-    });
-    return row;
+    row.button->setAccessibleName(localized("Start: %1").arg(task.title));
+    row.button->setAccessibleDescription(localized("%1, %2 minutes").arg(task.kindLabel()).arg(minutesOf(task)));
+    // The button, which may hold the keyboard, stays; only what it shows is new.
+    if (QWidget* old = row.button->content()) {
+        old->hide();
+        old->deleteLater();
+    }
+    row.button->setContent(content);
 }
 
 // ---- delete ----
@@ -379,10 +485,8 @@ void CompactSubjectCard::openDeleteConfirmation()
 {
     if (isDeleting_ || deleteHost_)
         return;
-    // Drawn again only to clear an earlier failure: a redraw takes the menu that opened the sheet,
-    // and the keyboard the sheet gives back with it.
     if (std::exchange(deletionError_, std::nullopt))
-        rebuild();
+        refreshParts();
     const QString id = subject_.subjectId;
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("dashboard.deleteConfirmation.") + id);
@@ -423,7 +527,7 @@ void CompactSubjectCard::startDelete()
         return;
     isDeleting_ = true;
     deletionError_.reset();
-    rebuild();
+    refreshParts();
     if (!actions_.onDelete)
         return;
     const QPointer<CompactSubjectCard> self(this);
@@ -435,7 +539,7 @@ void CompactSubjectCard::startDelete()
             Announcer::shared().announce(*self->deletionError_);
         }
         self->isDeleting_ = false;
-        self->rebuild();
+        self->refreshParts();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,9 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelProgressBar;
 class SorvelSheetHost;
+class SymbolView;
 class ThemedText;
 
 // What one subject's card shows of it, worked out afresh from the summary and the task the Up
@@ -38,7 +41,9 @@ struct CompactSubjectCardValues {
 // with its menu (rename, delete), the state of its plan, and today's queue, folded behind "+N
 // more". Rename and delete run at most once at a time; a refusal keeps the learner's input and
 // shows its sentence. A new summary of the same subject keeps the card's states. The card is the
-// rounded group its one row lies in.
+// rounded group its one row lies in. Its parts are made once and changed in place: a new summary,
+// the queue folding or unfolding and a delete under way change the texts and what shows, so the
+// control the keyboard is on stays.
 class CompactSubjectCard : public SorvelRowGroup {
     Q_OBJECT
 public:
@@ -76,10 +81,21 @@ public:
     void submitRename();
 
 private:
-    void rebuild();
+    // A task's row, kept by the task's id and filled again when the task changes.
+    struct TaskRow {
+        SorvelButton* button = nullptr;
+        PlannerHomeTaskSummary task{};
+    };
+
+    void build();
+    void refreshParts();
     QWidget* makeHeader();
-    QVBoxLayout* makeStateArea(const CompactSubjectCardValues& values);
-    QWidget* makeTaskRow(const PlannerHomeTaskSummary& task);
+    void makeStateArea();
+    void updateHeader(const CompactSubjectCardValues& values);
+    void updateStateArea(const CompactSubjectCardValues& values);
+    void updateQueue(const CompactSubjectCardValues& values);
+    SorvelButton* taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task);
+    void fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task);
     void renderRenameSheet();
 
     PlannerHomeSubjectSummary subject_;
@@ -87,6 +103,30 @@ private:
     Actions actions_;
     QVBoxLayout* body_ = nullptr;
     SorvelButton* menu_ = nullptr;
+    // The header's parts.
+    SorvelButton* header_ = nullptr;
+    ThemedText* title_ = nullptr;
+    QWidget* meta_ = nullptr;
+    ThemedText* examText_ = nullptr;
+    ThemedText* progressText_ = nullptr;
+    SorvelProgressBar* progressBar_ = nullptr;
+    // The state area's parts: one shows at a time, with the attention line above it.
+    QWidget* examPassed_ = nullptr;
+    ThemedText* attention_ = nullptr;
+    QVBoxLayout* firstTask_ = nullptr;
+    QHash<QString, TaskRow> firstRows_;
+    QWidget* todayDone_ = nullptr;
+    QWidget* empty_ = nullptr;
+    ThemedText* emptyText_ = nullptr;
+    ThemedText* deletionErrorText_ = nullptr;
+    // The queue's toggle and what it unfolds.
+    SorvelButton* queueToggle_ = nullptr;
+    ThemedText* queueText_ = nullptr;
+    SymbolView* queueChevron_ = nullptr;
+    QWidget* unfolded_ = nullptr;
+    QVBoxLayout* unfoldedRows_ = nullptr;
+    QHash<QString, TaskRow> unfoldedRowsById_;
+    SorvelButton* openAll_ = nullptr;
 
     bool moreExpanded_ = false;
     bool isDeleting_ = false;
