@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
@@ -70,7 +71,7 @@ protected:
     {
         Recorder& r = recorder;
         SubjectWorkspaceInput input{
-            .dependencies = {.reviewDependencies = repositories.review()},
+            .dependencies = {.reviewDependencies = repositories.review(), .planDependencies = {.events = road}},
             .setId = QStringLiteral("set1"),
             .initialTab = tab,
             .payload = std::move(payload),
@@ -81,7 +82,6 @@ protected:
                     .onOpenSubject = [&r](const QString&, SubjectTab, const std::optional<SubjectTabPayload>&) {
                         r.actions << "subject";
                     },
-                    .onSubjectsChanged = [&r] { r.actions << "subjectsChanged"; },
                 },
             .tabFactories =
                 {
@@ -116,6 +116,7 @@ protected:
 
     WorkspaceRepositories repositories;
     Recorder recorder;
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
 };
@@ -287,9 +288,15 @@ TEST_F(SubjectReviewViewTest, AMissingSubjectOffersTheWayBack)
     const auto view = open(SubjectTab::home);
     ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->subjectMissing(); }));
     EXPECT_EQ(view->content()->objectName(), QStringLiteral("subject.missing"));
-    EXPECT_NE(view->findChild<QWidget*>("subject.header"), nullptr);
+    // No title, places or settings of a subject named "Subject" above the state.
+    ASSERT_NE(view->findChild<QWidget*>("subject.header"), nullptr);
+    EXPECT_FALSE(view->findChild<QWidget*>("subject.header")->isVisible());
+    QList<SorvelDomainEvent> heard;
+    road->subscribe(view.get(), [&](const SorvelDomainEvent& event) { heard << event; });
     click(view.get(), "subject.missing.dashboard");
-    EXPECT_EQ(recorder.actions, (QStringList{"subjectsChanged", "dashboard"}));
+    EXPECT_EQ(recorder.actions, (QStringList{"dashboard"}));
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, "set1")}))
+        << "what lists the subjects reads them again";
 }
 
 TEST_F(SubjectReviewViewTest, CountsAreReadAgainOnAReappearanceThirtySecondsLater)

@@ -20,7 +20,6 @@ TEST(SubjectWorkspaceComposerTest, InputsCarryTheirOwnRouteOverCopiesOfTheOneSet
         .onOpenSubject = [&calls](const QString& setId, SubjectTab, const std::optional<SubjectTabPayload>&) {
             calls << "subject " + setId;
         },
-        .onSubjectsChanged = [&calls] { calls << "changed"; },
     };
     const SubjectTabFactories factories{
         .makeHome = [&calls](const SubjectHomeTabContext& context) -> QWidget* {

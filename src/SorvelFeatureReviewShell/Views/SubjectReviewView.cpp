@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
@@ -99,7 +100,7 @@ ButtonLook placeButtonLook(const SorvelButton& button)
 
 SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock clock, QWidget* parent)
     : QWidget(parent), workspaceActions_(std::move(input.actions)), tabFactories_(std::move(input.tabFactories)),
-      clock_(clock)
+      clock_(clock), road_(input.dependencies.planDependencies.events)
 {
     setObjectName(QStringLiteral("subject.workspace"));
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
@@ -116,7 +117,8 @@ SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock 
     layout->setSpacing(0);
     topBar_ = new QVBoxLayout;
     topBar_->setSpacing(0);
-    topBar_->addWidget(makeHeader());
+    header_ = makeHeader();
+    topBar_->addWidget(header_);
     layout->addLayout(topBar_);
 
     contentRow_ = new QHBoxLayout;
@@ -191,6 +193,8 @@ void SubjectReviewView::refresh()
 
 void SubjectReviewView::refreshHeader()
 {
+    // A subject that is not there has no title, places or settings: only its not-found state shows.
+    header_->setVisible(!viewModel_->subjectMissing());
     title_->setText(viewModel_->subjectTitle());
     // Cut short on its one line when the place bar needs the room: the whole name on hover.
     title_->setToolTip(viewModel_->subjectTitle());
@@ -377,8 +381,8 @@ QWidget* SubjectReviewView::makeMissingState()
     auto* back = new SorvelButton(localized("Back to Dashboard"), SorvelPrimaryButtonStyle{});
     back->setObjectName(QStringLiteral("subject.missing.dashboard"));
     connect(back, &QAbstractButton::clicked, this, [this] {
-        if (workspaceActions_.onSubjectsChanged)
-            workspaceActions_.onSubjectsChanged();
+        // What lists the subjects reads them again: this one is gone (deleted elsewhere, say).
+        postOn(road_, SorvelDomainEvent::of(SorvelDomainEvent::Area::subjects, viewModel_->setId()));
         if (workspaceActions_.onGoDashboard)
             workspaceActions_.onGoDashboard();
     });

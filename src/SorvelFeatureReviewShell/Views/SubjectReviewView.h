@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelDomainEventCenter;
 class SorvelSheetHost;
 class SubjectReviewViewModel;
 class ThemedText;
@@ -109,6 +110,8 @@ private:
     ThemedText* title_ = nullptr;
     QList<std::pair<SubjectTab, SorvelButton*>> placeButtons_;
     QVBoxLayout* topBar_ = nullptr;
+    QWidget* header_ = nullptr;
+    std::shared_ptr<SorvelDomainEventCenter> road_;
     QWidget* banner_ = nullptr;
     QHBoxLayout* contentRow_ = nullptr;
     QWidget* contentColumn_ = nullptr;

@@ -38,7 +38,6 @@ struct SubjectWorkspaceNavigationActions {
     std::function<void(const QuizCompletionReference&)> onOpenQuizResults{};
     std::function<void()> onGoDashboard{};
     std::function<void(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)> onOpenSubject{};
-    std::function<void()> onSubjectsChanged{};
 };
 
 // One builder per place; each returns a new widget without parent that the workspace takes over.
