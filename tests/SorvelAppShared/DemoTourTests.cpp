@@ -1809,8 +1809,17 @@ public:
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
-        waitForNameStartingWith(QStringLiteral("quiz.pending."));
+        const QString running = waitForNameStartingWith(QStringLiteral("quiz.pending."));
         checkStep("a running quiz generation");
+        // Its row stays until its quiz or its error comes, whatever the learner visits meanwhile.
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+        click(QStringLiteral("subject.tab.quizzes"));
+        waitFor(QStringLiteral("subject.place.quizzes"));
+        waitFor(QStringLiteral("quiz.list.title.demo-quiz-1"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(running) != nullptr; })) << "after Plan and back";
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_NE(shown(running), nullptr) << "and it stays";
     }
 
     // From the flashcards place: the band's "Make Flashcards" opens the same sheet for flashcards;
