@@ -407,7 +407,10 @@ TEST(CompactSubjectCards, ShowAListHandedAgainOnlyWhereItChanged)
     cards.setSubjects(before, std::nullopt);
     EXPECT_EQ(a->subject().today.todoTaskCount, before[0].today.todoTaskCount);
 
-    const auto listsTask = [a] { return a->findChild<QWidget*>(QStringLiteral("dashboard.task.A")) != nullptr; };
+    const auto listsTask = [a] {
+        const QWidget* row = a->findChild<QWidget*>(QStringLiteral("dashboard.task.A"));
+        return row && row->isVisibleTo(a);
+    };
     EXPECT_TRUE(listsTask());
     cards.setSubjects(before, QStringLiteral("A"));
     EXPECT_FALSE(listsTask()) << "the bar's task leaves the card";

@@ -292,15 +292,16 @@ TEST_F(LibraryListViewTest, RenameFromTheMenuPutsTheKeyboardInTheField)
     choose("subject:h", "rename");
     QLineEdit* editor = field("library.subjectEditor");
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == editor; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    QTest::keyClicks(QApplication::focusWidget(), " II");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Where the window's keyboard is (the window need not be the active one here).
+    ASSERT_TRUE(processEventsUntil([&] { return view->focusWidget() == editor; }));
+    QTest::keyClick(view->focusWidget(), Qt::Key_End);
+    QTest::keyClicks(view->focusWidget(), " II");
+    QTest::keyClick(view->focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return subjects->count("rename") == 1 && row("subject:h") != nullptr; }));
     EXPECT_EQ(subjects->calls().filter("rename"), QStringList{"rename h History II"});
     EXPECT_TRUE(openedSubjects.isEmpty()) << "Return opened nothing behind";
     // The editor went while it held the keyboard: the row it stood for has it now.
-    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == row("subject:h")->findChild<SorvelButton*>("library.title"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return view->focusWidget() == row("subject:h")->findChild<SorvelButton*>("library.title"); }));
 }
 
 // The rows stay the rows they were as the library is read again: the keyboard on one keeps it, and
@@ -338,5 +339,5 @@ TEST_F(LibraryListViewTest, RowsStayAsTheyAreReadAgainAndTheBadgeFollowsTheRoad)
             EXPECT_EQ(badge()->toolTip(), "1 task left in today's plan");
     }
     EXPECT_EQ(row("subject:h"), history) << "the same row, changed in place";
-    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_EQ(view->focusWidget(), title);
 }
