@@ -374,16 +374,7 @@ void CompactSubjectCard::updateStateArea(const CompactSubjectCardValues& values)
     // The first task's row stays while the task does; another task's takes its place.
     const std::optional<PlannerHomeTaskSummary> first =
         planShows && !values.visibleTasks.isEmpty() ? std::optional(values.visibleTasks.first()) : std::nullopt;
-    for (auto it = firstRows_.begin(); it != firstRows_.end();) {
-        if (first && it.key() == first->id) {
-            ++it;
-            continue;
-        }
-        firstTask_->removeWidget(it->button);
-        it->button->hide();
-        it->button->deleteLater();
-        it = firstRows_.erase(it);
-    }
+    dropTaskRows(firstRows_, firstTask_, first ? QSet<QString>{first->id} : QSet<QString>{});
     if (first && !firstRows_.contains(first->id))
         firstTask_->addWidget(taskRow(firstRows_, *first));
     else if (first)
@@ -410,16 +401,7 @@ void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
     if (unfolds)
         for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
             listed.insert(values.visibleTasks.at(index).id);
-    for (auto it = unfoldedRowsById_.begin(); it != unfoldedRowsById_.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        unfoldedRows_->removeWidget(it->button);
-        it->button->hide();
-        it->button->deleteLater();
-        it = unfoldedRowsById_.erase(it);
-    }
+    dropTaskRows(unfoldedRowsById_, unfoldedRows_, listed);
     if (unfolds) {
         for (qsizetype index = 1; index < values.visibleTasks.size(); ++index) {
             const PlannerHomeTaskSummary& task = values.visibleTasks.at(index);
@@ -433,6 +415,21 @@ void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
     }
     openAll_->setVisible(unfolds && !subject_.listsAllTodoTasks());
     unfolded_->setVisible(unfolds);
+}
+
+// The rows of tasks no longer listed go (at the loop's next turn: one may be handling its click).
+void CompactSubjectCard::dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout* layout, const QSet<QString>& kept)
+{
+    for (auto it = rows.begin(); it != rows.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        layout->removeWidget(it->button);
+        it->button->hide();
+        it->button->deleteLater();
+        it = rows.erase(it);
+    }
 }
 
 // The row of that task in `rows`, made when it is new and filled again when the task changed.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -95,6 +96,7 @@ private:
     void updateStateArea(const CompactSubjectCardValues& values);
     void updateQueue(const CompactSubjectCardValues& values);
     SorvelButton* taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task);
+    static void dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout* layout, const QSet<QString>& kept);
     void fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task);
     void renderRenameSheet();
 

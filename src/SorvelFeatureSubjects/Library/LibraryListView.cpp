@@ -15,7 +15,6 @@
 #include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
 #include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,15 +99,8 @@ const LibraryFileEntry* fileEntry(const LibraryTree& tree, const QString& setId,
 // has closed and handed the keyboard back).
 void putKeyboardIn(QLineEdit* field)
 {
-    QMetaObject::invokeMethod(
-        field,
-        [field] {
-            if (KeyboardConventions::lastInputWasAClick())
-                field->setFocus(Qt::OtherFocusReason);
-            else
-                KeyboardConventions::giveKeyboardWithRing(field);
-        },
-        Qt::QueuedConnection);
+    // As the learner's own move: the window does not take it back to its content.
+    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::ShortcutFocusReason); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -263,37 +255,25 @@ void LibraryListView::refresh()
     // Each row is kept by its key and changed in place; only rows that came are made.
     QStringList order;
     QList<QWidget*> made;
-    for (const LibraryListItem& item : model.listItems()) {
-        if (item.kind == LibraryListItem::Kind::editor) {
-            const QString key = QStringLiteral("editor");
-            order.append(key);
-            auto found = rowsByKey_.find(key);
-            if (found == rowsByKey_.end()) {
-                found = rowsByKey_.insert(key, makeFolderEditor(item));
-                made.append(found->widget);
-            }
-            showEditorError(*found, folderEditorError_, QStringLiteral("library.folderEditor.error"));
-            continue;
-        }
-        const LibraryRow& row = item.row;
-        if (row.kind == LibraryRow::Kind::subject && renamingSubject_ == row.itemId) {
-            const QString key = QStringLiteral("rename:") + row.key;
-            order.append(key);
-            auto found = rowsByKey_.find(key);
-            if (found == rowsByKey_.end()) {
-                found = rowsByKey_.insert(key, makeSubjectEditor(row));
-                made.append(found->widget);
-            }
-            showEditorError(*found, subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
-            continue;
-        }
-        order.append(row.key);
-        auto found = rowsByKey_.find(row.key);
+    const auto rowOf = [&](const QString& key, const std::function<RowParts()>& make) -> RowParts& {
+        order.append(key);
+        auto found = rowsByKey_.find(key);
         if (found == rowsByKey_.end()) {
-            found = rowsByKey_.insert(row.key, makeRow(row));
+            found = rowsByKey_.insert(key, make());
             made.append(found->widget);
         }
-        updateRow(*found, row);
+        return *found;
+    };
+    for (const LibraryListItem& item : model.listItems()) {
+        const LibraryRow& row = item.row;
+        if (item.kind == LibraryListItem::Kind::editor)
+            showEditorError(rowOf(QStringLiteral("editor"), [&] { return makeFolderEditor(item); }), folderEditorError_,
+                            QStringLiteral("library.folderEditor.error"));
+        else if (row.kind == LibraryRow::Kind::subject && renamingSubject_ == row.itemId)
+            showEditorError(rowOf(QStringLiteral("rename:") + row.key, [&] { return makeSubjectEditor(row); }),
+                            subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
+        else
+            updateRow(rowOf(row.key, [&] { return makeRow(row); }), row);
     }
     for (qsizetype index = 0; index < order.size(); ++index) {
         QWidget* widget = rowsByKey_.value(order[index]).widget;
@@ -317,18 +297,17 @@ void LibraryListView::removeRow(const QString& key, const QStringList& before)
     const RowParts parts = rowsByKey_.take(key);
     if (!parts.widget)
         return;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = window()->focusWidget();
     if (focus && parts.widget->isAncestorOf(focus)) {
-        const bool ringed = KeyboardConventions::hasRing(focus);
         QWidget* successor = search_;
         if (!order_.isEmpty()) {
             const RowParts next = rowsByKey_.value(order_.value(std::min(before.indexOf(key), order_.size() - 1)));
             successor = next.field ? static_cast<QWidget*>(next.field) : static_cast<QWidget*>(next.name);
         }
-        if (successor && ringed)
-            KeyboardConventions::giveKeyboardWithRing(successor);
-        else if (successor)
-            successor->setFocus(Qt::OtherFocusReason);
+        // The learner's own key or choice took the row away: the keyboard goes on here, in the list,
+        // as their own move (not a landing the window would take back to its content).
+        if (successor)
+            successor->setFocus(Qt::ShortcutFocusReason);
     }
     rows_->removeWidget(parts.widget);
     parts.widget->hide();
