@@ -1981,8 +1981,11 @@ public:
         QTest::keyClicks(search, query);
         settled(std::chrono::milliseconds(50));
         ASSERT_FALSE(rows->liveKeys().isEmpty()) << query.toStdString();
+        // Past the search's count and its Clear filters (above the rows), Tab comes into the rows.
         press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), rows) << "Tab from the search went to " << focusName().toStdString();
+        if (focusName() == QStringLiteral("flashcards.list.clearFilters"))
+            press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), rows) << "Tab from the search went on to " << focusName().toStdString();
         EXPECT_TRUE(rows->focusedKey() && rows->liveKeys().contains(*rows->focusedKey()));
         search->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Escape);

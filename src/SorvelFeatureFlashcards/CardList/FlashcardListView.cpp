@@ -117,6 +117,13 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     searchRow->setContentsMargins(24, 8, 24, 0);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
+    // What stands between the search and the rows: the filters' count and chips, the generations
+    // still running. Not in the rows' header: controls there would make the list no Tab stop of
+    // its own, and Tab would pass over its rows.
+    notes_ = new QVBoxLayout;
+    notes_->setContentsMargins(24, 0, 24, 0);
+    notes_->setSpacing(0);
+    column->addLayout(notes_);
     rows_ = new FlashcardRowList(this);
     rows_->setObjectName(QStringLiteral("flashcards.list.rows"));
     connect(rows_, &FlashcardRowList::topKeyChanged, this, [this](const std::optional<QString>& key) {
@@ -392,6 +399,15 @@ QWidget* FlashcardListView::makeTopBar()
             topBar_);
         bar->addWidget(drawerToolbar_, 1);
     } else {
+        if (inputs_.onBack) {
+            // The way back stands in the title's row: one link, not a second row over the title.
+            back_ = new SorvelButton(inputs_.backTitle, SorvelTextButtonStyle{}, topBar_);
+            back_->setSymbol(QStringLiteral("chevron.left"));
+            back_->setObjectName(QStringLiteral("flashcards.back"));
+            back_->setAccessibleName(flashcardsText("Back to %1").arg(inputs_.backTitle));
+            connect(back_, &QAbstractButton::clicked, this, [this] { inputs_.onBack(); });
+            bar->addWidget(back_);
+        }
         title_ = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary(), topBar_);
         title_->setObjectName(QStringLiteral("flashcards.list.title"));
         bar->addWidget(title_, 1);
@@ -508,9 +524,9 @@ QWidget* FlashcardListView::makeHeader()
     errorSlot_ = slot();
     emptySlot_ = slot();
 
-    filtered_ = new QWidget(header_);
+    filtered_ = new QWidget(this);
     auto* summary = new QHBoxLayout(filtered_);
-    summary->setContentsMargins(0, 0, 0, 6);
+    summary->setContentsMargins(0, 8, 0, 6);
     summary->setSpacing(10);
     filteredCount_ = new ThemedText(QString(), flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary(), filtered_);
     filteredCount_->setObjectName(QStringLiteral("flashcards.list.filteredCount"));
@@ -520,11 +536,13 @@ QWidget* FlashcardListView::makeHeader()
     clear->setObjectName(QStringLiteral("flashcards.list.clearFilters"));
     connect(clear, &QAbstractButton::clicked, model_, &FlashcardListViewModel::clearFilters);
     summary->addWidget(clear);
-    column->addWidget(filtered_);
+    notes_->addWidget(filtered_);
     filtered_->hide();
-
-    chipsSlot_ = slot();
-    pendingSlot_ = slot();
+    chipsSlot_ = new QVBoxLayout;
+    notes_->addLayout(chipsSlot_);
+    pendingSlot_ = new QVBoxLayout;
+    pendingSlot_->setContentsMargins(0, 0, 0, 0);
+    notes_->addLayout(pendingSlot_);
     return header_;
 }
 
@@ -666,7 +684,7 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
         if (!pending.isEmpty()) {
             rows = new QWidget;
             auto* stack = new QVBoxLayout(rows);
-            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setContentsMargins(0, 0, 0, 10);
             stack->setSpacing(10);
             for (const PendingGenerationRecord& record : std::as_const(pending))
                 stack->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
@@ -674,7 +692,6 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
                                                     .error = record.error,
                                                     .onDismiss = [id = record.id] { PendingGenerationsStore::shared().remove(id); },
                                                     .identifier = QStringLiteral("flashcards.list.generating")}));
-            stack->addSpacing(0);
         }
         replacePart(pendingSlot_, pendingRows_, rows);
     }

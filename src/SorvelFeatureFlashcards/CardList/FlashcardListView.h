@@ -51,6 +51,10 @@ public:
         bool offersCreateCard = false;
         // Leaves the drawer (its Close button).
         std::function<void()> onClose{};
+        // Leads back to the place the list was opened from: a link of that title stands before the
+        // list's title, in its row (none without it).
+        QString backTitle{};
+        std::function<void()> onBack{};
         std::shared_ptr<MoveTracker> moveTracker{};
         RequiredClock clock;
         std::shared_ptr<RandomSource> random{};
@@ -64,6 +68,8 @@ public:
     const Inputs& inputs() const { return inputs_; }
     FlashcardListViewModel* viewModel() const { return model_; }
     FlashcardRowList* rows() const { return rows_; }
+    // The back link, with `onBack`.
+    SorvelButton* backLink() const { return back_; }
     // What starting a review of `tile` calls: the list's own action, else the drawer's.
     void startReview(const FlashcardShelfTile& tile) const;
 
@@ -131,6 +137,7 @@ private:
     bool readOnce_ = false;
     bool allVisibleSelected_ = false;
     QWidget* topBar_ = nullptr;
+    SorvelButton* back_ = nullptr;
     FlashcardFileDrawerToolbar* drawerToolbar_ = nullptr;
     ThemedText* title_ = nullptr;
     ThemedText* selectedCount_ = nullptr;
@@ -148,6 +155,7 @@ private:
     QVBoxLayout* emptySlot_ = nullptr;
     QPointer<QWidget> empty_;
     std::optional<FlashcardListRules::EmptyState> shownEmpty_;
+    QVBoxLayout* notes_ = nullptr;
     QWidget* filtered_ = nullptr;
     ThemedText* filteredCount_ = nullptr;
     QVBoxLayout* chipsSlot_ = nullptr;

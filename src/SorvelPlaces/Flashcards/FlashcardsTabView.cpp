@@ -542,12 +542,21 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 self->sync();
             },
             .offersCreateCard = true,
+            .backTitle = placeName(),
+            .onBack = back,
             .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
-        return pushedScreenPage(list, QStringLiteral("flashcards.back"), placeName(), back);
+        // The list brings its own way back, in its title's row.
+        auto* page = new QWidget;
+        page->setObjectName(list->objectName() + QStringLiteral(".page"));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(16, 12, 16, 0);
+        column->addWidget(list, 1);
+        escapeGoesBack(page, list->backLink());
+        return page;
     }
     case Pushed::ankiImport:
         return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), placeName(), back);
