@@ -1375,8 +1375,26 @@ public:
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
+        // The summary is laid out once: its times and the plan's next step come into room kept
+        // for them. The set-aside toast's Undo, going with the keyboard on it, hands it to the
+        // summary's first button.
+        const auto placeOf = [](const QString& name) {
+            QWidget* widget = shown(name);
+            return widget ? QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) : QRect();
+        };
+        const QStringList steady{QStringLiteral("flashcards.reviewer.cardsReviewed"), QStringLiteral("flashcards.reviewer.tile.good"),
+                                 QStringLiteral("flashcards.reviewer.backToPlan")};
+        QList<QRect> placed;
+        for (const QString& name : steady)
+            placed << placeOf(name);
+        if (QWidget* undo = shown(QStringLiteral("flashcards.reviewer.setAsideUndo")))
+            KeyboardConventions::giveKeyboardWithRing(undo);
         waitOutTheReviewerToasts();
         checkStep("the review summary with its times");
+        for (qsizetype i = 0; i < steady.size(); ++i)
+            EXPECT_EQ(placeOf(steady[i]), placed[i]) << steady[i].toStdString() << " moved as the summary filled in";
+        EXPECT_TRUE(shown(QStringLiteral("flashcards.reviewer.summary"))->isAncestorOf(QApplication::focusWidget()))
+            << "the toast's Undo went and left the keyboard on " << focusName().toStdString();
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1857,8 +1875,13 @@ public:
             ASSERT_NE(back, nullptr);
             EXPECT_TRUE(processEventsUntil([&] { return back->isEnabled(); }));
             checkStep("the review of today's cards");
-            click(QStringLiteral("flashcards.reviewer.back"));
+            // Left by the keyboard, the review hands it back to the Review that opened it, not to
+            // the workspace's tabs or Back (where Space would leave the subject).
+            KeyboardConventions::giveKeyboardWithRing(back);
+            press(Qt::Key_Space);
             waitFor(QStringLiteral("flashcards.today"));
+            EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("flashcards.today.review"); }))
+                << "leaving the review left the keyboard on " << focusName().toStdString();
         }
 
         click(QStringLiteral("flashcards.shelf.browseAll"));
@@ -1916,6 +1939,67 @@ public:
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("flashcards.browse.actionsMenu"));
 
+        // Shift+F10 on the row the keyboard is on opens its menu at that row, not below the list.
+        rows->setFocus(Qt::TabFocusReason);
+        settled();
+        ASSERT_TRUE(rows->focusedKey().has_value());
+        const QString focusedRow = *rows->focusedKey();
+        QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier);
+        auto* keyMenu = waitFor<QMenu>(QStringLiteral("flashcards.browse.actionsMenu"));
+        ASSERT_NE(keyMenu, nullptr);
+        const QRect rowOnScreen(rows->viewport()->mapToGlobal(rows->rowRect(focusedRow).topLeft()), rows->rowRect(focusedRow).size());
+        EXPECT_LE(std::abs(keyMenu->geometry().top() - rowOnScreen.bottom()), rowOnScreen.height())
+            << "the menu opened at " << keyMenu->geometry().top() << ", its row ends at " << rowOnScreen.bottom();
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("flashcards.browse.actionsMenu"));
+
+        // A card opened with its pencil and left by Cancel or Escape shows its own text again;
+        // saved with no Extras, it shows no Extras box.
+        for (const bool byEscape : {false, true}) {
+            const QRect pencil = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::edit);
+            ASSERT_FALSE(pencil.isEmpty());
+            clickOn(rows->viewport(), pencil.center());
+            auto* draft = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
+            ASSERT_NE(draft, nullptr);
+            const QString written = draft->toPlainText();
+            if (byEscape)
+                press(Qt::Key_Escape);
+            else
+                click(QStringLiteral("flashcards.detail.cancel"));
+            auto* question = waitFor<CardHTMLView>(QStringLiteral("flashcards.detail.card.question"));
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] { return question->shownText().contains(written.left(12)); }))
+                << (byEscape ? "Escape" : "Cancel") << " left \"" << question->shownText().toStdString() << "\"";
+            if (byEscape) {
+                click(QStringLiteral("flashcards.detail.edit"));
+                waitFor(QStringLiteral("flashcards.detail.draft.question"));
+                click(QStringLiteral("flashcards.detail.save"));
+                waitFor(QStringLiteral("flashcards.detail.edit"));
+                EXPECT_EQ(shown(QStringLiteral("flashcards.detail.side.extras")), nullptr) << "an empty Extras box";
+                checkStep("a card saved with no extras", {QStringLiteral("flashcards.list.cardSheet")});
+            }
+            click(QStringLiteral("flashcards.detail.back"));
+            waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
+        }
+
+        // With a search, Tab from the field comes into the rows it matches.
+        auto* search = waitFor<QLineEdit>(QStringLiteral("flashcards.list.search"));
+        ASSERT_NE(search, nullptr);
+        search->setFocus(Qt::TabFocusReason);
+        const QString query = rows->row(rows->liveKeys().first())->accessibleName(FlashcardRowList::Part::content).left(6);
+        QTest::keyClicks(search, query);
+        settled(std::chrono::milliseconds(50));
+        ASSERT_FALSE(rows->liveKeys().isEmpty()) << query.toStdString();
+        // Past the search's count and its Clear filters (above the rows), Tab comes into the rows.
+        press(Qt::Key_Tab);
+        if (focusName() == QStringLiteral("flashcards.list.clearFilters"))
+            press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), rows) << "Tab from the search went on to " << focusName().toStdString();
+        EXPECT_TRUE(rows->focusedKey() && rows->liveKeys().contains(*rows->focusedKey()));
+        search->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(search->text().isEmpty());
+
         click(QStringLiteral("flashcards.list.createCard"));
         waitFor(QStringLiteral("flashcards.detail.draft.question"));
         checkStep("a new card from the list", {QStringLiteral("flashcards.list.createCardSheet")});
@@ -1931,9 +2015,17 @@ public:
         click(QStringLiteral("flashcards.share.done"));
         waitUntilGone(QStringLiteral("flashcards.list.shareSheet"));
 
+        const auto firstRowTop = [&] {
+            settled(std::chrono::milliseconds(20));
+            return rows->viewport()->mapTo(root.get(), rows->rowRect(rows->liveKeys().first()).topLeft());
+        };
+        const QPoint rowsAt = firstRowTop();
         click(QStringLiteral("flashcards.browse.select"));
+        waitFor(QStringLiteral("flashcards.list.selectedCount"));
+        EXPECT_EQ(firstRowTop(), rowsAt) << "Select pushed the rows down";
         click(QStringLiteral("flashcards.list.selectAll"));
         waitFor(QStringLiteral("flashcards.browse.bury"));
+        EXPECT_EQ(firstRowTop(), rowsAt);
         checkStep("a selection of cards");
         click(QStringLiteral("flashcards.browse.bury"));
         choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.buryMenu")), QStringLiteral("flashcards.buryDate.pick"));
@@ -2070,6 +2162,13 @@ public:
         auto* question = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
         ASSERT_NE(question, nullptr);
         checkStep("the card editor");
+        // Save with no question says so and moves none of the fields.
+        const QPoint questionAt = question->mapTo(question->window(), QPoint());
+        click(QStringLiteral("flashcards.detail.save"));
+        waitFor(QStringLiteral("flashcards.detail.error"));
+        settled(std::chrono::milliseconds(20));
+        EXPECT_EQ(question->mapTo(question->window(), QPoint()), questionAt) << "the error pushed the form";
+        checkStep("a new card saved without a question");
         QTest::keyClicks(question, QStringLiteral("What does ATP store?"));
         click(QStringLiteral("flashcards.detail.save"));
         waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));

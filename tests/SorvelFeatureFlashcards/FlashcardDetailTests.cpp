@@ -4,6 +4,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "support/QtPrinters.h"
 #include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
@@ -331,4 +332,80 @@ TEST(FlashcardDetailView, ACardShownTakesItsOwnHeightNotTheEditFormsSoNoGapOpens
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->isVisible());
     EXPECT_GE(form->height(), form->sizeHint().height()) << "the edit form gets all the room it asks for";
+}
+
+// A card opened straight into editing (the row's pencil) and left by Cancel or Escape shows its own
+// sides, not empty boxes.
+TEST(FlashcardDetailView, ACardOpenedEditingAndLeftShowsItsText)
+{
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+        Editor editor;
+        auto* model = new FlashcardDetailViewModel(editor.inputs(plainCard()), editor.environment());
+        model->beginEditing();
+        FlashcardDetailView view(model, {});
+        view.resize(700, 900);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(model->isEditing());
+        auto* question = view.findChild<QPlainTextEdit*>("flashcards.detail.draft.question");
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->toPlainText(), "What is ATP?");
+        if (byEscape)
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            QTest::mouseClick(view.findChild<QAbstractButton*>("flashcards.detail.cancel"), Qt::LeftButton);
+        ASSERT_FALSE(model->isEditing());
+        auto* shown = view.findChild<CardHTMLView*>("flashcards.detail.card.question");
+        auto* answer = view.findChild<CardHTMLView*>("flashcards.detail.card.answer");
+        ASSERT_TRUE(shown && answer);
+        EXPECT_TRUE(processEventsUntil([&] { return shown->html().contains("ATP") && answer->html().contains("Energy"); }))
+            << shown->html().toStdString() << " | " << answer->html().toStdString();
+    }
+}
+
+// A card saved with no Extras shows no Extras box; one saved with some shows it.
+TEST(FlashcardDetailView, ExtrasShowOnlyWhenTheSavedCardHasSome)
+{
+    for (const QString extras : {QString(), QStringLiteral("   "), QStringLiteral("Made in mitochondria")}) {
+        SCOPED_TRACE(extras.toStdString());
+        Editor editor;
+        ON_CALL(*editor.cards, saveCard).WillByDefault(Return(FlashcardSaveResult{true, false, {}}));
+        FlashcardDetailView view(editor.inputs(plainCard()), editor.environment(), {});
+        view.resize(700, 900);
+        view.show();
+        ASSERT_TRUE(processEventsUntil([&] { return !view.viewModel()->isLoading(); }));
+        QTest::mouseClick(view.findChild<QAbstractButton*>("flashcards.detail.edit"), Qt::LeftButton);
+        auto* field = view.findChild<QPlainTextEdit*>("flashcards.detail.draft.extras");
+        ASSERT_NE(field, nullptr);
+        field->setPlainText(extras);
+        QTest::mouseClick(view.findChild<QAbstractButton*>("flashcards.detail.save"), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return !view.viewModel()->isEditing(); }));
+        EXPECT_EQ(view.findChild<QWidget*>("flashcards.detail.side.extras")->isVisible(), !extras.trimmed().isEmpty());
+    }
+}
+
+// Save with no question says so without moving the form: the fields stay where the learner saw them.
+TEST(FlashcardDetailView, ABlankQuestionsErrorMovesNoField)
+{
+    Editor editor;
+    FlashcardDetailView view(editor.inputs(std::nullopt), editor.environment(), {.dismiss = [] {}});
+    view.resize(700, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    QList<QWidget*> fields;
+    for (const char* name : {"flashcards.detail.draft.question", "flashcards.detail.draft.answer", "flashcards.detail.draft.tags"})
+        fields << view.findChild<QWidget*>(name);
+    ASSERT_FALSE(fields.contains(nullptr));
+    QList<QPoint> before;
+    for (QWidget* field : fields)
+        before << field->mapTo(&view, QPoint(0, 0));
+    QTest::mouseClick(view.findChild<QAbstractButton*>("flashcards.detail.save"), Qt::LeftButton);
+    auto* error = view.findChild<QWidget*>("flashcards.detail.error");
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return error->isVisible(); }));
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i]->mapTo(&view, QPoint(0, 0)), before[i]) << fields[i]->objectName().toStdString();
 }

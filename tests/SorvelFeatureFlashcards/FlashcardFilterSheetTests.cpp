@@ -57,6 +57,14 @@ struct Sheet {
         QCoreApplication::processEvents();
     }
     SorvelButton* row(const QString& name) const { return view->findChild<SorvelButton*>(name); }
+    // The row of that name on screen: the outline's and a search's rows are kept while hidden.
+    SorvelButton* shownRow(const QString& name) const
+    {
+        for (SorvelButton* row : view->findChildren<SorvelButton*>(name))
+            if (row->isVisible())
+                return row;
+        return nullptr;
+    }
     void click(const QString& name) const
     {
         SorvelButton* button = row(name);
@@ -99,9 +107,8 @@ TEST(FlashcardFilterSheet, TheTagsAreAnOutlineOfRowsAndCardsWithoutTagsShowNoEmp
 
     QTest::keyClicks(sheet.view->tagSearch(), "bio");
     QCoreApplication::processEvents();
-    ASSERT_NE(sheet.row("flashcards.filter.tag.Bio"), nullptr);
-    EXPECT_TRUE(sheet.row("flashcards.filter.tag.Bio")->isVisible());
-    EXPECT_EQ(sheet.row("flashcards.filter.tag.A"), nullptr) << "a search shows only what it finds";
+    ASSERT_NE(sheet.shownRow("flashcards.filter.tag.Bio"), nullptr);
+    EXPECT_EQ(sheet.shownRow("flashcards.filter.tag.A"), nullptr) << "a search shows only what it finds";
     sheet.view->tagSearch()->clear();
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.row("flashcards.filter.tag.A::B")->isChecked()) << "the outline comes back with the choice marked";

@@ -12,6 +12,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
@@ -493,3 +494,87 @@ TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)
 }
 
 }  // namespace flashcard_list_view_tests
+
+namespace flashcard_list_view_tests {
+
+// The list follows the change road only: hidden (under the reviewer), its cards' changes mark it
+// stale and it reads once when shown again; shown again with nothing changed, it reads nothing.
+TEST(FlashcardListView, WhileHiddenChangesMarkTheListStaleAndItReadsOnceWhenShown)
+{
+    Screen screen({card("a")});
+    const int before = screen.repository->listCount();
+    screen.view->hide();
+    for (int i = 0; i < 3; ++i)
+        screen.road->post(ChatActionRefresh::eventOf(QStringLiteral("r%1").arg(i), {"cards"}, {"set"}));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(screen.repository->listCount(), before) << "no read while hidden";
+    screen.view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() == before + 1; }));
+    screen.view->hide();
+    screen.view->show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(screen.repository->listCount(), before + 1) << "a showing with nothing changed reads nothing";
+}
+
+// Select and Done change the list's own bar: the rows stay where they are, and the count and
+// "Select all" stand in the bar's row.
+TEST(FlashcardListView, SelectingMovesNoRow)
+{
+    Screen screen({card("a"), card("b")});
+    FlashcardRowList* rows = screen.view->rows();
+    const auto rowTop = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return rows->viewport()->mapTo(screen.view.get(), rows->rowRect("a").topLeft());
+    };
+    const QPoint before = rowTop();
+    screen.click("flashcards.browse.select");
+    auto* count = screen.find<ThemedText>("flashcards.list.selectedCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_TRUE(screen.find<QWidget>("flashcards.list.selectAll")->isVisible());
+    EXPECT_EQ(rowTop(), before) << "selecting pushed the rows down";
+    screen.click("flashcards.list.selectAll");
+    EXPECT_EQ(count->text(), "2 selected");
+    EXPECT_EQ(screen.find<QAbstractButton>("flashcards.list.selectAll")->text(), "Deselect all");
+    screen.click("flashcards.browse.select");
+    EXPECT_EQ(rowTop(), before);
+    EXPECT_FALSE(count->isVisible());
+}
+
+// Shift+F10 (a menu asked for by a key) opens the focused row's actions at that row.
+TEST(FlashcardListView, AMenuAskedForByAKeyOpensAtTheFocusedRow)
+{
+    Screen screen({card("a"), card("b"), card("c")});
+    FlashcardRowList* rows = screen.view->rows();
+    rows->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows, Qt::Key_Down);
+    ASSERT_EQ(rows->focusedKey(), "b");
+    // As the window sends it for Shift+F10: at the middle of the list.
+    const QPoint middle = rows->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, middle, rows->mapToGlobal(middle));
+    QApplication::sendEvent(rows, &request);
+    QMenu* menu = screen.waitForMenu("flashcards.browse.actionsMenu");
+    ASSERT_NE(menu, nullptr);
+    const QRect row(rows->viewport()->mapToGlobal(rows->rowRect("b").topLeft()), rows->rowRect("b").size());
+    EXPECT_LE(std::abs(menu->geometry().top() - row.bottom()), row.height()) << "the menu opens away from its row";
+    delete menu;
+}
+
+// With a search, Tab from the field comes into the rows that match.
+TEST(FlashcardListView, TabFromTheSearchComesIntoTheMatchingRows)
+{
+    Screen screen({card("a1"), card("a2"), card("b1")});
+    QApplication::setActiveWindow(screen.view.get());
+    auto* search = screen.view->findChild<QLineEdit*>("flashcards.list.search");
+    ASSERT_NE(search, nullptr);
+    search->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(search, "Question b");
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->rows()->keys() == QList<QString>{"b1"}; }));
+    screen.view->updateNow();
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.view->rows())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_EQ(screen.view->rows()->focusedKey(), "b1");
+}
+
+} // namespace flashcard_list_view_tests

@@ -91,8 +91,9 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
             return model.phase() == FlashcardReviewPhase::reviewing && model.currentIndex() == index &&
                    !model.isHydrating() && !model.isRating();
         }));
+        // The counter turns with the card drawn, once its page is in.
         auto* counter = view.findChild<ThemedText*>("flashcards.reviewer.counter");
-        EXPECT_EQ(counter->text(), QStringLiteral("Card %1 / 2").arg(index + 1));
+        EXPECT_TRUE(pumpUntil([&] { return counter->text() == QStringLiteral("Card %1 / 2").arg(index + 1); })) << counter->text().toStdString();
         tabToAndPress(view, "flashcards.reviewer.showAnswer");
         ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
         auto* card = view.findChild<CardHTMLView*>("flashcards.reviewer.card");
@@ -109,7 +110,7 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
     ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 2; }));
     clock->advance(std::chrono::milliseconds(2200));
     ASSERT_TRUE(pumpUntil([&] { return model.sessionDurationMs().has_value(); }));
-    ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.totalTime") != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.totalTime")->isVisible(); }));
     // The counts roll up to their values.
     EXPECT_TRUE(pumpUntil([&] { return view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text() == "2"; }));
     EXPECT_EQ(activity->recorded().last().meta->value("kind"), "flashcards_review_session_end");
@@ -317,18 +318,30 @@ TEST(FlashcardReviewerViewTest, TheNextCardShowsOnceItsPageIsInAndTheCardKeepsIt
 
     view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
     QStringList shownOverTheOldPage;
-    const bool next = pumpUntil([&] {
-        motion->advance(std::chrono::milliseconds(50));
-        MotionTimeline::tickAll();
+    QStringList countedAheadOfTheCard;
+    const auto watch = [&] {
         auto* effect = qobject_cast<MotionEffect*>(face->graphicsEffect());
         const double drawn = effect ? effect->opacity() : 1;
         const bool nextPageIn = page->shownText().contains(QStringLiteral("Q two"));
         if (counter->text() == QStringLiteral("Card 2 / 2") && !nextPageIn && drawn > 0)
             shownOverTheOldPage << QStringLiteral("%1 over \"%2\"").arg(drawn).arg(page->shownText().simplified());
-        return nextPageIn && !page->isLoadingPage() && !model.isHydrating();
+        // The counter names the card drawn: it turns with the card, not with the rating.
+        if (counter->text() == QStringLiteral("Card 2 / 2") && (!nextPageIn || page->isLoadingPage()))
+            countedAheadOfTheCard << page->shownText().simplified();
+        if (drawn > 0 && nextPageIn && !page->isLoadingPage() && counter->text() != QStringLiteral("Card 2 / 2"))
+            countedAheadOfTheCard << QStringLiteral("the next card under ") + counter->text();
+        return nextPageIn;
+    };
+    watch();
+    const bool next = pumpUntil([&] {
+        motion->advance(std::chrono::milliseconds(50));
+        MotionTimeline::tickAll();
+        return watch() && !page->isLoadingPage() && !model.isHydrating() && !model.isRating();
     });
     ASSERT_TRUE(next);
     EXPECT_EQ(shownOverTheOldPage, QStringList{}) << "the card drawn while it still shows the page rated";
+    EXPECT_EQ(countedAheadOfTheCard, QStringList{}) << "the counter and the card change together";
+    EXPECT_EQ(counter->text(), QStringLiteral("Card 2 / 2"));
     EXPECT_TRUE(pumpUntil([&] {
         motion->advance(std::chrono::milliseconds(50));
         MotionTimeline::tickAll();
@@ -498,7 +511,9 @@ TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
         // Opened from a plan, the review starts at once, finds nothing and completes the task.
         ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::sessionEnded; }));
         if (c.successor) {
-            ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.nextTask") != nullptr; }));
+            ASSERT_TRUE(pumpUntil([&] {
+                return view.findChild<QWidget*>("flashcards.reviewer.caughtUp")->findChild<QWidget*>("flashcards.reviewer.nextTask")->isVisible();
+            }));
         }
         QCoreApplication::processEvents();
         const QString sentence = view.findChild<ThemedText*>("flashcards.reviewer.unlockCountdown")->text();
@@ -523,6 +538,70 @@ TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
             EXPECT_EQ(opened, "task-2");
         }
     }
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// The summary shows with every row and button in place: the session's times and the plan's next
+// task, coming seconds later, fill room kept for them and move nothing the learner already sees.
+TEST(FlashcardReviewerViewTest, TheSummaryIsLaidOutOnceAndItsLateFiguresMoveNothing)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60)))};
+    auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+    PlanTaskCompletionResult completed;
+    completed.completionReceipt = PlannerCompletionReceipt{};
+    completed.completionReceipt->id = QStringLiteral("r1");
+    ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_)).WillByDefault(::testing::Return(completed));
+    PlanTaskStartResult next;
+    next.task = SubjectPlanTask{};
+    next.task->id = QStringLiteral("task-2");
+    ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
+    FlashcardReviewerInputs inputs = reviewerInputs(flashcards);
+    PlanFeatureDependencies planDependencies;
+    planDependencies.subjectPlanRepository = plans;
+    inputs.planDependencies = planDependencies;
+    inputs.planTaskId = QStringLiteral("task-1");
+    FlashcardReviewerView view(inputs, {.title = "Cells", .autoStartFromPlan = true, .environment = testEnvironment(clock)});
+    view.resize(480, 900);
+    view.show();
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+    view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+    view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && !model.isRating(); }));
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    QWidget* summary = view.findChild<QWidget*>("flashcards.reviewer.summary");
+    ASSERT_TRUE(summary && summary->isVisible());
+    QList<QWidget*> seen;
+    for (const char* name : {"flashcards.reviewer.cardsReviewed", "flashcards.reviewer.tile.again", "flashcards.reviewer.tile.easy",
+                             "flashcards.reviewer.reviewMore", "flashcards.reviewer.backToPlan"})
+        seen << summary->findChild<QWidget*>(name);
+    ASSERT_FALSE(seen.contains(nullptr));
+    QList<QRect> before;
+    for (QWidget* widget : seen)
+        before << QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+    EXPECT_FALSE(summary->findChild<QWidget*>("flashcards.reviewer.totalTime")->isVisible());
+
+    ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
+    clock->advance(std::chrono::milliseconds(2200));
+    ASSERT_TRUE(pumpUntil([&] {
+        return summary->findChild<QWidget*>("flashcards.reviewer.totalTime")->isVisible()
+            && summary->findChild<QWidget*>("flashcards.reviewer.nextTask")->isVisible();
+    }));
+    settle();
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(QRect(seen[i]->mapTo(&view, QPoint(0, 0)), seen[i]->size()), before[i]) << seen[i]->objectName().toStdString();
 }
 
 } // namespace

@@ -36,19 +36,6 @@ QWidget* sectionTitle(const QString& text)
     return new ThemedText(text, flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
 }
 
-// Takes every row out of `layout` at once; a row may be the sender of the signal being handled.
-void clearRows(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // How far each level of the tag outline stands in, and the room of a disclosure button.
 constexpr int outlineIndent = 20;
 constexpr int disclosureWidth = 28;
@@ -95,7 +82,7 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     tagSearch_ = new QLineEdit;
     tagSearch_->setObjectName(QStringLiteral("flashcards.filter.tagSearch"));
     tagSearch_->setPlaceholderText(flashcardsText("Filter tags…"));
-    connect(tagSearch_, &QLineEdit::textChanged, this, [this] { rebuildTags(); });
+    connect(tagSearch_, &QLineEdit::textChanged, this, [this] { showTags(); });
     column->addWidget(sorvelFieldStyle(tagSearch_));
     tagList_ = new QWidget(body);
     tagList_->setObjectName(QStringLiteral("flashcards.filter.tags"));
@@ -116,7 +103,7 @@ FlashcardBrowseFilterSheet::FlashcardBrowseFilterSheet(Inputs inputs, QWidget* p
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    rebuildTags();
+    showTags();
 }
 
 SorvelButton* FlashcardBrowseFilterSheet::filterRow(const QString& name, std::function<bool()> selected, const QString& symbol,
@@ -257,22 +244,47 @@ void FlashcardBrowseFilterSheet::toggleBranch(const QString& id)
                                                : flashcardsText("Show the tags under %1").arg(name));
 }
 
-void FlashcardBrowseFilterSheet::rebuildTags()
+void FlashcardBrowseFilterSheet::showTags()
 {
-    clearRows(tagRows_);
-    branches_.clear();
-    const QString query = tagSearch_->text();
-    if (query.trimmed().isEmpty()) {
+    // The outline and the matches are made once, each row keyed by its tag: a query shows the rows
+    // it matches, in their order, and hides the rest.
+    if (!outline_) {
+        outline_ = new QWidget(tagList_);
+        auto* nodes = new QVBoxLayout(outline_);
+        nodes->setContentsMargins(0, 0, 0, 0);
+        nodes->setSpacing(2);
         for (const FlashcardTagNode& node : FlashcardTagNode::tree(inputs_.items))
-            tagRows_->addWidget(tagNode(node, 0));
-    } else {
+            nodes->addWidget(tagNode(node, 0));
+        outlineRows_ = nodes->count();
+        tagRows_->addWidget(outline_);
+        matches_ = new QWidget(tagList_);
+        matchRows_ = new QVBoxLayout(matches_);
+        matchRows_->setContentsMargins(0, 0, 0, 0);
+        matchRows_->setSpacing(2);
+        tagRows_->addWidget(matches_);
+    }
+    const QString query = tagSearch_->text();
+    const bool searching = !query.trimmed().isEmpty();
+    qsizetype shown = 0;
+    QSet<QString> matched;
+    if (searching) {
         for (const FlashcardTagNode& node : FlashcardTagFilter::matchingNodes(inputs_.items, query)) {
-            tagRows_->addWidget(filterRow(
-                QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
-                {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); }));
+            SorvelButton*& row = matchRowsById_[node.id];
+            if (!row)
+                row = filterRow(QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
+                                {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); });
+            matchRows_->removeWidget(row);
+            matchRows_->insertWidget(int(shown++), row);
+            row->show();
+            matched.insert(node.id);
         }
     }
-    tagList_->setVisible(tagRows_->count() > 0);
+    for (auto row = matchRowsById_.cbegin(); row != matchRowsById_.cend(); ++row)
+        if (!matched.contains(row.key()))
+            row.value()->hide();
+    outline_->setVisible(!searching);
+    matches_->setVisible(searching);
+    tagList_->setVisible(searching ? shown > 0 : outlineRows_ > 0);
     refresh();
 }
 

@@ -63,7 +63,7 @@ private:
     };
 
     void buildChoices(QVBoxLayout* column);
-    void rebuildTags();
+    void showTags();
     QWidget* tagNode(const FlashcardTagNode& node, int depth);
     void toggleBranch(const QString& id);
     void toggleTag(const QString& tag);
@@ -74,6 +74,12 @@ private:
     QLineEdit* tagSearch_ = nullptr;
     QWidget* tagList_ = nullptr;
     QVBoxLayout* tagRows_ = nullptr;
+    // The tag outline, and the rows of a query's matches by tag.
+    QWidget* outline_ = nullptr;
+    int outlineRows_ = 0;
+    QWidget* matches_ = nullptr;
+    QVBoxLayout* matchRows_ = nullptr;
+    QHash<QString, SorvelButton*> matchRowsById_;
     SorvelButton* clear_ = nullptr;
     QList<Row> rows_;
     QHash<QString, Branch> branches_;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -30,6 +31,15 @@ namespace {
 QList<QString> visibleTags(const Flashcard& card)
 {
     return FlashcardTags::visibleTags(card.meta ? card.meta->tagList() : QList<QString>{});
+}
+
+// Whether a side shows nothing: blank, or only empty paragraphs and line breaks (what an empty
+// draft is saved as).
+bool showsNothing(const QString& html)
+{
+    static const QRegularExpression emptyParts(QStringLiteral("<\\s*/?\\s*(p|br)\\s*/?\\s*>|&nbsp;"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return text::isBlank(QString(html).remove(emptyParts));
 }
 
 } // namespace
@@ -118,9 +128,6 @@ void FlashcardDetailView::build()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    calloutSlot_ = new QVBoxLayout;
-    calloutSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(calloutSlot_);
 
     loading_ = new QWidget(page);
     loading_->setObjectName(QStringLiteral("flashcards.detail.loading"));
@@ -146,6 +153,11 @@ void FlashcardDetailView::build()
     column->addStretch(1);
     scroll->setWidget(page);
     layout->addWidget(scroll, 1);
+    // An error (a question missing at Save, a load that failed) stands under the page: coming, it
+    // moves none of the fields the learner is working in.
+    calloutSlot_ = new QVBoxLayout;
+    calloutSlot_->setContentsMargins(24, 0, 24, 0);
+    layout->addLayout(calloutSlot_);
 
     auto* saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] { model_->save(); });
@@ -269,8 +281,10 @@ void FlashcardDetailView::refreshCallout()
         return;
     shownError_ = message;
     delete callout_;
-    if (!message)
+    if (!message) {
+        calloutSlot_->setContentsMargins(24, 0, 24, 0);
         return;
+    }
     QList<QWidget*> actions;
     if (retry) {
         auto* button = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{});
@@ -281,6 +295,7 @@ void FlashcardDetailView::refreshCallout()
     callout_ = new SorvelCallout(*message, std::nullopt, std::nullopt, SorvelCalloutTone::critical, actions);
     callout_->setObjectName(QStringLiteral("flashcards.detail.error"));
     callout_->setProperty("retry", retry);
+    calloutSlot_->setContentsMargins(24, 8, 24, 12);
     calloutSlot_->addWidget(callout_);
 }
 
@@ -310,7 +325,7 @@ void FlashcardDetailView::refresh()
     question_->card()->setHtml(model_->questionHTML());
     answer_->card()->setHtml(model_->answerHTML());
     extras_->card()->setHtml(model_->extrasHTML());
-    extras_->setVisible(!text::isBlank(model_->extrasHTML()));
+    extras_->setVisible(!showsNothing(model_->extrasHTML()));
     const QList<QString> tags = visibleTags(card);
     tags_->setTags(tags);
     tags_->setVisible(!tags.isEmpty());

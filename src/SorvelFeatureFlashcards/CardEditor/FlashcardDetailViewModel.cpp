@@ -109,6 +109,7 @@ bool FlashcardDetailViewModel::finishLoad(quint64 generation, const QList<QStrin
     const bool anyShown = std::any_of(hydrated.begin(), hydrated.end(), [](const QString& side) { return !text::isBlank(side); });
     const bool allEmpty = std::all_of(sides.begin(), sides.end(), [](const QString& side) { return text::isBlank(side); });
     if (anyShown || allEmpty) {
+        sidesRead_ = true;
         questionHTML_ = hydrated[0];
         answerHTML_ = hydrated[1];
         extrasHTML_ = hydrated[2];
@@ -141,6 +142,9 @@ void FlashcardDetailViewModel::cancelEditing()
     isEditing_ = false;
     errorMessage_.reset();
     publish();
+    // Opened straight into editing, the card's sides were never read for showing.
+    if (!sidesRead_)
+        load();
 }
 
 void FlashcardDetailViewModel::save(Done done)
@@ -214,6 +218,7 @@ void FlashcardDetailViewModel::finishSave(const FlashcardSaveResult& result, con
     questionHTML_ = *saved.questionHTML;
     answerHTML_ = *saved.answerHTML;
     extrasHTML_ = *saved.extrasHTML;
+    sidesRead_ = true;
     lastSavedAt_ = environment_.clock->now();
     lastSaveWarnings_ = result.warnings;
     isEditing_ = false;

@@ -105,6 +105,8 @@ private:
     bool isNew_ = false;
     Flashcard card_;
     bool isLoading_ = false;
+    // The sides shown have been read (or saved) at least once.
+    bool sidesRead_ = false;
     bool isEditing_ = false;
     bool isSaving_ = false;
     std::optional<QString> errorMessage_;

@@ -54,44 +54,55 @@ private:
 
 } // namespace
 
-FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(const FlashcardFileDrawer& drawer, const FlashcardShelfTile& tile,
-                                                       qint64 cardCount, std::function<void(const FlashcardShelfTile&)> onSelect,
+FlashcardFileDrawerToolbar::FlashcardFileDrawerToolbar(FlashcardFileDrawer drawer, std::function<void(const FlashcardShelfTile&)> onSelect,
                                                        std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), drawer_(std::move(drawer)), onSelect_(std::move(onSelect))
 {
     setObjectName(QStringLiteral("flashcards.drawer.toolbar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     for (const int offset : {-1, 1}) {
-        const std::optional<FlashcardShelfTile> target = drawer.adjacentTile(tile, offset);
         auto* step = new SorvelButton(QString(), SorvelGhostButtonStyle{}, this);
         step->setObjectName(offset < 0 ? QStringLiteral("flashcards.drawer.previous") : QStringLiteral("flashcards.drawer.next"));
         step->setSymbol(offset < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"));
         step->setFixedSize(44, 44);
-        step->setEnabled(target.has_value());
-        step->setAccessibleName(FlashcardFileDrawer::stepLabel(target, offset));
-        connect(step, &QAbstractButton::clicked, this, [onSelect, target] {
-            if (target && onSelect)
-                onSelect(*target);
+        connect(step, &QAbstractButton::clicked, this, [this, offset] {
+            const std::optional<FlashcardShelfTile> target = drawer_.adjacentTile(tile_, offset);
+            if (target && onSelect_)
+                onSelect_(*target);
         });
         row->addWidget(step);
+        steps_[offset < 0 ? 0 : 1] = step;
     }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto* name = new ThemedText(tile.name, flashcardsFont(TextStyle::subheadline, Weight::semibold), C::textPrimary());
-    name->setObjectName(QStringLiteral("flashcards.drawer.title"));
-    titles->addWidget(name, 0, Qt::AlignHCenter);
-    auto* subtitle = new ThemedText(drawer.subtitle(tile, cardCount), flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary());
-    subtitle->setObjectName(QStringLiteral("flashcards.drawer.subtitle"));
-    titles->addWidget(subtitle, 0, Qt::AlignHCenter);
+    name_ = new ThemedText(QString(), flashcardsFont(TextStyle::subheadline, Weight::semibold), C::textPrimary());
+    name_->setObjectName(QStringLiteral("flashcards.drawer.title"));
+    titles->addWidget(name_, 0, Qt::AlignHCenter);
+    subtitle_ = new ThemedText(QString(), flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary());
+    subtitle_->setObjectName(QStringLiteral("flashcards.drawer.subtitle"));
+    titles->addWidget(subtitle_, 0, Qt::AlignHCenter);
     row->addLayout(titles, 1);
     auto* close = new SorvelButton(flashcardsText("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("flashcards.drawer.close"));
-    connect(close, &QAbstractButton::clicked, this, [onClose] {
+    connect(close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();
     });
     row->addWidget(close);
+}
+
+void FlashcardFileDrawerToolbar::showTile(const FlashcardShelfTile& tile, qint64 cardCount)
+{
+    tile_ = tile;
+    for (const int offset : {-1, 1}) {
+        SorvelButton* step = steps_[offset < 0 ? 0 : 1];
+        const std::optional<FlashcardShelfTile> target = drawer_.adjacentTile(tile, offset);
+        step->setEnabled(target.has_value());
+        step->setAccessibleName(FlashcardFileDrawer::stepLabel(target, offset));
+    }
+    name_->setText(tile.name);
+    subtitle_->setText(drawer_.subtitle(tile, cardCount));
 }
 
 FlashcardFileDrawerSummary::FlashcardFileDrawerSummary(const QuickStats& stats, const QList<qint64>& pages,

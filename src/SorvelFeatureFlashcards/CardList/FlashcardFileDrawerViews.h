@@ -7,14 +7,26 @@
 
 namespace sorvel {
 
+class SorvelButton;
+class ThemedText;
+
 // The drawer's bar: step to the previous or next tile (wrapping), the current tile's name over its
 // card count and position, and Close.
+// Made once; `showTile` puts a tile in it (the steps staying where the keyboard is).
 class FlashcardFileDrawerToolbar : public QWidget {
     Q_OBJECT
 public:
-    FlashcardFileDrawerToolbar(const FlashcardFileDrawer& drawer, const FlashcardShelfTile& tile, qint64 cardCount,
-                               std::function<void(const FlashcardShelfTile&)> onSelect, std::function<void()> onClose,
-                               QWidget* parent = nullptr);
+    FlashcardFileDrawerToolbar(FlashcardFileDrawer drawer, std::function<void(const FlashcardShelfTile&)> onSelect,
+                               std::function<void()> onClose, QWidget* parent = nullptr);
+    void showTile(const FlashcardShelfTile& tile, qint64 cardCount);
+
+private:
+    FlashcardFileDrawer drawer_;
+    std::function<void(const FlashcardShelfTile&)> onSelect_;
+    FlashcardShelfTile tile_{};
+    SorvelButton* steps_[2] = {nullptr, nullptr};
+    ThemedText* name_ = nullptr;
+    ThemedText* subtitle_ = nullptr;
 };
 
 // The head of a drawer's list: new, due and done chips, the set-aside counts, and pills that jump

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -30,6 +31,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,10 +96,10 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
-    if (const auto& road = inputs_.dependencies.events)
-        road->subscribeCoalesced(
-            this, [this](const SorvelDomainEvent& event) { return event.touches(SorvelDomainEvent::Area::cards, inputs_.setId); },
-            [this](const QList<SorvelDomainEvent>&) { model_->refresh(); });
+    // A card made, changed or rated elsewhere (the tutor, the reviewer over this list): read again
+    // once, now when shown, else when next shown.
+    new ChangeFollower(this, inputs_.dependencies.events, ChangeFollower::areasOf(SorvelDomainEvent::Area::cards, inputs_.setId),
+                       [this] { model_->refresh(); });
     // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
     installMoveTrackerHost(this, inputs_.moveTracker);
     if (inputs_.moveTracker)
@@ -106,9 +108,7 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    top_ = new QVBoxLayout;
-    top_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(top_);
+    column->addWidget(makeTopBar());
     search_ = new QLineEdit(this);
     KeyboardConventions::clearsOnEscape(search_);
     search_->setObjectName(QStringLiteral("flashcards.list.search"));
@@ -118,6 +118,13 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     searchRow->setContentsMargins(24, 8, 24, 0);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
+    // What stands between the search and the rows: the filters' count and chips, the generations
+    // still running. Not in the rows' header: controls there would make the list no Tab stop of
+    // its own, and Tab would pass over its rows.
+    notes_ = new QVBoxLayout;
+    notes_->setContentsMargins(24, 0, 24, 0);
+    notes_->setSpacing(0);
+    column->addLayout(notes_);
     rows_ = new FlashcardRowList(this);
     rows_->setObjectName(QStringLiteral("flashcards.list.rows"));
     connect(rows_, &FlashcardRowList::topKeyChanged, this, [this](const std::optional<QString>& key) {
@@ -125,6 +132,7 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
             TabScrollAnchorStore::shared().setAnchor(key, inputs_.setId, anchorTab);
     });
     column->addWidget(rows_, 1);
+    rows_->setHeader(makeHeader());
     bottom_ = new QVBoxLayout;
     bottom_->setSpacing(0);
     // The toasts' own room over the bar, the undo's and a move's notice alike: they cover no
@@ -204,6 +212,9 @@ void FlashcardListView::updateNow()
 void FlashcardListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Read once, when first shown; then only when the change road says the cards changed.
+    if (std::exchange(readOnce_, true))
+        return;
     const QPointer<FlashcardListView> self(this);
     model_->load([self] {
         if (self)
@@ -241,53 +252,7 @@ void FlashcardListView::rebuild()
     const QList<FlashcardListItem> visible = model_->visibleItems();
     const std::optional<FlashcardShelfTile> tile = currentTile();
 
-    // Top bar: the drawer's bar or the title, then Select / Done and Create Card. It is made again
-    // only when what it shows changed: a search keystroke leaves it as it was.
-    // Old parts leave the screen at once (no lookup finds them) but go later: one may be the
-    // sender of the event being handled.
-    const auto retire = [](QWidget* widget) {
-        if (!widget)
-            return;
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-    };
-    const TopBarState topState{tile, tile ? drawerStats(*tile).total : 0, !scoped.isEmpty(), selectedIds_.has_value()};
-    if (!topBar_ || topState != topBarState_) {
-        topBarState_ = topState;
-        retire(topBar_);
-        topBar_ = new QWidget(this);
-        auto* bar = new QHBoxLayout(topBar_);
-        bar->setContentsMargins(tile ? 0 : 24, 8, 24, 0);
-        if (tile) {
-            bar->addWidget(new FlashcardFileDrawerToolbar(
-                               *inputs_.drawer, *tile, topState.cardCount,
-                               [this](const FlashcardShelfTile& next) { selectDrawerTile(next); },
-                               [this] {
-                                   if (inputs_.onClose)
-                                       inputs_.onClose();
-                               }),
-                           1);
-        } else {
-            auto* title = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
-            title->setObjectName(QStringLiteral("flashcards.list.title"));
-            bar->addWidget(title, 1);
-        }
-        if (!scoped.isEmpty()) {
-            auto* select = new SorvelButton(selectedIds_ ? flashcardsText("Done") : flashcardsText("Select"), SorvelTextButtonStyle{}, topBar_);
-            select->setObjectName(QStringLiteral("flashcards.browse.select"));
-            connect(select, &QAbstractButton::clicked, this, &FlashcardListView::toggleSelectionMode);
-            bar->addWidget(select);
-        }
-        if (inputs_.onCardCreated) {
-            auto* create = new SorvelButton(flashcardsText("Create Card"), SorvelTextButtonStyle{}, topBar_);
-            create->setObjectName(QStringLiteral("flashcards.list.createCard"));
-            create->setSymbol(QStringLiteral("plus"));
-            connect(create, &QAbstractButton::clicked, this, &FlashcardListView::openCreateCard);
-            bar->addWidget(create);
-        }
-        top_->addWidget(topBar_);
-    }
+    updateTopBar(tile, scoped, visible);
     // A host's title follows the tile the drawer shows.
     setWindowTitle(tile ? tile->name : flashcardsText("All Cards"));
     search_->setPlaceholderText(tile ? FlashcardFileDrawer::searchPrompt(*tile) : flashcardsText("Search"));
@@ -305,7 +270,7 @@ void FlashcardListView::rebuild()
             flat.append(group.items);
         }
     }
-    rows_->setHeader(makeHeader(visible, scoped));
+    updateHeader(visible, scoped);
     QList<QString> keys;
     keys.reserve(flat.size());
     for (const FlashcardListItem& item : std::as_const(flat))
@@ -381,7 +346,13 @@ void FlashcardListView::rebuild()
         bottomBar = shown && shown->refresh(barInputs) ? shown : new FlashcardBrowseBar(std::move(barInputs), this);
     }
     if (bottomBar != bottomBar_) {
-        retire(std::exchange(bottomBar_, bottomBar));
+        // The bar shown before may be the sender of the event being handled: it goes later.
+        if (QWidget* old = std::exchange(bottomBar_, bottomBar)) {
+            handKeyboardOnFrom(old);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         if (bottomBar_)
             bottom_->addWidget(bottomBar_);
     }
@@ -389,14 +360,178 @@ void FlashcardListView::rebuild()
         showDeleteFailure();
 }
 
-QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped)
+QWidget* FlashcardListView::makeTopBar()
 {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("flashcards.list.header"));
-    auto* column = new QVBoxLayout(header);
+    // Made once: the drawer's bar or the title, the selection's count and Select all while
+    // selecting, Select / Done and Create Card. Selecting fills this row, so no row moves.
+    topBar_ = new QWidget(this);
+    topBar_->setObjectName(QStringLiteral("flashcards.list.topBar"));
+    auto* bar = new QHBoxLayout(topBar_);
+    bar->setContentsMargins(inputs_.drawer ? 0 : 24, 8, 24, 0);
+    bar->setSpacing(10);
+    if (inputs_.drawer) {
+        drawerToolbar_ = new FlashcardFileDrawerToolbar(
+            *inputs_.drawer, [this](const FlashcardShelfTile& next) { selectDrawerTile(next); },
+            [this] {
+                if (inputs_.onClose)
+                    inputs_.onClose();
+            },
+            topBar_);
+        bar->addWidget(drawerToolbar_, 1);
+    } else {
+        if (inputs_.onBack) {
+            // The way back stands in the title's row: one link, not a second row over the title.
+            back_ = new SorvelButton(inputs_.backTitle, SorvelTextButtonStyle{}, topBar_);
+            back_->setSymbol(QStringLiteral("chevron.left"));
+            back_->setObjectName(QStringLiteral("flashcards.back"));
+            back_->setAccessibleName(flashcardsText("Back to %1").arg(inputs_.backTitle));
+            connect(back_, &QAbstractButton::clicked, this, [this] { inputs_.onBack(); });
+            bar->addWidget(back_);
+        }
+        title_ = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary(), topBar_);
+        title_->setObjectName(QStringLiteral("flashcards.list.title"));
+        bar->addWidget(title_, 1);
+    }
+    selectedCount_ = new ThemedText(QString(), flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary(), topBar_);
+    selectedCount_->setObjectName(QStringLiteral("flashcards.list.selectedCount"));
+    selectedCount_->setWrap(false);
+    bar->addWidget(selectedCount_);
+    selectAll_ = new SorvelButton(flashcardsText("Select all"), SorvelTextButtonStyle{}, topBar_);
+    selectAll_->setObjectName(QStringLiteral("flashcards.list.selectAll"));
+    connect(selectAll_, &QAbstractButton::clicked, this, [this] { toggleVisibleSelection(allVisibleSelected_); });
+    bar->addWidget(selectAll_);
+    select_ = new SorvelButton(flashcardsText("Select"), SorvelTextButtonStyle{}, topBar_);
+    select_->setObjectName(QStringLiteral("flashcards.browse.select"));
+    connect(select_, &QAbstractButton::clicked, this, &FlashcardListView::toggleSelectionMode);
+    bar->addWidget(select_);
+    if (inputs_.offersCreateCard) {
+        auto* create = new SorvelButton(flashcardsText("Create Card"), SorvelTextButtonStyle{}, topBar_);
+        create->setObjectName(QStringLiteral("flashcards.list.createCard"));
+        create->setSymbol(QStringLiteral("plus"));
+        connect(create, &QAbstractButton::clicked, this, &FlashcardListView::openCreateCard);
+        bar->addWidget(create);
+    }
+    return topBar_;
+}
+
+void FlashcardListView::updateTopBar(const std::optional<FlashcardShelfTile>& tile, const QList<FlashcardListItem>& scoped,
+                                     const QList<FlashcardListItem>& visible)
+{
+    if (drawerToolbar_ && tile)
+        drawerToolbar_->showTile(*tile, drawerStats(*tile).total);
+    const bool selecting = selectedIds_.has_value();
+    const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
+    allVisibleSelected_ = selecting && visible.size() == selected;
+    selectedCount_->setText(flashcardsText("%Ln selected", int(selected)));
+    selectedCount_->setVisible(selecting);
+    selectAll_->setText(allVisibleSelected_ ? flashcardsText("Deselect all") : flashcardsText("Select all"));
+    selectAll_->setVisible(selecting);
+    select_->setText(selecting ? flashcardsText("Done") : flashcardsText("Select"));
+    // Select shows while there are cards; Done stays while selecting.
+    select_->setVisible(!scoped.isEmpty() || selecting);
+}
+
+void FlashcardListView::toggleVisibleSelection(bool deselect)
+{
+    QSet<QString> next = selectedIds_.value_or(QSet<QString>());
+    for (const FlashcardListItem& item : model_->visibleItems()) {
+        if (deselect)
+            next.remove(item.id());
+        else
+            next.insert(item.id());
+    }
+    selectedIds_ = next;
+    scheduleUpdate();
+}
+
+void FlashcardListView::handKeyboardOnFrom(QWidget* going)
+{
+    // A part that goes with the keyboard in it hands it to the list (its rows, else the search),
+    // never to whatever Qt finds next in the window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!going || !focus || !(focus == going || going->isAncestorOf(focus)))
+        return;
+    QWidget* next = rows_->keys().isEmpty() ? static_cast<QWidget*>(search_) : rows_;
+    if (KeyboardConventions::hasRing(focus))
+        KeyboardConventions::giveKeyboardWithRing(next);
+    else
+        next->setFocus(Qt::OtherFocusReason);
+}
+
+void FlashcardListView::replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh)
+{
+    if (QWidget* old = part.data()) {
+        handKeyboardOnFrom(old);
+        // It may be the sender of the event being handled (a chip removing itself): it goes later.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    part = fresh;
+    if (fresh)
+        slot->addWidget(fresh);
+}
+
+QWidget* FlashcardListView::makeHeader()
+{
+    // Made once; each part shows, hides or changes its values as the list does. A part whose
+    // make-up changed (another empty state, another set of chips) is made again on its own.
+    header_ = new QWidget;
+    header_->setObjectName(QStringLiteral("flashcards.list.header"));
+    auto* column = new QVBoxLayout(header_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    const auto slot = [column] {
+        auto* layout = new QVBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        column->addLayout(layout);
+        return layout;
+    };
+    drawerSummarySlot_ = slot();
+
+    loading_ = new QWidget(header_);
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->setContentsMargins(0, 32, 0, 32);
+    auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(flashcardsText("Loading cards...")),
+                                        QStringLiteral("exclamationmark.triangle"));
+    loading->setObjectName(QStringLiteral("flashcards.list.loading"));
+    loading->setAccessibleName(flashcardsText("Loading cards..."));
+    loadingColumn->addWidget(loading);
+    column->addWidget(loading_);
+    loading_->hide();
+
+    errorSlot_ = slot();
+    emptySlot_ = slot();
+
+    filtered_ = new QWidget(this);
+    auto* summary = new QHBoxLayout(filtered_);
+    summary->setContentsMargins(0, 8, 0, 6);
+    summary->setSpacing(10);
+    filteredCount_ = new ThemedText(QString(), flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary(), filtered_);
+    filteredCount_->setObjectName(QStringLiteral("flashcards.list.filteredCount"));
+    summary->addWidget(filteredCount_);
+    summary->addStretch();
+    auto* clear = new SorvelButton(flashcardsText("Clear filters"), SorvelTextButtonStyle{}, filtered_);
+    clear->setObjectName(QStringLiteral("flashcards.list.clearFilters"));
+    connect(clear, &QAbstractButton::clicked, model_, &FlashcardListViewModel::clearFilters);
+    summary->addWidget(clear);
+    notes_->addWidget(filtered_);
+    filtered_->hide();
+    chipsSlot_ = new QVBoxLayout;
+    notes_->addLayout(chipsSlot_);
+    pendingSlot_ = new QVBoxLayout;
+    pendingSlot_->setContentsMargins(0, 0, 0, 0);
+    notes_->addLayout(pendingSlot_);
+    return header_;
+}
+
+void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped)
+{
     const std::optional<FlashcardShelfTile> tile = currentTile();
+
+    // The drawer's counts and page pills.
+    std::optional<std::pair<QuickStats, QList<qint64>>> summary;
     if (tile) {
         const QuickStats stats = drawerStats(*tile);
         if (stats.total >= 1) {
@@ -407,129 +542,144 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
                         pages.append(*group.pageIndex);
                 }
             }
-            column->addWidget(new FlashcardFileDrawerSummary(stats, pages, [this](qint64 page) { jumpToPage(page); }));
+            summary = std::pair{stats, pages};
         }
     }
-    if (model_->isLoading() && visible.isEmpty()) {
-        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(flashcardsText("Loading cards...")),
-                                            QStringLiteral("exclamationmark.triangle"));
-        loading->setObjectName(QStringLiteral("flashcards.list.loading"));
-        loading->setAccessibleName(flashcardsText("Loading cards..."));
-        column->addSpacing(32);
-        column->addWidget(loading);
-        column->addSpacing(32);
+    if (summary != shownSummary_) {
+        shownSummary_ = summary;
+        replacePart(drawerSummarySlot_, drawerSummary_,
+                    summary ? new FlashcardFileDrawerSummary(summary->first, summary->second, [this](qint64 page) { jumpToPage(page); })
+                            : nullptr);
     }
-    if (const auto& error = model_->errorMessage()) {
-        auto* callout = new SorvelCallout(*error, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
-        callout->setObjectName(QStringLiteral("flashcards.list.error"));
-        column->addWidget(callout);
-        column->addSpacing(10);
-    }
-    if (!model_->isLoading() && visible.isEmpty() && !model_->errorMessage()) {
-        const FlashcardListRules::EmptyState empty = FlashcardListRules::emptyState(model_->searchText(), model_->hasActiveFilters(), tile);
-        QList<QWidget*> actions;
-        if (empty.offersClearSearch) {
-            auto* clear = new SorvelButton(flashcardsText("Clear search"), SorvelSecondaryButtonStyle{});
-            clear->setObjectName(QStringLiteral("flashcards.list.clearSearch"));
-            connect(clear, &QAbstractButton::clicked, this, [this] { model_->setSearchText(QString()); });
-            actions.append(clear);
+
+    loading_->setVisible(model_->isLoading() && visible.isEmpty());
+
+    const std::optional<QString>& error = model_->errorMessage();
+    if (error != shownError_) {
+        shownError_ = error;
+        QWidget* box = nullptr;
+        if (error) {
+            box = new QWidget;
+            auto* boxColumn = new QVBoxLayout(box);
+            boxColumn->setContentsMargins(0, 0, 0, 10);
+            auto* callout = new SorvelCallout(*error, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
+            callout->setObjectName(QStringLiteral("flashcards.list.error"));
+            boxColumn->addWidget(callout);
         }
-        auto* state = new SorvelEmptyState(empty.title, empty.message.isEmpty() ? std::nullopt : std::optional(empty.message),
-                                           empty.symbol, actions);
-        state->setObjectName(QStringLiteral("flashcards.list.empty"));
-        column->addWidget(state);
+        replacePart(errorSlot_, errorBox_, box);
     }
-    if (model_->hasActiveFilters() || selectedIds_) {
-        auto* summary = new QHBoxLayout;
-        summary->setSpacing(10);
-        const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
-        if (selectedIds_) {
-            const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
-            auto* count = new ThemedText(flashcardsText("%Ln selected", int(selected)), font, C::textSecondary());
-            count->setObjectName(QStringLiteral("flashcards.list.selectedCount"));
-            summary->addWidget(count);
-            summary->addStretch();
-            const bool all = visible.size() == selected;
-            auto* toggle = new SorvelButton(all ? flashcardsText("Deselect all") : flashcardsText("Select all"), SorvelTextButtonStyle{});
-            toggle->setObjectName(QStringLiteral("flashcards.list.selectAll"));
-            connect(toggle, &QAbstractButton::clicked, this, [this, all] {
-                QSet<QString> next = selectedIds_.value_or(QSet<QString>());
-                for (const FlashcardListItem& item : model_->visibleItems()) {
-                    if (all)
-                        next.remove(item.id());
-                    else
-                        next.insert(item.id());
+
+    std::optional<FlashcardListRules::EmptyState> empty;
+    if (!model_->isLoading() && visible.isEmpty() && !error)
+        empty = FlashcardListRules::emptyState(model_->searchText(), model_->hasActiveFilters(), tile);
+    if (empty != shownEmpty_) {
+        shownEmpty_ = empty;
+        SorvelEmptyState* state = nullptr;
+        if (empty) {
+            QList<QWidget*> actions;
+            if (empty->offersClearSearch) {
+                auto* clear = new SorvelButton(flashcardsText("Clear search"), SorvelSecondaryButtonStyle{});
+                clear->setObjectName(QStringLiteral("flashcards.list.clearSearch"));
+                connect(clear, &QAbstractButton::clicked, this, [this] { model_->setSearchText(QString()); });
+                actions.append(clear);
+            }
+            state = new SorvelEmptyState(empty->title, empty->message.isEmpty() ? std::nullopt : std::optional(empty->message),
+                                         empty->symbol, actions);
+            state->setObjectName(QStringLiteral("flashcards.list.empty"));
+        }
+        replacePart(emptySlot_, empty_, state);
+    }
+
+    // The filters' count stays while selecting (the selection's is in the bar above), so Select
+    // moves no row; the chips are for browsing only.
+    const bool filtered = model_->hasActiveFilters();
+    const bool browsingFiltered = filtered && !selectedIds_;
+    filteredCount_->setText(flashcardsText("%1 of %2 cards").arg(visible.size()).arg(scoped.size()));
+    if (!filtered)
+        handKeyboardOnFrom(filtered_);
+    filtered_->setVisible(filtered);
+
+    // The filter chips, while browsing: (name, label) of each, in order.
+    QList<std::pair<QString, QString>> chips;
+    if (browsingFiltered) {
+        if (const auto& file = model_->fileFilter()) {
+            for (const FlashcardShelfTile& each : inputs_.browseTiles) {
+                if (each.scope == *file) {
+                    chips.append({QStringLiteral("file"), each.name});
+                    break;
                 }
-                selectedIds_ = next;
-                scheduleUpdate();
-            });
-            summary->addWidget(toggle);
-        } else {
-            auto* count = new ThemedText(flashcardsText("%1 of %2 cards").arg(visible.size()).arg(scoped.size()), font, C::textSecondary());
-            count->setObjectName(QStringLiteral("flashcards.list.filteredCount"));
-            summary->addWidget(count);
-            summary->addStretch();
-            auto* clear = new SorvelButton(flashcardsText("Clear filters"), SorvelTextButtonStyle{});
-            clear->setObjectName(QStringLiteral("flashcards.list.clearFilters"));
-            connect(clear, &QAbstractButton::clicked, model_, &FlashcardListViewModel::clearFilters);
-            summary->addWidget(clear);
+            }
         }
-        column->addLayout(summary);
-        column->addSpacing(6);
-        if (!selectedIds_ && (model_->fileFilter() || !model_->statusFilter().isEmpty() || !model_->tagFilter().isEmpty())) {
-            auto* chips = new QHBoxLayout;
-            chips->setSpacing(8);
+        for (const FlashcardBucketStyle style : FlashcardListRules::statusChips(model_->statusFilter()))
+            chips.append({QStringLiteral("status.%1").arg(int(style)), flashcardBucketTitle(style)});
+        for (const auto& entry : FlashcardListRules::tagChips(model_->tagFilter()))
+            chips.append({QStringLiteral("tag:") + entry.first, entry.second});
+    }
+    if (chips != shownChips_) {
+        shownChips_ = chips;
+        QWidget* row = nullptr;
+        if (!chips.isEmpty()) {
+            row = new QWidget;
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 10);
+            line->setSpacing(8);
             const auto chip = [&](const QString& name, const QString& label, std::function<void()> remove) {
                 auto* button = new SorvelButton(label, SorvelSecondaryButtonStyle{});
                 button->setObjectName(name);
                 button->setSymbol(QStringLiteral("xmark"));
                 button->setAccessibleName(flashcardsText("Remove filter %1").arg(label));
                 connect(button, &QAbstractButton::clicked, this, std::move(remove));
-                chips->addWidget(button);
+                line->addWidget(button);
             };
-            if (const auto& file = model_->fileFilter()) {
-                for (const FlashcardShelfTile& each : inputs_.browseTiles) {
-                    if (each.scope == *file) {
-                        chip(QStringLiteral("flashcards.list.chip.file"), each.name, [this] { model_->setFileFilter(std::nullopt); });
-                        break;
-                    }
+            for (const auto& [id, label] : std::as_const(chips)) {
+                if (id == QLatin1String("file")) {
+                    chip(QStringLiteral("flashcards.list.chip.file"), label, [this] { model_->setFileFilter(std::nullopt); });
+                } else if (id.startsWith(QLatin1String("status."))) {
+                    const auto style = FlashcardBucketStyle(id.mid(7).toInt());
+                    chip(QStringLiteral("flashcards.list.chip.status"), label, [this, style] {
+                        QSet<FlashcardBucketStyle> next = model_->statusFilter();
+                        next.remove(style);
+                        model_->setStatusFilter(next);
+                    });
+                } else {
+                    chip(QStringLiteral("flashcards.list.chip.tag"), label, [this, tag = id.mid(4)] {
+                        QSet<QString> next = model_->tagFilter();
+                        next.remove(tag);
+                        model_->setTagFilter(next);
+                    });
                 }
             }
-            for (const FlashcardBucketStyle style : FlashcardListRules::statusChips(model_->statusFilter())) {
-                chip(QStringLiteral("flashcards.list.chip.status"), flashcardBucketTitle(style), [this, style] {
-                    QSet<FlashcardBucketStyle> next = model_->statusFilter();
-                    next.remove(style);
-                    model_->setStatusFilter(next);
-                });
-            }
-            for (const auto& entry : FlashcardListRules::tagChips(model_->tagFilter())) {
-                chip(QStringLiteral("flashcards.list.chip.tag"), entry.second, [this, tag = entry.first] {
-                    QSet<QString> next = model_->tagFilter();
-                    next.remove(tag);
-                    model_->setTagFilter(next);
-                });
-            }
-            chips->addStretch();
-            column->addLayout(chips);
-            column->addSpacing(10);
+            line->addStretch();
         }
+        replacePart(chipsSlot_, chips_, row);
     }
-    if (!inputs_.drawer && inputs_.pendingStore) {
-        PendingGenerationsStore* store = inputs_.pendingStore;
-        for (const PendingGenerationRecord& record : store->records(inputs_.setId, PendingGenerationKind::flashcards)) {
-            column->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
-                                                 .label = record.label,
-                                                 .error = record.error,
-                                                 .onDismiss = [store = QPointer(store), id = record.id] {
-                                                     if (store)
-                                                         store->remove(id);
-                                                 },
-                                                 .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
-                                                 .identifier = QStringLiteral("flashcards.list.generating")}));
-            column->addSpacing(10);
+
+    // The flashcard generations still running for this subject, each its own row.
+    QList<PendingGenerationRecord> pending;
+    PendingGenerationsStore* store = inputs_.pendingStore;
+    if (!inputs_.drawer && store)
+        pending = store->records(inputs_.setId, PendingGenerationKind::flashcards);
+    if (pending != shownPending_) {
+        shownPending_ = pending;
+        QWidget* rows = nullptr;
+        if (!pending.isEmpty()) {
+            rows = new QWidget;
+            auto* stack = new QVBoxLayout(rows);
+            stack->setContentsMargins(0, 0, 0, 10);
+            stack->setSpacing(10);
+            for (const PendingGenerationRecord& record : std::as_const(pending))
+                stack->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
+                                                    .label = record.label,
+                                                    .error = record.error,
+                                                    .onDismiss = [store = QPointer(store), id = record.id] {
+                                                        if (store)
+                                                            store->remove(id);
+                                                    },
+                                                    .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
+                                                    .identifier = QStringLiteral("flashcards.list.generating")}));
         }
+        replacePart(pendingSlot_, pendingRows_, rows);
     }
-    return header;
 }
 
 void FlashcardListView::toggleSelectionMode()
@@ -738,8 +888,6 @@ void FlashcardListView::openCreateCard()
                                                 if (!self)
                                                     return;
                                                 self->model_->upsert(saved);
-                                                if (self->inputs_.onCardCreated)
-                                                    self->inputs_.onCardCreated();
                                             }},
                                            {inputs_.clock, inputs_.random}, {.dismiss = close});
         });

@@ -4,8 +4,11 @@
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QTimeZone>
 #include <QWidget>
@@ -22,6 +25,7 @@ namespace sorvel {
 class PendingGenerationsStore;
 
 class FlashcardBrowseUndoToast;
+class FlashcardFileDrawerToolbar;
 class FlashcardListViewModel;
 class FlashcardRowList;
 class SorvelToastSlot;
@@ -45,10 +49,14 @@ public:
         QList<FlashcardShelfTile> browseTiles{};
         // The drawer's when absent and a drawer is given.
         std::function<void(const FlashcardShelfTile&)> onStartReview{};
-        // The "Create Card" button exists only with it.
-        std::function<void()> onCardCreated{};
+        // Whether the list offers "Create Card".
+        bool offersCreateCard = false;
         // Leaves the drawer (its Close button).
         std::function<void()> onClose{};
+        // Leads back to the place the list was opened from: a link of that title stands before the
+        // list's title, in its row (none without it).
+        QString backTitle{};
+        std::function<void()> onBack{};
         std::shared_ptr<MoveTracker> moveTracker{};
         RequiredClock clock;
         std::shared_ptr<RandomSource> random{};
@@ -64,6 +72,8 @@ public:
     const Inputs& inputs() const { return inputs_; }
     FlashcardListViewModel* viewModel() const { return model_; }
     FlashcardRowList* rows() const { return rows_; }
+    // The back link, with `onBack`.
+    SorvelButton* backLink() const { return back_; }
     // What starting a review of `tile` calls: the list's own action, else the drawer's.
     void startReview(const FlashcardShelfTile& tile) const;
 
@@ -96,7 +106,15 @@ protected:
 private:
     void scheduleUpdate();
     void rebuild();
-    QWidget* makeHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
+    QWidget* makeTopBar();
+    void updateTopBar(const std::optional<FlashcardShelfTile>& tile, const QList<FlashcardListItem>& scoped,
+                      const QList<FlashcardListItem>& visible);
+    QWidget* makeHeader();
+    void updateHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
+    // Puts `fresh` (none: nothing) in `slot` in the place of `part`.
+    void replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh);
+    void handKeyboardOnFrom(QWidget* going);
+    void toggleVisibleSelection(bool deselect);
     void openCard(const FlashcardListItem& item, bool editing);
     void openCreateCard();
     void openFilter();
@@ -116,17 +134,36 @@ private:
     bool showsTags_ = true;
     bool updateScheduled_ = false;
     bool showingDeleteFailure_ = false;
-    // What the top bar shows.
-    struct TopBarState {
-        std::optional<FlashcardShelfTile> tile;
-        qint64 cardCount = 0;
-        bool hasCards = false;
-        bool selecting = false;
-        bool operator==(const TopBarState&) const = default;
-    };
-    TopBarState topBarState_;
-    QVBoxLayout* top_ = nullptr;
+    bool readOnce_ = false;
+    bool allVisibleSelected_ = false;
     QWidget* topBar_ = nullptr;
+    SorvelButton* back_ = nullptr;
+    FlashcardFileDrawerToolbar* drawerToolbar_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* selectedCount_ = nullptr;
+    SorvelButton* selectAll_ = nullptr;
+    SorvelButton* select_ = nullptr;
+    // The header over the rows and its parts, with what each shows.
+    QWidget* header_ = nullptr;
+    QVBoxLayout* drawerSummarySlot_ = nullptr;
+    QPointer<QWidget> drawerSummary_;
+    std::optional<std::pair<QuickStats, QList<qint64>>> shownSummary_;
+    QWidget* loading_ = nullptr;
+    QVBoxLayout* errorSlot_ = nullptr;
+    QPointer<QWidget> errorBox_;
+    std::optional<QString> shownError_;
+    QVBoxLayout* emptySlot_ = nullptr;
+    QPointer<QWidget> empty_;
+    std::optional<FlashcardListRules::EmptyState> shownEmpty_;
+    QVBoxLayout* notes_ = nullptr;
+    QWidget* filtered_ = nullptr;
+    ThemedText* filteredCount_ = nullptr;
+    QVBoxLayout* chipsSlot_ = nullptr;
+    QPointer<QWidget> chips_;
+    QList<std::pair<QString, QString>> shownChips_;
+    QVBoxLayout* pendingSlot_ = nullptr;
+    QPointer<QWidget> pendingRows_;
+    QList<PendingGenerationRecord> shownPending_;
     QLineEdit* search_ = nullptr;
     FlashcardRowList* rows_ = nullptr;
     SorvelToastSlot* toasts_ = nullptr;

@@ -421,11 +421,14 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
 
 bool FlashcardRowList::openContextMenu(QContextMenuEvent* event, const QPoint& viewportPosition)
 {
-    const Hit hit = event->reason() == QContextMenuEvent::Keyboard && focused_ ? Hit{*focused_, Part::actions} : hitAt(viewportPosition);
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard && focused_;
+    const Hit hit = byKey ? Hit{*focused_, Part::actions} : hitAt(viewportPosition);
     const FlashcardBrowseRow* made = row(hit.key);
     if (!made || hit.part == Part::none)
         return false;
-    made->openActions(this, event->globalPos());
+    // Asked for by a key (Shift+F10, the menu key), the menu opens at the row's "…", as its press
+    // does, not where the window puts a keyboard's menu (the list's middle or foot).
+    made->openActions(this, byKey ? viewport()->mapToGlobal(partRect(hit.key, Part::actions).bottomLeft()) : event->globalPos());
     return true;
 }
 

@@ -194,6 +194,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     toasts_->setObjectName(QStringLiteral("flashcards.reviewer.toasts"));
     frame->addWidget(toasts_);
     setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock);
+    setAsideToast_->setKeyboardSuccessor([this] { return nextStep(); });
     toasts_->add(setAsideToast_);
     saving_ = new SorvelToast(flashcardsText("Saving rating..."),
                               new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary()));
@@ -201,6 +202,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     toasts_->add(saving_);
 
     connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
+    connect(card_, &ReviewCardPanel::advanced, this, [this] { refresh(); });
     connect(&model_->planTask(), &FlashcardReviewPlanTask::changed, this, [this] { refresh(); });
     connect(&model_->ratings(), &FlashcardRatingQueue::changed, this, [this] { refresh(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -243,27 +245,23 @@ void FlashcardReviewerView::hideEvent(QHideEvent* event)
     model_->commitQueuedRating(true);
 }
 
-void FlashcardReviewerView::returnFocus(const QString& lastFocusName)
+void FlashcardReviewerView::returnFocus()
 {
     const QWidget* focused = window()->focusWidget();
     if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
         return;
-    if (main_->currentWidget() == card_) {
-        card_->focusNextStep();
-        return;
-    }
-    // The control the learner was on, drawn again (its panel made its buttons anew), else where the
-    // page starts, which waits for the page's next step to show when it holds nothing yet.
-    QWidget* page = main_->currentWidget();
-    if (KeyboardConventions::giveKeyboardBack(page, lastFocusName))
-        return;
-    KeyboardConventions::landIn(page);
-    if (lastFocusName.isEmpty())
-        return;
-    QMetaObject::invokeMethod(page, [page = QPointer<QWidget>(page), name = lastFocusName, left = QPointer<QWidget>(QApplication::focusWidget())] {
-        if (page && QApplication::focusWidget() == left.data())
-            KeyboardConventions::giveKeyboardBack(page, name);
-    }, Qt::QueuedConnection);
+    if (QWidget* next = nextStep())
+        next->setFocus(Qt::OtherFocusReason);
+    else
+        KeyboardConventions::landIn(main_->currentWidget());
+}
+
+QWidget* FlashcardReviewerView::nextStep() const
+{
+    // On a card, what its next step needs; on an end screen, its first button.
+    if (main_->currentWidget() == card_)
+        return card_->nextStep();
+    return KeyboardConventions::landingIn(main_->currentWidget());
 }
 
 void FlashcardReviewerView::refresh()
@@ -272,10 +270,9 @@ void FlashcardReviewerView::refresh()
     // comes here too.
     const QWidget* focused = window()->focusWidget();
     const bool focusHere = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
-    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    const auto keepFocus = qScopeGuard([this, focusHere, focusedName] {
+    const auto keepFocus = qScopeGuard([this, focusHere] {
         if (focusHere && isVisible())
-            returnFocus(focusedName);
+            returnFocus();
     });
     const FlashcardReviewPhase phase = model_->phase();
     const bool reviewing = phase == FlashcardReviewPhase::reviewing;
@@ -291,7 +288,9 @@ void FlashcardReviewerView::refresh()
     cardActions_->setVisible(reviewing);
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
-    counter_->setText(flashcardsText("Card %1 / %2").arg(LocaleText::count(model_->currentIndex() + 1), LocaleText::count(count)));
+    // The counter names the card drawn: after a rating it turns when the next card comes in.
+    if (!card_->isAdvancing())
+        counter_->setText(flashcardsText("Card %1 / %2").arg(LocaleText::count(model_->currentIndex() + 1), LocaleText::count(count)));
     if (const double at = double(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1)));
         at != progressMotion_->target())
         progressMotion_->animateTo(at, Theme::Motion::progress());
@@ -341,7 +340,7 @@ void FlashcardReviewerView::showPage(QWidget* page)
 {
     if (main_->currentWidget() == page)
         return;
-    main_->setCurrentWidget(page);
+    KeyboardConventions::showPage(main_, page);
     if (isVisible())
         enterWithMotion(page, {.curve = Theme::Motion::phase()});
 }
@@ -355,6 +354,7 @@ void FlashcardReviewerView::refreshOverlay()
     const auto& pending = model_->ratings().pendingUndo();
     const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     if (pending != shownUndo_) {
+        handOnFrom(undoToast_);
         leaveWithMotion(undoToast_, toastMotion);
         undoToast_ = nullptr;
         shownUndo_ = pending;
@@ -369,6 +369,17 @@ void FlashcardReviewerView::refreshOverlay()
         }
     }
     saving_->setVisible(!pending && model_->ratings().isCommittingRating());
+}
+
+void FlashcardReviewerView::handOnFrom(QWidget* going)
+{
+    // A toast that goes with the keyboard on its Undo hands it to the review's next step, not to
+    // whatever Qt finds next in the window (the workspace's tabs, its Back).
+    const QWidget* focus = QApplication::focusWidget();
+    if (!going || !focus || !(focus == going || going->isAncestorOf(focus)))
+        return;
+    if (QWidget* next = nextStep())
+        KeyboardConventions::hasRing(focus) ? KeyboardConventions::giveKeyboardWithRing(next) : next->setFocus(Qt::OtherFocusReason);
 }
 
 void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)

@@ -77,8 +77,11 @@ private:
     void refresh();
     // Brings the keyboard back to the page shown (on a card, to what its next step needs) when it
     // left the screen: a control that went, or a menu or sheet that closed.
-    // Keeps the keyboard in the screen: on `lastFocusName` when a redraw made it again.
-    void returnFocus(const QString& lastFocusName = {});
+    void returnFocus();
+    // Where the keyboard goes on the page shown: a card's next step, an end screen's first button.
+    QWidget* nextStep() const;
+    // `going` (a toast) leaves: the keyboard on it goes to the next step first.
+    void handOnFrom(QWidget* going);
     void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);

@@ -59,18 +59,6 @@ QWidget* surface(QWidget* parent, QLayout* content)
     return frame;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the widget may be the button whose press led here.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 // MARK: preparation
@@ -234,8 +222,11 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         column->addWidget(interval);
         button->setContent(content);
         connect(button, &SorvelButton::clicked, this, [this, rating = option.rating] {
+            // The rated card goes at once and the next comes in; a rating refused at once keeps it.
             setAdvancing(true);
             model_->rate(rating);
+            if (!model_->isRating() && !ratingSeen_)
+                setAdvancing(false);
         });
         ratingButtons_.append(button);
         intervalTexts_.append(interval);
@@ -272,8 +263,13 @@ void ReviewCardPanel::layOutRatingBar(bool twoRows)
 
 void ReviewCardPanel::setAdvancing(bool advancing)
 {
+    if (advancing_ == advancing)
+        return;
     advancing_ = advancing;
+    ratingSeen_ = false;
     refresh();
+    if (!advancing_)
+        emit advanced();
 }
 
 void ReviewCardPanel::reveal()
@@ -321,16 +317,23 @@ bool ReviewCardPanel::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-void ReviewCardPanel::focusNextStep()
+QWidget* ReviewCardPanel::nextStep() const
 {
     // The question: Show Answer. The answer: the card the learner reads, from which Tab goes to
     // Again, Hard, Good and Easy in their order.
     if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
-        showAnswer_->setFocus(Qt::OtherFocusReason);
-    else if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
-        card_->setFocus(Qt::OtherFocusReason);
-    else if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty())
-        ratingButtons_.first()->setFocus(Qt::OtherFocusReason);
+        return showAnswer_;
+    if (card_->isVisible() && (card_->focusPolicy() & Qt::TabFocus))
+        return card_;
+    if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && !ratingButtons_.isEmpty())
+        return ratingButtons_.first();
+    return nullptr;
+}
+
+void ReviewCardPanel::focusNextStep()
+{
+    if (QWidget* next = nextStep())
+        next->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }
@@ -352,9 +355,12 @@ void ReviewCardPanel::refresh()
     // The next card is ready once its page is in the card, not only made: until then the card
     // still shows the page before it (the answer just rated).
     const bool preparing = hydrating || card_->isLoadingPage();
-    if (wasPreparing_ && !preparing)
+    if (advancing_ && model_->isRating())
+        ratingSeen_ = true;
+    // The rating has ended (taken or refused) and what the card shows now is in.
+    const bool cameIn = advancing_ && ratingSeen_ && !preparing && !model_->isRating();
+    if (cameIn)
         advancing_ = false;
-    wasPreparing_ = preparing;
     const MotionTransition spinner{.curve = Theme::Motion::brief()};
     if (shownHydrating_ && *shownHydrating_ != hydrating) {
         if (hydrating)
@@ -365,7 +371,7 @@ void ReviewCardPanel::refresh()
     shownHydrating_ = hydrating;
     hydrating_->setVisible(hydrating);
     // After a rating the old card is gone at once; the next one fades in once it is ready.
-    if (advancing_ && preparing)
+    if (advancing_)
         faceFade_->jumpTo(0);
     else if (faceFade_->target() != 1)
         faceFade_->animateTo(1, Theme::Motion::brief());
@@ -405,6 +411,8 @@ void ReviewCardPanel::refresh()
             ratingButtons_[i]->setAccessibleName(options[i].label);
         }
     }
+    if (cameIn)
+        emit advanced();
 }
 
 // MARK: the end screens
@@ -426,44 +434,78 @@ SorvelButton* leaveButton(const QString& title, SorvelButtonStyle style, QWidget
 
 } // namespace
 
-QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const ReviewerLeaveActions& actions,
-                                bool withReviewMore, QWidget* parent)
+ReviewLeaveButtons::ReviewLeaveButtons(const FlashcardReviewerViewModel& model, ReviewerLeaveActions actions,
+                                       bool withReviewMore, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)), withReviewMore_(withReviewMore)
 {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    const std::optional<SubjectPlanTask> next = model.planTask().nextTask();
-    if (next) {
-        auto* button = leaveButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
-        button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
-        QObject::connect(button, &SorvelButton::clicked, box, [actions, next] { actions.leave(false, next); });
-        layout->addWidget(button);
+    // A label that fills its button, primary or secondary as the buttons around it say.
+    const auto button = [this](const QString& title) {
+        auto* made = new SorvelButton(
+            title,
+            [](const SorvelButton& shown) {
+                ButtonLook look = shown.property("sorvel.primary").toBool() ? buttonLook(SorvelPrimaryButtonStyle{}, shown)
+                                                                            : buttonLook(SorvelSecondaryButtonStyle{}, shown);
+                look.expands = true;
+                return look;
+            },
+            this);
+        // Whichever of them shows first is where the keyboard lands as the screen shows.
+        KeyboardConventions::markLanding(made);
+        return made;
+    };
+    next_ = button(flashcardsText("Next task"));
+    next_->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
+    next_->setProperty("sorvel.primary", true);
+    connect(next_, &SorvelButton::clicked, this, [this] {
+        if (const std::optional<SubjectPlanTask> task = model_.planTask().nextTask())
+            actions_.leave(false, task);
+    });
+    layout->addWidget(next_);
+    if (withReviewMore_) {
+        reviewMore_ = button(flashcardsText("Review more"));
+        reviewMore_->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
+        connect(reviewMore_, &SorvelButton::clicked, this, [this] { actions_.reviewMore(); });
+        layout->addWidget(reviewMore_);
     }
-    if (withReviewMore) {
-        auto* button = next ? leaveButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
-                            : leaveButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
-        button->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
-        button->setEnabled(!model.isChangingSession());
-        QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
-        layout->addWidget(button);
-    }
-    const bool fromPlan = model.planTask().planTaskId().has_value();
-    // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
-    const bool primary = !withReviewMore && !next;
-    auto* leave = primary ? leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
-                          : leaveButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
+    const bool fromPlan = model_.planTask().planTaskId().has_value();
+    leave_ = button(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"));
     // The summary's "Done" carries no name; the caught-up screen's does.
     if (fromPlan)
-        leave->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
-    else if (!withReviewMore)
-        leave->setObjectName(QStringLiteral("flashcards.reviewer.done"));
-    QObject::connect(leave, &SorvelButton::clicked, box, [actions, fromPlan] { actions.leave(fromPlan, std::nullopt); });
-    layout->addWidget(leave);
-    // The screen's next step: where the keyboard lands as it shows.
-    if (auto* first = qobject_cast<SorvelButton*>(layout->itemAt(0)->widget()))
-        KeyboardConventions::markLanding(first);
-    return box;
+        leave_->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
+    else if (!withReviewMore_)
+        leave_->setObjectName(QStringLiteral("flashcards.reviewer.done"));
+    connect(leave_, &SorvelButton::clicked, this, [this, fromPlan] { actions_.leave(fromPlan, std::nullopt); });
+    layout->addWidget(leave_);
+    // A review for a plan task learns its next task after the screen shows: its room is kept, so
+    // the buttons do not move when it comes.
+    if (fromPlan) {
+        QSizePolicy keepsItsRoom = next_->sizePolicy();
+        keepsItsRoom.setRetainSizeWhenHidden(true);
+        next_->setSizePolicy(keepsItsRoom);
+    }
+    refresh();
+}
+
+void ReviewLeaveButtons::refresh()
+{
+    const bool next = model_.planTask().nextTask().has_value();
+    next_->setVisible(next);
+    const auto setPrimary = [](SorvelButton* button, bool primary) {
+        if (button->property("sorvel.primary").toBool() == primary)
+            return;
+        button->setProperty("sorvel.primary", primary);
+        button->updateGeometry();
+        button->update();
+    };
+    if (reviewMore_) {
+        setPrimary(reviewMore_, !next);
+        reviewMore_->setEnabled(!model_.isChangingSession());
+    }
+    // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
+    setPrimary(leave_, !withReviewMore_ && !next);
 }
 
 ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,
@@ -509,9 +551,32 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
 
-    stats_ = new QVBoxLayout();
-    stats_->setSpacing(10);
-    layout->addWidget(surface(this, stats_));
+    auto* stats = new QVBoxLayout();
+    stats->setSpacing(10);
+    auto addRow = [this, stats](const QString& label, const QString& name) {
+        auto* row = new QWidget();
+        row->setObjectName(name);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        rowLayout->addWidget(new ThemedText(label, token(Theme::Typography::subheadline), Theme::Colors::textSecondary()));
+        rowLayout->addStretch(1);
+        auto* valueText = new ThemedText(QString(), flashcardsFont(TextStyle::subheadline, Weight::semibold), Theme::Colors::textPrimary());
+        valueText->setObjectName(name + QStringLiteral(".value"));
+        valueText->setWrap(false);
+        rowLayout->addWidget(valueText);
+        QSizePolicy keepsItsRoom = row->sizePolicy();
+        keepsItsRoom.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(keepsItsRoom);
+        stats->addWidget(row);
+        return std::pair{row, valueText};
+    };
+    totalTime_ = addRow(flashcardsText("Total time"), QStringLiteral("flashcards.reviewer.totalTime"));
+    averageTime_ = addRow(flashcardsText("Avg per card"), QStringLiteral("flashcards.reviewer.averageTime"));
+    const auto reviewed = addRow(flashcardsText("Cards reviewed"), QStringLiteral("flashcards.reviewer.cardsReviewed"));
+    reviewedRow_ = reviewed.first;
+    counts_.append({reviewed.second, 0});
+    layout->addWidget(surface(this, stats));
 
     planError_ = new QWidget(this);
     auto* errorLayout = new QVBoxLayout(planError_);
@@ -526,100 +591,75 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     errorLayout->addWidget(retry);
     layout->addWidget(planError_);
 
-    tiles_ = new QWidget(this);
-    auto* tileLayout = new QHBoxLayout(tiles_);
+    auto* tiles = new QWidget(this);
+    auto* tileLayout = new QHBoxLayout(tiles);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     tileLayout->setSpacing(10);
-    layout->addWidget(tiles_);
+    for (const FlashcardReviewRatingOption& option : FlashcardReviewerView::ratingOptions()) {
+        auto* column = new QVBoxLayout();
+        column->setSpacing(4);
+        column->setContentsMargins(0, 10, 0, 10);
+        column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
+                          0, Qt::AlignHCenter);
+        auto* count = new ThemedText(QStringLiteral("0"), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
+        count->setAlignment(Qt::AlignHCenter);
+        column->addWidget(count);
+        counts_.append({count, 0});
+        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label);
+        auto* tile = new QWidget(tiles);
+        tile->setObjectName(QStringLiteral("flashcards.reviewer.tile.") + toRaw(option.rating));
+        tile->setAttribute(Qt::WA_StyledBackground, true);
+        const auto fill = [tile, tint = option.tint] {
+            const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+            QColor color = tint.current();
+            color.setAlphaF(float(color.alphaF() * (dark ? 0.16 : 0.12)));
+            tile->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 10px; }")
+                                    .arg(QString(tile->objectName()).replace(QLatin1Char('.'), QLatin1String("\\.")),
+                                         color.name(QColor::HexArgb)));
+        };
+        fill();
+        onThemeChange(tile, fill);
+        tile->setLayout(column);
+        tileLayout->addWidget(tile);
+        tileViews_.append(tile);
+    }
+    layout->addWidget(tiles);
     layout->addStretch(1);
-    buttons_ = new QWidget(this);
-    buttons_->setLayout(new QVBoxLayout());
-    buttons_->layout()->setContentsMargins(barRoom, 0, barRoom, 0);
-    outer->addWidget(buttons_);
+    leaveButtons_ = new ReviewLeaveButtons(*model_, actions_, true, this);
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(barRoom, 0, barRoom, 0);
+    buttons->addWidget(leaveButtons_);
+    outer->addLayout(buttons);
     refresh();
 }
 
 void ReviewSummaryPanel::refresh()
 {
     const FlashcardReviewStats& stats = model_->stats();
-    const QString key = QStringList{QString::number(model_->sessionDurationMs().value_or(-1)),
-                                    QString::number(model_->avgMsPerCard().value_or(-1)),
-                                    QString::number(stats.againCount),
-                                    QString::number(stats.hardCount),
-                                    QString::number(stats.goodCount),
-                                    QString::number(stats.easyCount),
-                                    model_->planTask().planCompletionError().value_or(QString()),
-                                    model_->planTask().nextTask() ? model_->planTask().nextTask()->id : QStringLiteral("-"),
-                                    QString::number(int(model_->isChangingSession()))}
-                            .join(QChar(0x1f));
-    if (key == shownKey_)
-        return;
-    shownKey_ = key;
-    clearLayout(stats_);
-    counts_.clear();
-    auto addRow = [this](const QString& label, const QString& value, const QString& name) {
-        auto* row = new QWidget();
-        row->setObjectName(name);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(8);
-        rowLayout->addWidget(new ThemedText(label, token(Theme::Typography::subheadline), Theme::Colors::textSecondary()));
-        rowLayout->addStretch(1);
-        auto* valueText = new ThemedText(value, flashcardsFont(TextStyle::subheadline, Weight::semibold), Theme::Colors::textPrimary());
-        valueText->setObjectName(name + QStringLiteral(".value"));
-        valueText->setWrap(false);
-        rowLayout->addWidget(valueText);
-        stats_->addWidget(row);
-        return std::pair{row, valueText};
-    };
-    if (const auto duration = model_->sessionDurationMs())
-        addRow(flashcardsText("Total time"), reviewDurationText(*duration),
-               QStringLiteral("flashcards.reviewer.totalTime"));
-    if (const auto average = model_->avgMsPerCard())
-        addRow(flashcardsText("Avg per card"), reviewDurationText(*average),
-               QStringLiteral("flashcards.reviewer.averageTime"));
-    const QString reviewed = QString::number(model_->stats().total());
-    const auto [reviewedRow, reviewedValue] =
-        addRow(flashcardsText("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"));
-    reviewedRow->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
-    counts_.append({reviewedValue, model_->stats().total()});
+    // The time rows keep their room until the session's end is logged: they come without moving
+    // the rows and tiles under them.
+    const std::optional<qint64>& duration = model_->sessionDurationMs();
+    totalTime_.first->setVisible(duration.has_value());
+    totalTime_.second->setText(duration ? reviewDurationText(*duration) : QString());
+    const std::optional<qint64>& average = model_->avgMsPerCard();
+    averageTime_.first->setVisible(average.has_value());
+    averageTime_.second->setText(average ? reviewDurationText(*average) : QString());
+    const QString reviewed = QString::number(stats.total());
+    reviewedRow_->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
 
     planError_->setVisible(model_->planTask().planCompletionError().has_value());
     planErrorText_->setText(model_->planTask().planCompletionError().value_or(QString()));
 
-    clearLayout(tiles_->layout());
     const qint64 counts[] = {stats.againCount, stats.hardCount, stats.goodCount, stats.easyCount};
     const auto& options = FlashcardReviewerView::ratingOptions();
-    const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+    counts_[0].second = stats.total();
     for (int i = 0; i < options.size(); ++i) {
-        auto* column = new QVBoxLayout();
-        column->setSpacing(4);
-        column->setContentsMargins(0, 10, 0, 10);
-        const auto& option = options[i];
-        column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
-                          0, Qt::AlignHCenter);
-        auto* count = new ThemedText(LocaleText::count(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
-        count->setAlignment(Qt::AlignHCenter);
-        column->addWidget(count);
-        counts_.append({count, counts[i]});
-        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
-        label->setAlignment(Qt::AlignHCenter);
-        column->addWidget(label);
-        auto* tile = new QWidget(tiles_);
-        tile->setObjectName(QStringLiteral("flashcards.reviewer.tile.") + toRaw(option.rating));
-        tile->setAttribute(Qt::WA_StyledBackground, true);
-        QColor fill = option.tint.current();
-        fill.setAlphaF(float(fill.alphaF() * (dark ? 0.16 : 0.12)));
-        tile->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 10px; }")
-                                .arg(QString(tile->objectName()).replace(QLatin1Char('.'), QLatin1String("\\.")),
-                                     fill.name(QColor::HexArgb)));
-        tile->setLayout(column);
-        tile->setAccessibleName(flashcardsText("%1, %2").arg(option.label, QString::number(counts[i])));
-        tiles_->layout()->addWidget(tile);
+        counts_[i + 1].second = counts[i];
+        tileViews_[i]->setAccessibleName(flashcardsText("%1, %2").arg(options[i].label, QString::number(counts[i])));
     }
-
-    clearLayout(buttons_->layout());
-    buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, true, buttons_));
+    leaveButtons_->refresh();
     showCounts();
 }
 
@@ -663,9 +703,7 @@ ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, Revi
     sentence_->setObjectName(QStringLiteral("flashcards.reviewer.unlockCountdown"));
     sentence_->setAlignment(Qt::AlignHCenter);
     layout->addWidget(sentence_);
-    buttons_ = new QWidget(this);
-    buttons_->setLayout(new QVBoxLayout());
-    buttons_->layout()->setContentsMargins(0, 0, 0, 0);
+    buttons_ = new ReviewLeaveButtons(*model_, actions_, false, this);
     layout->addWidget(buttons_);
     layout->addStretch(1);
     refresh(true);
@@ -673,13 +711,12 @@ ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, Revi
 
 void ReviewCaughtUpPanel::refresh(bool rebuild)
 {
+    buttons_->refresh();
     const QString key = model_->planTask().nextTask() ? model_->planTask().nextTask()->id : QStringLiteral("-");
     if (!rebuild && shownKey_ == key)
         return;
     shownKey_ = key;
     sentence_->setText(flashcardsText("New cards unlock in %1. Future reviews appear when FSRS schedules them.").arg(countdown_()));
-    clearLayout(buttons_->layout());
-    buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, false, buttons_));
 }
 
 } // namespace sorvel

@@ -58,9 +58,17 @@ public:
     void refresh();
     // Set when a rating is given, cleared once the next card is ready or the review leaves reviewing.
     void setAdvancing(bool advancing);
+    // A rating was given and the card it rated has gone; the next one is not in yet.
+    bool isAdvancing() const { return advancing_; }
     // The keyboard where the next step starts: Show Answer, else the card (Tab goes on to the
     // ratings); the panel itself while neither can take it, until one can.
     void focusNextStep();
+    // That control; none while none can take it.
+    QWidget* nextStep() const;
+
+signals:
+    // The card rated has given way to the next one, now drawn.
+    void advanced();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,7 +89,8 @@ private:
     QList<SorvelButton*> ratingButtons_;
     QList<ThemedText*> intervalTexts_;
     bool advancing_ = false;
-    bool wasPreparing_ = false;
+    // The model has been seen rating since the rating was given.
+    bool ratingSeen_ = false;
     std::optional<bool> twoRows_;
     // What the last refresh showed, so only changes move.
     std::optional<bool> shownAnswer_;
@@ -91,7 +100,27 @@ private:
     MotionTimeline* barDim_ = nullptr;
 };
 
+// The buttons that end a finished review: "Next task" when there is one, "Review more" on the
+// summary, then "Plan" (opened from a plan task) or "Done". Made once; the next task and the
+// session's state show through `refresh`.
+class ReviewLeaveButtons : public QWidget {
+    Q_OBJECT
+public:
+    ReviewLeaveButtons(const FlashcardReviewerViewModel& model, ReviewerLeaveActions actions, bool withReviewMore,
+                       QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    const FlashcardReviewerViewModel& model_;
+    ReviewerLeaveActions actions_;
+    bool withReviewMore_ = false;
+    SorvelButton* next_ = nullptr;
+    SorvelButton* reviewMore_ = nullptr;
+    SorvelButton* leave_ = nullptr;
+};
+
 // The summary after a review: time, counts per rating, the plan-task retry and the next steps.
+// Made once: the session's figures, coming as its end is logged, fill rows kept for them.
 class ReviewSummaryPanel : public QWidget {
     Q_OBJECT
 public:
@@ -108,15 +137,16 @@ private:
 
     FlashcardReviewerViewModel* model_;
     ReviewerLeaveActions actions_;
-    QVBoxLayout* stats_ = nullptr;
+    std::pair<QWidget*, ThemedText*> totalTime_{};
+    std::pair<QWidget*, ThemedText*> averageTime_{};
+    QWidget* reviewedRow_ = nullptr;
     QWidget* planError_ = nullptr;
     ThemedText* planErrorText_ = nullptr;
-    QWidget* tiles_ = nullptr;
-    QWidget* buttons_ = nullptr;
-    QString shownKey_;
+    QList<QWidget*> tileViews_;
+    ReviewLeaveButtons* leaveButtons_ = nullptr;
     MotionTimeline* sealSpring_ = nullptr;
     MotionTimeline* countUp_ = nullptr;
-    // The count texts and the values they roll up to.
+    // The count texts ("Cards reviewed", then the four tiles) and the values they roll up to.
     QList<std::pair<ThemedText*, qint64>> counts_;
 };
 
@@ -126,7 +156,7 @@ class ReviewCaughtUpPanel : public QWidget {
 public:
     ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,
                         std::function<QString()> countdown, QWidget* parent = nullptr);
-    // Reads the clock again when `rebuild`; otherwise only a new next task rebuilds it.
+    // Reads the clock again when `rebuild`; otherwise only a new next task does.
     void refresh(bool rebuild = false);
 
 private:
@@ -134,13 +164,8 @@ private:
     ReviewerLeaveActions actions_;
     std::function<QString()> countdown_;
     ThemedText* sentence_ = nullptr;
-    QWidget* buttons_ = nullptr;
+    ReviewLeaveButtons* buttons_ = nullptr;
     std::optional<QString> shownKey_;
 };
-
-// The buttons that end a finished review: "Next task" when there is one, "Review more" on the
-// summary, then "Plan" (opened from a plan task) or "Done".
-QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const ReviewerLeaveActions& actions,
-                                bool withReviewMore, QWidget* parent);
 
 } // namespace sorvel

@@ -1,5 +1,7 @@
 #include "SorvelFeatureFlashcards/Shelf/FlashcardTodayBand.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -185,6 +187,8 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
         break;
     }
     main->setObjectName(QStringLiteral("flashcards.today.review"));
+    // The flashcards' main control: where the keyboard comes back to when a screen over them goes.
+    KeyboardConventions::markLanding(main);
     main->setFixedWidth(240);
     main->setMinimumHeight(32);
     left->addWidget(main);

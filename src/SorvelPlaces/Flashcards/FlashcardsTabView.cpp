@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -26,6 +27,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -95,7 +97,7 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     bar->addStretch(1);
     auto* add = addCardsButton();
     connect(add, &QAbstractButton::clicked, this, [this] {
-        showingAddCards_ = true;
+        nav_.addCards = true;
         sync();
     });
     bar->addWidget(add);
@@ -174,20 +176,20 @@ void FlashcardsTabView::renderRoot()
         column->addWidget(new FlashcardTodayBand(
             shown, {
                        .onReview = act([](FlashcardsTabView& t) {
-                           t.studyMoreTarget_.reset();
-                           t.autoStartReview_ = true;
+                           t.nav_.studyMoreTarget.reset();
+                           t.nav_.autoStartReview = true;
                        }),
                        .onGenerate = act([](FlashcardsTabView& t) {
-                           t.generateFileHash_.reset();
-                           t.showingGenerateSheet_ = true;
+                           t.nav_.generationFileHash.reset();
+                           t.nav_.generation = true;
                        }),
-                       .onImport = act([](FlashcardsTabView& t) { t.showingAnkiImport_ = true; }),
-                       .onCreate = act([](FlashcardsTabView& t) { t.showingCreateCard_ = true; }),
+                       .onImport = act([](FlashcardsTabView& t) { t.nav_.ankiImport = true; }),
+                       .onCreate = act([](FlashcardsTabView& t) { t.nav_.newCard = true; }),
                        .onExtraReview = act([shown](FlashcardsTabView& t) {
-                           t.studyMoreTarget_ = shown.learnedToday + shown.extraNewBatch;
-                           t.autoStartReview_ = true;
+                           t.nav_.studyMoreTarget = shown.learnedToday + shown.extraNewBatch;
+                           t.nav_.autoStartReview = true;
                        }),
-                       .onBrowseAll = act([](FlashcardsTabView& t) { t.showingBrowseAll_ = true; }),
+                       .onBrowseAll = act([](FlashcardsTabView& t) { t.nav_.browseAll = true; }),
                    }));
     } else {
         auto* header = new QVBoxLayout;
@@ -195,10 +197,11 @@ void FlashcardsTabView::renderRoot()
         auto* review = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
         FlashcardStartReviewLabel::apply(review);
         review->setObjectName(QStringLiteral("flashcards.review"));
-        connect(review, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.headerReview_ = true; }));
+        KeyboardConventions::markLanding(review);
+        connect(review, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.headerReview = true; }));
         header->addWidget(review);
         auto* add = addCardsButton();
-        connect(add, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.showingAddCards_ = true; }));
+        connect(add, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.addCards = true; }));
         header->addWidget(add);
         column->addLayout(header);
     }
@@ -236,20 +239,20 @@ void FlashcardsTabView::renderRoot()
                 .onStartReview = [self](const FlashcardShelfTile& tile) {
                     if (!self)
                         return;
-                    self->reviewTile_ = tile;
+                    self->nav_.reviewTile = tile;
                     self->sync();
                 },
                 .onBrowse = [self](const FlashcardShelfTile& tile) {
                     if (!self)
                         return;
-                    self->drawerTile_ = tile;
+                    self->nav_.drawerTile = tile;
                     self->sync();
                 },
                 .onGenerate = [self](const QString& hash) {
                     if (!self)
                         return;
-                    self->generateFileHash_ = hash;
-                    self->showingGenerateSheet_ = true;
+                    self->nav_.generationFileHash = hash;
+                    self->nav_.generation = true;
                     self->sync();
                 },
             },
@@ -264,12 +267,22 @@ void FlashcardsTabView::renderRoot()
     column->addStretch(1);
 
     // The old content may hold the button being clicked: it goes once the event is done.
+    QWidget* focus = QApplication::focusWidget();
+    bool keyboardInOld = false;
+    bool ringed = false;
     if (QWidget* old = scroll_->takeWidget()) {
+        keyboardInOld = focus && (old == focus || old->isAncestorOf(focus));
+        ringed = keyboardInOld && KeyboardConventions::hasRing(focus);
+        if (keyboardInOld)
+            root_->setFocus(Qt::OtherFocusReason);
         old->hide();
         old->deleteLater();
     }
     scroll_->setWidget(content);
     content->layout()->activate();
+    // Drawn anew with the keyboard in it: the shelf's main control takes it.
+    if (keyboardInOld && stack_->currentWidget() == root_)
+        landAfterPop(nullptr, ringed);
 }
 
 QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& record) const
@@ -292,50 +305,12 @@ bool FlashcardsTabView::showsShelfTutorial() const
     const std::optional<FlashcardShelf>& shelf = model_->shelf();
     if (!shelf || shelf->totals.total == 0 || shelf->tiles.isEmpty() || !shelfOnScreen_)
         return false;
-    return !showingGenerateSheet_ && !drawerTile_ && !reviewTile_ && !reviewFromLink_ && !autoStartReview_
-        && !showingAnkiImport_ && !showingCreateCard_ && !showingBrowseAll_ && !openReviewerPlanTaskId_
-        && !showingAddCards_ && !occlusionFile_ && !showingPdfUpload_;
+    return nav_.showsOnlyTheShelf();
 }
 
-bool FlashcardsTabView::wants(Pushed screen) const
-{
-    switch (screen) {
-    case Pushed::planOrLinkReviewer:
-        return openReviewerPlanTaskId_ || reviewFromLink_;
-    case Pushed::browseAll:
-        return showingBrowseAll_;
-    case Pushed::ankiImport:
-        return showingAnkiImport_;
-    case Pushed::pdfUpload:
-        return showingPdfUpload_;
-    case Pushed::autoStartReviewer:
-        return autoStartReview_;
-    case Pushed::tileReviewer:
-        return reviewTile_.has_value();
-    case Pushed::headerReviewer:
-        return headerReview_;
-    }
-    return false;
-}
+bool FlashcardsTabView::wants(Pushed screen) const { return nav_.wants(screen); }
 
-bool FlashcardsTabView::wants(Sheet sheet) const
-{
-    switch (sheet) {
-    case Sheet::drawer:
-        return drawerTile_.has_value();
-    case Sheet::newCard:
-        return showingCreateCard_;
-    case Sheet::tutorial:
-        return showsShelfTutorial();
-    case Sheet::generation:
-        return showingGenerateSheet_;
-    case Sheet::addCards:
-        return showingAddCards_;
-    case Sheet::occlusion:
-        return occlusionFile_.has_value();
-    }
-    return false;
-}
+bool FlashcardsTabView::wants(Sheet sheet) const { return sheet == Sheet::tutorial ? showsShelfTutorial() : nav_.wants(sheet); }
 
 void FlashcardsTabView::sync()
 {
@@ -344,14 +319,20 @@ void FlashcardsTabView::sync()
         return;
     }
     syncing_ = true;
+    // The keyboard in a pushed screen that goes (a review left, the list closed) goes back to what
+    // opened it, else to the shelf's main control: never to the workspace's tabs or Back.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* shownBefore = stack_->currentWidget();
+    const bool keyboardOnTop = focus && shownBefore != root_ && shownBefore && (shownBefore == focus || shownBefore->isAncestorOf(focus));
+    const bool ringed = keyboardOnTop && KeyboardConventions::hasRing(focus);
     do {
         syncAgain_ = false;
         // Pushed screens: drop those whose field went, keep the order of the rest, push the new ones
         // in attachment order. A tile reviewer is one per tile.
         for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
             auto& [screen, widget] = pushed_[i];
-            const bool stale = screen == Pushed::tileReviewer && widget && reviewTile_
-                && widget->property("sorvel.tile") != QVariant::fromValue(qHash(*reviewTile_));
+            const bool stale = screen == Pushed::tileReviewer && widget && nav_.reviewTile
+                && widget->property("sorvel.tile") != QVariant::fromValue(qHash(*nav_.reviewTile));
             if (!wants(screen) || stale || !widget) {
                 if (widget) {
                     stack_->removeWidget(widget);
@@ -361,11 +342,13 @@ void FlashcardsTabView::sync()
                 pushed_.removeAt(i);
             }
         }
-        for (const Pushed screen : {Pushed::planOrLinkReviewer, Pushed::browseAll, Pushed::ankiImport, Pushed::pdfUpload,
-                                    Pushed::autoStartReviewer, Pushed::tileReviewer, Pushed::headerReviewer}) {
+        for (const Pushed screen : FlashcardsNavigation::screens()) {
             const bool present = std::any_of(pushed_.cbegin(), pushed_.cend(), [screen](const auto& p) { return p.first == screen; });
             if (wants(screen) && !present) {
                 QWidget* widget = makeScreen(screen);
+                QWidget* opener = QApplication::focusWidget();
+                if (opener && isAncestorOf(opener))
+                    widget->setProperty("sorvel.opener", QVariant::fromValue(QPointer<QWidget>(opener)));
                 stack_->addWidget(widget);
                 pushed_.append({screen, widget});
             }
@@ -376,15 +359,15 @@ void FlashcardsTabView::sync()
         // Sheets, in attachment order.
         for (qsizetype i = sheets_.size() - 1; i >= 0; --i) {
             auto [sheet, host] = sheets_[i];
-            const bool stale = sheet == Sheet::drawer && host && drawerTile_
-                && host->property("sorvel.tile") != QVariant::fromValue(qHash(*drawerTile_));
+            const bool stale = sheet == Sheet::drawer && host && nav_.drawerTile
+                && host->property("sorvel.tile") != QVariant::fromValue(qHash(*nav_.drawerTile));
             if (!wants(sheet) || stale || !host) {
                 sheets_.removeAt(i);
                 if (host)
                     host->dismiss();
             }
         }
-        for (const Sheet sheet : {Sheet::drawer, Sheet::newCard, Sheet::tutorial, Sheet::generation, Sheet::addCards, Sheet::occlusion}) {
+        for (const Sheet sheet : FlashcardsNavigation::sheets()) {
             const bool present = std::any_of(sheets_.cbegin(), sheets_.cend(), [sheet](const auto& s) { return s.first == sheet; });
             if (wants(sheet) && !present && window()->isVisible()) {
                 const QPointer<FlashcardsTabView> self(this);
@@ -393,12 +376,35 @@ void FlashcardsTabView::sync()
                         self->sheetGone(sheet);
                 });
                 if (sheet == Sheet::drawer)
-                    host->setProperty("sorvel.tile", QVariant::fromValue(qHash(*drawerTile_)));
+                    host->setProperty("sorvel.tile", QVariant::fromValue(qHash(*nav_.drawerTile)));
                 sheets_.append({sheet, host});
             }
         }
     } while (syncAgain_);
     syncing_ = false;
+    if (keyboardOnTop && stack_->currentWidget() != shownBefore)
+        landAfterPop(shownBefore, ringed);
+}
+
+void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
+{
+    QWidget* shown = stack_->currentWidget();
+    QWidget* next = nullptr;
+    if (shown == root_ && gone) {
+        const auto opener = gone->property("sorvel.opener").value<QPointer<QWidget>>();
+        if (opener && root_->isAncestorOf(opener) && opener->isVisible() && opener->isEnabled())
+            next = opener;
+    }
+    if (!next)
+        next = KeyboardConventions::landingIn(shown) ? KeyboardConventions::landingIn(shown) : KeyboardConventions::firstTabStop(shown);
+    if (!next) {
+        KeyboardConventions::landIn(shown, shown);
+        return;
+    }
+    if (ringed)
+        KeyboardConventions::giveKeyboardWithRing(next);
+    else
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 void FlashcardsTabView::sheetGone(Sheet sheet)
@@ -407,23 +413,23 @@ void FlashcardsTabView::sheetGone(Sheet sheet)
     sheets_.removeIf([sheet](const auto& s) { return s.first == sheet; });
     switch (sheet) {
     case Sheet::drawer:
-        drawerTile_.reset();
+        nav_.drawerTile.reset();
         handleDrawerDismiss();
         break;
     case Sheet::newCard:
-        showingCreateCard_ = false;
+        nav_.newCard = false;
         break;
     case Sheet::tutorial:
         break;
     case Sheet::generation:
-        showingGenerateSheet_ = false;
+        nav_.generation = false;
         break;
     case Sheet::addCards:
-        showingAddCards_ = false;
+        nav_.addCards = false;
         handleAddCardsDismiss();
         break;
     case Sheet::occlusion:
-        occlusionFile_.reset();
+        nav_.occlusionFile.reset();
         handleOcclusionDismiss();
         break;
     }
@@ -432,31 +438,7 @@ void FlashcardsTabView::sheetGone(Sheet sheet)
 
 void FlashcardsTabView::clearField(Pushed screen)
 {
-    switch (screen) {
-    case Pushed::planOrLinkReviewer:
-        // The observed generation stays until the next plan task payload.
-        openReviewerPlanTaskId_.reset();
-        reviewFromLink_ = false;
-        break;
-    case Pushed::browseAll:
-        showingBrowseAll_ = false;
-        break;
-    case Pushed::ankiImport:
-        showingAnkiImport_ = false;
-        break;
-    case Pushed::pdfUpload:
-        showingPdfUpload_ = false;
-        break;
-    case Pushed::autoStartReviewer:
-        autoStartReview_ = false;
-        break;
-    case Pushed::tileReviewer:
-        reviewTile_.reset();
-        break;
-    case Pushed::headerReviewer:
-        headerReview_ = false;
-        break;
-    }
+    nav_.clear(screen);
     sync();
 }
 
@@ -477,26 +459,26 @@ QWidget* FlashcardsTabView::reviewer(Pushed screen)
     };
     switch (screen) {
     case Pushed::planOrLinkReviewer:
-        reviewerInputs.planTaskId = openReviewerPlanTaskId_;
-        reviewerInputs.observedProgressResetGeneration = openReviewerObservedGeneration_;
-        options.autoStartFromPlan = openReviewerPlanTaskId_.has_value();
+        reviewerInputs.planTaskId = nav_.planTaskId;
+        reviewerInputs.observedProgressResetGeneration = nav_.observedGeneration;
+        options.autoStartFromPlan = nav_.planTaskId.has_value();
         options.onOpenNextTask = [self](const SubjectPlanTask& task) {
             if (!self)
                 return;
-            self->openReviewerPlanTaskId_.reset();
-            self->reviewFromLink_ = false;
+            self->nav_.planTaskId.reset();
+            self->nav_.reviewFromLink = false;
             self->openNextTask(task);
             self->sync();
         };
         options.onBackHome = backHomeAfterPop;
         break;
     case Pushed::autoStartReviewer:
-        reviewerInputs.newCardTargetOverride = studyMoreTarget_;
+        reviewerInputs.newCardTargetOverride = nav_.studyMoreTarget;
         options.autoStartFromPlan = true;
         options.onOpenNextTask = [self](const SubjectPlanTask& task) {
             if (!self)
                 return;
-            self->autoStartReview_ = false;
+            self->nav_.autoStartReview = false;
             self->openNextTask(task);
             self->sync();
         };
@@ -504,8 +486,8 @@ QWidget* FlashcardsTabView::reviewer(Pushed screen)
         break;
     case Pushed::tileReviewer:
         reviewerInputs.planDependencies.reset();
-        reviewerInputs.fileScope = reviewTile_->scope;
-        options.title = reviewTile_->name;
+        reviewerInputs.fileScope = nav_.reviewTile->scope;
+        options.title = nav_.reviewTile->name;
         options.autoStartFromPlan = true;
         break;
     default:
@@ -536,7 +518,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
         return reviewer(screen);
     case Pushed::tileReviewer: {
         QWidget* widget = reviewer(screen);
-        widget->setProperty("sorvel.tile", QVariant::fromValue(qHash(*reviewTile_)));
+        widget->setProperty("sorvel.tile", QVariant::fromValue(qHash(*nav_.reviewTile)));
         return widget;
     }
     case Pushed::browseAll: {
@@ -550,20 +532,26 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             .onStartReview = [self](const FlashcardShelfTile& tile) {
                 if (!self)
                     return;
-                self->reviewTile_ = tile;
+                self->nav_.reviewTile = tile;
                 self->sync();
             },
-            .onCardCreated = [self] {
-                if (self)
-                    self->refreshShelf();
-            },
+            .offersCreateCard = true,
+            .backTitle = placeName(),
+            .onBack = back,
             .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
             .pendingStore = inputs_.pendingStore,
         });
-        return pushedScreenPage(list, QStringLiteral("flashcards.back"), placeName(), back);
+        // The list brings its own way back, in its title's row.
+        auto* page = new QWidget;
+        page->setObjectName(list->objectName() + QStringLiteral(".page"));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(16, 12, 16, 0);
+        column->addWidget(list, 1);
+        escapeGoesBack(page, list->backLink());
+        return page;
     }
     case Pushed::ankiImport:
         return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), placeName(), back);
@@ -573,7 +561,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             warmup = [self](const QString& quizId) {
                 if (!self)
                     return;
-                self->showingPdfUpload_ = false;
+                self->nav_.pdfUpload = false;
                 self->sync();
                 SubjectTabPayload payload;
                 payload.quizId = quizId;
@@ -592,13 +580,13 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
     case Sheet::drawer: {
         const std::optional<FlashcardShelf>& shelf = model_->shelf();
         FlashcardFileDrawer drawer{
-            .tiles = shelf ? shelf->tiles : QList<FlashcardShelfTile>{*drawerTile_},
-            .initialTile = *drawerTile_,
+            .tiles = shelf ? shelf->tiles : QList<FlashcardShelfTile>{*nav_.drawerTile},
+            .initialTile = *nav_.drawerTile,
             .onStartReview = [self](const FlashcardShelfTile& tile) {
                 if (!self)
                     return;
                 self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::review, .tile = tile};
-                self->drawerTile_.reset();
+                self->nav_.drawerTile.reset();
                 self->sync();
             },
             .onOpenPdf = {},
@@ -606,7 +594,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (!self)
                     return;
                 self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::generate, .fileHash = hash};
-                self->drawerTile_.reset();
+                self->nav_.drawerTile.reset();
                 self->sync();
             },
         };
@@ -615,7 +603,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (!self)
                     return;
                 self->drawerExit_ = DrawerExit{.kind = DrawerExit::Kind::openPdf, .fileHash = hash, .page = page};
-                self->drawerTile_.reset();
+                self->nav_.drawerTile.reset();
                 self->sync();
             };
         auto* list = new FlashcardListView({
@@ -625,7 +613,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .onClose = [self] {
                 if (!self)
                     return;
-                self->drawerTile_.reset();
+                self->nav_.drawerTile.reset();
                 self->sync();
             },
             .moveTracker = model_->dependencies().moveTracker,
@@ -634,7 +622,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .timeZone = inputs_.reviewerEnvironment.timeZone,
             .pendingStore = inputs_.pendingStore,
         });
-        SorvelPeekSheet* sheet = peek(drawerTile_->name, list, QSize(560, 480));
+        SorvelPeekSheet* sheet = peek(nav_.drawerTile->name, list, QSize(560, 480));
         connect(list, &QWidget::windowTitleChanged, sheet, &SorvelPeekSheet::setTitle);
         return sheet;
     }
@@ -642,7 +630,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
         FlashcardDetailInputs detail{model_->dependencies(), model_->setId(), std::nullopt, [self](const Flashcard&) {
                                          if (!self)
                                              return;
-                                         self->showingCreateCard_ = false;
+                                         self->nav_.newCard = false;
                                          self->sync();
                                          self->refreshShelf();
                                      }};
@@ -650,7 +638,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
         auto* editor = new FlashcardDetailView(std::move(detail), std::move(environment), {.dismiss = [self] {
                                                    if (!self)
                                                        return;
-                                                   self->showingCreateCard_ = false;
+                                                   self->nav_.newCard = false;
                                                    self->sync();
                                                }});
         // The editor brings its own bar (its title, Cancel and Save): the sheet adds no second one.
@@ -669,7 +657,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
         auto* flowModel = new GenerationFlowViewModel({
             .dependencies = model_->generationDependencies(),
             .setId = model_->setId(),
-            .preselectedFileHash = generateFileHash_,
+            .preselectedFileHash = nav_.generationFileHash,
             .importQuestions = false,
             .prefilledRequest = std::nullopt,
             .pendingStore = inputs_.pendingStore,
@@ -689,7 +677,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 if (!self)
                     return;
                 self->addCardsChoice_ = choice;
-                self->showingAddCards_ = false;
+                self->nav_.addCards = false;
                 self->sync();
             });
         return new SorvelPeekSheet(localized("Add cards", "Flashcards tab button and sheet title: every way to add cards"),
@@ -698,15 +686,15 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
     case Sheet::occlusion: {
         const auto& documents = inputs_.documentsDependencies;
         if (!documents || !documents->imageOcclusionRepository)
-            return peek(occlusionFile_->fileName, new QWidget);
+            return peek(nav_.occlusionFile->fileName, new QWidget);
         // The flow runs its exits after it has gone: recorded while the sheet is up, followed
         // at once after.
         OcclusionFlowView::Inputs flow{
             .repository = documents->imageOcclusionRepository,
             .dependencies = *documents,
             .setId = model_->setId(),
-            .fileHash = occlusionFile_->id,
-            .fileName = occlusionFile_->fileName,
+            .fileHash = nav_.occlusionFile->id,
+            .fileName = nav_.occlusionFile->fileName,
             .onReupload = [self] {
                 if (self)
                     self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::upload});
@@ -755,7 +743,7 @@ void FlashcardsTabView::handleDrawerDismiss()
         return;
     switch (exit->kind) {
     case DrawerExit::Kind::review:
-        reviewTile_ = exit->tile;
+        nav_.reviewTile = exit->tile;
         break;
     case DrawerExit::Kind::openPdf: {
         SubjectTabPayload payload;
@@ -766,8 +754,8 @@ void FlashcardsTabView::handleDrawerDismiss()
         break;
     }
     case DrawerExit::Kind::generate:
-        generateFileHash_ = exit->fileHash;
-        showingGenerateSheet_ = true;
+        nav_.generationFileHash = exit->fileHash;
+        nav_.generation = true;
         break;
     }
 }
@@ -779,17 +767,17 @@ void FlashcardsTabView::handleAddCardsDismiss()
         return;
     switch (choice->kind()) {
     case FlashcardAddCardsChoice::Kind::newCard:
-        showingCreateCard_ = true;
+        nav_.newCard = true;
         break;
     case FlashcardAddCardsChoice::Kind::generate:
-        generateFileHash_.reset();
-        showingGenerateSheet_ = true;
+        nav_.generationFileHash.reset();
+        nav_.generation = true;
         break;
     case FlashcardAddCardsChoice::Kind::importAnki:
-        showingAnkiImport_ = true;
+        nav_.ankiImport = true;
         break;
     case FlashcardAddCardsChoice::Kind::occlusion:
-        occlusionFile_ = choice->file();
+        nav_.occlusionFile = choice->file();
         break;
     }
 }
@@ -803,7 +791,7 @@ void FlashcardsTabView::handleOcclusionDismiss()
 void FlashcardsTabView::followOcclusionExit(std::optional<OcclusionExit> exit)
 {
     occlusionExit_ = std::move(exit);
-    if (occlusionFile_)
+    if (nav_.occlusionFile)
         return; // followed once the sheet has gone
     followRecordedOcclusionExit();
     sync();
@@ -816,10 +804,10 @@ void FlashcardsTabView::followRecordedOcclusionExit()
         return;
     switch (exit->kind) {
     case OcclusionExit::Kind::upload:
-        showingPdfUpload_ = true;
+        nav_.pdfUpload = true;
         break;
     case OcclusionExit::Kind::review:
-        reviewFromLink_ = true;
+        nav_.reviewFromLink = true;
         break;
     case OcclusionExit::Kind::quiz: {
         std::optional<SubjectTabPayload> payload;
@@ -872,10 +860,8 @@ void FlashcardsTabView::rootAppeared()
 void FlashcardsTabView::returnToFirstScreen()
 {
     // The list and the uploads give way; a review under way stays (it leaves by its own buttons).
-    if (!showingBrowseAll_ && !showingAnkiImport_ && !showingPdfUpload_)
-        return;
-    showingBrowseAll_ = showingAnkiImport_ = showingPdfUpload_ = false;
-    sync();
+    if (nav_.returnToFirstScreen())
+        sync();
 }
 
 void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)
@@ -917,13 +903,13 @@ void FlashcardsTabView::applyPayload(const std::optional<SubjectTabPayload>& pay
     if (!payload)
         return;
     if (payload->review.value_or(false)) {
-        reviewFromLink_ = true;
+        nav_.reviewFromLink = true;
     } else {
         const QString taskId = payload->planTaskId.value_or(QString()).trimmed();
         if (taskId.isEmpty())
             return;
-        openReviewerPlanTaskId_ = taskId;
-        openReviewerObservedGeneration_ = payload->observedProgressResetGeneration;
+        nav_.planTaskId = taskId;
+        nav_.observedGeneration = payload->observedProgressResetGeneration;
     }
     if (inputs_.context.onConsumePayload)
         inputs_.context.onConsumePayload();
@@ -976,9 +962,9 @@ void FlashcardsTabView::selectTab(SubjectTab tab, const std::optional<SubjectTab
 void FlashcardsTabView::selectTabAfterPop(SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
 {
     selectionAfterPop_ = std::pair{tab, payload};
-    openReviewerPlanTaskId_.reset();
-    reviewFromLink_ = false;
-    autoStartReview_ = false;
+    nav_.planTaskId.reset();
+    nav_.reviewFromLink = false;
+    nav_.autoStartReview = false;
     sync();
 }
 

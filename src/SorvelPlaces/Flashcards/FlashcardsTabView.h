@@ -5,6 +5,7 @@
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelPlaces/Flashcards/FlashcardAddCardsSheet.h"
+#include "SorvelPlaces/Flashcards/FlashcardsNavigation.h"
 #include "SorvelPlaces/Flashcards/FlashcardsTabViewModel.h"
 
 #include <QPointer>
@@ -38,9 +39,9 @@ struct FlashcardsTabInputs {
 };
 
 // A subject's flashcards home: the today band (or a Review link and "Add cards" before a shelf is
-// loaded), the generations still running, the shelf, and the error of the last load. Every
-// destination is driven by one field: setting it pushes a screen over the root on the tab's own
-// stack or presents a sheet, and closing it clears the field. A sheet that leads on records its exit
+// loaded), the generations still running, the shelf, and the error of the last load. Where the tab
+// is, is one navigation value (`FlashcardsNavigation`): setting a part of it pushes a screen over
+// the root on the tab's own stack or presents a sheet, and closing it clears that part. A sheet that leads on records its exit
 // and the exit is followed by the sheet's dismissal handler, after the sheet has gone. Tab switches
 // go through the workspace's `onSelectTab`; without it they are skipped.
 class FlashcardsTabView : public QWidget, public SubjectTabHost {
@@ -69,8 +70,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Pushed { planOrLinkReviewer, browseAll, ankiImport, pdfUpload, autoStartReviewer, tileReviewer, headerReviewer };
-    enum class Sheet { drawer, newCard, tutorial, generation, addCards, occlusion };
+    using Pushed = FlashcardsNavigation::Screen;
+    using Sheet = FlashcardsNavigation::Sheet;
 
     // How the learner left the file drawer and the occlusion flow.
     struct DrawerExit {
@@ -105,6 +106,9 @@ private:
     void clearField(Pushed screen);
     void sheetGone(Sheet sheet);
     void updateRootPresence();
+    // The keyboard was in `gone` (a pushed screen that went, or the root's old content): it goes
+    // to `gone`'s opener on the root when that still shows, else to the screen's main control.
+    void landAfterPop(QWidget* gone, bool ringed);
     void rootAppeared();
 
     void applyPayload(const std::optional<SubjectTabPayload>& payload);
@@ -135,28 +139,14 @@ private:
     bool shelfOnScreen_ = false;
     std::optional<RenderedRoot> rendered_;
 
-    bool showingGenerateSheet_ = false;
-    std::optional<QString> generateFileHash_;
-    bool reviewFromLink_ = false;
-    bool autoStartReview_ = false;
-    std::optional<qint64> studyMoreTarget_;
-    bool showingAnkiImport_ = false;
-    bool showingCreateCard_ = false;
-    bool showingBrowseAll_ = false;
-    std::optional<QString> openReviewerPlanTaskId_;
-    std::optional<qint64> openReviewerObservedGeneration_;
-    std::optional<FlashcardShelfTile> drawerTile_;
+    // Where the tab is: what is pushed over the shelf and presented over it.
+    FlashcardsNavigation nav_;
+    // How the learner left the drawer, the add-cards sheet and the occlusion flow, followed once
+    // their sheet has gone; the tab to select once a pushed screen has.
     std::optional<DrawerExit> drawerExit_;
-    std::optional<FlashcardShelfTile> reviewTile_;
-    std::optional<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selectionAfterPop_;
-    bool showingAddCards_ = false;
     std::optional<FlashcardAddCardsChoice> addCardsChoice_;
-    std::optional<SetFile> occlusionFile_;
     std::optional<OcclusionExit> occlusionExit_;
-    bool showingPdfUpload_ = false;
-    // The reviewer pushed by the Review link shown while there is no shelf; not a field of its own
-    // in the learner's state, only the pushed screen's.
-    bool headerReview_ = false;
+    std::optional<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selectionAfterPop_;
 };
 
 } // namespace sorvel
