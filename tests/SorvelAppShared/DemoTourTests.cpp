@@ -258,9 +258,6 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        // The demo's focuses last as long as the process; a tour starts as a new start of the
-        // program does, without any (the editor takes eight at most).
-        DemoStudyFocusStore::shared().save({});
         strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
@@ -819,9 +816,9 @@ public:
         SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
         ASSERT_NE(launcher, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
-        // The canned reply is the program's own: a tour after another in the same test program
-        // finds it read by the first.
-        const bool unread = !DemoSupportReply::shared(*clock)->isRead();
+        // The canned reply is the session's own: unread until this start of the demo opened it.
+        const SupportSnapshot thread = environment->sessionScope()->dependencies().repositories.supportRepository->fetchThread();
+        const bool unread = thread.thread && thread.thread->unreadForUser > 0;
         const std::optional<QString> badge = unread ? std::optional(QStringLiteral("1")) : std::nullopt;
         EXPECT_TRUE(processEventsUntil([&] { return launcher->badgeText() == badge; }))
             << (unread ? "the canned reply is unread" : "the canned reply was read");
