@@ -34,6 +34,19 @@ struct DemoPlan : ::testing::Test {
     // The subject with the demo's plan, and one without.
     const QString bio = DemoSubjectPlanRepository::homeSubjectId;
     const QString chem = QStringLiteral("demo-set-2");
+
+    // The same plan, its writes heard on a road of its own.
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session, .events = road}};
+
+    void SetUp() override
+    {
+        ensureCoreApplication();
+        road->subscribe(&listener, [this](const SorvelDomainEvent& event) { heard << event; });
+    }
 };
 
 TEST_F(DemoPlan, BiologyReadsTheStampedDemoSubject)
@@ -80,13 +93,6 @@ TEST_F(DemoPlan, BiologyReadsTheStampedDemoSubject)
 // a sentence the learner reads.
 TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
 {
-    ensureCoreApplication();
-    const auto road = SorvelDomainEventCenter::make();
-    QObject listener;
-    QList<SorvelDomainEvent> heard;
-    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
-    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
-        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session, .events = road}};
     for (const QString& subject : {chem, QStringLiteral("demo-set-3"), QStringLiteral("demo-set-1b2c"), QString()}) {
         SCOPED_TRACE(subject.toStdString());
         EXPECT_FALSE(posting.fetchPlanSnapshot(subject, false));
@@ -432,13 +438,6 @@ TEST_F(DemoPlan, AReadSectionAndAFocusShowOnTheBookMap)
 // (a finished or skipped task with its outcome); reads post nothing.
 TEST_F(DemoPlan, EveryKeptWriteIsPostedOnTheRoad)
 {
-    ensureCoreApplication();
-    const auto road = SorvelDomainEventCenter::make();
-    QObject listener;
-    QList<SorvelDomainEvent> heard;
-    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
-    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
-        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session, .events = road}};
     using Area = SorvelDomainEvent::Area;
 
     posting.fetchPlanSnapshot(bio, false);
