@@ -258,9 +258,6 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        // The demo's focuses last as long as the process; a tour starts as a new start of the
-        // program does, without any (the editor takes eight at most).
-        DemoStudyFocusStore::shared().save({});
         strayWindows = std::make_unique<StrayWindows>();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         UploadFileChooser::setShared(chooser);
@@ -706,15 +703,32 @@ public:
         press(Qt::Key_Return);
         waitFor(QStringLiteral("dashboard.todayBudget"));
         checkStep("the daily time across subjects");
-        // A time picked and saved: the demo keeps none, and says so where the sheet kept room.
-        auto* times = waitFor(QStringLiteral("dashboard.todayBudget"))->findChild<SorvelSegmentedControl*>();
-        ASSERT_NE(times, nullptr);
-        clickOn(times->segments().first(), times->segments().first()->rect().center());
-        checkAroundAMessage("the daily-time save", [&] {
-            click(QStringLiteral("dashboard.todayBudget.save"));
-            waitFor(QStringLiteral("dashboard.todayBudget.saveFailed"));
-        });
-        checkStep("the daily time's save error");
+        // The daily time loads as the session has it; one picked and saved is kept: the sheet opened
+        // again has it, as the plan panel does.
+        const auto times = [&] {
+            QWidget* sheet = waitFor(QStringLiteral("dashboard.todayBudget"));
+            return sheet ? sheet->findChild<SorvelSegmentedControl*>() : nullptr;
+        };
+        const auto picked = [&]() -> QString {
+            for (QAbstractButton* segment : times() ? times()->segments() : QList<QAbstractButton*>())
+                if (segment->isChecked())
+                    return segment->text();
+            return {};
+        };
+        ASSERT_NE(times(), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return !picked().isEmpty(); })) << "the session's daily time, loaded";
+        EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.loadFailed")), nullptr);
+        QAbstractButton* first = times()->segments().first();
+        const QString chosen = first->text();
+        clickOn(first, first->rect().center());
+        click(QStringLiteral("dashboard.todayBudget.save"));
+        waitUntilGone(QStringLiteral("dashboard.todayBudget"));
+        EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.saveFailed")), nullptr);
+        checkStep("the daily time saved");
+        click(QStringLiteral("dashboard.today.menu"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return picked() == chosen; })) << picked().toStdString() << " for " << chosen.toStdString();
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
 
@@ -819,9 +833,9 @@ public:
         SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
         ASSERT_NE(launcher, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
-        // The canned reply is the program's own: a tour after another in the same test program
-        // finds it read by the first.
-        const bool unread = !DemoSupportReply::shared(*clock)->isRead();
+        // The canned reply is the session's own: unread until this start of the demo opened it.
+        const SupportSnapshot thread = environment->sessionScope()->dependencies().repositories.supportRepository->fetchThread();
+        const bool unread = thread.thread && thread.thread->unreadForUser > 0;
         const std::optional<QString> badge = unread ? std::optional(QStringLiteral("1")) : std::nullopt;
         EXPECT_TRUE(processEventsUntil([&] { return launcher->badgeText() == badge; }))
             << (unread ? "the canned reply is unread" : "the canned reply was read");
@@ -1732,7 +1746,7 @@ public:
         ASSERT_NE(rows, nullptr);
         for (int tab = 0; tab < 12 && !rows->hasFocus(); ++tab)
             press(Qt::Key_Tab);
-        ASSERT_TRUE(rows->hasFocus()) << "Tab reaches the tile's cards";
+        EXPECT_TRUE(rows->hasFocus()) << "Tab reaches the tile's cards";
         checkStep("a tile's cards by the keyboard");
         press(Qt::Key_Down);
         press(Qt::Key_Escape);
@@ -1914,11 +1928,44 @@ public:
     // In the whole list: a card opened from its row, a new card begun and given up, the share sheet
     // from the options menu, and for a selection the bury date sheet and the delete confirmation,
     // each left again.
+    static bool suspendedRow(const FlashcardRowList& rows, const QString& key)
+    {
+        return rows.row(key) && rows.row(key)->accessibleDescription().startsWith(QStringLiteral("Suspended"));
+    }
+
+    // A suspended card taken back by Unsuspend in its row's menu; its toast left to run out.
+    void unsuspendFromItsRow(FlashcardRowList& rows, const QString& key)
+    {
+        if (!suspendedRow(rows, key))
+            return;
+        clickOn(rows.viewport(), rows.partRect(key, FlashcardRowList::Part::actions).center());
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.actionsMenu")), QStringLiteral("flashcards.browse.unsuspend"));
+        EXPECT_TRUE(processEventsUntil([&] { return !suspendedRow(rows, key); })) << key.toStdString() << " still suspended";
+        if (shown(QStringLiteral("flashcards.list.undoToast"))) {
+            clock->advance(std::chrono::seconds(6));
+            EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
+        }
+    }
+
+    QString reviewButtonText()
+    {
+        auto* review = waitFor<SorvelButton>(QStringLiteral("flashcards.browse.review"));
+        return review ? review->text() : QString();
+    }
+
     void workTheCardList()
     {
         auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
         ASSERT_NE(rows, nullptr);
         ASSERT_FALSE(rows->liveKeys().isEmpty());
+        // The card suspended in the review reads so here and is out of the Review count, until
+        // Unsuspend in its row's menu takes it back.
+        const QString held = QStringLiteral("demo-set-1-c2");
+        EXPECT_TRUE(processEventsUntil([&] { return suspendedRow(*rows, held); })) << "the card suspended in the review";
+        EXPECT_EQ(reviewButtonText(), "Review 1");
+        unsuspendFromItsRow(*rows, held);
+        EXPECT_TRUE(processEventsUntil([&] { return reviewButtonText() == "Review 2"; })) << reviewButtonText().toStdString();
+        checkStep("the card suspended in the review taken back");
         const QRect card = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::content);
         ASSERT_FALSE(card.isEmpty());
         clickOn(rows->viewport(), card.center());
@@ -2058,10 +2105,12 @@ public:
     }
 
     // Cards set aside from the list: the undo toast says what happened and offers Undo, which works
-    // while the toast shows; left alone, the toast goes when its six seconds on the clock are up.
-    // (The demo keeps no card states, so the cards stay as they were.)
+    // while the toast shows; left alone, the toast goes when its six seconds on the clock are up,
+    // and the cards stay suspended (out of the Review count) until they are taken back.
     void letTheListUndoRunOut()
     {
+        const auto reviewTitle = [&] { return reviewButtonText(); };
+        const QString reviewing = reviewTitle();
         const auto suspendAll = [&] {
             click(QStringLiteral("flashcards.list.selectAll"));
             click(QStringLiteral("flashcards.browse.suspend"));
@@ -2088,9 +2137,15 @@ public:
         EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "Undo is there for six seconds";
         clock->advance(std::chrono::seconds(1));
         EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast"))) << "the toast outlives its undo";
+        EXPECT_TRUE(processEventsUntil([&] { return reviewTitle() == "Review"; })) << "suspended: " << reviewTitle().toStdString();
         checkStep("the list's undo toast run out");
         click(QStringLiteral("flashcards.browse.select"));
         waitFor(QStringLiteral("flashcards.browse.filter"));
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        for (const QString& key : rows->liveKeys())
+            unsuspendFromItsRow(*rows, key);
+        EXPECT_TRUE(processEventsUntil([&] { return reviewTitle() == reviewing; })) << "taken back: " << reviewTitle().toStdString();
     }
 
     // From the flashcards place again: on the board a clean label's tick takes the click, and the
@@ -6958,6 +7013,12 @@ public:
         checkStep("leaving with the second figure unmade");
         click(QStringLiteral("occlusion.leave.discard"));
         waitUntilGone(QStringLiteral("occlusion.flow"));
+        // The first figure's cards are the subject's: the shelf counts them beside the two it had.
+        waitFor(QStringLiteral("flashcards.today"));
+        const auto total = [&] { return textOf(QStringLiteral("flashcards.today.total")); };
+        EXPECT_TRUE(processEventsUntil([&] { return total().endsWith(" cards in this subject") && total() != "2 cards in this subject"; }))
+            << total().toStdString();
+        checkStep("the figure's cards on the shelf");
     }
 };
 
@@ -7282,5 +7343,107 @@ TEST_F(DemoQuizTour, AResumedQuizAnswers)
     walk({
         {"enter the demo", &DemoQuizTour::enterTheDemo},
         {"a quiz left and resumed", &DemoQuizTour::answerTheSubjectsQuizThenLeaveAndComeBack},
+    });
+}
+
+// ---- one world for the start ----
+
+namespace {
+
+// What the learner changes in the demo is kept and shown until sign-out, or refused there and then;
+// a refusal is not left standing once the learner moved on, and a subject without a plan shows none.
+class DemoWorldTour : public DemoTour {
+public:
+    // Chat settings > Tough love > Save changes > Done; opened again, the tone is Tough love.
+    void keepTheTutorsTone()
+    {
+        const auto tone = [&](const QString& title) -> QAbstractButton* {
+            auto* tones = waitFor<SorvelSegmentedControl>(QStringLiteral("chatSettings.tone"));
+            for (QAbstractButton* segment : tones ? tones->segments() : QList<QAbstractButton*>())
+                if (segment->text() == title)
+                    return segment;
+            return nullptr;
+        };
+        click(QStringLiteral("nav.chatSettings"));
+        QAbstractButton* tough = tone(QStringLiteral("Tough love"));
+        ASSERT_NE(tough, nullptr);
+        clickOn(tough, tough->rect().center());
+        click(QStringLiteral("chatSettings.save"));
+        auto* save = shown<QAbstractButton>(QStringLiteral("chatSettings.save"));
+        EXPECT_TRUE(processEventsUntil([&] { return save && !save->isEnabled(); })) << "saved";
+        click(QStringLiteral("chatSettings.done"));
+        waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
+        click(QStringLiteral("nav.chatSettings"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            QAbstractButton* kept = tone(QStringLiteral("Tough love"));
+            return kept && kept->isChecked();
+        })) << "the tone saved";
+        checkStep("the tutor's tone kept", {QStringLiteral("app.chatSettingsSheet")});
+        click(QStringLiteral("chatSettings.done"));
+        waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
+    }
+
+    // Organic Chem has no plan: its Plan tab shows none of Biology 101's.
+    void openASubjectWithoutAPlan()
+    {
+        click(QStringLiteral("subjects.select.demo-set-2"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Organic Chem"; }));
+        settled(std::chrono::milliseconds(300));
+        for (const char* task : {"plan.task.task-1", "plan.task.task-2", "plan.task.task-3", "plan.nextTaskBar"})
+            EXPECT_EQ(shown(QString::fromLatin1(task)), nullptr) << task << ": Biology 101's plan on Organic Chem's tab";
+        checkStep("a subject without a plan");
+    }
+
+    // A task skipped, then Subject settings > Reset learning progress: the task is back.
+    void resetTheProgress()
+    {
+        click(QStringLiteral("plan.task.task-2"));
+        click(QStringLiteral("plan.taskSheet.skip"));
+        click(QStringLiteral("plan.taskSheet.skipConfirm"));
+        ASSERT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-2")));
+        click(QStringLiteral("subject.settings"));
+        click(QStringLiteral("subjectSettings.reset"));
+        click(QStringLiteral("subjectSettings.resetConfirmation.confirm"));
+        // The sheet goes a moment after the reset is done, on the session's clock.
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return shown(QStringLiteral("subjectSettings")) == nullptr;
+        })) << "the sheet closes once the reset is done";
+        EXPECT_NE(waitFor(QStringLiteral("plan.task.task-2")), nullptr) << "the skipped task is back after the reset";
+        checkStep("the progress reset");
+    }
+
+    // The demo refuses to delete a subject; the refusal is gone once the learner left and came back.
+    void leaveARefusalBehind()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        click(QStringLiteral("dashboard.confirmDelete.demo-set-1"));
+        EXPECT_EQ(textOf(QStringLiteral("dashboard.deletionError.demo-set-1")), "This feature is not configured in this build.");
+        checkStep("a refusal on a subject's card");
+        click(QStringLiteral("subjects.select.demo-set-3"));
+        waitFor(QStringLiteral("subject.title"));
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
+        EXPECT_EQ(shown(QStringLiteral("dashboard.deletionError.demo-set-1")), nullptr) << "left and came back";
+        checkStep("the dashboard come back to");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoWorldTour::enterTheDemo},
+        {"the tutor's tone", &DemoWorldTour::keepTheTutorsTone},
+        {"a subject without a plan", &DemoWorldTour::openASubjectWithoutAPlan},
+        {"Biology 101", &DemoWorldTour::openBiology},
+        {"the progress reset", &DemoWorldTour::resetTheProgress},
+        {"a refusal left behind", &DemoWorldTour::leaveARefusalBehind},
     });
 }

@@ -95,11 +95,11 @@ protected:
     const QStringList arguments{"-ui-testing-card-moves"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(21);
-    DemoSubjectMoves book{clock};
+    std::shared_ptr<DemoSubjectMoves> book = std::make_shared<DemoSubjectMoves>(clock);
     std::shared_ptr<DemoFlashcardsRepository> cards = std::make_shared<DemoFlashcardsRepository>([this] { return arguments; }, clock);
     std::shared_ptr<SorvelDomainEventCenter> centre = SorvelDomainEventCenter::make();
     std::shared_ptr<MoveTracker> tracker = std::make_shared<MoveTracker>(MoveTracker::Services{
-        .library = std::make_shared<DemoLibraryRepository>(arguments, std::make_shared<DemoLibraryStore>(), &book, clock),
+        .library = std::make_shared<DemoLibraryRepository>(arguments, std::make_shared<DemoLibraryStore>(), book, clock),
         .sets = std::make_shared<DemoFlashcardSetsRepository>([this] { return arguments; }, clock, random),
         .cards = cards,
         .events = centre,
@@ -184,7 +184,7 @@ TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
     QTest::keyClick(shown<QDialog>("moveTo.sheet"), Qt::Key_Escape);
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
     EXPECT_TRUE(processEventsUntil([&] {
-        const std::optional<ChatActionProposal> card = book.proposalCard(id);
+        const std::optional<ChatActionProposal> card = book->proposalCard(id);
         return card && card->state == QLatin1String("cancelled");
     }));
     EXPECT_EQ(tracker->notice(), std::nullopt);

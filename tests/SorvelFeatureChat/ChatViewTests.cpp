@@ -1,5 +1,7 @@
 #include "ChatFakes.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -76,7 +78,10 @@ protected:
     ChatView& show(ChatScope scope, QStringList arguments = {}, std::optional<QString> conversationId = QStringLiteral("demo-conv-1"),
                    std::optional<QList<ChatMessage>> transcript = std::nullopt)
     {
-        demo = std::make_shared<DemoChatRepository>([arguments] { return arguments; }, std::make_shared<DemoChatThreads>(), clock);
+        // The file-choice card offers the files of the session's subjects.
+        const auto subjects = std::make_shared<DemoFlashcardSetsRepository>([arguments] { return arguments; }, clock);
+        demo = std::make_shared<DemoChatRepository>([arguments] { return arguments; }, std::make_shared<DemoChatThreads>(), clock, subjects,
+                                                    std::make_shared<DemoSetFilesRepository>([arguments] { return arguments; }, clock, subjects));
         chat = std::make_shared<ScriptedDemoChat>(demo);
         chat->transcript = std::move(transcript);
         ChatFeatureDependencies dependencies{.chatRepository = chat, .studyActivityRepository = activity,
@@ -320,22 +325,22 @@ TEST_F(ChatScreen, AFileQuestionInAnAllSubjectsChatIsAnsweredAndChangedFromTheSt
     type("where is osmosis?");
     ASSERT_TRUE(waitFor("chat.fileChoice"));
     EXPECT_EQ(shown<ThemedText>("chat.fileChoice.title")->text(), "Search these files?");
-    auto* preselected = shown<QAbstractButton>("chat.fileChoice.row.demo-file-1");
+    auto* preselected = shown<QAbstractButton>("chat.fileChoice.row.demo-file-hash");
     ASSERT_NE(preselected, nullptr);
     EXPECT_TRUE(preselected->isChecked());
     EXPECT_EQ(announcer->announcements.count("Search these files?"), 1);
     shown<QAbstractButton>("chat.fileChoice.confirm")->click();
     ASSERT_TRUE(waitFor("chat.fileChoice.receipt"));
-    EXPECT_EQ(shown<ThemedText>("chat.fileChoice.receipt")->text(), "Searched: Cell biology.pdf");
+    EXPECT_EQ(shown<ThemedText>("chat.fileChoice.receipt")->text(), "Searched: Demo.pdf");
     ASSERT_TRUE(waitFor("chat.fileChoice.strip"));
-    EXPECT_EQ(shown<ThemedText>("chat.fileChoice.stripText")->text(), "Searching: Cell biology.pdf");
+    EXPECT_EQ(shown<ThemedText>("chat.fileChoice.stripText")->text(), "Searching: Demo.pdf");
 
     // The sheet answers again: its card opens in full, without "Don't ask again", and closes first.
     const qsizetype before = screen->viewModel()->screenState().messages.size();
     shown<QAbstractButton>("chat.fileChoice.stripChange")->click();
     QPointer<QDialog> sheet = screen->presentedSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_NE(sheet->findChild<QAbstractButton*>("chat.fileChoice.row.demo-file-1"), nullptr);
+    ASSERT_NE(sheet->findChild<QAbstractButton*>("chat.fileChoice.row.demo-file-hash"), nullptr);
     EXPECT_EQ(sheet->findChild<QWidget*>("chat.fileChoice.dontAsk"), nullptr);
     sheet->findChild<QAbstractButton*>("chat.fileChoice.confirm")->click();
     EXPECT_TRUE(!sheet || !sheet->isVisible());

@@ -370,6 +370,21 @@ TEST_F(SubjectCardFlows, ADeleteCancelledSendsNothingAndAFailedOneSaysWhy)
     EXPECT_FALSE(card->deletionError()) << "choosing Delete again clears it";
 }
 
+// A refusal is said while the learner is on the dashboard; one who left and came back finds the card
+// without it.
+TEST_F(SubjectCardFlows, ARefusalIsGoneOnceTheLearnerLeftAndCameBack)
+{
+    card->openDeleteConfirmation();
+    QTest::mouseClick(window.findChild<SorvelButton*>("dashboard.confirmDelete.s"), Qt::LeftButton);
+    pendingDelete(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("delete-flashcard-set"))));
+    ASSERT_EQ(card->deletionError(), "This feature is not configured in this build.");
+    card->hide();
+    card->show();
+    EXPECT_FALSE(card->deletionError());
+    auto* sentence = card->findChild<ThemedText*>("dashboard.deletionError.s");
+    EXPECT_TRUE(!sentence || !sentence->isVisible());
+}
+
 TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)
 {
     CompactSubjectCards cards({});

@@ -38,12 +38,6 @@ AnyCodable choiceOption(const QString& id, const QString& label, const QString& 
 
 DemoSubjectMoves::DemoSubjectMoves(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
-DemoSubjectMoves& DemoSubjectMoves::shared()
-{
-    static DemoSubjectMoves store(Clock::system());
-    return store;
-}
-
 const QMap<QString, QString>& DemoSubjectMoves::subjectNames()
 {
     static const QMap<QString, QString> names{{QStringLiteral("demo-set-1"), QStringLiteral("Biology 101")},

@@ -17,7 +17,7 @@ namespace sorvel {
 // Plays the server's part in the library's move calls in demo mode: move proposals are made,
 // confirmed, cancelled and undone in memory, and pending work finishes on the next status read.
 // Only the move records are kept; no card, file, subject or library changes. One operation runs
-// at a time; the shared store lives as long as the process.
+// at a time; each demo session has a book of its own.
 //
 //   open --confirm--> applying --status read--> applied --undo--> undoing --status read--> undone
 //   open --cancel--> cancelled
@@ -37,8 +37,6 @@ public:
     DemoSubjectMoves(const DemoSubjectMoves&) = delete;
     DemoSubjectMoves& operator=(const DemoSubjectMoves&) = delete;
 
-    // The one store of the process, made on first use.
-    static DemoSubjectMoves& shared();
     // Names of the demo subjects, by set id; other ids are shown as they are.
     static const QMap<QString, QString>& subjectNames();
 

@@ -147,8 +147,9 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
         .tovoRepository = std::make_shared<LiveTovoRepository>(tovo),
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
-        .imageOcclusionRepository =
+        .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
+            context.events),
         .libraryRepository =
             std::make_shared<LibraryChangePostingRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}), context.events),
     };
@@ -168,34 +169,44 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
                                                 const DemoSessionOptions& options)
 {
     const auto clock = Clock::system();
-    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.events = context.events});
+    // What the session keeps lives in the objects made here, shared where two repositories tell the
+    // same thing, and goes with the bundle: a new session begins afresh.
+    const QStringList arguments = options.launchArguments.value_or(applicationLaunchArguments());
+    auto planSession = std::make_shared<DemoPlanSession>(DemoOnboardingRepository::sessionStart(arguments));
+    auto plan = std::make_shared<DemoSubjectPlanRepository>(
+        DemoSubjectPlanRepositoryEnvironment{.session = planSession, .events = context.events});
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
+    auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
+    // One deck for the session, so cards made from a figure are the subject's cards.
+    auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")),
+                                                            std::nullopt, context.events);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock,
-                                                                            QUrl(QStringLiteral("https://sorvel.app")),
-                                                                            std::nullopt, context.events),
+        .flashcardsRepository = cards,
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
-        .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), context.events),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(
+            std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
+            context.events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock),
                                                                                  context.events),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
-        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
+        .setFilesRepository = setFiles,
         .generationRepository = std::make_shared<DemoGenerationRepository>(),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
-        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(std::nullopt, clock),
+        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession),
         .subjectPlanRepository = plan,
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
         .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
-        .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
-        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
+        .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, options.clock ? options.clock : clock),
+        .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
+            std::make_shared<DemoImageOcclusionRepository>(clock, cards), context.events),
         .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
             std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, options.clock ? options.clock : clock,
                                                     subjects),

@@ -42,16 +42,19 @@ struct LiveRepositories {
 // quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
-// What a demo session's library follows: the session's launch arguments (the application's when
-// none are given) and its clock (the system's when none is given).
+// What a demo session's library, support thread and daily time follow: the session's launch
+// arguments (the application's when none are given) and its clock (the system's when none is given).
 struct DemoSessionOptions {
     std::optional<QStringList> launchArguments{};
     std::shared_ptr<Clock> clock{};
 };
 
 // The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences and
-// the road of the context; no REST service, journal, cache or receiver is made. The library places
-// subjects among the session's subjects, so both say where a subject sits.
+// the road of the context; no REST service, journal, cache or receiver is made. Everything the
+// session keeps lives in the bundle made here and nowhere else, so the next session begins afresh;
+// repositories that tell the same thing share it: the library places subjects among the session's
+// subjects, the chat offers the subjects' files, figures make cards in the session's deck, and the
+// daily time is the plan's.
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
                                                 const DemoSessionOptions& options = {});
 

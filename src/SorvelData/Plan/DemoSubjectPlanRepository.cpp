@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 namespace sorvel {
@@ -192,15 +193,15 @@ Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
     return stream;
 }
 
+// The demo builds no plan: only Biology 101 has one.
+[[noreturn]] void refuseAPlan()
+{
+    throw SorvelError::validation(QCoreApplication::translate("Plan", "Building a plan is unavailable in demo mode."));
+}
+
 } // namespace
 
 // ---- focus store ----
-
-DemoStudyFocusStore& DemoStudyFocusStore::shared()
-{
-    static DemoStudyFocusStore store;
-    return store;
-}
 
 StudyFocuses DemoStudyFocusStore::snapshotLocked() const
 {
@@ -244,8 +245,24 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 
 // ---- fixtures ----
 
-// 3.4 Cell division starts suspended.
-DemoPlanSession::DemoPlanSession() : sections_{SectionScheduleRow{.start = 62, .end = 68, .suspended = true}} {}
+// 3.4 Cell division starts suspended; the daily time is the whole demo day.
+DemoPlanSession::DemoPlanSession(Start start)
+    : sections_{SectionScheduleRow{.start = 62, .end = 68, .suspended = true}},
+      dailyMinutes_(start.hasDailyTime ? std::optional<qint64>(demoDayTotals().minutes) : std::nullopt)
+{
+}
+
+std::optional<qint64> DemoPlanSession::dailyMinutes() const
+{
+    const std::lock_guard lock(mutex_);
+    return dailyMinutes_;
+}
+
+void DemoPlanSession::setDailyMinutes(qint64 minutes)
+{
+    const std::lock_guard lock(mutex_);
+    dailyMinutes_ = minutes;
+}
 
 void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
@@ -338,19 +355,25 @@ DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : 
     if (!environment_.launchArguments)
         environment_.launchArguments = applicationLaunchArguments;
     if (!environment_.focuses)
-        environment_.focuses = &DemoStudyFocusStore::shared();
+        environment_.focuses = std::make_shared<DemoStudyFocusStore>();
     if (!environment_.session)
         environment_.session = std::make_shared<DemoPlanSession>();
 }
 
-SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
+bool DemoSubjectPlanRepository::hasPlan(const QString& setId) { return setId == homeSubjectId || setId == DemoSubjectPlanRepository::setId; }
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
 {
+    if (!hasPlan(setId))
+        return std::nullopt;
+    // The one subject's changes are kept under its listing's id, whichever id names it.
+    const QString& key = homeSubjectId;
     SubjectPlanSnapshot snapshot = demoSnapshot();
-    const DemoDayState day = DemoDayState::of(environment_.session->skipped(setId), environment_.session->completed(setId));
+    const DemoDayState day = DemoDayState::of(environment_.session->skipped(key), environment_.session->completed(key));
     for (const QString& taskId : day.skipped)
         snapshot.applyLocalSkip(taskId);
     for (const QString& taskId : day.completed)
-        snapshot.applyLocalCompletion(taskId, environment_.session->completionTime(setId, taskId).value_or(environment_.clock->now()));
+        snapshot.applyLocalCompletion(taskId, environment_.session->completionTime(key, taskId).value_or(environment_.clock->now()));
     snapshot.today.targetEffortPoints = day.planned.effort;
     snapshot.today.completedEffortPoints = day.done.effort;
     snapshot.today.remainingEffortPoints = std::max<qint64>(day.planned.effort - day.done.effort, 0);
@@ -510,8 +533,6 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
         DemoDayState::of(environment_.session->skipped(homeSubjectId), environment_.session->completed(homeSubjectId));
     const QStringList& skipped = day.skipped;
     const QStringList& completed = day.completed;
-    // The learner's daily time is the whole demo day.
-    constexpr DemoDayTotals dailyTime = demoDayTotals();
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
     subject.title = demoTitle;
@@ -524,8 +545,8 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     // The day is the device's study day, whatever zone was asked for.
     today.date = now.studyDay;
     today.timeZone = timeZone.value_or(now.zoneId);
-    // The day fits the learner's daily time.
-    today.capMinutes = dailyTime.minutes;
+    // The learner's daily time, as the account's study budget tells it.
+    today.capMinutes = environment_.session->dailyMinutes();
     today.plannedMinutes = day.planned.minutes;
     today.doneMinutes = day.done.minutes;
     for (const DemoDayTask& task : demoDay) {
@@ -601,8 +622,10 @@ PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnap
 QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& setId)
 {
     QList<DoneTodayItem> items;
+    if (!hasPlan(setId))
+        return items;
     const SubjectPlanSnapshot snapshot = demoSnapshot();
-    for (const QString& taskId : environment_.session->completed(setId))
+    for (const QString& taskId : environment_.session->completed(homeSubjectId))
         for (const SubjectPlanTask& task : snapshot.tasks)
             if (task.matchesTaskId(taskId)) {
                 DoneTodayItem item;
@@ -611,7 +634,7 @@ QList<DoneTodayItem> DemoSubjectPlanRepository::fetchDoneToday(const QString& se
                 item.sourceLabel = task.sourceRefs.isEmpty() ? std::nullopt : task.sourceRefs.first().sourceTitle;
                 item.effortPoints = double(task.effortPoints);
                 item.minutesCredited = double(task.recommendedMinutes);
-                item.completedAt = environment_.session->completionTime(setId, taskId)
+                item.completedAt = environment_.session->completionTime(homeSubjectId, taskId)
                                        .value_or(environment_.clock->now())
                                        .toUTC()
                                        .toString(Qt::ISODate);
@@ -628,7 +651,7 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(
 Channel<SubjectPlanSnapshot> DemoSubjectPlanRepository::watchPlan(const QString& setId)
 {
     const DemoSubjectPlanRepository copy = *this;
-    return onceThenFinished<SubjectPlanSnapshot>([copy, setId] { return std::optional(copy.snapshotFor(setId)); });
+    return onceThenFinished<SubjectPlanSnapshot>([copy, setId] { return copy.snapshotFor(setId); });
 }
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const QString& setId, const QString& taskId,
@@ -641,11 +664,14 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const
 void DemoSubjectPlanRepository::settle(const QString& setId, const QString& taskId,
                                        const std::optional<CompletePlanTaskInput>& input) const
 {
+    // A subject without a plan has no task to settle.
+    if (!hasPlan(setId))
+        return;
     const bool skipped = input && input->status == QStringLiteral("skipped");
     if (skipped)
-        environment_.session->skip(setId, taskId);
+        environment_.session->skip(homeSubjectId, taskId);
     else
-        environment_.session->complete(setId, taskId, environment_.clock->now());
+        environment_.session->complete(homeSubjectId, taskId, environment_.clock->now());
     announce(SorvelDomainEvent::outcome(setId, taskId, skipped));
 }
 
@@ -658,6 +684,8 @@ DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const Q
     receipt.version = 1;
     receipt.id = QStringLiteral("demo-receipt:") + taskId;
     receipt.completedTaskId = taskId;
+    if (!hasPlan(setId))
+        return std::nullopt;
     PlanTaskCompletionResult result;
     result.snapshot = snapshotFor(setId);
     result.completionReceipt = receipt;
@@ -673,27 +701,31 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::finalizeAttempt(co
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QString& setId, const QString& taskId,
                                                                        const std::optional<StartPlanTaskInput>&)
 {
-    const SubjectPlanSnapshot snapshot = snapshotFor(setId);
+    const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
+    if (!snapshot)
+        return std::nullopt;
     std::optional<SubjectPlanTask> match;
-    for (const SubjectPlanTask& task : snapshot.tasks)
+    for (const SubjectPlanTask& task : snapshot->tasks)
         if (task.matchesTaskId(taskId)) {
             match = task;
             break;
         }
-    return startResult(snapshot, match, true);
+    return startResult(*snapshot, match, true);
 }
 
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>&)
 {
-    const SubjectPlanSnapshot snapshot = snapshotFor(setId);
+    const std::optional<SubjectPlanSnapshot> snapshot = snapshotFor(setId);
+    if (!snapshot)
+        return std::nullopt;
     std::optional<SubjectPlanTask> next;
-    for (const SubjectPlanTask& task : snapshot.tasks)
+    for (const SubjectPlanTask& task : snapshot->tasks)
         if (task.status.value == PlanTaskStatusCase::todo) {
             next = task;
             break;
         }
-    return startResult(snapshot, next, false);
+    return startResult(*snapshot, next, false);
 }
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
@@ -710,21 +742,27 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QSt
     return skipTask(setId, taskId);
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString& setId) { return snapshotFor(setId); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString& setId)
+{
+    if (!hasPlan(setId))
+        refuseAPlan();
+    return snapshotFor(setId);
+}
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QString& setId, bool, bool)
 {
-    return snapshotFor(setId);
+    return recomputePlan(setId);
 }
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
 {
-    environment_.session->clear(setId);
+    if (hasPlan(setId))
+        environment_.session->clear(homeSubjectId);
     announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
     return snapshotFor(setId);
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::requestMoreTasks(const QString& setId) { return snapshotFor(setId); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::requestMoreTasks(const QString& setId) { return recomputePlan(setId); }
 
 std::optional<CoverageActivityResult> DemoSubjectPlanRepository::reportCoverageActivity(const QString&,
                                                                                        const CoverageActivityRequest&)
@@ -773,8 +811,10 @@ PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(con
     throw SorvelError::notConfigured(QStringLiteral("Narration"));
 }
 
-QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString&)
+QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString& setId)
 {
+    if (!hasPlan(setId))
+        return {};
     return {demoSectionSource(environment_.session->sectionRows())};
 }
 
@@ -782,13 +822,17 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(cons
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
+    if (!hasPlan(setId))
+        refuseAPlan();
     const QList<SectionScheduleRow> rows = environment_.session->saveSections(sections);
     announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections, setId));
     return {demoSectionSource(rows)};
 }
 
-CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString&)
+CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString& setId)
 {
+    if (!hasPlan(setId))
+        return {};
     return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
                              environment_.focuses->snapshot().focuses);
 }
@@ -796,6 +840,8 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
 PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
 {
     PlanActivityResult result;
+    if (!hasPlan(setId))
+        return result;
     if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
         environment_.session->markRead(read->unitId);
         result.updatedUnitIds = {read->unitId};
@@ -806,10 +852,17 @@ PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& 
 
 void DemoSubjectPlanRepository::announce(const SorvelDomainEvent& event) const { postOn(environment_.events, event); }
 
-StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString&) { return environment_.focuses->snapshot(); }
+StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString& setId)
+{
+    if (!hasPlan(setId))
+        return StudyFocuses{};
+    return environment_.focuses->snapshot();
+}
 
 StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
+    if (!hasPlan(setId))
+        refuseAPlan();
     const StudyFocuses saved = environment_.focuses->save(write.focuses);
     // A focus names the sections it holds, which the Book map marks.
     announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::focuses | SorvelDomainEvent::Area::sections, setId));

@@ -17,12 +17,9 @@ namespace sorvel {
 
 class Clock;
 
-// The study focuses of the demo session: the only plan state it keeps, shared by every demo
-// repository and set id for the life of the process.
+// The study focuses of one demo session, the same for every set id; a new session begins with none.
 class DemoStudyFocusStore {
 public:
-    static DemoStudyFocusStore& shared();
-
     // Digest "demo-<revision>", always available, the one demo source.
     StudyFocuses snapshot() const;
     // Replaces the focuses (new ones named "demo-focus-<revision>-<position>") and raises the
@@ -39,11 +36,18 @@ private:
 
 // What the learner changed in one demo session, by set id: the tasks skipped and finished (a skip
 // or a completion stays, as it would on the server; a task is either, the later wins), the
-// sections read, and the sections' dates and holds. A new session begins with the fixtures' holds
-// and nothing else.
+// sections read, the sections' dates and holds, and the daily study time across subjects. A new
+// session begins with the fixtures' holds, the daily time given (the whole demo day when none is
+// said) and nothing else.
 class DemoPlanSession {
 public:
-    DemoPlanSession();
+    // The daily time the learner has when the session begins; none: the whole demo day.
+    struct Start {
+        // False: the learner has set no daily time yet (the dashboard asks for one).
+        bool hasDailyTime = true;
+    };
+    DemoPlanSession() : DemoPlanSession(Start{}) {}
+    explicit DemoPlanSession(Start start);
 
     void skip(const QString& setId, const QString& taskId);
     void complete(const QString& setId, const QString& taskId, const QDateTime& at);
@@ -64,6 +68,10 @@ public:
     QList<SectionScheduleRow> sectionRows() const;
     QList<SectionScheduleRow> saveSections(const QList<SectionSchedulePatch>& patches);
 
+    // Minutes a day across subjects; none until the learner sets one when the session began without.
+    std::optional<qint64> dailyMinutes() const;
+    void setDailyMinutes(qint64 minutes);
+
 private:
     struct Outcomes {
         QStringList skipped;
@@ -76,6 +84,7 @@ private:
     QHash<QString, Outcomes> bySet_;
     QStringList readUnits_;
     QList<SectionScheduleRow> sections_;
+    std::optional<qint64> dailyMinutes_;
 };
 
 struct DemoSubjectPlanRepositoryEnvironment {
@@ -83,17 +92,21 @@ struct DemoSubjectPlanRepositoryEnvironment {
     // The device's time zone, asked at every build.
     std::function<QTimeZone()> timeZone{};
     DemoLaunchArguments launchArguments{};
-    DemoStudyFocusStore* focuses = nullptr;
+    // The session's focuses; a store of its own when none is given.
+    std::shared_ptr<DemoStudyFocusStore> focuses{};
     // The session's changes; a session of its own when none is given.
     std::shared_ptr<DemoPlanSession> session{};
     // The session's change road, where every write the demo keeps is posted; none: nowhere.
     std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
-// The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
-// stamped with the current time, study day and time zone. Writes answer the same fixtures and change
+// The plan of the demo session's one subject with a plan, "Biology 101" (the listing's "demo-set-1",
+// also asked for as "demo-set"), answered from fixtures stamped with the current time, study day and
+// time zone. Every other subject, the other fixed ones and those made in the session, has no plan:
+// its reads answer none (no snapshot, no sections, no tasks done) and a plan is not built for it, as
+// the planner home and today across subjects leave it out. Writes answer the same fixtures and change
 // nothing a later read sees, except study focuses, skips, completions, sections read and section
-// holds: a skipped or finished task stays so for its set id, a finished one is listed as done today,
+// holds: a skipped or finished task stays so, a finished one is listed as done today,
 // and the subject's plan, the planner home and today across subjects tell the same day (a skip takes
 // the task and its points out of the day's target); a progress reset brings the set's tasks back; a
 // section read, its dates and holds and the focuses it belongs to show on the Book map. Every write
@@ -107,14 +120,17 @@ public:
 
     using Environment = DemoSubjectPlanRepositoryEnvironment;
 
-    // The system clock and zone, the application's arguments, the shared focus store and a session
-    // of its own unless given.
+    // The system clock and zone, the application's arguments, and a focus store and session of its
+    // own unless given.
     explicit DemoSubjectPlanRepository(Environment environment = {});
 
     static inline const QString setId = QStringLiteral("demo-set");
     // The same subject where the views across subjects list it: the demo listing's Biology 101, so
     // the dashboard opens the subject the menu opens.
     static inline const QString homeSubjectId = QStringLiteral("demo-set-1");
+
+    // Whether the subject is the one with the demo's plan.
+    static bool hasPlan(const QString& setId);
 
     SubjectPlanSnapshot demoSnapshot() const;
     PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;
@@ -174,8 +190,9 @@ private:
         QString zoneId;
     };
     Stamp stamp() const;
-    // The demo snapshot with the set's skipped tasks skipped and its finished ones done.
-    SubjectPlanSnapshot snapshotFor(const QString& setId) const;
+    // The demo snapshot with the skipped tasks skipped and the finished ones done; none for a
+    // subject without a plan.
+    std::optional<SubjectPlanSnapshot> snapshotFor(const QString& setId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 

@@ -231,4 +231,48 @@ ChatActionDecisionResult LibraryChangePostingRepository::decideSubjectMove(const
     return inner_->decideSubjectMove(decision);
 }
 
+OcclusionChangePostingRepository::OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> inner,
+                                                                   std::shared_ptr<SorvelDomainEventCenter> events)
+    : inner_(std::move(inner)), events_(std::move(events))
+{
+}
+
+OcclusionFigureIndex OcclusionChangePostingRepository::fetchFigureIndex(const QString& setId, const QString& fileHash)
+{
+    return inner_->fetchFigureIndex(setId, fileHash);
+}
+
+OcclusionDetection OcclusionChangePostingRepository::proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
+                                                                   const OcclusionRegionPt& region)
+{
+    return inner_->proposeFigure(setId, fileHash, pageIndex, region);
+}
+
+OcclusionCardsResult OcclusionChangePostingRepository::createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request)
+{
+    OcclusionCardsResult made = inner_->createOcclusionCards(setId, request);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
+    return made;
+}
+
+OcclusionQuizResult OcclusionChangePostingRepository::createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request)
+{
+    return inner_->createOcclusionQuiz(setId, request);
+}
+
+QList<QString> OcclusionChangePostingRepository::deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds)
+{
+    return inner_->deleteOcclusionCards(setId, cardIds);
+}
+
+void OcclusionChangePostingRepository::deleteOcclusionQuiz(const QString& setId, const QString& quizId)
+{
+    inner_->deleteOcclusionQuiz(setId, quizId);
+}
+
+std::optional<QUrl> OcclusionChangePostingRepository::fetchFigureImageURL(const QString& setId, const QString& storagePath)
+{
+    return inner_->fetchFigureImageURL(setId, storagePath);
+}
+
 } // namespace sorvel

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
+#include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
 
 #include <memory>
@@ -91,6 +92,26 @@ private:
     LibraryWriteReply posted(LibraryWriteReply reply, QList<QString> subjectIds = {});
 
     std::shared_ptr<LibraryRepository> inner_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// Cards made from a figure, posting the cards made once they are accepted, so the shelf, the deck and
+// the card list count them at once; a make taken back is posted by the card deletes it runs.
+class OcclusionChangePostingRepository final : public ImageOcclusionRepository {
+public:
+    OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) override;
+    OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
+                                     const OcclusionRegionPt& region) override;
+    OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) override;
+    OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) override;
+    QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
+    void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
+    std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) override;
+
+private:
+    std::shared_ptr<ImageOcclusionRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 

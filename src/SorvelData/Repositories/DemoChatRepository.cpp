@@ -21,22 +21,6 @@ const QString proposalTitle = QStringLiteral("Create folder \u201CExams\u201D at
 
 const ChatQuota demoQuota{QStringLiteral("free"), 50, 1, 49};
 
-struct DemoFile {
-    QString subjectId;
-    QString fileHash;
-    QString label;
-    bool preselected;
-};
-
-const QList<DemoFile>& demoFiles()
-{
-    static const QList<DemoFile> files{
-        {QStringLiteral("demo-set-1"), QStringLiteral("demo-file-1"), QStringLiteral("Cell biology.pdf"), true},
-        {QStringLiteral("demo-set-2"), QStringLiteral("demo-file-2"), QStringLiteral("Membranes.pdf"), false},
-    };
-    return files;
-}
-
 AnyCodable text(const QString& value)
 {
     return AnyCodable::string(value);
@@ -57,14 +41,22 @@ QString timestampText(const QDateTime& instant)
     return instant.toUTC().toString(Qt::ISODate);
 }
 
-AnyCodable fileRefsPayload(const QList<ChatFileRef>& files)
+QString text(const AnyCodable::Object& object, const char* key)
+{
+    const AnyCodable value = object.value(QString::fromLatin1(key));
+    const QString* string = value.asString();
+    return string ? *string : QString();
+}
+
+// The chosen files named as the card offered them; a file it did not offer by its hash.
+AnyCodable fileRefsPayload(const QList<ChatFileRef>& files, const QList<DemoChatRepository::FileOption>& offered)
 {
     AnyCodable::Array refs;
     for (const ChatFileRef& file : files) {
         QString label = file.fileHash;
-        for (const DemoFile& demo : demoFiles()) {
-            if (demo.fileHash == file.fileHash)
-                label = demo.label;
+        for (const DemoChatRepository::FileOption& option : offered) {
+            if (option.subjectId == file.subjectId && option.fileHash == file.fileHash)
+                label = option.label;
         }
         refs.append(AnyCodable::object({{QStringLiteral("subjectId"), text(file.subjectId)},
                                         {QStringLiteral("fileHash"), text(file.fileHash)},
@@ -87,10 +79,11 @@ ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
 } // namespace
 
 DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
-                                       std::shared_ptr<Clock> clock)
+                                       std::shared_ptr<Clock> clock, std::shared_ptr<FlashcardSetsRepository> subjects,
+                                       std::shared_ptr<SetFilesRepository> files)
     : arguments_(orApplicationArguments(std::move(arguments))),
-      threads_(threads ? std::move(threads) : DemoChatThreads::shared()),
-      clock_(clock ? std::move(clock) : Clock::system())
+      threads_(threads ? std::move(threads) : std::make_shared<DemoChatThreads>()),
+      clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files))
 {
 }
 
@@ -101,21 +94,26 @@ bool DemoChatRepository::hasArgument(const QString& argument) const
 
 QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
 {
-    ChatThread builtIn;
-    builtIn.id = builtInThreadId;
-    builtIn.setId = setId;
-    builtIn.title = QStringLiteral("Exam prep");
-    builtIn.createdAt = clock_->now();
-    builtIn.updatedAt = builtIn.createdAt;
-    builtIn.lastMessagePreview = greeting;
-    builtIn.titleManuallySet = true;
-    if (hasArgument(scopeArgument)) {
-        ChatScopeRecord scope;
-        scope.kind = QStringLiteral("folder");
-        scope.folderId = QStringLiteral("demo-folder");
-        builtIn.lastScope = scope;
+    QList<ChatThread> threads;
+    if (!threads_->isRemoved(setId, builtInThreadId)) {
+        ChatThread builtIn;
+        builtIn.id = builtInThreadId;
+        builtIn.setId = setId;
+        builtIn.title = threads_->title(setId, builtInThreadId).value_or(QStringLiteral("Exam prep"));
+        builtIn.createdAt = clock_->now();
+        builtIn.updatedAt = builtIn.createdAt;
+        const QList<ChatMessage> kept = threads_->messages(setId, builtInThreadId);
+        builtIn.lastMessagePreview = kept.isEmpty() ? greeting : kept.last().text;
+        builtIn.titleManuallySet = true;
+        if (hasArgument(scopeArgument)) {
+            ChatScopeRecord scope;
+            scope.kind = QStringLiteral("folder");
+            scope.folderId = QStringLiteral("demo-folder");
+            builtIn.lastScope = scope;
+        }
+        threads.append(builtIn);
     }
-    return QList<ChatThread>{builtIn} + threads_->threadsForSubject(setId);
+    return threads + threads_->threadsForSubject(setId);
 }
 
 QString DemoChatRepository::createConversation(const QString& setId, const std::optional<QString>& title)
@@ -126,6 +124,7 @@ QString DemoChatRepository::createConversation(const QString& setId, const std::
 ChatThread DemoChatRepository::renameConversation(const QString& setId, const QString& conversationId,
                                                   const QString& title)
 {
+    threads_->rename(setId, conversationId, title);
     ChatThread thread;
     thread.id = conversationId;
     thread.setId = setId;
@@ -136,19 +135,22 @@ ChatThread DemoChatRepository::renameConversation(const QString& setId, const QS
     return thread;
 }
 
-void DemoChatRepository::deleteConversation(const QString&, const QString&) {}
+void DemoChatRepository::deleteConversation(const QString& setId, const QString& conversationId)
+{
+    threads_->remove(setId, conversationId);
+}
 
-QList<ChatMessage> DemoChatRepository::listMessages(const QString&, const QString&)
+QList<ChatMessage> DemoChatRepository::listMessages(const QString& setId, const QString& conversationId)
 {
     ChatMessage message;
     message.id = QStringLiteral("m1");
     message.role = ChatRole::assistant;
     message.text = greeting;
     message.createdAt = clock_->now();
-    return {message};
+    return QList<ChatMessage>{message} + threads_->messages(setId, conversationId);
 }
 
-ChatMessage DemoChatRepository::logMessage(const QString&, const QString&, const std::optional<ChatRole>& role,
+ChatMessage DemoChatRepository::logMessage(const QString& setId, const QString& conversationId, const std::optional<ChatRole>& role,
                                            const QString& text_, const std::optional<QList<ChatAttachment>>& attachments,
                                            const std::optional<ChatMessagePayload>& ui)
 {
@@ -159,26 +161,36 @@ ChatMessage DemoChatRepository::logMessage(const QString&, const QString&, const
     message.createdAt = clock_->now();
     message.attachments = attachments;
     message.ui = ui;
+    threads_->keep(setId, conversationId, {message});
     return message;
 }
 
-ChatSendResult DemoChatRepository::sendMessage(const QString& setId, const QString&, const QString& text_,
+ChatSendResult DemoChatRepository::sendMessage(const QString& setId, const QString& conversationId, const QString& text_,
                                                const std::optional<QList<ChatAttachment>>& attachments,
                                                std::optional<bool>)
 {
-    return reply(setId, text_, attachments);
+    ChatSendResult result = reply(setId, text_, attachments);
+    threads_->keep(setId, conversationId, {result.user, result.assistant});
+    return result;
 }
 
-ChatSendResult DemoChatRepository::editMessage(const QString& setId, const QString&, const QString&,
+ChatSendResult DemoChatRepository::editMessage(const QString& setId, const QString& conversationId, const QString&,
                                                const QString& text_,
                                                const std::optional<QList<ChatAttachment>>& attachments)
 {
-    return reply(setId, text_, attachments);
+    ChatSendResult result = reply(setId, text_, attachments);
+    threads_->keep(setId, conversationId, {result.user, result.assistant});
+    return result;
 }
 
-ChatMessageUiUpdate DemoChatRepository::updateMessageUi(const QString&, const QString&, const QString& messageId,
+ChatMessageUiUpdate DemoChatRepository::updateMessageUi(const QString& setId, const QString& conversationId, const QString& messageId,
                                                         const std::optional<ChatMessagePayload>& ui)
 {
+    for (ChatMessage message : threads_->messages(setId, conversationId))
+        if (message.id == messageId) {
+            message.ui = ui;
+            threads_->update(setId, conversationId, message);
+        }
     return {messageId, ui};
 }
 
@@ -212,8 +224,10 @@ ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& te
                 perSubject.append(pageCitation(i + 1, ids->at(i)));
             citations = perSubject;
         }
-        if (hasArgument(fileChoiceArgument))
-            return {user, makeFileChoiceCard(user.id, std::nullopt), ChatQuota{QStringLiteral("free"), 50, 0, 50}};
+        if (hasArgument(fileChoiceArgument)) {
+            return {user, makeFileChoiceCard(user.id, fileOptions(askedSubjects(setId, subjects->scope)), std::nullopt),
+                    ChatQuota{QStringLiteral("free"), 50, 0, 50}};
+        }
         if (hasArgument(chatActionsArgument))
             return {user, makeActionProposalMessage(QStringLiteral("open"), 1), demoQuota};
     }
@@ -228,18 +242,65 @@ ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& te
     return {user, assistant, demoQuota};
 }
 
-ChatMessage DemoChatRepository::makeFileChoiceCard(const QString& messageId,
+QList<QString> DemoChatRepository::askedSubjects(const QString& setId, const ChatScopeRecord& scope) const
+{
+    if (scope.subjectIds)
+        return *scope.subjectIds;
+    if (scope.kind != QLatin1String("all") && setId != ChatThreadScope::allSubjects)
+        return {setId};
+    QList<QString> every;
+    if (subjects_)
+        for (const FlashcardSet& subject : subjects_->fetchFlashcardSets())
+            every.append(subject.id);
+    return every;
+}
+
+QList<DemoChatRepository::FileOption> DemoChatRepository::fileOptions(const QList<QString>& subjectIds) const
+{
+    QList<FileOption> options;
+    if (!subjects_ || !files_)
+        return options;
+    for (const QString& subjectId : subjectIds) {
+        const std::optional<FlashcardSet> subject = subjects_->fetchFlashcardSet(subjectId);
+        if (!subject)
+            continue;
+        for (const SetFile& file : files_->fetchSetFilesWithPlanConfig(subjectId))
+            if (file.kind == QLatin1String("pdf"))
+                options.append({subjectId, file.id, file.fileName, subject->name});
+    }
+    return options;
+}
+
+QList<DemoChatRepository::FileOption> DemoChatRepository::keptOptions(const QString& setId, const QString& conversationId,
+                                                                      const QString& cardId) const
+{
+    QList<FileOption> options;
+    for (const ChatMessage& message : threads_->messages(setId, conversationId)) {
+        if (message.id != cardId || !message.ui)
+            continue;
+        const AnyCodable offered = message.ui->raw.value(QStringLiteral("options"));
+        if (!offered.asArray())
+            continue;
+        for (const AnyCodable& option : *offered.asArray()) {
+            if (const AnyCodable::Object* fields = option.asObject())
+                options.append({text(*fields, "subjectId"), text(*fields, "fileHash"), text(*fields, "label"), text(*fields, "subjectName")});
+        }
+    }
+    return options;
+}
+
+ChatMessage DemoChatRepository::makeFileChoiceCard(const QString& messageId, const QList<FileOption>& offered,
                                                    const std::optional<QList<ChatFileRef>>& chosen) const
 {
     AnyCodable::Array options;
-    for (const DemoFile& file : demoFiles()) {
+    for (const FileOption& file : offered) {
         options.append(AnyCodable::object({
             {QStringLiteral("subjectId"), text(file.subjectId)},
             {QStringLiteral("fileHash"), text(file.fileHash)},
             {QStringLiteral("label"), text(file.label)},
-            {QStringLiteral("subjectName"), text(QStringLiteral("Science"))},
+            {QStringLiteral("subjectName"), text(file.subjectName)},
             {QStringLiteral("reason"), text(QStringLiteral("Osmosis and diffusion"))},
-            {QStringLiteral("preselected"), AnyCodable::boolean(file.preselected)},
+            {QStringLiteral("preselected"), AnyCodable::boolean(options.isEmpty())},
             {QStringLiteral("state"), text(QStringLiteral("ready"))},
         }));
     }
@@ -254,7 +315,7 @@ ChatMessage DemoChatRepository::makeFileChoiceCard(const QString& messageId,
         {QStringLiteral("options"), AnyCodable::array(options)},
     };
     if (chosen)
-        payload.insert(QStringLiteral("chosen"), AnyCodable::object({{QStringLiteral("files"), fileRefsPayload(*chosen)}}));
+        payload.insert(QStringLiteral("chosen"), AnyCodable::object({{QStringLiteral("files"), fileRefsPayload(*chosen, offered)}}));
     ChatMessage card;
     card.id = cardIdPrefix + messageId;
     card.role = ChatRole::system;
@@ -307,15 +368,16 @@ ChatMessage DemoChatRepository::makeActionProposalMessage(const QString& state, 
     return message;
 }
 
-ChatFileChoiceResult DemoChatRepository::confirmFileChoice(const QString&, const QString&, const QString& messageId,
+ChatFileChoiceResult DemoChatRepository::confirmFileChoice(const QString& setId, const QString& conversationId, const QString& messageId,
                                                            const QString&, const ChatFileChoicePick& pick, bool)
 {
     QList<ChatFileRef> chosen;
     if (const auto* files = std::get_if<ChatFileChoicePick::Files>(&pick.value))
         chosen = files->files;
+    const QList<FileOption> offered = keptOptions(setId, conversationId, messageId);
     ChatFileChoiceResult result;
     if (messageId.startsWith(cardIdPrefix))
-        result.card = makeFileChoiceCard(messageId.mid(cardIdPrefix.size()), chosen);
+        result.card = makeFileChoiceCard(messageId.mid(cardIdPrefix.size()), offered, chosen);
     QList<ChatCitation> citations;
     for (qsizetype i = 0; i < chosen.size(); ++i)
         citations.append(pageCitation(i + 1, chosen.at(i).subjectId, chosen.at(i).fileHash));
@@ -329,14 +391,17 @@ ChatFileChoiceResult DemoChatRepository::confirmFileChoice(const QString&, const
         {QStringLiteral("v"), AnyCodable::integer(1)},
         {QStringLiteral("choiceId"), text(QStringLiteral("demo-offer-") + uuidText().toUpper())},
         {QStringLiteral("kind"), text(QStringLiteral("change"))},
-        {QStringLiteral("searched"), fileRefsPayload(chosen)},
+        {QStringLiteral("searched"), fileRefsPayload(chosen, offered)},
     }};
     result.assistant = assistant;
     result.quota = demoQuota;
+    if (result.card)
+        threads_->update(setId, conversationId, *result.card);
+    threads_->keep(setId, conversationId, {assistant});
     return result;
 }
 
-ChatActionDecisionResult DemoChatRepository::decideAction(const QString&, const QString&, const QString&,
+ChatActionDecisionResult DemoChatRepository::decideAction(const QString& setId, const QString& conversationId, const QString&,
                                                           const ChatActionDecision& decision)
 {
     QString state = QStringLiteral("applied");
@@ -349,6 +414,7 @@ ChatActionDecisionResult DemoChatRepository::decideAction(const QString&, const 
         rev = 2;
     }
     const ChatMessage message = makeActionProposalMessage(state, rev);
+    threads_->update(setId, conversationId, message);
     return {200, state, std::nullopt, message.ui, message};
 }
 

@@ -3,6 +3,8 @@
 #include "SorvelData/Repositories/DemoChatThreads.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
 
 #include <memory>
 
@@ -12,13 +14,17 @@ class Clock;
 
 // The canned tutor chat of the demo session: a built-in thread per subject, threads made during the
 // run, "Demo reply." to every send, and, with the "-ui-testing-..." launch arguments, the
-// file-choice card, the proposed change and the capabilities that reach them. Only the assessment
-// and image operations fail (not configured).
+// file-choice card (offering the PDFs of the subjects asked about), the proposed change and the
+// capabilities that reach them. What the learner does is kept for the session in `threads`: a
+// thread made, renamed or deleted (the built-in one too) and the messages of each thread. Only the
+// assessment and image operations fail (not configured).
 class DemoChatRepository final : public ChatRepository {
 public:
-    // Null `threads`: the process's list; null `clock`: the system clock.
+    // Null `threads`: a list of its own; null `clock`: the system clock; without `subjects` and
+    // `files` the file-choice card offers nothing.
     explicit DemoChatRepository(DemoLaunchArguments arguments = {}, std::shared_ptr<DemoChatThreads> threads = {},
-                                std::shared_ptr<Clock> clock = {});
+                                std::shared_ptr<Clock> clock = {}, std::shared_ptr<FlashcardSetsRepository> subjects = {},
+                                std::shared_ptr<SetFilesRepository> files = {});
 
     using ChatRepository::sendMessage;
     QList<ChatThread> listConversations(const QString& setId) override;
@@ -43,8 +49,19 @@ public:
                                           const QString& messageId, const ChatActionDecision& decision) override;
     ChatScopeCapabilities fetchCapabilities() override;
 
-    // The file-choice card for message `messageId`; "confirmed" when chosen files are given.
-    ChatMessage makeFileChoiceCard(const QString& messageId, const std::optional<QList<ChatFileRef>>& chosen) const;
+    // One option of the file-choice card: a PDF of a subject asked about.
+    struct FileOption {
+        QString subjectId;
+        QString fileHash;
+        QString label;
+        QString subjectName;
+    };
+    // The PDFs of the subjects, in order: what the file-choice card offers.
+    QList<FileOption> fileOptions(const QList<QString>& subjectIds) const;
+    // The file-choice card for message `messageId` offering `options` (the first preselected);
+    // "confirmed" when chosen files are given.
+    ChatMessage makeFileChoiceCard(const QString& messageId, const QList<FileOption>& options,
+                                   const std::optional<QList<ChatFileRef>>& chosen) const;
     // The proposed folder creation in state `state` at revision `rev`.
     ChatMessage makeActionProposalMessage(const QString& state, qint64 rev) const;
 
@@ -52,10 +69,17 @@ private:
     ChatSendResult reply(const QString& setId, const QString& text,
                          const std::optional<QList<ChatAttachment>>& attachments) const;
     bool hasArgument(const QString& argument) const;
+    // The subjects a question in `scope` asks about: those it names, else every subject for a scope
+    // or chat across all of them, else the chat's subject.
+    QList<QString> askedSubjects(const QString& setId, const ChatScopeRecord& scope) const;
+    // The options of the card kept in the thread under `cardId`; none when it is not kept.
+    QList<FileOption> keptOptions(const QString& setId, const QString& conversationId, const QString& cardId) const;
 
     DemoLaunchArguments arguments_;
     std::shared_ptr<DemoChatThreads> threads_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FlashcardSetsRepository> subjects_;
+    std::shared_ptr<SetFilesRepository> files_;
 };
 
 } // namespace sorvel

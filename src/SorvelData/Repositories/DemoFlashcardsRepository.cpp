@@ -84,21 +84,54 @@ QList<Flashcard> DemoFlashcardsRepository::fetchFlashcards(const QString& setId)
     return cards;
 }
 
+namespace {
+
+struct Held {
+    qint64 suspended = 0;
+    qint64 buried = 0;
+};
+
+// Whether the card is out of review now: suspended, or set aside.
+bool held(const Flashcard& card, const QDateTime& now, Held* count = nullptr)
+{
+    const bool suspended = card.meta && card.meta->isSuspended(now);
+    const bool buried = !suspended && card.meta && card.meta->buried();
+    if (count) {
+        count->suspended += suspended;
+        count->buried += buried;
+    }
+    return suspended || buried;
+}
+
+} // namespace
+
 FlashcardReviewSession DemoFlashcardsRepository::loadReviewSession(const QString& setId, qint64 dailyNewCardLimit)
 {
+    const QDateTime now = clock_->now();
+    const QList<Flashcard> cards = fetchFlashcards(setId);
     FlashcardReviewSession session;
-    session.cards = fetchFlashcards(setId);
-    session.totalCardCount = session.cards.size();
+    Held count;
+    for (const Flashcard& card : cards)
+        if (!held(card, now, &count))
+            session.cards.append(card);
+    session.totalCardCount = cards.size();
     session.dueCardCount = session.cards.size();
+    session.suspendedCount = count.suspended;
+    session.buriedCount = count.buried;
     session.dailyNewCardsRemaining = std::max<qint64>(0, dailyNewCardLimit);
     return session;
 }
 
 QuickStats DemoFlashcardsRepository::fetchCachedQuickStats(const QString& setId)
 {
-    const qint64 count = fetchFlashcards(setId).size();
-    return {.total = count, .unseen = count, .queued = 0, .inQueue = count, .due = count, .good = 0, .buried = 0,
-            .suspended = 0, .learnedToday = 0};
+    const QDateTime now = clock_->now();
+    const QList<Flashcard> cards = fetchFlashcards(setId);
+    Held count;
+    qint64 open = 0;
+    for (const Flashcard& card : cards)
+        open += !held(card, now, &count);
+    return {.total = qint64(cards.size()), .unseen = open, .queued = 0, .inQueue = open, .due = open, .good = 0,
+            .buried = count.buried, .suspended = count.suspended, .learnedToday = 0};
 }
 
 std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
@@ -106,16 +139,57 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-// No grade or state is kept, but each is posted as the live repository posts it.
+// No grade is kept, but each is posted as the live repository posts it.
 void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&, FlashcardReviewRating,
                                             std::optional<std::chrono::duration<double>>)
 {
     postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
-void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>&, const FlashcardStateChange&)
+void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change)
 {
+    const QList<Flashcard> cards = fetchFlashcards(setId);
+    {
+        std::lock_guard lock(mutex_);
+        SubjectEdits& edits = edits_[setId];
+        for (Flashcard card : cards) {
+            if (!cardIds.contains(card.id))
+                continue;
+            CardMeta meta = card.meta.value_or(CardMeta{});
+            meta.id = meta.id.value_or(card.id);
+            std::visit(
+                [&](const auto& value) {
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, FlashcardStateChange::Suspend>)
+                        meta.suspendedUntil = value.until;
+                    else if constexpr (std::is_same_v<T, FlashcardStateChange::Unsuspend>)
+                        meta.suspendedUntil.reset();
+                    else if constexpr (std::is_same_v<T, FlashcardStateChange::Bury>)
+                        meta.isBuried = true;
+                    else
+                        meta.isBuried.reset();
+                },
+                change.value);
+            card.meta = std::move(meta);
+            const auto kept = std::find_if(edits.saved.begin(), edits.saved.end(), [&](const Flashcard& saved) { return saved.id == card.id; });
+            if (kept != edits.saved.end())
+                *kept = std::move(card);
+            else
+                edits.saved.append(std::move(card));
+        }
+    }
     postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
+}
+
+void DemoFlashcardsRepository::addCards(const QString& setId, const QList<Flashcard>& cards)
+{
+    std::lock_guard lock(mutex_);
+    SubjectEdits& edits = edits_[setId];
+    for (const Flashcard& card : cards) {
+        edits.deleted.remove(card.id);
+        edits.saved.removeIf([&](const Flashcard& saved) { return saved.id == card.id; });
+        edits.saved.append(card);
+    }
 }
 
 void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)

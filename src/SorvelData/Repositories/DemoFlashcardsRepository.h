@@ -14,9 +14,10 @@ class SorvelDomainEventCenter;
 
 // The flashcards of the demo session: two fixed cards for any subject and a stored daily target of
 // 25. Within one session it is one world: a card the learner writes or edits is kept (the
-// document's sides become the card's HTML) and a deleted one goes, in every list, review and count
-// read afterwards, and the statistics are the cards' own. Grades and state changes succeed and are
-// not kept; nothing reaches a server and nothing outlives the object. With the launch argument
+// document's sides become the card's HTML), cards made from a figure join them, a deleted one goes,
+// and a card suspended or buried stays so until it is taken back, in every list, review and count
+// read afterwards; the statistics are the cards' own. Grades succeed and are not kept; nothing
+// reaches a server and nothing outlives the object. With the launch argument
 // "-ui-testing-card-moves" the fixed cards come from the demo deck ("demo-deck-hash"). Only the
 // Anki export fails. Safe to call from any thread.
 class DemoFlashcardsRepository final : public FlashcardsRepository {
@@ -36,12 +37,15 @@ public:
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;
     // Every card as a due card, whatever its metadata; the allowance is the limit, never below 0.
+    // Every card not suspended or buried as a due card, whatever else its metadata says; the
+    // allowance is the limit, never below 0.
     FlashcardReviewSession loadReviewSession(const QString& setId, qint64 dailyNewCardLimit) override;
-    // The subject's cards counted as the review session counts them: each one due.
+    // The subject's cards counted as the review session counts them: each one due unless held.
     QuickStats fetchCachedQuickStats(const QString& setId) override;
     std::optional<qint64> fetchTargetNewCardsPerDay(const QString& setId) override;
     void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
                       std::optional<std::chrono::duration<double>> timeSpent) override;
+    // Kept on the cards' metadata; an unknown id changes nothing.
     void changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change) override;
     void deleteCard(const QString& setId, const QString& cardId) override;
     // Kept for the session: a new id is created, a known one replaced. A document that is not a JSON
@@ -55,6 +59,10 @@ public:
     // What grading a new card at `now` would give, with the default scheduler parameters.
     QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
     previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now) override;
+
+    // Cards made elsewhere in the session (from a figure), kept after the subject's cards as they
+    // are given; what reads them hears of them from the maker.
+    void addCards(const QString& setId, const QList<Flashcard>& cards);
 
 private:
     // The edits of one subject: the cards saved (fixed ones rewritten, new ones in the order made)

@@ -1,6 +1,8 @@
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QBuffer>
@@ -163,7 +165,10 @@ std::optional<QUrl> LiveImageOcclusionRepository::fetchFigureImageURL(const QStr
 
 // ---- demo ----
 
-DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards)
+    : clock_(std::move(clock)), cards_(std::move(cards))
+{
+}
 
 const QList<DemoImageOcclusionRepository::DemoFigure>& DemoImageOcclusionRepository::figures()
 {
@@ -238,13 +243,62 @@ qint64 DemoImageOcclusionRepository::itemCount(const OcclusionCreateRequest& req
     return qint64(ungrouped) + groups.size();
 }
 
-OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QString&,
+namespace {
+
+// The masks each item asks: one item per mask outside every group, then one per group (asked by its
+// first mask), as itemCount counts them.
+QList<QString> askedMasks(const OcclusionCreateRequest& request)
+{
+    QSet<QString> grouped;
+    const QList<OcclusionGroup> groups = request.groups.value_or(QList<OcclusionGroup>());
+    for (const OcclusionGroup& group : groups)
+        for (const QString& maskId : group.maskIds)
+            grouped.insert(maskId);
+    QList<QString> asked;
+    for (const OcclusionSavedMask& mask : request.masks)
+        if (!grouped.contains(mask.id))
+            asked.append(mask.id);
+    for (const OcclusionGroup& group : groups)
+        asked.append(group.maskIds.value(0));
+    return asked;
+}
+
+} // namespace
+
+OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QString& setId,
                                                                         const OcclusionCreateRequest& request)
 {
-    const qint64 count = itemCount(request);
-    OcclusionCardsResult result{.created = count, .cardIds = {}};
-    for (qint64 item = 0; item < count; ++item)
-        result.cardIds.append(QStringLiteral("demo-card-%1-%2").arg(request.figure.source.pageIndex).arg(item));
+    const QList<QString> asked = askedMasks(request);
+    OcclusionCardsResult result{.created = qint64(asked.size()), .cardIds = {}};
+    qint64 first = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        first = std::exchange(made_, made_ + asked.size());
+    }
+    for (qsizetype item = 0; item < asked.size(); ++item)
+        result.cardIds.append(QStringLiteral("demo-occlusion-%1").arg(first + item));
+    if (!cards_)
+        return result;
+    // The figure is drawn once for all its cards; cards without it still ask their labels.
+    std::optional<QString> source;
+    bestEffort("occlusion.demo.figure", [&] {
+        if (const std::optional<QUrl> image = fetchFigureImageURL(setId, request.figure.hash))
+            source = image->toString();
+    });
+    CardMeta meta;
+    meta.fileHash = request.figure.source.fileHash;
+    meta.pageIndex = request.figure.source.pageIndex;
+    meta.createdAt = clock_->now();
+    QList<Flashcard> made;
+    for (qsizetype item = 0; item < asked.size(); ++item) {
+        Flashcard card{.id = result.cardIds[item], .setId = setId};
+        card.questionHTML = OcclusionCardHTML::render(request.figure, source, request.masks, asked[item], request.mode, false);
+        card.answerHTML = OcclusionCardHTML::render(request.figure, source, request.masks, asked[item], request.mode, true);
+        card.meta = meta;
+        card.meta->id = card.id;
+        made.append(std::move(card));
+    }
+    cards_->addCards(setId, made);
     return result;
 }
 
@@ -253,8 +307,11 @@ OcclusionQuizResult DemoImageOcclusionRepository::createOcclusionQuiz(const QStr
     return {QStringLiteral("demo-quiz-%1").arg(request.figure.source.pageIndex), itemCount(request)};
 }
 
-QList<QString> DemoImageOcclusionRepository::deleteOcclusionCards(const QString&, const QList<QString>&)
+QList<QString> DemoImageOcclusionRepository::deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds)
 {
+    if (cards_)
+        for (const QString& cardId : cardIds)
+            cards_->deleteCard(setId, cardId);
     return {};
 }
 

@@ -2,11 +2,13 @@
 
 #include "SorvelData/APIs/AssetsAPI.h"
 #include "SorvelData/APIs/ImageOcclusionAPI.h"
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
 
 #include <memory>
+#include <mutex>
 
 namespace sorvel {
 
@@ -38,8 +40,9 @@ private:
 };
 
 // Image occlusion in the demo session: three fixed figures of a twelve-page document, the same for
-// every subject and file. Proposals take 2.5 s (on the clock given, cancellable); cards and quizzes
-// are counted, not made; figure images are drawn on request.
+// every subject and file. Proposals take 2.5 s (on the clock given, cancellable); the cards made
+// join the session's cards (one per item, the figure drawn in) and leave them when their make is
+// taken back; quizzes are counted, not made; figure images are drawn on request.
 class DemoImageOcclusionRepository final : public ImageOcclusionRepository {
 public:
     struct Label {
@@ -65,7 +68,8 @@ public:
     static constexpr OcclusionRegionPt figureRegion{60, 140, 552, 492};
     static constexpr std::chrono::milliseconds proposalDelay{2500};
 
-    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock);
+    // Without `cards` the cards are counted, not made.
+    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards = nullptr);
 
     // The process-wide table, made on first use and never changed.
     static const QList<DemoFigure>& figures();
@@ -93,6 +97,10 @@ public:
 
 private:
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<DemoFlashcardsRepository> cards_;
+    std::mutex mutex_;
+    // Cards made so far, so every card's id is new.
+    qint64 made_ = 0;
 };
 
 } // namespace sorvel

@@ -61,12 +61,6 @@ DemoLibraryStore::DemoLibraryStore()
 {
 }
 
-const std::shared_ptr<DemoLibraryStore>& DemoLibraryStore::shared()
-{
-    static const std::shared_ptr<DemoLibraryStore> store = std::make_shared<DemoLibraryStore>();
-    return store;
-}
-
 QList<LibraryFolder> DemoLibraryStore::folders() const
 {
     std::lock_guard lock(mutex_);
@@ -143,11 +137,12 @@ void DemoLibraryStore::deleteFolder(const QString& folderId)
 // ---- demo repository ----
 
 DemoLibraryRepository::DemoLibraryRepository(std::optional<QStringList> launchArguments,
-                                             std::shared_ptr<DemoLibraryStore> store, DemoSubjectMoves* moves,
+                                             std::shared_ptr<DemoLibraryStore> store, std::shared_ptr<DemoSubjectMoves> moves,
                                              std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardSetsRepository> subjects)
     : launchArguments_(launchArguments ? *launchArguments : QCoreApplication::arguments()),
-      store_(store ? std::move(store) : DemoLibraryStore::shared()), moves_(moves ? *moves : DemoSubjectMoves::shared()),
-      clock_(std::move(clock)), subjects_(std::move(subjects))
+      store_(store ? std::move(store) : std::make_shared<DemoLibraryStore>()),
+      moves_(moves ? std::move(moves) : std::make_shared<DemoSubjectMoves>(clock)), clock_(std::move(clock)),
+      subjects_(std::move(subjects))
 {
 }
 
@@ -202,24 +197,24 @@ SubjectMovePreview DemoLibraryRepository::previewSubjectMove(const SubjectMoveRe
 {
     if (!launchArguments_.contains(QStringLiteral("-ui-testing-card-moves")))
         return SubjectMovePreview::refused(QStringLiteral("not_found"), std::nullopt);
-    if (auto proposal = moves_.previewMove(request, targetSetId))
+    if (auto proposal = moves_->previewMove(request, targetSetId))
         return SubjectMovePreview::card(std::move(*proposal));
     return SubjectMovePreview::refused(QStringLiteral("not_found"), std::nullopt);
 }
 
 std::optional<ChatActionProposal> DemoLibraryRepository::readSubjectMove(const QString& proposalId)
 {
-    return moves_.pollMove(proposalId);
+    return moves_->pollMove(proposalId);
 }
 
 QList<UndoableSubjectMove> DemoLibraryRepository::undoableSubjectMoves()
 {
-    return moves_.undoableMoves();
+    return moves_->undoableMoves();
 }
 
 ChatActionDecisionResult DemoLibraryRepository::decideSubjectMove(const ChatActionDecision& decision)
 {
-    return moves_.decideMove(decision);
+    return moves_->decideMove(decision);
 }
 
 } // namespace sorvel

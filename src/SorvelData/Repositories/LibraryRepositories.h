@@ -32,8 +32,8 @@ private:
     LibraryAPI api_;
 };
 
-// The folder tree of the demo session, in memory: one folder "Science" to start with. One
-// operation at a time; the shared store lives as long as the process and is never saved.
+// The folder tree of one demo session, in memory: one folder "Science" to start with. One
+// operation at a time; never saved, and a new session begins with a store of its own.
 // Names are kept as given; no depth or cycle rule applies.
 class DemoLibraryStore {
 public:
@@ -42,9 +42,6 @@ public:
     DemoLibraryStore();
     DemoLibraryStore(const DemoLibraryStore&) = delete;
     DemoLibraryStore& operator=(const DemoLibraryStore&) = delete;
-
-    // The one store of the process, made on first use.
-    static const std::shared_ptr<DemoLibraryStore>& shared();
 
     QList<LibraryFolder> folders() const;
     // "demo-folder-<n>" where n counts every folder made, the seed included; last among its
@@ -66,7 +63,7 @@ private:
     double lastSubjectOrder_ = 1000000;
 };
 
-// The subject library of the demo session: the shared folder store and the shared move book. The
+// The subject library of the demo session: the session's folder store and move book. The
 // library home and moves are offered only with the launch arguments "-ui-testing-library-home"
 // and "-ui-testing-card-moves"; without the latter every move preview is refused "not_found".
 // A subject placed, or moved up out of a folder deleted, is placed so among the session's subjects
@@ -74,9 +71,10 @@ private:
 // throws.
 class DemoLibraryRepository final : public LibraryRepository {
 public:
-    // No arguments, store or move book: the application's arguments, the shared store and move book.
+    // No arguments, store or move book: the application's arguments, and a store and move book of
+    // its own.
     DemoLibraryRepository(std::optional<QStringList> launchArguments, std::shared_ptr<DemoLibraryStore> store,
-                          DemoSubjectMoves* moves, std::shared_ptr<Clock> clock,
+                          std::shared_ptr<DemoSubjectMoves> moves, std::shared_ptr<Clock> clock,
                           std::shared_ptr<DemoFlashcardSetsRepository> subjects = nullptr);
 
     LibraryState fetchLibrary() override;
@@ -95,7 +93,7 @@ private:
 
     QStringList launchArguments_;
     std::shared_ptr<DemoLibraryStore> store_;
-    DemoSubjectMoves& moves_;
+    std::shared_ptr<DemoSubjectMoves> moves_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<DemoFlashcardSetsRepository> subjects_;
 };

@@ -259,15 +259,21 @@ void LiveOnboardingRepository::addGuideMarks(const QList<QString>& guideKeys)
 // ---- demo ----
 
 DemoOnboardingRepository::DemoOnboardingRepository(std::optional<QStringList> launchArguments,
-                                                   std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)
+                                                   std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
+                                                   std::shared_ptr<DemoPlanSession> plan)
     : launchArguments_(launchArguments ? *launchArguments : QCoreApplication::arguments()), clock_(std::move(clock)),
-      random_(std::move(random))
+      random_(std::move(random)), plan_(plan ? std::move(plan) : std::make_shared<DemoPlanSession>(sessionStart(launchArguments_)))
 {
+}
+
+DemoPlanSession::Start DemoOnboardingRepository::sessionStart(const QStringList& launchArguments)
+{
+    return {.hasDailyTime = !launchArguments.contains(QStringLiteral("-ui-testing-daily-time-ask"))};
 }
 
 bool DemoOnboardingRepository::askingDailyTime() const
 {
-    return launchArguments_.contains(QStringLiteral("-ui-testing-daily-time-ask"));
+    return !sessionStart(launchArguments_).hasDailyTime;
 }
 
 QList<OnboardingStudyOption> DemoOnboardingRepository::studyOptions()
@@ -297,11 +303,12 @@ OnboardingResponse DemoOnboardingRepository::submitOnboarding(const OnboardingAn
     return response;
 }
 
-std::optional<qint64> DemoOnboardingRepository::fetchStudyBudget()
+std::optional<qint64> DemoOnboardingRepository::fetchStudyBudget() { return plan_->dailyMinutes(); }
+
+qint64 DemoOnboardingRepository::saveStudyBudget(qint64 minutesPerDay)
 {
-    if (askingDailyTime())
-        return std::nullopt;
-    return OnboardingRepository::fetchStudyBudget();
+    plan_->setDailyMinutes(minutesPerDay);
+    return minutesPerDay;
 }
 
 QMap<QString, double> DemoOnboardingRepository::guideMarks()

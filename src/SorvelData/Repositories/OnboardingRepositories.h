@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/APIs/OnboardingAPI.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
@@ -118,13 +119,19 @@ private:
 };
 
 // Onboarding in the demo session: a completed onboarding record, no study options, new subjects
-// named "demo-set-<uuid>"; the study budget and guide marks answer only with the launch argument
-// "-ui-testing-daily-time-ask". Everything else falls to the port's not-configured defaults.
+// named "demo-set-<uuid>"; the study budget is the session's daily time, which the demo plan's day
+// across subjects tells too, kept when saved; the guide marks answer only with the launch argument
+// "-ui-testing-daily-time-ask", under which the session begins without a daily time. Everything else
+// falls to the port's not-configured defaults.
 class DemoOnboardingRepository final : public OnboardingRepository {
 public:
-    // No arguments: the application's.
+    // No arguments: the application's; no plan session: one of its own.
     DemoOnboardingRepository(std::optional<QStringList> launchArguments, std::shared_ptr<Clock> clock,
-                                      std::shared_ptr<RandomSource> random = RandomSource::system());
+                             std::shared_ptr<RandomSource> random = RandomSource::system(),
+                             std::shared_ptr<DemoPlanSession> plan = nullptr);
+
+    // Under "-ui-testing-daily-time-ask" a demo session begins without a daily time.
+    static DemoPlanSession::Start sessionStart(const QStringList& launchArguments);
 
     QList<OnboardingStudyOption> studyOptions() override;
     QString createMaterialSubject(const QString& name) override;
@@ -133,6 +140,8 @@ public:
     OnboardingResponse submitOnboarding(const OnboardingAnswers& answers,
                                         const std::optional<OnboardingTutor>& tutor) override;
     std::optional<qint64> fetchStudyBudget() override;
+    // Kept for the session, as given (the sheet sends whole quarter hours).
+    qint64 saveStudyBudget(qint64 minutesPerDay) override;
     QMap<QString, double> guideMarks() override;
 
 private:
@@ -141,6 +150,7 @@ private:
     QStringList launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
+    std::shared_ptr<DemoPlanSession> plan_;
 };
 
 } // namespace sorvel

@@ -96,12 +96,6 @@ void LiveSupportRepository::markRead()
 
 DemoSupportReply::DemoSupportReply(const QDateTime& now) : sentAt_(now.addSecs(-600)) {}
 
-const std::shared_ptr<DemoSupportReply>& DemoSupportReply::shared(const Clock& clock)
-{
-    static const std::shared_ptr<DemoSupportReply> reply = std::make_shared<DemoSupportReply>(clock.now());
-    return reply;
-}
-
 bool DemoSupportReply::isRead() const
 {
     std::lock_guard lock(mutex_);
@@ -118,7 +112,7 @@ DemoSupportRepository::DemoSupportRepository(std::optional<QStringList> launchAr
                                              std::shared_ptr<DemoSupportReply> reply, std::shared_ptr<Clock> clock,
                                              std::shared_ptr<RandomSource> random)
     : launchArguments_(launchArguments ? *launchArguments : QCoreApplication::arguments()),
-      reply_(reply ? std::move(reply) : DemoSupportReply::shared(*clock)), clock_(std::move(clock)),
+      reply_(reply ? std::move(reply) : std::make_shared<DemoSupportReply>(clock->now())), clock_(std::move(clock)),
       random_(std::move(random))
 {
 }

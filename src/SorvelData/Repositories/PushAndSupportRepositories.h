@@ -52,15 +52,11 @@ private:
     SupportAPI api_;
 };
 
-// The support team's one canned reply in the demo session: sent ten minutes before it was first
-// needed, unread until the learner marks the thread read. One per process unless a test makes
-// its own.
+// The support team's one canned reply in a demo session: sent ten minutes before the session
+// began, unread until the learner marks the thread read. Each session has its own.
 class DemoSupportReply {
 public:
     explicit DemoSupportReply(const QDateTime& now);
-
-    // Made at the first call, from that call's clock.
-    static const std::shared_ptr<DemoSupportReply>& shared(const Clock& clock);
 
     QDateTime sentAt() const { return sentAt_; }
     bool isRead() const;
@@ -77,7 +73,7 @@ private:
 // Never fails.
 class DemoSupportRepository final : public SupportRepository {
 public:
-    // No arguments: the application's; no reply: the shared one.
+    // No arguments: the application's; no reply: one of its own, sent ten minutes before now.
     DemoSupportRepository(std::optional<QStringList> launchArguments, std::shared_ptr<DemoSupportReply> reply,
                           std::shared_ptr<Clock> clock,
                                    std::shared_ptr<RandomSource> random = RandomSource::system());

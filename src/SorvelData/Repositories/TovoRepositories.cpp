@@ -29,7 +29,7 @@ TovoProfile DemoTovoRepository::demoProfile()
 TovoBootstrapResponse DemoTovoRepository::fetchBootstrap()
 {
     TovoBootstrapResponse bootstrap;
-    bootstrap.profile = demoProfile();
+    bootstrap.profile = fetchProfile();
     bootstrap.projections = {
         {QStringLiteral("PROFILE.md"), QStringLiteral("Your Profile"), QStringLiteral("Learning profile summary"),
          QStringLiteral("Demo learner.")},
@@ -40,8 +40,27 @@ TovoBootstrapResponse DemoTovoRepository::fetchBootstrap()
     return bootstrap;
 }
 
-TovoProfile DemoTovoRepository::fetchProfile() { return demoProfile(); }
-TovoProfile DemoTovoRepository::updateProfile(const TovoProfileUpdate&) { return demoProfile(); }
-QString DemoTovoRepository::updateFileChoice(const QString& fileChoice) { return fileChoice; }
+TovoProfile DemoTovoRepository::fetchProfile()
+{
+    const std::lock_guard lock(mutex_);
+    return profile_;
+}
+
+TovoProfile DemoTovoRepository::updateProfile(const TovoProfileUpdate& update)
+{
+    const std::lock_guard lock(mutex_);
+    if (update.bot)
+        profile_.bot = *update.bot;
+    if (update.reminders)
+        profile_.reminders = *update.reminders;
+    return profile_;
+}
+
+QString DemoTovoRepository::updateFileChoice(const QString& fileChoice)
+{
+    const std::lock_guard lock(mutex_);
+    profile_.chatFileChoice = fileChoice;
+    return fileChoice;
+}
 
 } // namespace sorvel

@@ -3,6 +3,8 @@
 #include "SorvelData/APIs/TovoAPI.h"
 #include "SorvelDomain/Repositories/TovoRepository.h"
 
+#include <mutex>
+
 namespace sorvel {
 
 // The tutor profile and bootstrap over the tutor API, unchanged.
@@ -18,17 +20,22 @@ public:
     QString updateFileChoice(const QString& fileChoice) override;
 };
 
-// The fixed profile of the demo session; nothing is remembered and nothing fails.
+// The tutor profile of the demo session: the fixed one to begin with, then as the learner saved it,
+// for as long as the repository lives (one demo session). Nothing fails.
 class DemoTovoRepository final : public TovoRepository {
 public:
     static TovoProfile demoProfile();
 
     TovoBootstrapResponse fetchBootstrap() override;
     TovoProfile fetchProfile() override;
-    // The update is ignored.
+    // The parts given replace the profile's.
     TovoProfile updateProfile(const TovoProfileUpdate& update) override;
-    // Stores nothing; answers the value given.
+    // Kept on the profile; answers the value given.
     QString updateFileChoice(const QString& fileChoice) override;
+
+private:
+    mutable std::mutex mutex_;
+    TovoProfile profile_ = demoProfile();
 };
 
 } // namespace sorvel

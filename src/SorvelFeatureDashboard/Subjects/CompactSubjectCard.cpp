@@ -1,5 +1,7 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCard.h"
 
+#include <QHideEvent>
+
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
@@ -23,6 +25,7 @@
 #include <QGridLayout>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -474,6 +477,14 @@ void CompactSubjectCard::fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary&
         old->deleteLater();
     }
     row.button->setContent(content);
+}
+
+void CompactSubjectCard::hideEvent(QHideEvent* event)
+{
+    SorvelRowGroup::hideEvent(event);
+    // Hidden with its window (minimised, another desktop) the learner has not left the dashboard.
+    if (!event->spontaneous() && std::exchange(deletionError_, std::nullopt))
+        refreshParts();
 }
 
 // ---- delete ----

@@ -81,6 +81,10 @@ public:
     void startDelete();
     void submitRename();
 
+protected:
+    // A refusal is told while the learner is here; one who left and came back finds the card as it is.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     // A task's row, kept by the task's id and filled again when the task changes.
     struct TaskRow {

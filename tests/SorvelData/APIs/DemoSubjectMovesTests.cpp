@@ -55,7 +55,6 @@ TEST_F(DemoMoves, PreviewsCountUp)
     EXPECT_EQ(first->rev, 1);
     EXPECT_EQ(first->revision, 1);
     EXPECT_EQ(preview(), "ap_demomove00000000002");
-    EXPECT_EQ(&DemoSubjectMoves::shared(), &DemoSubjectMoves::shared());
 }
 
 TEST_F(DemoMoves, StateMachine)

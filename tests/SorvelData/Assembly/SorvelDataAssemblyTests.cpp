@@ -14,6 +14,11 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
+#include "SorvelDomain/Repositories/OnboardingRepository.h"
+#include "SorvelDomain/Repositories/SupportRepository.h"
+#include "SorvelDomain/Diagnostics/SupportRecords.h"
+#include "SorvelDomain/Repositories/TovoRepository.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
@@ -115,6 +120,113 @@ TEST_F(SorvelDataAssemblyTest, TheDemosStudyActivityLastsOneSession)
     EXPECT_EQ(nextStart.studyActivityRepository->loadRecentEvents(10).size(), 0);
 }
 
+namespace {
+
+// What one demo session shows of the changes the tests make in it, read from its bundle.
+struct DemoWorld {
+    std::optional<qint64> dailyMinutes;
+    std::optional<qint64> capMinutes;
+    QStringList folders;
+    std::optional<QString> biologysFolder;
+    QStringList subjects;
+    QStringList chats;
+    qsizetype chatMessages = 0;
+    qsizetype cards = 0;
+    qsizetype reviewable = 0;
+    QString tone;
+    bool supportRead = false;
+    qsizetype focuses = 0;
+    bool quizSkipped = false;
+    bool operator==(const DemoWorld&) const = default;
+
+    static DemoWorld of(const SorvelDataRepositoryBundle& demo)
+    {
+        const QString bio = QStringLiteral("demo-set-1");
+        DemoWorld world;
+        world.dailyMinutes = demo.onboardingRepository->fetchStudyBudget();
+        world.capMinutes = demo.plannerHomeRepository->fetchPlannerToday(std::nullopt)->capMinutes;
+        for (const LibraryFolder& folder : demo.libraryRepository->fetchLibrary().folders)
+            world.folders << folder.name;
+        for (const FlashcardSet& set : demo.flashcardSetsRepository->fetchFlashcardSets()) {
+            world.subjects << set.name;
+            if (set.id == bio)
+                world.biologysFolder = set.libraryFolderId;
+        }
+        for (const ChatThread& thread : demo.chatRepository->listConversations(bio))
+            world.chats << thread.title.value_or(QString());
+        world.chatMessages = demo.chatRepository->listMessages(bio, QStringLiteral("demo-conv-1")).size();
+        world.cards = demo.flashcardsRepository->fetchFlashcards(bio).size();
+        world.reviewable = demo.flashcardsRepository->fetchCachedQuickStats(bio).due;
+        world.tone = demo.tovoRepository->fetchProfile().bot.tone;
+        const SupportSnapshot support = demo.supportRepository->fetchThread();
+        world.supportRead = support.thread && support.thread->unreadForUser == 0;
+        world.focuses = demo.subjectPlanRepository->fetchStudyFocuses(bio).focuses.size();
+        world.quizSkipped = demo.subjectPlanRepository->fetchPlan(bio)->tasks[1].status.value == PlanTaskStatusCase::skipped;
+        return world;
+    }
+};
+
+OcclusionCreateRequest threeLabels()
+{
+    OcclusionCreateRequest request;
+    request.figure.source.fileHash = QStringLiteral("demo-file-hash");
+    for (const char* id : {"m1", "m2", "m3"})
+        request.masks.append({QString::fromLatin1(id), {}, QStringLiteral("label"), QStringLiteral("ocr")});
+    return request;
+}
+
+} // namespace
+
+// Within one demo session a change is kept and told alike by every repository that shows it; the
+// next session (sign out, Explore the Demo again) begins with none of it, in any store.
+TEST_F(SorvelDataAssemblyTest, ADemoSessionKeepsItsChangesAndTheNextBeginsAfresh)
+{
+    const QString bio = QStringLiteral("demo-set-1");
+    const SorvelDataAssembly::DemoSessionOptions options{.launchArguments = QStringList{QStringLiteral("-ui-testing-support")}};
+    const SorvelDataRepositoryBundle first = SorvelDataAssembly::makeDemoRepositories("demo", context(), options);
+    const DemoWorld fresh = DemoWorld::of(first);
+    EXPECT_FALSE(fresh.supportRead);
+    EXPECT_EQ(fresh.dailyMinutes, 45);
+    EXPECT_EQ(fresh.capMinutes, fresh.dailyMinutes) << "the daily time the day across subjects fits";
+
+    first.onboardingRepository->saveStudyBudget(90);
+    first.libraryRepository->createFolder(QStringLiteral("Exams"), std::nullopt);
+    first.libraryRepository->placeLibraryItem({LibraryItemKind::subject, bio, std::nullopt, std::nullopt});
+    first.flashcardSetsRepository->createFlashcardSet(QStringLiteral("Chemistry"));
+    const QString made = first.chatRepository->createConversation(bio, QStringLiteral("Cells"));
+    first.chatRepository->deleteConversation(bio, made);
+    first.chatRepository->renameConversation(bio, QStringLiteral("demo-conv-1"), QStringLiteral("Membranes"));
+    first.chatRepository->sendMessage(bio, QStringLiteral("demo-conv-1"), QStringLiteral("Hi"), QStringLiteral("c1"), std::nullopt, std::nullopt);
+    first.flashcardsRepository->changeCardState(bio, {bio + QStringLiteral("-c1")}, FlashcardStateChange::suspend(QDateTime::currentDateTimeUtc().addDays(2)));
+    first.imageOcclusionRepository->createOcclusionCards(bio, threeLabels());
+    TovoProfileUpdate tone;
+    tone.bot = first.tovoRepository->fetchProfile().bot;
+    tone.bot->tone = QStringLiteral("tough-love");
+    first.tovoRepository->updateProfile(tone);
+    first.supportRepository->markRead();
+    first.subjectPlanRepository->saveStudyFocuses(bio, StudyFocusesWrite{.focuses = {StudyFocusInput{.title = QStringLiteral("Membranes week")}}});
+    first.subjectPlanRepository->skipTask(bio, QStringLiteral("task-2"));
+
+    const DemoWorld changed = DemoWorld::of(first);
+    EXPECT_EQ(changed.dailyMinutes, 90);
+    EXPECT_EQ(changed.capMinutes, 90) << "the day across subjects tells the daily time saved";
+    EXPECT_TRUE(changed.folders.contains(QStringLiteral("Exams")));
+    EXPECT_EQ(changed.biologysFolder, std::nullopt) << "placed at the top";
+    EXPECT_TRUE(changed.subjects.contains(QStringLiteral("Chemistry")));
+    EXPECT_EQ(changed.chats, QStringList{QStringLiteral("Membranes")}) << "the made chat deleted, the built-in renamed";
+    EXPECT_EQ(changed.chatMessages, 3) << "the greeting, the question and its answer";
+    EXPECT_EQ(changed.cards, 5) << "two fixed cards and three from the figure";
+    EXPECT_EQ(changed.reviewable, 4) << "less the suspended card";
+    EXPECT_EQ(changed.tone, QStringLiteral("tough-love"));
+    EXPECT_TRUE(changed.supportRead);
+    EXPECT_EQ(changed.focuses, 1);
+    EXPECT_TRUE(changed.quizSkipped);
+
+    const SorvelDataRepositoryBundle next = SorvelDataAssembly::makeDemoRepositories("demo", context(), options);
+    EXPECT_EQ(DemoWorld::of(next), fresh);
+    EXPECT_EQ(preferences.keysWithPrefix(QString()), QList<QString>{}) << "nothing reached the preferences";
+}
+
 TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 {
     EXPECT_TRUE(SorvelDataAssembly::isDemoUser("demo"));
@@ -201,6 +313,10 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         {"a file uploaded", [&] { demo.uploadsRepository->uploadPdf(s, QUrl::fromLocalFile(pdf).toString(), {}); }, Area::documents},
         {"a file deleted", [&] { demo.documentsRepository->deleteUploadedFile(s, "demo-file-hash"); },
          Area::documents | Area::cards | Area::planProgress | Area::planSettings},
+        {"a card suspended",
+         [&] { demo.flashcardsRepository->changeCardState(s, {"demo-set-1-c1"}, FlashcardStateChange::suspend(QDateTime::currentDateTimeUtc().addDays(1))); },
+         Area::cards},
+        {"cards made from a figure", [&] { demo.imageOcclusionRepository->createOcclusionCards(s, threeLabels()); }, Area::cards},
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a chat deleted", [&] { demo.chatRepository->deleteConversation(s, "demo-conv-1"); }, Area::chats},

@@ -22,20 +22,38 @@ struct DemoPlan : ::testing::Test {
     // 02:30 in Berlin on 9 April: the study day is still the 8th.
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 4, 9), QTime(0, 30), QTimeZone::utc()));
     QStringList arguments;
-    DemoStudyFocusStore focuses;
+    std::shared_ptr<DemoStudyFocusStore> focuses = std::make_shared<DemoStudyFocusStore>();
     std::shared_ptr<DemoPlanSession> session = std::make_shared<DemoPlanSession>();
     DemoSubjectPlanRepository demo{DemoSubjectPlanRepositoryEnvironment{
         .clock = clock,
         .timeZone = [] { return QTimeZone("Europe/Berlin"); },
         .launchArguments = [this] { return arguments; },
-        .focuses = &focuses,
+        .focuses = focuses,
         .session = session,
     }};
+    // The subject with the demo's plan, and one without.
+    const QString bio = DemoSubjectPlanRepository::homeSubjectId;
+    const QString chem = QStringLiteral("demo-set-2");
+
+    // The same plan, its writes heard on a road of its own.
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
+    QObject listener;
+    QList<SorvelDomainEvent> heard;
+    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session, .events = road}};
+
+    void SetUp() override
+    {
+        ensureCoreApplication();
+        road->subscribe(&listener, [this](const SorvelDomainEvent& event) { heard << event; });
+    }
 };
 
-TEST_F(DemoPlan, AnySetIdReadsTheStampedDemoSubject)
+TEST_F(DemoPlan, BiologyReadsTheStampedDemoSubject)
 {
-    const auto snapshot = demo.fetchPlanSnapshot(QString(), false);
+    EXPECT_EQ(demo.fetchPlanSnapshot(bio, false), demo.fetchPlanSnapshot(DemoSubjectPlanRepository::setId, false))
+        << "the fixtures' own id names the same subject";
+    const auto snapshot = demo.fetchPlanSnapshot(DemoSubjectPlanRepository::setId, false);
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->subjectId, "demo-set");
     EXPECT_EQ(snapshot->date, "2026-04-08") << "before 04:00 the study day is the day before";
@@ -58,49 +76,92 @@ TEST_F(DemoPlan, AnySetIdReadsTheStampedDemoSubject)
     EXPECT_FALSE(snapshot->reviewWeekday.served);
 
     clock->advance(std::chrono::hours(72));
-    const auto later = demo.fetchPlanSnapshot("s", true);
+    const auto later = demo.fetchPlanSnapshot(bio, true);
     EXPECT_EQ(later->tasks[0].planDate, "2026-04-08") << "the tasks' plan date is fixed";
     EXPECT_EQ(later->date, "2026-04-11");
 
     arguments = {"sorvel", "-ui-testing-review-day"};
-    const auto review = demo.fetchPlanSnapshot("s", true);
+    const auto review = demo.fetchPlanSnapshot(bio, true);
     ASSERT_TRUE(review->coverageProjection && review->reviewSchedule);
     EXPECT_EQ(review->coverageProjection->reviewDueUnitIds, (QList<QString>{"demo-unit-1", "demo-unit-2"}));
     EXPECT_EQ(review->reviewWeekday.value, 0);
 }
 
+// Only Biology 101 has a plan: every other subject, fixed or made in the session, reads none
+// wherever it is asked (no snapshot, no sections, no focuses, no task done, nothing in the day across
+// subjects), a write of its plan changes nothing, and a plan is not built for it but refused with
+// a sentence the learner reads.
+TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
+{
+    for (const QString& subject : {chem, QStringLiteral("demo-set-3"), QStringLiteral("demo-set-1b2c"), QString()}) {
+        SCOPED_TRACE(subject.toStdString());
+        EXPECT_FALSE(posting.fetchPlanSnapshot(subject, false));
+        EXPECT_FALSE(posting.fetchPlan(subject));
+        EXPECT_FALSE(posting.watchPlan(subject).next(5s));
+        posting.skipTask(subject, "task-2");
+        posting.completeTaskWithReceipt(subject, "task-1", std::nullopt);
+        EXPECT_FALSE(posting.startNextTask(subject, std::nullopt));
+        EXPECT_FALSE(posting.startTask(subject, "task-1", std::nullopt));
+        EXPECT_TRUE(posting.fetchDoneToday(subject).isEmpty());
+        EXPECT_TRUE(posting.fetchCoverageUnits(subject).files.isEmpty());
+        EXPECT_TRUE(posting.fetchSectionSchedules(subject).isEmpty());
+        EXPECT_TRUE(posting.fetchStudyFocuses(subject).focuses.isEmpty());
+        for (const auto& write : std::initializer_list<std::function<void()>>{
+                 [&] { posting.recomputePlan(subject); },
+                 [&] { posting.recompute(subject, true, false); },
+                 [&] { posting.saveStudyFocuses(subject, {}); },
+                 [&] { posting.saveSectionSchedule(subject, {SectionSchedulePatch{.sourceId = "demo-source", .start = 1, .end = 2}}); },
+             }) {
+            try {
+                write();
+                ADD_FAILURE() << "a plan is not built for a subject without one";
+            } catch (const SorvelError& error) {
+                EXPECT_EQ(error.errorCase(), SorvelError::Case::validation);
+                EXPECT_EQ(error.text(), "Building a plan is unavailable in demo mode.");
+            }
+        }
+    }
+    EXPECT_TRUE(heard.isEmpty()) << "nothing changed";
+    EXPECT_EQ(posting.fetchPlanSnapshot(bio, false)->tasks[1].status.value, PlanTaskStatusCase::todo) << "Biology's day is its own";
+    const PlannerHomeResponse home = posting.fetchPlannerHome(QString(), QString());
+    ASSERT_EQ(home.subjects.size(), 1);
+    EXPECT_EQ(home.subjects[0].subjectId, bio);
+    for (const PlannerTodayItem& item : posting.fetchPlannerToday(std::nullopt)->items)
+        EXPECT_EQ(item.subjectId, bio);
+}
+
 TEST_F(DemoPlan, StartsAndArtifactsAnswerFromFixtures)
 {
-    const auto started = demo.startTask("s", "task-2", std::nullopt);
+    const auto started = demo.startTask(bio, "task-2", std::nullopt);
     EXPECT_EQ(started->run->id, "run-task-2");
     EXPECT_EQ(started->task->id, "task-2");
     EXPECT_EQ(started->nextTask->id, "task-2");
     EXPECT_EQ(started->launchState->value, PlanTaskLaunchStateCase::started);
-    const auto unknown = demo.startTask("s", "nope", std::nullopt);
+    const auto unknown = demo.startTask(bio, "nope", std::nullopt);
     EXPECT_FALSE(unknown->task || unknown->run);
     EXPECT_EQ(unknown->launchState->value, PlanTaskLaunchStateCase::none);
     EXPECT_TRUE(unknown->snapshot);
-    const auto next = demo.startNextTask("s", std::nullopt);
+    const auto next = demo.startNextTask(bio, std::nullopt);
     EXPECT_EQ(next->task->id, "task-1");
     EXPECT_FALSE(next->run);
 
-    EXPECT_FALSE(demo.finalizeTaskAttemptWithReceipt("s", "task-2", "a", {})->completionReceipt);
+    EXPECT_FALSE(demo.finalizeTaskAttemptWithReceipt(bio, "task-2", "a", {})->completionReceipt);
 
-    EXPECT_EQ(demo.fetchQuizArtifact("s", "x").artifactId, "x:quiz:demo");
-    EXPECT_EQ(demo.prepareQuizArtifact("s", "x", "launch", true).requestedTaskId, "x");
-    const PlanTaskArtifactResponse narration = demo.fetchNarrationArtifact("s", "");
+    EXPECT_EQ(demo.fetchQuizArtifact(bio, "x").artifactId, "x:quiz:demo");
+    EXPECT_EQ(demo.prepareQuizArtifact(bio, "x", "launch", true).requestedTaskId, "x");
+    const PlanTaskArtifactResponse narration = demo.fetchNarrationArtifact(bio, "");
     EXPECT_EQ(narration.artifactId, ":narration:demo");
     EXPECT_EQ(narration.status.value, PlanTaskArtifactStatusCase::missing);
     try {
-        demo.prepareNarrationArtifact("s", "x", "launch", false);
+        demo.prepareNarrationArtifact(bio, "x", "launch", false);
         ADD_FAILURE() << "the demo makes no narration";
     } catch (const SorvelError& error) {
         EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
     }
 
-    EXPECT_THROW(demo.admitAssessmentActivity("s", "a", {}), SorvelError);
+    EXPECT_THROW(demo.admitAssessmentActivity(bio, "a", {}), SorvelError);
     try {
-        demo.updateTargetNewCardsPerDay("s", 1, 10);
+        demo.updateTargetNewCardsPerDay(bio, 1, 10);
         ADD_FAILURE();
     } catch (const SorvelError& error) {
         EXPECT_EQ(error.text(), "learning-plan-config");
@@ -112,19 +173,19 @@ TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
     const auto status = [&](const QString& setId, int index) { return demo.fetchPlan(setId)->tasks[index].status.value; };
     CompletePlanTaskInput skip;
     skip.status = QStringLiteral("skipped");
-    const auto answered = demo.completeTaskWithReceipt("s", "task-2", skip);
+    const auto answered = demo.completeTaskWithReceipt(bio, "task-2", skip);
     ASSERT_TRUE(answered && answered->snapshot);
     EXPECT_EQ(answered->snapshot->tasks[1].status.value, PlanTaskStatusCase::skipped) << "the answer already shows it";
-    EXPECT_EQ(status("s", 1), PlanTaskStatusCase::skipped);
-    EXPECT_EQ(status("other", 1), PlanTaskStatusCase::todo) << "per subject";
+    EXPECT_EQ(status(bio, 1), PlanTaskStatusCase::skipped);
+    EXPECT_EQ(status(DemoSubjectPlanRepository::setId, 1), PlanTaskStatusCase::skipped) << "the same subject by its fixtures' id";
 
-    demo.skipTask("s", "task-1");
-    EXPECT_EQ(status("s", 0), PlanTaskStatusCase::skipped);
-    EXPECT_EQ(demo.startNextTask("s", std::nullopt)->task->id, "task-3") << "the next open task";
+    demo.skipTask(bio, "task-1");
+    EXPECT_EQ(status(bio, 0), PlanTaskStatusCase::skipped);
+    EXPECT_EQ(demo.startNextTask(bio, std::nullopt)->task->id, "task-3") << "the next open task";
 
-    demo.resetProgress("s");
-    EXPECT_EQ(status("s", 0), PlanTaskStatusCase::todo);
-    EXPECT_EQ(status("s", 1), PlanTaskStatusCase::todo);
+    demo.resetProgress(bio);
+    EXPECT_EQ(status(bio, 0), PlanTaskStatusCase::todo);
+    EXPECT_EQ(status(bio, 1), PlanTaskStatusCase::todo);
 }
 
 // A finished task stays done for its subject, is listed as done today (nothing else is: the demo
@@ -147,7 +208,6 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
     EXPECT_EQ(completed->completionReceipt->completedTaskId, "task-1");
     EXPECT_EQ(completed->snapshot->tasks[0].status.value, PlanTaskStatusCase::done) << "the answer already shows it";
     EXPECT_EQ(demo.fetchPlan(subject)->tasks[0].status.value, PlanTaskStatusCase::done);
-    EXPECT_EQ(demo.fetchPlan("other")->tasks[0].status.value, PlanTaskStatusCase::todo) << "per subject";
     EXPECT_EQ(demo.startNextTask(subject, std::nullopt)->task->id, "task-2") << "not the task just finished";
     EXPECT_EQ(doneToday(), (QStringList{"Read Chapter 3: Cell Biology"}));
     const DoneTodayItem item = demo.fetchDoneToday(subject).first();
@@ -185,8 +245,8 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
 // The exam has no date yet, but a check comes a week after the study day.
 TEST_F(DemoPlan, ACheckComesAWeekOn)
 {
-    EXPECT_EQ(demo.fetchPlan("s")->nextAssessmentDate, "2026-04-15");
-    EXPECT_FALSE(demo.fetchPlan("s")->milestones->examDate);
+    EXPECT_EQ(demo.fetchPlan(bio)->nextAssessmentDate, "2026-04-15");
+    EXPECT_FALSE(demo.fetchPlan(bio)->milestones->examDate);
 }
 
 // A section's dates and holds are checked, kept for the session and shown on the Book map: 3.4
@@ -208,25 +268,25 @@ TEST_F(DemoPlan, SectionSchedulesAreCheckedKeptAndShownOnTheBookMap)
     for (const auto& [count, expected] : {std::pair{0, SectionScheduleBatchError::Case::empty},
                                           std::pair{201, SectionScheduleBatchError::Case::tooMany}}) {
         try {
-            demo.saveSectionSchedule("s", patches(count));
+            demo.saveSectionSchedule(bio, patches(count));
             ADD_FAILURE() << count;
         } catch (const SectionScheduleBatchError& error) {
             EXPECT_EQ(error.errorCase(), expected);
         }
     }
-    const auto rows = [&] { return *demo.fetchSectionSchedules("s")[0].sectionSchedule.value; };
-    EXPECT_EQ(demo.saveSectionSchedule("s", patches(200))[0].sectionSchedule.value->size(), 1) << "rows that hold nothing are not kept";
+    const auto rows = [&] { return *demo.fetchSectionSchedules(bio)[0].sectionSchedule.value; };
+    EXPECT_EQ(demo.saveSectionSchedule(bio, patches(200))[0].sectionSchedule.value->size(), 1) << "rows that hold nothing are not kept";
     EXPECT_EQ(rows(), (QList<SectionScheduleRow>{{.start = 62, .end = 68, .suspended = true}}));
-    const auto held = [&](int index) { return demo.fetchCoverageUnits("s").files[0].units[index].held; };
+    const auto held = [&](int index) { return demo.fetchCoverageUnits(bio).files[0].units[index].held; };
     EXPECT_EQ(held(3)->kind, CoverageUnitHoldKind::suspended);
 
     SectionSchedulePatch resume{.sourceId = "demo-source", .start = 62, .end = 68};
     resume.suspended = SchedulePatch<bool>::set(false);
-    demo.saveSectionSchedule("s", {resume});
+    demo.saveSectionSchedule(bio, {resume});
     EXPECT_FALSE(held(3)) << "Resume releases the suspension";
     SectionSchedulePatch bury{.sourceId = "demo-source", .start = 56, .end = 61};
     bury.buriedUntil = SchedulePatch<QString>::set(QStringLiteral("2026-04-11"));
-    demo.saveSectionSchedule("other", {bury});
+    demo.saveSectionSchedule(bio, {bury});
     ASSERT_TRUE(held(2));
     EXPECT_EQ(*held(2), (CoverageUnitHold{.kind = CoverageUnitHoldKind::buried, .until = QStringLiteral("2026-04-11")}));
     clock->advance(std::chrono::hours(72));
@@ -234,27 +294,27 @@ TEST_F(DemoPlan, SectionSchedulesAreCheckedKeptAndShownOnTheBookMap)
 
     PlanSectionRead read;
     read.unitId = "demo-unit-3";
-    EXPECT_EQ(demo.recordPlanActivity("s", PlanActivityRequest{read}).updatedUnitIds, QList<QString>{"demo-unit-3"});
-    EXPECT_TRUE(demo.recordPlanActivity("s", PlanActivityRequest{PlanQuizComplete{}}).updatedUnitIds.isEmpty());
-    ASSERT_EQ(demo.fetchCoverageUnits("s").files[0].units.size(), 6);
+    EXPECT_EQ(demo.recordPlanActivity(bio, PlanActivityRequest{read}).updatedUnitIds, QList<QString>{"demo-unit-3"});
+    EXPECT_TRUE(demo.recordPlanActivity(bio, PlanActivityRequest{PlanQuizComplete{}}).updatedUnitIds.isEmpty());
+    ASSERT_EQ(demo.fetchCoverageUnits(bio).files[0].units.size(), 6);
 }
 
-TEST_F(DemoPlan, StudyFocusesAreKeptAcrossSetIdsAndNeverConflict)
+TEST_F(DemoPlan, StudyFocusesAreKeptAndNeverConflict)
 {
-    StudyFocuses fresh = demo.fetchStudyFocuses("a");
+    StudyFocuses fresh = demo.fetchStudyFocuses(bio);
     EXPECT_TRUE(fresh.focuses.isEmpty());
     EXPECT_EQ(fresh.digest, "demo-0");
     ASSERT_EQ(fresh.sources.size(), 1);
     EXPECT_EQ(fresh.sources[0].id, "demo-source");
 
     const StudyFocuses saved = demo.saveStudyFocuses(
-        "a", StudyFocusesWrite{.focuses = {StudyFocusInput{.title = "One"}, StudyFocusInput{.title = "Two"}}, .expectedFocusesDigest = "stale"});
+        bio, StudyFocusesWrite{.focuses = {StudyFocusInput{.title = "One"}, StudyFocusInput{.title = "Two"}}, .expectedFocusesDigest = "stale"});
     ASSERT_EQ(saved.focuses.size(), 2);
     EXPECT_EQ(saved.focuses[0].id, "demo-focus-1-0");
     EXPECT_EQ(saved.focuses[1].id, "demo-focus-1-1");
     EXPECT_EQ(saved.digest, "demo-1");
-    EXPECT_EQ(demo.fetchStudyFocuses("b"), saved);
-    EXPECT_EQ(demo.saveStudyFocuses("b", {}).digest, "demo-2");
+    EXPECT_EQ(demo.fetchStudyFocuses(DemoSubjectPlanRepository::setId), saved);
+    EXPECT_EQ(demo.saveStudyFocuses(bio, {}).digest, "demo-2");
 }
 
 TEST_F(DemoPlan, PlannerHomeAndTodayTakeTheAskedDateAndZone)
@@ -352,12 +412,12 @@ TEST_F(DemoPlan, ThePlanThePlannerHomeAndTodayTellTheSameDay)
 // section belongs to the focus whose members cover its first page.
 TEST_F(DemoPlan, AReadSectionAndAFocusShowOnTheBookMap)
 {
-    const auto unit = [&](int index) { return demo.fetchCoverageUnits("s").files[0].units[index]; };
+    const auto unit = [&](int index) { return demo.fetchCoverageUnits(bio).files[0].units[index]; };
     ASSERT_EQ(unit(2).mapState, CoverageMapState::new_);
     for (const char* id : {"demo-unit-3", "demo-unit-1"}) {
         PlanSectionRead read;
         read.unitId = QString::fromLatin1(id);
-        demo.recordPlanActivity("s", PlanActivityRequest{read});
+        demo.recordPlanActivity(bio, PlanActivityRequest{read});
     }
     EXPECT_EQ(unit(2).mapState, CoverageMapState::read);
     EXPECT_EQ(unit(2).status, CoverageUnitStatus::read);
@@ -366,11 +426,11 @@ TEST_F(DemoPlan, AReadSectionAndAFocusShowOnTheBookMap)
 
     EXPECT_TRUE(unit(1).focusIds.isEmpty());
     const StudyFocuses saved = demo.saveStudyFocuses(
-        "s", StudyFocusesWrite{.focuses = {StudyFocusInput{.title = "Membranes",
+        bio, StudyFocusesWrite{.focuses = {StudyFocusInput{.title = "Membranes",
                                                            .members = {StudyFocusMember{.sourceId = "demo-source", .start = 50, .end = 55}}}}});
     EXPECT_EQ(unit(1).focusIds, QList<QString>{saved.focuses[0].id}) << "3.2 Membranes, pages 50 to 55";
     EXPECT_TRUE(unit(2).focusIds.isEmpty());
-    demo.saveStudyFocuses("s", {});
+    demo.saveStudyFocuses(bio, {});
     EXPECT_TRUE(unit(1).focusIds.isEmpty()) << "a removed focus holds nothing";
 }
 
@@ -378,50 +438,43 @@ TEST_F(DemoPlan, AReadSectionAndAFocusShowOnTheBookMap)
 // (a finished or skipped task with its outcome); reads post nothing.
 TEST_F(DemoPlan, EveryKeptWriteIsPostedOnTheRoad)
 {
-    ensureCoreApplication();
-    const auto road = SorvelDomainEventCenter::make();
-    QObject listener;
-    QList<SorvelDomainEvent> heard;
-    road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
-    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
-        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = &focuses, .session = session, .events = road}};
     using Area = SorvelDomainEvent::Area;
 
-    posting.fetchPlanSnapshot("s", false);
+    posting.fetchPlanSnapshot(bio, false);
     posting.fetchPlannerHome(QString(), QString());
-    posting.fetchCoverageUnits("s");
+    posting.fetchCoverageUnits(bio);
     EXPECT_TRUE(heard.isEmpty()) << "reads";
 
     CompletePlanTaskInput skipped;
     skipped.status = QStringLiteral("skipped");
-    posting.completeTaskWithReceipt("s", "task-1", std::nullopt);
-    posting.completeTask("s", "task-2", skipped);
-    posting.skipTask("s", "task-3");
+    posting.completeTaskWithReceipt(bio, "task-1", std::nullopt);
+    posting.completeTask(bio, "task-2", skipped);
+    posting.skipTask(bio, "task-3");
     PlanSectionRead read;
     read.unitId = "demo-unit-3";
-    posting.recordPlanActivity("s", PlanActivityRequest{read});
+    posting.recordPlanActivity(bio, PlanActivityRequest{read});
     SectionSchedulePatch resume;
     resume.sourceId = "demo-source";
     resume.start = 62;
     resume.end = 68;
     resume.suspended = SchedulePatch<bool>::set(false);
-    posting.saveSectionSchedule("s", {resume});
-    posting.saveStudyFocuses("s", {});
-    posting.resetProgress("s");
+    posting.saveSectionSchedule(bio, {resume});
+    posting.saveStudyFocuses(bio, {});
+    posting.resetProgress(bio);
     EXPECT_EQ(heard, (QList<SorvelDomainEvent>{
-                         SorvelDomainEvent::outcome("s", "task-1", false),
-                         SorvelDomainEvent::outcome("s", "task-2", true),
-                         SorvelDomainEvent::outcome("s", "task-3", true),
-                         SorvelDomainEvent::of(Area::sections | Area::planProgress, "s"),
-                         SorvelDomainEvent::of(Area::sections, "s"),
-                         SorvelDomainEvent::of(Area::focuses | Area::sections, "s"),
-                         SorvelDomainEvent::of(Area::planProgress, "s"),
+                         SorvelDomainEvent::outcome(bio, "task-1", false),
+                         SorvelDomainEvent::outcome(bio, "task-2", true),
+                         SorvelDomainEvent::outcome(bio, "task-3", true),
+                         SorvelDomainEvent::of(Area::sections | Area::planProgress, bio),
+                         SorvelDomainEvent::of(Area::sections, bio),
+                         SorvelDomainEvent::of(Area::focuses | Area::sections, bio),
+                         SorvelDomainEvent::of(Area::planProgress, bio),
                      }));
 }
 
 TEST_F(DemoPlan, StreamsYieldOnceOrNotAtAll)
 {
-    const Channel<SubjectPlanSnapshot> plan = demo.watchPlan("s");
+    const Channel<SubjectPlanSnapshot> plan = demo.watchPlan(bio);
     EXPECT_TRUE(plan.next(5s));
     EXPECT_FALSE(plan.next(5s));
     const Channel<PlannerHomeResponse> home = demo.watchPlannerHome({}, {});
@@ -429,7 +482,7 @@ TEST_F(DemoPlan, StreamsYieldOnceOrNotAtAll)
     EXPECT_FALSE(home.next(5s));
     const Channel<PlannerHomeResponse> withInitial = demo.watchPlannerHome({}, {}, PlannerHomeResponse{});
     EXPECT_FALSE(withInitial.next(5s));
-    EXPECT_TRUE(demo.planBeacons("s").isClosed());
+    EXPECT_TRUE(demo.planBeacons(bio).isClosed());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "SorvelData/Repositories/DemoChatRepository.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/TovoRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"
@@ -61,15 +63,48 @@ TEST_F(DemoChat, ThreadsMadeDuringTheRunFollowTheBuiltInOne)
     const QString a = repository.createConversation("s1", QStringLiteral("A"));
     const QString b = repository.createConversation("s1", std::nullopt);
     EXPECT_TRUE(QRegularExpression("^demo-made-[0-9a-f]{8}$").match(a).hasMatch()) << a.toStdString();
-    repository.deleteConversation("s1", a);
-    EXPECT_EQ(repository.renameConversation("s1", a, "Renamed").title, "Renamed");
-    const QList<ChatThread> later = repository.listConversations("s1");
-    EXPECT_EQ(idsOf(later), (QStringList{"demo-conv-1", a, b}));
-    EXPECT_EQ(later[1].title, "A") << "renames and deletes are not kept";
+    EXPECT_EQ(idsOf(repository.listConversations("s1")), (QStringList{"demo-conv-1", a, b}));
     EXPECT_EQ(idsOf(repository.listConversations("s2")), QStringList{"demo-conv-1"});
 
+    // Renames and deletes are kept for the session, the built-in thread's too, for its subject alone.
+    EXPECT_EQ(repository.renameConversation("s1", b, "Renamed").title, "Renamed");
+    repository.renameConversation("s1", "demo-conv-1", "Cells");
+    repository.deleteConversation("s1", a);
+    QList<ChatThread> later = repository.listConversations("s1");
+    EXPECT_EQ(idsOf(later), (QStringList{"demo-conv-1", b}));
+    EXPECT_EQ(later[0].title, "Cells");
+    EXPECT_EQ(later[1].title, "Renamed");
+    repository.deleteConversation("s1", "demo-conv-1");
+    EXPECT_EQ(idsOf(repository.listConversations("s1")), QStringList{b});
+    EXPECT_EQ(repository.listConversations("s2").value(0).title, "Exam prep");
+
     *arguments = {"-ui-testing-chat-scope"};
-    EXPECT_EQ(repository.listConversations("s1")[0].lastScope->folderId, "demo-folder");
+    EXPECT_EQ(repository.listConversations("s2")[0].lastScope->folderId, "demo-folder");
+}
+
+// What was said in a thread is there when it is opened again: the greeting, then every message sent
+// and answered, each card as last answered; another thread and a new session hold none of it.
+TEST_F(DemoChat, AThreadKeepsItsMessagesForTheSession)
+{
+    const ChatSendResult sent = repository.sendMessage("s1", "demo-conv-1", "Hi", QStringLiteral("id"), std::nullopt, std::nullopt);
+    const ChatMessage logged = repository.logMessage("s1", "demo-conv-1", ChatRole::system, "Note", std::nullopt, std::nullopt);
+    const QList<ChatMessage> kept = repository.listMessages("s1", "demo-conv-1");
+    EXPECT_EQ(idsOf(kept), (QStringList{"m1", sent.user.id, sent.assistant.id, logged.id}));
+    EXPECT_EQ(kept[2].text, "Demo reply.");
+    EXPECT_EQ(repository.listConversations("s1")[0].lastMessagePreview, "Note");
+    EXPECT_EQ(repository.listMessages("s1", "other").size(), 1);
+    EXPECT_EQ(repository.listMessages("s2", "demo-conv-1").size(), 1);
+
+    *arguments = {"-ui-testing-chat-actions"};
+    const ChatSendResult proposed =
+        repository.sendMessage("s1", "demo-conv-1", "Tidy", QStringLiteral("id2"), QList<ChatAttachment>{subjects(QList<QString>{"A"})}, std::nullopt);
+    repository.decideAction("s1", "demo-conv-1", proposed.assistant.id, {"p", "confirm", std::nullopt, 1, "op"});
+    EXPECT_EQ(at(repository.listMessages("s1", "demo-conv-1").last(), "state"), AnyCodable::string("applied")) << "as decided";
+
+    repository.deleteConversation("s1", "demo-conv-1");
+    DemoChatRepository next{[list = arguments] { return *list; }, std::make_shared<DemoChatThreads>(), clock};
+    EXPECT_EQ(next.listMessages("s1", "demo-conv-1").size(), 1) << "a new session";
+    EXPECT_EQ(idsOf(next.listConversations("s1")), QStringList{"demo-conv-1"});
 }
 
 TEST_F(DemoChat, SendsAreAnsweredByDemoReplies)
@@ -131,7 +166,64 @@ TEST_F(DemoChat, SendsAreAnsweredByDemoReplies)
     }
 }
 
-TEST_F(DemoChat, TheFileChoiceCardIsAnswered)
+// The card offers the PDFs of the subjects asked about, as their subjects list them, and names the
+// chosen ones as it offered them.
+TEST_F(DemoChat, TheFileChoiceCardOffersTheSubjectsOwnFilesAndIsAnswered)
+{
+    const auto sets = std::make_shared<DemoFlashcardSetsRepository>([] { return QStringList(); }, clock);
+    const auto files = std::make_shared<DemoSetFilesRepository>([] { return QStringList(); }, clock, sets);
+    DemoChatRepository offering{[list = arguments] { return *list; }, std::make_shared<DemoChatThreads>(), clock, sets, files};
+    *arguments = {"-ui-testing-file-choice"};
+    const ChatSendResult asked = offering.sendMessage("demo-set-1", "demo-conv-1", "Osmosis?", QStringLiteral("id"),
+                                                      QList<ChatAttachment>{subjects(QList<QString>{"demo-set-1", "demo-set-3", "nobody"})},
+                                                      std::nullopt);
+    const auto option = [](const QString& subject, const QString& name, bool preselected) {
+        return AnyCodable::object({{"subjectId", AnyCodable::string(subject)},
+                                   {"fileHash", AnyCodable::string("demo-file-hash")},
+                                   {"label", AnyCodable::string("Demo.pdf")},
+                                   {"subjectName", AnyCodable::string(name)},
+                                   {"reason", AnyCodable::string("Osmosis and diffusion")},
+                                   {"preselected", AnyCodable::boolean(preselected)},
+                                   {"state", AnyCodable::string("ready")}});
+    };
+    EXPECT_EQ(at(asked.assistant, "options"),
+              AnyCodable::array({option("demo-set-1", "Biology 101", true), option("demo-set-3", "History: WW2", false)}));
+
+    const ChatFileChoiceResult picked = offering.confirmFileChoice(
+        "demo-set-1", "demo-conv-1", asked.assistant.id, "c",
+        ChatFileChoicePick::files({{"demo-set-3", "demo-file-hash"}, {"s9", "zz"}}), false);
+    ASSERT_TRUE(picked.card.has_value());
+    EXPECT_EQ(picked.card->id, asked.assistant.id);
+    EXPECT_EQ(at(*picked.card, "state"), AnyCodable::string("confirmed"));
+    EXPECT_EQ(at(*picked.card, "options"), at(asked.assistant, "options")) << "the same offer, answered";
+    const auto label = [](const QString& subject, const QString& hash, const QString& text) {
+        return AnyCodable::object({{"subjectId", AnyCodable::string(subject)},
+                                   {"fileHash", AnyCodable::string(hash)},
+                                   {"label", AnyCodable::string(text)}});
+    };
+    const AnyCodable chosen = AnyCodable::array({label("demo-set-3", "demo-file-hash", "Demo.pdf"), label("s9", "zz", "zz")});
+    EXPECT_EQ(at(*picked.card, "chosen"), AnyCodable::object({{"files", chosen}}));
+    EXPECT_EQ(picked.assistant.citations,
+              (QList<ChatCitation>{citation("demo-file-hash", 1, "demo-set-3"), citation("zz", 2, "s9")}));
+    EXPECT_EQ(picked.assistant.fileOffer->raw.value("searched"), chosen);
+    EXPECT_EQ(at(offering.listMessages("demo-set-1", "demo-conv-1")[2], "state"), AnyCodable::string("confirmed")) << "kept answered";
+
+    // A scope across subjects that names none asks about every subject; a folder's about its own.
+    const auto subjectsOffered = [&](const QString& kind) {
+        QStringList offered;
+        ChatScopeRecord scope;
+        scope.kind = kind;
+        const ChatSendResult asked = offering.sendMessage("demo-set-2", "c", "Osmosis?", QStringLiteral("id"),
+                                                          QList<ChatAttachment>{ChatAttachment{ChatAttachment::Subjects{scope}}}, std::nullopt);
+        for (const AnyCodable& each : *at(asked.assistant, "options").asArray())
+            offered << *each.asObject()->value("subjectId").asString();
+        return offered;
+    };
+    EXPECT_EQ(subjectsOffered("all"), (QStringList{"demo-set-1", "demo-set-2", "demo-set-3"}));
+    EXPECT_EQ(subjectsOffered("folder"), QStringList{"demo-set-2"});
+}
+
+TEST_F(DemoChat, AFileChoiceForACardNotKeptNamesFilesByTheirHashes)
 {
     const ChatFileChoiceResult picked = repository.confirmFileChoice(
         "s1", "demo-conv-1", "demo-card-M1", "c", ChatFileChoicePick::files({{"demo-set-1", "demo-file-1"}, {"s9", "zz"}}),
@@ -144,8 +236,7 @@ TEST_F(DemoChat, TheFileChoiceCardIsAnswered)
                                    {"fileHash", AnyCodable::string(hash)},
                                    {"label", AnyCodable::string(text)}});
     };
-    const AnyCodable files = AnyCodable::array(
-        {label("demo-set-1", "demo-file-1", "Cell biology.pdf"), label("s9", "zz", "zz")});
+    const AnyCodable files = AnyCodable::array({label("demo-set-1", "demo-file-1", "demo-file-1"), label("s9", "zz", "zz")});
     EXPECT_EQ(at(*picked.card, "chosen"), AnyCodable::object({{"files", files}}));
     EXPECT_EQ(picked.assistant.citations,
               (QList<ChatCitation>{citation("demo-file-1", 1, "demo-set-1"), citation("zz", 2, "s9")}));
@@ -188,7 +279,7 @@ TEST_F(DemoChat, DecisionsPickTheProposalsState)
 
 TEST_F(DemoChat, TheRestIsCannedOrNotConfigured)
 {
-    EXPECT_EQ(repository.logMessage("s1", "demo-conv-1", std::nullopt, "Note", std::nullopt, std::nullopt).role,
+    EXPECT_EQ(repository.logMessage("s1", "other", std::nullopt, "Note", std::nullopt, std::nullopt).role,
               ChatRole::system);
     const QList<ChatMessage> messages = repository.listMessages("s1", "demo-conv-1");
     ASSERT_EQ(messages.size(), 1);
@@ -218,19 +309,27 @@ TEST_F(DemoChat, TheRestIsCannedOrNotConfigured)
     EXPECT_EQ(repository.fetchCapabilities(), ChatScopeCapabilities{}) << "whole arguments only";
 }
 
-TEST(DemoTovo, TheProfileIsFixedAndNothingIsRemembered)
+// The tutor begins as the fixed profile and stays as the learner saved it, for the session: in the
+// profile, the bootstrap and the file-choice preference; a new session begins with the fixed one.
+TEST(DemoTovo, TheProfileIsKeptAsSavedForTheSession)
 {
     DemoTovoRepository demo;
+    const TovoProfile fixed = demo.fetchProfile();
+    EXPECT_EQ(fixed.bot.tone, "friendly");
+    EXPECT_EQ(fixed.bot.emoji, QString::fromUtf8("\xF0\x9F\xA6\xBE"));
+    EXPECT_EQ(fixed.bot.capabilities, (QList<QString>{"study-plans", "quizzes", "flashcards"}));
+    EXPECT_EQ(fixed.reminders.reminderHourLocal, 9);
+    EXPECT_EQ(fixed.chatFileChoice, std::nullopt);
     TovoProfileUpdate update;
-    update.bot = TovoBotConfig{"x", "pragmatic", "socratic", {}, "", "high"};
+    update.bot = TovoBotConfig{"x", "tough-love", "socratic", {}, "", "high"};
     const TovoProfile profile = demo.updateProfile(update);
-    EXPECT_EQ(profile.bot.tone, "friendly");
-    EXPECT_EQ(profile.bot.emoji, QString::fromUtf8("\xF0\x9F\xA6\xBE"));
-    EXPECT_EQ(profile.bot.capabilities, (QList<QString>{"study-plans", "quizzes", "flashcards"}));
-    EXPECT_EQ(profile.reminders.reminderHourLocal, 9);
-    demo.updateFileChoice("always");
+    EXPECT_EQ(profile.bot, *update.bot);
+    EXPECT_EQ(profile.reminders, fixed.reminders) << "only what was given";
     EXPECT_EQ(demo.fetchProfile(), profile);
-    EXPECT_EQ(profile.chatFileChoice, std::nullopt);
+    EXPECT_EQ(demo.fetchBootstrap().profile, profile);
+    EXPECT_EQ(demo.updateFileChoice("always"), "always");
+    EXPECT_EQ(demo.fetchProfile().chatFileChoice, "always");
+    EXPECT_EQ(DemoTovoRepository().fetchProfile(), fixed) << "a new session";
 
     const TovoBootstrapResponse bootstrap = demo.fetchBootstrap();
     EXPECT_EQ(bootstrap.defaultThread, std::nullopt);

@@ -70,10 +70,8 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
         EXPECT_GE(wait(Rating::easy), 86'400);
         repository.submitReview("bio", card.id, Rating::good, std::chrono::duration<double>(4));
     }
-    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::bury());
-    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::unbury());
     repository.dropCachedCardMetas("bio");
-    // Grades and state changes were not kept: the next round is the same.
+    // Grades were not kept: the next round is the same.
     EXPECT_EQ(repository.fetchFlashcards("bio"), session.cards);
     EXPECT_EQ(repository.loadReviewSession("bio", 10).dailyNewCardsRemaining, 10);
     EXPECT_EQ(repository.loadReviewSession("bio", -3).dailyNewCardsRemaining, 0);
@@ -82,6 +80,29 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
               (QuickStats{.total = 2, .unseen = 2, .queued = 0, .inQueue = 2, .due = 2, .good = 0, .buried = 0,
                           .suspended = 0, .learnedToday = 0}));
+
+    // A card suspended or buried stays out of review, is counted so and reads so, until it is taken
+    // back; another subject is untouched.
+    const QDateTime until = clock->now().addDays(3);
+    repository.changeCardState("bio", {"bio-c1", "nobody"}, FlashcardStateChange::suspend(until));
+    repository.changeCardState("bio", {"bio-c2"}, FlashcardStateChange::bury());
+    const QList<Flashcard> held = repository.fetchFlashcards("bio");
+    ASSERT_EQ(idsOf(held), (QStringList{"bio-c1", "bio-c2"})) << "held cards stay the subject's, in their places";
+    EXPECT_TRUE(held[0].meta && held[0].meta->isSuspended(clock->now()));
+    EXPECT_TRUE(held[1].meta && held[1].meta->buried());
+    EXPECT_TRUE(repository.loadReviewSession("bio", 10).cards.isEmpty());
+    EXPECT_EQ(repository.loadReviewSession("bio", 10).suspendedCount, 1);
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
+              (QuickStats{.total = 2, .unseen = 0, .queued = 0, .inQueue = 0, .due = 0, .good = 0, .buried = 1,
+                          .suspended = 1, .learnedToday = 0}));
+    EXPECT_EQ(repository.loadReviewSession("chem", 10).cards.size(), 2);
+    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::unsuspend());
+    repository.changeCardState("bio", {"bio-c2"}, FlashcardStateChange::unbury());
+    EXPECT_EQ(idsOf(repository.loadReviewSession("bio", 10).cards), (QStringList{"bio-c1", "bio-c2"}));
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio").due, 2);
+    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::suspend(clock->now().addSecs(60)));
+    clock->advance(std::chrono::seconds(61));
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio").due, 2) << "a suspension ends when it says";
 
     // What the learner writes is kept for the session: an edit replaces its card, a new card comes
     // last, a deleted one goes, and every read counts them; another subject is untouched.
@@ -113,9 +134,9 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_EQ(notConfiguredService([&] { repository.exportApkg("bio", std::nullopt); }), "Anki export in demo mode");
 }
 
-// A card the learner saves or deletes is posted on the road as a change of its subject's cards, so
+// A card the learner saves, deletes or sets aside is posted on the road as a change of its subject's cards, so
 // every count of them follows.
-TEST_F(DemoStudyRepositoriesTest, ACardSavedOrDeletedIsPostedAsItsSubjectsCards)
+TEST_F(DemoStudyRepositoriesTest, ACardSavedDeletedOrSetAsideIsPostedAsItsSubjectsCards)
 {
     const auto road = SorvelDomainEventCenter::make();
     QList<SorvelDomainEvent> heard;
@@ -124,10 +145,11 @@ TEST_F(DemoStudyRepositoriesTest, ACardSavedOrDeletedIsPostedAsItsSubjectsCards)
     DemoFlashcardsRepository repository(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc(), road);
     repository.saveCard("bio", "new-card", R"({"type":"doc","content":[]})", {});
     repository.deleteCard("bio", "bio-c1");
+    repository.changeCardState("bio", {"bio-c2"}, FlashcardStateChange::bury());
     const SorvelDomainEvent cards = SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, "bio");
-    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{cards, cards}));
+    EXPECT_EQ(heard, (QList<SorvelDomainEvent>{cards, cards, cards}));
     EXPECT_THROW(repository.saveCard("bio", "bad", "[]", {}), SorvelError);
-    EXPECT_EQ(heard.size(), 2) << "a refused card changes nothing";
+    EXPECT_EQ(heard.size(), 3) << "a refused card changes nothing";
 }
 
 TEST_F(DemoStudyRepositoriesTest, TheCardMovesSwitchPutsBothCardsInTheDemoDeck)

@@ -1,6 +1,7 @@
 #include "../APIs/ApiTestSupport.h"
 
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 
@@ -161,10 +162,42 @@ TEST_F(DemoImageOcclusionTest, ProposalsWaitThenReadTheFigureOfThePage)
 TEST_F(DemoImageOcclusionTest, CardsAndQuizzesCountUngroupedMasksAndGroups)
 {
     const OcclusionCreateRequest grouped = request(7, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
-    EXPECT_EQ(demo.createOcclusionCards("s", grouped), (OcclusionCardsResult{2, {"demo-card-7-0", "demo-card-7-1"}}));
+    EXPECT_EQ(demo.createOcclusionCards("s", grouped), (OcclusionCardsResult{2, {"demo-occlusion-0", "demo-occlusion-1"}}));
+    EXPECT_EQ(demo.createOcclusionCards("s", grouped).cardIds, (QList<QString>{"demo-occlusion-2", "demo-occlusion-3"}))
+        << "every card made is new";
     EXPECT_EQ(demo.createOcclusionQuiz("s", request(2, std::nullopt)), (OcclusionQuizResult{"demo-quiz-2", 3}));
     EXPECT_TRUE(demo.deleteOcclusionCards("s", {"a"}).isEmpty());
     EXPECT_NO_THROW(demo.deleteOcclusionQuiz("s", "q"));
+}
+
+// Cards made from a figure are the subject's cards from then on, each asking one of its items, until
+// their make is taken back; another subject's deck is untouched.
+TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack)
+{
+    const auto cards = std::make_shared<DemoFlashcardsRepository>([] { return QStringList(); }, clock);
+    DemoImageOcclusionRepository making{clock, cards};
+    OcclusionCreateRequest grouped = request(7, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
+    grouped.figure.source.fileHash = "demo-file-hash";
+    grouped.masks[0].label = "Parietal";
+    const OcclusionCardsResult made = making.createOcclusionCards("bio", grouped);
+    const QList<Flashcard> deck = cards->fetchFlashcards("bio");
+    ASSERT_EQ(deck.size(), 4);
+    EXPECT_EQ(deck[2].id, made.cardIds[0]);
+    EXPECT_EQ(deck[3].id, made.cardIds[1]);
+    ASSERT_TRUE(deck[2].meta);
+    EXPECT_EQ(deck[2].meta->fileHash, "demo-file-hash");
+    EXPECT_EQ(deck[2].meta->pageIndex, 7);
+    const auto front = OcclusionCardHTML::read(deck[2].questionHTML.value_or(QString()));
+    ASSERT_TRUE(front);
+    ASSERT_EQ(front->masks.size(), 3);
+    EXPECT_TRUE(front->masks[0].target && !front->masks[0].revealed) << "the first card asks the first label";
+    EXPECT_TRUE(OcclusionCardHTML::read(deck[2].answerHTML.value_or(QString()))->masks[0].revealed);
+    EXPECT_TRUE(OcclusionCardHTML::read(deck[3].questionHTML.value_or(QString()))->masks[1].target) << "the group's card";
+    EXPECT_EQ(cards->loadReviewSession("bio", 10).cards.size(), 4);
+    EXPECT_EQ(cards->fetchFlashcards("chem").size(), 2);
+
+    EXPECT_TRUE(making.deleteOcclusionCards("bio", made.cardIds).isEmpty());
+    EXPECT_EQ(cards->fetchFlashcards("bio").size(), 2);
 }
 
 TEST_F(DemoImageOcclusionTest, FigureImagesAreDrawnWithTheApplicationsFont)

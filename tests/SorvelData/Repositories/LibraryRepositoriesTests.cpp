@@ -18,7 +18,7 @@ class DemoLibraryTest : public ::testing::Test {
 protected:
     DemoLibraryRepository demo(QStringList arguments = {})
     {
-        return DemoLibraryRepository(arguments, store, &moves, clock);
+        return DemoLibraryRepository(arguments, store, moves, clock);
     }
     QList<Placed> folders() const
     {
@@ -30,7 +30,7 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<DemoLibraryStore> store = std::make_shared<DemoLibraryStore>();
-    DemoSubjectMoves moves{clock};
+    std::shared_ptr<DemoSubjectMoves> moves = std::make_shared<DemoSubjectMoves>(clock);
 };
 
 } // namespace

@@ -225,7 +225,9 @@ TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)
                     .match(demo.createMaterialSubject("x"))
                     .hasMatch());
 
-    EXPECT_EQ(notConfigured([&] { demo.fetchStudyBudget(); }), "account/study-budget");
+    EXPECT_EQ(demo.fetchStudyBudget(), 45) << "the whole demo day";
+    EXPECT_EQ(demo.saveStudyBudget(90), 90);
+    EXPECT_EQ(demo.fetchStudyBudget(), 90) << "kept";
     EXPECT_EQ(notConfigured([&] { demo.guideMarks(); }), "account/guides");
     EXPECT_EQ(notConfigured([&] { demo.resolveCurriculum("x"); }), "curricula/resolve");
     EXPECT_EQ(notConfigured([&] { demo.saveExcludedPageRanges("s", {}); }), "coverage/excluded-page-ranges");
@@ -233,5 +235,6 @@ TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)
     DemoOnboardingRepository asking(QStringList{"-ui-testing-daily-time-ask"}, clock);
     EXPECT_EQ(asking.fetchStudyBudget(), std::nullopt);
     EXPECT_TRUE(asking.guideMarks().isEmpty());
-    EXPECT_EQ(notConfigured([&] { asking.saveStudyBudget(30); }), "account/study-budget");
+    asking.saveStudyBudget(30);
+    EXPECT_EQ(asking.fetchStudyBudget(), 30) << "answered";
 }
