@@ -5496,6 +5496,11 @@ struct TeardownStretch {
     QStringList windowSheets;
 };
 
+void PrintTo(const TeardownStretch& stretch, std::ostream* out)
+{
+    *out << stretch.name;
+}
+
 const TeardownStretch teardownStretches[] = {
     {"up to Biology 101", nullptr, "Biology 101",
      {"the streak sheet", "the rename sheet", "the daily time across subjects", "the plan panel", "the Up next sheet",
