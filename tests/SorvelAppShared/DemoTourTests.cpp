@@ -5507,8 +5507,10 @@ const TeardownStretch teardownStretches[] = {
       "the streak sheet over the plan"},
      {},
      {}},
-    {"Biology 101 to the flashcards", "Biology 101", "the flashcards place", {}, {"Add to context over the reading"}, {}},
-    {"the flashcards to the documents", "the flashcards place", "the documents place", {}, {"Add to context in the chat"}, {}},
+    {"Biology 101 to the Book map", "Biology 101", "the Book map", {}, {}, {}},
+    {"the Book map to the flashcards", "the Book map", "the flashcards place", {}, {"Add to context over the reading"}, {}},
+    {"the flashcards to the tutor chat", "the flashcards place", "the tutor chat", {}, {}, {}},
+    {"the tutor chat to the documents", "the tutor chat", "the documents place", {}, {"Add to context in the chat"}, {}},
     {"the documents on", "the documents place", nullptr, {}, {"the PDF search sheet", "the saved exhibits"},
      {"the new-subject sheet", "the new subject's notice"}},
 };
