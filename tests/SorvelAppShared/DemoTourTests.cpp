@@ -58,6 +58,7 @@
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "support/CaseNames.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/QuickClicks.h"
 #include "SorvelDomain/Foundation/Quitting.h"
@@ -5535,8 +5536,41 @@ class DemoOnboardingKeyboard : public ClosingsTour<DemoOnboardingTour> {};
 // cleanly: no crash, no warning, nothing left over the next screen (but what a screen still on show
 // opened), which takes the clicks. One way a test. After each, the walk enters the demo afresh,
 // goes back to where the step began and walks it again, past the open steps already taken down,
-// to the next one; a step with nothing open is walked once.
-class DemoTourTeardown : public DemoTour {
+// to the next one; a step with nothing open is walked once. The walk is cut into stretches, each
+// a test of its own, so that each stays short (under the sanitizers too).
+struct TeardownStretch {
+    const char* name;
+    // Its first step (none: the walk's first) and the first one after it (none: it goes to the
+    // end); the steps before it are walked through.
+    const char* from;
+    const char* to;
+    // The steps in it that learners met the crash and the sheets left behind at: over the dashboard,
+    // over a subject's workspace, and over the window, with a workspace under them or none.
+    QStringList dashboardSheets;
+    QStringList workspaceSheets;
+    QStringList windowSheets;
+};
+
+void PrintTo(const TeardownStretch& stretch, std::ostream* out)
+{
+    *out << stretch.name;
+}
+
+const TeardownStretch teardownStretches[] = {
+    {"up to Biology 101", nullptr, "Biology 101",
+     {"the streak sheet", "the rename sheet", "the daily time across subjects", "the plan panel", "the Up next sheet",
+      "the streak sheet over the plan"},
+     {},
+     {}},
+    {"Biology 101 to the Book map", "Biology 101", "the Book map", {}, {}, {}},
+    {"the Book map to the flashcards", "the Book map", "the flashcards place", {}, {"Add to context over the reading"}, {}},
+    {"the flashcards to the tutor chat", "the flashcards place", "the tutor chat", {}, {}, {}},
+    {"the tutor chat to the documents", "the tutor chat", "the documents place", {}, {"Add to context in the chat"}, {}},
+    {"the documents on", "the documents place", nullptr, {}, {"the PDF search sheet", "the saved exhibits"},
+     {"the new-subject sheet", "the new subject's notice"}},
+};
+
+class DemoTourTeardown : public DemoTour, public ::testing::WithParamInterface<TeardownStretch> {
 protected:
     enum class Way { signOut, quit, closeWorkspace, followLink };
 
@@ -5546,10 +5580,16 @@ protected:
         giveTheCommands();
     }
 
-    // The walk, taken down at its open steps from the step named `from` (else the first) up to
-    // the one named `to` (else to the end); the steps before are walked through.
-    void walkTakingDown(Way way, const char* from, const char* to, const QStringList& wanted)
+    // The walk, taken down at the open steps of this test's stretch. Closing the subject applies
+    // only where a workspace is on show.
+    void walkTakingDown(Way way)
     {
+        const TeardownStretch& stretch = GetParam();
+        const char* from = stretch.from;
+        const char* to = stretch.to;
+        const QStringList wanted = way == Way::closeWorkspace
+                                       ? stretch.workspaceSheets
+                                       : stretch.dashboardSheets + stretch.workspaceSheets + stretch.windowSheets;
         way_ = way;
         bool taking = !from;
         QList<std::pair<const char*, Step>> steps;
@@ -5583,19 +5623,6 @@ protected:
         for (const QString& step : wanted)
             EXPECT_TRUE(takenDown_.contains(step)) << "never taken down at " << step.toStdString();
     }
-
-    // Where the walk is cut in two, so that each half of it stays short.
-    static constexpr const char* flashcards = "the flashcards place";
-
-    // The steps learners met the crash and the sheets left behind at, by the half they are in.
-    static QStringList dashboardSheets()
-    {
-        return {"the streak sheet", "the rename sheet", "the daily time across subjects", "the plan panel",
-                "the Up next sheet", "the streak sheet over the plan"};
-    }
-    static QStringList readingSheets() { return {"Add to context over the reading"}; }
-    static QStringList subjectSheets() { return {"the PDF search sheet", "the saved exhibits", "Add to context in the chat"}; }
-    static QStringList windowSheets() { return {"the new-subject sheet", "the new subject's notice"}; }
 
 private:
     struct TakenDown {};
@@ -5934,45 +5961,27 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppeara
     walkWithoutAPdf();
 }
 
-TEST_F(DemoTourTeardown, SigningOutWithAnythingOpenLeavesTheSignInScreenBareUpToTheFlashcards)
+TEST_P(DemoTourTeardown, SigningOutWithAnythingOpenLeavesTheSignInScreenBare)
 {
-    walkTakingDown(Way::signOut, {}, flashcards, dashboardSheets() + readingSheets());
+    walkTakingDown(Way::signOut);
 }
 
-TEST_F(DemoTourTeardown, SigningOutWithAnythingOpenLeavesTheSignInScreenBareFromTheFlashcardsOn)
+TEST_P(DemoTourTeardown, QuittingWithAnythingOpenEndsCleanly)
 {
-    walkTakingDown(Way::signOut, flashcards, {}, subjectSheets() + windowSheets());
+    walkTakingDown(Way::quit);
 }
 
-TEST_F(DemoTourTeardown, QuittingWithAnythingOpenEndsCleanlyUpToTheFlashcards)
+TEST_P(DemoTourTeardown, ClosingTheSubjectTakesWhatItOpenedAlong)
 {
-    walkTakingDown(Way::quit, {}, flashcards, dashboardSheets() + readingSheets());
+    walkTakingDown(Way::closeWorkspace);
 }
 
-TEST_F(DemoTourTeardown, QuittingWithAnythingOpenEndsCleanlyFromTheFlashcardsOn)
+TEST_P(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBare)
 {
-    walkTakingDown(Way::quit, flashcards, {}, subjectSheets() + windowSheets());
+    walkTakingDown(Way::followLink);
 }
 
-TEST_F(DemoTourTeardown, ClosingTheSubjectTakesWhatItOpenedAlongUpToTheFlashcards)
-{
-    walkTakingDown(Way::closeWorkspace, {}, flashcards, readingSheets());
-}
-
-TEST_F(DemoTourTeardown, ClosingTheSubjectTakesWhatItOpenedAlongFromTheFlashcardsOn)
-{
-    walkTakingDown(Way::closeWorkspace, flashcards, {}, subjectSheets());
-}
-
-TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareUpToTheFlashcards)
-{
-    walkTakingDown(Way::followLink, {}, flashcards, dashboardSheets() + readingSheets());
-}
-
-TEST_F(DemoTourTeardown, ALinkWithAnythingOpenLeavesItsPlaceBareFromTheFlashcardsOn)
-{
-    walkTakingDown(Way::followLink, flashcards, {}, subjectSheets() + windowSheets());
-}
+INSTANTIATE_TEST_SUITE_P(Stretches, DemoTourTeardown, ::testing::ValuesIn(teardownStretches), CaseName{});
 
 // The demo used for a while: a subject's plan, then trips between the reader, the Book map and the
 // flashcards place. What a screen holds goes with it, and the caches it fills are bounded, so the

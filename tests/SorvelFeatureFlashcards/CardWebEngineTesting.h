@@ -10,15 +10,16 @@
 
 namespace sorvel::testing {
 
-// Why this build shows card pages as text, or nothing when the real engine runs: the engine's own
-// allocator and threads are not instrumented, so sanitizer builds leave it out.
+// Why this build shows card pages as text, or nothing when the real engine runs. The engine runs
+// under AddressSanitizer (its own code is not instrumented, but what ours does with its objects
+// is); ThreadSanitizer cannot see the locks and atomics its threads hand memory over with.
 inline std::optional<QString> cardWebEngineSkipReason()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return QStringLiteral("the web engine is left out of sanitizer builds (its allocator and threads are not instrumented)");
+#if defined(__SANITIZE_THREAD__)
+    return QStringLiteral("the web engine is left out of thread-sanitizer builds (its threads' hand-offs are not instrumented)");
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return QStringLiteral("the web engine is left out of sanitizer builds (its allocator and threads are not instrumented)");
+#if __has_feature(thread_sanitizer)
+    return QStringLiteral("the web engine is left out of thread-sanitizer builds (its threads' hand-offs are not instrumented)");
 #endif
 #endif
     return std::nullopt;

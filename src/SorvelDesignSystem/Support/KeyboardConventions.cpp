@@ -1355,7 +1355,7 @@ void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh)
 {
     HeldKeyboard held = old ? holdKeyboard(old) : HeldKeyboard{};
     if (old && fresh)
-        layout->replaceWidget(old, fresh, Qt::FindDirectChildrenOnly);
+        delete layout->replaceWidget(old, fresh, Qt::FindDirectChildrenOnly); // the old part's layout item is ours
     else if (old)
         layout->removeWidget(old);
     else if (fresh)
