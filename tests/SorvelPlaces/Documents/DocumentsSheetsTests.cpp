@@ -13,6 +13,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -401,7 +403,7 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     route.resize(700, 500);
     route.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
-    QToolButton* more = route.moreButton();
+    SorvelButton* more = route.moreButton();
     ASSERT_GT(more->mapTo(&route, QPoint(more->width(), 0)).x(), route.width() - 60) << "at the right edge";
     QTest::mouseClick(more, Qt::LeftButton);
     auto* menu = route.findChild<QMenu*>("documents.editor.moreMenu");
@@ -411,6 +413,30 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     EXPECT_LE(menu->geometry().right(), window.right()) << "the menu ends inside the window";
     EXPECT_GE(menu->geometry().top(), more->mapToGlobal(QPoint(0, more->height())).y() - 1) << "under the button";
     menu->close();
+}
+
+// The editor's "…" (its only way to Delete) is drawn in the theme's colours: light on the dark
+// page, not black on navy.
+TEST_F(DocumentsSheetsTest, TheEditorsMoreButtonReadsInTheDark)
+{
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::dark);
+    const auto light = qScopeGuard([] { AppearanceSetting::shared().setAppearance(Theme::Appearance::light); });
+    auto documents = std::make_shared<testing::MockDocumentsRepository>();
+    ON_CALL(*documents, fetchDocument(_, _)).WillByDefault(Return(SetDocument{.id = "n1", .title = "Notes"}));
+    DocumentsEditorRoute route({.dependencies = {.documentsRepository = documents},
+                                .document = SetDocumentListItem{.id = "n1", .title = "Notes"}, .setId = "set",
+                                .clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(1)});
+    route.resize(700, 500);
+    route.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
+    QWidget* more = route.moreButton();
+    const QImage drawn = more->grab().toImage();
+    int light_ = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y).lightnessF() > 0.6)
+                ++light_;
+    EXPECT_GT(light_, 10) << "the symbol shows light on the dark page";
 }
 
 TEST_F(DocumentsSheetsTest, HeaderAndCards)
