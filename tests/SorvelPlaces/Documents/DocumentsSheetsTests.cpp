@@ -392,7 +392,7 @@ TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)
 }
 
 // The "..." button sits at the route's right edge: its menu opens leftwards, inside the window, so
-// "Delete" is read whole.
+// "Delete" is read whole; in the dark it reads too.
 TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
 {
     auto documents = std::make_shared<testing::MockDocumentsRepository>();
@@ -413,30 +413,17 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     EXPECT_LE(menu->geometry().right(), window.right()) << "the menu ends inside the window";
     EXPECT_GE(menu->geometry().top(), more->mapToGlobal(QPoint(0, more->height())).y() - 1) << "under the button";
     menu->close();
-}
 
-// The editor's "…" (its only way to Delete) is drawn in the theme's colours: light on the dark
-// page, not black on navy.
-TEST_F(DocumentsSheetsTest, TheEditorsMoreButtonReadsInTheDark)
-{
+    // Its symbol is drawn in the theme's colours: light on the dark page, not black on navy.
     AppearanceSetting::shared().setAppearance(Theme::Appearance::dark);
     const auto light = qScopeGuard([] { AppearanceSetting::shared().setAppearance(Theme::Appearance::light); });
-    auto documents = std::make_shared<testing::MockDocumentsRepository>();
-    ON_CALL(*documents, fetchDocument(_, _)).WillByDefault(Return(SetDocument{.id = "n1", .title = "Notes"}));
-    DocumentsEditorRoute route({.dependencies = {.documentsRepository = documents},
-                                .document = SetDocumentListItem{.id = "n1", .title = "Notes"}, .setId = "set",
-                                .clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(1)});
-    route.resize(700, 500);
-    route.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
-    QWidget* more = route.moreButton();
     const QImage drawn = more->grab().toImage();
-    int light_ = 0;
+    int lightPixels = 0;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
             if (drawn.pixelColor(x, y).lightnessF() > 0.6)
-                ++light_;
-    EXPECT_GT(light_, 10) << "the symbol shows light on the dark page";
+                ++lightPixels;
+    EXPECT_GT(lightPixels, 10) << "the \"…\" reads in the dark";
 }
 
 TEST_F(DocumentsSheetsTest, HeaderAndCards)
