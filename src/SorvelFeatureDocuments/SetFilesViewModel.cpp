@@ -49,10 +49,6 @@ SetFilesViewModel::SetFilesViewModel(DocumentsFeatureDependencies dependencies, 
     , clock_(std::move(clock))
     , deviceZone_(std::move(deviceZone))
 {
-    if (dependencies_.events)
-        dependencies_.events->subscribeCoalesced(
-            this, [this](const SorvelDomainEvent& event) { return event.touches(SorvelDomainEvent::Area::documents, setId_); },
-            [this](const QList<SorvelDomainEvent>&) { load(); });
 }
 
 SetFilesViewModel::~SetFilesViewModel()

@@ -4193,9 +4193,223 @@ public:
         waitFor(QStringLiteral("documents.root"));
     }
 
+    // ---- where the keyboard goes after the learner's actions in the documents and the chat ----
+
+    static QString describedFocus()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() + QStringLiteral(" (") + QLatin1String(focus->metaObject()->className())
+                           + QStringLiteral(")")
+                     : QStringLiteral("nothing");
+    }
+    // The keyboard on the control of that name once the step has settled.
+    void expectKeyboardOn(const char* after, const QString& name)
+    {
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == name; }, std::chrono::milliseconds(1500)))
+            << "after " << after << " the keyboard is on " << describedFocus().toStdString() << ", not on " << name.toStdString();
+    }
+    // The keyboard inside the widget of that name, and not on the workspace's tabs or Back.
+    void expectKeyboardInside(const char* after, const QString& area)
+    {
+        const auto inside = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* shownArea = shown(area);
+            return focus && shownArea && (focus == shownArea || shownArea->isAncestorOf(focus));
+        };
+        EXPECT_TRUE(processEventsUntil(inside, std::chrono::milliseconds(1500)))
+            << "after " << after << " the keyboard is on " << describedFocus().toStdString() << ", outside "
+            << area.toStdString();
+    }
+
+    // A file's "…" by the keyboard, then its Flashcards: the generation sheet takes the keyboard,
+    // and Escape gives it back to the "…".
+    void makeFlashcardsFromAFilesSheetByTheKeyboard()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        const QString more = QStringLiteral("documents.file.more.demo-file-hash");
+        tabTo(waitFor(more));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("documents.fileSheet.sheet")), nullptr);
+        ASSERT_TRUE(tabUntil(QStringLiteral("documents.generate.flashcards")));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("generation.flow")), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && SorvelSheetHost::containing(focus) && SorvelSheetHost::containing(focus)->isAncestorOf(shown(QStringLiteral("generation.flow")));
+        })) << "the keyboard is in the Flashcards sheet, not on " << describedFocus().toStdString();
+        checkStep("Make Flashcards from a file's sheet by the keyboard");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("generation.flow"));
+        expectKeyboardOn("the Flashcards sheet", more);
+    }
+
+    // A new note saved by the keyboard and left by Back; a note opened from its row and left by
+    // Back; then deleted from its "…": the keyboard stays in the note, then on its opener, then on
+    // the list.
+    void keepTheKeyboardInTheNotes()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        tabTo(waitFor(QStringLiteral("documents.notes.new")));
+        press(Qt::Key_Return);
+        auto* title = waitFor<QLineEdit>(QStringLiteral("documents.editor.title"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return title->hasFocus(); }));
+        QTest::keyClicks(title, QStringLiteral("Osmosis"));
+        tabTo(waitFor(QStringLiteral("documents.editor.save")));
+        press(Qt::Key_Return);
+        expectKeyboardInside("the note's Save", QStringLiteral("documents.editor"));
+        checkStep("a note saved by the keyboard");
+        tabTo(waitFor(QStringLiteral("documents.back")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("documents.editor"));
+        expectKeyboardOn("the new note's Back", QStringLiteral("documents.notes.new"));
+
+        auto* note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        tabTo(note->mainPart());
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("documents.editorRoute")), nullptr);
+        tabTo(waitFor(QStringLiteral("documents.back")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("documents.editorRoute"));
+        note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == note->mainPart(); }))
+            << "after a note's Back the keyboard is on " << describedFocus().toStdString() << ", not on its row";
+        checkStep("a note left by Back");
+
+        tabTo(note->mainPart());
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("documents.editorRoute")), nullptr);
+        tabTo(waitFor(QStringLiteral("documents.editor.more")));
+        press(Qt::Key_Return);
+        choose(waitFor<QMenu>(QStringLiteral("documents.editor.moreMenu")), QStringLiteral("documents.editor.delete"));
+        ASSERT_NE(waitFor(QStringLiteral("documents.editor.deleteConfirmation")), nullptr);
+        tabTo(waitFor(QStringLiteral("documents.editor.deleteConfirmation.confirm")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("documents.editorRoute"));
+        expectKeyboardInside("a note's Delete", QStringLiteral("documents.home"));
+        checkStep("a note deleted by the keyboard");
+    }
+
+    // A past conversation opened from the list by the keyboard and left by Back: the keyboard is on
+    // its row again.
+    void leaveAConversationByBack()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        const QString row = QStringLiteral("chat.threads.row.demo-conv-1");
+        tabTo(waitFor(row));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("chat.composer")), nullptr);
+        tabTo(waitFor(QStringLiteral("chat.back")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("chat.back"));
+        expectKeyboardOn("the chat's Back", row);
+        checkStep("a conversation left by Back");
+    }
+
+    // Flashcards asked for on an excerpt of the PDF: the chat opens with the keyboard in its
+    // composer, beside the quote, so what is typed next is the request.
+    void askForFlashcardsOnAnExcerpt()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.flashcards"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        expectKeyboardOn("Flashcards on an excerpt", QStringLiteral("chat.composer"));
+        checkStep("the chat of an excerpt's Flashcards");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // A photo added to the tutor chat's message: the keyboard is back in the composer.
+    void addAPhotoToTheChat()
+    {
+        UploadFileChooser::setShared(nullptr);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString photo = picked.filePath(QStringLiteral("cell.png"));
+        ASSERT_TRUE(image.save(photo));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        tabTo(waitFor(QStringLiteral("chat.plus")));
+        press(Qt::Key_Space);
+        choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addPhoto"));
+        ASSERT_TRUE(takeFilesInOpenDialog({photo}));
+        // The photo is read and sent up; the "+" is off meanwhile.
+        settled(std::chrono::milliseconds(200));
+        expectKeyboardOn("Add a photo", QStringLiteral("chat.composer"));
+        checkStep("a photo added to the chat");
+    }
+
+    // The tutor's "Open Review" chip by the keyboard: the flashcards take the keyboard, not the
+    // workspace's tabs.
+    void openTheReviewFromTheChat()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        click(QStringLiteral("chat.composer"));
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("What is osmosis?"));
+        press(Qt::Key_Return);
+        QWidget* chip = waitFor(QStringLiteral("chat.surface.review"));
+        ASSERT_NE(chip, nullptr);
+        tabTo(chip);
+        press(Qt::Key_Return);
+        // In the flashcards, or in the sheet their first showing brings over them.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* content = shown(QStringLiteral("subject.content"));
+            return focus && content && (content->isAncestorOf(focus) || SorvelSheetHost::containing(focus))
+                   && !focusName().startsWith(QLatin1String("subject.tab."));
+        }, std::chrono::milliseconds(1500))) << "after Open Review the keyboard is on " << describedFocus().toStdString();
+        checkStep("the review opened from the chat");
+        if (shown(QStringLiteral("flashcards.shelfTutorial")))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+    }
+
+    // Delete PDF from a file's sheet by the keyboard: the keyboard stays in the documents.
+    void deleteAPdfByTheKeyboard()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        tabTo(waitFor(QStringLiteral("documents.file.more.demo-file-hash")));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("documents.fileSheet.sheet")), nullptr);
+        ASSERT_TRUE(tabUntil(QStringLiteral("documents.deletePdf")));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("documents.deleteFile.confirm")), nullptr);
+        tabTo(waitFor(QStringLiteral("documents.deleteFile.confirm")));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("documents.deleteFile.confirm"));
+        expectKeyboardInside("Delete PDF", QStringLiteral("documents.home"));
+        checkStep("a PDF deleted by the keyboard");
+    }
+
 };
 
 } // namespace
+
+// Each action leaves the keyboard where the learner works (the opener, the next row, the screen
+// opened to act in), never on the workspace's tabs or Back.
+TEST_F(DemoDocumentsTour, TheKeyboardStaysWhereTheLearnerWorksInTheDocumentsAndTheChat)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"Make Flashcards from a file's sheet", &DemoDocumentsTour::makeFlashcardsFromAFilesSheetByTheKeyboard},
+        {"the notes", &DemoDocumentsTour::keepTheKeyboardInTheNotes},
+        {"a conversation's Back", &DemoDocumentsTour::leaveAConversationByBack},
+        {"Flashcards on an excerpt", &DemoDocumentsTour::askForFlashcardsOnAnExcerpt},
+        {"Add a photo", &DemoDocumentsTour::addAPhotoToTheChat},
+        {"Open Review", &DemoDocumentsTour::openTheReviewFromTheChat},
+        {"Delete PDF", &DemoDocumentsTour::deleteAPdfByTheKeyboard},
+    });
+}
 
 TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSidebar)
 {
@@ -7029,6 +7243,7 @@ public:
             << total().toStdString();
         checkStep("the figure's cards on the shelf");
     }
+
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -145,6 +146,56 @@ TEST_F(SurfaceTest, AFileDialogOpensInTheLastFolderUsedElseHomeWithItsColumnsWho
     QFileDialog* second = open();
     EXPECT_EQ(QDir(second->directory()).canonicalPath(), QDir(picked.path()).canonicalPath()) << "the last folder used";
     second->reject();
+}
+
+// In a folder of files, the size, type and date columns are as wide as what they show (nothing
+// of them is cut while the dialog has room), and a file typed by name that the dialog's filter
+// leaves out is still handed over, for the caller to say why it does not take it.
+TEST_F(SurfaceTest, AFileDialogsColumnsFitAndEveryTypedNameIsHandedOver)
+{
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    for (const QString& name : {QStringLiteral("Thermodynamics reader.pdf"), QStringLiteral("photo.png")}) {
+        QFile file(picked.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(729000, 'x'));
+    }
+    QWidget window;
+    window.resize(1300, 860);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QList<QUrl> taken;
+    auto* dialog = new QFileDialog(&window, QStringLiteral("Choose PDFs"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(QStringLiteral("PDF files (*.pdf)"));
+    openFileDialog(dialog, [&taken](const QList<QUrl>& files) { taken = files; });
+    dialog->setDirectory(picked.path());
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    QHeaderView* header = details->header();
+    const QAbstractItemView* view = details;
+    // The folder's entries are read on a thread of the model's own.
+    ASSERT_TRUE(processEventsUntil([&] { return details->model()->rowCount(details->rootIndex()) == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        for (int column = 1; column < header->count(); ++column)
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < view->sizeHintForColumn(column))
+                return false;
+        return true;
+    })) << "size " << header->sectionSize(1) << " of " << view->sizeHintForColumn(1) << ", type " << header->sectionSize(2)
+        << " of " << view->sizeHintForColumn(2) << ", date " << header->sectionSize(3) << " of " << view->sizeHintForColumn(3);
+    // Typed as the learner types them, by name in the folder shown.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QApplication::setActiveWindow(dialog);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("\"Thermodynamics reader.pdf\" \"photo.png\""));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !taken.isEmpty(); }));
+    QStringList names;
+    for (const QUrl& url : taken)
+        names << QFileInfo(url.toLocalFile()).fileName();
+    EXPECT_EQ(names, (QStringList{"Thermodynamics reader.pdf", "photo.png"}));
 }
 
 TEST_F(SurfaceTest, GlassFallbacksFillByVariantAndSetting)

@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
@@ -11,6 +12,8 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QAbstractButton>
 #include <QDialog>
@@ -92,7 +95,7 @@ protected:
 
     ChatFeatureDependencies dependencies()
     {
-        return {.chatRepository = listing, .studyActivityRepository = activity, .realtimeClient = realtime};
+        return {.chatRepository = listing, .studyActivityRepository = activity, .realtimeClient = realtime, .events = road};
     }
     void script(QList<ChatThread> threads, Gate* gate = nullptr)
     {
@@ -110,6 +113,7 @@ protected:
     std::shared_ptr<ListingChat> listing = std::make_shared<ListingChat>(base);
     std::shared_ptr<FakeStudyActivity> activity = std::make_shared<FakeStudyActivity>();
     std::shared_ptr<FakeRealtimeClient> realtime = std::make_shared<FakeRealtimeClient>();
+    std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
     std::deque<Gate> gates;
     std::unique_ptr<ChatNavigationStack> view;
 };
@@ -166,14 +170,29 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t1")->text(), "Exam prep");
     EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t2")->text(), "Conversation");
 
-    view->findChild<QAbstractButton*>("chat.threads.row.t1")->click();
+    const QPointer<QAbstractButton> first = view->findChild<QAbstractButton*>("chat.threads.row.t1");
+    QApplication::setActiveWindow(view.get());
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Space);
     ASSERT_EQ(view->depth(), 2);
     auto* chat = view->top()->findChild<ChatView*>();
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->viewModel()->conversationId(), "t1");
+    view->findChild<QAbstractButton*>("chat.back")->setFocus(Qt::TabFocusReason);
     view->pop();
-    // Back on the list: it loads again.
+    // Back on the list: nothing changed, nothing is read, and the keyboard is on the row it opened.
+    settle();
+    EXPECT_FALSE(listing->allListed()) << "shown again, the list reads nothing";
+    EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t1"), first.data()) << "the same row";
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == first.data(); }))
+        << "Back gives the keyboard to the row that opened the chat, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    // A chat made, renamed or deleted anywhere reads the list again; the rows stay.
+    road->post(SorvelDomainEvent::of(SorvelDomainEvent::Area::chats, QStringLiteral("s1")));
     ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
+    settle();
+    EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t1"), first.data()) << "a row that stays is not made again";
+    EXPECT_EQ(QApplication::focusWidget(), first.data()) << "news leaves the keyboard where it is";
 
     script({thread("t1", 5, "Exam prep"), thread("t2", 1)});
     auto* threads = qobject_cast<ChatThreadsView*>(view->top());
@@ -186,8 +205,13 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     EXPECT_TRUE(listing->deletions().isEmpty());
     view->findChild<QAbstractButton*>("chat.threads.delete.t2")->click();
     threads->deleteConfirmation()->findChild<QAbstractButton*>("chat.threads.delete.confirm")->click();
+    // The keyboard on the row as it goes moves to the row before it (there is none after).
+    auto* going = view->findChild<QAbstractButton*>("chat.threads.row.t2");
+    if (going)
+        going->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t2") == nullptr; }));
     EXPECT_EQ(listing->deletions(), QStringList{"t2"});
+    EXPECT_EQ(QApplication::focusWidget(), first.data()) << "the deleted row's successor has the keyboard";
 
     view->findChild<QAbstractButton*>("chat.threads.new")->click();
     auto* fresh = view->top()->findChild<ChatView*>();
@@ -220,7 +244,7 @@ TEST_F(ThreadsFixture, AChatOpenedFromTheListTakesTheKeysInItsComposer)
     view->findChild<QAbstractButton*>("chat.threads.row.t1")->click();
     typesIntoTheComposer("a row");
     view->pop();
-    ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
+    ASSERT_NE(view->findChild<QAbstractButton*>("chat.threads.new"), nullptr);
     QTest::keyClick(view->findChild<QAbstractButton*>("chat.threads.new"), Qt::Key_Space);
     typesIntoTheComposer("New");
     view->top()->findChild<ChatView*>()->viewModel()->setOpensNewChat(true);

@@ -364,43 +364,6 @@ TEST_F(SetFilesViewModelTest, BackgroundReadFailuresAreOnlyLogged)
     }
 }
 
-struct NoticeCase {
-    const char* name;
-    SorvelDomainEvent change;
-    bool reloads;
-};
-
-class SetFilesChatNotice : public SetFilesViewModelTest, public ::testing::WithParamInterface<NoticeCase> {};
-
-TEST_P(SetFilesChatNotice, ReloadsOnlyForThisSubjectsDocuments)
-{
-    auto model = makeModel();
-    loaded(*model);
-    std::atomic<int> reads = 0;
-    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault([&](const QString&) {
-        ++reads;
-        return QList<SetFile>{pdf("a")};
-    });
-    road_->post(GetParam().change);
-    if (GetParam().reloads) {
-        EXPECT_TRUE(testing::processEventsUntil([&] { return reads == 1 && !model->isLoading(); }));
-    } else {
-        testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-        EXPECT_EQ(reads, 0);
-        EXPECT_FALSE(model->isLoading());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetFilesChatNotice,
-    ::testing::Values(NoticeCase{"library", ChatActionRefresh::eventOf("p", {"library"}, {"set"}), true},
-                      NoticeCase{"structure", ChatActionRefresh::eventOf("p", {"plan", "structure"}, {"x", "set"}), true},
-                      NoticeCase{"other subject", ChatActionRefresh::eventOf("p", {"subjects"}, {"other"}), false},
-                      NoticeCase{"other areas", ChatActionRefresh::eventOf("p", {"cards", "plan"}, {"set"}), false},
-                      NoticeCase{"no set ids", ChatActionRefresh::eventOf("p", {"library"}, {}), false},
-                      NoticeCase{"an upload of the learner's", SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, "set"), true}),
-    testing::CaseName());
-
 struct CalendarCase {
     const char* name;
     const char* zone;

@@ -191,3 +191,28 @@ TEST_F(ChatSettingsViewTest, TheFileSwitchShowsOnceTheChoiceIsKnown)
     settle();
     EXPECT_FALSE(ask->isChecked()) << "back where it was";
 }
+
+// The tone stands in Tab's order where it is drawn, after Done and before the instructions, and
+// its Tab stop is the chosen tone; the arrows move the choice.
+TEST_F(ChatSettingsViewTest, TabReachesTheChosenToneWhereItStands)
+{
+    *currentProfile = profileWith("pragmatic", QList<QString>{"friendly", "pragmatic", "brutally_honest"});
+    auto view = show();
+    auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+    ASSERT_NE(tones, nullptr);
+    ASSERT_EQ(tones->selectedIndex(), 1);
+    QApplication::setActiveWindow(view.get());
+    auto* done = view->findChild<QWidget*>("chatSettings.done");
+    done->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(done, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tones->segments().at(1))
+        << "Tab from Done rings the chosen tone, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>("chatSettings.instructions"))
+        << "the other tones are no Tab stops";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view->viewModel().screenState().tutorTone, QStringLiteral("brutally_honest")) << "Right chooses the next tone";
+    EXPECT_EQ(QApplication::focusWidget(), tones->segments().at(2));
+}

@@ -24,6 +24,8 @@ public:
     {
         setText(title);
         setCheckable(true);
+        // One choice of several, as radio buttons are: the arrows move the choice along.
+        setAutoExclusive(true);
         setFocusPolicy(Qt::StrongFocus);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -128,8 +130,17 @@ void SorvelSegmentedControl::select(int index)
 void SorvelSegmentedControl::refresh()
 {
     const int selected = selection_.get();
-    for (int i = 0; i < segments_.size(); ++i)
-        segments_[i]->setChecked(i == selected);
+    // The chosen segment is the control's one Tab stop (the first while none is chosen): Tab
+    // rings the choice, and the arrows go on from it.
+    const int stop = selected >= 0 && selected < segments_.size() ? selected : 0;
+    for (int i = 0; i < segments_.size(); ++i) {
+        QAbstractButton* segment = segments_[i];
+        // An exclusive segment is not unchecked by hand: none may be chosen.
+        segment->setAutoExclusive(false);
+        segment->setChecked(i == selected);
+        segment->setAutoExclusive(true);
+        segment->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
     update();
 }
 

@@ -13,7 +13,8 @@ class FitLayout;
 
 // The single-choice picker: one segment per option on a plate, the chosen one on a small raised
 // plate of its own. The choice lives in the caller's binding; clicking a segment writes it (also
-// when it is already chosen).
+// when it is already chosen), as do the arrows from the chosen one. The chosen segment is the
+// control's one Tab stop.
 class SorvelSegmentedControl : public QWidget {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -20,6 +21,16 @@
 namespace sorvel {
 
 namespace {
+
+// The controls Tab stops on inside `area`, in Tab's order.
+QList<QWidget*> tabStopsIn(QWidget* area)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            stops << widget;
+    return stops;
+}
 
 namespace C = Theme::Colors;
 namespace S = FilePreparationStyle;
@@ -145,8 +156,13 @@ void PreparationFileView::renderNow()
     peak_ = Rules::raisedPeak(peak_, Rules::barTarget(status));
     readSample_ = Rules::nextReadSample(readSample_, Rules::runningReadPages(status), now());
 
-    // The status is drawn anew at every poll: the keyboard on its button comes back to it.
-    const QString focusedName = KeyboardConventions::focusedNameIn(dynamic_);
+    // The status is drawn anew at every poll: the keyboard on one of its controls goes to the
+    // control in the same place of the new one (the same action, as the rows keep their order),
+    // else to its first control.
+    QWidget* focus = QApplication::focusWidget();
+    const bool held = dynamic_ && focus && dynamic_->isAncestorOf(focus);
+    const bool ringed = held && KeyboardConventions::hasRing(focus);
+    const qsizetype place = held ? tabStopsIn(dynamic_).indexOf(focus) : -1;
     bar_->setParent(this);
     bar_->hide();
     if (objectivesView_)
@@ -269,7 +285,14 @@ void PreparationFileView::renderNow()
     // A layout shows a widget added to it only at the next turn of the event loop; until then the
     // row would measure without its content, and a scrolling column around it would lose its place.
     dynamic_->show();
-    KeyboardConventions::giveKeyboardBack(dynamic_, focusedName);
+    if (held) {
+        const QList<QWidget*> stops = tabStopsIn(dynamic_);
+        QWidget* to = place >= 0 && place < stops.size() ? stops.at(place) : KeyboardConventions::firstTabStop(dynamic_);
+        if (to && ringed)
+            KeyboardConventions::giveKeyboardWithRing(to);
+        else if (to)
+            to->setFocus(Qt::OtherFocusReason);
+    }
     // The card and the page around it take the row's new height now, not a few paints later.
     settleLayoutsAbove(dynamic_);
 }

@@ -114,6 +114,17 @@ void SorvelRowGroup::paintEvent(QPaintEvent*)
         painter.fillRect(line, divider);
 }
 
+namespace {
+
+QWidget* pictureOf(const SorvelRowIcon& icon)
+{
+    if (icon.kind == SorvelRowIcon::Kind::progress)
+        return new ActivityIndicator(ActivityIndicator::Size::small, C::masteryLevel3());
+    return new SymbolView(icon.name, [] { return Theme::Typography::font(TextStyle::body); }, C::textSecondary());
+}
+
+} // namespace
+
 SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     : QWidget(parent), trailing_(content.trailing), titleLineLimit_(content.titleLineLimit)
 {
@@ -131,18 +142,19 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     mainLayout->setSpacing(12);
     main_->setMinimumHeight(44);
     if (icon) {
-        QWidget* picture = icon->kind == SorvelRowIcon::Kind::progress
-                               ? static_cast<QWidget*>(new ActivityIndicator(ActivityIndicator::Size::small, C::masteryLevel3()))
-                               : new SymbolView(icon->name, [] { return Theme::Typography::font(TextStyle::body); }, C::textSecondary());
-        iconBox_ = new IconTile(picture, C::surfaceMuted(), Theme::Radius::r10, main_);
+        picture_ = pictureOf(*icon);
+        iconBox_ = new IconTile(picture_, C::surfaceMuted(), Theme::Radius::r10, main_);
         mainLayout->addWidget(iconBox_, 0, Qt::AlignVCenter);
     }
     auto* column = new QVBoxLayout;
+    column_ = column;
     column->setSpacing(0);
     title_ = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::callout, Design::default_, Weight::semibold); }, C::textPrimary(), main_);
     column->addWidget(title_);
-    if (meta)
-        column->addWidget(new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_));
+    if (meta) {
+        meta_ = new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_);
+        column->addWidget(meta_);
+    }
     mainLayout->addLayout(column, 1);
     // On the line of the icon and the chevron when the row is taller than its texts.
     mainLayout->setAlignment(column, Qt::AlignVCenter);
@@ -152,9 +164,8 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
                                              C::textSecondary().opacity(0.6), main_),
                               0, Qt::AlignVCenter);
     }
-    const QString spoken = meta ? title + QStringLiteral(", ") + *meta : title;
-    if (opens || combinesText)
-        main_->setAccessibleName(spoken);
+    speaksWhole_ = opens || combinesText;
+    nameForAccessibility();
     if (identifier)
         main_->setObjectName(*identifier);
 
@@ -166,6 +177,51 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     setMinimumHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     onThemeChange(this, [this] { relayout(); });
+}
+
+void SorvelListRow::nameForAccessibility()
+{
+    if (!speaksWhole_)
+        return;
+    const bool metaShown = meta_ && !meta_->isHidden();
+    main_->setAccessibleName(metaShown ? title_->text() + QStringLiteral(", ") + meta_->text() : title_->text());
+}
+
+void SorvelListRow::setTitle(const QString& title)
+{
+    if (title_->text() == title)
+        return;
+    title_->setText(title);
+    nameForAccessibility();
+}
+
+void SorvelListRow::setMeta(const std::optional<QString>& meta)
+{
+    if (meta && !meta_) {
+        meta_ = new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_);
+        column_->addWidget(meta_);
+    } else if (meta_) {
+        meta_->setText(meta.value_or(QString()));
+        meta_->setVisible(meta.has_value());
+    }
+    nameForAccessibility();
+}
+
+void SorvelListRow::setIcon(const SorvelRowIcon& icon)
+{
+    if (!iconBox_ || !picture_)
+        return;
+    if (auto* symbol = qobject_cast<SymbolView*>(picture_); symbol && icon.kind == SorvelRowIcon::Kind::symbol) {
+        symbol->setSymbol(icon.name);
+        return;
+    }
+    if (qobject_cast<ActivityIndicator*>(picture_) && icon.kind == SorvelRowIcon::Kind::progress)
+        return;
+    QWidget* fresh = pictureOf(icon);
+    iconBox_->layout()->replaceWidget(picture_, fresh);
+    delete picture_;
+    picture_ = fresh;
+    fresh->show();
 }
 
 bool SorvelListRow::isStacked() const { return arrangement_->direction() == QBoxLayout::TopToBottom; }

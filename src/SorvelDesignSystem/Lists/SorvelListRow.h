@@ -78,13 +78,24 @@ public:
     QWidget* iconBox() const { return iconBox_; }
     QWidget* trailing() const { return trailing_; }
     ThemedText* titleText() const { return title_; }
+    ThemedText* metaText() const { return meta_; }
+    // What the row shows, changed in place: the row and its parts (the one holding the keyboard
+    // among them) stay.
+    void setTitle(const QString& title);
+    void setMeta(const std::optional<QString>& meta);
+    void setIcon(const SorvelRowIcon& icon);
     // True while the trailing view stands below the main part.
     bool isStacked() const;
 
 private:
     void relayout();
+    void nameForAccessibility();
 
     QBoxLayout* arrangement_ = nullptr;
+    QBoxLayout* column_ = nullptr;
+    ThemedText* meta_ = nullptr;
+    QWidget* picture_ = nullptr;
+    bool speaksWhole_ = false;
     QWidget* main_ = nullptr;
     QWidget* iconBox_ = nullptr;
     ThemedText* title_ = nullptr;

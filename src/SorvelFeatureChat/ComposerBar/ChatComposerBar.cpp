@@ -162,7 +162,13 @@ void ChatComposerBar::openAttachmentPicker()
     picker_ = SorvelSheetHost::present(this, view);
 }
 
-void ChatComposerBar::openPhotoPicker() { photos_->presentLibrary(this, photoRoom()); }
+void ChatComposerBar::openPhotoPicker()
+{
+    // The dialog hands the keyboard back to the composer, where the learner writes about the
+    // photo; the "+" that opened it is off while the photo goes up.
+    composer_->field()->setFocus(Qt::OtherFocusReason);
+    photos_->presentLibrary(this, photoRoom());
+}
 
 void ChatComposerBar::showEvent(QShowEvent* event)
 {

@@ -1,6 +1,9 @@
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QStackedWidget>
@@ -27,6 +30,8 @@ ChatNavigationStack::ChatNavigationStack(QWidget* root, QWidget* parent) : QWidg
 
 void ChatNavigationStack::push(QWidget* screen)
 {
+    QWidget* focus = QApplication::focusWidget();
+    openers_.append(focus && isAncestorOf(focus) ? focus : nullptr);
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
     back_->show();
@@ -38,11 +43,25 @@ void ChatNavigationStack::pop()
     if (stack_->count() <= 1)
         return;
     QWidget* top = stack_->widget(stack_->count() - 1);
+    const QPointer<QWidget> opener = openers_.isEmpty() ? nullptr : openers_.takeLast();
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && (focus == back_ || top->isAncestorOf(focus));
+    const bool ringed = hadKeyboard && KeyboardConventions::hasRing(focus);
     stack_->removeWidget(top);
+    back_->setVisible(stack_->count() > 1);
+    if (hadKeyboard) {
+        QWidget* now = stack_->currentWidget();
+        QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : nullptr;
+        if (!back)
+            back = KeyboardConventions::landingIn(now) ? KeyboardConventions::landingIn(now) : KeyboardConventions::firstTabStop(now);
+        if (back && ringed)
+            KeyboardConventions::giveKeyboardWithRing(back);
+        else if (back)
+            KeyboardConventions::giveKeyboardBackFromClosing(back, true);
+    }
     top->hide();
     top->setParent(nullptr);
     top->deleteLater();
-    back_->setVisible(stack_->count() > 1);
     emit popped(top);
     emit changed();
 }

@@ -11,7 +11,9 @@ namespace sorvel {
 class SorvelButton;
 
 // Where the chat's screens are pushed: a conversation from the list, a new chat from the chat's
-// toolbar. The top screen fills it; "Back" pops it (and deletes it). Screens find the stack they
+// toolbar. The top screen fills it; "Back" pops it (and deletes it). The keyboard that was in the
+// screen popped (or on Back) goes back to the control that had it when that screen was pushed
+// (its opener), else to the main control of the screen now on top. Screens find the stack they
 // are in with `containing`.
 class ChatNavigationStack final : public QWidget {
     Q_OBJECT
@@ -36,6 +38,8 @@ signals:
 private:
     QStackedWidget* stack_;
     SorvelButton* back_;
+    // For each pushed screen, in order, the control that had the keyboard as it came.
+    QList<QPointer<QWidget>> openers_;
 };
 
 } // namespace sorvel

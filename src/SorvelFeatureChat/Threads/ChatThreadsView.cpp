@@ -4,6 +4,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -15,8 +16,9 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -27,6 +29,82 @@ namespace sorvel {
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
+
+// One conversation's row: its open button (title, preview, time) and its trash button, made once
+// for the conversation and updated in place when it changes.
+class ChatThreadsView::Row final : public QWidget {
+public:
+    Row(ChatThreadsView* list, const ChatThread& thread) : id_(thread.id)
+    {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        title_ = new ThemedText(QString(), [] {
+            return Theme::Typography::font(TextStyle::subheadline, Theme::Typography::Design::default_, Weight::semibold);
+        }, Colors::textPrimary());
+        title_->setObjectName(QStringLiteral("chat.threads.title"));
+        column->addWidget(title_);
+        preview_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        preview_->setMaximumLines(1);
+        preview_->setObjectName(QStringLiteral("chat.threads.preview"));
+        column->addWidget(preview_);
+        time_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        time_->setObjectName(QStringLiteral("chat.threads.time"));
+        column->addWidget(time_);
+        open_ = new SorvelButton(QString(), chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
+                                                        [] { return std::optional(Colors::border()); }));
+        open_->setContent(content);
+        open_->setObjectName(QStringLiteral("chat.threads.row.") + thread.id);
+        connect(open_, &QAbstractButton::clicked, list, [list, this] { list->openConversation(thread_.id, thread_.title); });
+        remove_ = new SorvelButton(QString(), [](const SorvelButton&) {
+            ButtonLook look;
+            look.labelColor = Colors::textSecondary();
+            look.fixedSize = QSizeF(44, 44);
+            return look;
+        });
+        remove_->setSymbol(QStringLiteral("trash"));
+        remove_->setAccessibleName(chatTr("Delete conversation"));
+        remove_->setObjectName(QStringLiteral("chat.threads.delete.") + thread.id);
+        connect(remove_, &QAbstractButton::clicked, list, [list, this] { list->askToDelete(thread_); });
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(16);
+        line->addWidget(open_, 1);
+        line->addWidget(remove_, 0, Qt::AlignTop);
+        set(thread);
+    }
+
+    void set(const ChatThread& thread)
+    {
+        if (hasThread_ && thread == thread_)
+            return;
+        hasThread_ = true;
+        thread_ = thread;
+        const QString title = thread.displayTitle();
+        title_->setText(title);
+        open_->setText(title);
+        open_->setAccessibleName(title);
+        const bool previews = thread.lastMessagePreview && !thread.lastMessagePreview->isEmpty();
+        preview_->setText(previews ? *thread.lastMessagePreview : QString());
+        preview_->setVisible(previews);
+        time_->setText(thread.updatedAt ? chatConversationTime(*thread.updatedAt) : QString());
+        time_->setVisible(thread.updatedAt.has_value());
+    }
+
+    QWidget* open() const { return open_; }
+    const QString& id() const { return id_; }
+
+private:
+    QString id_;
+    ChatThread thread_;
+    bool hasThread_ = false;
+    ThemedText* title_ = nullptr;
+    ThemedText* preview_ = nullptr;
+    ThemedText* time_ = nullptr;
+    SorvelButton* open_ = nullptr;
+    SorvelButton* remove_ = nullptr;
+};
 
 ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -59,6 +137,22 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     connect(newChat, &QAbstractButton::clicked, this, [this] { openConversation(std::nullopt, std::nullopt); });
     fit->addWidget(newChat);
     stack->addWidget(header);
+    newChat_ = newChat;
+    // The loading line, the error and the empty note are made once and shown as the model says.
+    loading_ = new QWidget(content);
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    auto* loadingText = chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+    loadingText->setObjectName(QStringLiteral("chat.threads.loading"));
+    loadingRow->addWidget(loadingText, 1);
+    stack->addWidget(loading_);
+    error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), content);
+    error_->setObjectName(QStringLiteral("chat.threads.error"));
+    stack->addWidget(error_);
+    empty_ = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary(), content);
+    empty_->setObjectName(QStringLiteral("chat.threads.empty"));
+    stack->addWidget(empty_);
     // The conversations are one Tab stop, walked through with the arrows.
     auto* rows = new QWidget(content);
     rows->setObjectName(QStringLiteral("chat.threads.rows"));
@@ -71,6 +165,9 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     scroll->setWidget(content);
     outer->addWidget(scroll);
     connect(model_, &ChatThreadsViewModel::changed, this, &ChatThreadsView::render);
+    // A conversation made, renamed or deleted anywhere (the chat pushed from here included).
+    new ChangeFollower(this, inputs_.dependencies.events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::chats, inputs_.setId), [this] { model_->load(); });
     render();
 }
 
@@ -82,7 +179,8 @@ ChatNavigationStack* ChatThreadsView::inNavigationStack(Inputs inputs, QWidget* 
 void ChatThreadsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_->load();
+    if (!std::exchange(loadedOnce_, true))
+        model_->load();
 }
 
 void ChatThreadsView::openConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title)
@@ -127,75 +225,74 @@ void ChatThreadsView::askToDelete(const ChatThread& thread)
 
 void ChatThreadsView::render()
 {
-    fill();
-    showChatLayout(rows_);
+    const QList<ChatThread>& threads = model_->threads();
+    loading_->setVisible(model_->isLoading());
+    const auto& error = model_->errorMessage();
+    static_cast<ThemedText*>(error_)->setText(error.value_or(QString()));
+    error_->setVisible(error.has_value());
+    empty_->setVisible(threads.isEmpty() && !model_->isLoading());
+    // Rows of conversations no longer listed go; the keyboard on one goes to its successor first.
+    QSet<QString> listed;
+    for (const ChatThread& thread : threads)
+        listed.insert(thread.id);
+    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        Row* gone = it.value();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && gone->isAncestorOf(focus))
+            if (QWidget* next = successorOfRow(it.key(), listed)) {
+                if (KeyboardConventions::hasRing(focus))
+                    KeyboardConventions::giveKeyboardWithRing(next);
+                else
+                    next->setFocus(Qt::OtherFocusReason);
+            }
+        rows_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+        it = rowsById_.erase(it);
+    }
+    // The rest in the model's order: a row that stays is moved, never made again.
+    for (qsizetype i = 0; i < threads.size(); ++i) {
+        Row* row = rowFor(threads.at(i));
+        if (rows_->indexOf(row) != int(i)) {
+            rows_->removeWidget(row);
+            rows_->insertWidget(int(i), row);
+        }
+        if (row->isHidden() && isVisible())
+            row->show();
+    }
 }
 
-void ChatThreadsView::fill()
+ChatThreadsView::Row* ChatThreadsView::rowFor(const ChatThread& thread)
 {
-    clearChatLayout(rows_);
-    if (model_->isLoading()) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* text = chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        text->setObjectName(QStringLiteral("chat.threads.loading"));
-        row->addWidget(text, 1);
-        rows_->addLayout(row);
+    if (Row* row = rowsById_.value(thread.id)) {
+        row->set(thread);
+        return row;
     }
-    if (const auto& error = model_->errorMessage()) {
-        auto* line = chatText(*error, TextStyle::footnote, Weight::regular, Colors::dangerText());
-        line->setObjectName(QStringLiteral("chat.threads.error"));
-        rows_->addWidget(line);
+    auto* row = new Row(this, thread);
+    rowsById_.insert(thread.id, row);
+    return row;
+}
+
+QWidget* ChatThreadsView::successorOfRow(const QString& id, const QSet<QString>& listed) const
+{
+    const int at = rows_->indexOf(rowsById_.value(id));
+    const auto staying = [&](int index) -> QWidget* {
+        auto* row = static_cast<Row*>(rows_->itemAt(index)->widget());
+        return row && listed.contains(row->id()) ? row->open() : nullptr;
+    };
+    if (at >= 0) {
+        for (int index = at + 1; index < rows_->count(); ++index)
+            if (QWidget* next = staying(index))
+                return next;
+        for (int index = at - 1; index >= 0; --index)
+            if (QWidget* before = staying(index))
+                return before;
     }
-    if (model_->threads().isEmpty() && !model_->isLoading()) {
-        auto* none = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
-        none->setObjectName(QStringLiteral("chat.threads.empty"));
-        rows_->addWidget(none);
-        return;
-    }
-    for (const ChatThread& thread : model_->threads()) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        auto* title = new ThemedText(thread.displayTitle(), [] {
-            return Theme::Typography::font(TextStyle::subheadline, Theme::Typography::Design::default_, Weight::semibold);
-        }, Colors::textPrimary());
-        title->setObjectName(QStringLiteral("chat.threads.title"));
-        column->addWidget(title);
-        if (thread.lastMessagePreview && !thread.lastMessagePreview->isEmpty()) {
-            auto* preview = chatText(*thread.lastMessagePreview, TextStyle::caption, Weight::regular, Colors::textSecondary());
-            preview->setMaximumLines(1);
-            preview->setObjectName(QStringLiteral("chat.threads.preview"));
-            column->addWidget(preview);
-        }
-        if (thread.updatedAt) {
-            auto* time = chatText(chatConversationTime(*thread.updatedAt), TextStyle::caption, Weight::regular, Colors::textSecondary());
-            time->setObjectName(QStringLiteral("chat.threads.time"));
-            column->addWidget(time);
-        }
-        auto* open = new SorvelButton(thread.displayTitle(),
-                                      chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
-                                                  [] { return std::optional(Colors::border()); }));
-        open->setContent(content);
-        open->setObjectName(QStringLiteral("chat.threads.row.") + thread.id);
-        connect(open, &QAbstractButton::clicked, this, [this, thread] { openConversation(thread.id, thread.title); });
-        auto* remove = new SorvelButton(QString(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.labelColor = Colors::textSecondary();
-            look.fixedSize = QSizeF(44, 44);
-            return look;
-        });
-        remove->setSymbol(QStringLiteral("trash"));
-        remove->setAccessibleName(chatTr("Delete conversation"));
-        remove->setObjectName(QStringLiteral("chat.threads.delete.") + thread.id);
-        connect(remove, &QAbstractButton::clicked, this, [this, thread] { askToDelete(thread); });
-        auto* line = new QHBoxLayout;
-        line->setSpacing(16);
-        line->addWidget(open, 1);
-        line->addWidget(remove, 0, Qt::AlignTop);
-        rows_->addLayout(line);
-    }
+    return newChat_;
 }
 
 } // namespace sorvel

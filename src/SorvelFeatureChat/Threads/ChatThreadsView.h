@@ -5,12 +5,14 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
-#include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QVBoxLayout;
+class QWidget;
 
 namespace sorvel {
 
@@ -19,7 +21,9 @@ class ChatThreadsViewModel;
 
 // A subject's past conversations: "New" and each row push the chat onto the navigation stack the
 // list is in (wrapped so an upload from the chat first returns here); the trash button deletes a
-// conversation after a confirmation. The list loads each time it comes on screen.
+// conversation after a confirmation. The list loads when it first shows and again when the
+// subject's chats change; each conversation keeps its row (keyed by its id) while it is listed, so
+// the row holding the keyboard stays, and a row that goes hands the keyboard to the next one.
 class ChatThreadsView final : public QWidget {
     Q_OBJECT
 public:
@@ -46,12 +50,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class Row;
+
     void render();
-    void fill();
+    Row* rowFor(const ChatThread& thread);
+    // What takes the keyboard from the row of `id` as it goes: the row after it, else the one
+    // before, else "New".
+    QWidget* successorOfRow(const QString& id, const QSet<QString>& listed) const;
 
     Inputs inputs_;
     ChatThreadsViewModel* model_;
+    QWidget* newChat_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* error_ = nullptr;
+    QWidget* empty_ = nullptr;
     QVBoxLayout* rows_;
+    QHash<QString, Row*> rowsById_;
+    bool loadedOnce_ = false;
     QPointer<SorvelSheetHost> confirmation_;
 };
 

@@ -206,17 +206,26 @@ void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
 void OcclusionFlowView::renderConfirmation()
 {
     // The question is modal: what lies under it takes no Tab meanwhile, and the control the
-    // learner was on takes the keyboard back when they keep going.
-    // (The board may draw that control again meanwhile: it is found again by its names.)
-    if (confirmingLeave_ && !confirmation_)
-        keyboardBefore_ = KeyboardConventions::holdKeyboard(this);
+    // learner was on takes the keyboard back when they keep going (else the stage's main control).
+    if (confirmingLeave_ && !confirmation_) {
+        QWidget* focus = QApplication::focusWidget();
+        keyboardBefore_ = focus && isAncestorOf(focus) ? focus : nullptr;
+        keyboardRingedBefore_ = focus && KeyboardConventions::hasRing(focus);
+    }
     delete confirmation_;
     confirmation_ = nullptr;
     refreshEnabled();
     if (!confirmingLeave_) {
-        if (!leaving_)
-            KeyboardConventions::giveKeyboardBack(this, keyboardBefore_);
-        keyboardBefore_ = {};
+        QWidget* back = keyboardBefore_ && keyboardBefore_->isVisible() && keyboardBefore_->isEnabled() ? keyboardBefore_.data() : nullptr;
+        if (!back && stage_)
+            back = KeyboardConventions::landingIn(stage_) ? KeyboardConventions::landingIn(stage_) : KeyboardConventions::firstTabStop(stage_);
+        if (!leaving_ && back) {
+            if (keyboardRingedBefore_)
+                KeyboardConventions::giveKeyboardWithRing(back);
+            else
+                back->setFocus(Qt::OtherFocusReason);
+        }
+        keyboardBefore_ = nullptr;
         return;
     }
     const OcclusionProduct product = model_->product();

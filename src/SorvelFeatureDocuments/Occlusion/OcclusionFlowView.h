@@ -3,7 +3,6 @@
 #include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QPointer>
 #include <QSet>
@@ -92,7 +91,9 @@ private:
     SorvelToastSlot* toasts_ = nullptr;
     QPointer<QWidget> toast_;
     QWidget* confirmation_ = nullptr;
-    KeyboardConventions::HeldKeyboard keyboardBefore_; // where the learner was when the question came
+    // Where the learner was when the leave question came.
+    QPointer<QWidget> keyboardBefore_;
+    bool keyboardRingedBefore_ = false;
     bool shownOnce_ = false;
     bool confirmingLeave_ = false;
     std::optional<OcclusionLeaveSummary> prompt_;

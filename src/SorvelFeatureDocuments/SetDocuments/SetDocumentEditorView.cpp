@@ -80,6 +80,8 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     save_->setObjectName(QStringLiteral("documents.editor.save"));
     // The press never waits for the save.
     connect(save_, &QAbstractButton::clicked, this, [this] { model_->saveNow(); });
+    // Off while it saves, the keyboard stays with it, not on the top of the window.
+    KeyboardConventions::keepKeyboardWhileOff(save_);
     bar->addWidget(save_);
     column->addLayout(bar);
 

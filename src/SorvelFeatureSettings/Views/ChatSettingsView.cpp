@@ -48,6 +48,7 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     bar->setContentsMargins(24, 12, 16, 4);
     bar->addWidget(new ThemedText(localized("Chat Settings"), [] { return T::headline().font(); }, C::textPrimary()), 1);
     auto* done = new SorvelButton(localized("Done"), SorvelTextButtonStyle{});
+    done_ = done;
     done->setObjectName(QStringLiteral("chatSettings.done"));
     connect(done, &QAbstractButton::clicked, this, [onDone = std::move(onDone)] {
         if (onDone)
@@ -204,6 +205,13 @@ void ChatSettingsView::renderTones()
     tones_->setObjectName(QStringLiteral("chatSettings.tone"));
     tones_->setAccessibleName(localized("Tone"));
     toneHolder_->addWidget(tones_);
+    // Made after the rest of the page (the allowed tones came later): Tab still reaches it where it
+    // stands, after Done and before the instructions.
+    QWidget* before = done_;
+    for (QAbstractButton* segment : tones_->segments()) {
+        QWidget::setTabOrder(before, segment);
+        before = segment;
+    }
 }
 
 void ChatSettingsView::render()

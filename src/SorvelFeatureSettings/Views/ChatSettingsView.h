@@ -49,6 +49,7 @@ private:
     TaskHandle fileChoiceLoad_;
     SettingsMessages* messages_ = nullptr;
     QVBoxLayout* toneHolder_ = nullptr;
+    QWidget* done_ = nullptr;
     SorvelSegmentedControl* tones_ = nullptr;
     QStringList shownTones_;
     QPlainTextEdit* instructions_ = nullptr;

@@ -1,5 +1,6 @@
 #include "SorvelPlaces/Documents/DocumentsEditorRoute.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -28,13 +28,13 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(24, 12, 24, 0);
     bar->addStretch();
-    more_ = new QToolButton;
+    // Its symbol in the theme's colours, as every "…" of the app, so it reads in the dark too.
+    more_ = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    more_->setSymbol(QStringLiteral("ellipsis.circle"));
     more_->setObjectName(QStringLiteral("documents.editor.more"));
-    more_->setText(routeTr("More"));
     more_->setToolTip(routeTr("More"));
     more_->setAccessibleName(routeTr("More"));
-    more_->setIcon(IconProvider::icon(QStringLiteral("ellipsis.circle")));
-    more_->setAutoRaise(true);
+    more_->setFixedSize(44, 44);
     auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("documents.editor.moreMenu"));
     QAction* remove = menu->addAction(IconProvider::icon(QStringLiteral("trash")), routeTr("Delete"));
@@ -42,7 +42,7 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
     connect(remove, &QAction::triggered, this, &DocumentsEditorRoute::askDelete);
     // The button sits at the window's right edge: the menu opens leftwards from its right end,
     // inside the window, instead of from its left end past the edge.
-    connect(more_, &QToolButton::clicked, this, [this, menu] {
+    connect(more_, &QAbstractButton::clicked, this, [this, menu] {
         const QPoint corner = more_->mapToGlobal(QPoint(more_->width(), more_->height()));
         menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
     });

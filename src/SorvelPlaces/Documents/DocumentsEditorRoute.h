@@ -10,11 +10,10 @@
 #include <functional>
 #include <memory>
 
-class QToolButton;
-
 namespace sorvel {
 
 class Clock;
+class SorvelButton;
 class RandomSource;
 class SetDocumentEditorView;
 
@@ -39,7 +38,7 @@ public:
     explicit DocumentsEditorRoute(Inputs inputs, QWidget* parent = nullptr);
 
     SetDocumentEditorView* editor() const { return editor_; }
-    QToolButton* moreButton() const { return more_; }
+    SorvelButton* moreButton() const { return more_; }
     bool isConfirmingDelete() const { return bool(confirmation_); }
     // The question the confirmation asks, by the document's kind.
     static QString deleteQuestion(const SetDocumentListItem& document);
@@ -49,7 +48,7 @@ private:
 
     Inputs inputs_;
     SetDocumentEditorView* editor_ = nullptr;
-    QToolButton* more_ = nullptr;
+    SorvelButton* more_ = nullptr;
     // The delete question while it is open.
     QPointer<SorvelSheetHost> confirmation_;
 };

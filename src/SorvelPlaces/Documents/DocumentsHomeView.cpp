@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -26,6 +27,7 @@
 #include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 #include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -37,9 +39,11 @@ namespace sorvel {
 
 namespace {
 
-// A file row remembers its place in the shown list and what it showed, so a render may keep it.
+// A file row remembers its place in the shown list, its file and what it showed, so a render
+// updates only what changed.
 const char* const fileIndexProperty = "documents.fileIndex";
 const char* const fileLookProperty = "documents.fileLook";
+const char* const fileIdProperty = "documents.fileId";
 
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
@@ -110,12 +114,26 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     header_->installEventFilter(this);
     layout->addWidget(rows_, 1);
 
-    // A note written, edited or deleted anywhere (its editor saves as the learner types) changes
-    // its row's title and date: the notes are read again, once for the edits a turn or a hidden
-    // spell brought.
-    new ChangeFollower(this, model_->inputs().documents.events,
-                       ChangeFollower::areasOf(SorvelDomainEvent::Area::notes, model_->inputs().setId),
-                       [this] { model_->documents()->load(); });
+    // Read when first shown, then again only for what changed, once for the changes a turn or a
+    // hidden spell brought: a note written, edited or deleted anywhere (its editor saves as the
+    // learner types) reads the notes, files uploaded, prepared or planned the files, read
+    // sections their units, and a quiz made the imported questions.
+    using Area = SorvelDomainEvent::Area;
+    new ChangeFollower(
+        this, model_->inputs().documents.events,
+        ChangeFollower::areasOf(SorvelDomainEvent::Areas(Area::notes) | Area::documents | Area::planSettings | Area::sections
+                                    | Area::quizzes,
+                                model_->inputs().setId),
+        [this](SorvelDomainEvent::Areas touched) {
+            if (touched & Area::notes)
+                model_->documents()->load();
+            if (touched & (SorvelDomainEvent::Areas(Area::documents) | Area::planSettings))
+                model_->files()->load();
+            if (touched & (SorvelDomainEvent::Areas(Area::documents) | Area::sections))
+                model_->loadSectionUnits();
+            if (touched & Area::quizzes)
+                model_->loadImportedQuestions();
+        });
 
     UploadPreparationCard::Inputs card{.viewModel = model_->inputs().uploads};
     if (actions_.onSelectTab) {
@@ -143,6 +161,24 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     });
     layout->addWidget(toast_);
     connect(model_, &DocumentsHomeModel::changed, this, &DocumentsHomeView::modelChanged);
+    // A control of the home that goes while it holds the keyboard (a notice's Dismiss, a card that
+    // folds away) hands it to its successor here, not to the top of the window where Qt puts it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (!old || old == this || !isAncestorOf(old) || old->isVisible() || !isVisible())
+            return;
+        QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(old)] {
+            QWidget* now = QApplication::focusWidget();
+            if (!isVisible() || (now && (isAncestorOf(now) || now->window() != window() || SorvelSheetHost::containing(now)))
+                || QApplication::activePopupWidget())
+                return;
+            QWidget* next = gone && gone->parentWidget() && rows_->isAncestorOf(gone) ? successorInRows(gone, rows_->keys()) : nullptr;
+            if (!next)
+                next = KeyboardConventions::firstTabStop(header_) ? KeyboardConventions::firstTabStop(header_)
+                                                                  : KeyboardConventions::firstTabStop(rows_->viewport());
+            if (next)
+                KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+        }, Qt::QueuedConnection);
+    });
     render();
 }
 
@@ -163,7 +199,8 @@ void DocumentsHomeView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (const auto& uploads = model_->inputs().uploads)
         uploads->surfaceDidAppear();
-    model_->refreshAll();
+    if (!std::exchange(readOnce_, true))
+        model_->refreshAll();
     // An upload asked for in the reader waits for the home to be back, and for the switch that
     // brought it back to end.
     if (model_->takeUploadAfterPop() && actions_.onUploadPDF)
@@ -314,6 +351,17 @@ void DocumentsHomeView::renderRows()
     documentList(SectionTitle::Kind::guides, model_->studyGuides(), QStringLiteral("guides"), "Loading guides...",
                  "No study guides yet.");
     documentList(SectionTitle::Kind::notes, model_->notes(), QStringLiteral("notes"), "Loading notes...", "No notes yet.");
+    // A row that goes, or whose file is being deleted, while it holds the keyboard hands it to its
+    // successor first.
+    if (QWidget* focus = QApplication::focusWidget(); focus && rows_->isAncestorOf(focus))
+        for (const QString& key : rows_->liveKeys()) {
+            QWidget* row = rows_->rowWidget(key);
+            if (!row || !row->isAncestorOf(focus))
+                continue;
+            const auto file = shownFile(row->property(fileIdProperty).toString());
+            if (!keys.contains(key) || (file && model_->rowFacts(*file).deleting))
+                handKeyboardOnFrom(row, keys);
+        }
     rows_->setRows(
         keys, [this](qsizetype index) { return makeRow(index); },
         [this, &previous](QWidget* row, qsizetype index) { return keepsRow(row, index, previous); });
@@ -401,32 +449,33 @@ QString DocumentsHomeView::fileRowLook(const SetFile& file) const
 {
     const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
     return rowLook(DocumentsHomeRules::summaryLine(file, facts), DocumentsHomeRules::iconSymbol(facts), facts.deleting,
-                   model_->fileMenu(file).opens);
+                   model_->fileMenu(file).opens) + QChar(0x1f) + file.fileName;
 }
 
 bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
 {
-    // A row that would be drawn the same is kept, so a refresh never swaps the row under the
-    // pointer for another one between a press and its release.
+    // A row whose key stays is kept and brought up to date in place, so the control holding the
+    // keyboard stays and a refresh never swaps the row under the pointer for another one between a
+    // press and its release. (The keys name the file or document, and the kind of row.)
+    (void)previous;
     const Item& shown = items_.at(index);
     if (const auto* document = std::get_if<DocumentItem>(&shown)) {
-        const auto drawn = drawnDocuments_.constFind(document->documentId);
         for (const SetDocumentListItem& listed : model_->documents()->documents())
-            if (listed.id == document->documentId)
-                return drawn != drawnDocuments_.cend() && *drawn == listed;
+            if (listed.id == document->documentId) {
+                const auto drawn = drawnDocuments_.constFind(document->documentId);
+                if (drawn == drawnDocuments_.cend() || !(*drawn == listed))
+                    const_cast<DocumentsHomeView*>(this)->updateDocumentRow(row, listed);
+                return true;
+            }
         return false;
     }
     // The loading line, the section titles and the notes show only what their keys name.
     const auto* item = std::get_if<FileItem>(&shown);
     if (!item)
         return true;
-    bool known = false;
-    const qsizetype was = row->property(fileIndexProperty).toLongLong(&known);
-    if (!known || was < 0 || was >= previous.size())
-        return false;
     const SetFile& file = shownFiles_.at(item->index);
-    if (!(previous.at(was) == file) || row->property(fileLookProperty).toString() != fileRowLook(file))
-        return false;
+    if (row->property(fileLookProperty).toString() != fileRowLook(file) || row->property(fileIdProperty).toString() != file.id)
+        const_cast<DocumentsHomeView*>(this)->updateFileRow(row, file);
     row->setProperty(fileIndexProperty, item->index);
     return true;
 }
@@ -455,18 +504,104 @@ QWidget* DocumentsHomeView::fileRow(const SetFile& file)
     auto* group = new SorvelRowGroup;
     group->addRow(row);
     group->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(group, &QWidget::customContextMenuRequested, this, [this, group, file](const QPoint& at) {
-        showFileMenu(file, group->mapToGlobal(at));
+    connect(group, &QWidget::customContextMenuRequested, this, [this, group, id = file.id](const QPoint& at) {
+        if (const auto file = shownFile(id))
+            showFileMenu(*file, group->mapToGlobal(at));
     });
-    if (facts.deleting) {
-        group->setEnabled(false);
-        auto* faded = new QGraphicsOpacityEffect(group);
-        faded->setOpacity(0.5);
-        group->setGraphicsEffect(faded);
-    }
+    auto* faded = new QGraphicsOpacityEffect(group);
+    faded->setOpacity(0.5);
+    faded->setEnabled(facts.deleting);
+    group->setGraphicsEffect(faded);
+    group->setEnabled(!facts.deleting);
     QWidget* shown = padded(group);
-    shown->setProperty(fileLookProperty, rowLook(summary, symbol, facts.deleting, menu.opens));
+    shown->setProperty(fileLookProperty, fileRowLook(file));
+    shown->setProperty(fileIdProperty, file.id);
     return shown;
+}
+
+void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file)
+{
+    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
+    const DocumentsFileMenu menu = model_->fileMenu(file);
+    const QString summary = DocumentsHomeRules::summaryLine(file, facts);
+    const auto symbol = DocumentsHomeRules::iconSymbol(facts);
+    auto* row = shown->findChild<SorvelListRow*>();
+    auto* group = shown->findChild<SorvelRowGroup*>();
+    if (!row || !group)
+        return;
+    // A row turned off while it holds the keyboard hands it on first, as Qt would hand it to
+    // whatever comes next in the window.
+    if (facts.deleting && group->isEnabled())
+        handKeyboardOnFrom(group);
+    row->setTitle(file.fileName);
+    row->setMeta(facts.deleting ? std::optional(homeTr("Deleting...")) : summary.isEmpty() ? std::nullopt : std::optional(summary));
+    row->setIcon(symbol ? SorvelRowIcon::symbol(*symbol) : SorvelRowIcon::progress());
+    for (auto* open : shown->findChildren<SorvelButton*>())
+        if (open->objectName().startsWith(QLatin1String("documents.file.open."))) {
+            if (!menu.opens && open->hasFocus())
+                handKeyboardOnFrom(open);
+            open->setEnabled(menu.opens);
+        }
+    group->setEnabled(!facts.deleting);
+    if (auto* faded = qobject_cast<QGraphicsOpacityEffect*>(group->graphicsEffect()))
+        faded->setEnabled(facts.deleting);
+    shown->setProperty(fileLookProperty, fileRowLook(file));
+    shown->setProperty(fileIdProperty, file.id);
+}
+
+std::optional<SetFile> DocumentsHomeView::shownFile(const QString& id) const
+{
+    for (const SetFile& file : shownFiles_)
+        if (file.id == id)
+            return file;
+    return std::nullopt;
+}
+
+std::optional<SetDocumentListItem> DocumentsHomeView::listedDocument(const QString& id) const
+{
+    for (const SetDocumentListItem& listed : model_->documents()->documents())
+        if (listed.id == id)
+            return listed;
+    return std::nullopt;
+}
+
+QWidget* DocumentsHomeView::successorInRows(const QWidget* going, const QList<QString>& staying) const
+{
+    // The row after the one going, else the one before, else the home's first control.
+    const QList<QString> live = rows_->liveKeys();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < live.size(); ++i)
+        if (QWidget* row = rows_->rowWidget(live.at(i)); row && (row == going || row->isAncestorOf(going)))
+            at = i;
+    const auto stopIn = [&](qsizetype i) -> QWidget* {
+        if (!staying.contains(live.at(i)))
+            return nullptr;
+        QWidget* row = rows_->rowWidget(live.at(i));
+        return row && !row->isAncestorOf(going) ? KeyboardConventions::firstTabStop(row) : nullptr;
+    };
+    if (at >= 0) {
+        for (qsizetype i = at + 1; i < live.size(); ++i)
+            if (QWidget* next = stopIn(i))
+                return next;
+        for (qsizetype i = at - 1; i >= 0; --i)
+            if (QWidget* before = stopIn(i))
+                return before;
+    }
+    return KeyboardConventions::firstTabStop(header_);
+}
+
+void DocumentsHomeView::handKeyboardOnFrom(QWidget* going, const QList<QString>& staying)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == going || going->isAncestorOf(focus)))
+        return;
+    QWidget* next = successorInRows(going, staying.isEmpty() ? rows_->keys() : staying);
+    if (!next)
+        return;
+    if (KeyboardConventions::hasRing(focus))
+        KeyboardConventions::giveKeyboardWithRing(next);
+    else
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
@@ -481,9 +616,9 @@ QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
     open->setObjectName(QStringLiteral("documents.file.open.") + file.id);
     open->setAccessibleName(homeTr("Open %1").arg(file.fileName));
     open->setEnabled(opens);
-    connect(open, &QAbstractButton::clicked, this, [model, file] {
-        if (model)
-            model->setOpenPdf(file);
+    connect(open, &QAbstractButton::clicked, this, [this, id = file.id] {
+        if (const auto file = shownFile(id))
+            model_->setOpenPdf(*file);
     });
     layout->addWidget(open);
     auto* more = new SorvelButton(QString(), SorvelTextButtonStyle{});
@@ -491,9 +626,9 @@ QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
     more->setObjectName(QStringLiteral("documents.file.more.") + file.id);
     more->setAccessibleName(homeTr("More actions for %1").arg(file.fileName));
     more->setFixedSize(44, 44);
-    connect(more, &QAbstractButton::clicked, this, [model, file] {
-        if (model)
-            model->setSheet(DocumentsSheet::fileSheet(file));
+    connect(more, &QAbstractButton::clicked, this, [this, id = file.id] {
+        if (const auto file = shownFile(id))
+            model_->setSheet(DocumentsSheet::fileSheet(*file));
     });
     layout->addWidget(more);
     return box;
@@ -547,28 +682,44 @@ QWidget* DocumentsHomeView::documentRow(const SetDocumentListItem& document, boo
         .icon = SorvelRowIcon::symbol(guide ? QStringLiteral("sparkles") : QStringLiteral("square.and.pencil")),
         .title = document.title ? *document.title : homeTr("Untitled document"),
         .meta = updated ? std::optional(DocumentsHomeRules::updatedLabel(*updated, model_->inputs().deviceZone)) : std::nullopt,
+        // One line: a long title is cut with an ellipsis, and its tooltip reads it whole.
+        .titleLineLimit = 1,
         .showsChevron = true,
-        .onOpen = [model, document] {
-            if (model)
-                model->setOpenDocument(document);
+        .onOpen = [this, id = document.id] {
+            if (const auto document = listedDocument(id))
+                model_->setOpenDocument(*document);
         },
     });
     row->setObjectName(QStringLiteral("documents.document.") + document.id);
     auto* group = new SorvelRowGroup;
     group->addRow(row);
     group->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(group, &QWidget::customContextMenuRequested, this, [this, group, model, document](const QPoint& at) {
+    connect(group, &QWidget::customContextMenuRequested, this, [this, group, model, id = document.id](const QPoint& at) {
+        const auto document = listedDocument(id);
+        if (!document)
+            return;
         auto* entries = new QMenu(this);
         entries->setObjectName(QStringLiteral("documents.document.menu"));
         entries->setAttribute(Qt::WA_DeleteOnClose);
         addEntry(entries, QStringLiteral("trash"), homeTr("Delete"), QStringLiteral("documents.document.menu.delete"),
-                 [model, document] {
+                 [model, document = *document] {
                      if (model)
                          model->setDocumentToDelete(document);
                  });
         entries->popup(group->mapToGlobal(at));
     });
     return padded(group);
+}
+
+void DocumentsHomeView::updateDocumentRow(QWidget* shown, const SetDocumentListItem& document)
+{
+    drawnDocuments_.insert(document.id, document);
+    auto* row = shown->findChild<SorvelListRow*>();
+    if (!row)
+        return;
+    row->setTitle(document.title ? *document.title : homeTr("Untitled document"));
+    const auto& updated = document.updatedAt;
+    row->setMeta(updated ? std::optional(DocumentsHomeRules::updatedLabel(*updated, model_->inputs().deviceZone)) : std::nullopt);
 }
 
 void DocumentsHomeView::syncToast()
@@ -594,6 +745,7 @@ void DocumentsHomeView::syncSheet()
     }
     if (!wanted || !window()->isVisible() || !isVisible())
         return;
+    openerTakesTheKeyboard();
     QWidget* content = sheetContent();
     shownSheetId_ = wanted->id();
     const QPointer<DocumentsHomeView> self(this);
@@ -605,6 +757,8 @@ void DocumentsHomeView::syncSheet()
         const auto& current = self->model_->sheet();
         if (!current || current->id() == id)
             self->model_->sheetDismissed();
+        // The sheet leaves the keyboard on its opener; the next sheet or question starts there too.
+        self->openerTakesTheKeyboard();
         // Presented after this host has gone from the event loop's view.
         QMetaObject::invokeMethod(self.data(), &DocumentsHomeView::syncSheet, Qt::QueuedConnection);
     });
@@ -787,6 +941,24 @@ QWidget* DocumentsHomeView::fileSheet(const SetFile& file)
     return new DocumentsFileSheet(std::move(inputs));
 }
 
+void DocumentsHomeView::openerTakesTheKeyboard()
+{
+    // The control of the home the learner opened the first of a run of sheets from (a file's
+    // "…", then its Flashcards sheet, then a question): each sheet of the run opens from it, so the
+    // last one to close hands the keyboard back there.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus != sheetOpener_.data()) {
+        sheetOpener_ = focus;
+        return;
+    }
+    if (!sheetOpener_ || !sheetOpener_->isVisible() || !sheetOpener_->isEnabled() || sheetOpener_->hasFocus())
+        return;
+    // Only when the keyboard is nowhere of the learner's: inside no sheet of the window.
+    if (focus && SorvelSheetHost::containing(focus))
+        return;
+    KeyboardConventions::giveKeyboardBackFromClosing(sheetOpener_, KeyboardConventions::lastInputWasAClick());
+}
+
 // ---- questions and the alert ----
 
 void DocumentsHomeView::syncQuestions()
@@ -795,6 +967,7 @@ void DocumentsHomeView::syncQuestions()
         return;
     const QPointer<DocumentsHomeModel> model(model_);
     if (const auto& file = model_->fileToDelete(); file && !fileQuestion_ && !sheetHost_) {
+        openerTakesTheKeyboard();
         const SetFile target = *file;
         const auto entry = model_->files()->schedules().constFind(target.id);
         const std::optional<SetFileSchedule> schedule =
@@ -818,6 +991,7 @@ void DocumentsHomeView::syncQuestions()
         connect(fileQuestion_, &SorvelSheetHost::dismissed, this, [this] { fileQuestion_ = nullptr; });
     }
     if (const auto& document = model_->documentToDelete(); document && !documentQuestion_ && !sheetHost_) {
+        openerTakesTheKeyboard();
         const SetDocumentListItem target = *document;
         documentQuestion_ = askToConfirm(this, QStringLiteral("documents.deleteDocument"),
                                          DocumentsHomeRules::documentDeleteTitle(target), homeTr("Delete"),

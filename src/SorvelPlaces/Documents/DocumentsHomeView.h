@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/SetFiles/SetDocument.h"
+#include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
@@ -26,7 +27,6 @@ class PreferencesStore;
 class SorvelSheetHost;
 class UploadPreparationCard;
 class UrlFetching;
-struct SetFile;
 
 // A subject's documents home, drawn from its model: the error line, the header (or the
 // add-materials card), the upload card, the all-sections row, the PDFs with the set-aside ones
@@ -34,7 +34,9 @@ struct SetFile;
 // into view. A file row's Open and "…" and its context menu, a document row's open and Delete act
 // through the model; the one sheet it names is shown over the window and its follow-up runs once
 // it has gone; delete questions, the error alert and the undo toast follow the model too. It
-// reloads each time it comes on screen and on the Refresh key.
+// reads when it first shows, then what the change road says changed, and all on the Refresh key.
+// Rows are keyed by their file or document and updated in place; a row that goes while it holds
+// the keyboard hands it to the next row.
 class DocumentsHomeView : public QWidget {
     Q_OBJECT
 public:
@@ -105,15 +107,26 @@ private:
     // What a file row shows that the file record alone does not: a row is kept while this holds.
     QString fileRowLook(const SetFile& file) const;
     bool keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const;
+    void updateFileRow(QWidget* row, const SetFile& file);
+    std::optional<SetFile> shownFile(const QString& id) const;
+    std::optional<SetDocumentListItem> listedDocument(const QString& id) const;
+    // The control of the nearest row among `staying` around the row `going` is in (the next, else
+    // the one before), else the home's first control.
+    QWidget* successorInRows(const QWidget* going, const QList<QString>& staying) const;
+    // The keyboard inside `going` (a row that goes or is turned off) goes to its successor.
+    void handKeyboardOnFrom(QWidget* going, const QList<QString>& staying = {});
     QWidget* fileAccessory(const SetFile& file, bool opens);
     void showFileMenu(const SetFile& file, const QPoint& globalPos);
     QWidget* documentRow(const SetDocumentListItem& document, bool guide);
+    void updateDocumentRow(QWidget* row, const SetDocumentListItem& document);
     QWidget* sectionTitle(SectionTitle::Kind kind);
     void syncToast();
     void syncSheet();
     QWidget* sheetContent();
     QWidget* fileSheet(const SetFile& file);
     void syncQuestions();
+    // Keeps the run of sheets' opener, or hands it the keyboard back between two sheets.
+    void openerTakesTheKeyboard();
 
     DocumentsHomeModel* model_;
     Actions actions_;
@@ -128,11 +141,13 @@ private:
     QHash<QString, SetDocumentListItem> drawnDocuments_;
     std::optional<HeaderKey> shownHeader_;
     bool renderQueued_ = false;
+    bool readOnce_ = false;
     QPointer<SorvelSheetHost> sheetHost_;
     QString shownSheetId_;
     QPointer<SorvelSheetHost> fileQuestion_;
     QPointer<SorvelSheetHost> documentQuestion_;
     QPointer<SorvelSheetHost> alert_;
+    QPointer<QWidget> sheetOpener_;
 };
 
 } // namespace sorvel

@@ -7,11 +7,15 @@
 #include "SorvelPlaces/Support/ChatTabServices.h"
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
@@ -38,6 +42,9 @@ namespace sorvel {
 namespace {
 
 QString tabTr(const char* text) { return QCoreApplication::translate("Documents", text); }
+
+// A pushed screen opened to act in (a chat seeded with a request).
+const char* const actsInProperty = "documents.actsIn";
 
 bool isEmptyPayload(const std::optional<SubjectTabPayload>& payload) { return payload && *payload == SubjectTabPayload{}; }
 
@@ -415,7 +422,10 @@ void DocumentsTabView::sync()
     bool readerLeft = false;
     const bool wasAtRoot = stack_->currentWidget() == split_;
     QWidget* before = stack_->currentWidget();
-    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(before);
+    QWidget* focus = QApplication::focusWidget();
+    const Opener opener = focus && before && before->isAncestorOf(focus)
+                              ? Opener{focus, KeyboardConventions::hasRing(focus)}
+                              : Opener{};
     do {
         syncAgain_ = false;
         for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
@@ -442,7 +452,7 @@ void DocumentsTabView::sync()
         stack_->setCurrentWidget(pushed_.isEmpty() ? split_ : pushed_.last().second.data());
     } while (syncAgain_);
     syncing_ = false;
-    handOverTheKeyboard(before, held);
+    handOverTheKeyboard(before, opener);
     // The root back on screen runs what waited for it (which includes a reader's going); else a
     // reader has gone once the event loop took it off the screen.
     if (!wasAtRoot && stack_->currentWidget() == split_)
@@ -451,7 +461,7 @@ void DocumentsTabView::sync()
         QMetaObject::invokeMethod(this, &DocumentsTabView::handleReaderGone, Qt::QueuedConnection);
 }
 
-void DocumentsTabView::handOverTheKeyboard(QWidget* before, const KeyboardConventions::HeldKeyboard& held)
+void DocumentsTabView::handOverTheKeyboard(QWidget* before, const Opener& opener)
 {
     QWidget* now = stack_->currentWidget();
     if (now == before || !now)
@@ -461,20 +471,26 @@ void DocumentsTabView::handOverTheKeyboard(QWidget* before, const KeyboardConven
     if (back == keyboardBelow_.end()) {
         // A screen came over the one the learner was on: the keyboard goes into it (to its marked
         // first field, else Tab starts in it), and comes back to where it was once it goes.
-        if (!held.names.isEmpty()) {
-            keyboardBelow_.append({before, held});
+        // A screen opened to act in takes the keyboard wherever it was.
+        if (opener.control || now->property(actsInProperty).toBool()) {
+            keyboardBelow_.append({before, opener});
             KeyboardConventions::landIn(now);
         }
         return;
     }
-    const KeyboardConventions::HeldKeyboard kept = back->second;
+    const Opener kept = back->second;
     keyboardBelow_.erase(back, keyboardBelow_.end());
-    // The screen back on show may be drawing its rows again: a moment later when it has not yet.
-    if (!KeyboardConventions::giveKeyboardBack(now, kept))
-        QTimer::singleShot(0, now, [now = QPointer<QWidget>(now), kept] {
-            if (now && (!QApplication::focusWidget() || !now->isAncestorOf(QApplication::focusWidget())))
-                KeyboardConventions::giveKeyboardBack(now, kept);
-        });
+    QWidget* to = kept.control && kept.control->isVisible() && kept.control->isEnabled() && now->isAncestorOf(kept.control)
+                      ? kept.control.data()
+                      : nullptr;
+    if (!to)
+        to = KeyboardConventions::landingIn(now) ? KeyboardConventions::landingIn(now) : KeyboardConventions::firstTabStop(now);
+    if (!to)
+        return;
+    if (kept.ringed)
+        KeyboardConventions::giveKeyboardWithRing(to);
+    else
+        to->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentsTabView::clearField(Pushed screen)
@@ -576,8 +592,12 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
             self->clearChat();
             self->showUpload();
         };
-        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self](const ChatFeatureDependencies& dependencies) {
-            return new ChatView({
+        // A chat seeded with a request (an excerpt's Teach, Flashcards or Quiz, a draft) is opened
+        // to act in: the keyboard lands in its composer, with the quote, not on the back link.
+        const bool actsIn = (openConversationDraft_ && !openConversationDraft_->isEmpty())
+                            || (openConversationAttachments_ && !openConversationAttachments_->isEmpty());
+        auto* wrapper = new ChatPopsBeforeUpload(chat, [this, self, actsIn](const ChatFeatureDependencies& dependencies) {
+            auto* view = new ChatView({
                 .dependencies = dependencies,
                 .scope = ChatScope::subject(in_.context.setId, QString()),
                 .options = {.conversationId = openConversationId_,
@@ -594,8 +614,13 @@ QWidget* DocumentsTabView::makeScreen(Pushed screen)
                         self->openSurface(tab);
                 },
             });
+            if (actsIn)
+                KeyboardConventions::markLanding(view->composerBar()->composer()->field());
+            return view;
         });
-        return withBack(wrapper, back);
+        QWidget* page = withBack(wrapper, back);
+        page->setProperty(actsInProperty, actsIn);
+        return page;
     }
     case Pushed::editor:
     case Pushed::newNote: {

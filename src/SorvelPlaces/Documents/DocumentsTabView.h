@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
@@ -137,10 +136,16 @@ private:
     DocumentsHomeView* home_ = nullptr;
     ChatNavigationStack* chats_ = nullptr;
     QList<std::pair<Pushed, QPointer<QWidget>>> pushed_;
-    // Where the keyboard was on each screen a pushed one came over, to give it back when that
-    // screen is on show again (the file's Open after the viewer's Back).
-    QList<std::pair<QPointer<QWidget>, KeyboardConventions::HeldKeyboard>> keyboardBelow_;
-    void handOverTheKeyboard(QWidget* before, const KeyboardConventions::HeldKeyboard& held);
+    // The control that had the keyboard on each screen a pushed one came over (that screen's
+    // opener), and whether its ring showed: it takes the keyboard back when that screen is on show
+    // again (the file's Open after the viewer's Back). The screens below are not drawn again
+    // meanwhile, so the control is still there, unless its row went (then its screen's main control).
+    struct Opener {
+        QPointer<QWidget> control;
+        bool ringed = false;
+    };
+    QList<std::pair<QPointer<QWidget>, Opener>> keyboardBelow_;
+    void handOverTheKeyboard(QWidget* before, const Opener& opener);
     bool syncing_ = false;
     bool syncAgain_ = false;
     QPointer<SorvelSheetHost> generationSheet_;

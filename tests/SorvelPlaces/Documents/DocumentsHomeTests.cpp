@@ -4,7 +4,9 @@
 #include "SorvelPlaces/Documents/DocumentsHomeView.h"
 #include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 #include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -308,7 +310,7 @@ protected:
     std::unique_ptr<DocumentsHomeModel> makeModel(bool withLoads = true, std::shared_ptr<UploadViewModel> uploads = {})
     {
         auto model = std::make_unique<DocumentsHomeModel>(DocumentsHomeModel::Inputs{
-            .documents = {.documentsRepository = documents_, .setFilesRepository = files_},
+            .documents = {.documentsRepository = documents_, .setFilesRepository = files_, .events = road_},
             .generation = {.quizzesRepository = withLoads ? quizzes_ : nullptr},
             .uploads = std::move(uploads),
             .setId = "set",
@@ -338,6 +340,7 @@ protected:
     std::shared_ptr<NiceMock<ImportsMock>> quizzes_ = std::make_shared<NiceMock<ImportsMock>>();
     std::shared_ptr<NiceMock<CoverageMock>> plan_ = std::make_shared<NiceMock<CoverageMock>>();
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    std::shared_ptr<SorvelDomainEventCenter> road_ = SorvelDomainEventCenter::make();
 };
 
 TEST_F(DocumentsHomeModelTest, RefreshRunsItsFourLoadsAtOnce)
@@ -674,16 +677,93 @@ TEST_F(DocumentsHomeModelTest, ARowOutlivesARefreshThatChangesNothingAndIsRedraw
     EXPECT_CALL(*documents_, deleteUploadedFile(QString("set"), QString("a"))).WillOnce([&](const QString&, const QString&) {
         answer.wait();
     });
+    // The keyboard on the file's Open as the file is deleted.
+    auto* open = qobject_cast<QWidget*>(testing::shownWidget(QStringLiteral("documents.file.open.a")));
+    ASSERT_NE(open, nullptr);
+    QApplication::setActiveWindow(&view);
+    open->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(open->hasFocus());
     bool deleted = false;
     view.model()->deleteFile(pdf("a"), [&] { deleted = true; });
     ASSERT_TRUE(processEventsUntil([&] {
         QWidget* now = testing::shownWidget(QStringLiteral("documents.file.a"));
         return now && says(now, QStringLiteral("Deleting..."));
-    })) << "a row whose look changed is made again";
-    EXPECT_TRUE(first.isNull());
+    })) << "the row says what happens to its file";
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.file.a")), first.data()) << "updated in place, not made again";
+    EXPECT_EQ(QApplication::focusWidget(), testing::shownWidget(QStringLiteral("documents.file.open.b")))
+        << "the keyboard goes to the next row, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
     answer.open();
     ASSERT_TRUE(processEventsUntil([&] { return deleted; }));
 }
+
+// A note's long title is one line cut with an ellipsis (its tooltip reads it whole), in a row as
+// tall as a short title's.
+TEST_F(DocumentsHomeModelTest, ALongNoteTitleIsOneLineCutWithAnEllipsis)
+{
+    const QString longTitle = QStringLiteral("Thermodynamics of membranes, osmosis and the active transport of ions across "
+                                             "the plasma membrane in eukaryotic cells");
+    ON_CALL(*documents_, listDocuments(QString("set"))).WillByDefault(Return(QList<SetDocumentListItem>{
+        {.id = "long", .title = longTitle}, {.id = "short", .title = QStringLiteral("Cells")}}));
+    DocumentsHomeView view(makeModel(false).release(), {});
+    view.resize(520, 800);
+    view.show();
+    SorvelListRow* row = nullptr;
+    SorvelListRow* plain = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        row = qobject_cast<SorvelListRow*>(testing::shownWidget(QStringLiteral("documents.document.long")));
+        plain = qobject_cast<SorvelListRow*>(testing::shownWidget(QStringLiteral("documents.document.short")));
+        return row && plain;
+    }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(row->titleText()->text(), longTitle);
+    EXPECT_TRUE(row->titleText()->isCut()) << "cut to its line, with an ellipsis and the whole title as its tooltip";
+    EXPECT_EQ(row->height(), plain->height()) << "no room for a line that is not drawn";
+}
+
+struct NoticeCase {
+    const char* name;
+    SorvelDomainEvent change;
+    bool reloads;
+};
+
+class DocumentsHomeNotice : public DocumentsHomeModelTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+// The home reads its files when it first shows and then only when this subject's documents
+// change: showing it again reads nothing.
+TEST_P(DocumentsHomeNotice, ReloadsOnlyForThisSubjectsDocuments)
+{
+    std::atomic<int> reads = 0;
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault([&](const QString&) {
+        ++reads;
+        return QList<SetFile>{pdf("a")};
+    });
+    DocumentsHomeView view(makeModel(false).release(), {});
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return reads == 1 && !view.model()->files()->isLoading(); }));
+    view.hide();
+    view.show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(reads, 1) << "shown again, nothing changed";
+    road_->post(GetParam().change);
+    if (GetParam().reloads) {
+        EXPECT_TRUE(processEventsUntil([&] { return reads == 2 && !view.model()->files()->isLoading(); }));
+    } else {
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(reads, 1);
+        EXPECT_FALSE(view.model()->files()->isLoading());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentsHomeNotice,
+    ::testing::Values(NoticeCase{"library", ChatActionRefresh::eventOf("p", {"library"}, {"set"}), true},
+                      NoticeCase{"structure", ChatActionRefresh::eventOf("p", {"plan", "structure"}, {"x", "set"}), true},
+                      NoticeCase{"other subject", ChatActionRefresh::eventOf("p", {"subjects"}, {"other"}), false},
+                      NoticeCase{"other areas", ChatActionRefresh::eventOf("p", {"cards", "plan"}, {"set"}), false},
+                      NoticeCase{"no set ids", ChatActionRefresh::eventOf("p", {"library"}, {}), false},
+                      NoticeCase{"an upload of the learner's", SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, "set"), true}),
+    testing::CaseName());
 
 } // namespace
 } // namespace sorvel

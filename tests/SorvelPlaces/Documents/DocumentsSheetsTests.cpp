@@ -13,6 +13,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -390,7 +392,7 @@ TEST_F(DocumentsSheetsTest, TheEditorRouteLeavesBeforeItDeletes)
 }
 
 // The "..." button sits at the route's right edge: its menu opens leftwards, inside the window, so
-// "Delete" is read whole.
+// "Delete" is read whole; in the dark it reads too.
 TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
 {
     auto documents = std::make_shared<testing::MockDocumentsRepository>();
@@ -401,7 +403,7 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     route.resize(700, 500);
     route.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&route));
-    QToolButton* more = route.moreButton();
+    SorvelButton* more = route.moreButton();
     ASSERT_GT(more->mapTo(&route, QPoint(more->width(), 0)).x(), route.width() - 60) << "at the right edge";
     QTest::mouseClick(more, Qt::LeftButton);
     auto* menu = route.findChild<QMenu*>("documents.editor.moreMenu");
@@ -411,6 +413,17 @@ TEST_F(DocumentsSheetsTest, TheEditorRoutesMenuOpensInsideTheWindow)
     EXPECT_LE(menu->geometry().right(), window.right()) << "the menu ends inside the window";
     EXPECT_GE(menu->geometry().top(), more->mapToGlobal(QPoint(0, more->height())).y() - 1) << "under the button";
     menu->close();
+
+    // Its symbol is drawn in the theme's colours: light on the dark page, not black on navy.
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::dark);
+    const auto light = qScopeGuard([] { AppearanceSetting::shared().setAppearance(Theme::Appearance::light); });
+    const QImage drawn = more->grab().toImage();
+    int lightPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y).lightnessF() > 0.6)
+                ++lightPixels;
+    EXPECT_GT(lightPixels, 10) << "the \"…\" reads in the dark";
 }
 
 TEST_F(DocumentsSheetsTest, HeaderAndCards)
