@@ -474,7 +474,8 @@ SorvelSheetHost* presentTitledSheet(QWidget* anchor, const QString& objectName, 
 
 SorvelHeldSheet& SorvelHeldSheet::operator=(SorvelSheetHost* host)
 {
-    if (host != host_)
+    // One dismissed already deletes itself (this may run inside its dismissal).
+    if (host != host_ && host_ && !host_->isDismissing())
         end();
     host_ = host;
     return *this;

@@ -114,7 +114,7 @@ SorvelSheetHost* presentTitledSheet(QWidget* anchor, const QString& objectName, 
 // What a presenter holds its sheet in: a member declared after everything the sheet's content
 // reads, so that as the presenter is deleted the sheet goes first (members go in reverse order),
 // without its dismissal, and no destructor of the presenter need take it down. Holding another
-// sheet ends the one held before.
+// sheet (or none) ends the one held before unless it was dismissed (it then goes by itself).
 class SorvelHeldSheet {
 public:
     SorvelHeldSheet() = default;
