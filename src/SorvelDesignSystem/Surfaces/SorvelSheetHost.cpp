@@ -442,6 +442,10 @@ public:
         page->addLayout(bar);
         if (content)
             page->addWidget(content, 1);
+        // A content that names its first field, or holds the keyboard itself as it opens, gets it
+        // rather than the close button.
+        if (content && (content->focusProxy() || KeyboardConventions::holdsKeyboard(content)))
+            setFocusProxy(content);
         // As tall as its content asks, unless the content grows to fill the room it is given.
         const bool grows = content && (content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
         setSizePolicy(QSizePolicy::Preferred, grows ? QSizePolicy::Expanding : QSizePolicy::Maximum);

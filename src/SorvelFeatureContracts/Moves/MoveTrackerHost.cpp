@@ -45,6 +45,10 @@ protected:
                 tracker_->registerHost(host_);
                 break;
             case QEvent::Hide:
+                // The view left the screen (not the window minimised): its sheet goes with it now,
+                // before the tracker's change reaches a content whose window may be going.
+                if (!view_->window()->isMinimized())
+                    leaveSheet();
                 tracker_->unregisterHost(host_);
                 break;
             case QEvent::Resize:
@@ -97,6 +101,18 @@ private:
             if (open && open->host == host_)
                 tracker_->dismissSheet();
         }, SorvelSheetClose::inContent);
+    }
+
+    void leaveSheet()
+    {
+        // One dismissed already, waiting for its deletion, goes now too.
+        if (!dialog_.get())
+            return;
+        sheetId_.clear();
+        dialog_.end();
+        const std::optional<MoveSheetItem>& open = tracker_->sheet();
+        if (open && open->host == host_)
+            tracker_->dismissSheet();
     }
 
     void closeSheet()
