@@ -3,7 +3,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeatureOnboarding/Host/OnboardingFooter.h"
@@ -15,7 +15,6 @@
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -308,8 +307,7 @@ void OnboardingContainerView::presentWarmup()
     const std::optional<Quiz>& quiz = model_->presentedWarmup();
     if (!quiz)
         return;
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("onboarding.warmup"), quiz->name.value_or(QString()));
-    warmupSheet_ = sheet;
+    QWidget* screen = nullptr;
     const OnboardingFeatureDependencies& dependencies = model_->dependencies();
     const auto& setId = model_->draft().firstUploadedSetId();
     if (dependencies.quizDependencies && dependencies.warmupQuiz && setId) {
@@ -319,33 +317,33 @@ void OnboardingContainerView::presentWarmup()
             .quizId = quiz->id,
             .clock = model_->services().clock,
             .random = model_->services().random,
-            .dismiss = [sheet] { sheet->close(); },
+            .dismiss = [this] { warmupSheet_.dismiss(); },
         };
         if (dependencies.warmupQuizHelp)
             launch.askTutor = [this](const WarmupQuizHelpLaunch& request) {
                 if (helpSheet_ || !warmupSheet_)
                     return;
-                QDialog* help = makeSorvelSheet(warmupSheet_, QStringLiteral("onboarding.warmup.help"), QString());
-                helpSheet_ = help;
-                if (QWidget* view = model_->dependencies().warmupQuizHelp(request))
-                    help->layout()->addWidget(view);
-                help->resize(560, 720);
-                help->open();
+                QWidget* view = model_->dependencies().warmupQuizHelp(request);
+                if (!view)
+                    view = new QWidget;
+                view->setMinimumHeight(480);
+                helpSheet_ = presentTitledSheet(warmupSheet_->sheet(), QStringLiteral("onboarding.warmup.help"), QString(), view);
             };
-        if (QWidget* screen = dependencies.warmupQuiz(launch))
-            sheet->layout()->addWidget(screen);
+        screen = dependencies.warmupQuiz(launch);
     }
+    if (!screen)
+        screen = new QWidget;
+    screen->setMinimumHeight(std::max(screen->minimumHeight(), 560));
     // However the sheet goes: settle the batch first, then look for finished warm-ups.
-    connect(sheet, &QDialog::finished, this, [this] {
+    warmupSheet_ = presentTitledSheet(this, QStringLiteral("onboarding.warmup"), quiz->name.value_or(QString()), screen, [this] {
+        helpSheet_.dismiss();
         model_->setPresentedWarmup(std::nullopt);
         model_->syncMaterialPreparationComplete();
         model_->sweepFinishedWarmups();
     });
-    sheet->resize(720, 760);
-    sheet->open();
 }
 
-QDialog* OnboardingContainerView::warmupSheet() const { return warmupSheet_.data(); }
+QWidget* OnboardingContainerView::warmupSheet() const { return warmupSheet_ ? warmupSheet_->sheet() : nullptr; }
 
 } // namespace sorvel
 

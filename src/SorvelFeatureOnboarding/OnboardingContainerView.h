@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Clients/OnboardingContracts.h"
 #include "SorvelFeatureOnboarding/Flow/OnboardingContainerViewModel.h"
@@ -9,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QDialog;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -39,7 +39,7 @@ public:
     int stepPosition() const;
     bool isMaterialBusy() const { return materialBusy_; }
     bool isStudyCatalogReady() const { return studyCatalogReady_; }
-    QDialog* warmupSheet() const;
+    QWidget* warmupSheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,12 +71,13 @@ private:
     std::optional<bool> watching_;
     TaskHandle watch_;
     TaskHandle startUp_;
-    QPointer<QDialog> warmupSheet_;
-    QPointer<QDialog> helpSheet_;
     bool renderQueued_ = false;
     // Set while the screen is taken down: a step that tells it is no longer working then finds
     // the header and the footer already gone.
     bool closing_ = false;
+    // Last: the sheets go before what they read, the help over the warm-up first.
+    SorvelHeldSheet warmupSheet_;
+    SorvelHeldSheet helpSheet_;
 };
 
 } // namespace sorvel

@@ -17,7 +17,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -124,7 +123,7 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
 
     // The picker lists the other subjects, the source left out.
     ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-4") != nullptr; }));
-    EXPECT_NE(shown<QDialog>("moveTo.sheet"), nullptr);
+    EXPECT_NE(shown<QWidget>("moveTo.sheet"), nullptr);
     EXPECT_EQ(shown("moveTo.target.demo-set-1"), nullptr);
     click("moveTo.target.demo-set-4");
     ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
@@ -136,7 +135,7 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
     }));
 
     ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved to Biology 2."; }));
-    EXPECT_TRUE(processEventsUntil([&] { return shown<QDialog>("moveTo.sheet") == nullptr; })) << "the sheet's work is done";
+    EXPECT_TRUE(processEventsUntil([&] { return shown<QWidget>("moveTo.sheet") == nullptr; })) << "the sheet's work is done";
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->undoable().isEmpty(); })) << "the move can be taken back";
 
     click("moveTo.notice.undo");
@@ -159,7 +158,7 @@ TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
     tracker->presentMoveSheet(cardsRequest());
     ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-    auto* sheet = shown<QDialog>("moveTo.sheet");
+    auto* sheet = shown<QWidget>("moveTo.sheet");
     ASSERT_NE(sheet, nullptr);
     QWidget* last = nullptr;
     for (QWidget* row : sheet->findChildren<QWidget*>())
@@ -170,7 +169,7 @@ TEST_F(MoveFlowTest, ThePickerFitsItsSubjectsAndItsCancelClosesIt)
     EXPECT_LT(sheet->height() - (last->mapTo(sheet, QPoint()).y() + last->height()), 48) << "no empty band under the subjects";
     click("moveTo.close");
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
-    EXPECT_TRUE(processEventsUntil([&] { return shown<QDialog>("moveTo.sheet") == nullptr; }));
+    EXPECT_TRUE(processEventsUntil([&] { return shown<QWidget>("moveTo.sheet") == nullptr; }));
 }
 
 TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
@@ -181,7 +180,7 @@ TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
     ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
     ASSERT_EQ(tracker->latest().size(), 1);
     const QString id = tracker->latest().firstKey();
-    QTest::keyClick(shown<QDialog>("moveTo.sheet"), Qt::Key_Escape);
+    QTest::keyClick(shown<QWidget>("moveTo.sheet"), Qt::Key_Escape);
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
     EXPECT_TRUE(processEventsUntil([&] {
         const std::optional<ChatActionProposal> card = book->proposalCard(id);

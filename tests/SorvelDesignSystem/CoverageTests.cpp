@@ -19,7 +19,6 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
@@ -375,7 +374,7 @@ struct SheetFixture {
         made->show();
         return made;
     }
-    static DailyStudyTimeSheet* content(QDialog* sheet) { return sheet->findChild<DailyStudyTimeSheet*>(); }
+    static DailyStudyTimeSheet* content(QWidget* sheet) { return sheet->findChild<DailyStudyTimeSheet*>(); }
     // Lets the preview asked last wait out its 0.3 s, once the earlier (cancelled) loads have ended.
     void answerPreview(qsizetype asks)
     {
@@ -394,9 +393,9 @@ TEST_F(CoverageTest, TheSheetAsksOnceForQuickChangesAndSavesThroughTheCard)
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), "That\u2019s too much");
     QTest::mouseClick(action, Qt::LeftButton);
-    QDialog* sheet = card->sheet();
+    QWidget* sheet = card->sheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->isVisible(); }));
     DailyStudyTimeSheet* content = SheetFixture::content(sheet);
     EXPECT_FALSE(content->showingParts());
 
@@ -431,7 +430,7 @@ TEST_F(CoverageTest, TheSheetAsksOnceForQuickChangesAndSavesThroughTheCard)
     EXPECT_EQ(announcer->announcements, QStringList{"The server is busy."});
     EXPECT_EQ(f.savedRuns, 0);
     QTest::mouseClick(done, Qt::LeftButton);
-    const QPointer<QDialog> open(sheet);
+    const QPointer<QWidget> open(sheet);
     f.pending.takeFirst()(std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
     ASSERT_TRUE(processEventsUntil([&] { return f.savedRuns == 1; }));
@@ -485,9 +484,9 @@ TEST_F(CoverageTest, ThePartsPageKeepsOneAndShowsAFailedSave)
     // Back returns to the daily time page; Cancel after the failure runs no onSaved.
     QTest::mouseClick(parts->findChild<SorvelButton*>("coverage.parts.back"), Qt::LeftButton);
     EXPECT_FALSE(content->showingParts());
-    const QPointer<QDialog> sheet(card->sheet());
+    const QPointer<QWidget> sheet(card->sheet());
     QTest::mouseClick(content->findChild<SorvelButton*>("coverage.cancel"), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return !sheet; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet || !sheet->isVisible(); }));
     EXPECT_EQ(f.savedRuns, 0);
 }
 
@@ -521,7 +520,7 @@ TEST_F(CoverageTest, CardButtonsOpacityAndOnboarding)
     DailyStudyTimeSheet* content = SheetFixture::content(onboarding->sheet());
     EXPECT_FALSE(content->findChild<QWidget*>("coverage.daily"));
     EXPECT_TRUE(content->findChild<SorvelButton*>("coverage.parts.cancel"));
-    onboarding->sheet()->reject();
+    SorvelSheetHost::containing(onboarding->sheet())->dismiss();
 }
 
 TEST_F(CoverageTest, WhetherTheCardWasShown)

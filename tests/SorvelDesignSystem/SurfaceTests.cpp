@@ -99,6 +99,97 @@ TEST_F(SurfaceTest, QuestionsAndAlertsAreSheetsOfTheirWindowOverAScrim)
     EXPECT_EQ(read, 1);
 }
 
+// A sheet with a title shows it inside, over a scrim covering the window, with no window of its
+// own; a sheet that grows past the window scrolls inside it; the close button dismisses it.
+TEST_F(SurfaceTest, ATitledSheetShowsItsTitleInsideAndStaysInsideItsWindow)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto windows = [] {
+        int shown = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            shown += top->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int before = windows();
+    for (const int contentHeight : {120, 2000}) {
+        SCOPED_TRACE(contentHeight);
+        auto* content = new QWidget;
+        content->setMinimumHeight(contentHeight);
+        int dismissed = 0;
+        QPointer<SorvelSheetHost> host = presentTitledSheet(&window, QStringLiteral("test.sheet"),
+                                                            QStringLiteral("Finish 3.3 Cell organelles by"), content, [&] { ++dismissed; });
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(windows(), before) << "a window of its own";
+        EXPECT_EQ(host->geometry(), window.rect()) << "the scrim covers the whole window";
+        EXPECT_EQ(host->sheet()->objectName(), QStringLiteral("test.sheet"));
+        auto* title = host->sheet()->findChild<ThemedText*>(QStringLiteral("sheet.title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("Finish 3.3 Cell organelles by"));
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_TRUE(window.rect().contains(host->sheetGeometry()));
+        if (contentHeight < 200)
+            EXPECT_LT(host->sheetGeometry().height(), window.height() / 2) << "a short sheet takes its content's height";
+        QTest::mouseClick(host->sheet()->findChild<QAbstractButton*>(QStringLiteral("sheet.close")), Qt::LeftButton);
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(host.isNull());
+    }
+}
+
+// A presenter holds its sheet in a member declared after what the sheet reads: as the presenter is
+// deleted the sheet's content goes before those members, and its dismissal does not run.
+TEST_F(SurfaceTest, AHeldSheetsContentIsGoneBeforeItsPresentersMembers)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStringList order;
+    struct Read {
+        QStringList* order;
+        ~Read() { order->append(QStringLiteral("member")); }
+    };
+    class Content : public QWidget {
+    public:
+        explicit Content(QStringList* order) : order_(order) {}
+        ~Content() override { order_->append(QStringLiteral("content")); }
+
+    private:
+        QStringList* order_;
+    };
+    class Presenter : public QWidget {
+    public:
+        Presenter(QWidget* parent, QStringList* order) : QWidget(parent), read{order}
+        {
+            sheet = presentTitledSheet(this, QStringLiteral("test.held"), QStringLiteral("Held"), new Content(order), [this] { ++dismissals; });
+        }
+        int dismissals = 0;
+        Read read;
+        SorvelHeldSheet sheet;
+    };
+    auto* presenter = new Presenter(&window, &order);
+    presenter->show();
+    ASSERT_TRUE(presenter->sheet.isUp());
+    delete presenter;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("content"), QStringLiteral("member")}));
+    EXPECT_EQ(SorvelSheetHost::topmost(&window), nullptr);
+
+    // Holding another sheet ends the one held before without its dismissal; dismiss() runs it.
+    Presenter again(&window, &order);
+    again.show();
+    QPointer<SorvelSheetHost> first = again.sheet.get();
+    again.sheet = presentTitledSheet(&again, QStringLiteral("test.second"), QString(), new QWidget, [&again] { again.dismissals += 10; });
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(again.dismissals, 0);
+    again.sheet.dismiss();
+    EXPECT_EQ(again.dismissals, 10);
+    EXPECT_FALSE(again.sheet.isUp());
+}
+
 // Qt's own file dialog opens where the learner keeps files: the folder they last took one from,
 // else their documents or home, never the folder the program was started from; and wide enough for
 // the columns of its file list.

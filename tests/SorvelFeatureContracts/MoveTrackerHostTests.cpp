@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,12 +44,12 @@ protected:
         return view;
     }
 
-    // The move sheet's dialog over the window of `view`, if one is open.
-    static QDialog* sheetOver(QWidget* view)
+    // The move sheet over the window of `view`, if one is open.
+    static QWidget* sheetOver(QWidget* view)
     {
-        for (QDialog* dialog : view->findChildren<QDialog*>("moveTo.sheet"))
-            if (dialog->isVisible())
-                return dialog;
+        for (QWidget* sheet : view->window()->findChildren<QWidget*>("moveTo.sheet"))
+            if (sheet->isVisible())
+                return sheet;
         return nullptr;
     }
 
@@ -129,11 +128,11 @@ TEST_F(MoveTrackerHostTest, TheNoticeStaysOverABottomBarTheViewMakesAfterIt)
     EXPECT_EQ(a->childAt(notice->geometry().center()), notice) << "its Undo within reach";
 }
 
-TEST_F(MoveTrackerHostTest, ClosingTheDialogDismissesTheSheet)
+TEST_F(MoveTrackerHostTest, ClosingTheSheetByEscapeDismissesTheMove)
 {
     auto a = host("A");
     tracker->presentMoveSheet(cardsRequest());
-    QDialog* dialog = nullptr;
+    QWidget* dialog = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (dialog = sheetOver(a.get())) != nullptr; }));
     tracker->updateSheetCard(moveCard("p", "open"));
     QTest::keyClick(dialog, Qt::Key_Escape);

@@ -359,7 +359,9 @@ TEST_F(OcrReaderTest, ABookmarkSavesThenTakesANoteAndARefusalAlerts)
     ASSERT_TRUE(processEventsUntil([&] { return figure->alert() != nullptr; }));
     refresh();
     EXPECT_FALSE(figure->isSaved());
-    EXPECT_EQ(figure->alert()->windowTitle(), QStringLiteral("Saved Exhibits unavailable"));
+    auto* title = figure->alert()->findChild<ThemedText*>(QStringLiteral("sheet.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Saved Exhibits unavailable")) << "the title stands inside the sheet";
     QTest::mouseClick(figure->alert()->findChild<SorvelButton*>(QStringLiteral("reader.myCopy.alert.ok")), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return figure->alert() == nullptr; }));
     tasks.cancelAll();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -128,8 +129,21 @@ MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest requ
 MoveSheetContent::~MoveSheetContent()
 {
     // A proposal left open on the server goes when the sheet does.
+    cancelOpenProposal();
+}
+
+void MoveSheetContent::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        cancelOpenProposal();
+}
+
+void MoveSheetContent::cancelOpenProposal()
+{
     if (tracker_ && proposal_)
         tracker_->cancelIfOpen(tracker_->currentCard(*proposal_));
+    proposal_.reset();
 }
 
 void MoveSheetContent::refreshTargets()

@@ -27,7 +27,13 @@ public:
     MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest request, QWidget* parent = nullptr);
     ~MoveSheetContent() override;
 
+protected:
+    // The sheet goes (it hides before the tracker hears of it): a proposal still open is cancelled
+    // while the tracker still knows its card.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void cancelOpenProposal();
     void refresh();
     void refreshTargets();
     void pick(const QString& setId, const QString& name);

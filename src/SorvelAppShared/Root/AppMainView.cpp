@@ -10,7 +10,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -29,7 +29,6 @@
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -174,7 +173,7 @@ NewSubjectSheet* AppMainView::newSubjectSheet() const
     return newSubjectSheet_ ? qobject_cast<NewSubjectSheet*>(newSubjectSheet_->sheet()) : nullptr;
 }
 
-QDialog* AppMainView::chatSettingsSheet() const { return chatSettingsSheet_.data(); }
+QWidget* AppMainView::chatSettingsSheet() const { return chatSettingsSheet_ ? chatSettingsSheet_->sheet() : nullptr; }
 
 QList<QWidget*> AppMainView::pushedScreens() const
 {
@@ -542,16 +541,11 @@ void AppMainView::showChatSettings()
 {
     if (chatSettingsSheet_ || !detail_)
         return;
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.chatSettingsSheet"), localized("Chat Settings"));
-    sheet->setMinimumSize(560, 480);
-    const QPointer<QDialog> guard(sheet);
-    sheet->layout()->addWidget(new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
-                                           [guard] {
-                                               if (guard)
-                                                   guard->accept();
-                                           }));
-    chatSettingsSheet_ = sheet;
-    sheet->open();
+    auto* content = new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
+                                         [this] { chatSettingsSheet_.dismiss(); });
+    content->setMinimumSize(560, 480);
+    chatSettingsSheet_ = presentTitledSheet(this, QStringLiteral("app.chatSettingsSheet"), QString(), content, {},
+                                            SorvelSheetClose::inContent);
 }
 
 void AppMainView::signOut() { environment_->signOut(); }

@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Binding.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QWidget>
 #include <optional>
 
-class QDialog;
 
 namespace sorvel {
 class NewSubjectSheet;
@@ -63,7 +63,7 @@ public:
     // The screen on show in the detail column.
     QWidget* currentScreen() const;
     NewSubjectSheet* newSubjectSheet() const;
-    QDialog* chatSettingsSheet() const;
+    QWidget* chatSettingsSheet() const;
 
 protected:
     // Tab goes round the content before the sidebar (MainKeyboard).
@@ -108,7 +108,8 @@ private:
     bool showingSettings_ = false;
     std::optional<Route> routeAfterNewSubjectSheet_;
     QPointer<SorvelSheetHost> newSubjectSheet_;
-    QPointer<QDialog> chatSettingsSheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet chatSettingsSheet_;
 };
 
 } // namespace sorvel

@@ -3,7 +3,6 @@
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
@@ -11,7 +10,6 @@
 #include "SorvelPlaces/Documents/DocumentsHeaderCards.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -44,11 +42,7 @@ HomeMaterialUpload::HomeMaterialUpload(std::shared_ptr<UploadViewModel> viewMode
     render();
 }
 
-HomeMaterialUpload::~HomeMaterialUpload()
-{
-    // The sheet lives on the window, not on this panel.
-    delete sheet_.data();
-}
+HomeMaterialUpload::~HomeMaterialUpload() = default;
 
 void HomeMaterialUpload::render()
 {
@@ -76,9 +70,7 @@ void HomeMaterialUpload::showUpload()
     if (onSelectTab_)
         warmup = [select = onSelectTab_](const QString& quizId) { HomeUploadPreparation::openQuiz(select, quizId); };
     auto* upload = new UploadView(viewModel_, UploadSourceKind::pdf, std::move(warmup));
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("plan.uploadSheet"), upload->title(), upload);
-    sheet_ = sheet;
-    sheet->open();
+    sheet_ = presentTitledSheet(this, QStringLiteral("plan.uploadSheet"), upload->title(), upload);
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
 #include <QPointer>
@@ -23,8 +24,8 @@ public:
                        std::function<void()> onFileLanded, QWidget* parent = nullptr);
     ~HomeMaterialUpload() override;
 
-    bool showingUpload() const { return !sheet_.isNull(); }
-    QWidget* uploadSheet() const { return sheet_.data(); }
+    bool showingUpload() const { return sheet_.isUp(); }
+    QWidget* uploadSheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
     void showUpload();
 
 private:
@@ -37,7 +38,8 @@ private:
     QWidget* content_ = nullptr;
     std::optional<bool> showsPreparation_;
     int landed_ = 0;
-    QPointer<QWidget> sheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -1,12 +1,11 @@
 #include "SorvelAppShared/TabHosts/SubjectChatHost.h"
 
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
-#include <QDialog>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -30,14 +29,7 @@ SubjectChatHost::SubjectChatHost(Inputs inputs, QWidget* parent) : QWidget(paren
     layout->addWidget(screen_);
 }
 
-SubjectChatHost::~SubjectChatHost()
-{
-    // The sheet lives on the window, not on this host; it goes without its dismissal.
-    if (sheet_) {
-        sheet_->disconnect(this);
-        delete sheet_.data();
-    }
-}
+SubjectChatHost::~SubjectChatHost() = default;
 
 void SubjectChatHost::subjectNameChanged(const QString& name)
 {
@@ -53,9 +45,7 @@ void SubjectChatHost::showUpload()
         if (self)
             self->startWarmup(quizId);
     });
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("chat.uploadSheet"), upload->title(), upload);
-    sheet_ = sheet;
-    connect(sheet, &QDialog::finished, this, [this] {
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.uploadSheet"), upload->title(), upload, [this] {
         // The sheet has gone from the screen; the leave follows on the next turn, so a second start
         // made while it closed still replaces the first.
         postCall(this, [self = QPointer<SubjectChatHost>(this)] {
@@ -63,14 +53,12 @@ void SubjectChatHost::showUpload()
                 self->sheetFinished();
         });
     });
-    sheet->open();
 }
 
 void SubjectChatHost::startWarmup(const QString& quizId)
 {
     sheetExit_.stage(SubjectChatLeave{.tab = SubjectTab::quizzes, .payload = SubjectTabPayload{.quizId = quizId}});
-    if (auto* sheet = qobject_cast<QDialog*>(sheet_.data()); sheet && sheet->isVisible())
-        sheet->reject();
+    sheet_.dismiss();
 }
 
 void SubjectChatHost::sheetFinished()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
@@ -35,8 +36,8 @@ public:
     ~SubjectChatHost() override;
 
     SubjectChatScreen* screen() const { return screen_; }
-    bool showingUpload() const { return !sheet_.isNull() && sheet_->isVisible(); }
-    QWidget* uploadSheet() const { return sheet_.data(); }
+    bool showingUpload() const { return sheet_ && sheet_->isVisible(); }
+    QWidget* uploadSheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
     const SubjectChatSheetExit& sheetExit() const { return sheetExit_; }
 
     void subjectNameChanged(const QString& name) override;
@@ -51,8 +52,9 @@ private:
 
     Inputs inputs_;
     SubjectChatScreen* screen_ = nullptr;
-    QPointer<QWidget> sheet_;
     SubjectChatSheetExit sheetExit_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -14,7 +14,6 @@
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -93,7 +92,7 @@ CoverageCopy::Card CoverageCard::copy() const
     return CoverageCopy::card(inputs_.loaded.ready, inputs_.loaded.request.hours, inputs_.onboarding);
 }
 
-QDialog* CoverageCard::sheet() const { return static_cast<QDialog*>(sheet_.data()); }
+QWidget* CoverageCard::sheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
 
 void CoverageCard::openSheet()
 {
@@ -126,9 +125,7 @@ void CoverageCard::openSheet()
             }
         });
     };
-    QDialog* dialog = DailyStudyTimeSheet::present(this, std::move(in));
-    sheet_ = dialog;
-    connect(dialog, &QDialog::finished, dialog, [outcome, closed] {
+    sheet_ = DailyStudyTimeSheet::present(this, std::move(in), [outcome, closed] {
         *closed = true;
         if (!outcome->saved)
             return;

@@ -2,12 +2,12 @@
 
 #include "SorvelDesignSystem/Coverage/CoverageCopy.h"
 #include "SorvelDesignSystem/Coverage/DailyStudyTimeSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QDialog;
 
 namespace sorvel {
 
@@ -39,7 +39,7 @@ public:
 
     CoverageCopy::Card copy() const;
     // The open sheet, while there is one.
-    QDialog* sheet() const;
+    QWidget* sheet() const;
     void openSheet();
 
     // "coverageCardShown.<set>" in the preferences, else the account's guide mark
@@ -58,7 +58,8 @@ protected:
 
 private:
     Inputs inputs_;
-    QPointer<QObject> sheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -9,15 +9,13 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -35,28 +33,6 @@ QString coverageTr(const char* text) { return QCoreApplication::translate("Cover
 constexpr auto previewTimeLimit = std::chrono::seconds(600);
 
 // While a save runs, Escape and the window's close button leave the sheet open.
-class SavingGuard : public QObject {
-public:
-    SavingGuard(QDialog* dialog, const DailyStudyTimeSheet* sheet) : QObject(dialog), sheet_(sheet)
-    {
-        dialog->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (!sheet_ || !sheet_->saving())
-            return false;
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-    }
-
-private:
-    QPointer<const DailyStudyTimeSheet> sheet_;
-};
 
 } // namespace
 
@@ -91,15 +67,15 @@ DailyStudyTimeSheet::DailyStudyTimeSheet(Inputs inputs, QWidget* parent)
 
 DailyStudyTimeSheet::~DailyStudyTimeSheet() { previewTask_.cancel(); }
 
-QDialog* DailyStudyTimeSheet::present(QWidget* parent, Inputs inputs)
+SorvelSheetHost* DailyStudyTimeSheet::present(QWidget* parent, Inputs inputs, std::function<void()> onDismiss)
 {
     auto* content = new DailyStudyTimeSheet(std::move(inputs));
-    QDialog* dialog = makeSorvelSheet(parent, QStringLiteral("coverage.sheet"), coverageTr("Daily study time"), content);
-    dialog->resize(480, 640);
-    new SavingGuard(dialog, content);
-    connect(content, &DailyStudyTimeSheet::closeRequested, dialog, &QDialog::accept);
-    dialog->open();
-    return dialog;
+    content->setMinimumHeight(560);
+    // Its own bar holds the title, Cancel and Done.
+    SorvelSheetHost* host =
+        presentTitledSheet(parent, QStringLiteral("coverage.sheet"), QString(), content, std::move(onDismiss), SorvelSheetClose::inContent);
+    connect(content, &DailyStudyTimeSheet::closeRequested, host, &SorvelSheetHost::dismiss);
+    return host;
 }
 
 QWidget* DailyStudyTimeSheet::makeDailyPage()
@@ -307,6 +283,9 @@ void DailyStudyTimeSheet::save()
 
 void DailyStudyTimeSheet::refresh()
 {
+    // While a save runs only Cancel closes the sheet.
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+        host->setInteractiveDismissDisabled(saving_);
     if (partsPage_)
         partsPage_->refresh();
     if (!dailyPage_)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QDialog;
 class QStackedWidget;
 
 namespace sorvel {
@@ -21,6 +20,7 @@ class DailyStudyTimeControl;
 class LeavePartsOutView;
 class OnboardingRepository;
 class SorvelButton;
+class SorvelSheetHost;
 class ThemedText;
 
 // Where the learner changes a subject's daily study time and the parts left out of its plan,
@@ -48,9 +48,9 @@ public:
     explicit DailyStudyTimeSheet(Inputs inputs, QWidget* parent = nullptr);
     ~DailyStudyTimeSheet() override;
 
-    // The sheet over `parent`'s window ("coverage.sheet"), open and deleted once closed. While a
-    // save runs only Cancel closes it.
-    static QDialog* present(QWidget* parent, Inputs inputs);
+    // The sheet over `parent`'s window ("coverage.sheet"), up when returned; `onDismiss` runs once
+    // it went, however it went. While a save runs only Cancel closes it.
+    static SorvelSheetHost* present(QWidget* parent, Inputs inputs, std::function<void()> onDismiss = {});
 
     // The card's request with the sheet's hours and parts.
     CoveragePreviewRequest currentRequest() const;

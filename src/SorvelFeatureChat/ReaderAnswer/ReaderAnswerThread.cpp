@@ -3,7 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
@@ -225,8 +225,6 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
 ReaderAnswerThread::~ReaderAnswerThread()
 {
     disconnect(model_.get(), nullptr, this, nullptr);
-    if (pageSheet_)
-        delete pageSheet_;
 }
 
 void ReaderAnswerThread::load()
@@ -411,11 +409,10 @@ void ReaderAnswerThread::scrollToLatestQuestion()
 
 void ReaderAnswerThread::presentPage(QWidget* viewer)
 {
-    if (pageSheet_)
-        pageSheet_->close();
-    pageSheet_ = makeSorvelSheet(this, QStringLiteral("reader.answer.page"), QString(), viewer);
-    pageSheet_->resize(720, 640);
-    pageSheet_->open();
+    pageSheet_.dismiss();
+    // A page preview fills the room the window gives it.
+    viewer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pageSheet_ = presentTitledSheet(this, QStringLiteral("reader.answer.page"), QString(), viewer);
 }
 
 void ReaderAnswerThread::openCitation(const ChatCitation& citation)
@@ -426,8 +423,7 @@ void ReaderAnswerThread::openCitation(const ChatCitation& citation)
         presentPage(viewer);
         return;
     }
-    if (pageSheet_)
-        pageSheet_->close();
+    pageSheet_.dismiss();
 }
 
 void ReaderAnswerThread::openLink(const QUrl& url)

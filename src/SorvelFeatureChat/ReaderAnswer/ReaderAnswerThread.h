@@ -1,12 +1,12 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -50,7 +50,7 @@ public:
     QRect occupiedRect() const;
     ReaderAnswerCardFrame* card() const { return frame_; }
     SorvelButton* capsule() const { return capsule_; }
-    QDialog* pageSheet() const { return pageSheet_; }
+    QWidget* pageSheet() const { return pageSheet_ ? pageSheet_->sheet() : nullptr; }
     ReaderAnswerMessageRow* row(const QString& messageId) const { return rows_.value(messageId); }
     QString shownCapsuleTitle() const;
 
@@ -102,7 +102,8 @@ private:
     ThemedText* capsuleTitle_ = nullptr;
     ThemedText* capsuleBadge_ = nullptr;
     QHash<QString, ReaderAnswerMessageRow*> rows_;
-    QPointer<QDialog> pageSheet_;
+    // Last: the page sheet goes before what it reads.
+    SorvelHeldSheet pageSheet_;
 };
 
 } // namespace sorvel

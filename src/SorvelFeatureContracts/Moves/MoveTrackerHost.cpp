@@ -1,8 +1,8 @@
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -28,7 +28,6 @@ public:
 
     ~MoveTrackerHostLayers() override
     {
-        closeSheet();
         // The view is being torn down: its screen must not hear the tracker's change now. The call
         // holds no reference of its own: one kept in an event that never runs would end the tracker
         // inside the application's teardown of its posted events, which then waits on itself.
@@ -46,6 +45,10 @@ protected:
                 tracker_->registerHost(host_);
                 break;
             case QEvent::Hide:
+                // The view left the screen (not the window minimised): its sheet goes with it now,
+                // before the tracker's change reaches a content whose window may be going.
+                if (!view_->window()->isMinimized())
+                    leaveSheet();
                 tracker_->unregisterHost(host_);
                 break;
             case QEvent::Resize:
@@ -84,32 +87,39 @@ private:
             return;
         // The same request keeps its dialog; another one gets a new dialog.
         sheetId_ = item->id();
-        auto* dialog = new QDialog(view_);
-        dialog->setObjectName(QStringLiteral("moveTo.sheet"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
-        auto* layout = new QVBoxLayout(dialog);
-        // Inside the edge the application style draws around a dialog's window.
-        layout->setContentsMargins(1, 1, 1, 1);
         QWidget* content = tracker_->sheetContent() ? tracker_->sheetContent()(*tracker_, item->request) : nullptr;
-        layout->addWidget(content ? content : new QWidget(dialog));
-        connect(dialog, &QDialog::finished, this, [this, dialog] {
-            if (dialog_ != dialog)
+        if (!content)
+            content = new QWidget;
+        // The picker's list takes the room the window gives it, every subject in view.
+        content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        const QString id = sheetId_;
+        dialog_ = presentTitledSheet(view_, QStringLiteral("moveTo.sheet"), QString(), content, [this, id] {
+            if (sheetId_ != id)
                 return;
-            dialog_ = nullptr;
             // The learner (or the system) closed it: the sheet is gone.
             const std::optional<MoveSheetItem>& open = tracker_->sheet();
             if (open && open->host == host_)
                 tracker_->dismissSheet();
-        });
-        dialog_ = dialog;
-        dialog->open();
+        }, SorvelSheetClose::inContent);
+    }
+
+    void leaveSheet()
+    {
+        // One dismissed already, waiting for its deletion, goes now too.
+        if (!dialog_.get())
+            return;
+        sheetId_.clear();
+        dialog_.end();
+        const std::optional<MoveSheetItem>& open = tracker_->sheet();
+        if (open && open->host == host_)
+            tracker_->dismissSheet();
     }
 
     void closeSheet()
     {
-        if (QPointer<QDialog> dialog = std::exchange(dialog_, nullptr))
-            dialog->close();
+        // Its dismissal asks nothing of the tracker: the sheet it names is another one, or none.
+        sheetId_.clear();
+        dialog_.dismiss();
     }
 
     void syncNotice()
@@ -162,10 +172,11 @@ private:
     QPointer<QWidget> view_;
     std::shared_ptr<MoveTracker> tracker_;
     QString host_;
-    QPointer<QDialog> dialog_;
     QString sheetId_;
     QPointer<QWidget> noticeView_;
     qint64 noticeId_ = 0;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet dialog_;
 };
 
 } // namespace

@@ -4,13 +4,12 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -199,9 +198,9 @@ void OcrExhibitBookmarkButton::showFailure()
     ok->setObjectName(QStringLiteral("reader.myCopy.alert.ok"));
     ok->setRole(SorvelButton::Role::cancel);
     column->addWidget(ok, 0, Qt::AlignRight);
-    alert_ = makeSorvelSheet(this, QStringLiteral("reader.myCopy.alert"), docText("Saved Exhibits unavailable"), content);
-    connect(ok, &QAbstractButton::clicked, alert_, &QDialog::accept);
-    alert_->open();
+    alert_ = presentTitledSheet(this, QStringLiteral("reader.myCopy.alert"), docText("Saved Exhibits unavailable"), content, {},
+                                SorvelSheetClose::inContent);
+    connect(ok, &QAbstractButton::clicked, this, [this] { alert_.dismiss(); });
 }
 
 } // namespace sorvel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SavedExhibit.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSavedExhibitsContext.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +33,7 @@ public:
     SorvelButton* saveNoteButton() const { return saveNote_; }
     SorvelButton* skipButton() const { return skip_; }
     // The failure alert while it shows.
-    QDialog* alert() const { return alert_; }
+    QWidget* alert() const { return alert_ ? alert_->sheet() : nullptr; }
 
     QSize sizeHint() const override;
 
@@ -51,9 +51,10 @@ private:
     QLineEdit* noteField_ = nullptr;
     SorvelButton* saveNote_ = nullptr;
     SorvelButton* skip_ = nullptr;
-    QPointer<QDialog> alert_;
     QString noteDraft_;
     bool working_ = false;
+    // Last: the alert goes before what it reads.
+    SorvelHeldSheet alert_;
 };
 
 } // namespace sorvel

@@ -3,14 +3,13 @@
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 #include "SorvelFeatureFlashcards/BrowseActions/WallTime.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <QCalendarWidget>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -62,14 +61,17 @@ FlashcardSuspendDateSheet::FlashcardSuspendDateSheet(Inputs inputs, QWidget* par
     layout->addStretch(1);
 }
 
-QDialog* FlashcardSuspendDateSheet::present(QWidget* parent, Inputs inputs)
+SorvelSheetHost* FlashcardSuspendDateSheet::present(QWidget* parent, Inputs inputs)
 {
-    QDialog* dialog = makeSorvelSheet(parent, QStringLiteral("flashcards.buryDate"), flashcardsText("Bury until"));
-    inputs.dismiss = [dialog] { dialog->close(); };
-    auto* sheet = new FlashcardSuspendDateSheet(std::move(inputs), dialog);
-    dialog->layout()->addWidget(sheet);
-    dialog->open();
-    return dialog;
+    auto host = std::make_shared<QPointer<SorvelSheetHost>>();
+    inputs.dismiss = [host] {
+        if (*host)
+            (*host)->dismiss();
+    };
+    auto* sheet = new FlashcardSuspendDateSheet(std::move(inputs));
+    // Its own bar holds the title, Cancel and Bury.
+    *host = presentTitledSheet(parent, QStringLiteral("flashcards.buryDate"), QString(), sheet, {}, SorvelSheetClose::inContent);
+    return *host;
 }
 
 QDate FlashcardSuspendDateSheet::defaultDay(const QDateTime& now, const QTimeZone& zone)

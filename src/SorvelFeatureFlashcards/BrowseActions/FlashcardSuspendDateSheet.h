@@ -11,11 +11,11 @@
 #include <optional>
 
 class QCalendarWidget;
-class QDialog;
 
 namespace sorvel {
 
 class SorvelButton;
+class SorvelSheetHost;
 
 // The sheet on which the learner picks the day buried cards come back: a calendar from tomorrow's
 // study day on, opening two weeks ahead. "Bury" reports 04:00 of the picked day once and closes;
@@ -29,14 +29,14 @@ public:
         QTimeZone zone;
         // The day shown first; two weeks ahead when absent.
         std::optional<QDate> startingDay;
-        // Closes the sheet; the presenting dialog's close when presented.
+        // Closes the sheet; its host's dismissal when presented.
         std::function<void()> dismiss;
     };
 
     explicit FlashcardSuspendDateSheet(Inputs inputs, QWidget* parent = nullptr);
 
-    // The sheet in a window-modal dialog over `parent` ("flashcards.buryDate"), opened.
-    static QDialog* present(QWidget* parent, Inputs inputs);
+    // The sheet over `parent`'s window ("flashcards.buryDate"), up when returned.
+    static SorvelSheetHost* present(QWidget* parent, Inputs inputs);
 
     static QDate defaultDay(const QDateTime& now, const QTimeZone& zone);
     static QDate earliestDay(const QDateTime& now, const QTimeZone& zone);

@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -419,14 +418,14 @@ void FlashcardReviewerView::openCardActions()
     FlashcardSuspendPresets presets;
     presets.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); };
     presets.onPickDate = [this, clock = environment.clock, zone] {
-        QDialog* sheet = FlashcardSuspendDateSheet::present(
+        SorvelSheetHost* sheet = FlashcardSuspendDateSheet::present(
             this, {.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
                    .clock = clock,
                    .zone = zone,
                    .startingDay = std::nullopt,
                    .dismiss = {}});
         if (sheet)
-            connect(sheet, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
+            connect(sheet, &SorvelSheetHost::dismissed, this, [this] { QTimer::singleShot(0, this, [this] { returnFocus(); }); });
     };
     presets.addTo(bury, environment.clock->now(), zone);
     QAction* suspend = menu->addAction(flashcardsText("Suspend"));

@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
@@ -12,7 +12,6 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QTimer>
@@ -236,8 +235,6 @@ void CurrentFocusPicker::openSheet()
     if (sheet_)
         return;
     const QString label = onboardingText("Finish these by (optional)");
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("onboarding.currentFocus.sheet"), label);
-    sheet_ = sheet;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
@@ -265,17 +262,17 @@ void CurrentFocusPicker::openSheet()
     row->addWidget(cancel, 1);
     row->addWidget(done, 1);
     column->addLayout(row);
-    sheet->layout()->addWidget(body);
-    connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
-    connect(done, &QAbstractButton::clicked, sheet, [this, sheet, calendar] {
+    body->setAccessibleName(label);
+    sheet_ = presentTitledSheet(this, QStringLiteral("onboarding.currentFocus.sheet"), QString(), body, {}, SorvelSheetClose::inContent);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { sheet_.dismiss(); });
+    connect(done, &QAbstractButton::clicked, this, [this, calendar] {
         setFinishBy(calendar->selectedDate());
-        sheet->accept();
+        sheet_.dismiss();
     });
-    sheet->open();
     calendar->setFocus();
 }
 
-QDialog* CurrentFocusPicker::sheet() const { return sheet_.data(); }
+QWidget* CurrentFocusPicker::sheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
 
 } // namespace sorvel
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <utility>
 
 class QDateEdit;
-class QDialog;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -40,7 +40,7 @@ public:
     static QString pageRangeText(const OnboardingPlanPreview::Part& part);
 
     QList<OnboardingChoiceCard*> rows() const { return rows_; }
-    QDialog* sheet() const;
+    QWidget* sheet() const;
 
 private:
     void render();
@@ -54,8 +54,9 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QList<OnboardingChoiceCard*> rows_;
-    QPointer<QDialog> sheet_;
     bool renderQueued_ = false;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -3,7 +3,7 @@
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
@@ -11,7 +11,6 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QSignalBlocker>
@@ -132,8 +131,6 @@ void OnboardingGoalDateView::openSheet()
 {
     if (sheet_)
         return;
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("onboarding.goalDate.sheet"), title_);
-    sheet_ = sheet;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
@@ -157,21 +154,21 @@ void OnboardingGoalDateView::openSheet()
     row->addWidget(cancel, 1);
     row->addWidget(done, 1);
     column->addLayout(row);
-    sheet->layout()->addWidget(body);
+    body->setAccessibleName(title_);
+    sheet_ = presentTitledSheet(this, QStringLiteral("onboarding.goalDate.sheet"), QString(), body, {}, SorvelSheetClose::inContent);
 
     connect(calendar, &QCalendarWidget::selectionChanged, done, [done] { done->setEnabled(true); });
     connect(calendar, &QCalendarWidget::clicked, done, [done] { done->setEnabled(true); });
-    connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
-    connect(done, &QAbstractButton::clicked, sheet, [this, sheet, calendar, done] {
+    connect(cancel, &QAbstractButton::clicked, this, [this] { sheet_.dismiss(); });
+    connect(done, &QAbstractButton::clicked, this, [this, calendar, done] {
         if (done->isEnabled())
             setGoalDate(context_, calendar->selectedDate());
-        sheet->accept();
+        sheet_.dismiss();
     });
-    sheet->open();
     calendar->setFocus();
 }
 
-QDialog* OnboardingGoalDateView::sheet() const { return sheet_.data(); }
+QWidget* OnboardingGoalDateView::sheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
 
 } // namespace sorvel
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <optional>
 
 class QCalendarWidget;
-class QDialog;
 
 namespace sorvel {
 
@@ -31,7 +31,7 @@ public:
     static void setGoalDate(const OnboardingStepContext& context, QDate day);
 
     QCalendarWidget* calendar() const { return calendar_; }
-    QDialog* sheet() const;
+    QWidget* sheet() const;
 
 private:
     void openSheet();
@@ -43,7 +43,8 @@ private:
     QWidget* inline_;
     QCalendarWidget* calendar_;
     SorvelButton* choose_;
-    QPointer<QDialog> sheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

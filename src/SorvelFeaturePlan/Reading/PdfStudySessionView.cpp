@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -25,7 +24,6 @@
 #include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -78,10 +76,6 @@ PdfStudySessionView::~PdfStudySessionView()
     narrationPanel_->removeEventFilter(this);
     qDeleteAll(transitions_);
     transitions_.clear();
-    if (dialog_)
-        delete dialog_;
-    if (auto* host = qobject_cast<SorvelSheetHost*>(askSheet_.data()))
-        host->dismiss();
     delete contentRoot_;
     contentRoot_ = nullptr;
 }
@@ -487,8 +481,7 @@ void PdfStudySessionView::openAskSheet()
             [self](qint64 page) {
                 if (!self)
                     return;
-                if (auto* host = qobject_cast<SorvelSheetHost*>(self->askSheet_.data()))
-                    host->dismiss();
+                self->askSheet_.dismiss();
                 if (PdfReaderView* reader = self->content_->pdfReader())
                     reader->showPage(std::max<qint64>(page - 1, 0));
             },
@@ -514,7 +507,7 @@ void PdfStudySessionView::beginMarkDone()
         runCompletion(ReadingCompletionChoice::automatic(), false);
         return;
     }
-    if (!sheet_) {
+    if (!dialog_) {
         sheet_ = new ReadingCompletionSheet(
             model_->task(),
             {.onConfirm =
@@ -525,22 +518,17 @@ void PdfStudySessionView::beginMarkDone()
                                                Qt::QueuedConnection);
                  },
              .onCancel = [this] { closeSheet(); }});
-        dialog_ = makeSorvelSheet(this, QStringLiteral("reader.completionDialog"), planText("How long did this take?"), sheet_);
-        // Closing the sheet by the window's own means sends nothing either.
-        connect(dialog_, &QDialog::finished, this, [this] {
-            sheet_ = nullptr;
-            dialog_ = nullptr;
-        });
+        // Closing the sheet by Escape or its close button sends nothing either.
+        dialog_ = presentTitledSheet(this, QStringLiteral("reader.completionDialog"), planText("How long did this take?"), sheet_,
+                                     [this] { sheet_ = nullptr; });
     }
     sheet_->reset(model_->trackedMinutes());
     sheet_->setCompleting(model_->isCompleting());
-    dialog_->open();
 }
 
 void PdfStudySessionView::closeSheet()
 {
-    if (dialog_)
-        dialog_->close();
+    dialog_.dismiss();
 }
 
 void PdfStudySessionView::setCelebration(std::optional<DailyGoalCelebration> celebration)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -8,7 +9,6 @@
 #include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -99,9 +99,9 @@ public:
     // "Ask" about the task's PDF; none without the bundle's ask chat or a file.
     SorvelButton* askButton() const { return ask_; }
     // The ask sheet's host while it shows.
-    QWidget* askSheet() const { return askSheet_; }
+    QWidget* askSheet() const { return askSheet_ ? askSheet_->sheet() : nullptr; }
     void openAskSheet();
-    QDialog* completionDialog() const { return dialog_; }
+    QWidget* completionDialog() const { return dialog_ ? dialog_->sheet() : nullptr; }
     ReadingCompletionSheet* completionSheet() const { return sheet_; }
     const std::optional<SubjectPlanTask>& completedNextTask() const { return completedNextTask_; }
     const std::optional<DailyGoalCelebration>& dailyGoalCelebration() const { return dailyGoalCelebration_; }
@@ -138,7 +138,6 @@ private:
     SorvelButton* back_ = nullptr;
     SorvelButton* ask_ = nullptr;
     QWidget* answerCard_ = nullptr;
-    QPointer<QWidget> askSheet_;
     // The conversation of the ask sheet, kept while the screen lasts.
     std::optional<QString> askConversationId_;
     ThemedText* title_ = nullptr;
@@ -156,8 +155,10 @@ private:
     ReadingErrorBanner* errorBanner_ = nullptr;
     DailyGoalCelebrationView* celebrationView_ = nullptr;
     QList<ReadingTransition*> transitions_;
-    QPointer<QDialog> dialog_;
     ReadingCompletionSheet* sheet_ = nullptr;
+    // Last: the sheets go before what they read.
+    SorvelHeldSheet askSheet_;
+    SorvelHeldSheet dialog_;
 };
 
 } // namespace sorvel

@@ -12,7 +12,6 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,7 +98,7 @@ TEST_F(HomeMaterialUploadTest, TheInvitationOpensTheSheetThatStaysWhileTheFirstF
     ASSERT_TRUE(processEventsUntil([&] { return !uploads->isUploading(); }));
     uploads->dismissResult(uploads->items().first().id);
     ASSERT_TRUE(processEventsUntil([&] { return landings == 2; }));
-    qobject_cast<QDialog*>(panel.uploadSheet())->reject();
+    SorvelSheetHost::containing(panel.uploadSheet())->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return !panel.showingUpload(); }));
     EXPECT_TRUE(selected.isEmpty());
 }
@@ -118,7 +117,7 @@ TEST_F(HomeMaterialUploadTest, APanelShownWithFilesAlreadyThereCallsNothingAndWi
     panel.showUpload();
     ASSERT_TRUE(panel.showingUpload());
     EXPECT_FALSE(panel.uploadSheet()->findChild<UploadView*>()->offersWarmup());
-    qobject_cast<QDialog*>(panel.uploadSheet())->reject();
+    SorvelSheetHost::containing(panel.uploadSheet())->dismiss();
 }
 
 TEST_F(HomeMaterialUploadTest, AQuickQuizReadyWhileTheFilePreparesOpensInTheQuizzesPlace)
