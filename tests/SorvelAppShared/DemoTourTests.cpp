@@ -68,6 +68,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHash>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7670,4 +7671,156 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
         {"the progress reset", &DemoWorldTour::resetTheProgress},
         {"a refusal left behind", &DemoWorldTour::leaveARefusalBehind},
     });
+}
+
+namespace {
+
+// The demo walk watching every transient that goes while it holds the keyboard: a sheet, box or
+// menu, a toast or pill with a button, a row the learner deleted. Once it has gone the keyboard is
+// on its successor in the same area: its opener while that shows, else a control of the screen
+// the learner works in (its main control when it names one), never nowhere, never the window's
+// first control, the screen's Back link or a workspace tab the learner did not pick.
+class DemoTourSuccessor : public DemoTour {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        step_ = QString::fromUtf8(step);
+        checkWhatWent();
+    }
+
+    void checkAfterClosing(const QString& name) override
+    {
+        DemoTour::checkAfterClosing(name);
+        checkWhatWent();
+    }
+
+public:
+    int checked = 0;
+
+private:
+    struct Gone {
+        QPointer<QWidget> opener;
+        QPointer<QWidget> screen;
+        QString what;
+        QString step;
+    };
+
+    // Whether `widget` is a transient the keyboard can be on: a sheet, a window of its own over the
+    // app (a menu, a box), or a toast or row that goes with a button in it.
+    static bool transient(QWidget* widget)
+    {
+        if (qobject_cast<SorvelSheetHost*>(widget))
+            return true;
+        if (widget->isWindow())
+            return widget->windowType() == Qt::Popup || widget->windowType() == Qt::Dialog;
+        const QByteArray type = widget->metaObject()->className();
+        return type.contains("Toast") || type.contains("Pill") || widget->objectName().contains(QLatin1String(".row."));
+    }
+
+    QString what(const QWidget* widget) const
+    {
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+    }
+
+    static bool banned(const QWidget* focus)
+    {
+        if (KeyboardConventions::isLanding(focus))
+            return false;
+        return focus == KeyboardConventions::firstTabStop(focus->window()) || focus->objectName() == QLatin1String("nav.back")
+               || focus->objectName().startsWith(QLatin1String("subject.tab."));
+    }
+
+    void checkWhatWent()
+    {
+        if (gone_.isEmpty() || QApplication::activePopupWidget())
+            return;
+        const QList<Gone> went = std::exchange(gone_, {});
+        QWidget* focus = QApplication::focusWidget();
+        for (const Gone& each : went) {
+            ++checked;
+            const std::string where = (each.step + QStringLiteral(": ") + each.what + QStringLiteral(" went")).toStdString();
+            if (!focus) {
+                if (root->isActiveWindow())
+                    ADD_FAILURE() << where << " and the keyboard is nowhere";
+                continue;
+            }
+            QWidget* screen = mainView() ? mainView()->currentScreen() : nullptr;
+            const bool openerStays = each.opener && each.opener->isVisible() && each.opener->isEnabled()
+                                     && each.opener->window()->isActiveWindow() && screen == each.screen;
+            if (openerStays && focus->window() == each.opener->window()) {
+                EXPECT_EQ(focus, each.opener.data()) << where << ": the keyboard is on " << describedWidget(focus).toStdString()
+                                                     << ", not on " << describedWidget(each.opener).toStdString() << " that opened it";
+                continue;
+            }
+            EXPECT_FALSE(banned(focus)) << where << ": the keyboard fell to " << describedWidget(focus).toStdString();
+            if (screen && focus->window() == screen->window())
+                EXPECT_TRUE(screen->isAncestorOf(focus) || SorvelSheetHost::containing(focus))
+                    << where << ": the keyboard left the screen for " << describedWidget(focus).toStdString();
+        }
+    }
+
+    // Follows the keyboard and the transients as they come and go.
+    class Watch : public QObject {
+    public:
+        explicit Watch(DemoTourSuccessor* tour) : tour_(tour)
+        {
+            qApp->installEventFilter(this);
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                if (now)
+                    focus_ = now;
+            });
+        }
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (!object->isWidgetType())
+                return false;
+            auto* widget = static_cast<QWidget*>(object);
+            switch (event->type()) {
+            case QEvent::Show:
+                if (transient(widget) && !openers_.contains(widget))
+                    openers_.insert(widget, Opened{QApplication::focusWidget(), tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr});
+                break;
+            case QEvent::Hide: {
+                const auto opened = openers_.find(widget);
+                if (opened == openers_.end())
+                    break;
+                const Opened was = opened.value();
+                openers_.erase(opened);
+                // Only what held the keyboard as it went: the learner worked in it.
+                QWidget* focus = focus_;
+                if (!focus || !(focus == widget || widget->isAncestorOf(focus)))
+                    break;
+                tour_->gone_.append(Gone{was.opener, was.screen, tour_->what(widget), tour_->step_});
+                break;
+            }
+            default:
+                break;
+            }
+            return false;
+        }
+
+    private:
+        struct Opened {
+            QPointer<QWidget> opener;
+            QPointer<QWidget> screen;
+        };
+        DemoTourSuccessor* tour_;
+        QPointer<QWidget> focus_;
+        QHash<QWidget*, Opened> openers_;
+    };
+
+    QString step_;
+    QList<Gone> gone_;
+    Watch watch_{this};
+};
+
+} // namespace
+
+TEST_F(DemoTourSuccessor, EveryTransientThatGoesWithTheKeyboardLeavesItOnItsSuccessor)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+    EXPECT_GT(checked, 20) << "the walk's transients held the keyboard as they went";
 }
