@@ -74,6 +74,21 @@ void SorvelRowGroup::addRow(QWidget* row)
     layout()->addWidget(row);
 }
 
+void SorvelRowGroup::setRows(const QList<QWidget*>& rows)
+{
+    // Only the layout's items go: a row that stays keeps its widget, its state and the keyboard.
+    while (QLayoutItem* item = layout()->takeAt(0))
+        delete item;
+    rows_.clear();
+    for (QWidget* row : rows) {
+        if (row->parentWidget() != this)
+            row->setParent(this);
+        addRow(row);
+        if (isVisible() && !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            row->show();
+    }
+}
+
 SorvelRowGroupFill SorvelRowGroup::effectiveFill() const
 {
     return explicitFill_.value_or(sorvelRowGroupFill(parentWidget()));
@@ -83,8 +98,8 @@ QList<QRectF> SorvelRowGroup::dividerRects() const
 {
     QList<QRectF> rects;
     bool first = true;
-    for (QWidget* row : rows_) {
-        if (row->isHidden())
+    for (const QPointer<QWidget>& row : rows_) {
+        if (!row || row->isHidden())
             continue;
         if (!first) {
             const QRect frame = row->geometry();
@@ -141,8 +156,11 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     column->setSpacing(0);
     title_ = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::callout, Design::default_, Weight::semibold); }, C::textPrimary(), main_);
     column->addWidget(title_);
-    if (meta)
-        column->addWidget(new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_));
+    texts_ = column;
+    if (meta) {
+        meta_ = new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_);
+        column->addWidget(meta_);
+    }
     mainLayout->addLayout(column, 1);
     // On the line of the icon and the chevron when the row is taller than its texts.
     mainLayout->setAlignment(column, Qt::AlignVCenter);
@@ -152,9 +170,9 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
                                              C::textSecondary().opacity(0.6), main_),
                               0, Qt::AlignVCenter);
     }
-    const QString spoken = meta ? title + QStringLiteral(", ") + *meta : title;
-    if (opens || combinesText)
-        main_->setAccessibleName(spoken);
+    speaks_ = opens || combinesText;
+    if (speaks_)
+        main_->setAccessibleName(meta ? title + QStringLiteral(", ") + *meta : title);
     if (identifier)
         main_->setObjectName(*identifier);
 
@@ -166,6 +184,21 @@ SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
     setMinimumHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     onThemeChange(this, [this] { relayout(); });
+}
+
+void SorvelListRow::setTexts(const QString& title, const std::optional<QString>& meta)
+{
+    title_->setText(title);
+    if (meta && !meta_) {
+        meta_ = new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_);
+        texts_->addWidget(meta_);
+    }
+    if (meta_) {
+        meta_->setText(meta.value_or(QString()));
+        meta_->setVisible(meta.has_value());
+    }
+    if (speaks_)
+        main_->setAccessibleName(meta ? title + QStringLiteral(", ") + *meta : title);
 }
 
 bool SorvelListRow::isStacked() const { return arrangement_->direction() == QBoxLayout::TopToBottom; }
