@@ -14,6 +14,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelSegmentedControl;
+class ThemedText;
 
 // Which objectives the card lists: those of today's tasks, or every module.
 enum class LearningObjectivesFilter { today, all };
@@ -92,6 +94,7 @@ public:
     void showAllSections();
 
 private:
+    void build();
     void rebuild();
 
     LearningObjectivesCardModel model_;
@@ -99,7 +102,14 @@ private:
     LearningObjectivesFilter filter_ = LearningObjectivesFilter::today;
     bool showAllSections_ = false;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* body_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    ThemedText* status_ = nullptr;
+    QVBoxLayout* progressSlot_ = nullptr;
+    QWidget* progress_ = nullptr;
+    SorvelSegmentedControl* filterControl_ = nullptr;
+    QVBoxLayout* listSlot_ = nullptr;
+    QWidget* list_ = nullptr;
+    SorvelButton* link_ = nullptr;
 };
 
 } // namespace sorvel
