@@ -50,10 +50,9 @@ SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QSt
     file_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this);
     state_ = plainTextLabel({}, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this);
     pages_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.pages"), this);
-    note_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this);
-    inToday_ = plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(), QStringLiteral("map.sheet.inToday"), this);
-    for (QLabel* label : {title_, file_, state_, pages_, note_, inToday_})
+    for (QLabel* label : {title_, file_, state_, pages_})
         header->addWidget(label);
+    header_ = header;
     layout->addLayout(header);
 
     read_ = new SorvelButton(mapTr("Read", "Map sheet action: open the section to read it"), SorvelPrimaryButtonStyle{}, this);
@@ -87,9 +86,21 @@ void SectionMapSheet::update(const SectionMapSelection& selection, const QString
     file_->setText(selection.fileTitle);
     state_->setText(stateLine);
     pages_->setText(pagesAndTime(selection.unit));
-    note_->setText(note.value_or(QString()));
-    note_->setVisible(note.has_value());
-    inToday_->setVisible(inToday);
+    // The note and today's mark join the header the first time the section has them.
+    if (note && !note_) {
+        note_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this);
+        header_->insertWidget(4, note_);
+    }
+    if (note_) {
+        note_->setText(note.value_or(QString()));
+        note_->setVisible(note.has_value());
+    }
+    if (inToday && !inToday_) {
+        inToday_ = plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(), QStringLiteral("map.sheet.inToday"), this);
+        header_->addWidget(inToday_);
+    }
+    if (inToday_)
+        inToday_->setVisible(inToday);
     // A section read puts its quiz first; the buttons move, none is made again.
     const bool read = sectionIsRead(selection.unit);
     read_->setButtonStyle(read ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelButtonStyle(SorvelPrimaryButtonStyle{}));

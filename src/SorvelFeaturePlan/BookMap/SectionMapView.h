@@ -43,8 +43,9 @@ private:
     QLabel* file_;
     QLabel* state_;
     QLabel* pages_;
-    QLabel* note_;
-    QLabel* inToday_;
+    QVBoxLayout* header_;
+    QLabel* note_ = nullptr;
+    QLabel* inToday_ = nullptr;
     SorvelButton* read_;
     SorvelButton* quiz_;
     QProgressBar* progress_;

@@ -496,10 +496,6 @@ FocusEditorSheet::FileRow& FocusEditorSheet::fileRow(const SectionMapGroup& grou
     made.file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
     connect(made.file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
     rowLayout->addWidget(made.file, 1);
-    made.sections = new SorvelButton(QString(), sectionsLook(), made.row);
-    made.sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
-    connect(made.sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
-    rowLayout->addWidget(made.sections);
     made.divider = divider(parent);
     return *fileRows_.insert(group.fileHash, made);
 }
@@ -551,11 +547,20 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
         row.file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
         row.file->setAccessibleDescription(checkWord(check));
         const bool open = draft.openFiles.contains(group.fileHash);
-        row.sections->setVisible(group.tiles.size() >= 2);
-        row.sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-        row.sections->setAccessibleName(
-            focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
-        row.sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
+        // The arrow to a file's sections comes once it has two sections or more.
+        if (group.tiles.size() >= 2 && !row.sections) {
+            row.sections = new SorvelButton(QString(), sectionsLook(), row.row);
+            row.sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
+            connect(row.sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
+            row.row->layout()->addWidget(row.sections);
+        }
+        if (row.sections) {
+            row.sections->setVisible(group.tiles.size() >= 2);
+            row.sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+            row.sections->setAccessibleName(
+                focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
+            row.sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
+        }
         fileList_->addWidget(row.row);
         if (open && maps_.contains(group.fileHash)) {
             QSet<QString> picked;
@@ -586,7 +591,8 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
         } else if (row.browser) {
             // Closed: the keyboard inside its sections goes to the arrow that closed them.
             if (focus && row.browser->isAncestorOf(focus))
-                KeyboardConventions::giveKeyboardBackFromClosing(row.sections, !KeyboardConventions::hasRing(focus));
+                KeyboardConventions::giveKeyboardBackFromClosing(row.sections ? row.sections : row.file,
+                                                                 !KeyboardConventions::hasRing(focus));
             discardWidget(row.browser);
             row.browser = nullptr;
         }

@@ -126,7 +126,6 @@ DoneTodaySection::DoneTodaySection(std::shared_ptr<SubjectPlanRepository> reposi
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    build();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Coming back to the foreground reloads; the application's first activation does not.
         wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -227,6 +226,13 @@ void DoneTodaySection::build()
     group_ = new SorvelRowGroup(inSheet_ ? SorvelRowGroupFill::muted : SorvelRowGroupFill::surface);
     group_->setObjectName(QStringLiteral("plan.doneToday"));
     column->addWidget(group_);
+    layout_->addWidget(body_);
+    // Shown at once: until a layout's own show comes, the list would take no room.
+    body_->show();
+}
+
+void DoneTodaySection::makeErrorRow()
+{
     errorRow_ = new QWidget(group_);
     errorRow_->setObjectName(QStringLiteral("plan.doneToday.error"));
     errorRow_->setMinimumHeight(56);
@@ -239,7 +245,6 @@ void DoneTodaySection::build()
     retry_->setObjectName(QStringLiteral("plan.doneToday.retry"));
     connect(retry_, &QAbstractButton::clicked, this, &DoneTodaySection::reload);
     line->addWidget(retry_);
-    layout_->addWidget(body_);
 }
 
 SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item, const QString& meta)
@@ -266,6 +271,12 @@ SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item, const QStrin
 
 void DoneTodaySection::rebuild()
 {
+    // Made the first time there is something to show; holding nothing, it takes no room.
+    if (!body_) {
+        if (items_.isEmpty() && !errorMessage_)
+            return;
+        build();
+    }
     // Rows keyed by the work done: a receipt that came changes its row's line in place, and only
     // rows of work that came or went are made or taken away.
     QHash<QString, Row> before;
@@ -293,15 +304,18 @@ void DoneTodaySection::rebuild()
         rows_.insert(item.id(), row);
         shown.append(row.row);
     }
+    if (errorMessage_ && !errorRow_)
+        makeErrorRow();
     if (errorMessage_) {
         errorText_->setText(*errorMessage_);
         shown.append(errorRow_);
-    } else if (focus && errorRow_->isAncestorOf(focus) && !shown.isEmpty()) {
+    } else if (errorRow_ && focus && errorRow_->isAncestorOf(focus) && !shown.isEmpty()) {
         // Try again did its work: the keyboard goes to the list it brought.
         KeyboardConventions::giveKeyboardBackFromClosing(shown.last(), !KeyboardConventions::hasRing(focus));
     }
     group_->setRows(shown);
-    errorRow_->setVisible(errorMessage_.has_value());
+    if (errorRow_)
+        errorRow_->setVisible(errorMessage_.has_value());
     for (const Row& gone : std::as_const(before)) {
         gone.row->hide();
         gone.row->deleteLater();

@@ -73,6 +73,7 @@ private:
     };
     void startLoad();
     void build();
+    void makeErrorRow();
     void rebuild();
     SorvelListRow* makeRow(const DoneTodayItem& item, const QString& meta);
 

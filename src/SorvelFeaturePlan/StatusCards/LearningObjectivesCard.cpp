@@ -284,20 +284,9 @@ void LearningObjectivesCard::build()
     progressSlot_ = new QVBoxLayout;
     progressSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(progressSlot_);
-    filterControl_ = new SorvelSegmentedControl(
-        {text("Today", "Learning objectives filter: sections in today's tasks"),
-         text("All", "Learning objectives filter: every section")},
-        Binding<int>{[this] { return filter_ == LearningObjectivesFilter::today ? 0 : 1; },
-                     [this](const int& index) {
-                         // After the click, as the control expects of a value it set.
-                         QMetaObject::invokeMethod(
-                             this,
-                             [this, index] { setFilter(index == 0 ? LearningObjectivesFilter::today : LearningObjectivesFilter::all); },
-                             Qt::QueuedConnection);
-                     }},
-        SorvelSegmentedControl::Appearance::inset);
-    filterControl_->setObjectName(QStringLiteral("plan.mastery.filter"));
-    column->addWidget(filterControl_);
+    filterSlot_ = new QVBoxLayout;
+    filterSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(filterSlot_);
     listSlot_ = new QVBoxLayout;
     listSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(listSlot_);
@@ -315,6 +304,24 @@ void LearningObjectivesCard::build()
     layout_->addWidget(body);
 }
 
+void LearningObjectivesCard::makeFilter()
+{
+    filterControl_ = new SorvelSegmentedControl(
+        {text("Today", "Learning objectives filter: sections in today's tasks"),
+         text("All", "Learning objectives filter: every section")},
+        Binding<int>{[this] { return filter_ == LearningObjectivesFilter::today ? 0 : 1; },
+                     [this](const int& index) {
+                         // After the click, as the control expects of a value it set.
+                         QMetaObject::invokeMethod(
+                             this,
+                             [this, index] { setFilter(index == 0 ? LearningObjectivesFilter::today : LearningObjectivesFilter::all); },
+                             Qt::QueuedConnection);
+                     }},
+        SorvelSegmentedControl::Appearance::inset);
+    filterControl_->setObjectName(QStringLiteral("plan.mastery.filter"));
+    filterSlot_->addWidget(filterControl_);
+}
+
 void LearningObjectivesCard::rebuild()
 {
     // Polled objectives change the values where they stand; only the list of rows is drawn anew.
@@ -330,8 +337,13 @@ void LearningObjectivesCard::rebuild()
         progressSlot_->addWidget(bar);
         progress_ = bar;
     }
-    filterControl_->setVisible(!model_.todayModuleIds.isEmpty());
-    filterControl_->refresh();
+    // The filter comes the first time today's tasks have objectives.
+    if (!model_.todayModuleIds.isEmpty() && !filterControl_)
+        makeFilter();
+    if (filterControl_) {
+        filterControl_->setVisible(!model_.todayModuleIds.isEmpty());
+        filterControl_->refresh();
+    }
 
     QWidget* list = nullptr;
     if (showsTodayObjectives()) {

@@ -95,6 +95,7 @@ public:
 
 private:
     void build();
+    void makeFilter();
     void rebuild();
 
     LearningObjectivesCardModel model_;
@@ -106,6 +107,7 @@ private:
     ThemedText* status_ = nullptr;
     QVBoxLayout* progressSlot_ = nullptr;
     QWidget* progress_ = nullptr;
+    QVBoxLayout* filterSlot_ = nullptr;
     SorvelSegmentedControl* filterControl_ = nullptr;
     QVBoxLayout* listSlot_ = nullptr;
     QWidget* list_ = nullptr;

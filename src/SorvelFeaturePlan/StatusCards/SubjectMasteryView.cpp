@@ -59,6 +59,10 @@ void SubjectMasteryView::build()
     loading_ = new SorvelLoadState(SorvelLoadState::Phase::loading(text("Loading objectives…")),
                                    QStringLiteral("exclamationmark.triangle"));
     pages_->addWidget(loading_);
+}
+
+void SubjectMasteryView::makeOverviewPage()
+{
     overview_ = new QScrollArea;
     overview_->setWidgetResizable(true);
     overview_->setFrameShape(QFrame::NoFrame);
@@ -77,6 +81,9 @@ void SubjectMasteryView::rebuild()
     if (model.isLoading() && !model.overview()) {
         KeyboardConventions::showPage(pages_, loading_);
     } else if (model.overview()) {
+        // Made the first time there is an overview to show, then kept.
+        if (!overview_)
+            makeOverviewPage();
         const LearningObjectivesCardModel card = model.cardModel();
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
@@ -120,6 +127,7 @@ void SubjectMasteryView::rebuild()
             auto* error = new SorvelLoadState(SorvelLoadState::Phase::failed(*model.errorMessage()),
                                               QStringLiteral("exclamationmark.triangle"), [this] { viewModel_->load(); });
             pages_->addWidget(error);
+            // Shown before the old one goes, so the keyboard on its retry goes to the new retry.
             KeyboardConventions::showPage(pages_, error);
             if (error_)
                 discardWidget(error_);

@@ -27,6 +27,7 @@ protected:
 
 private:
     void build();
+    void makeOverviewPage();
     void rebuild();
 
     SubjectMasteryViewModel* viewModel_ = nullptr;
