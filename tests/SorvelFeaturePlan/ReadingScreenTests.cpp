@@ -97,6 +97,17 @@ struct ReadingScreenTest : ReadingSessionTest {
         return plan;
     }
 
+    // The model of a read of Book map section "Mitosis" (pp. 10-12), which can be credited.
+    void makeMapRead(std::function<void(const PlanActivityResult&)> onSaved)
+    {
+        const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
+                                     .estimatedMinutes = 12, .creditable = true};
+        model = PdfStudySessionView::makeSectionReadModel(
+            QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
+            {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
+            std::move(onSaved));
+    }
+
     int dismissals = 0;
     QList<std::optional<SubjectPlanSnapshot>> completedPlans;
     QStringList opened;
@@ -613,13 +624,8 @@ TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheErro
 
 TEST_F(ReadingScreenTest, ABookMapReadShowsTheMapBarInsteadOfTheFinishBar)
 {
-    const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
-                                 .estimatedMinutes = 12, .creditable = true};
     std::optional<PlanActivityResult> heard;
-    model = PdfStudySessionView::makeSectionReadModel(
-        QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
-        {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
-        [&](const PlanActivityResult& result) { heard = result; });
+    makeMapRead([&](const PlanActivityResult& result) { heard = result; });
     PdfStudySessionViewModel* session = model.get();
     EXPECT_FALSE(session->timerStorageKey()) << "a map read keeps no timer";
     auto view = open();
@@ -641,11 +647,7 @@ TEST_F(ReadingScreenTest, ABookMapReadShowsTheMapBarInsteadOfTheFinishBar)
 // done has not come and which pages are still to see.
 TEST_F(ReadingScreenTest, ABookMapReadSaysWhyMarkDoneHasNotCome)
 {
-    const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
-                                 .estimatedMinutes = 12, .creditable = true};
-    model = PdfStudySessionView::makeSectionReadModel(
-        QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
-        {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))}, {});
+    makeMapRead({});
     PdfStudySessionViewModel* session = model.get();
     auto view = open();
     view->show();
@@ -665,13 +667,8 @@ TEST_F(ReadingScreenTest, ABookMapReadSaysWhyMarkDoneHasNotCome)
 // keyboard from the finish bar that went, its ring round it.
 TEST_F(ReadingScreenTest, AMapReadMarkedDoneByTheKeyboardLeavesItOnTheWayBack)
 {
-    const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
-                                 .estimatedMinutes = 12, .creditable = true};
     std::optional<PlanActivityResult> heard;
-    model = PdfStudySessionView::makeSectionReadModel(
-        QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
-        {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
-        [&](const PlanActivityResult& result) { heard = result; });
+    makeMapRead([&](const PlanActivityResult& result) { heard = result; });
     PdfStudySessionViewModel* session = model.get();
     auto view = open();
     view->show();
