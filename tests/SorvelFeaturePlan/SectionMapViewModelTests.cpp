@@ -68,7 +68,7 @@ protected:
                                                  quiz.questions = QList<QuizQuestion>(1);
                                              return quiz;
                                          },
-                                         4s, clock, [](const QString&, const QString&) {}};
+                                         4s, clock, [](const QString&, const QString&, const QString&) {}};
         }
         return std::make_unique<SectionMapViewModel>(QStringLiteral("set"), repository, setFiles, starter,
                                                      [this](const QString& id) { opened.append(id); }, clock);

@@ -51,7 +51,7 @@ protected:
         SectionQuizStarter s;
         s.generation = generation;
         s.clock = clock;
-        s.recordPending = [this](const QString&, const QString& label) { pending.append(label); };
+        s.recordPending = [this](const QString&, const QString& label, const QString&) { pending.append(label); };
         s.readQuiz = [this](const QString&, const QString& quizId) -> Quiz {
             readIds.append(quizId);
             const auto next = reads.isEmpty() ? std::variant<qint64, Quiz>(quizWith(0)) : reads.takeFirst();
