@@ -412,6 +412,15 @@ void QuizAttemptView::render()
             give(target);
         }
     }
+    // The screen still holds the keyboard it took as it opened (nobody moved it since): the load
+    // has ended on a page, whose main control takes it now; the results' next step may come later
+    // and take it then.
+    if (QApplication::focusWidget() == this && pages_->currentWidget() != loadingPage_) {
+        if (step.phase == Phase::completed && completion_ && !KeyboardConventions::landingIn(completionPage_))
+            KeyboardConventions::landIn(completionPage_, completion_->restartRow());
+        else if (QWidget* target = landingTarget())
+            target->setFocus(Qt::OtherFocusReason);
+    }
     // A control of the attempt that went off or away with the keyboard (Sure while its answer is
     // saved) hands it to what the learner acts on next, else to the footer that holds it meanwhile:
     // Qt would pass it on to the toolbar.
@@ -584,7 +593,13 @@ void QuizAttemptView::buildCompletionPage()
     QScrollArea* scroll = QuizViews::scrolling(completion_);
     scroll->setObjectName(QStringLiteral("quiz.completedScroll"));
     dividesWhenScrolled(scroll);
-    completionPage_ = scroll;
+    // The tabs over the scrolling results: never cut under the top bar.
+    completionPage_ = new QWidget;
+    auto* column = new QVBoxLayout(completionPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(completion_->tabsBar());
+    column->addWidget(scroll, 1);
     pages_->addWidget(completionPage_);
 }
 

@@ -242,7 +242,12 @@ QuizAttemptCompletionView::QuizAttemptCompletionView(Inputs inputs, QWidget* par
     refresh();
 }
 
-QuizAttemptCompletionView::~QuizAttemptCompletionView() { polling_.cancel(); }
+QuizAttemptCompletionView::~QuizAttemptCompletionView()
+{
+    polling_.cancel();
+    // A bar the screen laid out goes with this view all the same.
+    delete tabsBar_.data();
+}
 
 void QuizAttemptCompletionView::showEvent(QShowEvent* event)
 {
@@ -305,7 +310,14 @@ void QuizAttemptCompletionView::build()
         SorvelSegmentedControl::Appearance::inset);
     tabsControl_->setObjectName(QStringLiteral("quiz.completed.tabs"));
     tabsControl_->setAccessibleName(say("Results"));
-    column_->addWidget(tabsControl_);
+    // Made here, so it is never a window of its own; the screen lays it over the scrolling results,
+    // so it stands whole under the screen's top bar however far the results are scrolled.
+    tabsControl_->setParent(this);
+    tabsBar_ = new QWidget(this);
+    tabsBar_->setObjectName(QStringLiteral("quiz.completed.tabsBar"));
+    auto* bar = new QVBoxLayout(tabsBar_);
+    bar->setContentsMargins(24, 16, 24, 0);
+    bar->addWidget(tabsControl_);
 
     summaryPage_ = QuizViews::stack(24);
     summaryPage_->setObjectName(QStringLiteral("quiz.completed.summaryTab"));

@@ -53,6 +53,8 @@ public:
     QWidget* retestSheet() const { return retestSheet_; }
     // Restart, the next step that is always there.
     QWidget* restartRow() const;
+    // The bar holding the Summary and Answers tabs; the screen lays it out above the results.
+    QWidget* tabsBar() const { return tabsBar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +79,7 @@ private:
     QPointer<QuizAttemptViewModel> model_;
     QVBoxLayout* column_;
     SorvelSegmentedControl* tabsControl_ = nullptr;
+    QPointer<QWidget> tabsBar_;
     QWidget* summaryPage_ = nullptr;
     QWidget* answersPage_ = nullptr;
     QuizResultsSummary* score_ = nullptr;

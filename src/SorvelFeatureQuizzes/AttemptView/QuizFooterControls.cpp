@@ -1,7 +1,6 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -71,8 +70,6 @@ QuizFooterControls::QuizFooterControls(QuizAttemptViewModel* model, QWidget* par
         auto* button = new SorvelButton(QString(), [spec](const SorvelButton& self) { return footerLook(*spec, self.isEnabled()); });
         button->setObjectName(objectNameOf(kind));
         button->hide();
-        // Turned off while an answer is saved, it keeps the keyboard for when it is on again.
-        KeyboardConventions::keepKeyboardWhileOff(button);
         connect(button, &QAbstractButton::clicked, this, [this, kind] { trigger(kind); });
         row_->addWidget(button);
         all_.append({spec, button});
