@@ -1283,6 +1283,21 @@ protected:
         lastMenuTitle = title;
     }
 
+    // Both questions of the demo quiz answered with the mouse, from its setup; the last Sure clicked.
+    void answerBothQuestions()
+    {
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+        click(QStringLiteral("quiz.footer.next"));
+        auto* editor = view->questionScreen()->longAnswerEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+        QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+    }
+
     int dismissed = 0;
     QString lastMenuTitle;
     std::shared_ptr<DemoQuizzesRepository> demo;
@@ -1395,16 +1410,9 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
 TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearnerTookIt)
 {
     openDemo();
-    click(QStringLiteral("quiz.setup.start"));
-    click(QStringLiteral("quiz.option.q1.Nucleus"));
-    click(QStringLiteral("quiz.footer.sure"));
-    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
-    click(QStringLiteral("quiz.footer.next"));
-    auto* editor = view->questionScreen()->longAnswerEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
-    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
-    click(QStringLiteral("quiz.footer.sure"));
+    answerBothQuestions();
+    if (HasFatalFailure())
+        return;
     // Landed: Qt may first hand the keyboard to another of the results' controls as the question goes.
     ASSERT_TRUE(waitUntil([&] {
         QWidget* focused = QApplication::focusWidget();
@@ -1642,16 +1650,9 @@ TEST_F(QuizAttemptScreen, ADraftTakenUpAgainGoesOnWhereItEnded)
 TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
 {
     openDemo();
-    click(QStringLiteral("quiz.setup.start"));
-    click(QStringLiteral("quiz.option.q1.Nucleus"));
-    click(QStringLiteral("quiz.footer.sure"));
-    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
-    click(QStringLiteral("quiz.footer.next"));
-    auto* editor = view->questionScreen()->longAnswerEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
-    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
-    click(QStringLiteral("quiz.footer.sure"));
+    answerBothQuestions();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     model().completion().setCompletionTab(QuizCompletionTab::answers);
     QWidget* row = find(QStringLiteral("quiz.completed.answer.q1"));
