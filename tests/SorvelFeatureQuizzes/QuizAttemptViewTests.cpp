@@ -929,10 +929,12 @@ TEST_F(QuizAttemptCompletionScreen, TheMasteryNoticeComesWithoutMovingTheNextSte
         QWidget* widget = find(name);
         return widget ? QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()) : QRect();
     };
-    // The keyboard lands on it first (and the page scrolls it into view), then the notice comes.
     ASSERT_TRUE(waitUntil([&] {
         return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.completed.continue");
     }));
+    // The completion recorded (its banner says so in its final words) and the keyboard landed on the
+    // next step (the page scrolled to it): only the notice is still to come.
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect continueAt = placeOf(QStringLiteral("quiz.completed.continue"));
     const QRect restartAt = placeOf(QStringLiteral("quiz.completed.restart"));
