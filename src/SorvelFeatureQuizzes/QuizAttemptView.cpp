@@ -88,6 +88,9 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     setWindowTitle(QString());
     // The toolbar, the question's bar, the answer and the footer, whatever order they were made in.
     KeyboardConventions::keepTabOrder(this);
+    // While its load runs the screen holds the keyboard itself (Tab goes on into its controls) for
+    // the page the load ends on; it hands it to none of its controls meanwhile.
+    KeyboardConventions::markHoldsKeyboard(this);
     fillWithThemeColor(this, Colors::background());
 
     auto* layout = new QVBoxLayout(this);
