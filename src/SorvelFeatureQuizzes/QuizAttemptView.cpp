@@ -41,6 +41,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -87,6 +88,9 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     setWindowTitle(QString());
     // The toolbar, the question's bar, the answer and the footer, whatever order they were made in.
     KeyboardConventions::keepTabOrder(this);
+    // While its load runs the screen holds the keyboard itself (Tab goes on into its controls) for
+    // the page the load ends on; it hands it to none of its controls meanwhile.
+    KeyboardConventions::markHoldsKeyboard(this);
     fillWithThemeColor(this, Colors::background());
 
     auto* layout = new QVBoxLayout(this);
@@ -131,10 +135,36 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     toolbarDivider_->hide();
     layout->addWidget(toolbarDivider_);
 
-    content_ = new QVBoxLayout;
-    content_->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(content_, 1);
+    // One page per phase, each built once; the setup, the results and the question come with
+    // the first attempt that reaches them.
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(QStringLiteral("quiz.pages"));
+    layout->addWidget(pages_, 1);
 
+    loadingPage_ = new QWidget;
+    loadingPage_->setObjectName(QStringLiteral("quiz.loading"));
+    {
+        auto* column = new QVBoxLayout(loadingPage_);
+        column->addStretch(1);
+        column->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()), 0,
+                          Qt::AlignHCenter);
+        auto* title = label(say("Loading quiz..."), TextStyle::footnote, Colors::textSecondary());
+        title->setAlignment(Qt::AlignHCenter);
+        column->addWidget(title);
+        column->addStretch(1);
+    }
+    pages_->addWidget(loadingPage_);
+    errorPage_ = buildErrorPage();
+    pages_->addWidget(errorPage_);
+    autoStartPage_ = buildAutoStartPage();
+    pages_->addWidget(autoStartPage_);
+
+    // The question under its bar, the footer floating at its foot.
+    questionPage_ = new QWidget;
+    questionPage_->setObjectName(QStringLiteral("quiz.questionPage"));
+    auto* questionColumn = new QVBoxLayout(questionPage_);
+    questionColumn->setContentsMargins(0, 0, 0, 0);
+    questionColumn->setSpacing(0);
     footerBar_ = new FooterBar;
     footerBar_->setObjectName(QStringLiteral("quiz.footerBar"));
     auto* footerColumn = new QVBoxLayout(footerBar_);
@@ -148,7 +178,11 @@ QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(10, 0, 10, 6);
     footerRow->addWidget(footerBar_);
-    layout->addLayout(footerRow);
+    questionColumn->addLayout(footerRow);
+    pages_->addWidget(questionPage_);
+    pages_->setCurrentWidget(loadingPage_);
+    // A page that does not scroll shows no divider; one that does says so as it shows.
+    connect(pages_, &QStackedWidget::currentChanged, toolbarDivider_, &QWidget::hide);
 
     connect(model_, &QuizAttemptViewModel::changed, this, &QuizAttemptView::render);
     render();
@@ -173,6 +207,10 @@ void QuizAttemptView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
+        // The screen opens: the keyboard waits on it (Tab goes on into its controls) and lands on
+        // the main control of the phase the load ends on, unless it moved meanwhile.
+        if (!std::exchange(landed_, true))
+            KeyboardConventions::landIn(this, this);
         const QPointer<QuizAttemptView> self(this);
         model_->loading().load([self] {
             if (self)
@@ -322,41 +360,79 @@ void QuizAttemptView::render()
         renderPending_ = true;
         return;
     }
+    // A change the drawing itself brings about (the results asking for the next task) is drawn
+    // once this drawing is done, with the keyboard as the learner left it.
+    if (rendering_) {
+        renderAgain_ = true;
+        return;
+    }
+    const QScopedValueRollback rendering(rendering_, true);
     QWidget* focused = QApplication::focusWidget();
-    const bool focusInside = focused && isAncestorOf(focused);
-    const QString focusedName = focusInside ? focused->objectName() : QString();
-    const QPointer<QWidget> focusedWidget = focusInside ? focused : nullptr;
-    renderPhase();
-    renderChrome();
-    arrangeKeyboard();
+    const bool inPages = focused && pages_->isAncestorOf(focused);
+    const bool ringed = inPages && KeyboardConventions::hasRing(focused);
+    do {
+        renderAgain_ = false;
+        QWidget* page = renderPhase();
+        renderChrome();
+        KeyboardConventions::showPage(pages_, page);
+        arrangeKeyboard();
+    } while (renderAgain_);
     const auto& state = model_->state();
-    const Landing landing{.phase = state.phase == Phase::reviewingAnswers ? Phase::reviewing : state.phase,
-                          .questionId = isQuestionPhase(state.phase) ? state.currentQuestionId : std::nullopt,
-                          .revealed = isQuestionPhase(state.phase) && model_->navigation().isAnswerLocked(state.currentQuestionId)};
-    // Where the learner has taken the keyboard on the screen it last landed on.
-    if (landed_ && landed_ == keyboardLanded_ && !focusedName.isEmpty())
-        learnersPlace_ = focusedName;
-    // That screen shown again (the finished attempt read once more): the keyboard stays where the
-    // learner took it, or goes back to that control, rather than land again.
-    const bool shownAgain = landed_ != landing && landing == keyboardLanded_;
-    const bool moved = landed_ != landing && !shownAgain;
-    landed_ = landing;
-    if (moved)
-        landingTries_ = 0;
-    if (shownAgain)
-        landingPending_ = false;
-    // Once the new controls are shown: a widget takes the focus only then.
-    postCall(this, [self = QPointer(this), focusedName, focusedWidget, moved, shownAgain] {
-        if (!self)
-            return;
-        // Only a control the redraw took away gives its focus back; one still there lost it to the learner.
-        const bool takenAway = !focusedName.isEmpty() && (!focusedWidget || !takesFocus(focusedWidget));
-        QWidget* now = QApplication::focusWidget();
-        if (shownAgain && !(now && now->isVisible()))
-            self->keepKeyboard(self->learnersPlace_, false);
+    if (state.phase != Phase::loading || pages_->currentWidget() == loadingPage_)
+        shownPhase_ = state.phase == Phase::reviewingAnswers ? Phase::reviewing : state.phase;
+    const Step step{.phase = shownPhase_,
+                    .questionId = isQuestionPhase(state.phase) ? state.currentQuestionId : std::nullopt,
+                    .revealed = isQuestionPhase(state.phase) && model_->navigation().isAnswerLocked(state.currentQuestionId)};
+    const bool moved = step_ && *step_ != step;
+    const Step previous = step_.value_or(step);
+    step_ = step;
+    // The learner moved the attempt on from inside it (Start, Sure, Next, Done, an answer of the
+    // results, the time running out under them): the keyboard goes to what they act on next. A
+    // keyboard elsewhere (the toolbar, another screen) stays where it is.
+    const auto give = [ringed](QWidget* target) {
+        if (ringed)
+            KeyboardConventions::giveKeyboardWithRing(target);
         else
-            self->keepKeyboard(takenAway ? focusedName : QString(), moved);
-    });
+            KeyboardConventions::giveKeyboardBackFromClosing(target, true);
+    };
+    if (moved && inPages && isVisible()) {
+        // The answer review goes back to the answer it was opened from.
+        if (step_->phase == Phase::reviewing && previous.phase == Phase::completed && completionPage_
+            && completionPage_->isAncestorOf(focused))
+            reviewOpener_ = focused;
+        if (step.phase == Phase::completed && reviewOpener_ && reviewOpener_->isVisible() && reviewOpener_->isEnabled()) {
+            give(std::exchange(reviewOpener_, nullptr));
+        } else if (step.phase == Phase::completed && completion_) {
+            // The results' next step may come later, once the plan's next task is known: it takes
+            // the keyboard then, unless the learner moved it meanwhile.
+            if (QWidget* next = KeyboardConventions::landingIn(completionPage_))
+                give(next);
+            else {
+                KeyboardConventions::landIn(completionPage_, completion_->restartRow());
+                give(completion_->restartRow());
+            }
+        } else if (QWidget* target = landingTarget()) {
+            give(target);
+        }
+    }
+    // The screen still holds the keyboard it took as it opened (nobody moved it since): the load
+    // has ended on a page, whose main control takes it now; the results' next step may come later
+    // and take it then.
+    if (QApplication::focusWidget() == this && pages_->currentWidget() != loadingPage_) {
+        if (step.phase == Phase::completed && completion_ && !KeyboardConventions::landingIn(completionPage_))
+            KeyboardConventions::landIn(completionPage_, completion_->restartRow());
+        else if (QWidget* target = landingTarget())
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    // A control of the attempt that went off or away with the keyboard (Sure while its answer is
+    // saved) hands it to what the learner acts on next, else to the footer that holds it meanwhile:
+    // Qt would pass it on to the toolbar.
+    if (QWidget* now = QApplication::focusWidget(); inPages && isVisible() && !(now && pages_->isAncestorOf(now))) {
+        if (QWidget* target = landingTarget())
+            give(target);
+        else if (pages_->currentWidget() == questionPage_)
+            footer_->setFocus(Qt::OtherFocusReason);
+    }
     checkSourceFile();
     const QString key = model_->imports().importRequestId().value_or(QString()) + QLatin1Char(':') +
                         (model_->imports().importRetryPosting() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -381,12 +457,12 @@ void QuizAttemptView::arrangeKeyboard()
                 order << widget;
     };
     add({inputs_.toolbarLeading, home_, ask_});
-    if (question_) {
+    if (question_ && pages_->currentWidget() == questionPage_) {
         add(tabStops(question_->header()));
         add(tabStops(question_));
         add(footer_->keyboardOrder());
     } else {
-        add(tabStops(phaseWidget_));
+        add(tabStops(pages_->currentWidget()));
     }
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -394,68 +470,25 @@ void QuizAttemptView::arrangeKeyboard()
 
 QWidget* QuizAttemptView::landingTarget() const
 {
-    const auto first = [this](std::initializer_list<const char*> names) -> QWidget* {
-        for (const char* name : names)
-            for (QWidget* widget : findChildren<QWidget*>(QString::fromLatin1(name)))
-                if (takesFocus(widget))
-                    return widget;
-        return nullptr;
-    };
+    const auto usable = [](QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled() ? widget : nullptr; };
     switch (model_->state().phase) {
     case Phase::loading:
         return nullptr;
     case Phase::error:
-        return first({"quiz.error.retry", "quiz.error.back"});
+        return usable(errorRetry_) ? errorRetry_ : usable(errorBack_);
     case Phase::preparation:
-        return first({"quiz.setup.start"});
+        return setup_ ? usable(setup_->startButton()) : nullptr;
     case Phase::autoStarting:
-        return first({"quiz.autoStart.cancel"});
+        return usable(autoStartCancel_);
     case Phase::reviewing:
     case Phase::reviewingAnswers:
-        if (question_ && takesFocus(question_->answerControl()))
+        if (question_ && usable(question_->answerControl()))
             return question_->answerControl();
-        return takesFocus(footer_->mainButton()) ? footer_->mainButton() : nullptr;
+        return usable(footer_->mainButton());
     case Phase::completed:
-        return first({"quiz.completed.continue", "quiz.completed.restart", "quiz.completed.tabs"});
+        return completionPage_ ? KeyboardConventions::landingIn(completionPage_) : nullptr;
     }
     return nullptr;
-}
-
-void QuizAttemptView::keepKeyboard(const QString& focusedName, bool moved)
-{
-    if (!isVisible())
-        return;
-    const QWidget* focused = QApplication::focusWidget();
-    if (!moved && !landingPending_) {
-        // Nothing taken away: nothing to mend. Taken away by a rebuild (Qt then hands the focus to
-        // the next control, anywhere): the control of that name again, else the landing control.
-        if (focusedName.isEmpty())
-            return;
-        for (QWidget* again : findChildren<QWidget*>(focusedName))
-            if (takesFocus(again)) {
-                again->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-    }
-    if (QWidget* target = landingTarget()) {
-        landingPending_ = false;
-        keyboardLanded_ = landed_;
-        // The results' next step may come later, once the plan's next task is known: it takes the
-        // keyboard then, unless the learner moved it meanwhile.
-        if (model_->state().phase == Phase::completed && completion_)
-            KeyboardConventions::landIn(completion_, target);
-        else
-            target->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // What it lands on may not be shown yet (a results screen fills in as it learns the next
-    // step): it is tried again for a few turns of the event loop, and at the next redraw.
-    landingPending_ = true;
-    if (landingTries_++ < 20)
-        postCall(this, [self = QPointer(this)] {
-            if (self && self->landingPending_)
-                self->keepKeyboard(QString(), true);
-        });
 }
 
 void QuizAttemptView::renderChrome()
@@ -463,8 +496,10 @@ void QuizAttemptView::renderChrome()
     const auto& state = model_->state();
     title_->setText(QuizAttemptLooks::quizTitle(*model_));
     title_->setAccessibleName(QuizAttemptLooks::quizTitle(*model_));
-    home_->setVisible(state.phase == Phase::completed);
-    const bool asking = isQuestionPhase(state.phase);
+    // A read again keeps the chrome of the page that stays meanwhile.
+    const Phase shown = state.phase == Phase::loading && pages_->currentWidget() != loadingPage_ ? shownPhase_ : state.phase;
+    home_->setVisible(shown == Phase::completed);
+    const bool asking = isQuestionPhase(shown);
     ask_->setVisible(asking);
     footerBar_->setVisible(asking);
     if (asking) {
@@ -474,203 +509,212 @@ void QuizAttemptView::renderChrome()
     }
 }
 
-void QuizAttemptView::renderPhase()
+QWidget* QuizAttemptView::renderPhase()
 {
     const auto& state = model_->state();
-    // The two question phases share one screen.
-    const Phase shown = state.phase == Phase::reviewingAnswers ? Phase::reviewing : state.phase;
-    if (renderedPhase_ == shown && phaseWidget_) {
-        if (question_)
-            question_->refresh(sourceFileRemoved_);
-        if (setup_)
-            setup_->refresh();
-        if (completion_)
-            completion_->refresh();
-        if (shown == Phase::error || shown == Phase::autoStarting) {
-            // Small, with nothing to keep: drawn again.
-        } else {
-            return;
-        }
-    }
-    renderedPhase_ = shown;
-    toolbarDivider_->hide();
-    question_ = nullptr;
-    setup_ = nullptr;
-    completion_ = nullptr;
-    QuizViews::clear(content_);
-    switch (shown) {
-    case Phase::loading: {
-        auto* box = new QWidget;
-        box->setObjectName(QStringLiteral("quiz.loading"));
-        auto* column = new QVBoxLayout(box);
-        column->addStretch(1);
-        column->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()), 0,
-                          Qt::AlignHCenter);
-        auto* title = label(say("Loading quiz..."), TextStyle::footnote, Colors::textSecondary());
-        title->setAlignment(Qt::AlignHCenter);
-        column->addWidget(title);
-        column->addStretch(1);
-        phaseWidget_ = box;
-        break;
-    }
-    case Phase::error: {
-        auto* outer = new QWidget;
-        auto* column = new QVBoxLayout(outer);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->addWidget(errorPanel());
-        column->addStretch(1);
-        phaseWidget_ = outer;
-        break;
-    }
-    case Phase::preparation: {
-        setup_ = new QuizAttemptSetupView(model_);
-        QScrollArea* scroll = QuizViews::scrolling(setup_);
-        scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
-        // Its bar lies over the setup's margin: the setup keeps its width when the timer row
-        // makes it scroll.
-        overlayScrollBar(scroll, QStringLiteral("quiz.setupScroll.bar"));
-        dividesWhenScrolled(scroll);
-        // Start under the scrolling setup, in view whatever the setup shows.
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(scroll, 1);
-        column->addWidget(setup_->startBar());
-        phaseWidget_ = page;
-        break;
-    }
-    case Phase::autoStarting: {
-        auto* header = new QWidget;
-        auto* top = new QHBoxLayout(header);
-        top->setContentsMargins(0, 0, 0, 0);
-        top->setSpacing(10);
-        auto* icon = new SymbolView(QStringLiteral("book.closed"), [] {
-            return Theme::Typography::font(TextStyle::title2, Design::default_, Weight::semibold);
-        }, Colors::accentText());
-        icon->setFixedSize(44, 44);
-        top->addWidget(icon);
-        auto* titles = new QVBoxLayout;
-        titles->setSpacing(4);
-        auto* seconds
-            = label(QCoreApplication::translate(
-                        "Quizzes", "Starting in %Lns", nullptr,
-                        int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
-                    TextStyle::caption, Colors::accentText(), Weight::semibold);
-        seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
-        titles->addWidget(seconds);
-        auto* title
-            = label(QuizAttemptLooks::quizTitle(*model_), TextStyle::title3, Colors::textPrimary(), Weight::semibold);
-        title->setMaximumLines(2);
-        titles->addWidget(title);
-        top->addLayout(titles, 1);
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(24);
-        auto* block = new QVBoxLayout;
-        block->setSpacing(10);
-        block->addWidget(header);
-        block->addWidget(
-            label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
-                                              int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
-                  TextStyle::subheadline, Colors::textSecondary()));
-        column->addLayout(block);
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("quiz.autoStart.progress"));
-        bar->setRange(0, 1000);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        bar->setValue(int(
-            std::lround(QuizAttemptLooks::autoStartFraction(model_->loading().autoStartSecondsRemaining()) * 1000)));
-        column->addWidget(bar);
-        auto* cancel = new SorvelButton(say("Cancel to change settings"), SorvelSecondaryButtonStyle{});
-        cancel->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
-        connect(cancel, &QAbstractButton::clicked, this, [this] { model_->loading().cancelAutoStart(); });
-        column->addWidget(cancel);
-        auto* card = new QWidget;
-        card->setObjectName(QStringLiteral("quiz.autoStart"));
-        auto* outer = new QVBoxLayout(card);
-        outer->setContentsMargins(24, 24, 24, 24);
-        outer->addStretch(1);
-        outer->addWidget(sorvelPanel(body, 24));
-        outer->addStretch(1);
-        phaseWidget_ = card;
-        break;
-    }
+    switch (state.phase) {
+    case Phase::loading:
+        // Read again (a link to it followed, Try again): what shows stays until the read ends.
+        return pages_->currentWidget();
+    case Phase::error:
+        updateErrorPage();
+        return errorPage_;
+    case Phase::preparation:
+        if (!setup_)
+            buildSetupPage();
+        setup_->refresh();
+        return setupPage_;
+    case Phase::autoStarting:
+        updateAutoStartPage();
+        return autoStartPage_;
     case Phase::reviewing:
     case Phase::reviewingAnswers: {
-        const QPointer<QuizAttemptView> self(this);
-        QuizQuestionHeaderBar::Actions header{
-            .exit = [self] {
-                if (self)
-                    self->close();
-            },
-            .openSource = {},
-            .askAI = [self] {
-                if (self)
-                    self->askAI();
-            },
-        };
-        if (inputs_.onOpenPdfSource)
-            header.openSource = [self](const QuizPdfSourceRequest& request) {
-                if (self && self->inputs_.onOpenPdfSource)
-                    self->inputs_.onOpenPdfSource(request);
+        if (!question_) {
+            const QPointer<QuizAttemptView> self(this);
+            QuizQuestionHeaderBar::Actions header{
+                .exit = [self] {
+                    if (self)
+                        self->close();
+                },
+                .openSource = {},
+                .askAI = [self] {
+                    if (self)
+                        self->askAI();
+                },
             };
-        question_ = new QuizQuestionScreen({.model = model_, .imageSource = inputs_.imageSource, .header = header});
+            if (inputs_.onOpenPdfSource)
+                header.openSource = [self](const QuizPdfSourceRequest& request) {
+                    if (self && self->inputs_.onOpenPdfSource)
+                        self->inputs_.onOpenPdfSource(request);
+                };
+            question_ = new QuizQuestionScreen({.model = model_, .imageSource = inputs_.imageSource, .header = header});
+            static_cast<QVBoxLayout*>(questionPage_->layout())->insertWidget(0, question_, 1);
+        }
         question_->refresh(sourceFileRemoved_);
-        phaseWidget_ = question_;
-        model_->logLaunchMilestone(QStringLiteral("quiz.launch.question_visible"));
-        break;
+        if (pages_->currentWidget() != questionPage_)
+            model_->logLaunchMilestone(QStringLiteral("quiz.launch.question_visible"));
+        return questionPage_;
     }
-    case Phase::completed: {
-        completion_ = new QuizAttemptCompletionView({.model = model_,
-                                                     .onContinueStudying = inputs_.onContinueStudying,
-                                                     .onCreatedQuiz = [self = QPointer(this)] {
-                                                         if (self)
-                                                             self->close();
-                                                     },
-                                                     .pendingStore = inputs_.pendingStore});
-        QScrollArea* scroll = QuizViews::scrolling(completion_);
-        scroll->setObjectName(QStringLiteral("quiz.completedScroll"));
-        dividesWhenScrolled(scroll);
-        phaseWidget_ = scroll;
-        break;
+    case Phase::completed:
+        if (!completion_)
+            buildCompletionPage();
+        completion_->refresh();
+        return completionPage_;
     }
-    }
-    content_->addWidget(phaseWidget_);
+    return loadingPage_;
+}
+
+void QuizAttemptView::buildSetupPage()
+{
+    setup_ = new QuizAttemptSetupView(model_);
+    QScrollArea* scroll = QuizViews::scrolling(setup_);
+    scroll->setObjectName(QStringLiteral("quiz.setupScroll"));
+    // Its bar lies over the setup's margin: the setup keeps its width when the timer row
+    // makes it scroll.
+    overlayScrollBar(scroll, QStringLiteral("quiz.setupScroll.bar"));
+    dividesWhenScrolled(scroll);
+    // Start under the scrolling setup, in view whatever the setup shows.
+    setupPage_ = new QWidget;
+    auto* column = new QVBoxLayout(setupPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroll, 1);
+    column->addWidget(setup_->startBar());
+    KeyboardConventions::markLanding(setup_->startButton());
+    pages_->addWidget(setupPage_);
+}
+
+void QuizAttemptView::buildCompletionPage()
+{
+    completion_ = new QuizAttemptCompletionView({.model = model_,
+                                                 .onContinueStudying = inputs_.onContinueStudying,
+                                                 .onCreatedQuiz = [self = QPointer(this)] {
+                                                     if (self)
+                                                         self->close();
+                                                 },
+                                                 .pendingStore = inputs_.pendingStore});
+    QScrollArea* scroll = QuizViews::scrolling(completion_);
+    scroll->setObjectName(QStringLiteral("quiz.completedScroll"));
+    dividesWhenScrolled(scroll);
+    // The tabs over the scrolling results: never cut under the top bar.
+    completionPage_ = new QWidget;
+    auto* column = new QVBoxLayout(completionPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(completion_->tabsBar());
+    column->addWidget(scroll, 1);
+    pages_->addWidget(completionPage_);
 }
 
 void QuizAttemptView::dividesWhenScrolled(QScrollArea* scroll)
 {
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, toolbarDivider_,
-            [divider = toolbarDivider_](int value) { divider->setVisible(value > 0); });
+    // Only the page shown divides: another page's scroll position says nothing of it.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, toolbarDivider_, [this, scroll](int value) {
+        if (pages_->currentWidget() && (pages_->currentWidget() == scroll || pages_->currentWidget()->isAncestorOf(scroll)))
+            toolbarDivider_->setVisible(value > 0);
+    });
+    connect(pages_, &QStackedWidget::currentChanged, scroll, [this, scroll] {
+        if (pages_->currentWidget() && (pages_->currentWidget() == scroll || pages_->currentWidget()->isAncestorOf(scroll)))
+            toolbarDivider_->setVisible(scroll->verticalScrollBar()->value() > 0);
+    });
 }
 
-QWidget* QuizAttemptView::errorPanel()
+QWidget* QuizAttemptView::buildErrorPage()
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(label(say("Couldn’t open this quiz"), TextStyle::title2, Colors::textPrimary(), Weight::bold));
-    auto* message = label(model_->state().errorMessage.value_or(say("The app could not load the quiz.")),
-                          TextStyle::footnote, Colors::destructive());
-    message->setObjectName(QStringLiteral("quiz.error.message"));
-    column->addWidget(message);
-    if (model_->loading().canRetryLoad()) {
-        auto* retry = new SorvelButton(say("Try again"), SorvelPrimaryButtonStyle{});
-        retry->setObjectName(QStringLiteral("quiz.error.retry"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { model_->loading().load(); });
-        column->addWidget(retry);
-    }
-    auto* back = new SorvelButton(say("Back to quizzes"), SorvelSecondaryButtonStyle{});
-    back->setObjectName(QStringLiteral("quiz.error.back"));
-    connect(back, &QAbstractButton::clicked, this, &QuizAttemptView::close);
-    column->addWidget(back);
+    errorMessage_ = label(QString(), TextStyle::footnote, Colors::destructive());
+    errorMessage_->setObjectName(QStringLiteral("quiz.error.message"));
+    column->addWidget(errorMessage_);
+    errorRetry_ = new SorvelButton(say("Try again"), SorvelPrimaryButtonStyle{});
+    errorRetry_->setObjectName(QStringLiteral("quiz.error.retry"));
+    connect(errorRetry_, &QAbstractButton::clicked, this, [this] { model_->loading().load(); });
+    column->addWidget(errorRetry_);
+    errorBack_ = new SorvelButton(say("Back to quizzes"), SorvelSecondaryButtonStyle{});
+    errorBack_->setObjectName(QStringLiteral("quiz.error.back"));
+    connect(errorBack_, &QAbstractButton::clicked, this, &QuizAttemptView::close);
+    column->addWidget(errorBack_);
+    KeyboardConventions::markLanding(errorRetry_);
+    KeyboardConventions::markLanding(errorBack_);
     auto* panel = sorvelPanel(body, 24);
     panel->setObjectName(QStringLiteral("quiz.error"));
-    return panel;
+    auto* outer = new QWidget;
+    auto* outerColumn = new QVBoxLayout(outer);
+    outerColumn->setContentsMargins(24, 24, 24, 24);
+    outerColumn->addWidget(panel);
+    outerColumn->addStretch(1);
+    return outer;
+}
+
+void QuizAttemptView::updateErrorPage()
+{
+    errorMessage_->setText(model_->state().errorMessage.value_or(say("The app could not load the quiz.")));
+    errorRetry_->setVisible(model_->loading().canRetryLoad());
+}
+
+QWidget* QuizAttemptView::buildAutoStartPage()
+{
+    auto* header = new QWidget;
+    auto* top = new QHBoxLayout(header);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(10);
+    auto* icon = new SymbolView(QStringLiteral("book.closed"), [] {
+        return Theme::Typography::font(TextStyle::title2, Design::default_, Weight::semibold);
+    }, Colors::accentText());
+    icon->setFixedSize(44, 44);
+    top->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    autoStartSeconds_ = label(QString(), TextStyle::caption, Colors::accentText(), Weight::semibold);
+    autoStartSeconds_->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
+    titles->addWidget(autoStartSeconds_);
+    autoStartTitle_ = label(QString(), TextStyle::title3, Colors::textPrimary(), Weight::semibold);
+    autoStartTitle_->setMaximumLines(2);
+    titles->addWidget(autoStartTitle_);
+    top->addLayout(titles, 1);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    auto* block = new QVBoxLayout;
+    block->setSpacing(10);
+    block->addWidget(header);
+    autoStartCount_ = label(QString(), TextStyle::subheadline, Colors::textSecondary());
+    block->addWidget(autoStartCount_);
+    column->addLayout(block);
+    autoStartProgress_ = new QProgressBar;
+    autoStartProgress_->setObjectName(QStringLiteral("quiz.autoStart.progress"));
+    autoStartProgress_->setRange(0, 1000);
+    autoStartProgress_->setTextVisible(false);
+    autoStartProgress_->setFixedHeight(6);
+    column->addWidget(autoStartProgress_);
+    autoStartCancel_ = new SorvelButton(say("Cancel to change settings"), SorvelSecondaryButtonStyle{});
+    autoStartCancel_->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
+    connect(autoStartCancel_, &QAbstractButton::clicked, this, [this] { model_->loading().cancelAutoStart(); });
+    KeyboardConventions::markLanding(autoStartCancel_);
+    column->addWidget(autoStartCancel_);
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("quiz.autoStart"));
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    outer->addWidget(sorvelPanel(body, 24));
+    outer->addStretch(1);
+    return card;
+}
+
+void QuizAttemptView::updateAutoStartPage()
+{
+    const qint64 seconds = model_->loading().autoStartSecondsRemaining();
+    autoStartSeconds_->setText(
+        QCoreApplication::translate("Quizzes", "Starting in %Lns", nullptr, int(std::clamp<qint64>(seconds, INT_MIN, INT_MAX))));
+    autoStartTitle_->setText(QuizAttemptLooks::quizTitle(*model_));
+    autoStartCount_->setText(QCoreApplication::translate(
+        "Quizzes", "%Ln questions", nullptr, int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))));
+    autoStartProgress_->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(seconds) * 1000)));
 }
 
 void QuizAttemptView::restartImportPolling()

@@ -9,8 +9,9 @@
 #include <functional>
 #include <optional>
 
+class QProgressBar;
 class QScrollArea;
-class QVBoxLayout;
+class QStackedWidget;
 
 namespace sorvel {
 
@@ -49,14 +50,16 @@ struct QuizAttemptViewInputs {
 // The screen on which a learner takes one quiz. It owns the attempt's view model and shows its
 // phase: "Loading quiz...", the error panel ("Try again" when loading again may help, "Back to
 // quizzes"), the attempt setup, the question screen with the footer controls, or the finished
-// completion screen. Every learner action is a call on the view model; every change redraws.
+// completion screen, each a page built once and updated in place. Every learner action is a call
+// on the view model; every change sets the new values on the widgets that show them.
 // While shown it polls a pending import retry every 2 s and retries a completion waiting for the
 // server every 5 s, both on the injected clock; the host reports the application's activity
 // (`setApplicationActive`), which pauses and resumes the attempt's timing.
-// The keyboard stays in the screen: when the phase, the question or its reveal changes, the focus
-// lands on what the learner acts on next (Start, the first option or the answer box, Next or
-// Finish, the results' next step); a control made again keeps it; and Tab goes through the answer,
-// the footer's main buttons and the rest of the footer, the question bar, then the toolbar.
+// The keyboard lands once as the screen opens (on Start, the question's answer or the results' next
+// step, whichever the load ends on), unless it moved meanwhile. When the learner moves the attempt
+// on (Start, Sure, Next, Done) it goes to what they act on next (the first option or the answer box,
+// Next or Finish, the results' next step); news never moves it. Tab goes through the answer, the
+// footer's main buttons and the rest of the footer, the question bar, then the toolbar.
 class QuizAttemptView : public QWidget {
     Q_OBJECT
 public:
@@ -84,9 +87,14 @@ protected:
 
 private:
     void render();
-    void renderPhase();
+    QWidget* renderPhase();
     void renderChrome();
-    QWidget* errorPanel();
+    QWidget* buildErrorPage();
+    QWidget* buildAutoStartPage();
+    void buildSetupPage();
+    void buildCompletionPage();
+    void updateErrorPage();
+    void updateAutoStartPage();
     void dividesWhenScrolled(QScrollArea* scroll);
     void afterLoad();
     void openPhotoAnswer(const QString& questionId);
@@ -96,15 +104,27 @@ private:
     void restartCompletionRetry();
     void retryCompletion(quint64 generation);
     void close();
-    // The focus after a redraw: on the landing control when the screen moved on, else back on the
-    // control of the same name when a rebuild took it away.
-    void keepKeyboard(const QString& focusedName, bool moved);
+    // What the learner acts on next in the phase shown; none while it is not shown yet.
     QWidget* landingTarget() const;
     void arrangeKeyboard();
 
     QuizAttemptViewInputs inputs_;
     QuizAttemptViewModel* model_;
-    QVBoxLayout* content_;
+    QStackedWidget* pages_;
+    QWidget* loadingPage_;
+    QWidget* errorPage_;
+    ThemedText* errorMessage_;
+    SorvelButton* errorRetry_;
+    SorvelButton* errorBack_;
+    QWidget* autoStartPage_;
+    ThemedText* autoStartSeconds_;
+    ThemedText* autoStartTitle_;
+    ThemedText* autoStartCount_;
+    QProgressBar* autoStartProgress_;
+    SorvelButton* autoStartCancel_;
+    QWidget* questionPage_;
+    QWidget* setupPage_ = nullptr;
+    QWidget* completionPage_ = nullptr;
     ThemedText* title_;
     // Under the toolbar while the phase's content is scrolled: it separates the title from what
     // scrolls under it.
@@ -114,20 +134,20 @@ private:
     QWidget* footerBar_;
     ThemedText* footerNotice_;
     QuizFooterControls* footer_;
-    QWidget* phaseWidget_ = nullptr;
-    std::optional<QuizAttemptPhase> renderedPhase_;
-    // Where the focus last landed: the phase shown, its question and whether its answer shows.
-    struct Landing {
+    // Where the attempt stands: the phase shown, its question and whether its answer shows. A step
+    // the learner takes changes it and hands the keyboard to what comes next.
+    struct Step {
         QuizAttemptPhase phase = QuizAttemptPhase::loading;
         std::optional<QString> questionId{};
         bool revealed = false;
-        bool operator==(const Landing&) const = default;
+        bool operator==(const Step&) const = default;
     };
-    std::optional<Landing> landed_;
-    std::optional<Landing> keyboardLanded_;
-    QString learnersPlace_;
-    bool landingPending_ = false;
-    int landingTries_ = 0;
+    std::optional<Step> step_;
+    // The answer of the results that opened the answer review.
+    QPointer<QWidget> reviewOpener_;
+    // The phase whose page shows (a read again keeps the page it started on).
+    QuizAttemptPhase shownPhase_ = QuizAttemptPhase::loading;
+    bool landed_ = false;
     QuizQuestionScreen* question_ = nullptr;
     QuizAttemptSetupView* setup_ = nullptr;
     QuizAttemptCompletionView* completion_ = nullptr;
@@ -141,6 +161,8 @@ private:
     quint64 importGeneration_ = 0;
     // Set while the screen hides: a change then is drawn when it shows again.
     bool renderHeld_ = false;
+    bool rendering_ = false;
+    bool renderAgain_ = false;
     bool renderPending_ = false;
     TaskHandle importSleep_;
     std::optional<bool> retryKey_;

@@ -14,6 +14,7 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -56,6 +57,7 @@ QuizResultsView::QuizResultsView(QuizResultsInputs inputs, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
+    build();
     QuizViews::addRefreshAction(this, QStringLiteral("quiz.results.refresh"), [this] { model_->load(); });
 
     connect(model_, &QuizResultsViewModel::changed, this, &QuizResultsView::render);
@@ -114,29 +116,21 @@ void QuizResultsView::hideEvent(QHideEvent* event)
     }
 }
 
-QWidget* QuizResultsView::messagePanel(const QString& title, const QString& message)
+QWidget* QuizResultsView::messagePanel(ThemedText* title, const QString& message)
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(label(title, TextStyle::headline, Colors::textPrimary(), Weight::semibold));
+    column->addWidget(title);
     column->addWidget(new ThemedText(message, [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary()));
     return sorvelPanel(body, 24);
 }
 
-void QuizResultsView::render()
+// Back to Tasks, then one part per state of the read, each made once; the result's values are set
+// on the widgets that show them.
+void QuizResultsView::build()
 {
-    // An objectives answer alone redraws only the panel, which keeps whether it is open.
-    const RenderedState state{model_->isUnavailable(), model_->isLoading(), model_->errorMessage(),
-                              model_->result().has_value(), model_->generation(), tab_};
-    if (rendered_ == state && objectivesPanel_) {
-        renderObjectives();
-        return;
-    }
-    rendered_ = state;
-    objectivesPanel_ = nullptr;
-    QuizViews::clear(content_);
     auto* back = new SorvelButton(text("Back to Tasks"), SorvelSecondaryButtonStyle{});
     back->setSymbol(QStringLiteral("arrow.left"));
     back->setObjectName(QStringLiteral("quizResults.backToTasks"));
@@ -146,74 +140,109 @@ void QuizResultsView::render()
     });
     content_->addWidget(back, 0, Qt::AlignLeft);
 
-    if (model_->isUnavailable()) {
-        auto* panel = messagePanel(text("These results are unavailable"),
-                                   text("This completion’s exact results are no longer available. The attempt may have "
-                                        "been reset or deleted."));
-        panel->setObjectName(QStringLiteral("quiz.results.unavailable"));
-        content_->addWidget(panel);
-    } else if (model_->isLoading()) {
-        auto* loading = new QWidget;
-        loading->setObjectName(QStringLiteral("quiz.results.loading"));
-        auto* row = new QHBoxLayout(loading);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()));
-        row->addWidget(label(text("Loading results…"), TextStyle::footnote, Colors::textSecondary()), 1);
-        content_->addWidget(loading);
-    } else if (const auto& error = model_->errorMessage()) {
-        auto* panel = messagePanel(*error, text("Try loading this completion again."));
-        panel->setObjectName(QStringLiteral("quiz.results.error"));
-        content_->addWidget(panel);
-        auto* retry = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
-        retry->setObjectName(QStringLiteral("quiz.results.retry"));
-        connect(retry, &QAbstractButton::clicked, this, &QuizResultsView::reload);
-        content_->addWidget(retry, 0, Qt::AlignLeft);
-    } else if (const auto& result = model_->result()) {
-        auto* header = new QWidget;
-        auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(0, 0, 0, 0);
-        headerColumn->setSpacing(6);
-        auto* kicker = new QHBoxLayout;
-        kicker->setSpacing(6);
-        kicker->addWidget(new SymbolView(QStringLiteral("receipt"), [] { return Theme::Typography::font(TextStyle::footnote); },
-                                         Colors::accentText()));
-        kicker->addWidget(label(text("Quiz results"), TextStyle::footnote, Colors::accentText(), Weight::semibold), 1);
-        headerColumn->addLayout(kicker);
-        auto* title = label(result->quiz.name.value_or(text("Completed quiz")), TextStyle::title2, Colors::textPrimary(),
-                            Weight::semibold);
-        title->setObjectName(QStringLiteral("quiz.results.title"));
-        headerColumn->addWidget(title);
-        auto* completed = new ThemedText(text("Completed %1").arg(completionTimeText(result->completedAt)),
-                                         [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary());
-        completed->setObjectName(QStringLiteral("quiz.results.completedAt"));
-        headerColumn->addWidget(completed);
-        content_->addWidget(header);
+    unavailable_ = messagePanel(label(text("These results are unavailable"), TextStyle::headline, Colors::textPrimary(), Weight::semibold),
+                                text("This completion’s exact results are no longer available. The attempt may have "
+                                     "been reset or deleted."));
+    unavailable_->setObjectName(QStringLiteral("quiz.results.unavailable"));
+    content_->addWidget(unavailable_);
 
-        const qsizetype answers = result->answers.size();
-        auto* tabs = SorvelSegmentedControl::make<QuizCompletionTab>(
-            {QuizCompletionTab::summary, QuizCompletionTab::answers},
-            [answers](const QuizCompletionTab& tab) {
-                return tab == QuizCompletionTab::summary ? text("Summary") : text("Answers (%1)").arg(answers);
-            },
-            Binding<QuizCompletionTab>{[this] { return tab_; },
-                                       [this](const QuizCompletionTab& tab) {
-                                           QMetaObject::invokeMethod(this, [this, tab] { setTab(tab); }, Qt::QueuedConnection);
-                                       }},
-            SorvelSegmentedControl::Appearance::inset);
-        tabs->setObjectName(QStringLiteral("quiz.results.tabs"));
-        tabs->setAccessibleName(text("Results"));
-        content_->addWidget(tabs);
+    loading_ = new QWidget;
+    loading_->setObjectName(QStringLiteral("quiz.results.loading"));
+    auto* row = new QHBoxLayout(loading_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()));
+    row->addWidget(label(text("Loading results…"), TextStyle::footnote, Colors::textSecondary()), 1);
+    content_->addWidget(loading_);
 
-        if (tab_ == QuizCompletionTab::answers) {
-            content_->addWidget(new QuizResultsAnswers(*result, inputs_.repository, inputs_.reference.setId, inputs_.imageSource));
-        } else {
-            content_->addWidget(new QuizResultsSummary(QuizResultsScore::of(*result)));
-            objectivesPanel_ = new QuizResultsObjectivesPanel({});
-            content_->addWidget(objectivesPanel_);
-            renderObjectives();
+    errorTitle_ = label(QString(), TextStyle::headline, Colors::textPrimary(), Weight::semibold);
+    error_ = messagePanel(errorTitle_, text("Try loading this completion again."));
+    error_->setObjectName(QStringLiteral("quiz.results.error"));
+    content_->addWidget(error_);
+    retry_ = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
+    retry_->setObjectName(QStringLiteral("quiz.results.retry"));
+    connect(retry_, &QAbstractButton::clicked, this, &QuizResultsView::reload);
+    content_->addWidget(retry_, 0, Qt::AlignLeft);
+
+    result_ = QuizViews::stack(24);
+    auto* header = new QWidget;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(6);
+    auto* kicker = new QHBoxLayout;
+    kicker->setSpacing(6);
+    kicker->addWidget(new SymbolView(QStringLiteral("receipt"), [] { return Theme::Typography::font(TextStyle::footnote); },
+                                     Colors::accentText()));
+    kicker->addWidget(label(text("Quiz results"), TextStyle::footnote, Colors::accentText(), Weight::semibold), 1);
+    headerColumn->addLayout(kicker);
+    title_ = label(QString(), TextStyle::title2, Colors::textPrimary(), Weight::semibold);
+    title_->setObjectName(QStringLiteral("quiz.results.title"));
+    headerColumn->addWidget(title_);
+    completedAt_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary());
+    completedAt_->setObjectName(QStringLiteral("quiz.results.completedAt"));
+    headerColumn->addWidget(completedAt_);
+    QuizViews::stackOf(result_)->addWidget(header);
+
+    tabs_ = SorvelSegmentedControl::make<QuizCompletionTab>(
+        {QuizCompletionTab::summary, QuizCompletionTab::answers},
+        [](const QuizCompletionTab& tab) { return tab == QuizCompletionTab::summary ? text("Summary") : text("Answers"); },
+        Binding<QuizCompletionTab>{[this] { return tab_; },
+                                   [this](const QuizCompletionTab& tab) {
+                                       QMetaObject::invokeMethod(this, [this, tab] { setTab(tab); }, Qt::QueuedConnection);
+                                   }},
+        SorvelSegmentedControl::Appearance::inset);
+    tabs_->setObjectName(QStringLiteral("quiz.results.tabs"));
+    tabs_->setAccessibleName(text("Results"));
+    QuizViews::stackOf(result_)->addWidget(tabs_);
+    summary_ = new QuizResultsSummary({});
+    QuizViews::stackOf(result_)->addWidget(summary_);
+    objectivesPanel_ = new QuizResultsObjectivesPanel({});
+    QuizViews::stackOf(result_)->addWidget(objectivesPanel_);
+    answersHolder_ = QuizViews::stack(0);
+    QuizViews::stackOf(result_)->addWidget(answersHolder_);
+    content_->addWidget(result_);
+    content_->addStretch(1);
+}
+
+void QuizResultsView::render()
+{
+    const bool unavailable = model_->isUnavailable();
+    const bool loading = !unavailable && model_->isLoading();
+    const std::optional<QString> error = unavailable || loading ? std::nullopt : model_->errorMessage();
+    const auto& result = model_->result();
+    const bool showsResult = !unavailable && !loading && !error && result;
+    unavailable_->setVisible(unavailable);
+    loading_->setVisible(loading);
+    error_->setVisible(error.has_value());
+    retry_->setVisible(error.has_value());
+    errorTitle_->setText(error.value_or(QString()));
+    result_->setVisible(showsResult);
+    if (showsResult) {
+        title_->setText(result->quiz.name.value_or(text("Completed quiz")));
+        completedAt_->setText(text("Completed %1").arg(completionTimeText(result->completedAt)));
+        if (QAbstractButton* answers = tabs_->segments().value(1))
+            answers->setText(text("Answers (%1)").arg(result->answers.size()));
+        tabs_->refresh();
+        const bool onAnswers = tab_ == QuizCompletionTab::answers;
+        summary_->setVisible(!onAnswers);
+        objectivesPanel_->setVisible(!onAnswers);
+        answersHolder_->setVisible(onAnswers);
+        summary_->setScore(QuizResultsScore::of(*result));
+        // The answers of a result read anew: its rows are that read's.
+        if (onAnswers && answersGeneration_ != model_->generation()) {
+            answersGeneration_ = model_->generation();
+            QWidget* old = answersHolder_->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            auto* fresh = new QuizResultsAnswers(*result, inputs_.repository, inputs_.reference.setId, inputs_.imageSource);
+            QuizViews::stackOf(answersHolder_)->addWidget(fresh);
+            if (old) {
+                if (old->isAncestorOf(QApplication::focusWidget()))
+                    tabs_->segments().value(1)->setFocus(Qt::OtherFocusReason);
+                QuizViews::stackOf(answersHolder_)->removeWidget(old);
+                old->hide();
+                old->deleteLater();
+            }
         }
     }
-    content_->addStretch(1);
+    renderObjectives();
 }
 
 void QuizResultsView::renderObjectives()

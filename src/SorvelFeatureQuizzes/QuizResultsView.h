@@ -14,7 +14,11 @@ class QVBoxLayout;
 namespace sorvel {
 
 class QuizResultsObjectivesPanel;
+class QuizResultsSummary;
 class QuizResultsViewModel;
+class SorvelButton;
+class SorvelSegmentedControl;
+class ThemedText;
 class QuizzesRepository;
 
 struct QuizResultsInputs {
@@ -51,26 +55,28 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void build();
     void render();
     void renderObjectives();
-    QWidget* messagePanel(const QString& title, const QString& message);
-
-    struct RenderedState {
-        bool unavailable = false;
-        bool loading = false;
-        std::optional<QString> error;
-        bool hasResult = false;
-        qint64 generation = 0;
-        QuizCompletionTab tab = QuizCompletionTab::summary;
-        bool operator==(const RenderedState&) const = default;
-    };
+    QWidget* messagePanel(ThemedText* title, const QString& message);
 
     QuizResultsInputs inputs_;
     QuizResultsViewModel* model_;
     QVBoxLayout* content_;
+    QWidget* unavailable_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* error_ = nullptr;
+    ThemedText* errorTitle_ = nullptr;
+    SorvelButton* retry_ = nullptr;
+    QWidget* result_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* completedAt_ = nullptr;
+    SorvelSegmentedControl* tabs_ = nullptr;
+    QuizResultsSummary* summary_ = nullptr;
     QuizResultsObjectivesPanel* objectivesPanel_ = nullptr;
+    QWidget* answersHolder_ = nullptr;
+    std::optional<qint64> answersGeneration_;
     QuizCompletionTab tab_ = QuizCompletionTab::summary;
-    std::optional<RenderedState> rendered_;
     bool started_ = false;
 };
 

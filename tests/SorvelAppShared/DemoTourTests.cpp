@@ -1839,6 +1839,12 @@ public:
         checkStep("the answer review");
         click(QStringLiteral("quiz.footer.done"));
         waitFor(QStringLiteral("quiz.completed.answers"));
+        // Done goes back to the answer the review was opened from, not to the top of the window.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("quiz.completed.answer.q1");
+        })) << "after Done the keyboard is on "
+            << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"));
         chooseTab(false);
         click(QStringLiteral("quiz.completed.restart"));
         waitFor(QStringLiteral("quiz.setup.start"));

@@ -336,6 +336,10 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
     EXPECT_EQ(model().clocks().timerRemainingSeconds(), 0);
+    // The score counts the two questions left as 0: the card says so in the test's words.
+    auto* timeUp = find<ThemedText>(QStringLiteral("quiz.completed.timeUp"));
+    ASSERT_NE(timeUp, nullptr);
+    EXPECT_EQ(timeUp->text(), QStringLiteral("The timer ran out with 2 questions unanswered: the test score counts them as 0."));
     EXPECT_EQ(find(QStringLiteral("quiz.footerBar")), nullptr);
     EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
 }
@@ -925,13 +929,21 @@ TEST_F(QuizAttemptCompletionScreen, TheMasteryNoticeComesWithoutMovingTheNextSte
         QWidget* widget = find(name);
         return widget ? QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()) : QRect();
     };
+    ASSERT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.completed.continue");
+    }));
+    // The completion recorded (its banner says so in its final words) and the keyboard landed on the
+    // next step (the page scrolled to it): only the notice is still to come.
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect continueAt = placeOf(QStringLiteral("quiz.completed.continue"));
     const QRect restartAt = placeOf(QStringLiteral("quiz.completed.restart"));
     // The objectives stay pending: after 35 s the panel says that mastery comes later.
     ASSERT_TRUE(processEventsUntil([&] {
         if (clock->sleeperCount() > 0)
             clock->advance(1s);
-        return view->findChild<QWidget*>(QStringLiteral("quiz.results.learningObjectives.note")) != nullptr;
+        auto* note = view->findChild<QWidget*>(QStringLiteral("quiz.results.learningObjectives.note"));
+        return note && note->isVisibleTo(view.get());
     }, 10s));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(placeOf(QStringLiteral("quiz.completed.continue")), continueAt) << "Continue studying stays under the pointer";
@@ -1273,6 +1285,21 @@ protected:
         lastMenuTitle = title;
     }
 
+    // Both questions of the demo quiz answered with the mouse, from its setup; the last Sure clicked.
+    void answerBothQuestions()
+    {
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+        click(QStringLiteral("quiz.footer.next"));
+        auto* editor = view->questionScreen()->longAnswerEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+        QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+    }
+
     int dismissed = 0;
     QString lastMenuTitle;
     std::shared_ptr<DemoQuizzesRepository> demo;
@@ -1385,23 +1412,16 @@ TEST_F(DemoQuizAttempt, TheKeyboardLandsWhereTheLearnerActsNext)
 TEST_F(DemoQuizAttempt, AFinishedAttemptReadAgainLeavesTheKeyboardWhereTheLearnerTookIt)
 {
     openDemo();
-    click(QStringLiteral("quiz.setup.start"));
-    click(QStringLiteral("quiz.option.q1.Nucleus"));
-    click(QStringLiteral("quiz.footer.sure"));
-    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
-    click(QStringLiteral("quiz.footer.next"));
-    auto* editor = view->questionScreen()->longAnswerEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
-    QTest::keyClicks(editor, QStringLiteral("Two cells, then four."));
-    click(QStringLiteral("quiz.footer.sure"));
+    answerBothQuestions();
+    if (HasFatalFailure())
+        return;
     // Landed: Qt may first hand the keyboard to another of the results' controls as the question goes.
     ASSERT_TRUE(waitUntil([&] {
         QWidget* focused = QApplication::focusWidget();
         return model().state().phase == Phase::completed && focused
                && (focused->objectName() == QStringLiteral("quiz.completed.restart")
                    || focused->objectName() == QStringLiteral("quiz.completed.continue"));
-    }));
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
     auto* home = find(QStringLiteral("quiz.completed.home"));
     ASSERT_NE(home, nullptr);
     home->setFocus(Qt::TabFocusReason);
@@ -1572,3 +1592,86 @@ TEST_F(QuizAttemptScreen, TheLongAnswerBoxFollowsASwitchOfAppearance)
 }
 
 } // namespace
+
+namespace quiz_attempt_keyboard_tests {
+
+using namespace std::chrono_literals;
+
+// A load that ends after the learner put the keyboard elsewhere leaves it there: the screen lands
+// once, as it opens, and only while the keyboard has not moved since.
+TEST_F(QuizAttemptScreen, ALoadEndingLateLeavesTheKeyboardWhereTheLearnerPutIt)
+{
+    std::promise<void> release;
+    repository->quizzes = {{.outcome = quizOf({single(QStringLiteral("q1"))}), .gate = release.get_future().share()}};
+    repository->attempts = {{QuizAttemptReadResult{}}};
+    auto* back = new SorvelButton(QStringLiteral("Back"), SorvelSecondaryButtonStyle{});
+    back->setObjectName(QStringLiteral("host.back"));
+    QuizAttemptViewInputs inputs;
+    inputs.model.dependencies.quizzesRepository = repository;
+    inputs.model.dependencies.progressRepository = progress;
+    inputs.model.setId = setId;
+    inputs.model.quizId = quizId;
+    inputs.model.clock = clock;
+    inputs.model.random = random;
+    inputs.model.dependencies.studyActivityRepository = activity;
+    inputs.toolbarLeading = back;
+    view = std::make_unique<QuizAttemptView>(std::move(inputs));
+    view->resize(900, 900);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
+    ASSERT_EQ(model().state().phase, Phase::loading);
+    KeyboardConventions::giveKeyboardWithRing(back);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == back; }));
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.setup.start")) != nullptr; }));
+    processEventsUntil([] { return false; }, 100ms);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), back) << QApplication::focusWidget()->objectName().toStdString();
+}
+
+// A draft shown again in its box (the question come back to, the attempt resumed) goes on where it
+// ended: what the learner types next comes after it.
+TEST_F(QuizAttemptScreen, ADraftTakenUpAgainGoesOnWhereItEnded)
+{
+    open(quizOf({longAnswer(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    model().setLongAnswerText(QStringLiteral("Two cells"));
+    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Two cells"); }));
+    EXPECT_EQ(editor->textCursor().position(), 9);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral(", then four."));
+    EXPECT_EQ(model().state().longAnswerText, QStringLiteral("Two cells, then four."));
+}
+
+// Done in the answer review goes back to the results with the keyboard in them, never to the top
+// of the window, where Return or Space would leave the screen.
+TEST_F(DemoQuizAttempt, DoneInTheAnswerReviewHandsTheKeyboardBackToTheResults)
+{
+    openDemo();
+    answerBothQuestions();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    model().completion().setCompletionTab(QuizCompletionTab::answers);
+    QWidget* row = find(QStringLiteral("quiz.completed.answer.q1"));
+    ASSERT_NE(row, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(row);
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::reviewingAnswers; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QStringLiteral("quiz.footer.done");
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    processEventsUntil([] { return false; }, 50ms);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(view->completionView()->isAncestorOf(focus)) << focus->objectName().toStdString();
+    EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "by the keyboard, ringed";
+}
+
+} // namespace quiz_attempt_keyboard_tests

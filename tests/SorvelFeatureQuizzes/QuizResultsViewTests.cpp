@@ -204,7 +204,7 @@ TEST_F(QuizResultsScreen, FailureOffersTryAgainAndUnavailableDoesNot)
     retry->click();
     ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->isUnavailable(); }));
     EXPECT_TRUE(texts(view.get()).contains("These results are unavailable"));
-    EXPECT_EQ(view->findChild<QAbstractButton*>("quiz.results.retry"), nullptr);
+    EXPECT_FALSE(retry->isVisibleTo(view.get()));
 }
 
 TEST(QuizResultsTime, CompletionTimesReadWithOrWithoutFractions)

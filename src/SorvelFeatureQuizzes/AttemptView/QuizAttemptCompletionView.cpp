@@ -9,10 +9,12 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
@@ -46,51 +48,6 @@ using QuizViews::label;
 using QuizViews::stackOf;
 QString say(const char* source) { return QuizViews::text(source); }
 
-// One row of the next steps: an icon tile, title and subtitle, a chevron; the recommended one on
-// the sheen.
-SorvelButton* nextStepRow(const QString& icon, bool brand, const QString& title, const QString& subtitle,
-                          bool highlighted, bool disabled)
-{
-    auto* button = new SorvelButton(QString(), [highlighted, disabled](const SorvelButton&) {
-        ButtonLook look;
-        look.setsFont = false;
-        look.padding = QMarginsF(16, 16, 16, 16);
-        look.fullWidth = true;
-        look.shape = SorvelShape::roundedRect(0);
-        look.rectangularFill = true;
-        look.fill = highlighted ? Colors::accentTint().opacity(disabled ? 0.5 : 1.0) : Colors::surface();
-        return look;
-    });
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    const ThemeColor tint = brand ? Colors::accentText() : Colors::textSecondary();
-    auto* symbol = new SymbolView(icon, [] { return Theme::Typography::body().font(); }, tint);
-    symbol->setFixedSize(28, 28);
-    row->addWidget(symbol);
-    QWidget* texts = QuizViews::stack(2);
-    stackOf(texts)->addWidget(label(title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-    auto* second = label(subtitle, TextStyle::caption, highlighted ? Colors::accentText() : Colors::textSecondary());
-    second->setMaximumLines(2);
-    stackOf(texts)->addWidget(second);
-    row->addWidget(texts, 1);
-    auto* chevron = new SymbolView(QStringLiteral("chevron.right"), [] { return Theme::Typography::caption().font(); },
-                                   Colors::textTertiary());
-    chevron->setFixedSize(14, 14);
-    row->addWidget(chevron);
-    button->setContent(content);
-    button->setAccessibleName(title);
-    button->setAccessibleDescription(subtitle);
-    button->setEnabled(!disabled);
-    if (disabled) {
-        auto* faded = new QGraphicsOpacityEffect(button);
-        faded->setOpacity(0.5);
-        button->setGraphicsEffect(faded);
-    }
-    return button;
-}
-
 // A numbered circle tinted by the question's outcome.
 class OutcomeNumber : public QWidget {
 public:
@@ -98,6 +55,12 @@ public:
         : QWidget(parent), number_(QString::number(number)), state_(state)
     {
         setFixedSize(28, 28);
+    }
+    void set(qint64 number, QuizOptionVisualState state)
+    {
+        number_ = QString::number(number);
+        state_ = state;
+        update();
     }
 
 protected:
@@ -158,27 +121,115 @@ private:
 
 } // namespace
 
-QuizAttemptCompletionView::Part::Part(QVBoxLayout* column) : holder_(new QWidget)
-{
-    auto* layout = new QVBoxLayout(holder_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    holder_->hide();
-    column->addWidget(holder_);
-}
+// One row of the next steps: an icon tile, title and subtitle, a chevron; the recommended one on
+// the sheen. Its subtitle and whether it can be pressed change in place.
+class QuizAttemptCompletionView::NextStepRow : public SorvelButton {
+public:
+    NextStepRow(const QString& icon, bool brand, const QString& title, const QString& subtitle, bool highlighted)
+        : SorvelButton(QString(), [this](const SorvelButton&) {
+              ButtonLook look;
+              look.setsFont = false;
+              look.padding = QMarginsF(16, 16, 16, 16);
+              look.fullWidth = true;
+              look.shape = SorvelShape::roundedRect(0);
+              look.rectangularFill = true;
+              look.fill = highlighted_ ? Colors::accentTint().opacity(isEnabled() ? 1.0 : 0.5) : Colors::surface();
+              return look;
+          }),
+          highlighted_(highlighted)
+    {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        const ThemeColor tint = brand ? Colors::accentText() : Colors::textSecondary();
+        auto* symbol = new SymbolView(icon, [] { return Theme::Typography::body().font(); }, tint);
+        symbol->setFixedSize(28, 28);
+        row->addWidget(symbol);
+        QWidget* texts = QuizViews::stack(2);
+        stackOf(texts)->addWidget(label(title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
+        subtitle_ = label(QString(), TextStyle::caption, highlighted ? Colors::accentText() : Colors::textSecondary());
+        subtitle_->setMaximumLines(2);
+        stackOf(texts)->addWidget(subtitle_);
+        row->addWidget(texts, 1);
+        auto* chevron = new SymbolView(QStringLiteral("chevron.right"), [] { return Theme::Typography::caption().font(); },
+                                       Colors::textTertiary());
+        chevron->setFixedSize(14, 14);
+        row->addWidget(chevron);
+        setContent(content);
+        setAccessibleName(title);
+        faded_ = new QGraphicsOpacityEffect(this);
+        faded_->setOpacity(0.5);
+        faded_->setEnabled(false);
+        setGraphicsEffect(faded_);
+        setSubtitle(subtitle);
+    }
+    void setSubtitle(const QString& subtitle)
+    {
+        subtitle_->setText(subtitle);
+        setAccessibleDescription(subtitle);
+    }
+    void setOff(bool off)
+    {
+        setEnabled(!off);
+        faded_->setEnabled(off);
+    }
 
-void QuizAttemptCompletionView::Part::update(const QVariant& key, const std::function<QWidget*()>& make)
-{
-    if (key_ == key)
-        return;
-    key_ = key;
-    QWidget* fresh = make();
-    if (fresh)
-        holder_->setVisible(true);
-    KeyboardConventions::replaceKeepingKeyboard(holder_->layout(), std::exchange(content_, fresh), fresh);
-    if (!fresh)
-        holder_->hide();
-}
+private:
+    bool highlighted_;
+    ThemedText* subtitle_;
+    QGraphicsOpacityEffect* faded_;
+};
+
+// A question of the Answers tab: its number tinted by its outcome, its text and the outcome's word.
+class QuizAttemptCompletionView::AnswerRow : public SorvelButton {
+public:
+    AnswerRow()
+        : SorvelButton(QString(), [](const SorvelButton&) {
+              ButtonLook look;
+              look.setsFont = false;
+              look.padding = QMarginsF(10, 10, 10, 10);
+              look.fullWidth = true;
+              look.shape = SorvelShape::roundedRect(14);
+              look.fill = Colors::surface();
+              return look;
+          })
+    {
+        auto* content = new QWidget;
+        auto* line = new QHBoxLayout(content);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        number_ = new OutcomeNumber(0, QuizOptionVisualState::normal);
+        line->addWidget(number_);
+        text_ = new MarkdownText(QString(), TextStyle::footnote, Weight::regular, Colors::textPrimary(), MarkdownTheme::fromTokens());
+        text_->setMaximumHeight(QFontMetrics(Theme::Typography::footnote().font()).lineSpacing() * 2 + 2);
+        line->addWidget(text_, 1);
+        word_ = label(QString(), TextStyle::caption, Colors::textSecondary(), Weight::bold);
+        word_->setWrap(false);
+        word_->setObjectName(QStringLiteral("quiz.completed.answer.outcome"));
+        line->addWidget(word_);
+        setContent(content);
+    }
+    void set(qint64 number, const QString& question, QuizQuestionOutcome outcome)
+    {
+        const auto badge = QuizAttemptLooks::outcomeBadge(outcome);
+        number_->set(number, QuizAttemptLooks::outcomeState(outcome));
+        if (question != question_) {
+            question_ = question;
+            text_->setText(question);
+            setAccessibleName(question);
+        }
+        word_->setText(badge.label);
+        word_->setColor(badge.textColor);
+        setAccessibleDescription(badge.label);
+    }
+
+private:
+    OutcomeNumber* number_;
+    MarkdownText* text_;
+    ThemedText* word_;
+    QString question_;
+};
 
 QuizAttemptCompletionView::QuizAttemptCompletionView(Inputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.model)
@@ -191,7 +242,12 @@ QuizAttemptCompletionView::QuizAttemptCompletionView(Inputs inputs, QWidget* par
     refresh();
 }
 
-QuizAttemptCompletionView::~QuizAttemptCompletionView() { polling_.cancel(); }
+QuizAttemptCompletionView::~QuizAttemptCompletionView()
+{
+    polling_.cancel();
+    // A bar the screen laid out goes with this view all the same.
+    delete tabsBar_.data();
+}
 
 void QuizAttemptCompletionView::showEvent(QShowEvent* event)
 {
@@ -237,155 +293,111 @@ void QuizAttemptCompletionView::refresh()
 
 void QuizAttemptCompletionView::build()
 {
-    tabs_ = std::make_unique<Part>(column_);
+    const QPointer<QuizAttemptViewModel> model = model_;
+    tabsControl_ = SorvelSegmentedControl::make<QuizCompletionTab>(
+        {QuizCompletionTab::summary, QuizCompletionTab::answers},
+        [](const QuizCompletionTab& tab) { return tab == QuizCompletionTab::summary ? say("Summary") : say("Answers"); },
+        Binding<QuizCompletionTab>{[model] {
+                                       return model ? model->completion().completionTab() : QuizCompletionTab::summary;
+                                   },
+                                   [model](const QuizCompletionTab& tab) {
+                                       // After the control's own click has finished.
+                                       QMetaObject::invokeMethod(model.data(), [model, tab] {
+                                           if (model)
+                                               model->completion().setCompletionTab(tab);
+                                       }, Qt::QueuedConnection);
+                                   }},
+        SorvelSegmentedControl::Appearance::inset);
+    tabsControl_->setObjectName(QStringLiteral("quiz.completed.tabs"));
+    tabsControl_->setAccessibleName(say("Results"));
+    // Made here, so it is never a window of its own; the screen lays it over the scrolling results,
+    // so it stands whole under the screen's top bar however far the results are scrolled.
+    tabsControl_->setParent(this);
+    tabsBar_ = new QWidget(this);
+    tabsBar_->setObjectName(QStringLiteral("quiz.completed.tabsBar"));
+    auto* bar = new QVBoxLayout(tabsBar_);
+    bar->setContentsMargins(24, 16, 24, 0);
+    bar->addWidget(tabsControl_);
+
     summaryPage_ = QuizViews::stack(24);
     summaryPage_->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
     column_->addWidget(summaryPage_);
-    score_ = std::make_unique<Part>(stackOf(summaryPage_));
-    objectivesPart_ = std::make_unique<Part>(stackOf(summaryPage_));
-    sync_ = std::make_unique<Part>(stackOf(summaryPage_));
-    problem_ = std::make_unique<Part>(stackOf(summaryPage_));
-    error_ = std::make_unique<Part>(stackOf(summaryPage_));
-    next_ = std::make_unique<Part>(stackOf(summaryPage_));
+    QWidget* scoreBlock = QuizViews::stack(10);
+    score_ = new QuizResultsSummary({});
+    score_->setObjectName(QStringLiteral("quiz.completed.summary"));
+    stackOf(scoreBlock)->addWidget(score_);
+    timeUp_ = label(QString(), TextStyle::footnote, Colors::textSecondary());
+    timeUp_->setObjectName(QStringLiteral("quiz.completed.timeUp"));
+    timeUp_->hide();
+    stackOf(scoreBlock)->addWidget(timeUp_);
+    stackOf(summaryPage_)->addWidget(scoreBlock);
+    objectives_ = new QuizResultsObjectivesPanel({});
+    objectives_->setObjectName(QStringLiteral("quiz.completed.objectives"));
+    stackOf(summaryPage_)->addWidget(objectives_);
+    stackOf(summaryPage_)->addWidget(buildSync());
+    stackOf(summaryPage_)->addWidget(buildProblem());
+    errorText_ = label(QString(), TextStyle::footnote, Colors::destructive());
+    error_ = sorvelSurface(errorText_, 16);
+    error_->setObjectName(QStringLiteral("quiz.completed.error"));
+    error_->hide();
+    stackOf(summaryPage_)->addWidget(error_);
+    stackOf(summaryPage_)->addWidget(buildWhatsNext());
+
     answersPage_ = QuizViews::stack(0);
     answersPage_->hide();
     column_->addWidget(answersPage_);
-    answers_ = std::make_unique<Part>(stackOf(answersPage_));
+    QWidget* list = QuizViews::stack(10);
+    answerRows_ = stackOf(list);
+    answersPanel_ = sorvelPanel(list, 16);
+    answersPanel_->setObjectName(QStringLiteral("quiz.completed.answers"));
+    stackOf(answersPage_)->addWidget(answersPanel_);
     column_->addStretch(1);
 }
 
-// Each part is made again only when what it shows changed; the page of the other tab waits until
-// it shows.
-void QuizAttemptCompletionView::updateParts()
+QWidget* QuizAttemptCompletionView::buildSync()
 {
-    const QPointer<QuizAttemptViewModel> model = model_;
-    const qsizetype count = model_->orderedQuestions().size();
-    tabs_->update(QVariant::fromValue(count), [this, model, count] {
-        auto* tabs = SorvelSegmentedControl::make<QuizCompletionTab>(
-            {QuizCompletionTab::summary, QuizCompletionTab::answers},
-            [count](const QuizCompletionTab& tab) {
-                return tab == QuizCompletionTab::summary
-                    ? say("Summary")
-                    : QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr,
-                                                  int(std::min<qsizetype>(count, INT_MAX)));
-            },
-            Binding<QuizCompletionTab>{[model] {
-                                           return model ? model->completion().completionTab()
-                                                        : QuizCompletionTab::summary;
-                                       },
-                                       [model](const QuizCompletionTab& tab) {
-                                           // After the control's own click has finished.
-                                           QMetaObject::invokeMethod(model.data(), [model, tab] {
-                                               if (model)
-                                                   model->completion().setCompletionTab(tab);
-                                           }, Qt::QueuedConnection);
-                                       }},
-            SorvelSegmentedControl::Appearance::inset);
-        tabs->setObjectName(QStringLiteral("quiz.completed.tabs"));
-        tabs->setAccessibleName(say("Results"));
-        tabsControl_ = tabs;
-        return tabs;
-    });
-    tabsControl_->refresh();
-
-    const auto& state = model_->state();
-    const bool onAnswers = model_->completion().completionTab() == QuizCompletionTab::answers;
-    if (onAnswers) {
-        QVariantList outcomes;
-        for (const auto& question : model_->orderedQuestions())
-            outcomes << question.id() << int(model_->answers().questionOutcome(question.id()));
-        answers_->update(outcomes, [this] { return answers(); });
-    } else {
-        const QuizAttemptTimeAndScore shown = model_->completion().timeAndScore();
-        const auto optional = [](const auto& value) { return value ? QVariant::fromValue(*value) : QVariant(); };
-        score_->update(QVariantList{shown.scorePct, optional(shown.durationMs), shown.correct, shown.partial, shown.wrong}, [this] {
-            auto* score = new QuizResultsSummary(QuizResultsScore::of(model_->completion().timeAndScore()));
-            score->setObjectName(QStringLiteral("quiz.completed.summary"));
-            return score;
-        });
-        const bool hidesObjectives = model_->objectives().completionObjectivesHidden();
-        objectivesPart_->update(hidesObjectives, [this, hidesObjectives]() -> QWidget* {
-            objectives_ = nullptr;
-            if (hidesObjectives)
-                return nullptr;
-            objectives_ = new QuizResultsObjectivesPanel({});
-            objectives_->setObjectName(QStringLiteral("quiz.completed.objectives"));
-            return objectives_;
-        });
-        const bool warmup = model_->completion().isWarmupQuiz();
-        const bool pending = !warmup && state.completionPendingSync;
-        const bool recording = !warmup && model_->completion().isRecordingCompletion();
-        sync_->update(QVariantList{pending, recording}, [=, this] { return syncBanner(pending, recording); });
-        const std::optional<QString> planError = state.planCompletionError;
-        const bool recordingAtAll = model_->completion().isRecordingCompletion();
-        problem_->update(QVariantList{optional(planError), recordingAtAll}, [=, this]() -> QWidget* {
-            return planError ? problem(*planError, recordingAtAll) : nullptr;
-        });
-        const std::optional<QString> error = state.errorMessage;
-        error_->update(optional(error), [error]() -> QWidget* {
-            if (!error)
-                return nullptr;
-            auto* shown = sorvelSurface(label(*error, TextStyle::footnote, Colors::destructive()), 16);
-            shown->setObjectName(QStringLiteral("quiz.completed.error"));
-            return shown;
-        });
-        const auto target = model_->completion().completionHandoffReference(nextTask_);
-        const QString continuation = target && inputs_.onContinueStudying ? target->reference : QString();
-        const bool retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
-        const bool restarting = model_->session().isRestarting();
-        next_->update(QVariantList{continuation, retest, restarting},
-                      [=, this] { return whatsNext(!continuation.isEmpty(), retest, restarting); });
-    }
-    summaryPage_->setVisible(!onAnswers);
-    answersPage_->setVisible(onAnswers);
-}
-
-QWidget* QuizAttemptCompletionView::syncBanner(bool pending, bool recording)
-{
-    if (!pending && !recording)
-        return nullptr;
     QWidget* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
     QWidget* texts = QuizViews::stack(4);
-    if (pending) {
-        auto* title = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
-        title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
-        stackOf(texts)->addWidget(title);
-        stackOf(texts)->addWidget(label(say("Your answers are saved on this device. You can continue while they sync."),
-                                        TextStyle::footnote, Colors::textSecondary()));
-    } else {
-        auto* title = label(say("Saving completion..."), TextStyle::footnote, Colors::textSecondary());
-        title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
-        stackOf(texts)->addWidget(title);
-    }
+    syncTitlePending_ = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
+    syncTitlePending_->setObjectName(QStringLiteral("quiz.completed.sync.title"));
+    stackOf(texts)->addWidget(syncTitlePending_);
+    syncBody_ = label(say("Your answers are saved on this device. You can continue while they sync."), TextStyle::footnote,
+                      Colors::textSecondary());
+    stackOf(texts)->addWidget(syncBody_);
+    syncTitle_ = label(say("Saving completion..."), TextStyle::footnote, Colors::textSecondary());
+    syncTitle_->setObjectName(QStringLiteral("quiz.completed.sync.title"));
+    stackOf(texts)->addWidget(syncTitle_);
     row->addWidget(texts, 1);
-    auto* banner = sorvelSurface(inner, 16);
-    banner->setObjectName(QStringLiteral("quiz.completed.sync"));
-    return banner;
+    sync_ = sorvelSurface(inner, 16);
+    sync_->setObjectName(QStringLiteral("quiz.completed.sync"));
+    sync_->hide();
+    return sync_;
 }
 
-QWidget* QuizAttemptCompletionView::problem(const QString& message, bool recording)
+QWidget* QuizAttemptCompletionView::buildProblem()
 {
     QWidget* inner = QuizViews::stack(10);
-    stackOf(inner)->addWidget(label(message, TextStyle::footnote, Colors::warning()));
-    if (!recording) {
-        auto* retry = new SorvelButton(say("Retry Sync"), SorvelPrimaryButtonStyle{});
-        retry->setObjectName(QStringLiteral("quiz.completed.retrySync"));
-        connect(retry, &QAbstractButton::clicked, this, [this] {
-            if (model_)
-                model_->navigation().resumeCompletionIfNeeded();
-        });
-        stackOf(inner)->addWidget(retry);
-    }
-    auto* shown = sorvelSurface(inner, 16);
-    shown->setObjectName(QStringLiteral("quiz.completed.problem"));
-    return shown;
+    problemText_ = label(QString(), TextStyle::footnote, Colors::warning());
+    stackOf(inner)->addWidget(problemText_);
+    auto* retry = new SorvelButton(say("Retry Sync"), SorvelPrimaryButtonStyle{});
+    retry->setObjectName(QStringLiteral("quiz.completed.retrySync"));
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->navigation().resumeCompletionIfNeeded();
+    });
+    stackOf(inner)->addWidget(retry);
+    problemRetry_ = retry;
+    problem_ = sorvelSurface(inner, 16);
+    problem_->setObjectName(QStringLiteral("quiz.completed.problem"));
+    problem_->hide();
+    return problem_;
 }
 
-QWidget* QuizAttemptCompletionView::whatsNext(bool continuation, bool retest, bool restarting)
+QWidget* QuizAttemptCompletionView::buildWhatsNext()
 {
     QWidget* section = QuizViews::stack(10);
     auto* heading = label(say("WHAT'S NEXT?"), TextStyle::caption2, Colors::textSecondary(), Weight::semibold);
@@ -401,83 +413,134 @@ QWidget* QuizAttemptCompletionView::whatsNext(bool continuation, bool retest, bo
         fillWithThemeColor(line, Colors::border());
         return line;
     };
-    const auto target = model_->completion().completionHandoffReference(nextTask_);
-    if (continuation && target && inputs_.onContinueStudying) {
-        auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"),
-                                 say("Next task in your plan"), true, false);
-        next->setObjectName(QStringLiteral("quiz.completed.continue"));
-        KeyboardConventions::markLanding(next);
-        connect(next, &QAbstractButton::clicked, this, [this, target = *target] {
-            if (inputs_.onContinueStudying)
-                inputs_.onContinueStudying(target.reference, target.progressResetGeneration);
-        });
-        rows->addWidget(next);
-        rows->addWidget(divider());
-    }
-    if (retest) {
-        auto* fork = nextStepRow(QStringLiteral("target"), true, say("Retest"),
-                                 say("New quiz on the same pages, emphasis on what you missed"), false, false);
-        fork->setObjectName(QStringLiteral("quiz.forkPractice"));
-        connect(fork, &QAbstractButton::clicked, this, &QuizAttemptCompletionView::openRetest);
-        rows->addWidget(fork);
-        rows->addWidget(divider());
-    }
-    auto* restart = nextStepRow(QStringLiteral("arrow.counterclockwise"), false, say("Restart"),
-                                restarting ? say("Restarting…") : say("Same questions, fresh attempt"), false,
-                                restarting);
-    restart->setObjectName(QStringLiteral("quiz.completed.restart"));
-    connect(restart, &QAbstractButton::clicked, this, [this] {
+    continue_ = new NextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"), say("Next task in your plan"), true);
+    continue_->setObjectName(QStringLiteral("quiz.completed.continue"));
+    KeyboardConventions::markLanding(continue_);
+    connect(continue_, &QAbstractButton::clicked, this, [this] {
+        if (!model_ || !inputs_.onContinueStudying)
+            return;
+        if (const auto target = model_->completion().completionHandoffReference(nextTask_))
+            inputs_.onContinueStudying(target->reference, target->progressResetGeneration);
+    });
+    continueDivider_ = divider();
+    rows->addWidget(continue_);
+    rows->addWidget(continueDivider_);
+    retest_ = new NextStepRow(QStringLiteral("target"), true, say("Retest"),
+                              say("New quiz on the same pages, emphasis on what you missed"), false);
+    retest_->setObjectName(QStringLiteral("quiz.forkPractice"));
+    connect(retest_, &QAbstractButton::clicked, this, &QuizAttemptCompletionView::openRetest);
+    retestDivider_ = divider();
+    rows->addWidget(retest_);
+    rows->addWidget(retestDivider_);
+    restart_ = new NextStepRow(QStringLiteral("arrow.counterclockwise"), false, say("Restart"),
+                               say("Same questions, fresh attempt"), false);
+    restart_->setObjectName(QStringLiteral("quiz.completed.restart"));
+    connect(restart_, &QAbstractButton::clicked, this, [this] {
         if (model_)
             model_->session().restart();
     });
-    rows->addWidget(restart);
+    rows->addWidget(restart_);
     stackOf(section)->addWidget(group);
     return section;
 }
 
-QWidget* QuizAttemptCompletionView::answers()
+QWidget* QuizAttemptCompletionView::restartRow() const { return restart_; }
+
+// Each part takes what it shows now; the page of the other tab waits until it shows.
+void QuizAttemptCompletionView::updateParts()
 {
-    QWidget* list = QuizViews::stack(10);
+    const qsizetype count = model_->orderedQuestions().size();
+    if (QAbstractButton* answers = tabsControl_->segments().value(1))
+        answers->setText(QCoreApplication::translate("Quizzes", "Answers (%Ln)", nullptr, int(std::min<qsizetype>(count, INT_MAX))));
+    tabsControl_->refresh();
+
+    const auto& state = model_->state();
+    const bool onAnswers = model_->completion().completionTab() == QuizCompletionTab::answers;
+    if (onAnswers) {
+        updateAnswers();
+    } else {
+        score_->setScore(QuizResultsScore::of(model_->completion().timeAndScore()));
+        // A test whose timer ran out counts the questions it left unanswered as 0: the card says so
+        // in the test's words, beside the figure it explains.
+        const std::optional<qint64>& remaining = model_->clocks().timerRemainingSeconds();
+        const bool ranOut = state.selectedMode == QuizReviewMode::test && remaining && *remaining <= 0;
+        qsizetype unanswered = 0;
+        for (const auto& question : model_->orderedQuestions())
+            if (model_->answers().questionOutcome(question.id()) == QuizQuestionOutcome::unanswered)
+                ++unanswered;
+        timeUp_->setVisible(ranOut);
+        if (ranOut)
+            timeUp_->setText(unanswered > 0
+                                 ? countedText("Quizzes",
+                                               "The timer ran out with %Ln question unanswered: the test score counts it as 0.",
+                                               "The timer ran out with %Ln questions unanswered: the test score counts them as 0.",
+                                               unanswered)
+                                 : say("The timer ran out: the test score counts every answer given."));
+        objectives_->setVisible(!model_->objectives().completionObjectivesHidden());
+        const bool warmup = model_->completion().isWarmupQuiz();
+        const bool pending = !warmup && state.completionPendingSync;
+        const bool recording = !warmup && model_->completion().isRecordingCompletion();
+        sync_->setVisible(pending || recording);
+        syncTitlePending_->setVisible(pending);
+        syncBody_->setVisible(pending);
+        syncTitle_->setVisible(!pending);
+        const std::optional<QString>& planError = state.planCompletionError;
+        problem_->setVisible(planError.has_value());
+        problemText_->setText(planError.value_or(QString()));
+        problemRetry_->setVisible(!model_->completion().isRecordingCompletion());
+        error_->setVisible(state.errorMessage.has_value());
+        errorText_->setText(state.errorMessage.value_or(QString()));
+        const auto target = model_->completion().completionHandoffReference(nextTask_);
+        const bool continuation = target && inputs_.onContinueStudying;
+        continue_->setVisible(continuation);
+        continueDivider_->setVisible(continuation);
+        const bool retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
+        retest_->setVisible(retest);
+        retestDivider_->setVisible(retest);
+        const bool restarting = model_->session().isRestarting();
+        restart_->setSubtitle(restarting ? say("Restarting…") : say("Same questions, fresh attempt"));
+        restart_->setOff(restarting);
+    }
+    summaryPage_->setVisible(!onAnswers);
+    answersPage_->setVisible(onAnswers);
+}
+
+void QuizAttemptCompletionView::updateAnswers()
+{
     const QList<QuizQuestion> questions = model_->orderedQuestions();
+    QList<std::pair<QString, AnswerRow*>> rows;
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const QString id = questions[i].id();
-        const QuizQuestionOutcome outcome = model_->answers().questionOutcome(id);
-        auto* row = new SorvelButton(QString(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.setsFont = false;
-            look.padding = QMarginsF(10, 10, 10, 10);
-            look.fullWidth = true;
-            look.shape = SorvelShape::roundedRect(14);
-            look.fill = Colors::surface();
-            return look;
-        });
-        auto* content = new QWidget;
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new OutcomeNumber(i + 1, QuizAttemptLooks::outcomeState(outcome)));
-        auto* text = new MarkdownText(questions[i].question(), TextStyle::footnote, Weight::regular,
-                                      Colors::textPrimary(), MarkdownTheme::fromTokens());
-        text->setMaximumHeight(QFontMetrics(Theme::Typography::footnote().font()).lineSpacing() * 2 + 2);
-        line->addWidget(text, 1);
-        const auto badge = QuizAttemptLooks::outcomeBadge(outcome);
-        auto* word = label(badge.label, TextStyle::caption, badge.textColor, Weight::bold);
-        word->setWrap(false);
-        word->setObjectName(QStringLiteral("quiz.completed.answer.outcome"));
-        line->addWidget(word);
-        row->setContent(content);
-        row->setObjectName(QStringLiteral("quiz.completed.answer.") + id);
-        row->setAccessibleName(questions[i].question());
-        row->setAccessibleDescription(badge.label);
-        connect(row, &QAbstractButton::clicked, this, [this, id] {
-            if (model_)
-                model_->answers().startAnswerReview(id);
-        });
-        stackOf(list)->addWidget(row);
+        const auto kept = std::find_if(answers_.begin(), answers_.end(), [&id](const auto& row) { return row.first == id; });
+        AnswerRow* row = nullptr;
+        if (kept != answers_.end()) {
+            row = kept->second;
+            answers_.erase(kept);
+        } else {
+            row = new AnswerRow;
+            row->setObjectName(QStringLiteral("quiz.completed.answer.") + id);
+            connect(row, &QAbstractButton::clicked, this, [this, id] {
+                if (model_)
+                    model_->answers().startAnswerReview(id);
+            });
+        }
+        row->set(i + 1, questions[i].question(), model_->answers().questionOutcome(id));
+        // In its place: a row already there moves only when the order changed.
+        if (answerRows_->indexOf(row) != int(i))
+            answerRows_->insertWidget(int(i), row);
+        rows.append({id, row});
     }
-    auto* panel = sorvelPanel(list, 16);
-    panel->setObjectName(QStringLiteral("quiz.completed.answers"));
-    return panel;
+    // The rows of questions that went; the keyboard on one goes to the row after it, else the tabs.
+    for (const auto& [id, row] : std::as_const(answers_)) {
+        if (row->hasFocus()) {
+            QWidget* next = rows.isEmpty() ? static_cast<QWidget*>(tabsControl_) : rows.last().second;
+            next->setFocus(Qt::OtherFocusReason);
+        }
+        answerRows_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    answers_ = rows;
 }
 
 void QuizAttemptCompletionView::openRetest()
@@ -519,7 +582,8 @@ void QuizAttemptCompletionView::updateObjectives()
         return;
     const auto scoped = model_->objectives().currentCompletionObjectivesState();
     const QString scope = model_->objectives().completionObjectivesScope();
-    const bool shows = objectives_ && isVisible() && model_->completion().completionTab() == QuizCompletionTab::summary;
+    const bool shows = objectives_ && !objectives_->isHidden() && isVisible()
+                       && model_->completion().completionTab() == QuizCompletionTab::summary;
     if (!shows) {
         polling_.cancel();
         polling_ = {};
@@ -530,7 +594,7 @@ void QuizAttemptCompletionView::updateObjectives()
         pollingScope_ = scope;
         polling_ = model_->objectives().pollCompletionObjectives();
     }
-    if (!objectives_)
+    if (!objectives_ || objectives_->isHidden())
         return;
     const qint64 now = model_->nowMilliseconds();
     objectives_->update({

@@ -19,7 +19,9 @@ class NewQuizOnTopicsViewModel;
 class PendingGenerationsStore;
 class QuizAttemptViewModel;
 class QuizResultsObjectivesPanel;
+class QuizResultsSummary;
 class SorvelSegmentedControl;
+class ThemedText;
 
 // A finished attempt: the Summary and Answers tabs. Summary: the score card, the learning
 // objectives (polled while the panel shows), "Saving completion..." or "Finished — syncing", a
@@ -49,43 +51,58 @@ public:
     // Opens the retest sheet (the row's action); the sheet while it is open.
     void openRetest();
     QWidget* retestSheet() const { return retestSheet_; }
+    // Restart, the next step that is always there.
+    QWidget* restartRow() const;
+    // The bar holding the Summary and Answers tabs; the screen lays it out above the results.
+    QWidget* tabsBar() const { return tabsBar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // One part of the screen, made again only when what it shows changes, so that news the
-    // learner did not cause (the next plan task, a sync) leaves the rest, the keyboard and what is
-    // under the pointer as they were.
-    class Part {
-    public:
-        explicit Part(QVBoxLayout* column);
-        // `make` returns none when the part shows nothing.
-        void update(const QVariant& key, const std::function<QWidget*()>& make);
-
-    private:
-        QWidget* holder_;
-        QWidget* content_ = nullptr;
-        std::optional<QVariant> key_;
-    };
+    class NextStepRow;
+    class AnswerRow;
+    // Every part is made once and shows or hides; news the learner did not cause (the next plan
+    // task, a sync, a grade) changes values in place, so the rest, the keyboard and what is under
+    // the pointer stay as they were.
     void build();
+    QWidget* buildSync();
+    QWidget* buildProblem();
+    QWidget* buildWhatsNext();
     void updateParts();
+    void updateAnswers();
     void updateObjectives();
     void lookUpNextTask();
-    QWidget* syncBanner(bool pending, bool recording);
-    QWidget* problem(const QString& message, bool recording);
-    QWidget* whatsNext(bool continuation, bool retest, bool restarting);
-    QWidget* answers();
 
     Inputs inputs_;
     QPointer<QuizAttemptViewModel> model_;
     QVBoxLayout* column_;
     SorvelSegmentedControl* tabsControl_ = nullptr;
+    QPointer<QWidget> tabsBar_;
     QWidget* summaryPage_ = nullptr;
     QWidget* answersPage_ = nullptr;
-    std::unique_ptr<Part> tabs_, score_, objectivesPart_, sync_, problem_, error_, next_, answers_;
+    QuizResultsSummary* score_ = nullptr;
+    ThemedText* timeUp_ = nullptr;
     QuizResultsObjectivesPanel* objectives_ = nullptr;
+    QWidget* sync_ = nullptr;
+    ThemedText* syncTitle_ = nullptr;
+    ThemedText* syncTitlePending_ = nullptr;
+    ThemedText* syncBody_ = nullptr;
+    QWidget* problem_ = nullptr;
+    ThemedText* problemText_ = nullptr;
+    QWidget* problemRetry_ = nullptr;
+    QWidget* error_ = nullptr;
+    ThemedText* errorText_ = nullptr;
+    NextStepRow* continue_ = nullptr;
+    QWidget* continueDivider_ = nullptr;
+    NextStepRow* retest_ = nullptr;
+    QWidget* retestDivider_ = nullptr;
+    NextStepRow* restart_ = nullptr;
+    QWidget* answersPanel_ = nullptr;
+    QVBoxLayout* answerRows_ = nullptr;
+    // The rows of the Answers tab by question id, in the order they stand.
+    QList<std::pair<QString, AnswerRow*>> answers_;
     TaskHandle polling_;
     QString pollingScope_;
     std::optional<SubjectPlanTask> nextTask_;

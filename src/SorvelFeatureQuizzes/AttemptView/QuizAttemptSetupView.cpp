@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMap>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -78,6 +80,55 @@ private:
 
 } // namespace
 
+// A question of the ungraded review: its text and options, then its suggested answer or the button
+// that asks for one.
+class QuizAttemptSetupView::UngradedRow : public QWidget {
+public:
+    UngradedRow(QuizAttemptSetupView* setup, const QuizQuestion& question)
+    {
+        setObjectName(QStringLiteral("quiz.ungraded.") + question.id());
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addWidget(new MarkdownText(question.question(), TextStyle::body, Weight::regular, Colors::textPrimary(),
+                                           MarkdownTheme::fromTokens()));
+        for (const QString& option : question.options().value_or(QList<QString>{}))
+            column->addWidget(new MarkdownText(option, TextStyle::footnote, Weight::regular, Colors::textSecondary(),
+                                               MarkdownTheme::fromTokens()));
+        suggestedNote_ = label(text("AI-generated suggested answer · Not a source answer"), TextStyle::footnote,
+                               Colors::textPrimary());
+        column->addWidget(suggestedNote_);
+        answer_ = new MarkdownText(QString(), TextStyle::footnote, Weight::regular, Colors::textPrimary(),
+                                   MarkdownTheme::fromTokens());
+        answer_->setObjectName(QStringLiteral("quiz.ungraded.answer.") + question.id());
+        column->addWidget(answer_);
+        generate_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{});
+        generate_->setObjectName(QStringLiteral("quiz.ungraded.generate.") + question.id());
+        connect(generate_, &QAbstractButton::clicked, setup, [model = setup->model_, id = question.id()] {
+            if (model)
+                model->imports().generateSuggestedAnswer(id);
+        });
+        column->addWidget(generate_, 0, Qt::AlignLeft);
+    }
+    void set(const std::optional<QString>& suggested, bool generating)
+    {
+        suggestedNote_->setVisible(suggested.has_value());
+        answer_->setVisible(suggested.has_value());
+        if (suggested && answer_->property("sorvel.text").toString() != *suggested) {
+            answer_->setText(*suggested);
+            answer_->setProperty("sorvel.text", *suggested);
+        }
+        generate_->setVisible(!suggested);
+        generate_->setText(generating ? text("Generating suggested answer…") : text("Generate suggested answer"));
+        generate_->setEnabled(!generating);
+    }
+
+private:
+    ThemedText* suggestedNote_;
+    MarkdownText* answer_;
+    SorvelButton* generate_;
+};
+
 QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget* parent)
     : QWidget(parent), model_(model)
 {
@@ -97,6 +148,7 @@ QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget*
             model_->session().start();
     });
     bar->addWidget(start_);
+    build();
     refresh();
 }
 
@@ -106,82 +158,66 @@ QuizAttemptSetupView::~QuizAttemptSetupView()
     delete startBar_.data();
 }
 
-QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
+void QuizAttemptSetupView::build()
 {
-    Key key;
-    if (!model_)
-        return key;
-    key.title = QuizAttemptLooks::setupTitle(*model_);
-    for (const auto& question : model_->orderedQuestions())
-        key.questionIds.append(question.id());
-    key.imported = model_->isImportedQuiz();
-    key.testAllowed = model_->session().allowsTestMode();
-    key.locked = model_->session().keepsAnswerOrder();
-    const auto& state = model_->state();
-    if (state.quiz && state.quiz->importSummary) {
-        const QuizImportSummary& summary = *state.quiz->importSummary;
-        key.hasImportSummary = true;
-        key.importSummary = model_->imports().importSummaryText();
-        key.unavailableFigures = summary.unavailableFigureIds ? summary.unavailableFigureIds->size() : 0;
-        key.hasFailedPages = !summary.failedPageIndices.isEmpty();
-        key.retryPosting = model_->imports().importRetryPosting();
-        key.retryRequest = model_->imports().importRequestId();
-        key.retryError = model_->imports().importRetryError();
-    }
-    for (const auto& question : model_->questionsWithoutSourceAnswer()) {
-        key.ungradedIds.append(question.id());
-        if (state.quiz && state.quiz->suggestedAnswers && state.quiz->suggestedAnswers->contains(question.id()))
-            key.suggestedIds.append(question.id());
-    }
-    if (!key.ungradedIds.isEmpty()) {
-        key.generating = model_->imports().isGeneratingSuggestedAnswer();
-        key.error = state.errorMessage;
-        key.ungradedOpen = ungradedOpen_;
-    }
-    return key;
-}
-
-void QuizAttemptSetupView::refresh()
-{
-    if (!model_)
-        return;
-    const Key key = keyNow();
-    if (built_ != key)
-        rebuild(key);
-    updateInPlace();
-}
-
-void QuizAttemptSetupView::rebuild(const Key& key)
-{
-    const QuizViews::KeepFocus keep(this);
-    built_ = key;
-    modeMarks_.clear();
-    modeCards_.clear();
-    timerCells_.clear();
-    shuffleQuestions_ = shuffleAnswers_ = nullptr;
-    practice_ = nullptr;
-    timer_ = nullptr;
-    QuizViews::clear(column_);
-
     QWidget* header = QuizViews::stack(10);
-    auto* title = label(key.title, TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
-    title->setObjectName(QStringLiteral("quiz.setup.title"));
-    stackOf(header)->addWidget(title);
-    stackOf(header)->addWidget(
-        label(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
-                                          int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
-              TextStyle::subheadline, Colors::textSecondary()));
+    title_ = label(QString(), TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
+    title_->setObjectName(QStringLiteral("quiz.setup.title"));
+    stackOf(header)->addWidget(title_);
+    count_ = label(QString(), TextStyle::subheadline, Colors::textSecondary());
+    stackOf(header)->addWidget(count_);
     column_->addWidget(header);
-    if (key.hasImportSummary)
-        addImportStatus(key);
-    if (!key.ungradedIds.isEmpty())
-        addUngradedReview(key);
 
-    const QList<QuizQuestion> questions = model_->orderedQuestions();
-    if (questions.isEmpty()) {
-        column_->addStretch(1);
-        return;
-    }
+    // The imported question bank's status.
+    importSummary_ = label(QString(), TextStyle::footnote, Colors::textSecondary());
+    importSummary_->setObjectName(QStringLiteral("quiz.import.summary"));
+    column_->addWidget(importSummary_);
+    importFigures_ = label(QString(), TextStyle::footnote, Colors::textSecondary());
+    importFigures_->setObjectName(QStringLiteral("quiz.import.figures"));
+    column_->addWidget(importFigures_);
+    failedPages_ = label(text("Retry failed pages before starting practice. Your imported questions stay in this quiz."),
+                         TextStyle::footnote, Colors::textPrimary());
+    column_->addWidget(failedPages_);
+    importRetry_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{});
+    importRetry_->setObjectName(QStringLiteral("quiz.import.retry"));
+    connect(importRetry_, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->imports().retryImport();
+    });
+    // Turned off while the retry is sent, it keeps the keyboard for when it is on again.
+    KeyboardConventions::keepKeyboardWhileOff(importRetry_);
+    column_->addWidget(importRetry_, 0, Qt::AlignLeft);
+    importError_ = label(QString(), TextStyle::footnote, Colors::destructive());
+    importError_->setObjectName(QStringLiteral("quiz.import.error"));
+    column_->addWidget(importError_);
+    importCheck_ = new SorvelButton(text("Check status"), SorvelTextButtonStyle{});
+    importCheck_->setObjectName(QStringLiteral("quiz.import.checkStatus"));
+    connect(importCheck_, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->imports().checkImportRetryStatus();
+    });
+    column_->addWidget(importCheck_, 0, Qt::AlignLeft);
+
+    // The questions without a source answer.
+    QWidget* group = QuizViews::stack(0);
+    ungradedToggle_ = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    ungradedToggle_->setObjectName(QStringLiteral("quiz.ungraded.toggle"));
+    ungradedToggle_->setCheckable(true);
+    connect(ungradedToggle_, &QAbstractButton::clicked, this, [this] {
+        ungradedOpen_ = !ungradedOpen_;
+        refresh();
+    });
+    stackOf(group)->addWidget(ungradedToggle_, 0, Qt::AlignLeft);
+    ungradedList_ = QuizViews::stack(16);
+    ungradedList_->setObjectName(QStringLiteral("quiz.ungraded.list"));
+    stackOf(ungradedList_)->setContentsMargins(0, 10, 0, 0);
+    ungradedError_ = label(QString(), TextStyle::footnote, Colors::destructive());
+    ungradedError_->setObjectName(QStringLiteral("quiz.ungraded.error"));
+    stackOf(ungradedList_)->addWidget(ungradedError_);
+    stackOf(group)->addWidget(ungradedList_);
+    ungraded_ = sorvelPanel(group, 16);
+    ungraded_->setObjectName(QStringLiteral("quiz.ungraded"));
+    column_->addWidget(ungraded_);
 
     // Mode.
     QWidget* modes = QuizViews::stack(16);
@@ -194,9 +230,8 @@ void QuizAttemptSetupView::rebuild(const Key& key)
         const char* subtitle;
         const char* name;
     };
-    QList<Card> shownCards{{QuizReviewMode::quiz, "Quiz Mode", "Instant feedback after each MCQ.", "quiz"}};
-    if (key.testAllowed)
-        shownCards.append({QuizReviewMode::test, "Test Mode", "Hide correctness until the end.", "test"});
+    const Card shownCards[] = {{QuizReviewMode::quiz, "Quiz Mode", "Instant feedback after each MCQ.", "quiz"},
+                               {QuizReviewMode::test, "Test Mode", "Hide correctness until the end.", "test"}};
     for (const Card& card : shownCards) {
         const QuizReviewMode mode = card.mode;
         const QPointer<QuizAttemptViewModel> model = model_;
@@ -230,32 +265,30 @@ void QuizAttemptSetupView::rebuild(const Key& key)
         modeCards_.append(button);
         cards->addWidget(button, 1);
     }
+    testCard_ = modeCards_.last();
     stackOf(modes)->addLayout(cards);
-    column_->addWidget(sorvelPanel(modes, 16));
+    modesPanel_ = sorvelPanel(modes, 16);
+    column_->addWidget(modesPanel_);
 
     // Attempt setup.
     QWidget* setup = QuizViews::stack(16);
     stackOf(setup)->addWidget(label(text("Attempt setup"), TextStyle::body, Colors::textPrimary(), Weight::semibold));
-    if (key.imported) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        row->addWidget(
-            label(text("Questions to practice now"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold),
-            1);
-        practice_ = new QComboBox;
-        practice_->setObjectName(QStringLiteral("quiz.setup.practiceCount"));
-        practice_->setAccessibleName(text("Questions to practice now"));
-        for (const auto& option : QuizAttemptLooks::practiceCountOptions(questions.size()))
-            practice_->addItem(option.label, QVariant::fromValue<qint64>(option.value));
-        connect(practice_, &QComboBox::activated, this, [this](int index) {
-            if (model_ && practice_)
-                model_->setImportPracticeCount(practice_->itemData(index).toLongLong());
-        });
-        row->addWidget(practice_);
-        stackOf(setup)->addLayout(row);
-        stackOf(setup)->addWidget(
-            label(text("All imported questions remain saved."), TextStyle::footnote, Colors::textSecondary()));
-    }
+    practiceRow_ = QuizViews::stack(16);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(label(text("Questions to practice now"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold), 1);
+    practice_ = new QComboBox;
+    practice_->setObjectName(QStringLiteral("quiz.setup.practiceCount"));
+    practice_->setAccessibleName(text("Questions to practice now"));
+    connect(practice_, &QComboBox::activated, this, [this](int index) {
+        if (model_)
+            model_->setImportPracticeCount(practice_->itemData(index).toLongLong());
+    });
+    row->addWidget(practice_);
+    stackOf(practiceRow_)->addLayout(row);
+    stackOf(practiceRow_)->addWidget(
+        label(text("All imported questions remain saved."), TextStyle::footnote, Colors::textSecondary()));
+    stackOf(setup)->addWidget(practiceRow_);
     shuffleQuestions_ = new QCheckBox(text("Shuffle questions"));
     shuffleQuestions_->setObjectName(QStringLiteral("quiz.setup.shuffleQuestions"));
     connect(shuffleQuestions_, &QCheckBox::toggled, this, [this](bool on) {
@@ -265,8 +298,6 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     stackOf(setup)->addWidget(shuffleQuestions_);
     shuffleAnswers_ = new QCheckBox(text("Shuffle answers"));
     shuffleAnswers_->setObjectName(QStringLiteral("quiz.setup.shuffleAnswers"));
-    // A locked answer order shows off and takes no change; the stored choice is kept.
-    shuffleAnswers_->setEnabled(!key.locked);
     connect(shuffleAnswers_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_ && !model_->session().keepsAnswerOrder() && model_->state().shuffleAnswers != on)
             model_->setShuffleAnswers(on);
@@ -297,139 +328,97 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     }
     stackOf(timer_)->addLayout(grid);
     stackOf(setup)->addWidget(timer_);
-    column_->addWidget(sorvelPanel(setup, 16));
+    setupPanel_ = sorvelPanel(setup, 16);
+    column_->addWidget(setupPanel_);
 
-    // Preview.
+    // Preview: the first three questions.
     QWidget* preview = QuizViews::stack(10);
     stackOf(preview)->addWidget(label(text("Preview"), TextStyle::body, Colors::textPrimary(), Weight::semibold));
-    for (qsizetype i = 0; i < std::min<qsizetype>(3, questions.size()); ++i) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("quiz.setup.preview.") + questions[i].id());
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new NumberDot(i + 1), 0, Qt::AlignTop);
-        line->addWidget(new MarkdownText(questions[i].question(), TextStyle::footnote, Weight::regular,
-                                         Colors::textSecondary(), MarkdownTheme::fromTokens()),
-                        1);
-        stackOf(preview)->addWidget(row);
+    for (int i = 0; i < 3; ++i) {
+        auto* line = new QWidget;
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        layout->addWidget(new NumberDot(i + 1), 0, Qt::AlignTop);
+        auto* question = new MarkdownText(QString(), TextStyle::footnote, Weight::regular, Colors::textSecondary(),
+                                          MarkdownTheme::fromTokens());
+        layout->addWidget(question, 1);
+        stackOf(preview)->addWidget(line);
+        previewRows_.append({line, question});
     }
-    column_->addWidget(sorvelPanel(preview, 16));
-
+    previewPanel_ = sorvelPanel(preview, 16);
+    column_->addWidget(previewPanel_);
     column_->addStretch(1);
 }
 
-void QuizAttemptSetupView::addImportStatus(const Key& key)
+void QuizAttemptSetupView::refresh()
 {
-    auto* summary = label(key.importSummary, TextStyle::footnote, Colors::textSecondary());
-    summary->setObjectName(QStringLiteral("quiz.import.summary"));
-    column_->addWidget(summary);
-    if (key.unavailableFigures > 0) {
-        auto* figures = label(
-            QCoreApplication::translate("Quizzes", "%Ln source images could not be recovered. Check the source PDF.",
-                                        nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
-            TextStyle::footnote, Colors::textSecondary());
-        figures->setObjectName(QStringLiteral("quiz.import.figures"));
-        column_->addWidget(figures);
-    }
-    if (!key.hasFailedPages)
+    if (!model_)
         return;
-    column_->addWidget(
-        label(text("Retry failed pages before starting practice. Your imported questions stay in this quiz."),
-              TextStyle::footnote, Colors::textPrimary()));
-    const bool busy = key.retryPosting || key.retryRequest.has_value();
-    auto* retry = new SorvelButton(busy ? text("Retrying failed pages…") : text("Retry failed pages"),
-                                   SorvelSecondaryButtonStyle{});
-    retry->setObjectName(QStringLiteral("quiz.import.retry"));
-    retry->setEnabled(!busy);
-    connect(retry, &QAbstractButton::clicked, this, [this] {
-        if (model_)
-            model_->imports().retryImport();
-    });
-    column_->addWidget(retry, 0, Qt::AlignLeft);
-    if (key.retryError) {
-        auto* error = label(*key.retryError, TextStyle::footnote, Colors::destructive());
-        error->setObjectName(QStringLiteral("quiz.import.error"));
-        column_->addWidget(error);
-    }
-    if (key.retryRequest) {
-        auto* check = new SorvelButton(text("Check status"), SorvelTextButtonStyle{});
-        check->setObjectName(QStringLiteral("quiz.import.checkStatus"));
-        connect(check, &QAbstractButton::clicked, this, [this] {
-            if (model_)
-                model_->imports().checkImportRetryStatus();
-        });
-        column_->addWidget(check, 0, Qt::AlignLeft);
-    }
-}
-
-void QuizAttemptSetupView::addUngradedReview(const Key& key)
-{
-    QWidget* group = QuizViews::stack(0);
-    auto* toggle = new SorvelButton(
-        QCoreApplication::translate("Quizzes", "Ungraded review · %Ln without a source answer", nullptr,
-                                    int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
-        SorvelTextButtonStyle{});
-    toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-    toggle->setObjectName(QStringLiteral("quiz.ungraded.toggle"));
-    toggle->setCheckable(true);
-    toggle->setChecked(key.ungradedOpen);
-    connect(toggle, &QAbstractButton::clicked, this, [this] {
-        ungradedOpen_ = !ungradedOpen_;
-        QMetaObject::invokeMethod(this, &QuizAttemptSetupView::refresh, Qt::QueuedConnection);
-    });
-    stackOf(group)->addWidget(toggle, 0, Qt::AlignLeft);
-    if (key.ungradedOpen) {
-        QWidget* list = QuizViews::stack(16);
-        list->setObjectName(QStringLiteral("quiz.ungraded.list"));
-        stackOf(list)->setContentsMargins(0, 10, 0, 0);
-        if (key.error) {
-            auto* error = label(*key.error, TextStyle::footnote, Colors::destructive());
-            error->setObjectName(QStringLiteral("quiz.ungraded.error"));
-            stackOf(list)->addWidget(error);
-        }
-        const auto& suggested = model_->state().quiz ? model_->state().quiz->suggestedAnswers : std::nullopt;
-        for (const auto& question : model_->questionsWithoutSourceAnswer()) {
-            QWidget* row = QuizViews::stack(10);
-            row->setObjectName(QStringLiteral("quiz.ungraded.") + question.id());
-            stackOf(row)->addWidget(new MarkdownText(question.question(), TextStyle::body, Weight::regular,
-                                                     Colors::textPrimary(), MarkdownTheme::fromTokens()));
-            for (const QString& option : question.options().value_or(QList<QString>{}))
-                stackOf(row)->addWidget(new MarkdownText(option, TextStyle::footnote, Weight::regular,
-                                                         Colors::textSecondary(),
-                                                         MarkdownTheme::fromTokens()));
-            if (suggested && suggested->contains(question.id())) {
-                stackOf(row)->addWidget(label(text("AI-generated suggested answer · Not a source answer"),
-                                              TextStyle::footnote, Colors::textPrimary()));
-                auto* answer = new MarkdownText(suggested->value(question.id()), TextStyle::footnote, Weight::regular,
-                                                Colors::textPrimary(), MarkdownTheme::fromTokens());
-                answer->setObjectName(QStringLiteral("quiz.ungraded.answer.") + question.id());
-                stackOf(row)->addWidget(answer);
-            } else {
-                auto* generate = new SorvelButton(key.generating ? text("Generating suggested answer…")
-                                                                 : text("Generate suggested answer"),
-                                                  SorvelSecondaryButtonStyle{});
-                generate->setObjectName(QStringLiteral("quiz.ungraded.generate.") + question.id());
-                generate->setEnabled(!key.generating);
-                const QString id = question.id();
-                connect(generate, &QAbstractButton::clicked, this, [this, id] {
-                    if (model_)
-                        model_->imports().generateSuggestedAnswer(id);
-                });
-                stackOf(row)->addWidget(generate, 0, Qt::AlignLeft);
-            }
-            stackOf(list)->addWidget(row);
-        }
-        stackOf(group)->addWidget(list);
-    }
-    auto* panel = sorvelPanel(group, 16);
-    panel->setObjectName(QStringLiteral("quiz.ungraded"));
-    column_->addWidget(panel);
-}
-
-void QuizAttemptSetupView::updateInPlace()
-{
     const auto& state = model_->state();
+    const QList<QuizQuestion> questions = model_->orderedQuestions();
+    title_->setText(QuizAttemptLooks::setupTitle(*model_));
+    count_->setText(QCoreApplication::translate("Quizzes", "%Ln questions", nullptr,
+                                                int(std::min<qsizetype>(questions.size(), INT_MAX))));
+
+    // The imported question bank's status.
+    const QuizImportSummary* summary = state.quiz && state.quiz->importSummary ? &*state.quiz->importSummary : nullptr;
+    importSummary_->setVisible(summary);
+    const qint64 unavailable = summary && summary->unavailableFigureIds ? summary->unavailableFigureIds->size() : 0;
+    importFigures_->setVisible(unavailable > 0);
+    const bool failedPages = summary && !summary->failedPageIndices.isEmpty();
+    failedPages_->setVisible(failedPages);
+    importRetry_->setVisible(failedPages);
+    const bool busy = model_->imports().importRetryPosting() || model_->imports().importRequestId().has_value();
+    importError_->setVisible(failedPages && model_->imports().importRetryError().has_value());
+    importCheck_->setVisible(failedPages && model_->imports().importRequestId().has_value());
+    if (summary) {
+        importSummary_->setText(model_->imports().importSummaryText());
+        importFigures_->setText(QCoreApplication::translate(
+            "Quizzes", "%Ln source images could not be recovered. Check the source PDF.", nullptr,
+            int(std::min<qint64>(unavailable, INT_MAX))));
+        importRetry_->setText(busy ? text("Retrying failed pages…") : text("Retry failed pages"));
+        importRetry_->setEnabled(!busy);
+        importError_->setText(model_->imports().importRetryError().value_or(QString()));
+    }
+
+    // The questions without a source answer, a row each, kept by question.
+    const QList<QuizQuestion> ungraded = model_->questionsWithoutSourceAnswer();
+    ungraded_->setVisible(!ungraded.isEmpty());
+    if (!ungraded.isEmpty()) {
+        ungradedToggle_->setText(QCoreApplication::translate("Quizzes", "Ungraded review · %Ln without a source answer",
+                                                             nullptr, int(std::min<qsizetype>(ungraded.size(), INT_MAX))));
+        ungradedToggle_->setSymbol(ungradedOpen_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        ungradedToggle_->setChecked(ungradedOpen_);
+        ungradedList_->setVisible(ungradedOpen_);
+        ungradedError_->setVisible(state.errorMessage.has_value());
+        ungradedError_->setText(state.errorMessage.value_or(QString()));
+        const bool generating = model_->imports().isGeneratingSuggestedAnswer();
+        const auto& suggested = state.quiz ? state.quiz->suggestedAnswers : std::nullopt;
+        QMap<QString, UngradedRow*> kept = std::exchange(ungradedRows_, {});
+        for (const auto& question : ungraded) {
+            UngradedRow* row = kept.take(question.id());
+            if (!row) {
+                row = new UngradedRow(this, question);
+                stackOf(ungradedList_)->addWidget(row);
+            }
+            row->set(suggested && suggested->contains(question.id()) ? std::optional(suggested->value(question.id()))
+                                                                      : std::nullopt,
+                     generating);
+            ungradedRows_.insert(question.id(), row);
+        }
+        for (UngradedRow* row : std::as_const(kept)) {
+            stackOf(ungradedList_)->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    }
+
+    const bool hasQuestions = !questions.isEmpty();
+    modesPanel_->setVisible(hasQuestions);
+    setupPanel_->setVisible(hasQuestions);
+    previewPanel_->setVisible(hasQuestions);
+    testCard_->setVisible(model_->session().allowsTestMode());
     for (const auto& [mark, mode] : std::as_const(modeMarks_)) {
         const bool selected = int(state.selectedMode) == mode;
         mark->setSymbol(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
@@ -439,30 +428,51 @@ void QuizAttemptSetupView::updateInPlace()
         card->update();
     for (auto* cell : std::as_const(timerCells_))
         cell->update();
-    if (shuffleQuestions_ && shuffleQuestions_->isChecked() != state.shuffleQuestions) {
+
+    practiceRow_->setVisible(model_->isImportedQuiz());
+    QList<qint64> counts;
+    const auto options = QuizAttemptLooks::practiceCountOptions(questions.size());
+    for (const auto& option : options)
+        counts.append(option.value);
+    if (counts != practiceCounts_) {
+        const QSignalBlocker quiet(practice_);
+        practice_->clear();
+        for (const auto& option : options)
+            practice_->addItem(option.label, QVariant::fromValue<qint64>(option.value));
+        practiceCounts_ = counts;
+    }
+    const int index = practice_->findData(QVariant::fromValue<qint64>(state.importPracticeCount));
+    if (index >= 0 && index != practice_->currentIndex()) {
+        const QSignalBlocker quiet(practice_);
+        practice_->setCurrentIndex(index);
+    }
+    if (shuffleQuestions_->isChecked() != state.shuffleQuestions) {
         const QSignalBlocker quiet(shuffleQuestions_);
         shuffleQuestions_->setChecked(state.shuffleQuestions);
     }
-    if (shuffleAnswers_) {
-        const bool shown = !model_->session().keepsAnswerOrder() && state.shuffleAnswers;
-        if (shuffleAnswers_->isChecked() != shown) {
-            const QSignalBlocker quiet(shuffleAnswers_);
-            shuffleAnswers_->setChecked(shown);
+    // A locked answer order shows off and takes no change; the stored choice is kept.
+    shuffleAnswers_->setEnabled(!model_->session().keepsAnswerOrder());
+    const bool shuffled = !model_->session().keepsAnswerOrder() && state.shuffleAnswers;
+    if (shuffleAnswers_->isChecked() != shuffled) {
+        const QSignalBlocker quiet(shuffleAnswers_);
+        shuffleAnswers_->setChecked(shuffled);
+    }
+    timer_->setVisible(state.selectedMode == QuizReviewMode::test);
+    for (qsizetype i = 0; i < previewRows_.size(); ++i) {
+        const auto& [line, question] = previewRows_[i];
+        line->setVisible(i < questions.size());
+        if (i < questions.size()) {
+            line->setObjectName(QStringLiteral("quiz.setup.preview.") + questions[i].id());
+            if (line->property("sorvel.text").toString() != questions[i].question()) {
+                question->setText(questions[i].question());
+                line->setProperty("sorvel.text", questions[i].question());
+            }
         }
     }
-    if (practice_) {
-        const int index = practice_->findData(QVariant::fromValue<qint64>(state.importPracticeCount));
-        if (index >= 0 && index != practice_->currentIndex()) {
-            const QSignalBlocker quiet(practice_);
-            practice_->setCurrentIndex(index);
-        }
-    }
-    if (timer_)
-        timer_->setVisible(state.selectedMode == QuizReviewMode::test);
-    startBar_->setVisible(!model_->orderedQuestions().isEmpty());
+
+    startBar_->setVisible(hasQuestions);
     start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
     start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
 }
 
 } // namespace sorvel
-

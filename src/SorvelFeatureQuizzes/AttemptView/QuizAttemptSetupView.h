@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,16 +14,18 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class MarkdownText;
 class QuizAttemptViewModel;
 class SorvelButton;
 class SymbolView;
+class ThemedText;
 
 // The attempt setup of a loaded quiz: its title and question count, then (with questions) the mode
 // cards, the shuffles, an imported quiz's practice count, the test timer, a preview of the first
 // three questions, and Start in a bar of its own that the screen places under the setup's
 // scrolling column, so it stays in view whatever the setup shows (the test timer coming with test
-// mode). Every control writes the view model's option at once; the sections are built again only
-// when what they hold changes, so a toggled control keeps its focus.
+// mode). Every control writes the view model's option at once; every section is built once and
+// shows, hides and takes its values in place, so a toggled control keeps its focus.
 class QuizAttemptSetupView : public QWidget {
     Q_OBJECT
 public:
@@ -37,46 +40,41 @@ public:
     QComboBox* practiceCount() const { return practice_; }
 
 private:
-    struct Key {
-        QString title{};
-        QList<QString> questionIds{};
-        bool imported = false;
-        bool testAllowed = true;
-        bool locked = false;
-        // The imported question bank's status and its questions without a source answer.
-        bool hasImportSummary = false;
-        QString importSummary{};
-        qint64 unavailableFigures = 0;
-        bool hasFailedPages = false;
-        bool retryPosting = false;
-        std::optional<QString> retryRequest{};
-        std::optional<QString> retryError{};
-        QList<QString> ungradedIds{};
-        QList<QString> suggestedIds{};
-        bool generating = false;
-        std::optional<QString> error{};
-        bool ungradedOpen = false;
-        bool operator==(const Key&) const = default;
-    };
-    Key keyNow() const;
-    void rebuild(const Key& key);
-    void updateInPlace();
-    void addImportStatus(const Key& key);
-    void addUngradedReview(const Key& key);
+    class UngradedRow;
+    void build();
 
     QPointer<QuizAttemptViewModel> model_;
     QVBoxLayout* column_;
-    std::optional<Key> built_;
+    ThemedText* title_;
+    ThemedText* count_;
+    ThemedText* importSummary_;
+    ThemedText* importFigures_;
+    ThemedText* failedPages_;
+    SorvelButton* importRetry_;
+    ThemedText* importError_;
+    SorvelButton* importCheck_;
+    QWidget* ungraded_;
+    SorvelButton* ungradedToggle_;
+    QWidget* ungradedList_;
+    ThemedText* ungradedError_;
+    QMap<QString, UngradedRow*> ungradedRows_;
+    QWidget* modesPanel_;
     QList<std::pair<SymbolView*, int>> modeMarks_;
     QList<SorvelButton*> modeCards_;
-    QCheckBox* shuffleQuestions_ = nullptr;
-    QCheckBox* shuffleAnswers_ = nullptr;
-    QComboBox* practice_ = nullptr;
-    QWidget* timer_ = nullptr;
+    SorvelButton* testCard_;
+    QWidget* setupPanel_;
+    QWidget* practiceRow_;
+    QComboBox* practice_;
+    QList<qint64> practiceCounts_;
+    QCheckBox* shuffleQuestions_;
+    QCheckBox* shuffleAnswers_;
+    QWidget* timer_;
     QList<SorvelButton*> timerCells_;
+    QWidget* previewPanel_;
+    QList<std::pair<QWidget*, MarkdownText*>> previewRows_;
     SorvelButton* start_ = nullptr;
     QPointer<QWidget> startBar_;
-    // The ungraded review's group is open; the learner's choice, kept across redraws.
+    // The ungraded review's group is open; the learner's choice.
     bool ungradedOpen_ = false;
 };
 

@@ -51,11 +51,8 @@ ButtonLook footerLook(const Button& spec, bool enabled)
     return look;
 }
 
-bool sameKinds(const QList<Button>& a, const QList<Button>& b)
-{
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const Button& x, const Button& y) { return x.kind == y.kind && x.title == y.title; });
-}
+// Every kind in the order it stands in the row, whatever the phase shows of them.
+constexpr Kind rowOrder[] = {Kind::previous, Kind::unsure, Kind::sure, Kind::skip, Kind::done, Kind::next, Kind::finish};
 
 } // namespace
 
@@ -67,6 +64,16 @@ QuizFooterControls::QuizFooterControls(QuizAttemptViewModel* model, QWidget* par
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(10);
+    // One button per kind, made once: a phase shows some of them, each updated in place.
+    for (const Kind kind : rowOrder) {
+        auto spec = std::make_shared<Button>(Button{.kind = kind});
+        auto* button = new SorvelButton(QString(), [spec](const SorvelButton& self) { return footerLook(*spec, self.isEnabled()); });
+        button->setObjectName(objectNameOf(kind));
+        button->hide();
+        connect(button, &QAbstractButton::clicked, this, [this, kind] { trigger(kind); });
+        row_->addWidget(button);
+        all_.append({spec, button});
+    }
     refresh();
 }
 
@@ -97,58 +104,38 @@ void QuizFooterControls::refresh()
     if (!model_)
         return;
     const QList<Button> next = QuizAttemptLooks::footerButtons(*model_);
-    const QWidget* focused = QApplication::focusWidget();
-    const bool inRow = focused && isAncestorOf(focused);
-    if (sameKinds(next, shown_)) {
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            shown_[i] = next[i];
-            // Qt moves the focus off a button it disables: the row takes it back when it can.
-            if (!next[i].enabled && widgets_[i]->hasFocus())
-                reclaimFocus_ = true;
-            widgets_[i]->setEnabled(next[i].enabled);
-            widgets_[i]->update();
+    shown_.clear();
+    widgets_.clear();
+    // The buttons that come show before those that go hide, so the keyboard on one that goes has
+    // where to go.
+    QList<SorvelButton*> going;
+    for (const auto& [spec, button] : std::as_const(all_)) {
+        const auto it = std::find_if(next.cbegin(), next.cend(), [kind = spec->kind](const Button& b) { return b.kind == kind; });
+        if (it == next.cend()) {
+            going.append(button);
+            continue;
         }
-    } else {
-        reclaimFocus_ = reclaimFocus_ || inRow;
-        QuizViews::clear(row_);
-        widgets_.clear();
-        shown_ = next;
-        for (const Button& spec : next) {
-            auto shared = std::make_shared<Button>(spec);
-            auto* button = new SorvelButton(spec.icon ? QString() : spec.title, [shared](const SorvelButton& self) {
-                return footerLook(*shared, self.isEnabled());
-            });
-            if (spec.icon) {
-                button->setSymbol(*spec.icon);
-                button->setAccessibleName(spec.title);
-            } else if (spec.kind == Kind::unsure || spec.kind == Kind::sure) {
-                button->setAccessibleName(spec.kind == Kind::sure ? QuizViews::text("Submit answer, sure")
-                                                                  : QuizViews::text("Submit answer, unsure"));
-            }
-            button->setObjectName(objectNameOf(spec.kind));
-            button->setEnabled(spec.enabled);
-            button->setSizePolicy(spec.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-            const Kind kind = spec.kind;
-            connect(button, &QAbstractButton::clicked, this, [this, kind] { trigger(kind); });
-            row_->addWidget(button, spec.expands ? 1 : 0);
-            widgets_.append(button);
-        }
+        *spec = *it;
+        shown_.append(*it);
+        widgets_.append(button);
+        button->setText(it->icon ? QString() : it->title);
+        button->setSymbol(it->icon.value_or(QString()));
+        if (it->icon)
+            button->setAccessibleName(it->title);
+        else if (it->kind == Kind::unsure || it->kind == Kind::sure)
+            button->setAccessibleName(it->kind == Kind::sure ? QuizViews::text("Submit answer, sure")
+                                                             : QuizViews::text("Submit answer, unsure"));
+        else
+            button->setAccessibleName(QString());
+        button->setEnabled(it->enabled);
+        button->setSizePolicy(it->expands ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row_->setStretchFactor(button, it->expands ? 1 : 0);
+        button->updateGeometry();
+        button->update();
+        button->show();
     }
-    if (!reclaimFocus_)
-        return;
-    // Never from a field the learner types in.
-    const QWidget* now = QApplication::focusWidget();
-    if (now && now != focused && now->inherits("QAbstractScrollArea")) {
-        reclaimFocus_ = false;
-        return;
-    }
-    SorvelButton* target = mainButton();
-    if (!target || !isVisible())
-        return;
-    reclaimFocus_ = false;
-    // A widget takes the focus only once shown, which a new one is only on the next turn.
-    target->show();
-    target->setFocus(Qt::TabFocusReason);
+    for (SorvelButton* button : std::as_const(going))
+        button->hide();
 }
 
 SorvelButton* QuizFooterControls::mainButton() const

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QHBoxLayout;
 
@@ -21,8 +22,8 @@ class QuizFooterControls : public QWidget {
 public:
     explicit QuizFooterControls(QuizAttemptViewModel* model, QWidget* parent = nullptr);
 
-    // Reads the view model again: the same buttons are updated in place (focus stays), another set
-    // is built anew, and a focus that was in the row moves to its main button.
+    // Reads the view model again: each kind's button (made once) shows or hides and takes its
+    // title, state and look in place.
     void refresh();
     const QList<QuizAttemptLooks::FooterButton>& buttons() const { return shown_; }
     SorvelButton* button(QuizAttemptLooks::FooterButton::Kind kind) const;
@@ -40,7 +41,11 @@ private:
     QHBoxLayout* row_;
     QList<QuizAttemptLooks::FooterButton> shown_;
     QList<SorvelButton*> widgets_;
-    bool reclaimFocus_ = false;
+    struct Made {
+        std::shared_ptr<QuizAttemptLooks::FooterButton> spec;
+        SorvelButton* button;
+    };
+    QList<Made> all_;
 };
 
 } // namespace sorvel

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -41,22 +42,28 @@ using QuizViews::text;
 // The outcome of a question in a small capsule.
 class OutcomeBadge : public QWidget {
 public:
-    explicit OutcomeBadge(QuizQuestionOutcome outcome, QWidget* parent = nullptr) : QWidget(parent)
+    OutcomeBadge()
     {
-        const auto badge = QuizAttemptLooks::outcomeBadge(outcome);
-        capsule_ = badge.capsuleColor;
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 4, 8, 4);
-        auto* title = new ThemedText(badge.label, [] {
+        title_ = new ThemedText(QString(), [] {
             QFont font = Theme::Typography::caption().font();
             font.setBold(true);
             return font;
-        }, badge.textColor);
-        title->setWrap(false);
-        layout->addWidget(title);
+        }, Colors::textSecondary());
+        title_->setWrap(false);
+        layout->addWidget(title_);
         setObjectName(QStringLiteral("quiz.feedback.outcome"));
-        setAccessibleName(badge.label);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setOutcome(QuizQuestionOutcome outcome)
+    {
+        const auto badge = QuizAttemptLooks::outcomeBadge(outcome);
+        capsule_ = badge.capsuleColor;
+        title_->setText(badge.label);
+        title_->setColor(badge.textColor);
+        setAccessibleName(badge.label);
+        update();
     }
 
 protected:
@@ -71,7 +78,8 @@ protected:
     }
 
 private:
-    ThemeColor capsule_;
+    ThemedText* title_;
+    ThemeColor capsule_ = Colors::textTertiary();
 };
 
 void add(QWidget* to, QWidget* child) { QuizViews::stackOf(to)->addWidget(child); }
@@ -123,38 +131,22 @@ QuizQuestionScreen::QuizQuestionScreen(Inputs inputs, QWidget* parent)
     layout->addWidget(scroll_, 1);
 }
 
-QuizQuestionScreen::Key QuizQuestionScreen::keyNow(bool sourceFileRemoved) const
-{
-    Key key;
-    if (!model_)
-        return key;
-    const auto& state = model_->state();
-    key.questionId = state.currentQuestionId;
-    key.revealed = model_->navigation().isAnswerLocked(state.currentQuestionId);
-    key.phase = state.phase;
-    key.sourceFileRemoved = sourceFileRemoved;
-    if (key.questionId && key.revealed) {
-        key.grading = model_->answers().isGradingQuestionIds().contains(*key.questionId);
-        key.gradingError = model_->answers().gradingErrorByQuestionId().contains(*key.questionId)
-            ? std::optional<QString>(model_->answers().gradingErrorByQuestionId().value(*key.questionId))
-            : std::nullopt;
-        key.graded = state.gradeByQuestionId.contains(*key.questionId);
-    }
-    return key;
-}
-
 void QuizQuestionScreen::refresh(bool sourceFileRemoved)
 {
     if (!model_)
         return;
     header_->refresh(sourceFileRemoved);
-    const Key key = keyNow(sourceFileRemoved);
-    if (built_ == key) {
-        updateInPlace();
-        return;
-    }
-    const bool scroll = built_ && (built_->questionId != key.questionId || (!built_->revealed && key.revealed));
-    rebuild(key);
+    sourceFileRemoved_ = sourceFileRemoved;
+    const auto& state = model_->state();
+    const bool revealed = model_->navigation().isAnswerLocked(state.currentQuestionId);
+    // Another question is another body (its options, its figures); the same one, revealed or
+    // graded, changes in place.
+    const bool another = !built_ || *built_ != state.currentQuestionId;
+    const bool scroll = built_ && (another || (!revealed_ && revealed));
+    if (another)
+        rebuild(state.currentQuestionId);
+    revealed_ = revealed;
+    updateInPlace();
     if (scroll)
         scrollToTop();
 }
@@ -168,31 +160,46 @@ void QuizQuestionScreen::scrollToTop()
     }, Qt::QueuedConnection);
 }
 
-void QuizQuestionScreen::rebuild(const Key& key)
+void QuizQuestionScreen::rebuild(const std::optional<QString>& questionId)
 {
-    const QuizViews::KeepFocus keep(this);
-    built_ = key;
+    built_ = questionId;
     rows_.clear();
+    notes_.clear();
     firstRow_ = nullptr;
     editor_ = nullptr;
     wordCount_ = nullptr;
     figures_.clear();
-    QuizViews::clear(column_);
-    const std::optional<QuizQuestion> question = key.questionId ? model_->question(*key.questionId) : std::nullopt;
+    parts_ = {};
+    shownGrade_.reset();
+    QWidget* old = body_;
+    const std::optional<QuizQuestion> question = questionId ? model_->question(*questionId) : std::nullopt;
     if (!question) {
         auto* empty = label(text("No question selected."), TextStyle::body, Colors::textSecondary());
         empty->setObjectName(QStringLiteral("quiz.question.none"));
-        column_->addWidget(empty);
-        return;
+        body_ = empty;
+    } else {
+        body_ = questionBody(*question);
+        body_->setObjectName(QStringLiteral("quiz.question.") + question->id());
+        rowsQuestionId_ = question->id();
     }
-    QWidget* body = questionBody(*question, key);
-    body->setObjectName(QStringLiteral("quiz.question.") + question->id());
-    column_->addWidget(body);
-    column_->addStretch(1);
-    updateInPlace();
+    // The new body stands where the old one stood; the keyboard on the old one goes to the new
+    // answer (the screen moves it on with the question), never down the window.
+    column_->insertWidget(0, body_);
+    // Shown at once (a widget added to a shown one would show a turn later), so that its answer
+    // can take the keyboard now.
+    body_->show();
+    if (old) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && old->isAncestorOf(focus))
+            if (QWidget* next = editor_ ? static_cast<QWidget*>(editor_) : firstRow_)
+                next->setFocus(Qt::OtherFocusReason);
+        column_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
-QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Key& key)
+QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question)
 {
     QWidget* body = QuizViews::stack(16);
     const auto& state = model_->state();
@@ -202,9 +209,9 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         add(body, label(text("Answer from source"), TextStyle::footnote, Colors::textSecondary()));
         const auto source = QuizAttemptLooks::sourceAnswer(state.quiz ? state.quiz->fileHash : std::nullopt,
                                                            question.answerEvidencePageIndices(), question.id());
-        if (key.sourceFileRemoved) {
-            add(body, label(text("The source PDF was deleted."), TextStyle::footnote, Colors::textSecondary()));
-        } else if (source && inputs_.header.openSource) {
+        parts_.sourceDeleted = label(text("The source PDF was deleted."), TextStyle::footnote, Colors::textSecondary());
+        add(body, parts_.sourceDeleted);
+        if (source && inputs_.header.openSource) {
             auto* open
                 = new SorvelButton(text("Source answer · page %1").arg(source->page), SorvelSecondaryButtonStyle{});
             open->setObjectName(QStringLiteral("quiz.question.sourceAnswer"));
@@ -213,6 +220,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
                     inputs_.header.openSource(request);
             });
             QuizViews::stackOf(body)->addWidget(open, 0, Qt::AlignLeft);
+            parts_.sourceOpen = open;
         }
     } else if (origin == QStringLiteral("ai")) {
         add(body, label(text("AI-generated suggested answer"), TextStyle::footnote, Colors::textSecondary()));
@@ -254,53 +262,51 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
 
     if (question.isLongAnswer()) {
         QWidget* area = QuizViews::stack(10);
-        if (key.revealed) {
-            add(area, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-            const std::optional<QString> submitted = model_->answers().savedLongAnswer(question.id());
-            const bool byPhoto = model_->state().imageAnswerQuestionIds.contains(question.id());
-            auto* answer = new ThemedText(
-                submitted ? *submitted : byPhoto ? text("Answered with a photo.") : text("No answer submitted."),
-                [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
-            answer->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
-            add(area, QuizViews::filledPanel(answer, Colors::background(), 14, 16));
-        } else {
-            editor_ = new QPlainTextEdit;
-            editor_->setObjectName(QStringLiteral("quiz.longAnswer.editor"));
-            editor_->setPlaceholderText(text("Type your answer here..."));
-            editor_->setFont(Theme::Typography::callout().font());
-            editor_->setTabChangesFocus(true);
-            editor_->setMinimumHeight(200);
-            // The field's frame: a bright, thicker border and the surface fill while it has the focus;
-            // drawn again in the scheme a switch of appearance brings.
-            onThemeChange(editor_, [editor = editor_] {
-                editor->setStyleSheet(
-                    QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                                   " padding: 10px; selection-background-color: %4; }"
-                                   " QPlainTextEdit:focus { background: %5; border: 1.5px solid %4; }")
-                        .arg(Colors::background().current().name(QColor::HexArgb),
-                             Colors::textPrimary().current().name(QColor::HexArgb),
-                             Colors::border().current().name(QColor::HexArgb),
-                             Colors::accentBright().current().name(QColor::HexArgb),
-                             Colors::surface().current().name(QColor::HexArgb)));
-            });
-            editor_->setAccessibleName(text("Your answer"));
-            editor_->setPlainText(state.longAnswerText);
-            connect(editor_, &QPlainTextEdit::textChanged, this, [this, editor = editor_] {
-                if (model_ && editor == editor_)
-                    model_->setLongAnswerText(editor->toPlainText());
-            });
-            add(area, editor_);
-            auto* counts = new QWidget;
-            auto* countRow = new QHBoxLayout(counts);
-            countRow->setContentsMargins(4, 0, 4, 0);
-            countRow->addStretch(1);
-            wordCount_ = label(wordsText(QuizAttemptLooks::wordCount(state.longAnswerText)), TextStyle::caption,
-                               Colors::textSecondary());
-            wordCount_->setObjectName(QStringLiteral("quiz.longAnswer.wordCount"));
-            wordCount_->setWrap(false);
-            countRow->addWidget(wordCount_);
-            add(area, counts);
-        }
+        // Once revealed: what was submitted.
+        parts_.submittedArea = QuizViews::stack(10);
+        add(parts_.submittedArea, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
+        parts_.submitted = new ThemedText(QString(), [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
+        parts_.submitted->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
+        add(parts_.submittedArea, QuizViews::filledPanel(parts_.submitted, Colors::background(), 14, 16));
+        add(area, parts_.submittedArea);
+        // Before: the box it is typed in.
+        parts_.editorArea = QuizViews::stack(10);
+        editor_ = new QPlainTextEdit;
+        editor_->setObjectName(QStringLiteral("quiz.longAnswer.editor"));
+        editor_->setPlaceholderText(text("Type your answer here..."));
+        editor_->setFont(Theme::Typography::callout().font());
+        editor_->setTabChangesFocus(true);
+        editor_->setMinimumHeight(200);
+        // The field's frame: a bright, thicker border and the surface fill while it has the focus;
+        // drawn again in the scheme a switch of appearance brings.
+        onThemeChange(editor_, [editor = editor_] {
+            editor->setStyleSheet(
+                QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                               " padding: 10px; selection-background-color: %4; }"
+                               " QPlainTextEdit:focus { background: %5; border: 1.5px solid %4; }")
+                    .arg(Colors::background().current().name(QColor::HexArgb),
+                         Colors::textPrimary().current().name(QColor::HexArgb),
+                         Colors::border().current().name(QColor::HexArgb),
+                         Colors::accentBright().current().name(QColor::HexArgb),
+                         Colors::surface().current().name(QColor::HexArgb)));
+        });
+        editor_->setAccessibleName(text("Your answer"));
+        setDraft(editor_, state.longAnswerText);
+        connect(editor_, &QPlainTextEdit::textChanged, this, [this, editor = editor_] {
+            if (model_ && editor == editor_)
+                model_->setLongAnswerText(editor->toPlainText());
+        });
+        add(parts_.editorArea, editor_);
+        auto* counts = new QWidget;
+        auto* countRow = new QHBoxLayout(counts);
+        countRow->setContentsMargins(4, 0, 4, 0);
+        countRow->addStretch(1);
+        wordCount_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+        wordCount_->setObjectName(QStringLiteral("quiz.longAnswer.wordCount"));
+        wordCount_->setWrap(false);
+        countRow->addWidget(wordCount_);
+        add(parts_.editorArea, counts);
+        add(area, parts_.editorArea);
         add(body, area);
     } else if (const auto options = question.options()) {
         QWidget* list = QuizViews::stack(10);
@@ -326,69 +332,65 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
             if (!firstRow_)
                 firstRow_ = row;
             add(list, row);
-            if (const auto note = model_->answers().optionNote(option, question)) {
-                auto* view = new QuizOptionReasonNote(*note);
-                view->setObjectName(QStringLiteral("quiz.option.note.") + option);
-                add(list, view);
-            }
+            // Where the option's reason shows once the answer does.
+            QWidget* note = QuizViews::stack(0);
+            note->hide();
+            notes_.insert(option, note);
+            add(list, note);
         }
-        if (!key.revealed) {
-            auto* hint
-                = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
-            hint->setObjectName(QStringLiteral("quiz.option.eliminateHint"));
-            add(list, hint);
-        }
+        parts_.hint = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
+        parts_.hint->setObjectName(QStringLiteral("quiz.option.eliminateHint"));
+        add(list, parts_.hint);
         add(body, list);
     }
-    rowsQuestionId_ = question.id();
 
-    if (key.revealed) {
-        auto* panel = QuizViews::filledPanel(feedback(question), Colors::surfaceMuted(), 14, 16);
-        panel->setObjectName(QStringLiteral("quiz.feedback"));
-        add(body, panel);
-    }
-    return body;
-}
-
-QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
-{
+    // The feedback, shown once the answer is.
     QWidget* box = QuizViews::stack(16);
-    QuizViews::stackOf(box)->addWidget(new OutcomeBadge(model_->answers().questionOutcome(question.id())), 0,
-                                                        Qt::AlignLeft);
+    parts_.outcome = new OutcomeBadge;
+    QuizViews::stackOf(box)->addWidget(parts_.outcome, 0, Qt::AlignLeft);
+    const auto* single = question.mcqSingle();
+    const auto* multiple = question.mcqMultiple();
     if (!question.isLongAnswer()) {
-        const auto* single = question.mcqSingle();
-        const auto* multiple = question.mcqMultiple();
         const std::optional<QString> reason = single ? single->reason : multiple ? multiple->reason : std::nullopt;
         if (reason && !reason->isEmpty())
             add(box, section(text("Explanation"), *reason));
-        return box;
-    }
-    if (model_->answers().isGradingQuestionIds().contains(question.id())) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("quiz.feedback.grading"));
-        auto* line = new QHBoxLayout(row);
+    } else {
+        auto* grading = new QWidget;
+        grading->setObjectName(QStringLiteral("quiz.feedback.grading"));
+        auto* line = new QHBoxLayout(grading);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
         line->addWidget(label(text("Grading in the background..."), TextStyle::footnote, Colors::textSecondary()), 1);
-        add(box, row);
-    } else if (model_->answers().gradingErrorByQuestionId().contains(question.id())) {
-        auto* error = label(model_->answers().gradingErrorByQuestionId().value(question.id()), TextStyle::footnote,
-                            Colors::destructive());
-        error->setObjectName(QStringLiteral("quiz.feedback.gradingError"));
-        add(box, error);
-    } else if (const auto grade = model_->answers().savedGrade(question.id())) {
-        add(box, new QuizResultsGradingFeedback(*grade));
+        parts_.grading = grading;
+        add(box, grading);
+        parts_.gradingError = label(QString(), TextStyle::footnote, Colors::destructive());
+        parts_.gradingError->setObjectName(QStringLiteral("quiz.feedback.gradingError"));
+        add(box, parts_.gradingError);
+        parts_.grade = QuizViews::stack(0);
+        add(box, parts_.grade);
+        const std::optional<QString> modelAnswer = question.modelAnswer();
+        if (modelAnswer && !modelAnswer->isEmpty())
+            add(box, section(text("Model answer"), *modelAnswer));
     }
-    const std::optional<QString> model = question.modelAnswer();
-    if (model && !model->isEmpty())
-        add(box, section(text("Model answer"), *model));
-    return box;
+    parts_.feedback = QuizViews::filledPanel(box, Colors::surfaceMuted(), 14, 16);
+    parts_.feedback->setObjectName(QStringLiteral("quiz.feedback"));
+    parts_.feedback->hide();
+    add(body, parts_.feedback);
+    return body;
+}
+
+void QuizQuestionScreen::setDraft(QPlainTextEdit* editor, const QString& draft)
+{
+    const QSignalBlocker quiet(editor);
+    editor->setPlainText(draft);
+    // A draft taken up again goes on where it ended.
+    editor->moveCursor(QTextCursor::End);
 }
 
 QWidget* QuizQuestionScreen::answerControl() const
 {
-    if (built_ && built_->revealed)
+    if (revealed_)
         return nullptr;
     if (editor_)
         return editor_;
@@ -401,21 +403,69 @@ void QuizQuestionScreen::updateInPlace()
         return;
     const auto& state = model_->state();
     const bool free = !state.isAnswerInFlight;
-    if (const auto question = model_->question(rowsQuestionId_)) {
+    const std::optional<QuizQuestion> question = model_->question(rowsQuestionId_);
+    if (question) {
         for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
             it.value()->setState(model_->answers().optionVisualState(it.key(), *question));
             it.value()->setEnabled(free);
+            // The reason shows under its option once the answer does; it holds no control.
+            QWidget* holder = notes_.value(it.key());
+            const std::optional<QuizOptionNote> note = model_->answers().optionNote(it.key(), *question);
+            auto* shown = holder->findChild<QuizOptionReasonNote*>(QString(), Qt::FindDirectChildrenOnly);
+            if (note && (!shown || shown->note() != note)) {
+                delete shown;
+                auto* view = new QuizOptionReasonNote(*note);
+                view->setObjectName(QStringLiteral("quiz.option.note.") + it.key());
+                QuizViews::stackOf(holder)->addWidget(view);
+            } else if (!note) {
+                delete shown;
+            }
+            holder->setVisible(note.has_value());
         }
     }
+    if (parts_.hint)
+        parts_.hint->setVisible(!revealed_);
+    if (parts_.sourceDeleted)
+        parts_.sourceDeleted->setVisible(sourceFileRemoved_);
+    if (parts_.sourceOpen)
+        parts_.sourceOpen->setVisible(!sourceFileRemoved_);
     if (editor_) {
-        if (editor_->toPlainText() != state.longAnswerText) {
-            const QSignalBlocker quiet(editor_);
-            editor_->setPlainText(state.longAnswerText);
-        }
+        parts_.editorArea->setVisible(!revealed_);
+        parts_.submittedArea->setVisible(revealed_);
+        if (editor_->toPlainText() != state.longAnswerText)
+            setDraft(editor_, state.longAnswerText);
         editor_->setReadOnly(!free);
-    }
-    if (wordCount_)
         wordCount_->setText(wordsText(QuizAttemptLooks::wordCount(state.longAnswerText)));
+        if (revealed_) {
+            const std::optional<QString> submitted = model_->answers().savedLongAnswer(rowsQuestionId_);
+            const bool byPhoto = state.imageAnswerQuestionIds.contains(rowsQuestionId_);
+            parts_.submitted->setText(submitted ? *submitted
+                                      : byPhoto ? text("Answered with a photo.")
+                                                : text("No answer submitted."));
+        }
+    }
+    if (parts_.feedback) {
+        parts_.feedback->setVisible(revealed_);
+        static_cast<OutcomeBadge*>(parts_.outcome)->setOutcome(model_->answers().questionOutcome(rowsQuestionId_));
+        if (parts_.grading) {
+            const bool grading = model_->answers().isGradingQuestionIds().contains(rowsQuestionId_);
+            const bool failed = !grading && model_->answers().gradingErrorByQuestionId().contains(rowsQuestionId_);
+            parts_.grading->setVisible(grading);
+            parts_.gradingError->setVisible(failed);
+            parts_.gradingError->setText(model_->answers().gradingErrorByQuestionId().value(rowsQuestionId_));
+            const std::optional<LongAnswerGrade> grade
+                = grading || failed ? std::nullopt : model_->answers().savedGrade(rowsQuestionId_);
+            // The grade's card holds no control: a new grade is drawn in its place.
+            if (grade != shownGrade_) {
+                shownGrade_ = grade;
+                for (QWidget* old : parts_.grade->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    delete old;
+                if (grade)
+                    QuizViews::stackOf(parts_.grade)->addWidget(new QuizResultsGradingFeedback(*grade));
+            }
+            parts_.grade->setVisible(grade.has_value());
+        }
+    }
     for (auto* figure : std::as_const(figures_)) {
         figure->setRevealed(state.showingAnswer);
         figure->refresh();

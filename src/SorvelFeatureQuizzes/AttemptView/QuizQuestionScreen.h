@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Quiz/LongAnswerGrade.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionHeaderBar.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
@@ -23,9 +24,9 @@ class ThemedText;
 
 // The current question under the pinned header bar, in a scrolling column: where its answer key
 // comes from, the stimulus, the prompt, a masked figure, figures, the options or the long answer,
-// and once the answer is revealed the feedback panel. The column is built again when the question,
-// its reveal or its grading changes; option states, the typed answer and figures are updated in
-// place, so focus and typing survive. A new question, or its answer shown, scrolls to the top.
+// and once the answer is revealed the feedback panel. The column is built for each question; its
+// reveal, its grading, option states, the typed answer and figures change it in place, so focus
+// and typing survive. A new question, or its answer shown, scrolls to the top.
 class QuizQuestionScreen : public QWidget {
     Q_OBJECT
 public:
@@ -51,21 +52,10 @@ public:
     QList<QuizAttemptFigureView*> figures() const { return figures_; }
 
 private:
-    struct Key {
-        std::optional<QString> questionId{};
-        bool revealed = false;
-        QuizAttemptPhase phase = QuizAttemptPhase::reviewing;
-        bool sourceFileRemoved = false;
-        bool grading = false;
-        std::optional<QString> gradingError{};
-        bool graded = false;
-        bool operator==(const Key&) const = default;
-    };
-    Key keyNow(bool sourceFileRemoved) const;
-    void rebuild(const Key& key);
+    void rebuild(const std::optional<QString>& questionId);
     void updateInPlace();
-    QWidget* questionBody(const QuizQuestion& question, const Key& key);
-    QWidget* feedback(const QuizQuestion& question);
+    QWidget* questionBody(const QuizQuestion& question);
+    static void setDraft(QPlainTextEdit* editor, const QString& draft);
     void scrollToTop();
 
     Inputs inputs_;
@@ -73,8 +63,29 @@ private:
     QuizQuestionHeaderBar* header_;
     QScrollArea* scroll_;
     QVBoxLayout* column_;
-    std::optional<Key> built_;
+    // The question the body shows (none: "No question selected."), whether its answer shows.
+    std::optional<std::optional<QString>> built_;
+    bool revealed_ = false;
+    bool sourceFileRemoved_ = false;
+    QWidget* body_ = nullptr;
+    // The parts of the body that show, hide or change as the question is answered and graded.
+    struct Parts {
+        QWidget* sourceDeleted = nullptr;
+        QWidget* sourceOpen = nullptr;
+        QWidget* hint = nullptr;
+        QWidget* editorArea = nullptr;
+        QWidget* submittedArea = nullptr;
+        ThemedText* submitted = nullptr;
+        QWidget* feedback = nullptr;
+        QWidget* outcome = nullptr;
+        QWidget* grading = nullptr;
+        ThemedText* gradingError = nullptr;
+        QWidget* grade = nullptr;
+    };
+    Parts parts_;
+    std::optional<LongAnswerGrade> shownGrade_;
     QMap<QString, QuizOptionRow*> rows_;
+    QMap<QString, QWidget*> notes_;
     QuizOptionRow* firstRow_ = nullptr;
     QString rowsQuestionId_;
     QPlainTextEdit* editor_ = nullptr;

@@ -3,6 +3,8 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -14,6 +16,7 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,6 +61,86 @@ SorvelButton* closeButton(const PendingGenerationRecord& record, std::function<v
 
 } // namespace
 
+// A row of the list, kept by its key while its record lasts and updated in place.
+class QuizListView::Row : public QWidget {
+public:
+    using QWidget::QWidget;
+    // What takes the keyboard first in the row.
+    virtual QWidget* main() const = 0;
+};
+
+// A quiz: its title and what it holds (or why it failed), and Start while it can be taken.
+class QuizListView::QuizRow : public QuizListView::Row {
+public:
+    QuizRow(QuizListView* list, const QString& id)
+    {
+        auto* body = column(10);
+        auto* labelColumn = column(6);
+        title_ = label(QString(), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
+        title_->setObjectName(QStringLiteral("quiz.list.title.") + id);
+        labelColumn->layout()->addWidget(title_);
+        subtitle_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+        labelColumn->layout()->addWidget(subtitle_);
+        failedHint_ = label(text("Open the source document to try another import."), TextStyle::caption, Colors::textSecondary());
+        labelColumn->layout()->addWidget(failedHint_);
+        row_ = QuizViews::pressedRow(labelColumn);
+        row_->setObjectName(QStringLiteral("quiz.list.") + id);
+        connect(row_, &QAbstractButton::clicked, list, [list, this] { list->open(quiz_); });
+        body->layout()->addWidget(row_);
+        start_ = new SorvelButton(text("Start quiz"), SorvelPrimaryButtonStyle{});
+        start_->setSymbol(QStringLiteral("play.fill"));
+        start_->setObjectName(QStringLiteral("quiz.list.start.") + id);
+        connect(start_, &QAbstractButton::clicked, list, [list, this] { list->open(quiz_); });
+        static_cast<QVBoxLayout*>(body->layout())->addWidget(start_, 0, Qt::AlignRight);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sorvelSurface(body, 16));
+        setProperty("sorvel.quizId", id);
+    }
+    void set(const Quiz& quiz, const QuizRowSubtitle& subtitle)
+    {
+        quiz_ = quiz;
+        const QString title = quizDisplayTitle(quiz);
+        title_->setText(title);
+        row_->setAccessibleName(title);
+        subtitle_->setText(subtitle.text);
+        subtitle_->setColor(subtitle.startable ? Colors::textSecondary() : Colors::destructive());
+        failedHint_->setVisible(!subtitle.startable);
+        start_->setAccessibleName(text("Start: %1").arg(title));
+        start_->setVisible(subtitle.startable);
+        row_->setEnabled(subtitle.startable);
+    }
+    QWidget* main() const override { return start_->isVisible() ? static_cast<QWidget*>(start_) : row_; }
+
+private:
+    Quiz quiz_;
+    ThemedText* title_;
+    ThemedText* subtitle_;
+    ThemedText* failedHint_;
+    SorvelButton* row_;
+    SorvelButton* start_;
+};
+
+// A running, failed or unchecked import or generation: its card, its texts, and the control that
+// takes the keyboard first (none for a running generation).
+class QuizListView::PendingRow : public QuizListView::Row {
+public:
+    PendingRow* hold(QWidget* card, QWidget* first)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(card);
+        first_ = first;
+        return this;
+    }
+    QWidget* main() const override { return first_; }
+    ThemedText* name = nullptr;
+    ThemedText* error = nullptr;
+
+private:
+    QWidget* first_ = nullptr;
+};
+
 QuizListView::QuizListView(QuizListViewInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.viewModel)
 {
@@ -76,10 +159,15 @@ QuizListView::QuizListView(QuizListViewInputs inputs, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
+    build();
 
     connect(model_, &QuizListViewModel::changed, this, &QuizListView::render);
     connect(&model_->pendingStore(), &PendingGenerationsStore::recordsChanged, this, &QuizListView::recordsChanged);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuizListView::storeAnchor);
+    // Read when first shown, then again only when this subject's quizzes change (while hidden: once
+    // it shows).
+    new ChangeFollower(this, model_->dependencies().events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::quizzes, model_->setId()), [this] { refresh(); });
 
     QuizViews::addRefreshAction(this, QStringLiteral("quiz.list.refresh"), [this] { refresh(); });
     render();
@@ -87,47 +175,15 @@ QuizListView::QuizListView(QuizListViewInputs inputs, QWidget* parent)
 
 QuizListView::~QuizListView() { pollSleep_.cancel(); }
 
-bool QuizListView::showsLoading() const
+void QuizListView::build()
 {
-    // A reload of a list on screen is silent: a line above the rows would move them at every poll.
-    return model_->isLoading() && model_->quizzes().isEmpty()
-        && model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz).isEmpty();
-}
-
-QStringList QuizListView::shownNow() const
-{
-    QStringList shown{showsLoading() ? QStringLiteral("loading") : QString(), model_->errorMessage().value_or(QString())};
-    for (const PendingGenerationRecord& record : model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz))
-        shown << QStringLiteral("record") << record.id << record.label << record.error.value_or(QString())
-              << (record.failureReason ? QStringLiteral("reason") : QString())
-              << (record.hasRequest() ? QStringLiteral("import") : QStringLiteral("generation"))
-              << (model_->importStatusUnavailable().contains(record.id) ? QStringLiteral("unchecked") : QString());
-    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
-    for (const Quiz& quiz : model_->quizzes()) {
-        const QuizRowSubtitle subtitle = quizRowSubtitle(quiz, now, inputs_.timeZone);
-        shown << QStringLiteral("quiz") << quiz.id << quizDisplayTitle(quiz) << subtitle.text
-              << (subtitle.startable ? QStringLiteral("startable") : QString());
-    }
-    return shown;
-}
-
-void QuizListView::render()
-{
-    const QStringList shown = shownNow();
-    if (shown_ == shown)
-        return;
-    shown_ = shown;
-    // The learner's place in the list survives a rebuild.
-    const QuizViews::KeepFocus keep(this);
-    QuizViews::clear(column_);
-
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(10);
-    auto* make = new SorvelButton(text("Make Quizzes"), SorvelPrimaryButtonStyle{});
-    make->setObjectName(QStringLiteral("quiz.list.make"));
-    connect(make, &QAbstractButton::clicked, this, [this] {
+    make_ = new SorvelButton(text("Make Quizzes"), SorvelPrimaryButtonStyle{});
+    make_->setObjectName(QStringLiteral("quiz.list.make"));
+    connect(make_, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onGenerateQuiz)
             inputs_.onGenerateQuiz(std::nullopt);
     });
@@ -138,57 +194,162 @@ void QuizListView::render()
         if (inputs_.onUploadPDF)
             inputs_.onUploadPDF();
     });
-    headerRow->addWidget(make, 1);
+    headerRow->addWidget(make_, 1);
     headerRow->addWidget(upload, 1);
     column_->addWidget(header);
 
-    if (showsLoading()) {
-        auto* loading = new QWidget;
-        loading->setObjectName(QStringLiteral("quiz.list.loading"));
-        auto* row = new QHBoxLayout(loading);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        row->addWidget(label(text("Loading..."), TextStyle::footnote, Colors::textSecondary()), 1);
-        column_->addWidget(loading);
-    }
-    if (const auto& error = model_->errorMessage()) {
-        auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*error), QStringLiteral("exclamationmark.triangle"),
-                                           [model = QPointer(model_)] {
-                                               if (model)
-                                                   model->load();
-                                           });
-        failed->setObjectName(QStringLiteral("quiz.list.error"));
-        column_->addWidget(failed);
-    }
+    loading_ = new QWidget;
+    loading_->setObjectName(QStringLiteral("quiz.list.loading"));
+    auto* row = new QHBoxLayout(loading_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
+    row->addWidget(label(text("Loading..."), TextStyle::footnote, Colors::textSecondary()), 1);
+    column_->addWidget(loading_);
+    errorHolder_ = QuizViews::stack(0);
+    column_->addWidget(errorHolder_);
 
     auto* section = column(10);
     auto* sectionLayout = static_cast<QVBoxLayout*>(section->layout());
     sectionLayout->addWidget(label(text("Quizzes"), TextStyle::callout, Colors::textPrimary(), Weight::semibold));
-    const QList<PendingGenerationRecord> pending =
-        model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz);
-    for (const PendingGenerationRecord& record : pending)
-        sectionLayout->addWidget(pendingRow(record));
-    if (!model_->quizzes().isEmpty() || model_->isLoading() || !pending.isEmpty()) {
-        for (const Quiz& quiz : model_->quizzes())
-            sectionLayout->addWidget(quizRow(quiz));
-    } else {
-        auto* first = new SorvelButton(text("Make your first quiz"), SorvelPrimaryButtonStyle{});
-        first->setObjectName(QStringLiteral("quiz.list.makeFirst"));
-        connect(first, &QAbstractButton::clicked, this, [this] {
-            if (inputs_.onGenerateQuiz)
-                inputs_.onGenerateQuiz(std::nullopt);
-        });
-        auto* empty = new SorvelEmptyState(text("No quizzes yet"), text("Generate a quiz from your uploaded PDFs or study notes."),
-                                           QStringLiteral("list.clipboard"), {first});
-        empty->setObjectName(QStringLiteral("quiz.list.empty"));
-        sectionLayout->addWidget(empty);
-    }
+    auto* rows = column(10);
+    rows_ = static_cast<QVBoxLayout*>(rows->layout());
+    sectionLayout->addWidget(rows);
+    auto* first = new SorvelButton(text("Make your first quiz"), SorvelPrimaryButtonStyle{});
+    first->setObjectName(QStringLiteral("quiz.list.makeFirst"));
+    connect(first, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.onGenerateQuiz)
+            inputs_.onGenerateQuiz(std::nullopt);
+    });
+    empty_ = new SorvelEmptyState(text("No quizzes yet"), text("Generate a quiz from your uploaded PDFs or study notes."),
+                                  QStringLiteral("list.clipboard"), {first});
+    empty_->setObjectName(QStringLiteral("quiz.list.empty"));
+    sectionLayout->addWidget(empty_);
     column_->addWidget(section);
     column_->addStretch(1);
 }
 
-QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
+bool QuizListView::showsLoading() const
 {
+    // A reload of a list on screen is silent: a line above the rows would move them at every poll.
+    return model_->isLoading() && model_->quizzes().isEmpty()
+        && model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz).isEmpty();
+}
+
+void QuizListView::render()
+{
+    loading_->setVisible(showsLoading());
+    const std::optional<QString>& error = model_->errorMessage();
+    if (error != shownError_) {
+        // The failure's panel says its message when made: another message is another panel, whose
+        // Try again takes the keyboard from the one it replaces.
+        QWidget* old = errorHolder_->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool hadKeyboard = old && old->isAncestorOf(QApplication::focusWidget());
+        if (error) {
+            auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*error), QStringLiteral("exclamationmark.triangle"),
+                                               [model = QPointer(model_)] {
+                                                   if (model)
+                                                       model->load();
+                                               });
+            failed->setObjectName(QStringLiteral("quiz.list.error"));
+            QuizViews::stackOf(errorHolder_)->addWidget(failed);
+            if (hadKeyboard && failed->retryButton())
+                failed->retryButton()->setFocus(Qt::OtherFocusReason);
+        } else if (hadKeyboard) {
+            make_->setFocus(Qt::OtherFocusReason);
+        }
+        if (old) {
+            QuizViews::stackOf(errorHolder_)->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        shownError_ = error;
+    }
+
+    // The rows by key: the pending records, then the quizzes. A row whose record is still there is
+    // updated where it stands; only rows that came are made and only rows that went are removed.
+    const QList<PendingGenerationRecord> pending = model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz);
+    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
+    QList<std::pair<QString, Row*>> rows;
+    QList<std::pair<QString, Row*>> left = std::exchange(shownRows_, {});
+    const auto take = [&left](const QString& key) -> Row* {
+        const auto it = std::find_if(left.begin(), left.end(), [&key](const auto& row) { return row.first == key; });
+        if (it == left.end())
+            return nullptr;
+        Row* row = it->second;
+        left.erase(it);
+        return row;
+    };
+    for (const PendingGenerationRecord& record : pending) {
+        const QString key = QStringLiteral("record:") + record.id + QLatin1Char(':') + pendingShape(record);
+        Row* row = take(key);
+        if (!row)
+            row = pendingRow(record);
+        else
+            updatePendingRow(row, record);
+        rows.append({key, row});
+    }
+    const bool listsQuizzes = !model_->quizzes().isEmpty() || model_->isLoading() || !pending.isEmpty();
+    if (listsQuizzes)
+        for (const Quiz& quiz : model_->quizzes()) {
+            const QString key = QStringLiteral("quiz:") + quiz.id;
+            auto* row = static_cast<QuizRow*>(take(key));
+            if (!row)
+                row = new QuizRow(this, quiz.id);
+            row->set(quiz, quizRowSubtitle(quiz, now, inputs_.timeZone));
+            rows.append({key, row});
+        }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows_->indexOf(rows[i].second) != int(i))
+            rows_->insertWidget(int(i), rows[i].second);
+    // The keyboard on a row that went goes to the row that now stands in its place, else the one
+    // before, else the list's main control.
+    for (const auto& [key, row] : std::as_const(left)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && row->isAncestorOf(focus)) {
+            const int at = rows_->indexOf(row);
+            const auto successor = [&]() -> QWidget* {
+                for (const auto& kept : std::as_const(rows))
+                    if (rows_->indexOf(kept.second) >= at)
+                        return kept.second->main();
+                return rows.isEmpty() ? static_cast<QWidget*>(make_) : rows.last().second->main();
+            };
+            if (QWidget* next = successor())
+                KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+        }
+        rows_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    shownRows_ = rows;
+    empty_->setVisible(!listsQuizzes);
+
+}
+
+QString QuizListView::pendingShape(const PendingGenerationRecord& record) const
+{
+    if (record.error) {
+        const bool regenerates = record.failureReason == QuizImportFailureReason::noExistingQuestions && record.request
+            && record.request->scope.fileHash && !record.request->scope.sourceSetDocumentId;
+        return regenerates ? QStringLiteral("failed.regenerate") : QStringLiteral("failed");
+    }
+    if (model_->importStatusUnavailable().contains(record.id))
+        return QStringLiteral("unchecked");
+    return record.hasRequest() ? QStringLiteral("importing") : QStringLiteral("generating");
+}
+
+void QuizListView::updatePendingRow(Row* row, const PendingGenerationRecord& record)
+{
+    // The record's texts, where the row shows them.
+    auto* pending = static_cast<PendingRow*>(row);
+    if (pending->name)
+        pending->name->setText(record.label);
+    if (pending->error)
+        pending->error->setText(record.error.value_or(QString()));
+}
+
+QuizListView::Row* QuizListView::pendingRow(const PendingGenerationRecord& record)
+{
+    auto* made = new PendingRow;
     PendingGenerationsStore* store = &model_->pendingStore();
     const auto remove = [store = QPointer(store), id = record.id] {
         if (store)
@@ -197,8 +358,10 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
     if (record.error) {
         auto* body = column(6);
         auto* layout = body->layout();
-        layout->addWidget(label(record.label, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-        layout->addWidget(label(*record.error, TextStyle::caption, Colors::destructive()));
+        made->name = label(record.label, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
+        layout->addWidget(made->name);
+        made->error = label(*record.error, TextStyle::caption, Colors::destructive());
+        layout->addWidget(made->error);
         auto* actions = new QWidget;
         auto* row = new QHBoxLayout(actions);
         row->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +408,7 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
         layout->addWidget(actions);
         auto* card = sorvelSurface(body, 16);
         card->setObjectName(QStringLiteral("quiz.import.failed.") + record.id);
-        return card;
+        return made->hold(card, first);
     }
     if (model_->importStatusUnavailable().contains(record.id)) {
         auto* body = new QWidget;
@@ -254,7 +417,8 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
         row->setSpacing(10);
         auto* texts = column(6);
         texts->layout()->addWidget(label(text("Could not check status"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-        texts->layout()->addWidget(label(record.label, TextStyle::caption, Colors::textSecondary()));
+        made->name = label(record.label, TextStyle::caption, Colors::textSecondary());
+        texts->layout()->addWidget(made->name);
         auto* check = new SorvelButton(text("Check status"), SorvelSecondaryButtonStyle{});
         check->setObjectName(QStringLiteral("quiz.import.check.") + record.id);
         connect(check, &QAbstractButton::clicked, this, [model = QPointer(model_)] {
@@ -266,7 +430,7 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
         row->addWidget(closeButton(record, remove), 0, Qt::AlignTop);
         auto* card = sorvelSurface(body, 16);
         card->setObjectName(QStringLiteral("quiz.import.status.") + record.id);
-        return card;
+        return made->hold(card, check);
     }
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -276,49 +440,15 @@ QWidget* QuizListView::pendingRow(const PendingGenerationRecord& record)
     auto* texts = column(2);
     texts->layout()->addWidget(label(record.hasRequest() ? text("Importing questions") : text("Generating quiz"),
                                      TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-    texts->layout()->addWidget(label(record.label, TextStyle::caption, Colors::textSecondary()));
+    made->name = label(record.label, TextStyle::caption, Colors::textSecondary());
+    texts->layout()->addWidget(made->name);
     row->addWidget(texts, 1);
-    if (record.hasRequest())
-        row->addWidget(closeButton(record, remove));
+    SorvelButton* close = record.hasRequest() ? closeButton(record, remove) : nullptr;
+    if (close)
+        row->addWidget(close);
     auto* card = sorvelSurface(body, 16);
     card->setObjectName(QStringLiteral("quiz.pending.") + record.id);
-    return card;
-}
-
-QWidget* QuizListView::quizRow(const Quiz& quiz)
-{
-    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
-    const QuizRowSubtitle subtitle = quizRowSubtitle(quiz, now, inputs_.timeZone);
-    const QString title = quizDisplayTitle(quiz);
-    auto* body = column(10);
-
-    auto* labelColumn = column(6);
-    auto* titleLabel = label(title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
-    titleLabel->setObjectName(QStringLiteral("quiz.list.title.") + quiz.id);
-    labelColumn->layout()->addWidget(titleLabel);
-    labelColumn->layout()->addWidget(label(subtitle.text, TextStyle::caption,
-                                           subtitle.startable ? Colors::textSecondary() : Colors::destructive()));
-    if (!subtitle.startable)
-        labelColumn->layout()->addWidget(
-            label(text("Open the source document to try another import."), TextStyle::caption, Colors::textSecondary()));
-    SorvelButton* rowButton = QuizViews::pressedRow(labelColumn);
-    rowButton->setObjectName(QStringLiteral("quiz.list.") + quiz.id);
-    rowButton->setAccessibleName(title);
-    rowButton->setEnabled(subtitle.startable);
-    connect(rowButton, &QAbstractButton::clicked, this, [this, quiz] { open(quiz); });
-    body->layout()->addWidget(rowButton);
-
-    if (subtitle.startable) {
-        auto* start = new SorvelButton(text("Start quiz"), SorvelPrimaryButtonStyle{});
-        start->setSymbol(QStringLiteral("play.fill"));
-        start->setObjectName(QStringLiteral("quiz.list.start.") + quiz.id);
-        start->setAccessibleName(text("Start: %1").arg(title));
-        connect(start, &QAbstractButton::clicked, this, [this, quiz] { open(quiz); });
-        static_cast<QVBoxLayout*>(body->layout())->addWidget(start, 0, Qt::AlignRight);
-    }
-    auto* card = sorvelSurface(body, 16);
-    card->setProperty("sorvel.quizId", quiz.id);
-    return card;
+    return made->hold(card, close);
 }
 
 void QuizListView::open(const Quiz& quiz)
@@ -434,7 +564,9 @@ void QuizListView::showEvent(QShowEvent* event)
                      {{QStringLiteral("setId"), model_->setId()},
                       {QStringLiteral("initialQuizId"), model_->initialQuizId().value_or(QStringLiteral("nil"))},
                       {QStringLiteral("loadedCount"), QString::number(model_->quizzes().size())}});
-    refresh();
+    // Read once when first shown; after that the change road says when to read again.
+    if (!std::exchange(readOnce_, true))
+        refresh();
     pollKey_.clear();
     for (const PendingGenerationRecord& record : model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz))
         pollKey_ << record.id;

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class Clock;
+class SorvelButton;
 class QuizListViewModel;
 struct PendingGenerationRecord;
 
@@ -32,11 +33,12 @@ struct QuizListViewInputs {
 };
 
 // A subject's quizzes tab: "Make Quizzes" and "Upload PDF", the running, failed and unchecked
-// imports and generations, then the quizzes (or the empty state). It loads when it comes on screen,
-// returns to the quiz it was left at, and polls the imports every 2 s while one has no error (the
-// polling starts afresh whenever the pending records change). Refresh (the key, or the context
-// menu) reloads. A reload that brings what is shown already changes nothing on screen (the rows,
-// their places and the focus in them stay), and "Loading..." shows only while nothing is listed yet.
+// imports and generations, then the quizzes (or the empty state). It loads when it first comes on
+// screen and again when this subject's quizzes change, returns to the quiz it was left at, and
+// polls the imports every 2 s while one has no error (the polling starts afresh whenever the
+// pending records change). Refresh (the key, or the context menu) reloads. Rows are kept by their
+// record: a changed record changes its row in place, only rows that came or went are made or
+// removed, and "Loading..." shows only while nothing is listed yet.
 class QuizListView : public QWidget {
     Q_OBJECT
 public:
@@ -51,12 +53,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    class Row;
+    class QuizRow;
+    class PendingRow;
+    void build();
     void render();
-    // What the list shows, as text: the same shown twice is not built again.
-    QStringList shownNow() const;
     bool showsLoading() const;
-    QWidget* pendingRow(const PendingGenerationRecord& record);
-    QWidget* quizRow(const Quiz& quiz);
+    // What a pending record's row is (failed, unchecked, importing, generating): a record that
+    // becomes another is another row.
+    QString pendingShape(const PendingGenerationRecord& record) const;
+    Row* pendingRow(const PendingGenerationRecord& record);
+    void updatePendingRow(Row* row, const PendingGenerationRecord& record);
     void open(const Quiz& quiz);
     void recordsChanged();
     void restartPolling();
@@ -68,12 +75,20 @@ private:
     QuizListViewModel* model_;
     QScrollArea* scroll_;
     QVBoxLayout* column_;
+    SorvelButton* make_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* errorHolder_ = nullptr;
+    std::optional<QString> shownError_;
+    QVBoxLayout* rows_ = nullptr;
+    QWidget* empty_ = nullptr;
+    // The rows by key, in the order they stand.
+    QList<std::pair<QString, Row*>> shownRows_;
     QList<QString> pollKey_;
     quint64 pollGeneration_ = 0;
     TaskHandle pollSleep_;
-    std::optional<QStringList> shown_;
     bool restoringAnchor_ = false;
     bool onScreen_ = false;
+    bool readOnce_ = false;
 };
 
 } // namespace sorvel

@@ -39,6 +39,7 @@ public:
     ~QuizListViewModel() override;
 
     const QString& setId() const { return inputs_.setId; }
+    const QuizFeatureDependencies& dependencies() const { return inputs_.dependencies; }
     const std::optional<QString>& initialQuizId() const { return inputs_.initialQuizId; }
     PendingGenerationsStore& pendingStore() const { return *store_; }
     bool isLoading() const { return loading_; }

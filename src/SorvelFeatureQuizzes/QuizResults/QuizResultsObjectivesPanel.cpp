@@ -1,7 +1,6 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -14,7 +13,7 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QScopeGuard>
+#include <QMap>
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
@@ -118,6 +117,56 @@ bool QuizResultsObjectivesPanel::showsRetry(const std::optional<QuizCompletionOb
     return hasRetry && !loading && (!objectives || objectives->status == Status::pending);
 }
 
+// One objective of the open list: its line (a sentence drawn once per objective as it reads) and
+// the change the quiz made, updated in place.
+class QuizResultsObjectivesPanel::ObjectiveRow : public QWidget {
+public:
+    explicit ObjectiveRow(const QString& loId)
+    {
+        setObjectName(QStringLiteral("quiz.results.objective.") + loId);
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 6, 0, 0);
+        column_->setSpacing(2);
+        divider_ = new DividerLine;
+        divider_->setObjectName(QStringLiteral("quiz.results.objective.divider"));
+        column_->addWidget(divider_);
+        change_ = label(QString(), TextStyle::caption, Colors::textSecondary(), Weight::semibold);
+        change_->setObjectName(QStringLiteral("quiz.results.objective.change"));
+        column_->addWidget(change_, 0, Qt::AlignRight);
+    }
+    void set(const SubjectLoOverview::Objective& objective, bool showMastery, bool first,
+             const std::optional<MasteryChange>& change)
+    {
+        divider_->setVisible(!first);
+        // The line holds no control: a changed objective is drawn anew in its place.
+        if (!line_ || objective_ != objective || showMastery_ != showMastery) {
+            objective_ = objective;
+            showMastery_ = showMastery;
+            auto* line = new ObjectiveLine(objective, showMastery, MarkdownTheme::fromTokens());
+            if (line_) {
+                column_->replaceWidget(line_, line);
+                delete line_;
+            } else {
+                column_->insertWidget(1, line);
+            }
+            line_ = line;
+        }
+        change_->setVisible(change.has_value());
+        if (change) {
+            change_->setText(change->text);
+            change_->setColor(change->rose ? Colors::success() : Colors::textSecondary());
+        }
+    }
+
+private:
+    QVBoxLayout* column_;
+    DividerLine* divider_;
+    ObjectiveLine* line_ = nullptr;
+    ThemedText* change_;
+    SubjectLoOverview::Objective objective_{};
+    bool showMastery_ = false;
+};
+
 QuizResultsObjectivesPanel::QuizResultsObjectivesPanel(QuizObjectivesPanelInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -129,6 +178,61 @@ QuizResultsObjectivesPanel::QuizResultsObjectivesPanel(QuizObjectivesPanelInputs
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sorvelPanel(content, 16));
+
+    auto* headerContent = new QWidget;
+    auto* headerColumn = new QVBoxLayout(headerContent);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new SymbolView(QStringLiteral("chart.bar.doc.horizontal"),
+                                       [] { return Theme::Typography::font(TextStyle::subheadline); }, Colors::accentText()));
+    titleRow->addWidget(label(text("Learning Objectives"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold), 1);
+    indicator_ = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary());
+    titleRow->addWidget(indicator_);
+    chevron_ = new SymbolView(QStringLiteral("chevron.down"), [] { return Theme::Typography::caption().font(); },
+                              Colors::textTertiary());
+    chevron_->setObjectName(QStringLiteral("quiz.results.learningObjectives.chevron"));
+    titleRow->addWidget(chevron_);
+    headerColumn->addLayout(titleRow);
+    summary_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+    summary_->setObjectName(QStringLiteral("quiz.results.learningObjectives.summary"));
+    headerColumn->addWidget(summary_);
+    headerContent->setMinimumHeight(44);
+    header_ = QuizViews::pressedRow(headerContent);
+    header_->setObjectName(QStringLiteral("quiz.results.learningObjectives"));
+    header_->setAccessibleName(text("Learning Objectives"));
+    header_->setCheckable(true);
+    connect(header_, &QAbstractButton::clicked, this, &QuizResultsObjectivesPanel::toggleExpanded);
+    body_->addWidget(header_);
+
+    note_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+    note_->setObjectName(QStringLiteral("quiz.results.learningObjectives.note"));
+    body_->addWidget(note_);
+    // A note that may come later keeps its room meanwhile.
+    noteRoom_ = label(QString(), TextStyle::caption, Colors::textSecondary());
+    noteRoom_->setObjectName(QStringLiteral("quiz.results.learningObjectives.noteRoom"));
+    QSizePolicy keeps = noteRoom_->sizePolicy();
+    keeps.setRetainSizeWhenHidden(true);
+    noteRoom_->setSizePolicy(keeps);
+    body_->addWidget(noteRoom_);
+
+    auto* rows = new QWidget;
+    rows_ = new QVBoxLayout(rows);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(10);
+    rowsBox_ = rows;
+    body_->addWidget(rows);
+
+    retry_ = new SorvelButton(text("Check again"), SorvelTextButtonStyle{});
+    retry_->setSymbol(QStringLiteral("arrow.clockwise"));
+    retry_->setObjectName(QStringLiteral("quiz.results.learningObjectives.retry"));
+    retry_->setMinimumHeight(44);
+    connect(retry_, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.onRetry)
+            inputs_.onRetry();
+    });
+    body_->addWidget(retry_, 0, Qt::AlignLeft);
     render();
 }
 
@@ -148,105 +252,53 @@ void QuizResultsObjectivesPanel::toggleExpanded()
 
 void QuizResultsObjectivesPanel::render()
 {
-    // Drawn anew at every poll of the objectives: the keyboard on the header stays on it, and the
-    // new content shows in the same pass (a layout would show it a turn later, a gap meanwhile).
-    const QString focusedName = KeyboardConventions::focusedNameIn(this);
-    const auto shown = qScopeGuard([this, focusedName] {
-        for (int index = 0; index < body_->count(); ++index)
-            if (QWidget* widget = body_->itemAt(index)->widget(); widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                widget->show();
-        KeyboardConventions::giveKeyboardBack(this, focusedName);
-        settleLayoutsAbove(this);
-    });
-    QuizViews::clear(body_);
+    // Every poll of the objectives sets its values on the panel's parts: the header holding the
+    // keyboard stays as it is.
     const QList<SubjectLoOverview::Objective> rows = objectiveRows(inputs_.objectives);
     const QString summaryLine = summary();
+    indicator_->setVisible(inputs_.loading);
+    chevron_->setVisible(!rows.isEmpty());
+    chevron_->setSymbol(expanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    summary_->setText(summaryLine);
+    header_->setAccessibleDescription(summaryLine);
+    header_->setChecked(expanded_);
+    note_->setVisible(inputs_.note.has_value());
+    note_->setText(inputs_.note.value_or(QString()));
+    noteRoom_->setVisible(false);
+    noteRoom_->setText(inputs_.noteToCome.value_or(QString()));
+    // The room of a note to come, where it will stand.
+    QSizePolicy room = noteRoom_->sizePolicy();
+    room.setRetainSizeWhenHidden(!inputs_.note && inputs_.noteToCome);
+    noteRoom_->setSizePolicy(room);
 
-    auto* headerContent = new QWidget;
-    auto* headerColumn = new QVBoxLayout(headerContent);
-    headerColumn->setContentsMargins(0, 0, 0, 0);
-    headerColumn->setSpacing(4);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    titleRow->addWidget(new SymbolView(QStringLiteral("chart.bar.doc.horizontal"),
-                                       [] { return Theme::Typography::font(TextStyle::subheadline); }, Colors::accentText()));
-    titleRow->addWidget(label(text("Learning Objectives"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold), 1);
-    if (inputs_.loading)
-        titleRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-    if (!rows.isEmpty()) {
-        auto* chevron = new SymbolView(expanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                       [] { return Theme::Typography::caption().font(); }, Colors::textTertiary());
-        chevron->setObjectName(QStringLiteral("quiz.results.learningObjectives.chevron"));
-        titleRow->addWidget(chevron);
-    }
-    headerColumn->addLayout(titleRow);
-    auto* summaryView = label(summaryLine, TextStyle::caption, Colors::textSecondary());
-    summaryView->setObjectName(QStringLiteral("quiz.results.learningObjectives.summary"));
-    headerColumn->addWidget(summaryView);
-    headerContent->setMinimumHeight(44);
-    SorvelButton* header = QuizViews::pressedRow(headerContent);
-    header->setObjectName(QStringLiteral("quiz.results.learningObjectives"));
-    header->setAccessibleName(text("Learning Objectives"));
-    header->setAccessibleDescription(summaryLine);
-    header->setCheckable(true);
-    header->setChecked(expanded_);
-    connect(header, &QAbstractButton::clicked, this, [this] {
-        // Deferred: the header is rebuilt by the toggle.
-        QMetaObject::invokeMethod(this, &QuizResultsObjectivesPanel::toggleExpanded, Qt::QueuedConnection);
-    });
-    body_->addWidget(header);
-
-    if (inputs_.note) {
-        ThemedText* note = label(*inputs_.note, TextStyle::caption, Colors::textSecondary());
-        note->setObjectName(QStringLiteral("quiz.results.learningObjectives.note"));
-        body_->addWidget(note);
-    } else if (inputs_.noteToCome) {
-        ThemedText* room = label(*inputs_.noteToCome, TextStyle::caption, Colors::textSecondary());
-        room->setObjectName(QStringLiteral("quiz.results.learningObjectives.noteRoom"));
-        QSizePolicy keeps = room->sizePolicy();
-        keeps.setRetainSizeWhenHidden(true);
-        room->setSizePolicy(keeps);
-        room->hide();
-        body_->addWidget(room);
-    }
-
+    const bool showMastery = inputs_.objectives && inputs_.objectives->current;
+    QMap<QString, ObjectiveRow*> kept;
+    for (ObjectiveRow* row : std::as_const(objectiveRows_))
+        kept.insert(row->property("sorvel.loId").toString(), row);
+    QList<ObjectiveRow*> shown;
     if (expanded_) {
-        const MarkdownTheme theme = MarkdownTheme::fromTokens();
-        const bool showMastery = inputs_.objectives && inputs_.objectives->current;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const SubjectLoOverview::Objective& objective = rows.at(i);
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("quiz.results.objective.") + objective.loId);
-            auto* column = new QVBoxLayout(row);
-            column->setContentsMargins(0, 6, 0, 0);
-            column->setSpacing(2);
-            if (i > 0) {
-                auto* divider = new DividerLine;
-                divider->setObjectName(QStringLiteral("quiz.results.objective.divider"));
-                column->addWidget(divider);
+            ObjectiveRow* row = kept.take(objective.loId);
+            if (!row) {
+                row = new ObjectiveRow(objective.loId);
+                row->setProperty("sorvel.loId", objective.loId);
             }
-            column->addWidget(new ObjectiveLine(objective, showMastery, theme));
-            if (const auto change = masteryChange(inputs_.objectives, objective.loId)) {
-                auto* changeLabel = label(change->text, TextStyle::caption,
-                                          change->rose ? Colors::success() : Colors::textSecondary(), Weight::semibold);
-                changeLabel->setObjectName(QStringLiteral("quiz.results.objective.change"));
-                column->addWidget(changeLabel, 0, Qt::AlignRight);
-            }
-            body_->addWidget(row);
+            row->set(objective, showMastery, i == 0, masteryChange(inputs_.objectives, objective.loId));
+            if (rows_->indexOf(row) != int(i))
+                rows_->insertWidget(int(i), row);
+            shown.append(row);
         }
     }
-
-    if (showsRetry(inputs_.objectives, inputs_.loading, bool(inputs_.onRetry))) {
-        auto* retry = new SorvelButton(text("Check again"), SorvelTextButtonStyle{});
-        retry->setSymbol(QStringLiteral("arrow.clockwise"));
-        retry->setObjectName(QStringLiteral("quiz.results.learningObjectives.retry"));
-        retry->setMinimumHeight(44);
-        connect(retry, &QAbstractButton::clicked, this, [retry = inputs_.onRetry] {
-            if (retry)
-                retry();
-        });
-        body_->addWidget(retry, 0, Qt::AlignLeft);
+    // Rows hold no control: those of objectives that went go.
+    for (ObjectiveRow* row : std::as_const(kept)) {
+        rows_->removeWidget(row);
+        delete row;
     }
+    objectiveRows_ = shown;
+    rowsBox_->setVisible(!shown.isEmpty());
+    retry_->setVisible(showsRetry(inputs_.objectives, inputs_.loading, bool(inputs_.onRetry)));
+    settleLayoutsAbove(this);
 }
 
 } // namespace sorvel

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SymbolView;
 class ThemedText;
 
 struct QuizObjectivesPanelInputs {
@@ -53,11 +54,22 @@ public:
     static bool showsRetry(const std::optional<QuizCompletionObjectives>& objectives, bool loading, bool hasRetry);
 
 private:
+    class ObjectiveRow;
     void render();
 
     QuizObjectivesPanelInputs inputs_;
     bool expanded_ = true;
     QVBoxLayout* body_;
+    SorvelButton* header_;
+    QWidget* indicator_;
+    SymbolView* chevron_;
+    ThemedText* summary_;
+    ThemedText* note_;
+    ThemedText* noteRoom_;
+    QWidget* rowsBox_;
+    QVBoxLayout* rows_;
+    QList<ObjectiveRow*> objectiveRows_;
+    SorvelButton* retry_;
 };
 
 } // namespace sorvel

@@ -73,46 +73,64 @@ QuizResultsSummary::QuizResultsSummary(const QuizResultsScore& score, QWidget* p
 
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    ThemedText* title = nullptr;
-    if (score.score) {
-        title = new ThemedText(percentText(*score.score), [] { return Theme::Typography::largeTitle().font(); },
-                               scoreColor(*score.score));
-        title->setAccessibleName(text("Score %1 percent").arg(plainNumber(*score.score)));
-    } else {
-        title = label(text("Quiz complete"), TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
-    }
-    title->setObjectName(QStringLiteral("quiz.results.score"));
-    left->addWidget(title);
-    auto* sub = new ThemedText(subtitle(score.durationMs), [] { return Theme::Typography::footnote().font(); },
-                               Colors::textSecondary());
-    sub->setObjectName(QStringLiteral("quiz.results.duration"));
-    left->addWidget(sub);
+    title_ = label(QString(), TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
+    title_->setObjectName(QStringLiteral("quiz.results.score"));
+    left->addWidget(title_);
+    subtitle_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary());
+    subtitle_->setObjectName(QStringLiteral("quiz.results.duration"));
+    left->addWidget(subtitle_);
     row->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
-    const auto countRow = [right](const char* name, qint64 count, const ThemeColor& color, const QString& caption) {
+    const auto countRow = [right](const char* name, const ThemeColor& color, const QString& caption) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
         line->addStretch(1);
-        auto* number = label(QLocale().toString(count), TextStyle::subheadline, color, Weight::bold);
+        auto* number = label(QString(), TextStyle::subheadline, color, Weight::bold);
         number->setObjectName(QStringLiteral("quiz.results.count.") + QLatin1String(name));
         line->addWidget(number);
         line->addWidget(new ThemedText(caption, [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary()));
         right->addLayout(line);
+        return number;
     };
     // The label names the kind without repeating the number beside it.
-    countRow("correct", score.correct, Colors::success(),
-             QCoreApplication::translate("Quizzes", "correct", "quizResults.correctLabel"));
-    countRow("partial", score.partial, Colors::warning(),
-             QCoreApplication::translate("Quizzes", "partial", "quizResults.partialLabel"));
-    countRow("wrong", score.wrong, Colors::destructive(),
-             QCoreApplication::translate("Quizzes", "wrong", "quizResults.wrongLabel"));
+    correct_ = countRow("correct", Colors::success(), QCoreApplication::translate("Quizzes", "correct", "quizResults.correctLabel"));
+    partial_ = countRow("partial", Colors::warning(), QCoreApplication::translate("Quizzes", "partial", "quizResults.partialLabel"));
+    wrong_ = countRow("wrong", Colors::destructive(), QCoreApplication::translate("Quizzes", "wrong", "quizResults.wrongLabel"));
     row->addLayout(right);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sorvelPanel(body, 24));
+    score_ = score;
+    // Drawn once here: the setter below compares with what it shows.
+    score_.correct = -1;
+    setScore(score);
+}
+
+void QuizResultsSummary::setScore(const QuizResultsScore& score)
+{
+    if (score == score_)
+        return;
+    score_ = score;
+    if (score.score) {
+        title_->setText(percentText(*score.score));
+        title_->setFontSource([] { return Theme::Typography::largeTitle().font(); });
+        title_->setColor(scoreColor(*score.score));
+        title_->setAccessibleName(text("Score %1 percent").arg(plainNumber(*score.score)));
+    } else {
+        title_->setText(text("Quiz complete"));
+        title_->setFontSource([] {
+            return Theme::Typography::font(TextStyle::largeTitle, Theme::Typography::Design::default_, Weight::bold);
+        });
+        title_->setColor(Colors::textPrimary());
+        title_->setAccessibleName(QString());
+    }
+    subtitle_->setText(subtitle(score.durationMs));
+    correct_->setText(QLocale().toString(score.correct));
+    partial_->setText(QLocale().toString(score.partial));
+    wrong_->setText(QLocale().toString(score.wrong));
 }
 
 } // namespace sorvel

@@ -9,6 +9,7 @@
 namespace sorvel {
 
 class ThemeColor;
+class ThemedText;
 
 // What the score card shows of a completion.
 struct QuizResultsScore {
@@ -33,9 +34,21 @@ class QuizResultsSummary : public QWidget {
 public:
     explicit QuizResultsSummary(const QuizResultsScore& score, QWidget* parent = nullptr);
 
+    // Shows `score` in place of the one shown.
+    void setScore(const QuizResultsScore& score);
+    const QuizResultsScore& score() const { return score_; }
+
     static const ThemeColor& scoreColor(double score);
     static QString percentText(double score);
     static QString subtitle(std::optional<qint64> durationMs);
+
+private:
+    QuizResultsScore score_;
+    ThemedText* title_;
+    ThemedText* subtitle_;
+    ThemedText* correct_;
+    ThemedText* partial_;
+    ThemedText* wrong_;
 };
 
 } // namespace sorvel

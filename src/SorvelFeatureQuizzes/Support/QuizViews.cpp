@@ -70,42 +70,6 @@ void addRefreshAction(QWidget* screen, const QString& name, std::function<void()
     screen->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-KeepFocus::KeepFocus(QWidget* root) : root_(root)
-{
-    // The window's own focus, also while a dialog of the screen's is in front (a sheet whose start
-    // redraws the screen under it): it goes back there once the dialog has gone.
-    QWidget* focused = root->window()->focusWidget();
-    if (focused && root->isAncestorOf(focused)) {
-        name_ = focused->objectName();
-        focused_ = focused;
-    }
-}
-
-KeepFocus::~KeepFocus()
-{
-    if (name_.isEmpty() || (focused_ && root_->isAncestorOf(focused_)))
-        return;
-    for (QWidget* again : root_->findChildren<QWidget*>(name_))
-        if (again->isEnabled() && (again->focusPolicy() & Qt::TabFocus)) {
-            again->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
 QWidget* stack(int spacing)
 {
     auto* widget = new QWidget;

@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Theme/Typography.h"
 
-#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -32,25 +31,6 @@ ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const
 // The desktop's Refresh (the key, and an item of the context menu) in place of pulling the screen
 // down; it calls `refresh`.
 void addRefreshAction(QWidget* screen, const QString& name, std::function<void()> refresh);
-
-// Deletes every item of `layout`, widgets later (one of them may be running a click now).
-void clear(QLayout* layout);
-
-// Around a rebuild of `root`'s content: when the control with the keyboard was one the rebuild
-// took away, the new control of the same name gets it back (Qt hands it over once it shows), so
-// the keyboard neither falls to the next control of the window nor leaves the screen.
-class KeepFocus {
-public:
-    explicit KeepFocus(QWidget* root);
-    ~KeepFocus();
-    KeepFocus(const KeepFocus&) = delete;
-    KeepFocus& operator=(const KeepFocus&) = delete;
-
-private:
-    QWidget* root_;
-    QString name_;
-    QPointer<QWidget> focused_;
-};
 
 // A widget whose layout stacks its children top to bottom `spacing` apart, edge to edge; and that
 // layout of a widget made so.

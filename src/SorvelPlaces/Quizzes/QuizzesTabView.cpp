@@ -15,6 +15,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QStackedWidget>
@@ -153,7 +154,7 @@ void QuizzesTabView::showUploadFlow()
 {
     if (upload_ || !inputs_.uploadViewModel)
         return;
-    pushedFrom_ = KeyboardConventions::focusedNameIn(list_);
+    pushedFrom_ = openerInTheList();
     auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
     upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), QCoreApplication::translate("Quizzes", "Quiz"), [self = QPointer<QuizzesTabView>(this)] {
         if (self)
@@ -183,15 +184,23 @@ void QuizzesTabView::closeUploadFlow()
         });
 }
 
+QWidget* QuizzesTabView::openerInTheList() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && list_->isAncestorOf(focus) ? focus : nullptr;
+}
+
 void QuizzesTabView::keyboardBackToTheList()
 {
     // The stack hands the keyboard to the list as a whole: it goes to the control that opened the
-    // screen that went (the row's Start made again since), else to the list's first.
-    const QString opener = std::exchange(pushedFrom_, QString());
+    // screen that went (the list's rows stay while a screen covers them), else where the list lands.
+    const QPointer<QWidget> opener = std::exchange(pushedFrom_, nullptr);
     const QWidget* focus = window()->focusWidget();
     if (!list_->isVisible() || (focus && focus != list_ && focus->isVisible() && list_->isAncestorOf(focus)))
         return;
-    if (!KeyboardConventions::giveKeyboardBack(list_, opener))
+    if (opener && opener->isVisible() && opener->isEnabled())
+        KeyboardConventions::giveKeyboardBackFromClosing(opener, KeyboardConventions::lastInputWasAClick());
+    else
         KeyboardConventions::landIn(list_);
 }
 
@@ -248,7 +257,7 @@ void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
         old->deleteLater();
     }
     activeRequest_ = request;
-    if (const QString opener = KeyboardConventions::focusedNameIn(list_); !opener.isEmpty())
+    if (QWidget* opener = openerInTheList())
         pushedFrom_ = opener;
     const SubjectWorkspaceDependencies& dependencies = inputs_.dependencies;
     const QPointer<QuizzesTabView> self(this);

@@ -88,6 +88,7 @@ private:
     void showUploadFlow();
     void closeUploadFlow();
     void keyboardBackToTheList();
+    QWidget* openerInTheList() const;
     void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
@@ -99,8 +100,8 @@ private:
     // The help and source sheets beside the list; the quiz screens raise theirs in the host.
     QuizSupportSheets* supportSheets_ = nullptr;
     std::optional<AssessmentLaunchRequest> activeRequest_;
-    // The name of the list's control that opened the screen pushed over it.
-    QString pushedFrom_;
+    // The list's control that opened the screen pushed over it.
+    QPointer<QWidget> pushedFrom_;
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
     bool appeared_ = false;
