@@ -12,7 +12,6 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
-#include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelData/Repositories/LibraryRepositories.h"
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -116,12 +115,10 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     };
     dependencies_.infra = InfraContext{preferences};
     if (isDemoMode_) {
-        // The library's offers (moves among them) follow the session's own launch arguments and clock.
+        // The library's offers (moves among them) and the canned support thread follow the session's
+        // own launch arguments and clock.
         dependencies_.repositories = SorvelDataAssembly::makeDemoRepositories(
             user_.uid, context, {.launchArguments = environment_.launchArguments, .clock = environment_.clock});
-        // The canned support thread too.
-        dependencies_.repositories.supportRepository =
-            std::make_shared<DemoSupportRepository>(environment_.launchArguments, nullptr, environment_.clock);
         return;
     }
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);

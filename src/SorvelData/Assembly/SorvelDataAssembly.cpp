@@ -53,8 +53,8 @@ namespace {
 
 // The two quiz journals and the planner journal's engines, linked by the replay coordinator, and the
 // durable repositories in front of the live ones: the plan features get the durable plan
-// repository (the snapshot store and the planner engine over the live one), the quiz features the
-// durable quizzes repository.
+// repository (the snapshot store and the planner engine over the live one, which posts the receipts
+// of what they send), the quiz features the durable quizzes repository.
 struct DurableLayer {
     std::shared_ptr<DurableReplayCoordinator> replay;
     std::shared_ptr<DurableSubjectPlanRepository> plan;
@@ -69,8 +69,8 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
     auto livePlan = std::make_shared<LiveSubjectPlanRepository>(
         PlanAPI{service}, uid,
-        LiveSubjectPlanRepositoryEnvironment{
-            .completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system(), .events = context.events});
+        LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system()});
+    auto sentPlan = std::make_shared<PlanChangePostingRepository>(livePlan, context.events, PlanChangePostingRepository::Posts::receipts);
     auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
     PlannerMutationReplayEngineEnvironment planEnvironment;
     planEnvironment.clock = clock;
@@ -83,13 +83,13 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
         .cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files),
         .answerEnvironment = QuizAnswerReplayEngineEnvironment{.clock = clock},
         .attemptEnvironment = QuizAttemptSyncEngineEnvironment{.clock = clock},
-        .planBase = livePlan,
+        .planBase = sentPlan,
         .plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt,
                                                                    PlannerMutationJournalEnvironment{.clock = clock}),
         .snapshotStore = store,
         .planEnvironment = planEnvironment,
     });
-    auto plan = std::make_shared<DurableSubjectPlanRepository>(livePlan, replay->planner(), store,
+    auto plan = std::make_shared<DurableSubjectPlanRepository>(sentPlan, replay->planner(), store,
                                                                DurableSubjectPlanRepositoryEnvironment{.clock = clock, .events = context.events});
     auto quizzes = std::make_shared<DurableQuizzesRepository>(
         liveQuizzes, replay->answers(), replay->attempts(),
@@ -114,15 +114,14 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     DurableLayer durable = makeDurableLayer(uid, context, service, quizzes);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid, HostedServices::shared(), clock),
-                                                                 std::make_shared<QuickStatsCache>(clock), service, clock,
-                                                                 std::nullopt, context.events);
+                                                                 std::make_shared<QuickStatsCache>(clock), service, clock);
     // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
     SorvelDataRepositoryBundle bundle{
-        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(
+        .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(
             std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}), context.events),
-        .flashcardsRepository = flashcards,
+        .flashcardsRepository = std::make_shared<CardChangePostingRepository>(flashcards, context.events),
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
         .quizzesRepository = durable.quizzes,
@@ -130,12 +129,14 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid), context.events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(
             std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}), context.events),
-        .uploadsRepository = std::make_shared<LiveUploadsRepository>(
-            UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid)),
-            LiveUploadsRepository::defaultMaxPdfUploadBytes, QDir::tempPath(), context.events),
+        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(
+            std::make_shared<LiveUploadsRepository>(UploadsAPI{service}, service,
+                                                    std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid))),
+            context.events),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
         .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
-        .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),
+        .generationRepository = std::make_shared<GenerationChangePostingRepository>(
+            std::make_shared<LiveGenerationRepository>(GenerationAPI{service}), context.events),
         .accountRepository = std::make_shared<LiveAccountRepository>(AccountAPI{service}, uid, context.userDefaults, context.clientMetadata,
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
@@ -147,8 +148,10 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
         .tovoRepository = std::make_shared<LiveTovoRepository>(tovo),
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
-        .imageOcclusionRepository =
+        // Its cards are deleted through the live flashcards themselves: its own decorator posts once for them all.
+        .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
+            context.events),
         .libraryRepository =
             std::make_shared<LibraryChangePostingRepository>(std::make_shared<LiveLibraryRepository>(LibraryAPI{service}), context.events),
     };
@@ -168,39 +171,42 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
                                                 const DemoSessionOptions& options)
 {
     const auto clock = Clock::system();
-    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.events = context.events});
+    const auto& events = context.events;
+    // One object for both plan ports, so the plan and the planner home tell the same day.
+    auto plan = std::make_shared<DemoSubjectPlanRepository>();
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
-    return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock,
-                                                                            QUrl(QStringLiteral("https://sorvel.app")),
-                                                                            std::nullopt, context.events),
+    const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
+    SorvelDataRepositoryBundle bundle{
+        .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
+        .flashcardsRepository = std::make_shared<CardChangePostingRepository>(
+            std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock), events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
-        .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), context.events),
-        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock),
-                                                                                 context.events),
-        .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
+        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(std::make_shared<DemoQuizzesRepository>(clock), events),
+        .chatRepository = std::make_shared<ChatChangePostingRepository>(std::make_shared<DemoChatRepository>(), events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock), events),
+        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(std::make_shared<DemoUploadsRepository>(clock), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
-        .generationRepository = std::make_shared<DemoGenerationRepository>(),
+        .generationRepository = std::make_shared<GenerationChangePostingRepository>(std::make_shared<DemoGenerationRepository>(), events),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
         .onboardingRepository = std::make_shared<DemoOnboardingRepository>(std::nullopt, clock),
-        .subjectPlanRepository = plan,
+        .subjectPlanRepository =
+            std::make_shared<PlanChangePostingRepository>(plan, events, PlanChangePostingRepository::Posts::everyKeptWrite),
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
         .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
-        .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
-        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
+        // The canned support thread follows the session's launch arguments and clock, as the library's offers do.
+        .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, sessionClock),
+        .imageOcclusionRepository =
+            std::make_shared<OcclusionChangePostingRepository>(std::make_shared<DemoImageOcclusionRepository>(clock), events),
         .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
-            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, options.clock ? options.clock : clock,
-                                                    subjects),
-            context.events),
+            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, sessionClock, subjects), events),
     };
+    return bundle;
 }
 
 std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qint64 maxAgeSeconds,

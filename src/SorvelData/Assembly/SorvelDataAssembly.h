@@ -42,8 +42,8 @@ struct LiveRepositories {
 // quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
-// What a demo session's library follows: the session's launch arguments (the application's when
-// none are given) and its clock (the system's when none is given).
+// What a demo session's library and support thread follow: the session's launch arguments (the
+// application's when none are given) and its clock (the system's when none is given).
 struct DemoSessionOptions {
     std::optional<QStringList> launchArguments{};
     std::shared_ptr<Clock> clock{};

@@ -646,7 +646,6 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
         environment_.session->skip(setId, taskId);
     else
         environment_.session->complete(setId, taskId, environment_.clock->now());
-    announce(SorvelDomainEvent::outcome(setId, taskId, skipped));
 }
 
 std::optional<PlanTaskCompletionResult>
@@ -720,7 +719,6 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QS
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
 {
     environment_.session->clear(setId);
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
     return snapshotFor(setId);
 }
 
@@ -778,12 +776,11 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(co
     return {demoSectionSource(environment_.session->sectionRows())};
 }
 
-QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString& setId,
+QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
     const QList<SectionScheduleRow> rows = environment_.session->saveSections(sections);
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections, setId));
     return {demoSectionSource(rows)};
 }
 
@@ -793,27 +790,21 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
                              environment_.focuses->snapshot().focuses);
 }
 
-PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
+PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
 {
     PlanActivityResult result;
     if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
         environment_.session->markRead(read->unitId);
         result.updatedUnitIds = {read->unitId};
-        announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections | SorvelDomainEvent::Area::planProgress, setId));
     }
     return result;
 }
 
-void DemoSubjectPlanRepository::announce(const SorvelDomainEvent& event) const { postOn(environment_.events, event); }
-
 StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString&) { return environment_.focuses->snapshot(); }
 
-StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
+StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString&, const StudyFocusesWrite& write)
 {
-    const StudyFocuses saved = environment_.focuses->save(write.focuses);
-    // A focus names the sections it holds, which the Book map marks.
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::focuses | SorvelDomainEvent::Area::sections, setId));
-    return saved;
+    return environment_.focuses->save(write.focuses);
 }
 
 namespace {

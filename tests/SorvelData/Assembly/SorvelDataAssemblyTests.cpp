@@ -5,6 +5,7 @@
 #include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
@@ -123,11 +124,15 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 
     const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
     EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(demo.quizzesRepository), nullptr);
+    const auto quizzes = std::dynamic_pointer_cast<QuizChangePostingRepository>(demo.quizzesRepository);
+    ASSERT_NE(quizzes, nullptr) << "the demo's quizzes post what they keep";
+    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(quizzes->base), nullptr);
     EXPECT_EQ(emptyFields(demo), QStringList());
     EXPECT_FALSE(anySinkInstalled());
-    // The plan serves both plan ports from one object.
-    EXPECT_EQ(dynamic_cast<void*>(demo.subjectPlanRepository.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
+    // The plan serves both plan ports from one object, the plan's writes posted.
+    const auto plan = std::dynamic_pointer_cast<PlanChangePostingRepository>(demo.subjectPlanRepository);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(dynamic_cast<void*>(plan->base.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
 }
 
 TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
@@ -143,7 +148,10 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(live.durableReplay);
         ASSERT_TRUE(live.durableReplay->planner());
-        EXPECT_EQ(live.durableReplay->planner()->base(), home);
+        // Behind the journal, the plan's receipts are posted.
+        const auto sent = std::dynamic_pointer_cast<PlanChangePostingRepository>(live.durableReplay->planner()->base());
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->base, home);
         // The quiz features get the durable repository; the session stops its engine too.
         EXPECT_NE(std::dynamic_pointer_cast<DurableQuizzesRepository>(live.repositories.quizzesRepository), nullptr);
         ASSERT_TRUE(live.durableReplay->attempts());

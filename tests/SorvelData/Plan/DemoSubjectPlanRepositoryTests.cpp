@@ -1,4 +1,5 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -383,12 +384,14 @@ TEST_F(DemoPlan, EveryKeptWriteIsPostedOnTheRoad)
     QObject listener;
     QList<SorvelDomainEvent> heard;
     road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
-    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
-        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = &focuses, .session = session, .events = road}};
+    auto demo = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = &focuses, .session = session});
+    // As the assembly lays it over the demo's plan.
+    PlanChangePostingRepository posting(demo, road, PlanChangePostingRepository::Posts::everyKeptWrite);
     using Area = SorvelDomainEvent::Area;
 
     posting.fetchPlanSnapshot("s", false);
-    posting.fetchPlannerHome(QString(), QString());
+    demo->fetchPlannerHome(QString(), QString());
     posting.fetchCoverageUnits("s");
     EXPECT_TRUE(heard.isEmpty()) << "reads";
 
