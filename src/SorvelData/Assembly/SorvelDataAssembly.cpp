@@ -14,6 +14,7 @@
 #include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
+#include "SorvelData/Repositories/DelayedReadRepositories.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
@@ -165,6 +166,34 @@ UserDefaultsStore demoSessionDefaults(const char* name)
 {
     return UserDefaultsStore(std::make_shared<PreferencesFile>(QString::fromLatin1(name), std::make_shared<MemoryFileStore>()));
 }
+
+// Each port of the bundle answers its reads after `delay`.
+void delayReads(SorvelDataRepositoryBundle& bundle, const ReadDelay& delay)
+{
+    auto& b = bundle;
+    b.flashcardSetsRepository = std::make_shared<DelayedReadFlashcardSetsRepository>(b.flashcardSetsRepository, delay);
+    b.flashcardsRepository = std::make_shared<DelayedReadFlashcardsRepository>(b.flashcardsRepository, delay);
+    b.flashcardMediaRepository = std::make_shared<DelayedReadFlashcardMediaRepository>(b.flashcardMediaRepository, delay);
+    b.quizzesRepository = std::make_shared<DelayedReadQuizzesRepository>(b.quizzesRepository, delay);
+    b.chatRepository = std::make_shared<DelayedReadChatRepository>(b.chatRepository, delay);
+    b.documentsRepository = std::make_shared<DelayedReadDocumentsRepository>(b.documentsRepository, delay);
+    b.uploadsRepository = std::make_shared<DelayedReadUploadsRepository>(b.uploadsRepository, delay);
+    b.savedExhibitsRepository = std::make_shared<DelayedReadSavedExhibitsRepository>(b.savedExhibitsRepository, delay);
+    b.setFilesRepository = std::make_shared<DelayedReadSetFilesRepository>(b.setFilesRepository, delay);
+    // Generation only starts work: it has no reads.
+    b.accountRepository = std::make_shared<DelayedReadAccountRepository>(b.accountRepository, delay);
+    b.studyActivityRepository = std::make_shared<DelayedReadStudyActivityRepository>(b.studyActivityRepository, delay);
+    b.onboardingRepository = std::make_shared<DelayedReadOnboardingRepository>(b.onboardingRepository, delay);
+    b.subjectPlanRepository = std::make_shared<DelayedReadSubjectPlanRepository>(b.subjectPlanRepository, delay);
+    b.plannerHomeRepository = std::make_shared<DelayedReadPlannerHomeRepository>(b.plannerHomeRepository, delay);
+    b.pushNotificationRepository = std::make_shared<DelayedReadPushNotificationRepository>(b.pushNotificationRepository, delay);
+    b.masteryRepository = std::make_shared<DelayedReadMasteryRepository>(b.masteryRepository, delay);
+    b.tovoRepository = std::make_shared<DelayedReadTovoRepository>(b.tovoRepository, delay);
+    b.supportRepository = std::make_shared<DelayedReadSupportRepository>(b.supportRepository, delay);
+    b.imageOcclusionRepository = std::make_shared<DelayedReadImageOcclusionRepository>(b.imageOcclusionRepository, delay);
+    b.libraryRepository = std::make_shared<DelayedReadLibraryRepository>(b.libraryRepository, delay);
+}
+
 } // namespace
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
@@ -206,6 +235,10 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
             std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, sessionClock, subjects), events),
     };
+    // Real time, never the session's clock: a test that moves its clock by hand still sees each
+    // read end by itself.
+    if (options.launchArguments.value_or(applicationLaunchArguments()).contains(QStringLiteral("-ui-testing-slow-reads")))
+        delayReads(bundle, ReadDelay{Clock::system(), slowReadDelay});
     return bundle;
 }
 

@@ -6,6 +6,7 @@
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/ChangePostingRepositories.h"
+#include "SorvelData/Repositories/DelayedReadRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
@@ -23,7 +24,12 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "SorvelDomain/Foundation/Task.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -298,4 +304,43 @@ TEST_F(SorvelDataAssemblyTest, ANotesEditTouchesTheNotesOnly)
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].areas, SorvelDomainEvent::Areas(SorvelDomainEvent::Area::notes));
     EXPECT_EQ(demo.documentsRepository->listDocuments("demo-set-1").value(0).title, QStringLiteral("Cells"));
+}
+
+// Under "-ui-testing-slow-reads" (and only under it) every read of the demo answers after the
+// pause, on the worker that reads: a load ends after the learner moved on. A read cancelled, or
+// whose owner went with its session, never answers.
+TEST_F(SorvelDataAssemblyTest, UnderSlowReadsTheDemosReadsArriveLateAndACancelledOneNever)
+{
+    using sorvel::testing::processEventsUntil;
+    sorvel::testing::ensureCoreApplication();
+    const SorvelDataRepositoryBundle quick =
+        SorvelDataAssembly::makeDemoRepositories("demo", context(), {.launchArguments = QStringList{}});
+    EXPECT_EQ(std::dynamic_pointer_cast<DelayedReadChatRepository>(quick.chatRepository), nullptr);
+    const SorvelDataRepositoryBundle slow = SorvelDataAssembly::makeDemoRepositories(
+        "demo", context(), {.launchArguments = QStringList{QStringLiteral("-ui-testing-slow-reads")}});
+    ASSERT_NE(std::dynamic_pointer_cast<DelayedReadChatRepository>(slow.chatRepository), nullptr);
+    const auto read = [chats = slow.chatRepository] { return chats->listConversations(QStringLiteral("demo-set-1")); };
+
+    QObject owner;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    std::optional<qint64> arrivedAfter;
+    runTask(&owner, read, [&](const QList<ChatThread>&) { arrivedAfter = sinceAsked.elapsed(); }, "test.read");
+    ASSERT_TRUE(processEventsUntil([&] { return arrivedAfter.has_value(); }));
+    EXPECT_GE(*arrivedAfter, SorvelDataAssembly::slowReadDelay.count());
+
+    bool cancelledArrived = false;
+    const TaskHandle cancelled = runTask(&owner, read, [&](const QList<ChatThread>&) { cancelledArrived = true; }, "test.read");
+    cancelled.cancel();
+    ASSERT_TRUE(cancelled.waitForFinished());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cancelledArrived) << "a cancelled read";
+
+    bool orphanArrived = false;
+    auto session = std::make_unique<QObject>();
+    const TaskHandle orphan = runTask(session.get(), read, [&](const QList<ChatThread>&) { orphanArrived = true; }, "test.read");
+    session.reset();
+    ASSERT_TRUE(orphan.waitForFinished());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(orphanArrived) << "a read whose owner went";
 }
