@@ -2,112 +2,112 @@
 
 namespace sorvel::testing {
 
-std::optional<QString> RecordingAccountRepository::currentSessionId() const
+std::optional<QString> CallRecordingAccountRepository::currentSessionId() const
 {
     calls << QStringLiteral("currentSessionId");
     return {};
 }
 
-void RecordingAccountRepository::bootstrapAccount(const std::optional<InfluencerAttribution>&)
+void CallRecordingAccountRepository::bootstrapAccount(const std::optional<InfluencerAttribution>&)
 {
     calls << QStringLiteral("bootstrapAccount");
 }
 
-void RecordingAccountRepository::registerSession()
+void CallRecordingAccountRepository::registerSession()
 {
     calls << QStringLiteral("registerSession");
 }
 
-AccountProfile RecordingAccountRepository::fetchProfile()
+AccountProfile CallRecordingAccountRepository::fetchProfile()
 {
     calls << QStringLiteral("fetchProfile");
     return {};
 }
 
-void RecordingAccountRepository::updateProfile(const AccountProfileUpdate&)
+void CallRecordingAccountRepository::updateProfile(const AccountProfileUpdate&)
 {
     calls << QStringLiteral("updateProfile");
 }
 
-QList<AccountSession> RecordingAccountRepository::listSessions()
+QList<AccountSession> CallRecordingAccountRepository::listSessions()
 {
     calls << QStringLiteral("listSessions");
     return {};
 }
 
-void RecordingAccountRepository::revokeSession(const QString&)
+void CallRecordingAccountRepository::revokeSession(const QString&)
 {
     calls << QStringLiteral("revokeSession");
 }
 
-void RecordingAccountRepository::revokeOtherSessions()
+void CallRecordingAccountRepository::revokeOtherSessions()
 {
     calls << QStringLiteral("revokeOtherSessions");
 }
 
-AccountTwoFactorStatus RecordingAccountRepository::fetchTwoFactorStatus()
+AccountTwoFactorStatus CallRecordingAccountRepository::fetchTwoFactorStatus()
 {
     calls << QStringLiteral("fetchTwoFactorStatus");
     return {};
 }
 
-AccountTwoFactorEnrollment RecordingAccountRepository::startTwoFactorEnrollment()
+AccountTwoFactorEnrollment CallRecordingAccountRepository::startTwoFactorEnrollment()
 {
     calls << QStringLiteral("startTwoFactorEnrollment");
     return {};
 }
 
-QList<QString> RecordingAccountRepository::confirmTwoFactor(const QString&)
+QList<QString> CallRecordingAccountRepository::confirmTwoFactor(const QString&)
 {
     calls << QStringLiteral("confirmTwoFactor");
     return {};
 }
 
-void RecordingAccountRepository::disableTwoFactor(const std::optional<QString>&, const std::optional<QString>&)
+void CallRecordingAccountRepository::disableTwoFactor(const std::optional<QString>&, const std::optional<QString>&)
 {
     calls << QStringLiteral("disableTwoFactor");
 }
 
-void RecordingAccountRepository::sendPasswordReset(const QString&)
+void CallRecordingAccountRepository::sendPasswordReset(const QString&)
 {
     calls << QStringLiteral("sendPasswordReset");
 }
 
-void RecordingAccountRepository::deleteAccount()
+void CallRecordingAccountRepository::deleteAccount()
 {
     calls << QStringLiteral("deleteAccount");
 }
 
-QList<ChatThread> RecordingChatRepository::listConversations(const QString&)
+QList<ChatThread> CallRecordingChatRepository::listConversations(const QString&)
 {
     calls << QStringLiteral("listConversations");
     return {};
 }
 
-QString RecordingChatRepository::createConversation(const QString&, const std::optional<QString>&)
+QString CallRecordingChatRepository::createConversation(const QString&, const std::optional<QString>&)
 {
     calls << QStringLiteral("createConversation");
     return {};
 }
 
-ChatThread RecordingChatRepository::renameConversation(const QString&, const QString&, const QString&)
+ChatThread CallRecordingChatRepository::renameConversation(const QString&, const QString&, const QString&)
 {
     calls << QStringLiteral("renameConversation");
     return {};
 }
 
-void RecordingChatRepository::deleteConversation(const QString&, const QString&)
+void CallRecordingChatRepository::deleteConversation(const QString&, const QString&)
 {
     calls << QStringLiteral("deleteConversation");
 }
 
-QList<ChatMessage> RecordingChatRepository::listMessages(const QString&, const QString&)
+QList<ChatMessage> CallRecordingChatRepository::listMessages(const QString&, const QString&)
 {
     calls << QStringLiteral("listMessages");
     return {};
 }
 
-ChatMessage RecordingChatRepository::logMessage(const QString&, const QString&, const std::optional<ChatRole>&,
+ChatMessage CallRecordingChatRepository::logMessage(const QString&, const QString&, const std::optional<ChatRole>&,
                                                 const QString&, const std::optional<QList<ChatAttachment>>&,
                                                 const std::optional<ChatMessagePayload>&)
 {
@@ -115,21 +115,21 @@ ChatMessage RecordingChatRepository::logMessage(const QString&, const QString&, 
     return {};
 }
 
-ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QString&, const QString&,
+ChatSendResult CallRecordingChatRepository::sendMessage(const QString&, const QString&, const QString&,
                                                     const std::optional<QList<ChatAttachment>>&, std::optional<bool>)
 {
     calls << QStringLiteral("sendMessage");
     return {};
 }
 
-ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QString&, const QString&, const QString&,
+ChatSendResult CallRecordingChatRepository::sendMessage(const QString&, const QString&, const QString&, const QString&,
                                                     const std::optional<QList<ChatAttachment>>&, std::optional<bool>)
 {
     calls << QStringLiteral("sendMessage#2");
     return {};
 }
 
-ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QString&, const QString&,
+ChatSendResult CallRecordingChatRepository::sendMessage(const QString&, const QString&, const QString&,
                                                     const std::optional<QList<ChatAttachment>>&, std::optional<bool>,
                                                     ChatTeachingStyle)
 {
@@ -137,7 +137,7 @@ ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QStrin
     return {};
 }
 
-ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QString&, const QString&, const QString&,
+ChatSendResult CallRecordingChatRepository::sendMessage(const QString&, const QString&, const QString&, const QString&,
                                                     const std::optional<QList<ChatAttachment>>&, std::optional<bool>,
                                                     ChatTeachingStyle)
 {
@@ -145,477 +145,477 @@ ChatSendResult RecordingChatRepository::sendMessage(const QString&, const QStrin
     return {};
 }
 
-ChatSendResult RecordingChatRepository::editMessage(const QString&, const QString&, const QString&, const QString&,
+ChatSendResult CallRecordingChatRepository::editMessage(const QString&, const QString&, const QString&, const QString&,
                                                     const std::optional<QList<ChatAttachment>>&)
 {
     calls << QStringLiteral("editMessage");
     return {};
 }
 
-ChatMessageUiUpdate RecordingChatRepository::updateMessageUi(const QString&, const QString&, const QString&,
+ChatMessageUiUpdate CallRecordingChatRepository::updateMessageUi(const QString&, const QString&, const QString&,
                                                              const std::optional<ChatMessagePayload>&)
 {
     calls << QStringLiteral("updateMessageUi");
     return {};
 }
 
-AnyCodable::Object RecordingChatRepository::proposeAssessment(const QString&, const QString&, const AnyCodable::Object&)
+AnyCodable::Object CallRecordingChatRepository::proposeAssessment(const QString&, const QString&, const AnyCodable::Object&)
 {
     calls << QStringLiteral("proposeAssessment");
     return {};
 }
 
-AnyCodable::Object RecordingChatRepository::commitAssessment(const QString&, const QString&, const AnyCodable::Object&)
+AnyCodable::Object CallRecordingChatRepository::commitAssessment(const QString&, const QString&, const AnyCodable::Object&)
 {
     calls << QStringLiteral("commitAssessment");
     return {};
 }
 
-ChatFileChoiceResult RecordingChatRepository::confirmFileChoice(const QString&, const QString&, const QString&,
+ChatFileChoiceResult CallRecordingChatRepository::confirmFileChoice(const QString&, const QString&, const QString&,
                                                                 const QString&, const ChatFileChoicePick&, bool)
 {
     calls << QStringLiteral("confirmFileChoice");
     return {};
 }
 
-ChatActionDecisionResult RecordingChatRepository::decideAction(const QString&, const QString&, const QString&,
+ChatActionDecisionResult CallRecordingChatRepository::decideAction(const QString&, const QString&, const QString&,
                                                                const ChatActionDecision&)
 {
     calls << QStringLiteral("decideAction");
     return {};
 }
 
-ChatImageUpload RecordingChatRepository::uploadImage(const QString&, const QByteArray&, const QString&, const QString&)
+ChatImageUpload CallRecordingChatRepository::uploadImage(const QString&, const QByteArray&, const QString&, const QString&)
 {
     calls << QStringLiteral("uploadImage");
     return {};
 }
 
-QString RecordingChatRepository::imageURL(const QString&, const QString&)
+QString CallRecordingChatRepository::imageURL(const QString&, const QString&)
 {
     calls << QStringLiteral("imageURL");
     return {};
 }
 
-ChatScopeCapabilities RecordingChatRepository::fetchCapabilities()
+ChatScopeCapabilities CallRecordingChatRepository::fetchCapabilities()
 {
     calls << QStringLiteral("fetchCapabilities");
     return {};
 }
 
-QList<SetDocumentListItem> RecordingDocumentsRepository::listDocuments(const QString&)
+QList<SetDocumentListItem> CallRecordingDocumentsRepository::listDocuments(const QString&)
 {
     calls << QStringLiteral("listDocuments");
     return {};
 }
 
-SetDocument RecordingDocumentsRepository::fetchDocument(const QString&, const QString&)
+SetDocument CallRecordingDocumentsRepository::fetchDocument(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchDocument");
     return {};
 }
 
-SetDocument RecordingDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
+SetDocument CallRecordingDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
 {
     calls << QStringLiteral("createDocument");
     return {};
 }
 
-SetDocument RecordingDocumentsRepository::updateDocument(const QString&, const QString&, const UpdateSetDocumentInput&)
+SetDocument CallRecordingDocumentsRepository::updateDocument(const QString&, const QString&, const UpdateSetDocumentInput&)
 {
     calls << QStringLiteral("updateDocument");
     return {};
 }
 
-void RecordingDocumentsRepository::deleteDocument(const QString&, const QString&)
+void CallRecordingDocumentsRepository::deleteDocument(const QString&, const QString&)
 {
     calls << QStringLiteral("deleteDocument");
 }
 
-void RecordingDocumentsRepository::deleteUploadedFile(const QString&, const QString&)
+void CallRecordingDocumentsRepository::deleteUploadedFile(const QString&, const QString&)
 {
     calls << QStringLiteral("deleteUploadedFile");
 }
 
-QSet<QString> RecordingDocumentsRepository::fetchExcludedFileHashes(const QString&)
+QSet<QString> CallRecordingDocumentsRepository::fetchExcludedFileHashes(const QString&)
 {
     calls << QStringLiteral("fetchExcludedFileHashes");
     return {};
 }
 
-void RecordingDocumentsRepository::applyDetectedFileRole(const QString&, const QString&)
+void CallRecordingDocumentsRepository::applyDetectedFileRole(const QString&, const QString&)
 {
     calls << QStringLiteral("applyDetectedFileRole");
 }
 
-void RecordingDocumentsRepository::includeSource(const QString&, const QString&, bool)
+void CallRecordingDocumentsRepository::includeSource(const QString&, const QString&, bool)
 {
     calls << QStringLiteral("includeSource");
 }
 
-std::optional<QMap<QString, SetFileSchedule>> RecordingDocumentsRepository::editSource(const QString&, const QString&,
+std::optional<QMap<QString, SetFileSchedule>> CallRecordingDocumentsRepository::editSource(const QString&, const QString&,
                                                                                        const SetFileSourceEdit&)
 {
     calls << QStringLiteral("editSource");
     return {};
 }
 
-QMap<QString, SetFileSchedule> RecordingDocumentsRepository::fileSchedules(const QString&)
+QMap<QString, SetFileSchedule> CallRecordingDocumentsRepository::fileSchedules(const QString&)
 {
     calls << QStringLiteral("fileSchedules");
     return {};
 }
 
-SetFileScheduleReply RecordingDocumentsRepository::updateSourceSchedule(const QString&, const SetFileSchedulePatch&)
+SetFileScheduleReply CallRecordingDocumentsRepository::updateSourceSchedule(const QString&, const SetFileSchedulePatch&)
 {
     calls << QStringLiteral("updateSourceSchedule");
     return {};
 }
 
-std::optional<AddedPlanRows> RecordingDocumentsRepository::addAllToPlan(const QString&, const QList<SetFile>&,
+std::optional<AddedPlanRows> CallRecordingDocumentsRepository::addAllToPlan(const QString&, const QList<SetFile>&,
                                                                         const QSet<QString>&)
 {
     calls << QStringLiteral("addAllToPlan");
     return {};
 }
 
-std::optional<QMap<QString, SetFileSchedule>> RecordingDocumentsRepository::undoAddAllToPlan(const QString&,
+std::optional<QMap<QString, SetFileSchedule>> CallRecordingDocumentsRepository::undoAddAllToPlan(const QString&,
                                                                                              const AddedPlanRows&)
 {
     calls << QStringLiteral("undoAddAllToPlan");
     return {};
 }
 
-QString RecordingFlashcardMediaRepository::hydrateHTML(const QString&, const QString&)
+QString CallRecordingFlashcardMediaRepository::hydrateHTML(const QString&, const QString&)
 {
     calls << QStringLiteral("hydrateHTML");
     return {};
 }
 
-void RecordingFlashcardMediaRepository::prewarm(const QString&, const QList<QString>&)
+void CallRecordingFlashcardMediaRepository::prewarm(const QString&, const QList<QString>&)
 {
     calls << QStringLiteral("prewarm");
 }
 
-QList<FlashcardSet> RecordingFlashcardSetsRepository::fetchFlashcardSets()
+QList<FlashcardSet> CallRecordingFlashcardSetsRepository::fetchFlashcardSets()
 {
     calls << QStringLiteral("fetchFlashcardSets");
     return {};
 }
 
-std::optional<FlashcardSet> RecordingFlashcardSetsRepository::fetchFlashcardSet(const QString&)
+std::optional<FlashcardSet> CallRecordingFlashcardSetsRepository::fetchFlashcardSet(const QString&)
 {
     calls << QStringLiteral("fetchFlashcardSet");
     return {};
 }
 
-void RecordingFlashcardSetsRepository::attachCorpus(const QString&, const QString&)
+void CallRecordingFlashcardSetsRepository::attachCorpus(const QString&, const QString&)
 {
     calls << QStringLiteral("attachCorpus");
 }
 
-CreatedFlashcardSet RecordingFlashcardSetsRepository::createFlashcardSet(const QString&)
+CreatedFlashcardSet CallRecordingFlashcardSetsRepository::createFlashcardSet(const QString&)
 {
     calls << QStringLiteral("createFlashcardSet");
     return {};
 }
 
-void RecordingFlashcardSetsRepository::deleteFlashcardSet(const QString&)
+void CallRecordingFlashcardSetsRepository::deleteFlashcardSet(const QString&)
 {
     calls << QStringLiteral("deleteFlashcardSet");
 }
 
-void RecordingFlashcardSetsRepository::renameFlashcardSet(const QString&, const QString&)
+void CallRecordingFlashcardSetsRepository::renameFlashcardSet(const QString&, const QString&)
 {
     calls << QStringLiteral("renameFlashcardSet");
 }
 
-QList<Flashcard> RecordingFlashcardsRepository::fetchFlashcards(const QString&)
+QList<Flashcard> CallRecordingFlashcardsRepository::fetchFlashcards(const QString&)
 {
     calls << QStringLiteral("fetchFlashcards");
     return {};
 }
 
-QList<CardMeta> RecordingFlashcardsRepository::listCardMetas(const QString&)
+QList<CardMeta> CallRecordingFlashcardsRepository::listCardMetas(const QString&)
 {
     calls << QStringLiteral("listCardMetas");
     return {};
 }
 
-void RecordingFlashcardsRepository::dropCachedCardMetas(const QString&)
+void CallRecordingFlashcardsRepository::dropCachedCardMetas(const QString&)
 {
     calls << QStringLiteral("dropCachedCardMetas");
 }
 
-QList<Flashcard> RecordingFlashcardsRepository::listFlashcards(const QString&, const std::optional<FlashcardFileScope>&)
+QList<Flashcard> CallRecordingFlashcardsRepository::listFlashcards(const QString&, const std::optional<FlashcardFileScope>&)
 {
     calls << QStringLiteral("listFlashcards");
     return {};
 }
 
-FlashcardReviewSession RecordingFlashcardsRepository::loadReviewSession(const QString&, qint64)
+FlashcardReviewSession CallRecordingFlashcardsRepository::loadReviewSession(const QString&, qint64)
 {
     calls << QStringLiteral("loadReviewSession");
     return {};
 }
 
-FlashcardReviewSession RecordingFlashcardsRepository::loadReviewSession(const QString&, qint64,
+FlashcardReviewSession CallRecordingFlashcardsRepository::loadReviewSession(const QString&, qint64,
                                                                         const std::optional<FlashcardFileScope>&)
 {
     calls << QStringLiteral("loadReviewSession#2");
     return {};
 }
 
-FlashcardReviewSession RecordingFlashcardsRepository::loadReviewSession(const QString&, qint64, bool,
+FlashcardReviewSession CallRecordingFlashcardsRepository::loadReviewSession(const QString&, qint64, bool,
                                                                         const std::optional<FlashcardFileScope>&)
 {
     calls << QStringLiteral("loadReviewSession#3");
     return {};
 }
 
-QuickStats RecordingFlashcardsRepository::fetchCachedQuickStats(const QString&)
+QuickStats CallRecordingFlashcardsRepository::fetchCachedQuickStats(const QString&)
 {
     calls << QStringLiteral("fetchCachedQuickStats");
     return {};
 }
 
-qint64 RecordingFlashcardsRepository::loadLearnedToday(const QString&)
+qint64 CallRecordingFlashcardsRepository::loadLearnedToday(const QString&)
 {
     calls << QStringLiteral("loadLearnedToday");
     return {};
 }
 
-std::optional<qint64> RecordingFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
+std::optional<qint64> CallRecordingFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
 {
     calls << QStringLiteral("fetchTargetNewCardsPerDay");
     return {};
 }
 
-void RecordingFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
+void CallRecordingFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
                                                  std::optional<std::chrono::duration<double>>)
 {
     calls << QStringLiteral("submitReview");
 }
 
-void RecordingFlashcardsRepository::changeCardState(const QString&, const QList<QString>&, const FlashcardStateChange&)
+void CallRecordingFlashcardsRepository::changeCardState(const QString&, const QList<QString>&, const FlashcardStateChange&)
 {
     calls << QStringLiteral("changeCardState");
 }
 
-void RecordingFlashcardsRepository::deleteCard(const QString&, const QString&)
+void CallRecordingFlashcardsRepository::deleteCard(const QString&, const QString&)
 {
     calls << QStringLiteral("deleteCard");
 }
 
-FlashcardSaveResult RecordingFlashcardsRepository::saveCard(const QString&, const QString&, const QString&,
+FlashcardSaveResult CallRecordingFlashcardsRepository::saveCard(const QString&, const QString&, const QString&,
                                                             const QList<QString>&)
 {
     calls << QStringLiteral("saveCard");
     return {};
 }
 
-FlashcardDeckShare RecordingFlashcardsRepository::createOrRefreshShare(const QString&, bool)
+FlashcardDeckShare CallRecordingFlashcardsRepository::createOrRefreshShare(const QString&, bool)
 {
     calls << QStringLiteral("createOrRefreshShare");
     return {};
 }
 
-void RecordingFlashcardsRepository::revokeShare(const QString&)
+void CallRecordingFlashcardsRepository::revokeShare(const QString&)
 {
     calls << QStringLiteral("revokeShare");
 }
 
-FlashcardApkgExport RecordingFlashcardsRepository::exportApkg(const QString&, const std::optional<QList<QString>>&)
+FlashcardApkgExport CallRecordingFlashcardsRepository::exportApkg(const QString&, const std::optional<QList<QString>>&)
 {
     calls << QStringLiteral("exportApkg");
     return {};
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
-RecordingFlashcardsRepository::previewIntervals(const QString&, const QString&, const QDateTime&)
+CallRecordingFlashcardsRepository::previewIntervals(const QString&, const QString&, const QDateTime&)
 {
     calls << QStringLiteral("previewIntervals");
     return {};
 }
 
-FlashcardsGenerationStart RecordingGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest&)
+FlashcardsGenerationStart CallRecordingGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest&)
 {
     calls << QStringLiteral("startFlashcardsGeneration");
     return {};
 }
 
-QuizGenerationStart RecordingGenerationRepository::startQuizGeneration(const QuizGenerationRequest&)
+QuizGenerationStart CallRecordingGenerationRepository::startQuizGeneration(const QuizGenerationRequest&)
 {
     calls << QStringLiteral("startQuizGeneration");
     return {};
 }
 
-StudyGuideGenerationStart RecordingGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest&)
+StudyGuideGenerationStart CallRecordingGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest&)
 {
     calls << QStringLiteral("startStudyGuideGeneration");
     return {};
 }
 
-OcclusionFigureIndex RecordingImageOcclusionRepository::fetchFigureIndex(const QString&, const QString&)
+OcclusionFigureIndex CallRecordingImageOcclusionRepository::fetchFigureIndex(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchFigureIndex");
     return {};
 }
 
-OcclusionDetection RecordingImageOcclusionRepository::proposeFigure(const QString&, const QString&, qint64,
+OcclusionDetection CallRecordingImageOcclusionRepository::proposeFigure(const QString&, const QString&, qint64,
                                                                     const OcclusionRegionPt&)
 {
     calls << QStringLiteral("proposeFigure");
     return {};
 }
 
-OcclusionCardsResult RecordingImageOcclusionRepository::createOcclusionCards(const QString&,
+OcclusionCardsResult CallRecordingImageOcclusionRepository::createOcclusionCards(const QString&,
                                                                              const OcclusionCreateRequest&)
 {
     calls << QStringLiteral("createOcclusionCards");
     return {};
 }
 
-OcclusionQuizResult RecordingImageOcclusionRepository::createOcclusionQuiz(const QString&,
+OcclusionQuizResult CallRecordingImageOcclusionRepository::createOcclusionQuiz(const QString&,
                                                                            const OcclusionCreateRequest&)
 {
     calls << QStringLiteral("createOcclusionQuiz");
     return {};
 }
 
-QList<QString> RecordingImageOcclusionRepository::deleteOcclusionCards(const QString&, const QList<QString>&)
+QList<QString> CallRecordingImageOcclusionRepository::deleteOcclusionCards(const QString&, const QList<QString>&)
 {
     calls << QStringLiteral("deleteOcclusionCards");
     return {};
 }
 
-void RecordingImageOcclusionRepository::deleteOcclusionQuiz(const QString&, const QString&)
+void CallRecordingImageOcclusionRepository::deleteOcclusionQuiz(const QString&, const QString&)
 {
     calls << QStringLiteral("deleteOcclusionQuiz");
 }
 
-std::optional<QUrl> RecordingImageOcclusionRepository::fetchFigureImageURL(const QString&, const QString&)
+std::optional<QUrl> CallRecordingImageOcclusionRepository::fetchFigureImageURL(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchFigureImageURL");
     return {};
 }
 
-LibraryState RecordingLibraryRepository::fetchLibrary()
+LibraryState CallRecordingLibraryRepository::fetchLibrary()
 {
     calls << QStringLiteral("fetchLibrary");
     return {};
 }
 
-LibraryWriteReply RecordingLibraryRepository::createFolder(const QString&, const std::optional<QString>&)
+LibraryWriteReply CallRecordingLibraryRepository::createFolder(const QString&, const std::optional<QString>&)
 {
     calls << QStringLiteral("createFolder");
     return {};
 }
 
-LibraryWriteReply RecordingLibraryRepository::renameFolder(const QString&, const QString&)
+LibraryWriteReply CallRecordingLibraryRepository::renameFolder(const QString&, const QString&)
 {
     calls << QStringLiteral("renameFolder");
     return {};
 }
 
-LibraryWriteReply RecordingLibraryRepository::placeLibraryItem(const LibraryPlacementRequest&)
+LibraryWriteReply CallRecordingLibraryRepository::placeLibraryItem(const LibraryPlacementRequest&)
 {
     calls << QStringLiteral("placeLibraryItem");
     return {};
 }
 
-LibraryWriteReply RecordingLibraryRepository::deleteFolder(const QString&)
+LibraryWriteReply CallRecordingLibraryRepository::deleteFolder(const QString&)
 {
     calls << QStringLiteral("deleteFolder");
     return {};
 }
 
-SubjectMovePreview RecordingLibraryRepository::previewSubjectMove(const SubjectMoveRequest&, const QString&)
+SubjectMovePreview CallRecordingLibraryRepository::previewSubjectMove(const SubjectMoveRequest&, const QString&)
 {
     calls << QStringLiteral("previewSubjectMove");
     return {};
 }
 
-std::optional<ChatActionProposal> RecordingLibraryRepository::readSubjectMove(const QString&)
+std::optional<ChatActionProposal> CallRecordingLibraryRepository::readSubjectMove(const QString&)
 {
     calls << QStringLiteral("readSubjectMove");
     return {};
 }
 
-QList<UndoableSubjectMove> RecordingLibraryRepository::undoableSubjectMoves()
+QList<UndoableSubjectMove> CallRecordingLibraryRepository::undoableSubjectMoves()
 {
     calls << QStringLiteral("undoableSubjectMoves");
     return {};
 }
 
-ChatActionDecisionResult RecordingLibraryRepository::decideSubjectMove(const ChatActionDecision&)
+ChatActionDecisionResult CallRecordingLibraryRepository::decideSubjectMove(const ChatActionDecision&)
 {
     calls << QStringLiteral("decideSubjectMove");
     return {};
 }
 
-SubjectMasterySnapshot RecordingMasteryRepository::fetchMasterySnapshot(const QString&)
+SubjectMasterySnapshot CallRecordingMasteryRepository::fetchMasterySnapshot(const QString&)
 {
     calls << QStringLiteral("fetchMasterySnapshot");
     return {};
 }
 
-QuizLoProgress RecordingMasteryRepository::fetchQuizLoProgress(const QString&, const QString&)
+QuizLoProgress CallRecordingMasteryRepository::fetchQuizLoProgress(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchQuizLoProgress");
     return {};
 }
 
-std::optional<SubjectLoOverview> RecordingMasteryRepository::fetchLoOverview(const QString&)
+std::optional<SubjectLoOverview> CallRecordingMasteryRepository::fetchLoOverview(const QString&)
 {
     calls << QStringLiteral("fetchLoOverview");
     return {};
 }
 
-std::optional<SpanObjectives> RecordingMasteryRepository::fetchSpanObjectives(const QString&, const QList<QString>&)
+std::optional<SpanObjectives> CallRecordingMasteryRepository::fetchSpanObjectives(const QString&, const QList<QString>&)
 {
     calls << QStringLiteral("fetchSpanObjectives");
     return {};
 }
 
-OnboardingCurriculumResolution RecordingOnboardingRepository::resolveCurriculum(const QString&)
+OnboardingCurriculumResolution CallRecordingOnboardingRepository::resolveCurriculum(const QString&)
 {
     calls << QStringLiteral("resolveCurriculum");
     return {};
 }
 
-OnboardingCurriculum RecordingOnboardingRepository::confirmCurriculum(const QString&, const QString&)
+OnboardingCurriculum CallRecordingOnboardingRepository::confirmCurriculum(const QString&, const QString&)
 {
     calls << QStringLiteral("confirmCurriculum");
     return {};
 }
 
-QList<OnboardingStudyOption> RecordingOnboardingRepository::studyOptions()
+QList<OnboardingStudyOption> CallRecordingOnboardingRepository::studyOptions()
 {
     calls << QStringLiteral("studyOptions");
     return {};
 }
 
-QString RecordingOnboardingRepository::createMaterialSubject(const QString&)
+QString CallRecordingOnboardingRepository::createMaterialSubject(const QString&)
 {
     calls << QStringLiteral("createMaterialSubject");
     return {};
 }
 
-OnboardingResponse RecordingOnboardingRepository::fetchOnboarding()
+OnboardingResponse CallRecordingOnboardingRepository::fetchOnboarding()
 {
     calls << QStringLiteral("fetchOnboarding");
     return {};
 }
 
-OnboardingResponse RecordingOnboardingRepository::submitOnboarding(const OnboardingAnswers&,
+OnboardingResponse CallRecordingOnboardingRepository::submitOnboarding(const OnboardingAnswers&,
                                                                    const std::optional<OnboardingTutor>&)
 {
     calls << QStringLiteral("submitOnboarding");
     return {};
 }
 
-OnboardingPlanPreview RecordingOnboardingRepository::planPreview(const QString&, const QString&, const QString&,
+OnboardingPlanPreview CallRecordingOnboardingRepository::planPreview(const QString&, const QString&, const QString&,
                                                                  std::optional<double>, std::optional<qint64>,
                                                                  const std::optional<QList<OnboardingPageRange>>&,
                                                                  const std::optional<std::optional<QString>>&)
@@ -624,135 +624,135 @@ OnboardingPlanPreview RecordingOnboardingRepository::planPreview(const QString&,
     return {};
 }
 
-void RecordingOnboardingRepository::saveExcludedPageRanges(const QString&, const QList<OnboardingPageRange>&)
+void CallRecordingOnboardingRepository::saveExcludedPageRanges(const QString&, const QList<OnboardingPageRange>&)
 {
     calls << QStringLiteral("saveExcludedPageRanges");
 }
 
-std::optional<qint64> RecordingOnboardingRepository::fetchStudyBudget()
+std::optional<qint64> CallRecordingOnboardingRepository::fetchStudyBudget()
 {
     calls << QStringLiteral("fetchStudyBudget");
     return {};
 }
 
-qint64 RecordingOnboardingRepository::saveStudyBudget(qint64)
+qint64 CallRecordingOnboardingRepository::saveStudyBudget(qint64)
 {
     calls << QStringLiteral("saveStudyBudget");
     return {};
 }
 
-UploadIdentity RecordingOnboardingRepository::fetchUploadIdentity(const QString&)
+UploadIdentity CallRecordingOnboardingRepository::fetchUploadIdentity(const QString&)
 {
     calls << QStringLiteral("fetchUploadIdentity");
     return {};
 }
 
-QMap<QString, double> RecordingOnboardingRepository::guideMarks()
+QMap<QString, double> CallRecordingOnboardingRepository::guideMarks()
 {
     calls << QStringLiteral("guideMarks");
     return {};
 }
 
-void RecordingOnboardingRepository::addGuideMarks(const QList<QString>&)
+void CallRecordingOnboardingRepository::addGuideMarks(const QList<QString>&)
 {
     calls << QStringLiteral("addGuideMarks");
 }
 
-void RecordingPushNotificationRepository::registerDevice(const QString&)
+void CallRecordingPushNotificationRepository::registerDevice(const QString&)
 {
     calls << QStringLiteral("registerDevice");
 }
 
-void RecordingPushNotificationRepository::unregisterDevice(const QString&)
+void CallRecordingPushNotificationRepository::unregisterDevice(const QString&)
 {
     calls << QStringLiteral("unregisterDevice");
 }
 
-NotificationPreferences RecordingPushNotificationRepository::fetchPreferences()
+NotificationPreferences CallRecordingPushNotificationRepository::fetchPreferences()
 {
     calls << QStringLiteral("fetchPreferences");
     return {};
 }
 
-NotificationPreferences RecordingPushNotificationRepository::updatePreferences(const NotificationPreferences&)
+NotificationPreferences CallRecordingPushNotificationRepository::updatePreferences(const NotificationPreferences&)
 {
     calls << QStringLiteral("updatePreferences");
     return {};
 }
 
-void RecordingPushNotificationRepository::reportAuthorization(const QString&)
+void CallRecordingPushNotificationRepository::reportAuthorization(const QString&)
 {
     calls << QStringLiteral("reportAuthorization");
 }
 
-QuizCompletionReadResult RecordingQuizzesRepository::readCompletion(const QuizCompletionReference&)
+QuizCompletionReadResult CallRecordingQuizzesRepository::readCompletion(const QuizCompletionReference&)
 {
     calls << QStringLiteral("readCompletion");
     return {};
 }
 
-QuizCompletionObjectivesResult RecordingQuizzesRepository::readCompletionObjectives(const QuizCompletionReference&)
+QuizCompletionObjectivesResult CallRecordingQuizzesRepository::readCompletionObjectives(const QuizCompletionReference&)
 {
     calls << QStringLiteral("readCompletionObjectives");
     return {};
 }
 
-QuizCompletionObjectives RecordingQuizzesRepository::readAttemptObjectives(const QString&, const QString&)
+QuizCompletionObjectives CallRecordingQuizzesRepository::readAttemptObjectives(const QString&, const QString&)
 {
     calls << QStringLiteral("readAttemptObjectives");
     return {};
 }
 
-QList<Quiz> RecordingQuizzesRepository::listQuizzes(const QString&)
+QList<Quiz> CallRecordingQuizzesRepository::listQuizzes(const QString&)
 {
     calls << QStringLiteral("listQuizzes");
     return {};
 }
 
-std::optional<qint64> RecordingQuizzesRepository::countQuizzes(const QString&)
+std::optional<qint64> CallRecordingQuizzesRepository::countQuizzes(const QString&)
 {
     calls << QStringLiteral("countQuizzes");
     return {};
 }
 
-QList<Quiz> RecordingQuizzesRepository::listImportQuizzes(const QString&)
+QList<Quiz> CallRecordingQuizzesRepository::listImportQuizzes(const QString&)
 {
     calls << QStringLiteral("listImportQuizzes");
     return {};
 }
 
-QString RecordingQuizzesRepository::retryImport(const QString&, const QString&, const QString&)
+QString CallRecordingQuizzesRepository::retryImport(const QString&, const QString&, const QString&)
 {
     calls << QStringLiteral("retryImport");
     return {};
 }
 
-QuizImportRequestStatus RecordingQuizzesRepository::importRequestStatus(const QString&, const QString&)
+QuizImportRequestStatus CallRecordingQuizzesRepository::importRequestStatus(const QString&, const QString&)
 {
     calls << QStringLiteral("importRequestStatus");
     return {};
 }
 
-Quiz RecordingQuizzesRepository::generateSuggestedAnswer(const QString&, const QString&, const QString&)
+Quiz CallRecordingQuizzesRepository::generateSuggestedAnswer(const QString&, const QString&, const QString&)
 {
     calls << QStringLiteral("generateSuggestedAnswer");
     return {};
 }
 
-Quiz RecordingQuizzesRepository::readQuiz(const QString&, const QString&)
+Quiz CallRecordingQuizzesRepository::readQuiz(const QString&, const QString&)
 {
     calls << QStringLiteral("readQuiz");
     return {};
 }
 
-QuizAttemptReadResult RecordingQuizzesRepository::readAttempt(const QString&, const QString&,
+QuizAttemptReadResult CallRecordingQuizzesRepository::readAttempt(const QString&, const QString&,
                                                               const QuizAttemptAuthorityContext&)
 {
     calls << QStringLiteral("readAttempt");
     return {};
 }
 
-QuizAttemptReadResult RecordingQuizzesRepository::readQuizAttempt(const QString&, const QString&,
+QuizAttemptReadResult CallRecordingQuizzesRepository::readQuizAttempt(const QString&, const QString&,
                                                                   const QuizAttemptAuthorityContext&,
                                                                   const std::optional<QuizAttemptReadResult>&)
 {
@@ -761,7 +761,7 @@ QuizAttemptReadResult RecordingQuizzesRepository::readQuizAttempt(const QString&
 }
 
 std::optional<QuizAttemptAnswerSubmitResult>
-RecordingQuizzesRepository::submitAnswer(const QString&, const QString&, const QString&, const QuizAttemptUserAnswer&,
+CallRecordingQuizzesRepository::submitAnswer(const QString&, const QString&, const QString&, const QuizAttemptUserAnswer&,
                                          const QuizAttemptAuthorityContext&, const QuizAnswerTelemetry&,
                                          const QuizAttemptCursor&)
 {
@@ -770,7 +770,7 @@ RecordingQuizzesRepository::submitAnswer(const QString&, const QString&, const Q
 }
 
 std::optional<QuizAttemptAnswerSubmitResult>
-RecordingQuizzesRepository::submitLongAnswer(const QString&, const QString&, const QString&, const QString&,
+CallRecordingQuizzesRepository::submitLongAnswer(const QString&, const QString&, const QString&, const QString&,
                                              const QString&, std::optional<qint64>, const std::optional<QString>&,
                                              const std::optional<QuestionRubric>&, const QuizAttemptAuthorityContext&,
                                              const QuizAnswerTelemetry&, const QuizAttemptCursor&)
@@ -779,7 +779,7 @@ RecordingQuizzesRepository::submitLongAnswer(const QString&, const QString&, con
     return {};
 }
 
-std::optional<QuizAttemptAnswerSubmitResult> RecordingQuizzesRepository::submitImageAnswer(
+std::optional<QuizAttemptAnswerSubmitResult> CallRecordingQuizzesRepository::submitImageAnswer(
     const QString&, const QString&, const QString&, const QString&, const QString&, std::optional<qint64>,
     const std::optional<QString>&, const std::optional<QuestionRubric>&, const QuizAttemptAuthorityContext&,
     const QuizAnswerTelemetry&, const std::optional<QuizAttemptCursor>&, const UploadProgressHandler&)
@@ -788,28 +788,28 @@ std::optional<QuizAttemptAnswerSubmitResult> RecordingQuizzesRepository::submitI
     return {};
 }
 
-QuizAttemptCursorWriteOutcome RecordingQuizzesRepository::writeCursor(const QString&, const QString&,
+QuizAttemptCursorWriteOutcome CallRecordingQuizzesRepository::writeCursor(const QString&, const QString&,
                                                                       const QuizAttemptCursorCommand&)
 {
     calls << QStringLiteral("writeCursor");
     return {};
 }
 
-QuizAttemptResetResult RecordingQuizzesRepository::resetAttempt(const QString&, const QString&,
+QuizAttemptResetResult CallRecordingQuizzesRepository::resetAttempt(const QString&, const QString&,
                                                                 const QuizAttemptResetCommand&)
 {
     calls << QStringLiteral("resetAttempt");
     return {};
 }
 
-void RecordingQuizzesRepository::saveQuizAttemptAnswers(const QString&, const QString&,
+void CallRecordingQuizzesRepository::saveQuizAttemptAnswers(const QString&, const QString&,
                                                         const QList<QuizAttemptAnswerSubmission>&,
                                                         const QuizAttemptAuthorityContext&, const QuizAttemptCursor&)
 {
     calls << QStringLiteral("saveQuizAttemptAnswers");
 }
 
-void RecordingQuizzesRepository::saveQuizAttemptCompletion(const QString&, const QString&,
+void CallRecordingQuizzesRepository::saveQuizAttemptCompletion(const QString&, const QString&,
                                                            const QList<QuizAttemptAnswerSubmission>&,
                                                            const QuizAttemptCursorCommand&,
                                                            const std::optional<QuizAttemptPlannedCompletion>&)
@@ -817,7 +817,7 @@ void RecordingQuizzesRepository::saveQuizAttemptCompletion(const QString&, const
     calls << QStringLiteral("saveQuizAttemptCompletion");
 }
 
-LongAnswerGrade RecordingQuizzesRepository::gradeLongAnswer(const QString&, const QString&, std::optional<qint64>,
+LongAnswerGrade CallRecordingQuizzesRepository::gradeLongAnswer(const QString&, const QString&, std::optional<qint64>,
                                                             const std::optional<QString>&,
                                                             const std::optional<QuestionRubric>&)
 {
@@ -825,137 +825,137 @@ LongAnswerGrade RecordingQuizzesRepository::gradeLongAnswer(const QString&, cons
     return {};
 }
 
-std::optional<QString> RecordingQuizzesRepository::figureImageURL(const QString&, const QString&)
+std::optional<QString> CallRecordingQuizzesRepository::figureImageURL(const QString&, const QString&)
 {
     calls << QStringLiteral("figureImageURL");
     return {};
 }
 
-void RecordingQuizzesRepository::prewarmFigureImages(const QString&, const QList<QString>&)
+void CallRecordingQuizzesRepository::prewarmFigureImages(const QString&, const QList<QString>&)
 {
     calls << QStringLiteral("prewarmFigureImages");
 }
 
-QList<SavedExhibit> RecordingSavedExhibitsRepository::fetchSavedExhibits(const QString&)
+QList<SavedExhibit> CallRecordingSavedExhibitsRepository::fetchSavedExhibits(const QString&)
 {
     calls << QStringLiteral("fetchSavedExhibits");
     return {};
 }
 
-void RecordingSavedExhibitsRepository::saveExhibit(const SavedExhibit&)
+void CallRecordingSavedExhibitsRepository::saveExhibit(const SavedExhibit&)
 {
     calls << QStringLiteral("saveExhibit");
 }
 
-void RecordingSavedExhibitsRepository::deleteExhibit(const QString&, const QString&, const QString&)
+void CallRecordingSavedExhibitsRepository::deleteExhibit(const QString&, const QString&, const QString&)
 {
     calls << QStringLiteral("deleteExhibit");
 }
 
-void RecordingSavedExhibitsRepository::updateExhibitTags(const QString&, const QString&, const QString&,
+void CallRecordingSavedExhibitsRepository::updateExhibitTags(const QString&, const QString&, const QString&,
                                                          const QList<QString>&)
 {
     calls << QStringLiteral("updateExhibitTags");
 }
 
-void RecordingSavedExhibitsRepository::updateExhibitNote(const QString&, const QString&, const QString&,
+void CallRecordingSavedExhibitsRepository::updateExhibitNote(const QString&, const QString&, const QString&,
                                                          const std::optional<QString>&)
 {
     calls << QStringLiteral("updateExhibitNote");
 }
 
-std::optional<PdfUploadPlanStatus> RecordingSetFilesRepository::fetchUploadPlanStatus(const QString&, const QString&)
+std::optional<PdfUploadPlanStatus> CallRecordingSetFilesRepository::fetchUploadPlanStatus(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchUploadPlanStatus");
     return {};
 }
 
-std::optional<SubjectBuildMetadata> RecordingSetFilesRepository::fetchSubjectBuildMetadata(const QString&)
+std::optional<SubjectBuildMetadata> CallRecordingSetFilesRepository::fetchSubjectBuildMetadata(const QString&)
 {
     calls << QStringLiteral("fetchSubjectBuildMetadata");
     return {};
 }
 
-QList<SetFile> RecordingSetFilesRepository::fetchSetFilesWithPlanConfig(const QString&)
+QList<SetFile> CallRecordingSetFilesRepository::fetchSetFilesWithPlanConfig(const QString&)
 {
     calls << QStringLiteral("fetchSetFilesWithPlanConfig");
     return {};
 }
 
-std::optional<UploadIngestProgress> RecordingSetFilesRepository::fetchUploadIngestProgress(const QString&,
+std::optional<UploadIngestProgress> CallRecordingSetFilesRepository::fetchUploadIngestProgress(const QString&,
                                                                                            const QString&)
 {
     calls << QStringLiteral("fetchUploadIngestProgress");
     return {};
 }
 
-std::optional<LearningPlanConfig> RecordingSetFilesRepository::fetchLearningPlanConfig(const QString&)
+std::optional<LearningPlanConfig> CallRecordingSetFilesRepository::fetchLearningPlanConfig(const QString&)
 {
     calls << QStringLiteral("fetchLearningPlanConfig");
     return {};
 }
 
-SetFilesAndPlanConfig RecordingSetFilesRepository::readFilesAndPlanConfig(const QString&)
+SetFilesAndPlanConfig CallRecordingSetFilesRepository::readFilesAndPlanConfig(const QString&)
 {
     calls << QStringLiteral("readFilesAndPlanConfig");
     return {ReadOutcome<QList<SetFile>>::success({}), ReadOutcome<std::optional<LearningPlanConfig>>::success({})};
 }
 
-void RecordingStudyActivityRepository::recordEvent(const StudyActivityEvent&)
+void CallRecordingStudyActivityRepository::recordEvent(const StudyActivityEvent&)
 {
     calls << QStringLiteral("recordEvent");
 }
 
-QList<StudyActivityEvent> RecordingStudyActivityRepository::loadRecentEvents(qint64)
+QList<StudyActivityEvent> CallRecordingStudyActivityRepository::loadRecentEvents(qint64)
 {
     calls << QStringLiteral("loadRecentEvents");
     return {};
 }
 
-StudyActivityResponse RecordingStudyActivityRepository::fetchStudyActivity(const QString&)
+StudyActivityResponse CallRecordingStudyActivityRepository::fetchStudyActivity(const QString&)
 {
     calls << QStringLiteral("fetchStudyActivity");
     return {};
 }
 
-QList<DoneTodayItem> RecordingSubjectPlanRepository::fetchDoneToday(const QString&)
+QList<DoneTodayItem> CallRecordingSubjectPlanRepository::fetchDoneToday(const QString&)
 {
     calls << QStringLiteral("fetchDoneToday");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::fetchPlanSnapshot(const QString&, bool)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::fetchPlanSnapshot(const QString&, bool)
 {
     calls << QStringLiteral("fetchPlanSnapshot");
     return {};
 }
 
-PlanSnapshotReadResult RecordingSubjectPlanRepository::fetchPlanWithBarrier(const QString&, bool)
+PlanSnapshotReadResult CallRecordingSubjectPlanRepository::fetchPlanWithBarrier(const QString&, bool)
 {
     calls << QStringLiteral("fetchPlanWithBarrier");
     return {};
 }
 
-Channel<SubjectPlanSnapshot> RecordingSubjectPlanRepository::watchPlan(const QString&)
+Channel<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::watchPlan(const QString&)
 {
     calls << QStringLiteral("watchPlan");
     return {};
 }
 
-bool RecordingSubjectPlanRepository::planReadIsCurrent(const QString&)
+bool CallRecordingSubjectPlanRepository::planReadIsCurrent(const QString&)
 {
     calls << QStringLiteral("planReadIsCurrent");
     return {};
 }
 
-Channel<std::monostate> RecordingSubjectPlanRepository::planBeacons(const QString&)
+Channel<std::monostate> CallRecordingSubjectPlanRepository::planBeacons(const QString&)
 {
     calls << QStringLiteral("planBeacons");
     return {};
 }
 
 std::optional<SubjectPlanSnapshot>
-RecordingSubjectPlanRepository::completeTask(const QString&, const QString&,
+CallRecordingSubjectPlanRepository::completeTask(const QString&, const QString&,
                                              const std::optional<CompletePlanTaskInput>&)
 {
     calls << QStringLiteral("completeTask");
@@ -963,14 +963,14 @@ RecordingSubjectPlanRepository::completeTask(const QString&, const QString&,
 }
 
 std::optional<PlanTaskCompletionResult>
-RecordingSubjectPlanRepository::completeTaskWithReceipt(const QString&, const QString&,
+CallRecordingSubjectPlanRepository::completeTaskWithReceipt(const QString&, const QString&,
                                                         const std::optional<CompletePlanTaskInput>&)
 {
     calls << QStringLiteral("completeTaskWithReceipt");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::finalizeAttempt(const QString&, const QString&,
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::finalizeAttempt(const QString&, const QString&,
                                                                                    const QString&,
                                                                                    const FinalizePlanTaskAttemptInput&)
 {
@@ -979,14 +979,14 @@ std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::finalizeAttem
 }
 
 std::optional<PlanTaskCompletionResult>
-RecordingSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString&, const QString&, const QString&,
+CallRecordingSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString&, const QString&, const QString&,
                                                                const FinalizePlanTaskAttemptInput&)
 {
     calls << QStringLiteral("finalizeTaskAttemptWithReceipt");
     return {};
 }
 
-std::optional<PlanTaskStartResult> RecordingSubjectPlanRepository::startTask(const QString&, const QString&,
+std::optional<PlanTaskStartResult> CallRecordingSubjectPlanRepository::startTask(const QString&, const QString&,
                                                                              const std::optional<StartPlanTaskInput>&)
 {
     calls << QStringLiteral("startTask");
@@ -994,7 +994,7 @@ std::optional<PlanTaskStartResult> RecordingSubjectPlanRepository::startTask(con
 }
 
 std::optional<PlanTaskStartResult>
-RecordingSubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&,
+CallRecordingSubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&,
                                                         const AssessmentActivityAdmissionInput&)
 {
     calls << QStringLiteral("admitAssessmentActivity");
@@ -1002,340 +1002,340 @@ RecordingSubjectPlanRepository::admitAssessmentActivity(const QString&, const QS
 }
 
 std::optional<PlanTaskStartResult>
-RecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
+CallRecordingSubjectPlanRepository::resumeAssessmentActivity(const QString&, const QString&, const std::optional<QString>&)
 {
     calls << QStringLiteral("resumeAssessmentActivity");
     return {};
 }
 
 std::optional<PlanTaskStartResult>
-RecordingSubjectPlanRepository::startNextTask(const QString&, const std::optional<StartNextPlanTaskInput>&)
+CallRecordingSubjectPlanRepository::startNextTask(const QString&, const std::optional<StartNextPlanTaskInput>&)
 {
     calls << QStringLiteral("startNextTask");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::skipTask(const QString&, const QString&)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::skipTask(const QString&, const QString&)
 {
     calls << QStringLiteral("skipTask");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::skipTask(const QString&, const QString&,
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::skipTask(const QString&, const QString&,
                                                                             std::optional<qint64>)
 {
     calls << QStringLiteral("skipTask#2");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::recomputePlan(const QString&)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::recomputePlan(const QString&)
 {
     calls << QStringLiteral("recomputePlan");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::recompute(const QString&, bool, bool)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::recompute(const QString&, bool, bool)
 {
     calls << QStringLiteral("recompute");
     return {};
 }
 
-LearningPlanSettingsSnapshot RecordingSubjectPlanRepository::fetchLearningPlanSettings(const QString&)
+LearningPlanSettingsSnapshot CallRecordingSubjectPlanRepository::fetchLearningPlanSettings(const QString&)
 {
     calls << QStringLiteral("fetchLearningPlanSettings");
     return {};
 }
 
-LearningPlanSettingsSnapshot RecordingSubjectPlanRepository::updateLearningPlanSettings(const QString&, qint64,
+LearningPlanSettingsSnapshot CallRecordingSubjectPlanRepository::updateLearningPlanSettings(const QString&, qint64,
                                                                                         const LearningPlanConfigUpdate&)
 {
     calls << QStringLiteral("updateLearningPlanSettings");
     return {};
 }
 
-LearningPlanSettingsSnapshot RecordingSubjectPlanRepository::updateTargetNewCardsPerDay(const QString&, qint64, qint64)
+LearningPlanSettingsSnapshot CallRecordingSubjectPlanRepository::updateTargetNewCardsPerDay(const QString&, qint64, qint64)
 {
     calls << QStringLiteral("updateTargetNewCardsPerDay");
     return {};
 }
 
-void RecordingSubjectPlanRepository::updateLearningPlanSchedule(const QString&, const QString&,
+void CallRecordingSubjectPlanRepository::updateLearningPlanSchedule(const QString&, const QString&,
                                                                 const std::optional<QString>&, const QString&)
 {
     calls << QStringLiteral("updateLearningPlanSchedule");
 }
 
-void RecordingSubjectPlanRepository::anchorLearningPlanBasis(const QString&, const LearningPlanBasis&, const QString&)
+void CallRecordingSubjectPlanRepository::anchorLearningPlanBasis(const QString&, const LearningPlanBasis&, const QString&)
 {
     calls << QStringLiteral("anchorLearningPlanBasis");
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::resetProgress(const QString&)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::resetProgress(const QString&)
 {
     calls << QStringLiteral("resetProgress");
     return {};
 }
 
-PlanProgressResetResult RecordingSubjectPlanRepository::resetProgressWithBarrier(const QString&)
+PlanProgressResetResult CallRecordingSubjectPlanRepository::resetProgressWithBarrier(const QString&)
 {
     calls << QStringLiteral("resetProgressWithBarrier");
     return {};
 }
 
-PlanProgressResetResult RecordingSubjectPlanRepository::resetProgressWithBarrier(const QString&, const QString&)
+PlanProgressResetResult CallRecordingSubjectPlanRepository::resetProgressWithBarrier(const QString&, const QString&)
 {
     calls << QStringLiteral("resetProgressWithBarrier#2");
     return {};
 }
 
-std::optional<SubjectPlanSnapshot> RecordingSubjectPlanRepository::requestMoreTasks(const QString&)
+std::optional<SubjectPlanSnapshot> CallRecordingSubjectPlanRepository::requestMoreTasks(const QString&)
 {
     calls << QStringLiteral("requestMoreTasks");
     return {};
 }
 
 std::optional<CoverageActivityResult>
-RecordingSubjectPlanRepository::reportCoverageActivity(const QString&, const CoverageActivityRequest&)
+CallRecordingSubjectPlanRepository::reportCoverageActivity(const QString&, const CoverageActivityRequest&)
 {
     calls << QStringLiteral("reportCoverageActivity");
     return {};
 }
 
-PlanTaskArtifactResponse RecordingSubjectPlanRepository::fetchQuizArtifact(const QString&, const QString&)
+PlanTaskArtifactResponse CallRecordingSubjectPlanRepository::fetchQuizArtifact(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchQuizArtifact");
     return {};
 }
 
 PlanTaskQuizArtifactPreparationResult
-RecordingSubjectPlanRepository::prepareQuizArtifact(const QString&, const QString&, const QString&, std::optional<bool>)
+CallRecordingSubjectPlanRepository::prepareQuizArtifact(const QString&, const QString&, const QString&, std::optional<bool>)
 {
     calls << QStringLiteral("prepareQuizArtifact");
     return {};
 }
 
 PlanTaskQuizArtifactPreparationResult
-RecordingSubjectPlanRepository::preparePlanTaskQuizArtifact(const QString&, const QString&,
+CallRecordingSubjectPlanRepository::preparePlanTaskQuizArtifact(const QString&, const QString&,
                                                             const PreparePlanTaskQuizArtifactInput&)
 {
     calls << QStringLiteral("preparePlanTaskQuizArtifact");
     return {};
 }
 
-PlanTaskArtifactResponse RecordingSubjectPlanRepository::fetchNarrationArtifact(const QString&, const QString&)
+PlanTaskArtifactResponse CallRecordingSubjectPlanRepository::fetchNarrationArtifact(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchNarrationArtifact");
     return {};
 }
 
-PlanTaskArtifactResponse RecordingSubjectPlanRepository::prepareNarrationArtifact(const QString&, const QString&,
+PlanTaskArtifactResponse CallRecordingSubjectPlanRepository::prepareNarrationArtifact(const QString&, const QString&,
                                                                                   const QString&, std::optional<bool>)
 {
     calls << QStringLiteral("prepareNarrationArtifact");
     return {};
 }
 
-PlanTaskArtifactResponse RecordingSubjectPlanRepository::getNarrationArtifactForPage(const QString&, const QString&,
+PlanTaskArtifactResponse CallRecordingSubjectPlanRepository::getNarrationArtifactForPage(const QString&, const QString&,
                                                                                      qint64)
 {
     calls << QStringLiteral("getNarrationArtifactForPage");
     return {};
 }
 
-QList<SectionScheduleSource> RecordingSubjectPlanRepository::fetchSectionSchedules(const QString&)
+QList<SectionScheduleSource> CallRecordingSubjectPlanRepository::fetchSectionSchedules(const QString&)
 {
     calls << QStringLiteral("fetchSectionSchedules");
     return {};
 }
 
-QList<SectionScheduleSource> RecordingSubjectPlanRepository::saveSectionSchedule(const QString&,
+QList<SectionScheduleSource> CallRecordingSubjectPlanRepository::saveSectionSchedule(const QString&,
                                                                                  const QList<SectionSchedulePatch>&)
 {
     calls << QStringLiteral("saveSectionSchedule");
     return {};
 }
 
-void RecordingSubjectPlanRepository::replayPendingStudyWork()
+void CallRecordingSubjectPlanRepository::replayPendingStudyWork()
 {
     calls << QStringLiteral("replayPendingStudyWork");
 }
 
-CoverageUnitsResponse RecordingSubjectPlanRepository::fetchCoverageUnits(const QString&)
+CoverageUnitsResponse CallRecordingSubjectPlanRepository::fetchCoverageUnits(const QString&)
 {
     calls << QStringLiteral("fetchCoverageUnits");
     return {};
 }
 
-PlanActivityResult RecordingSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest&)
+PlanActivityResult CallRecordingSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest&)
 {
     calls << QStringLiteral("recordPlanActivity");
     return {};
 }
 
-StudyFocuses RecordingSubjectPlanRepository::fetchStudyFocuses(const QString&)
+StudyFocuses CallRecordingSubjectPlanRepository::fetchStudyFocuses(const QString&)
 {
     calls << QStringLiteral("fetchStudyFocuses");
     return {};
 }
 
-StudyFocuses RecordingSubjectPlanRepository::saveStudyFocuses(const QString&, const StudyFocusesWrite&)
+StudyFocuses CallRecordingSubjectPlanRepository::saveStudyFocuses(const QString&, const StudyFocusesWrite&)
 {
     calls << QStringLiteral("saveStudyFocuses");
     return {};
 }
 
-PlannerHomeResponse RecordingPlannerHomeRepository::fetchPlannerHome(const QString&, const QString&)
+PlannerHomeResponse CallRecordingPlannerHomeRepository::fetchPlannerHome(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchPlannerHome");
     return {};
 }
 
-Channel<PlannerHomeResponse> RecordingPlannerHomeRepository::watchPlannerHome(const QString&, const QString&)
+Channel<PlannerHomeResponse> CallRecordingPlannerHomeRepository::watchPlannerHome(const QString&, const QString&)
 {
     calls << QStringLiteral("watchPlannerHome");
     return {};
 }
 
-Channel<PlannerHomeResponse> RecordingPlannerHomeRepository::watchPlannerHome(const QString&, const QString&,
+Channel<PlannerHomeResponse> CallRecordingPlannerHomeRepository::watchPlannerHome(const QString&, const QString&,
                                                                               const std::optional<PlannerHomeResponse>&)
 {
     calls << QStringLiteral("watchPlannerHome#2");
     return {};
 }
 
-std::optional<PlannerTodayResponse> RecordingPlannerHomeRepository::fetchPlannerToday(const std::optional<QString>&)
+std::optional<PlannerTodayResponse> CallRecordingPlannerHomeRepository::fetchPlannerToday(const std::optional<QString>&)
 {
     calls << QStringLiteral("fetchPlannerToday");
     return {};
 }
 
-SupportSnapshot RecordingSupportRepository::fetchThread()
+SupportSnapshot CallRecordingSupportRepository::fetchThread()
 {
     calls << QStringLiteral("fetchThread");
     return {};
 }
 
-SupportSendResult RecordingSupportRepository::sendMessage(const QString&)
+SupportSendResult CallRecordingSupportRepository::sendMessage(const QString&)
 {
     calls << QStringLiteral("sendMessage");
     return {};
 }
 
-void RecordingSupportRepository::markRead()
+void CallRecordingSupportRepository::markRead()
 {
     calls << QStringLiteral("markRead");
 }
 
-TovoBootstrapResponse RecordingTovoRepository::fetchBootstrap()
+TovoBootstrapResponse CallRecordingTovoRepository::fetchBootstrap()
 {
     calls << QStringLiteral("fetchBootstrap");
     return {};
 }
 
-TovoProfile RecordingTovoRepository::fetchProfile()
+TovoProfile CallRecordingTovoRepository::fetchProfile()
 {
     calls << QStringLiteral("fetchProfile");
     return {};
 }
 
-TovoProfile RecordingTovoRepository::updateProfile(const TovoProfileUpdate&)
+TovoProfile CallRecordingTovoRepository::updateProfile(const TovoProfileUpdate&)
 {
     calls << QStringLiteral("updateProfile");
     return {};
 }
 
-QString RecordingTovoRepository::updateFileChoice(const QString&)
+QString CallRecordingTovoRepository::updateFileChoice(const QString&)
 {
     calls << QStringLiteral("updateFileChoice");
     return {};
 }
 
-UploadedPdf RecordingUploadsRepository::uploadPdf(const QString&, const QString&, const UploadProgressHandler&)
+UploadedPdf CallRecordingUploadsRepository::uploadPdf(const QString&, const QString&, const UploadProgressHandler&)
 {
     calls << QStringLiteral("uploadPdf");
     return {};
 }
 
-UploadedPdf RecordingUploadsRepository::uploadOnboardingPdf(const QString&, const QString&, const QString&,
+UploadedPdf CallRecordingUploadsRepository::uploadOnboardingPdf(const QString&, const QString&, const QString&,
                                                             const UploadProgressHandler&)
 {
     calls << QStringLiteral("uploadOnboardingPdf");
     return {};
 }
 
-UploadedPdf RecordingUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)
+UploadedPdf CallRecordingUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)
 {
     calls << QStringLiteral("importAnki");
     return {};
 }
 
-QString RecordingUploadsRepository::downloadPdf(const QString&)
+QString CallRecordingUploadsRepository::downloadPdf(const QString&)
 {
     calls << QStringLiteral("downloadPdf");
     return {};
 }
 
-QList<PdfChapter> RecordingUploadsRepository::fetchChapters(const QString&, const QString&)
+QList<PdfChapter> CallRecordingUploadsRepository::fetchChapters(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchChapters");
     return {};
 }
 
-QList<PdfChapter> RecordingUploadsRepository::fetchOutlines(const QString&, const QString&)
+QList<PdfChapter> CallRecordingUploadsRepository::fetchOutlines(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchOutlines");
     return {};
 }
 
-std::optional<UploadObjectivePreview> RecordingUploadsRepository::loadObjectivePreview(const QString&, const QString&)
+std::optional<UploadObjectivePreview> CallRecordingUploadsRepository::loadObjectivePreview(const QString&, const QString&)
 {
     calls << QStringLiteral("loadObjectivePreview");
     return {};
 }
 
-PdfViewUrl RecordingUploadsRepository::fetchPdfURL(const QString&, const QString&)
+PdfViewUrl CallRecordingUploadsRepository::fetchPdfURL(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchPdfURL");
     return {};
 }
 
-std::optional<OcrBundle> RecordingUploadsRepository::cachedOcrBundle(const QString&, const QString&)
+std::optional<OcrBundle> CallRecordingUploadsRepository::cachedOcrBundle(const QString&, const QString&)
 {
     calls << QStringLiteral("cachedOcrBundle");
     return {};
 }
 
-OcrBundle RecordingUploadsRepository::fetchOcrBundle(const QString&, const QString&)
+OcrBundle CallRecordingUploadsRepository::fetchOcrBundle(const QString&, const QString&)
 {
     calls << QStringLiteral("fetchOcrBundle");
     return {};
 }
 
-void RecordingUploadsRepository::clearOcrCache()
+void CallRecordingUploadsRepository::clearOcrCache()
 {
     calls << QStringLiteral("clearOcrCache");
 }
 
-UploadSemanticSearchResult RecordingUploadsRepository::searchFile(const QString&, const QString&, const QString&,
+UploadSemanticSearchResult CallRecordingUploadsRepository::searchFile(const QString&, const QString&, const QString&,
                                                                   std::optional<qint64>)
 {
     calls << QStringLiteral("searchFile");
     return {};
 }
 
-QList<PdfUploadPlanStatus> RecordingUploadsRepository::preparationPlans(const QString&)
+QList<PdfUploadPlanStatus> CallRecordingUploadsRepository::preparationPlans(const QString&)
 {
     calls << QStringLiteral("preparationPlans");
     return {};
 }
 
-void RecordingUploadsRepository::retryPreparation(const QString&, const QString&, const std::optional<QString>&,
+void CallRecordingUploadsRepository::retryPreparation(const QString&, const QString&, const std::optional<QString>&,
                                                   const std::optional<QString>&)
 {
     calls << QStringLiteral("retryPreparation");
 }
 
-void RecordingUploadsRepository::setQuestionBankMode(const QString&, const QString&, SetFileQuestionBank::Mode)
+void CallRecordingUploadsRepository::setQuestionBankMode(const QString&, const QString&, SetFileQuestionBank::Mode)
 {
     calls << QStringLiteral("setQuestionBankMode");
 }

@@ -42,7 +42,7 @@ template <class Port> struct RepositoryCall {
 // The subject of every call that takes one.
 inline const QString calledSubject = QStringLiteral("called-subject");
 
-class RecordingAccountRepository : public AccountRepository {
+class CallRecordingAccountRepository : public AccountRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -66,7 +66,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<AccountRepository>> everyCallOfAccountRepository();
 
-class RecordingChatRepository : public ChatRepository {
+class CallRecordingChatRepository : public ChatRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -113,7 +113,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<ChatRepository>> everyCallOfChatRepository();
 
-class RecordingDocumentsRepository : public DocumentsRepository {
+class CallRecordingDocumentsRepository : public DocumentsRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -141,7 +141,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<DocumentsRepository>> everyCallOfDocumentsRepository();
 
-class RecordingFlashcardMediaRepository : public FlashcardMediaRepository {
+class CallRecordingFlashcardMediaRepository : public FlashcardMediaRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -153,7 +153,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<FlashcardMediaRepository>> everyCallOfFlashcardMediaRepository();
 
-class RecordingFlashcardSetsRepository : public FlashcardSetsRepository {
+class CallRecordingFlashcardSetsRepository : public FlashcardSetsRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -169,9 +169,9 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<FlashcardSetsRepository>> everyCallOfFlashcardSetsRepository();
 
-class RecordingFlashcardsRepository : public FlashcardsRepository {
+class CallRecordingFlashcardsRepository : public FlashcardsRepository {
 public:
-    RecordingFlashcardsRepository() : FlashcardsRepository(nullptr) {}
+    CallRecordingFlashcardsRepository() : FlashcardsRepository(nullptr) {}
     // The operations called on it, by label, in order.
     mutable QStringList calls;
 
@@ -204,7 +204,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<FlashcardsRepository>> everyCallOfFlashcardsRepository();
 
-class RecordingGenerationRepository : public GenerationRepository {
+class CallRecordingGenerationRepository : public GenerationRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -217,7 +217,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<GenerationRepository>> everyCallOfGenerationRepository();
 
-class RecordingImageOcclusionRepository : public ImageOcclusionRepository {
+class CallRecordingImageOcclusionRepository : public ImageOcclusionRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -235,7 +235,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<ImageOcclusionRepository>> everyCallOfImageOcclusionRepository();
 
-class RecordingLibraryRepository : public LibraryRepository {
+class CallRecordingLibraryRepository : public LibraryRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -254,7 +254,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<LibraryRepository>> everyCallOfLibraryRepository();
 
-class RecordingMasteryRepository : public MasteryRepository {
+class CallRecordingMasteryRepository : public MasteryRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -268,7 +268,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<MasteryRepository>> everyCallOfMasteryRepository();
 
-class RecordingOnboardingRepository : public OnboardingRepository {
+class CallRecordingOnboardingRepository : public OnboardingRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -296,7 +296,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<OnboardingRepository>> everyCallOfOnboardingRepository();
 
-class RecordingPushNotificationRepository : public PushNotificationRepository {
+class CallRecordingPushNotificationRepository : public PushNotificationRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -311,7 +311,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<PushNotificationRepository>> everyCallOfPushNotificationRepository();
 
-class RecordingQuizzesRepository : public QuizzesRepository {
+class CallRecordingQuizzesRepository : public QuizzesRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -368,7 +368,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<QuizzesRepository>> everyCallOfQuizzesRepository();
 
-class RecordingSavedExhibitsRepository : public SavedExhibitsRepository {
+class CallRecordingSavedExhibitsRepository : public SavedExhibitsRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -385,7 +385,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<SavedExhibitsRepository>> everyCallOfSavedExhibitsRepository();
 
-class RecordingSetFilesRepository : public SetFilesRepository {
+class CallRecordingSetFilesRepository : public SetFilesRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -402,7 +402,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<SetFilesRepository>> everyCallOfSetFilesRepository();
 
-class RecordingStudyActivityRepository : public StudyActivityRepository {
+class CallRecordingStudyActivityRepository : public StudyActivityRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -415,7 +415,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<StudyActivityRepository>> everyCallOfStudyActivityRepository();
 
-class RecordingSubjectPlanRepository : public SubjectPlanRepository {
+class CallRecordingSubjectPlanRepository : public SubjectPlanRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -490,7 +490,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<SubjectPlanRepository>> everyCallOfSubjectPlanRepository();
 
-class RecordingPlannerHomeRepository : public PlannerHomeRepository {
+class CallRecordingPlannerHomeRepository : public PlannerHomeRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -505,7 +505,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<PlannerHomeRepository>> everyCallOfPlannerHomeRepository();
 
-class RecordingSupportRepository : public SupportRepository {
+class CallRecordingSupportRepository : public SupportRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -518,7 +518,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<SupportRepository>> everyCallOfSupportRepository();
 
-class RecordingTovoRepository : public TovoRepository {
+class CallRecordingTovoRepository : public TovoRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;
@@ -532,7 +532,7 @@ public:
 // Every operation of the port, called once each with `calledSubject` where it takes a subject.
 QList<RepositoryCall<TovoRepository>> everyCallOfTovoRepository();
 
-class RecordingUploadsRepository : public UploadsRepository {
+class CallRecordingUploadsRepository : public UploadsRepository {
 public:
     // The operations called on it, by label, in order.
     mutable QStringList calls;

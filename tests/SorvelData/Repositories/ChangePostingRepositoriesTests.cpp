@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ChangePostingRepositoriesTest, SubjectsPostEachSubjectMadeRenamedOrDeleted)
 {
-    auto inner = std::make_shared<RecordingFlashcardSetsRepository>();
+    auto inner = std::make_shared<CallRecordingFlashcardSetsRepository>();
     SubjectChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<FlashcardSetsRepository>(decorator, *inner, everyCallOfFlashcardSetsRepository(),
                                                       {
@@ -75,7 +75,7 @@ TEST_F(ChangePostingRepositoriesTest, SubjectsPostEachSubjectMadeRenamedOrDelete
 
 TEST_F(ChangePostingRepositoriesTest, ChatsPostEachChatMadeRenamedOrDeleted)
 {
-    auto inner = std::make_shared<RecordingChatRepository>();
+    auto inner = std::make_shared<CallRecordingChatRepository>();
     ChatChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<ChatRepository>(decorator, *inner, everyCallOfChatRepository(),
                                              {
@@ -88,7 +88,7 @@ TEST_F(ChangePostingRepositoriesTest, ChatsPostEachChatMadeRenamedOrDeleted)
 TEST_F(ChangePostingRepositoriesTest, DocumentsPostNotesAndTheFilesThePlanCovers)
 {
     const Areas planOfFiles = Areas(Area::documents) | Area::planSettings;
-    auto inner = std::make_shared<RecordingDocumentsRepository>();
+    auto inner = std::make_shared<CallRecordingDocumentsRepository>();
     DocumentChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<DocumentsRepository>(
         decorator, *inner, everyCallOfDocumentsRepository(),
@@ -108,7 +108,7 @@ TEST_F(ChangePostingRepositoriesTest, DocumentsPostNotesAndTheFilesThePlanCovers
 
 TEST_F(ChangePostingRepositoriesTest, TheLibraryPostsEachFolderWriteWithTheSubjectsItPlaced)
 {
-    auto inner = std::make_shared<RecordingLibraryRepository>();
+    auto inner = std::make_shared<CallRecordingLibraryRepository>();
     LibraryChangePostingRepository decorator(inner, events);
     const SorvelDomainEvent library{.areas = Area::library};
     expectEveryCallForwarded<LibraryRepository>(decorator, *inner, everyCallOfLibraryRepository(),
@@ -123,7 +123,7 @@ TEST_F(ChangePostingRepositoriesTest, TheLibraryPostsEachFolderWriteWithTheSubje
 
 TEST_F(ChangePostingRepositoriesTest, CardsPostEachReviewStateChangeSaveAndDelete)
 {
-    auto inner = std::make_shared<RecordingFlashcardsRepository>();
+    auto inner = std::make_shared<CallRecordingFlashcardsRepository>();
     CardChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<FlashcardsRepository>(decorator, *inner, everyCallOfFlashcardsRepository(),
                                                    {
@@ -136,7 +136,7 @@ TEST_F(ChangePostingRepositoriesTest, CardsPostEachReviewStateChangeSaveAndDelet
 
 TEST_F(ChangePostingRepositoriesTest, UploadsPostEachFileTakenAndADecksCards)
 {
-    auto inner = std::make_shared<RecordingUploadsRepository>();
+    auto inner = std::make_shared<CallRecordingUploadsRepository>();
     UploadChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<UploadsRepository>(decorator, *inner, everyCallOfUploadsRepository(),
                                                 {
@@ -148,7 +148,7 @@ TEST_F(ChangePostingRepositoriesTest, UploadsPostEachFileTakenAndADecksCards)
 
 TEST_F(ChangePostingRepositoriesTest, QuizzesPostAFinishedAttemptWithThePlansProgress)
 {
-    auto inner = std::make_shared<RecordingQuizzesRepository>();
+    auto inner = std::make_shared<CallRecordingQuizzesRepository>();
     QuizChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<QuizzesRepository>(
         decorator, *inner, everyCallOfQuizzesRepository(),
@@ -157,7 +157,7 @@ TEST_F(ChangePostingRepositoriesTest, QuizzesPostAFinishedAttemptWithThePlansPro
 
 TEST_F(ChangePostingRepositoriesTest, APlanThatKeepsItsWritesPostsEachOne)
 {
-    auto inner = std::make_shared<RecordingSubjectPlanRepository>();
+    auto inner = std::make_shared<CallRecordingSubjectPlanRepository>();
     PlanChangePostingRepository decorator(inner, events, PlanChangePostingRepository::Posts::everyKeptWrite);
     const SorvelDomainEvent done = SorvelDomainEvent::outcome(calledSubject, QString(), false);
     const SorvelDomainEvent skipped = SorvelDomainEvent::outcome(calledSubject, QString(), true);
@@ -181,7 +181,7 @@ TEST_F(ChangePostingRepositoriesTest, APlanThatKeepsItsWritesPostsEachOne)
 // and a reply without one (as every placeholder reply is) posts nothing.
 TEST_F(ChangePostingRepositoriesTest, APlanBehindTheJournalPostsReceiptsOnly)
 {
-    auto inner = std::make_shared<RecordingSubjectPlanRepository>();
+    auto inner = std::make_shared<CallRecordingSubjectPlanRepository>();
     PlanChangePostingRepository decorator(inner, events, PlanChangePostingRepository::Posts::receipts);
     expectEveryCallForwarded<SubjectPlanRepository>(decorator, *inner, everyCallOfSubjectPlanRepository(), {});
 }
@@ -189,7 +189,7 @@ TEST_F(ChangePostingRepositoriesTest, APlanBehindTheJournalPostsReceiptsOnly)
 // Each reply that carries a completion receipt is plan progress, unless a progress reset voided it.
 TEST_F(ChangePostingRepositoriesTest, AReceiptIsPlanProgressUnlessAResetVoidedIt)
 {
-    class Receipts final : public RecordingSubjectPlanRepository {
+    class Receipts final : public CallRecordingSubjectPlanRepository {
     public:
         std::optional<bool> invalidated;
 
@@ -228,7 +228,7 @@ TEST_F(ChangePostingRepositoriesTest, AReceiptIsPlanProgressUnlessAResetVoidedIt
 
 TEST_F(ChangePostingRepositoriesTest, OcclusionPostsTheCardsAndQuizzesMadeOrTakenBack)
 {
-    auto inner = std::make_shared<RecordingImageOcclusionRepository>();
+    auto inner = std::make_shared<CallRecordingImageOcclusionRepository>();
     OcclusionChangePostingRepository decorator(inner, events);
     expectEveryCallForwarded<ImageOcclusionRepository>(decorator, *inner, everyCallOfImageOcclusionRepository(),
                                                        {
@@ -241,7 +241,7 @@ TEST_F(ChangePostingRepositoriesTest, OcclusionPostsTheCardsAndQuizzesMadeOrTake
 
 TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTook)
 {
-    auto inner = std::make_shared<RecordingGenerationRepository>();
+    auto inner = std::make_shared<CallRecordingGenerationRepository>();
     GenerationChangePostingRepository decorator(inner, events);
     // The placeholder request names no subject.
     expectEveryCallForwarded<GenerationRepository>(decorator, *inner, everyCallOfGenerationRepository(),
@@ -251,7 +251,7 @@ TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTook)
 // A write the inner repository refused changed nothing: nothing is posted.
 TEST_F(ChangePostingRepositoriesTest, AWriteThatFailsPostsNothing)
 {
-    class Refusing final : public RecordingChatRepository {
+    class Refusing final : public CallRecordingChatRepository {
     public:
         void deleteConversation(const QString&, const QString&) override { throw std::runtime_error("refused"); }
     };

@@ -60,56 +60,56 @@ void expectOnlyReadsDelayed(const QList<RepositoryCall<Port>>& calls, const QStr
 
 TEST(DelayedReadRepositoriesTest, EveryPortAnswersItsReadsAfterThePauseAndTheRestAtOnce)
 {
-    expectOnlyReadsDelayed<DelayedReadAccountRepository, RecordingAccountRepository>(
+    expectOnlyReadsDelayed<DelayedReadAccountRepository, CallRecordingAccountRepository>(
         everyCallOfAccountRepository(), {"fetchProfile", "listSessions", "fetchTwoFactorStatus"});
-    expectOnlyReadsDelayed<DelayedReadChatRepository, RecordingChatRepository>(
+    expectOnlyReadsDelayed<DelayedReadChatRepository, CallRecordingChatRepository>(
         everyCallOfChatRepository(), {"listConversations", "listMessages", "imageURL", "fetchCapabilities"});
-    expectOnlyReadsDelayed<DelayedReadDocumentsRepository, RecordingDocumentsRepository>(
+    expectOnlyReadsDelayed<DelayedReadDocumentsRepository, CallRecordingDocumentsRepository>(
         everyCallOfDocumentsRepository(), {"listDocuments", "fetchDocument", "fetchExcludedFileHashes", "fileSchedules"});
-    expectOnlyReadsDelayed<DelayedReadFlashcardMediaRepository, RecordingFlashcardMediaRepository>(
+    expectOnlyReadsDelayed<DelayedReadFlashcardMediaRepository, CallRecordingFlashcardMediaRepository>(
         everyCallOfFlashcardMediaRepository(), {"hydrateHTML"});
-    expectOnlyReadsDelayed<DelayedReadFlashcardSetsRepository, RecordingFlashcardSetsRepository>(
+    expectOnlyReadsDelayed<DelayedReadFlashcardSetsRepository, CallRecordingFlashcardSetsRepository>(
         everyCallOfFlashcardSetsRepository(), {"fetchFlashcardSets", "fetchFlashcardSet"});
-    expectOnlyReadsDelayed<DelayedReadFlashcardsRepository, RecordingFlashcardsRepository>(
+    expectOnlyReadsDelayed<DelayedReadFlashcardsRepository, CallRecordingFlashcardsRepository>(
         everyCallOfFlashcardsRepository(),
         {"fetchFlashcards", "listCardMetas", "listFlashcards", "loadReviewSession", "loadReviewSession#2",
          "loadReviewSession#3", "fetchCachedQuickStats", "loadLearnedToday", "fetchTargetNewCardsPerDay", "exportApkg",
          "previewIntervals"});
-    expectOnlyReadsDelayed<DelayedReadImageOcclusionRepository, RecordingImageOcclusionRepository>(
+    expectOnlyReadsDelayed<DelayedReadImageOcclusionRepository, CallRecordingImageOcclusionRepository>(
         everyCallOfImageOcclusionRepository(), {"fetchFigureIndex", "fetchFigureImageURL"});
-    expectOnlyReadsDelayed<DelayedReadLibraryRepository, RecordingLibraryRepository>(
+    expectOnlyReadsDelayed<DelayedReadLibraryRepository, CallRecordingLibraryRepository>(
         everyCallOfLibraryRepository(), {"fetchLibrary", "previewSubjectMove", "readSubjectMove", "undoableSubjectMoves"});
-    expectOnlyReadsDelayed<DelayedReadMasteryRepository, RecordingMasteryRepository>(
+    expectOnlyReadsDelayed<DelayedReadMasteryRepository, CallRecordingMasteryRepository>(
         everyCallOfMasteryRepository(), {"fetchMasterySnapshot", "fetchQuizLoProgress", "fetchLoOverview", "fetchSpanObjectives"});
-    expectOnlyReadsDelayed<DelayedReadOnboardingRepository, RecordingOnboardingRepository>(
+    expectOnlyReadsDelayed<DelayedReadOnboardingRepository, CallRecordingOnboardingRepository>(
         everyCallOfOnboardingRepository(), {"resolveCurriculum", "studyOptions", "fetchOnboarding", "planPreview",
                                             "fetchStudyBudget", "fetchUploadIdentity", "guideMarks"});
-    expectOnlyReadsDelayed<DelayedReadPlannerHomeRepository, RecordingPlannerHomeRepository>(
+    expectOnlyReadsDelayed<DelayedReadPlannerHomeRepository, CallRecordingPlannerHomeRepository>(
         everyCallOfPlannerHomeRepository(), {"fetchPlannerHome", "fetchPlannerToday"});
-    expectOnlyReadsDelayed<DelayedReadPushNotificationRepository, RecordingPushNotificationRepository>(
+    expectOnlyReadsDelayed<DelayedReadPushNotificationRepository, CallRecordingPushNotificationRepository>(
         everyCallOfPushNotificationRepository(), {"fetchPreferences"});
-    expectOnlyReadsDelayed<DelayedReadQuizzesRepository, RecordingQuizzesRepository>(
+    expectOnlyReadsDelayed<DelayedReadQuizzesRepository, CallRecordingQuizzesRepository>(
         everyCallOfQuizzesRepository(),
         {"readCompletion", "readCompletionObjectives", "readAttemptObjectives", "listQuizzes", "countQuizzes",
          "listImportQuizzes", "importRequestStatus", "readQuiz", "readAttempt", "readQuizAttempt", "figureImageURL"});
-    expectOnlyReadsDelayed<DelayedReadSavedExhibitsRepository, RecordingSavedExhibitsRepository>(
+    expectOnlyReadsDelayed<DelayedReadSavedExhibitsRepository, CallRecordingSavedExhibitsRepository>(
         everyCallOfSavedExhibitsRepository(), {"fetchSavedExhibits"});
-    expectOnlyReadsDelayed<DelayedReadSetFilesRepository, RecordingSetFilesRepository>(
+    expectOnlyReadsDelayed<DelayedReadSetFilesRepository, CallRecordingSetFilesRepository>(
         everyCallOfSetFilesRepository(),
         {"fetchUploadPlanStatus", "fetchSubjectBuildMetadata", "fetchSetFilesWithPlanConfig", "fetchUploadIngestProgress",
          "fetchLearningPlanConfig", "readFilesAndPlanConfig"});
-    expectOnlyReadsDelayed<DelayedReadStudyActivityRepository, RecordingStudyActivityRepository>(
+    expectOnlyReadsDelayed<DelayedReadStudyActivityRepository, CallRecordingStudyActivityRepository>(
         everyCallOfStudyActivityRepository(), {"loadRecentEvents", "fetchStudyActivity"});
-    expectOnlyReadsDelayed<DelayedReadSubjectPlanRepository, RecordingSubjectPlanRepository>(
+    expectOnlyReadsDelayed<DelayedReadSubjectPlanRepository, CallRecordingSubjectPlanRepository>(
         everyCallOfSubjectPlanRepository(),
         {"fetchDoneToday", "fetchPlanSnapshot", "fetchPlanWithBarrier", "fetchLearningPlanSettings", "fetchQuizArtifact",
          "fetchNarrationArtifact", "getNarrationArtifactForPage", "fetchSectionSchedules", "fetchCoverageUnits",
          "fetchStudyFocuses"});
-    expectOnlyReadsDelayed<DelayedReadSupportRepository, RecordingSupportRepository>(everyCallOfSupportRepository(),
+    expectOnlyReadsDelayed<DelayedReadSupportRepository, CallRecordingSupportRepository>(everyCallOfSupportRepository(),
                                                                                      {"fetchThread"});
-    expectOnlyReadsDelayed<DelayedReadTovoRepository, RecordingTovoRepository>(everyCallOfTovoRepository(),
+    expectOnlyReadsDelayed<DelayedReadTovoRepository, CallRecordingTovoRepository>(everyCallOfTovoRepository(),
                                                                                {"fetchBootstrap", "fetchProfile"});
-    expectOnlyReadsDelayed<DelayedReadUploadsRepository, RecordingUploadsRepository>(
+    expectOnlyReadsDelayed<DelayedReadUploadsRepository, CallRecordingUploadsRepository>(
         everyCallOfUploadsRepository(), {"downloadPdf", "fetchChapters", "fetchOutlines", "loadObjectivePreview",
                                          "fetchPdfURL", "cachedOcrBundle", "fetchOcrBundle", "searchFile",
                                          "preparationPlans"});
@@ -119,7 +119,7 @@ TEST(DelayedReadRepositoriesTest, EveryPortAnswersItsReadsAfterThePauseAndTheRes
 TEST(DelayedReadRepositoriesTest, AReadOnTheApplicationsThreadAnswersAtOnce)
 {
     ensureCoreApplication();
-    auto inner = std::make_shared<RecordingChatRepository>();
+    auto inner = std::make_shared<CallRecordingChatRepository>();
     auto clock = std::make_shared<PauseRecordingClock>();
     DelayedReadChatRepository delayed(inner, ReadDelay{clock, 300ms});
     delayed.listConversations(calledSubject);

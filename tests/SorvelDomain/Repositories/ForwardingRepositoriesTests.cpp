@@ -103,7 +103,7 @@ TEST(ForwardingRepositories, TheTestsRecordAndCallEveryOperationOfEachPort)
     const QString tables = read(support + QStringLiteral("RecordingRepositories.cpp"));
     ASSERT_FALSE(recordings.isEmpty());
     qsizetype ports = 0;
-    for (const auto& [port, recorded] : derivedClasses(recordings, QStringLiteral("Recording"))) {
+    for (const auto& [port, recorded] : derivedClasses(recordings, QStringLiteral("CallRecording"))) {
         SCOPED_TRACE(port.name.toStdString());
         ++ports;
         EXPECT_EQ(recorded, port.operations) << "recorded";
