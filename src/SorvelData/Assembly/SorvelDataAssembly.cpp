@@ -14,6 +14,7 @@
 #include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
+#include "SorvelData/Repositories/DelayedReadRepositories.h"
 #include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
@@ -53,8 +54,8 @@ namespace {
 
 // The two quiz journals and the planner journal's engines, linked by the replay coordinator, and the
 // durable repositories in front of the live ones: the plan features get the durable plan
-// repository (the snapshot store and the planner engine over the live one), the quiz features the
-// durable quizzes repository.
+// repository (the snapshot store and the planner engine over the live one, which posts the receipts
+// of what they send), the quiz features the durable quizzes repository.
 struct DurableLayer {
     std::shared_ptr<DurableReplayCoordinator> replay;
     std::shared_ptr<DurableSubjectPlanRepository> plan;
@@ -69,8 +70,8 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
     auto livePlan = std::make_shared<LiveSubjectPlanRepository>(
         PlanAPI{service}, uid,
-        LiveSubjectPlanRepositoryEnvironment{
-            .completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system(), .events = context.events});
+        LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system()});
+    auto sentPlan = std::make_shared<PlanChangePostingRepository>(livePlan, context.events, PlanChangePostingRepository::Posts::receipts);
     auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
     PlannerMutationReplayEngineEnvironment planEnvironment;
     planEnvironment.clock = clock;
@@ -83,13 +84,13 @@ DurableLayer makeDurableLayer(const QString& uid, const SorvelDataRuntimeContext
         .cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files),
         .answerEnvironment = QuizAnswerReplayEngineEnvironment{.clock = clock},
         .attemptEnvironment = QuizAttemptSyncEngineEnvironment{.clock = clock},
-        .planBase = livePlan,
+        .planBase = sentPlan,
         .plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt,
                                                                    PlannerMutationJournalEnvironment{.clock = clock}),
         .snapshotStore = store,
         .planEnvironment = planEnvironment,
     });
-    auto plan = std::make_shared<DurableSubjectPlanRepository>(livePlan, replay->planner(), store,
+    auto plan = std::make_shared<DurableSubjectPlanRepository>(sentPlan, replay->planner(), store,
                                                                DurableSubjectPlanRepositoryEnvironment{.clock = clock, .events = context.events});
     auto quizzes = std::make_shared<DurableQuizzesRepository>(
         liveQuizzes, replay->answers(), replay->attempts(),
@@ -114,15 +115,14 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     DurableLayer durable = makeDurableLayer(uid, context, service, quizzes);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid, HostedServices::shared(), clock),
-                                                                 std::make_shared<QuickStatsCache>(clock), service, clock,
-                                                                 std::nullopt, context.events);
+                                                                 std::make_shared<QuickStatsCache>(clock), service, clock);
     // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
     SorvelDataRepositoryBundle bundle{
-        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(
+        .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(
             std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}), context.events),
-        .flashcardsRepository = flashcards,
+        .flashcardsRepository = std::make_shared<CardChangePostingRepository>(flashcards, context.events),
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
         .quizzesRepository = durable.quizzes,
@@ -130,12 +130,14 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid), context.events),
         .documentsRepository = std::make_shared<DocumentChangePostingRepository>(
             std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}), context.events),
-        .uploadsRepository = std::make_shared<LiveUploadsRepository>(
-            UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid)),
-            LiveUploadsRepository::defaultMaxPdfUploadBytes, QDir::tempPath(), context.events),
+        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(
+            std::make_shared<LiveUploadsRepository>(UploadsAPI{service}, service,
+                                                    std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid))),
+            context.events),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
         .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
-        .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),
+        .generationRepository = std::make_shared<GenerationChangePostingRepository>(
+            std::make_shared<LiveGenerationRepository>(GenerationAPI{service}), context.events),
         .accountRepository = std::make_shared<LiveAccountRepository>(AccountAPI{service}, uid, context.userDefaults, context.clientMetadata,
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
@@ -147,6 +149,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
         .tovoRepository = std::make_shared<LiveTovoRepository>(tovo),
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
+        // Its cards are deleted through the live flashcards themselves: its own decorator posts once for them all.
         .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
             context.events),
@@ -163,55 +166,88 @@ UserDefaultsStore demoSessionDefaults(const char* name)
 {
     return UserDefaultsStore(std::make_shared<PreferencesFile>(QString::fromLatin1(name), std::make_shared<MemoryFileStore>()));
 }
+
+// Each port of the bundle answers its reads after `delay`.
+void delayReads(SorvelDataRepositoryBundle& bundle, const ReadDelay& delay)
+{
+    auto& b = bundle;
+    b.flashcardSetsRepository = std::make_shared<DelayedReadFlashcardSetsRepository>(b.flashcardSetsRepository, delay);
+    b.flashcardsRepository = std::make_shared<DelayedReadFlashcardsRepository>(b.flashcardsRepository, delay);
+    b.flashcardMediaRepository = std::make_shared<DelayedReadFlashcardMediaRepository>(b.flashcardMediaRepository, delay);
+    b.quizzesRepository = std::make_shared<DelayedReadQuizzesRepository>(b.quizzesRepository, delay);
+    b.chatRepository = std::make_shared<DelayedReadChatRepository>(b.chatRepository, delay);
+    b.documentsRepository = std::make_shared<DelayedReadDocumentsRepository>(b.documentsRepository, delay);
+    b.uploadsRepository = std::make_shared<DelayedReadUploadsRepository>(b.uploadsRepository, delay);
+    b.savedExhibitsRepository = std::make_shared<DelayedReadSavedExhibitsRepository>(b.savedExhibitsRepository, delay);
+    b.setFilesRepository = std::make_shared<DelayedReadSetFilesRepository>(b.setFilesRepository, delay);
+    // Generation only starts work: it has no reads.
+    b.accountRepository = std::make_shared<DelayedReadAccountRepository>(b.accountRepository, delay);
+    b.studyActivityRepository = std::make_shared<DelayedReadStudyActivityRepository>(b.studyActivityRepository, delay);
+    b.onboardingRepository = std::make_shared<DelayedReadOnboardingRepository>(b.onboardingRepository, delay);
+    b.subjectPlanRepository = std::make_shared<DelayedReadSubjectPlanRepository>(b.subjectPlanRepository, delay);
+    b.plannerHomeRepository = std::make_shared<DelayedReadPlannerHomeRepository>(b.plannerHomeRepository, delay);
+    b.pushNotificationRepository = std::make_shared<DelayedReadPushNotificationRepository>(b.pushNotificationRepository, delay);
+    b.masteryRepository = std::make_shared<DelayedReadMasteryRepository>(b.masteryRepository, delay);
+    b.tovoRepository = std::make_shared<DelayedReadTovoRepository>(b.tovoRepository, delay);
+    b.supportRepository = std::make_shared<DelayedReadSupportRepository>(b.supportRepository, delay);
+    b.imageOcclusionRepository = std::make_shared<DelayedReadImageOcclusionRepository>(b.imageOcclusionRepository, delay);
+    b.libraryRepository = std::make_shared<DelayedReadLibraryRepository>(b.libraryRepository, delay);
+}
+
 } // namespace
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context,
                                                 const DemoSessionOptions& options)
 {
     const auto clock = Clock::system();
+    const auto& events = context.events;
     // What the session keeps lives in the objects made here, shared where two repositories tell the
     // same thing, and goes with the bundle: a new session begins afresh.
     const QStringList arguments = options.launchArguments.value_or(applicationLaunchArguments());
     auto planSession = std::make_shared<DemoPlanSession>(DemoOnboardingRepository::sessionStart(arguments));
-    auto plan = std::make_shared<DemoSubjectPlanRepository>(
-        DemoSubjectPlanRepositoryEnvironment{.session = planSession, .events = context.events});
+    // One object for both plan ports, so the plan and the planner home tell the same day.
+    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.session = planSession});
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
     // One deck for the session, so cards made from a figure are the subject's cards.
-    auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")),
-                                                            std::nullopt, context.events);
-    return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = std::make_shared<SubjectPostingFlashcardSetsRepository>(subjects, context.events),
-        .flashcardsRepository = cards,
+    auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
+    const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
+    SorvelDataRepositoryBundle bundle{
+        .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
+        .flashcardsRepository = std::make_shared<CardChangePostingRepository>(cards, events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock, context.events),
+        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(std::make_shared<DemoQuizzesRepository>(clock), events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
             std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
-            context.events),
-        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock),
-                                                                                 context.events),
-        .uploadsRepository = std::make_shared<DemoUploadsRepository>(clock, QDir::tempPath(), context.events),
+            events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock), events),
+        .uploadsRepository = std::make_shared<UploadChangePostingRepository>(std::make_shared<DemoUploadsRepository>(clock), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
-        .generationRepository = std::make_shared<DemoGenerationRepository>(),
+        .generationRepository = std::make_shared<GenerationChangePostingRepository>(std::make_shared<DemoGenerationRepository>(), events),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
         .onboardingRepository = std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession),
-        .subjectPlanRepository = plan,
+        .subjectPlanRepository =
+            std::make_shared<PlanChangePostingRepository>(plan, events, PlanChangePostingRepository::Posts::everyKeptWrite),
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
         .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
-        .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, options.clock ? options.clock : clock),
-        .imageOcclusionRepository = std::make_shared<OcclusionChangePostingRepository>(
-            std::make_shared<DemoImageOcclusionRepository>(clock, cards), context.events),
+        // The canned support thread follows the session's launch arguments and clock, as the library's offers do.
+        .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, sessionClock),
+        .imageOcclusionRepository =
+            std::make_shared<OcclusionChangePostingRepository>(std::make_shared<DemoImageOcclusionRepository>(clock, cards), events),
         .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
-            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, options.clock ? options.clock : clock,
-                                                    subjects),
-            context.events),
+            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, sessionClock, subjects), events),
     };
+    // Real time, never the session's clock: a test that moves its clock by hand still sees each
+    // read end by itself.
+    if (options.launchArguments.value_or(applicationLaunchArguments()).contains(QStringLiteral("-ui-testing-slow-reads")))
+        delayReads(bundle, ReadDelay{Clock::system(), slowReadDelay});
+    return bundle;
 }
 
 std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qint64 maxAgeSeconds,

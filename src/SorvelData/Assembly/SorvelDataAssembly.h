@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -42,8 +43,15 @@ struct LiveRepositories {
 // quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
-// What a demo session's library, support thread and daily time follow: the session's launch
-// arguments (the application's when none are given) and its clock (the system's when none is given).
+// How long each read of the demo's repositories takes under the launch argument
+// "-ui-testing-slow-reads", for the tests that meet a load ending after the learner moved on: in
+// real time (never on the session's clock), slept on the worker that reads and cut short when its
+// task is cancelled; writes answer at once.
+inline constexpr std::chrono::milliseconds slowReadDelay{300};
+
+// What a demo session's library, support thread and daily time follow: the session's launch arguments (the
+// application's when none are given) and its clock (the system's when none is given). The launch
+// arguments also tell whether its reads are slow.
 struct DemoSessionOptions {
     std::optional<QStringList> launchArguments{};
     std::shared_ptr<Clock> clock{};

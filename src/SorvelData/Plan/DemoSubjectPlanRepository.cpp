@@ -672,7 +672,6 @@ void DemoSubjectPlanRepository::settle(const QString& setId, const QString& task
         environment_.session->skip(homeSubjectId, taskId);
     else
         environment_.session->complete(homeSubjectId, taskId, environment_.clock->now());
-    announce(SorvelDomainEvent::outcome(setId, taskId, skipped));
 }
 
 std::optional<PlanTaskCompletionResult>
@@ -758,7 +757,6 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(cons
 {
     if (hasPlan(setId))
         environment_.session->clear(homeSubjectId);
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
     return snapshotFor(setId);
 }
 
@@ -818,14 +816,13 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(co
     return {demoSectionSource(environment_.session->sectionRows())};
 }
 
-QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString& setId,
+QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
     if (!hasPlan(setId))
         refuseAPlan();
     const QList<SectionScheduleRow> rows = environment_.session->saveSections(sections);
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections, setId));
     return {demoSectionSource(rows)};
 }
 
@@ -837,7 +834,7 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
                              environment_.focuses->snapshot().focuses);
 }
 
-PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
+PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
 {
     PlanActivityResult result;
     if (!hasPlan(setId))
@@ -845,12 +842,10 @@ PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& 
     if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity)) {
         environment_.session->markRead(read->unitId);
         result.updatedUnitIds = {read->unitId};
-        announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::sections | SorvelDomainEvent::Area::planProgress, setId));
     }
     return result;
 }
 
-void DemoSubjectPlanRepository::announce(const SorvelDomainEvent& event) const { postOn(environment_.events, event); }
 
 StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString& setId)
 {
@@ -863,10 +858,7 @@ StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString& setId, c
 {
     if (!hasPlan(setId))
         refuseAPlan();
-    const StudyFocuses saved = environment_.focuses->save(write.focuses);
-    // A focus names the sections it holds, which the Book map marks.
-    announce(SorvelDomainEvent::of(SorvelDomainEvent::Area::focuses | SorvelDomainEvent::Area::sections, setId));
-    return saved;
+    return environment_.focuses->save(write.focuses);
 }
 
 namespace {

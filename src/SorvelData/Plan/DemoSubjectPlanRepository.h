@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
 
@@ -96,8 +95,6 @@ struct DemoSubjectPlanRepositoryEnvironment {
     std::shared_ptr<DemoStudyFocusStore> focuses{};
     // The session's changes; a session of its own when none is given.
     std::shared_ptr<DemoPlanSession> session{};
-    // The session's change road, where every write the demo keeps is posted; none: nowhere.
-    std::shared_ptr<SorvelDomainEventCenter> events{};
 };
 
 // The plan of the demo session's one subject with a plan, "Biology 101" (the listing's "demo-set-1",
@@ -109,9 +106,8 @@ struct DemoSubjectPlanRepositoryEnvironment {
 // holds: a skipped or finished task stays so, a finished one is listed as done today,
 // and the subject's plan, the planner home and today across subjects tell the same day (a skip takes
 // the task and its points out of the day's target); a progress reset brings the set's tasks back; a
-// section read, its dates and holds and the focuses it belongs to show on the Book map. Every write
-// it keeps is posted on the change road. The launch argument "-ui-testing-review-day" turns the plan
-// into its review-day form.
+// section read, its dates and holds and the focuses it belongs to show on the Book map. The launch
+// argument "-ui-testing-review-day" turns the plan into its review-day form.
 class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
@@ -196,9 +192,8 @@ private:
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 
-    // Keeps a completion or skip for the set and posts it.
+    // Keeps a completion or skip for the set.
     void settle(const QString& setId, const QString& taskId, const std::optional<CompletePlanTaskInput>& input) const;
-    void announce(const SorvelDomainEvent& event) const;
 
     Environment environment_;
 };

@@ -5,7 +5,6 @@
 #include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/DocumentStores/SetDocumentPlanFields.h"
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
@@ -38,28 +37,6 @@ PlanWatchContext LiveSubjectPlanRepository::watchContext() const
         .clock = environment_.pacingClock,
         .ledger = environment_.ledger,
     };
-}
-
-// ---- announcements ----
-
-void LiveSubjectPlanRepository::announce(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
-                                         const std::optional<bool>& invalidated) const
-{
-    if (!receipt || invalidated.value_or(false))
-        return;
-    postOn(environment_.events, SorvelDomainEvent::of(SorvelDomainEvent::Area::planProgress, setId));
-}
-
-void LiveSubjectPlanRepository::announceCompletion(const QString& setId, const std::optional<PlanTaskCompletionResult>& reply) const
-{
-    if (reply)
-        announce(setId, reply->completionReceipt, reply->progressResetInvalidated);
-}
-
-void LiveSubjectPlanRepository::announceStartResult(const QString& setId, const std::optional<PlanTaskStartResult>& reply) const
-{
-    if (reply)
-        announce(setId, reply->completionReceipt, reply->progressResetInvalidated);
 }
 
 // ---- reads ----
@@ -124,9 +101,7 @@ std::optional<PlanTaskCompletionResult>
 LiveSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
-    std::optional<PlanTaskCompletionResult> reply = api_.tasks().completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
-    announceCompletion(setId, reply);
-    return reply;
+    return api_.tasks().completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
 }
 
 std::optional<SubjectPlanSnapshot> LiveSubjectPlanRepository::finalizeAttempt(const QString& setId, const QString& taskId,
@@ -141,34 +116,26 @@ std::optional<PlanTaskCompletionResult>
 LiveSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString& setId, const QString& taskId,
                                                           const QString& attemptId, const FinalizePlanTaskAttemptInput& input)
 {
-    std::optional<PlanTaskCompletionResult> reply = api_.tasks().finalizeRunAssessment(setId, taskId, attemptId, input);
-    announceCompletion(setId, reply);
-    return reply;
+    return api_.tasks().finalizeRunAssessment(setId, taskId, attemptId, input);
 }
 
 std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startTask(const QString& setId, const QString& taskId,
                                                                        const std::optional<StartPlanTaskInput>& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.tasks().startTask(setId, taskId, input);
-    announceStartResult(setId, reply);
-    return reply;
+    return api_.tasks().startTask(setId, taskId, input);
 }
 
 std::optional<PlanTaskStartResult>
 LiveSubjectPlanRepository::admitAssessmentActivity(const QString& setId, const QString& activityId,
                                                    const AssessmentActivityAdmissionInput& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.tasks().admitActivityAssessment(setId, activityId, input);
-    announceStartResult(setId, reply);
-    return reply;
+    return api_.tasks().admitActivityAssessment(setId, activityId, input);
 }
 
 std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.tasks().startNext(setId, input);
-    announceStartResult(setId, reply);
-    return reply;
+    return api_.tasks().startNext(setId, input);
 }
 
 std::optional<SubjectPlanSnapshot> LiveSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)

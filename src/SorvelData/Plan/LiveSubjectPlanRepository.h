@@ -11,7 +11,6 @@ namespace sorvel {
 
 class HostedServices;
 class RandomSource;
-class SorvelDomainEventCenter;
 
 struct LiveSubjectPlanRepositoryEnvironment {
     // The document database of the watches and of the settings read; null: the process's.
@@ -21,17 +20,14 @@ struct LiveSubjectPlanRepositoryEnvironment {
     // The watches' pacing; required (`PlanBeaconReadPacer::Clock::system()` in the program).
     PlanBeaconReadPacer::Clock pacingClock;
     std::shared_ptr<PlanReadLedger> ledger = PlanReadLedger::shared();
-    // The session's change road, where plan progress the server accepted is posted; none: nowhere.
-    std::shared_ptr<SorvelDomainEventCenter> events{};
     // The operation ids of progress resets; null: the system's.
     std::shared_ptr<RandomSource> random{};
 };
 
 // The network plan repository of one signed-in user: every plan operation is a request of the
 // plan API; full plan reads are reported to the read ledger; the plan settings are read from the
-// subject's set document; the live streams are the watches over the planner-state documents. A
-// completion or start whose reply carries a completion receipt (not voided by a progress reset)
-// posts the subject's plan progress on the change road. Holds no state of its own; safe from any thread.
+// subject's set document; the live streams are the watches over the planner-state documents. Holds
+// no state of its own; safe from any thread.
 class LiveSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
@@ -121,15 +117,10 @@ public:
                                                                  const QString& setId);
     // The coverage a plan read reports to the ledger.
     static PlanReadCoverage readCoverage(const PlanSnapshotReadResult& reply);
-    // Posts the user's plan progress when the reply carries a receipt a reset did not void.
-    void announceCompletion(const QString& setId, const std::optional<PlanTaskCompletionResult>& reply) const;
-    void announceStartResult(const QString& setId, const std::optional<PlanTaskStartResult>& reply) const;
 
 private:
     PlanWatchContext watchContext() const;
     const HostedServices& hostedServices() const;
-    void announce(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
-                  const std::optional<bool>& invalidated) const;
     QString newOperationId() const;
 
     PlanAPI api_;

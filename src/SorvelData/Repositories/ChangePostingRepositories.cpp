@@ -4,51 +4,48 @@ namespace sorvel {
 
 namespace {
 
-SorvelDomainEvent subjectsChange(const QList<QString>& subjectIds)
+using Area = SorvelDomainEvent::Area;
+using Areas = SorvelDomainEvent::Areas;
+
+// A change of which files the plan covers, or how: the files' list and the plan both show it.
+constexpr Areas planOfFiles = Areas(Area::documents) | Area::planSettings;
+
+SorvelDomainEvent subjectsChange(const QString& setId)
 {
-    return SorvelDomainEvent{.areas = SorvelDomainEvent::Area::subjects, .subjectIds = subjectIds};
+    return SorvelDomainEvent{.areas = Area::subjects, .subjectIds = {setId}};
 }
 
 } // namespace
 
-SubjectPostingFlashcardSetsRepository::SubjectPostingFlashcardSetsRepository(std::shared_ptr<FlashcardSetsRepository> inner,
-                                                                             std::shared_ptr<SorvelDomainEventCenter> events)
-    : inner_(std::move(inner)), events_(std::move(events))
+// ---- subjects ----
+
+SubjectChangePostingRepository::SubjectChangePostingRepository(std::shared_ptr<FlashcardSetsRepository> base,
+                                                               std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingFlashcardSetsRepository(std::move(base)), events_(std::move(events))
 {
 }
 
-QList<FlashcardSet> SubjectPostingFlashcardSetsRepository::fetchFlashcardSets() { return inner_->fetchFlashcardSets(); }
-
-std::optional<FlashcardSet> SubjectPostingFlashcardSetsRepository::fetchFlashcardSet(const QString& setId)
+CreatedFlashcardSet SubjectChangePostingRepository::createFlashcardSet(const QString& description)
 {
-    return inner_->fetchFlashcardSet(setId);
-}
-
-void SubjectPostingFlashcardSetsRepository::attachCorpus(const QString& setId, const QString& vertical)
-{
-    inner_->attachCorpus(setId, vertical);
-}
-
-CreatedFlashcardSet SubjectPostingFlashcardSetsRepository::createFlashcardSet(const QString& description)
-{
-    CreatedFlashcardSet created = inner_->createFlashcardSet(description);
-    // A subject reused is unchanged.
+    CreatedFlashcardSet created = base->createFlashcardSet(description);
     if (!created.reused)
-        postOn(events_, subjectsChange({created.setId}));
+        postOn(events_, subjectsChange(created.setId));
     return created;
 }
 
-void SubjectPostingFlashcardSetsRepository::deleteFlashcardSet(const QString& setId)
+void SubjectChangePostingRepository::deleteFlashcardSet(const QString& setId)
 {
-    inner_->deleteFlashcardSet(setId);
-    postOn(events_, subjectsChange({setId}));
+    base->deleteFlashcardSet(setId);
+    postOn(events_, subjectsChange(setId));
 }
 
-void SubjectPostingFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const QString& name)
+void SubjectChangePostingRepository::renameFlashcardSet(const QString& setId, const QString& name)
 {
-    inner_->renameFlashcardSet(setId, name);
-    postOn(events_, subjectsChange({setId}));
+    base->renameFlashcardSet(setId, name);
+    postOn(events_, subjectsChange(setId));
 }
+
+// ---- chats ----
 
 ChatChangePostingRepository::ChatChangePostingRepository(std::shared_ptr<ChatRepository> base, std::shared_ptr<SorvelDomainEventCenter> events)
     : ForwardingChatRepository(std::move(base)), events_(std::move(events))
@@ -58,103 +55,83 @@ ChatChangePostingRepository::ChatChangePostingRepository(std::shared_ptr<ChatRep
 QString ChatChangePostingRepository::createConversation(const QString& setId, const std::optional<QString>& title)
 {
     QString id = base->createConversation(setId, title);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::chats, setId));
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
     return id;
 }
 
 ChatThread ChatChangePostingRepository::renameConversation(const QString& setId, const QString& conversationId, const QString& title)
 {
     ChatThread renamed = base->renameConversation(setId, conversationId, title);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::chats, setId));
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
     return renamed;
 }
 
 void ChatChangePostingRepository::deleteConversation(const QString& setId, const QString& conversationId)
 {
     base->deleteConversation(setId, conversationId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::chats, setId));
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
 }
 
-DocumentChangePostingRepository::DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> inner,
+// ---- files and notes ----
+
+DocumentChangePostingRepository::DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> base,
                                                                  std::shared_ptr<SorvelDomainEventCenter> events)
-    : inner_(std::move(inner)), events_(std::move(events))
+    : ForwardingDocumentsRepository(std::move(base)), events_(std::move(events))
 {
-}
-
-namespace {
-
-using Area = SorvelDomainEvent::Area;
-// A change of which files the plan covers, or how: the files' list and the plan both show it.
-constexpr SorvelDomainEvent::Areas planOfFiles = SorvelDomainEvent::Areas(Area::documents) | Area::planSettings;
-
-} // namespace
-
-QList<SetDocumentListItem> DocumentChangePostingRepository::listDocuments(const QString& setId) { return inner_->listDocuments(setId); }
-
-SetDocument DocumentChangePostingRepository::fetchDocument(const QString& setId, const QString& documentId)
-{
-    return inner_->fetchDocument(setId, documentId);
 }
 
 SetDocument DocumentChangePostingRepository::createDocument(const QString& setId, const CreateSetDocumentInput& input)
 {
-    SetDocument made = inner_->createDocument(setId, input);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Areas(Area::documents) | Area::notes, setId));
+    SetDocument made = base->createDocument(setId, input);
+    postOn(events_, SorvelDomainEvent::of(Areas(Area::documents) | Area::notes, setId));
     return made;
 }
 
 SetDocument DocumentChangePostingRepository::updateDocument(const QString& setId, const QString& documentId,
                                                            const UpdateSetDocumentInput& input)
 {
-    // Saved as it is typed (after a pause): only the lists of notes follow it, not the files', and
-    // they read once for all the edits that reached them in one turn or while they were hidden.
-    SetDocument saved = inner_->updateDocument(setId, documentId, input);
+    // Saved as it is typed (after a pause): the lists of notes read once for all the edits that
+    // reached them in one turn or while they were hidden.
+    SetDocument saved = base->updateDocument(setId, documentId, input);
     postOn(events_, SorvelDomainEvent::of(Area::notes, setId));
     return saved;
 }
 
 void DocumentChangePostingRepository::deleteDocument(const QString& setId, const QString& documentId)
 {
-    inner_->deleteDocument(setId, documentId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Areas(Area::documents) | Area::notes, setId));
+    base->deleteDocument(setId, documentId);
+    postOn(events_, SorvelDomainEvent::of(Areas(Area::documents) | Area::notes, setId));
 }
 
 void DocumentChangePostingRepository::deleteUploadedFile(const QString& setId, const QString& fileHash)
 {
-    inner_->deleteUploadedFile(setId, fileHash);
+    base->deleteUploadedFile(setId, fileHash);
     postOn(events_, SorvelDomainEvent::of(planOfFiles | Area::cards | Area::planProgress, setId));
-}
-
-QSet<QString> DocumentChangePostingRepository::fetchExcludedFileHashes(const QString& setId)
-{
-    return inner_->fetchExcludedFileHashes(setId);
 }
 
 void DocumentChangePostingRepository::applyDetectedFileRole(const QString& setId, const QString& fileHash)
 {
-    inner_->applyDetectedFileRole(setId, fileHash);
+    base->applyDetectedFileRole(setId, fileHash);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
 }
 
 void DocumentChangePostingRepository::includeSource(const QString& setId, const QString& fileHash, bool detectedBank)
 {
-    inner_->includeSource(setId, fileHash, detectedBank);
+    base->includeSource(setId, fileHash, detectedBank);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
 }
 
 std::optional<QMap<QString, SetFileSchedule>> DocumentChangePostingRepository::editSource(const QString& setId, const QString& fileHash,
                                                                                         const SetFileSourceEdit& edit)
 {
-    std::optional<QMap<QString, SetFileSchedule>> schedules = inner_->editSource(setId, fileHash, edit);
+    std::optional<QMap<QString, SetFileSchedule>> schedules = base->editSource(setId, fileHash, edit);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
     return schedules;
 }
 
-QMap<QString, SetFileSchedule> DocumentChangePostingRepository::fileSchedules(const QString& setId) { return inner_->fileSchedules(setId); }
-
 SetFileScheduleReply DocumentChangePostingRepository::updateSourceSchedule(const QString& setId, const SetFileSchedulePatch& patch)
 {
-    SetFileScheduleReply reply = inner_->updateSourceSchedule(setId, patch);
+    SetFileScheduleReply reply = base->updateSourceSchedule(setId, patch);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
     return reply;
 }
@@ -162,7 +139,7 @@ SetFileScheduleReply DocumentChangePostingRepository::updateSourceSchedule(const
 std::optional<AddedPlanRows> DocumentChangePostingRepository::addAllToPlan(const QString& setId, const QList<SetFile>& files,
                                                                            const QSet<QString>& practiceOnly)
 {
-    std::optional<AddedPlanRows> added = inner_->addAllToPlan(setId, files, practiceOnly);
+    std::optional<AddedPlanRows> added = base->addAllToPlan(setId, files, practiceOnly);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
     return added;
 }
@@ -170,14 +147,16 @@ std::optional<AddedPlanRows> DocumentChangePostingRepository::addAllToPlan(const
 std::optional<QMap<QString, SetFileSchedule>> DocumentChangePostingRepository::undoAddAllToPlan(const QString& setId,
                                                                                               const AddedPlanRows& added)
 {
-    std::optional<QMap<QString, SetFileSchedule>> schedules = inner_->undoAddAllToPlan(setId, added);
+    std::optional<QMap<QString, SetFileSchedule>> schedules = base->undoAddAllToPlan(setId, added);
     postOn(events_, SorvelDomainEvent::of(planOfFiles, setId));
     return schedules;
 }
 
-LibraryChangePostingRepository::LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> inner,
+// ---- the library ----
+
+LibraryChangePostingRepository::LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> base,
                                                                std::shared_ptr<SorvelDomainEventCenter> events)
-    : inner_(std::move(inner)), events_(std::move(events))
+    : ForwardingLibraryRepository(std::move(base)), events_(std::move(events))
 {
 }
 
@@ -186,93 +165,312 @@ LibraryWriteReply LibraryChangePostingRepository::posted(LibraryWriteReply reply
     for (const LibraryPlacement& placement : std::as_const(reply.placements))
         if (!subjectIds.contains(placement.setId))
             subjectIds.append(placement.setId);
-    postOn(events_, SorvelDomainEvent{.areas = SorvelDomainEvent::Area::library, .subjectIds = subjectIds});
+    postOn(events_, SorvelDomainEvent{.areas = Area::library, .subjectIds = subjectIds});
     return reply;
 }
 
-LibraryState LibraryChangePostingRepository::fetchLibrary() { return inner_->fetchLibrary(); }
-
 LibraryWriteReply LibraryChangePostingRepository::createFolder(const QString& name, const std::optional<QString>& parentFolderId)
 {
-    return posted(inner_->createFolder(name, parentFolderId));
+    return posted(base->createFolder(name, parentFolderId));
 }
 
 LibraryWriteReply LibraryChangePostingRepository::renameFolder(const QString& folderId, const QString& name)
 {
-    return posted(inner_->renameFolder(folderId, name));
+    return posted(base->renameFolder(folderId, name));
 }
 
 LibraryWriteReply LibraryChangePostingRepository::placeLibraryItem(const LibraryPlacementRequest& placement)
 {
-    LibraryWriteReply reply = inner_->placeLibraryItem(placement);
+    LibraryWriteReply reply = base->placeLibraryItem(placement);
     return posted(std::move(reply), placement.kind == LibraryItemKind::subject ? QList<QString>{placement.id} : QList<QString>{});
 }
 
 LibraryWriteReply LibraryChangePostingRepository::deleteFolder(const QString& folderId)
 {
-    return posted(inner_->deleteFolder(folderId));
+    return posted(base->deleteFolder(folderId));
 }
 
-SubjectMovePreview LibraryChangePostingRepository::previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId)
+// ---- cards ----
+
+CardChangePostingRepository::CardChangePostingRepository(std::shared_ptr<FlashcardsRepository> base,
+                                                         std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingFlashcardsRepository(std::move(base)), events_(std::move(events))
 {
-    return inner_->previewSubjectMove(request, targetSetId);
 }
 
-std::optional<ChatActionProposal> LibraryChangePostingRepository::readSubjectMove(const QString& proposalId)
+void CardChangePostingRepository::submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
+                                               std::optional<std::chrono::duration<double>> timeSpent)
 {
-    return inner_->readSubjectMove(proposalId);
+    base->submitReview(setId, cardId, rating, timeSpent);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
 }
 
-QList<UndoableSubjectMove> LibraryChangePostingRepository::undoableSubjectMoves() { return inner_->undoableSubjectMoves(); }
-
-// A move of cards or files between subjects is posted by the move tracker with what it changed.
-ChatActionDecisionResult LibraryChangePostingRepository::decideSubjectMove(const ChatActionDecision& decision)
+void CardChangePostingRepository::changeCardState(const QString& setId, const QList<QString>& cardIds,
+                                                  const FlashcardStateChange& change)
 {
-    return inner_->decideSubjectMove(decision);
+    base->changeCardState(setId, cardIds, change);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
 }
 
-OcclusionChangePostingRepository::OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> inner,
+void CardChangePostingRepository::deleteCard(const QString& setId, const QString& cardId)
+{
+    base->deleteCard(setId, cardId);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
+}
+
+FlashcardSaveResult CardChangePostingRepository::saveCard(const QString& setId, const QString& cardId, const QString& docJSON,
+                                                          const QList<QString>& tags)
+{
+    FlashcardSaveResult saved = base->saveCard(setId, cardId, docJSON, tags);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
+    return saved;
+}
+
+// ---- uploads ----
+
+UploadChangePostingRepository::UploadChangePostingRepository(std::shared_ptr<UploadsRepository> base,
+                                                             std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingUploadsRepository(std::move(base)), events_(std::move(events))
+{
+}
+
+UploadedPdf UploadChangePostingRepository::uploadPdf(const QString& setId, const QString& fileURL,
+                                                     const UploadProgressHandler& onProgress)
+{
+    UploadedPdf uploaded = base->uploadPdf(setId, fileURL, onProgress);
+    postOn(events_, SorvelDomainEvent::of(Area::documents, setId));
+    return uploaded;
+}
+
+UploadedPdf UploadChangePostingRepository::uploadOnboardingPdf(const QString& setId, const QString& fileURL,
+                                                               const QString& requestId, const UploadProgressHandler& onProgress)
+{
+    UploadedPdf uploaded = base->uploadOnboardingPdf(setId, fileURL, requestId, onProgress);
+    postOn(events_, SorvelDomainEvent::of(Area::documents, setId));
+    return uploaded;
+}
+
+UploadedPdf UploadChangePostingRepository::importAnki(const QString& setId, const QString& fileURL,
+                                                      const UploadProgressHandler& onProgress)
+{
+    UploadedPdf imported = base->importAnki(setId, fileURL, onProgress);
+    postOn(events_, SorvelDomainEvent::of(Areas(Area::documents) | Area::cards, setId));
+    return imported;
+}
+
+// ---- quizzes ----
+
+QuizChangePostingRepository::QuizChangePostingRepository(std::shared_ptr<QuizzesRepository> base,
+                                                         std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingQuizzesRepository(std::move(base)), events_(std::move(events))
+{
+}
+
+void QuizChangePostingRepository::saveQuizAttemptCompletion(const QString& setId, const QString& quizId,
+                                                            const QList<QuizAttemptAnswerSubmission>& answers,
+                                                            const QuizAttemptCursorCommand& command,
+                                                            const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion)
+{
+    base->saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
+    postOn(events_, SorvelDomainEvent::of(Areas(Area::quizzes) | Area::planProgress, setId));
+}
+
+// ---- the plan ----
+
+PlanChangePostingRepository::PlanChangePostingRepository(std::shared_ptr<SubjectPlanRepository> base,
+                                                         std::shared_ptr<SorvelDomainEventCenter> events, Posts posts)
+    : ForwardingSubjectPlanRepository(std::move(base)), events_(std::move(events)), posts_(posts)
+{
+}
+
+void PlanChangePostingRepository::postKept(const SorvelDomainEvent& event) const
+{
+    if (posts_ == Posts::everyKeptWrite)
+        postOn(events_, event);
+}
+
+void PlanChangePostingRepository::postReceipt(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
+                                              const std::optional<bool>& invalidated) const
+{
+    if (receipt && !invalidated.value_or(false))
+        postOn(events_, SorvelDomainEvent::of(Area::planProgress, setId));
+}
+
+namespace {
+
+bool skips(const std::optional<CompletePlanTaskInput>& input)
+{
+    return input && input->status == QStringLiteral("skipped");
+}
+
+} // namespace
+
+std::optional<SubjectPlanSnapshot> PlanChangePostingRepository::completeTask(const QString& setId, const QString& taskId,
+                                                                            const std::optional<CompletePlanTaskInput>& input)
+{
+    std::optional<SubjectPlanSnapshot> snapshot = base->completeTask(setId, taskId, input);
+    postKept(SorvelDomainEvent::outcome(setId, taskId, skips(input)));
+    return snapshot;
+}
+
+std::optional<PlanTaskCompletionResult>
+PlanChangePostingRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
+                                                     const std::optional<CompletePlanTaskInput>& input)
+{
+    std::optional<PlanTaskCompletionResult> reply = base->completeTaskWithReceipt(setId, taskId, input);
+    // A plan that keeps the completion tells which task it settled, receipt or not.
+    if (posts_ == Posts::everyKeptWrite)
+        postOn(events_, SorvelDomainEvent::outcome(setId, taskId, skips(input)));
+    else if (reply)
+        postReceipt(setId, reply->completionReceipt, reply->progressResetInvalidated);
+    return reply;
+}
+
+std::optional<PlanTaskCompletionResult>
+PlanChangePostingRepository::finalizeTaskAttemptWithReceipt(const QString& setId, const QString& taskId, const QString& attemptId,
+                                                            const FinalizePlanTaskAttemptInput& input)
+{
+    std::optional<PlanTaskCompletionResult> reply = base->finalizeTaskAttemptWithReceipt(setId, taskId, attemptId, input);
+    if (reply)
+        postReceipt(setId, reply->completionReceipt, reply->progressResetInvalidated);
+    return reply;
+}
+
+std::optional<PlanTaskStartResult> PlanChangePostingRepository::startTask(const QString& setId, const QString& taskId,
+                                                                         const std::optional<StartPlanTaskInput>& input)
+{
+    std::optional<PlanTaskStartResult> reply = base->startTask(setId, taskId, input);
+    if (reply)
+        postReceipt(setId, reply->completionReceipt, reply->progressResetInvalidated);
+    return reply;
+}
+
+std::optional<PlanTaskStartResult> PlanChangePostingRepository::admitAssessmentActivity(const QString& setId, const QString& activityId,
+                                                                                       const AssessmentActivityAdmissionInput& input)
+{
+    std::optional<PlanTaskStartResult> reply = base->admitAssessmentActivity(setId, activityId, input);
+    if (reply)
+        postReceipt(setId, reply->completionReceipt, reply->progressResetInvalidated);
+    return reply;
+}
+
+std::optional<PlanTaskStartResult> PlanChangePostingRepository::startNextTask(const QString& setId,
+                                                                             const std::optional<StartNextPlanTaskInput>& input)
+{
+    std::optional<PlanTaskStartResult> reply = base->startNextTask(setId, input);
+    if (reply)
+        postReceipt(setId, reply->completionReceipt, reply->progressResetInvalidated);
+    return reply;
+}
+
+std::optional<SubjectPlanSnapshot> PlanChangePostingRepository::skipTask(const QString& setId, const QString& taskId)
+{
+    std::optional<SubjectPlanSnapshot> snapshot = base->skipTask(setId, taskId);
+    postKept(SorvelDomainEvent::outcome(setId, taskId, true));
+    return snapshot;
+}
+
+std::optional<SubjectPlanSnapshot> PlanChangePostingRepository::skipTask(const QString& setId, const QString& taskId,
+                                                                        std::optional<qint64> observedProgressResetGeneration)
+{
+    std::optional<SubjectPlanSnapshot> snapshot = base->skipTask(setId, taskId, observedProgressResetGeneration);
+    postKept(SorvelDomainEvent::outcome(setId, taskId, true));
+    return snapshot;
+}
+
+std::optional<SubjectPlanSnapshot> PlanChangePostingRepository::resetProgress(const QString& setId)
+{
+    std::optional<SubjectPlanSnapshot> snapshot = base->resetProgress(setId);
+    postKept(SorvelDomainEvent::of(Area::planProgress, setId));
+    return snapshot;
+}
+
+PlanProgressResetResult PlanChangePostingRepository::resetProgressWithBarrier(const QString& setId)
+{
+    PlanProgressResetResult reset = base->resetProgressWithBarrier(setId);
+    postKept(SorvelDomainEvent::of(Area::planProgress, setId));
+    return reset;
+}
+
+PlanProgressResetResult PlanChangePostingRepository::resetProgressWithBarrier(const QString& setId, const QString& clientOperationId)
+{
+    PlanProgressResetResult reset = base->resetProgressWithBarrier(setId, clientOperationId);
+    postKept(SorvelDomainEvent::of(Area::planProgress, setId));
+    return reset;
+}
+
+QList<SectionScheduleSource> PlanChangePostingRepository::saveSectionSchedule(const QString& setId,
+                                                                             const QList<SectionSchedulePatch>& sections)
+{
+    QList<SectionScheduleSource> saved = base->saveSectionSchedule(setId, sections);
+    postKept(SorvelDomainEvent::of(Area::sections, setId));
+    return saved;
+}
+
+PlanActivityResult PlanChangePostingRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
+{
+    PlanActivityResult result = base->recordPlanActivity(setId, activity);
+    if (std::holds_alternative<PlanSectionRead>(activity.activity))
+        postKept(SorvelDomainEvent::of(Areas(Area::sections) | Area::planProgress, setId));
+    return result;
+}
+
+StudyFocuses PlanChangePostingRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
+{
+    StudyFocuses saved = base->saveStudyFocuses(setId, write);
+    // A focus names the sections it holds, which the Book map marks.
+    postKept(SorvelDomainEvent::of(Areas(Area::focuses) | Area::sections, setId));
+    return saved;
+}
+
+// ---- image occlusion ----
+
+OcclusionChangePostingRepository::OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> base,
                                                                    std::shared_ptr<SorvelDomainEventCenter> events)
-    : inner_(std::move(inner)), events_(std::move(events))
+    : ForwardingImageOcclusionRepository(std::move(base)), events_(std::move(events))
 {
-}
-
-OcclusionFigureIndex OcclusionChangePostingRepository::fetchFigureIndex(const QString& setId, const QString& fileHash)
-{
-    return inner_->fetchFigureIndex(setId, fileHash);
-}
-
-OcclusionDetection OcclusionChangePostingRepository::proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
-                                                                   const OcclusionRegionPt& region)
-{
-    return inner_->proposeFigure(setId, fileHash, pageIndex, region);
 }
 
 OcclusionCardsResult OcclusionChangePostingRepository::createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request)
 {
-    OcclusionCardsResult made = inner_->createOcclusionCards(setId, request);
+    OcclusionCardsResult made = base->createOcclusionCards(setId, request);
     postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
     return made;
 }
 
 OcclusionQuizResult OcclusionChangePostingRepository::createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request)
 {
-    return inner_->createOcclusionQuiz(setId, request);
+    OcclusionQuizResult made = base->createOcclusionQuiz(setId, request);
+    postOn(events_, SorvelDomainEvent::of(Area::quizzes, setId));
+    return made;
 }
 
 QList<QString> OcclusionChangePostingRepository::deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds)
 {
-    return inner_->deleteOcclusionCards(setId, cardIds);
+    QList<QString> failed = base->deleteOcclusionCards(setId, cardIds);
+    postOn(events_, SorvelDomainEvent::of(Area::cards, setId));
+    return failed;
 }
 
 void OcclusionChangePostingRepository::deleteOcclusionQuiz(const QString& setId, const QString& quizId)
 {
-    inner_->deleteOcclusionQuiz(setId, quizId);
+    base->deleteOcclusionQuiz(setId, quizId);
+    postOn(events_, SorvelDomainEvent::of(Area::quizzes, setId));
 }
 
-std::optional<QUrl> OcclusionChangePostingRepository::fetchFigureImageURL(const QString& setId, const QString& storagePath)
+// ---- generation ----
+
+GenerationChangePostingRepository::GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base,
+                                                                     std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingGenerationRepository(std::move(base)), events_(std::move(events))
 {
-    return inner_->fetchFigureImageURL(setId, storagePath);
+}
+
+QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const QuizGenerationRequest& request)
+{
+    QuizGenerationStart started = base->startQuizGeneration(request);
+    postOn(events_, SorvelDomainEvent::of(Area::quizzes, request.setId));
+    return started;
 }
 
 } // namespace sorvel

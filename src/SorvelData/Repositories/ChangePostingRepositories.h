@@ -1,36 +1,42 @@
 #pragma once
 
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
-#include "SorvelDomain/Repositories/DocumentsRepository.h"
-#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
-#include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
-#include "SorvelDomain/Repositories/LibraryRepository.h"
+#include "SorvelDomain/Repositories/ForwardingDocumentsRepository.h"
+#include "SorvelDomain/Repositories/ForwardingFlashcardSetsRepository.h"
+#include "SorvelDomain/Repositories/ForwardingFlashcardsRepository.h"
+#include "SorvelDomain/Repositories/ForwardingGenerationRepository.h"
+#include "SorvelDomain/Repositories/ForwardingImageOcclusionRepository.h"
+#include "SorvelDomain/Repositories/ForwardingLibraryRepository.h"
+#include "SorvelDomain/Repositories/ForwardingQuizzesRepository.h"
+#include "SorvelDomain/Repositories/ForwardingSubjectPlanRepository.h"
+#include "SorvelDomain/Repositories/ForwardingUploadsRepository.h"
 
 #include <memory>
 
+// The decorators that post the learner's changes on the session's change road, one per port, which
+// the assembly lays over the live and demo repositories alike. Each derives from its port's
+// forwarding base and overrides only the writes it posts: a write is posted once the inner
+// repository took it (one that throws posts nothing), a read never. Any thread.
 namespace sorvel {
 
-// The learner's subjects, posting each change once it is accepted: a subject made, renamed or
-// deleted reaches every list of subjects at once, whichever screen made it.
-class SubjectPostingFlashcardSetsRepository final : public FlashcardSetsRepository {
+// The learner's subjects: a subject made, renamed or deleted reaches every list of subjects at
+// once, whichever screen made it.
+class SubjectChangePostingRepository final : public ForwardingFlashcardSetsRepository {
 public:
-    SubjectPostingFlashcardSetsRepository(std::shared_ptr<FlashcardSetsRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+    SubjectChangePostingRepository(std::shared_ptr<FlashcardSetsRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
 
-    QList<FlashcardSet> fetchFlashcardSets() override;
-    std::optional<FlashcardSet> fetchFlashcardSet(const QString& setId) override;
-    void attachCorpus(const QString& setId, const QString& vertical) override;
+    // A subject reused is unchanged: nothing is posted.
     CreatedFlashcardSet createFlashcardSet(const QString& description) override;
     void deleteFlashcardSet(const QString& setId) override;
     void renameFlashcardSet(const QString& setId, const QString& name) override;
 
 private:
-    std::shared_ptr<FlashcardSetsRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
-// The subject's chats, posting each one made, renamed or deleted once it is accepted, so every list
-// of the subject's chats (the documents', the viewer's past chats) names them alike.
+// The subject's chats: each one made, renamed or deleted, so every list of the subject's chats (the
+// documents', the viewer's past chats) names them alike.
 class ChatChangePostingRepository final : public ForwardingChatRepository {
 public:
     ChatChangePostingRepository(std::shared_ptr<ChatRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
@@ -43,75 +49,170 @@ private:
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
-// The subject's files and notes, posting a file deleted (its cards and plan tasks go with it), a
-// note made, edited or deleted and a change of the files the plan covers once it is accepted.
-class DocumentChangePostingRepository final : public DocumentsRepository {
+// The subject's files and notes: a file deleted (its cards and plan tasks go with it), a note made,
+// edited or deleted, and a change of the files the plan covers.
+class DocumentChangePostingRepository final : public ForwardingDocumentsRepository {
 public:
-    DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+    DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
 
-    QList<SetDocumentListItem> listDocuments(const QString& setId) override;
-    SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
     SetDocument createDocument(const QString& setId, const CreateSetDocumentInput& input) override;
+    // Only the lists of notes follow an edit, not the files'.
     SetDocument updateDocument(const QString& setId, const QString& documentId, const UpdateSetDocumentInput& input) override;
     void deleteDocument(const QString& setId, const QString& documentId) override;
     void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
-    QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
     void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
     void includeSource(const QString& setId, const QString& fileHash, bool detectedBank) override;
     std::optional<QMap<QString, SetFileSchedule>> editSource(const QString& setId, const QString& fileHash,
                                                               const SetFileSourceEdit& edit) override;
-    QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
     SetFileScheduleReply updateSourceSchedule(const QString& setId, const SetFileSchedulePatch& patch) override;
     std::optional<AddedPlanRows> addAllToPlan(const QString& setId, const QList<SetFile>& files,
                                               const QSet<QString>& practiceOnly) override;
     std::optional<QMap<QString, SetFileSchedule>> undoAddAllToPlan(const QString& setId, const AddedPlanRows& added) override;
 
 private:
-    std::shared_ptr<DocumentsRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
-// The library's folders and where the subjects sit in them, posting each write once it is accepted:
-// a subject placed, a folder made, renamed, moved or deleted reaches every view that shows where a
-// subject sits (the menu's library, the subjects' listing, the move sheet) at once.
-class LibraryChangePostingRepository final : public LibraryRepository {
+// The library's folders and where the subjects sit in them: a subject placed, a folder made,
+// renamed, moved or deleted reaches every view that shows where a subject sits (the menu's library,
+// the subjects' listing, the move sheet) at once, with the subjects the write placed. A move of
+// cards or files between subjects is posted by the move tracker with what it changed.
+class LibraryChangePostingRepository final : public ForwardingLibraryRepository {
 public:
-    LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+    LibraryChangePostingRepository(std::shared_ptr<LibraryRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
 
-    LibraryState fetchLibrary() override;
     LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentFolderId) override;
     LibraryWriteReply renameFolder(const QString& folderId, const QString& name) override;
     LibraryWriteReply placeLibraryItem(const LibraryPlacementRequest& placement) override;
     LibraryWriteReply deleteFolder(const QString& folderId) override;
-    SubjectMovePreview previewSubjectMove(const SubjectMoveRequest& request, const QString& targetSetId) override;
-    std::optional<ChatActionProposal> readSubjectMove(const QString& proposalId) override;
-    QList<UndoableSubjectMove> undoableSubjectMoves() override;
-    ChatActionDecisionResult decideSubjectMove(const ChatActionDecision& decision) override;
 
 private:
     LibraryWriteReply posted(LibraryWriteReply reply, QList<QString> subjectIds = {});
 
-    std::shared_ptr<LibraryRepository> inner_;
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
-// Cards made from a figure, posting the cards made once they are accepted, so the shelf, the deck and
-// the card list count them at once; a make taken back is posted by the card deletes it runs.
-class OcclusionChangePostingRepository final : public ImageOcclusionRepository {
+// The subject's cards: a review, a state change (suspended, buried and back), a card saved or
+// deleted.
+class CardChangePostingRepository final : public ForwardingFlashcardsRepository {
 public:
-    OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> inner, std::shared_ptr<SorvelDomainEventCenter> events);
+    CardChangePostingRepository(std::shared_ptr<FlashcardsRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
 
-    OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) override;
-    OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
-                                     const OcclusionRegionPt& region) override;
-    OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) override;
-    OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) override;
-    QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
-    void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
-    std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) override;
+    void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
+                      std::optional<std::chrono::duration<double>> timeSpent) override;
+    void changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change) override;
+    void deleteCard(const QString& setId, const QString& cardId) override;
+    FlashcardSaveResult saveCard(const QString& setId, const QString& cardId, const QString& docJSON,
+                                 const QList<QString>& tags) override;
 
 private:
-    std::shared_ptr<ImageOcclusionRepository> inner_;
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// The subject's files sent from this device: an upload the server took, an imported deck (its
+// cards with it). What the background uploads record is posted by the session scope.
+class UploadChangePostingRepository final : public ForwardingUploadsRepository {
+public:
+    UploadChangePostingRepository(std::shared_ptr<UploadsRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
+                                    const UploadProgressHandler& onProgress) override;
+    UploadedPdf importAnki(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+
+private:
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// A finished quiz attempt, over a quizzes repository that keeps the attempt itself (the demo's);
+// the durable one posts its own once the attempt is journalled.
+class QuizChangePostingRepository final : public ForwardingQuizzesRepository {
+public:
+    QuizChangePostingRepository(std::shared_ptr<QuizzesRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    using ForwardingQuizzesRepository::saveQuizAttemptCompletion;
+    void saveQuizAttemptCompletion(const QString& setId, const QString& quizId,
+                                   const QList<QuizAttemptAnswerSubmission>& answers, const QuizAttemptCursorCommand& command,
+                                   const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion) override;
+
+private:
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// The subject's plan, in one of two places:
+// - `everyKeptWrite`, over a plan that keeps each write itself with nothing in front of it (the
+//   demo's): a task done or skipped, with its outcome; a progress reset; section dates; a section
+//   read; the focuses (with the sections they hold).
+// - `receipts`, over the live plan behind the durable one, which posts what it journals and the
+//   writes it sends: plan progress the server accepted with a completion receipt, however late the
+//   replay sent it.
+// In both, a finished attempt or a start whose reply carries a receipt that no reset invalidated is
+// plan progress.
+class PlanChangePostingRepository final : public ForwardingSubjectPlanRepository {
+public:
+    enum class Posts { everyKeptWrite, receipts };
+
+    PlanChangePostingRepository(std::shared_ptr<SubjectPlanRepository> base, std::shared_ptr<SorvelDomainEventCenter> events,
+                                Posts posts);
+
+    std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
+                                                    const std::optional<CompletePlanTaskInput>& input) override;
+    std::optional<PlanTaskCompletionResult> completeTaskWithReceipt(const QString& setId, const QString& taskId,
+                                                                    const std::optional<CompletePlanTaskInput>& input) override;
+    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString& setId, const QString& taskId,
+                                                                           const QString& attemptId,
+                                                                           const FinalizePlanTaskAttemptInput& input) override;
+    std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
+                                                 const std::optional<StartPlanTaskInput>& input) override;
+    std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
+                                                               const AssessmentActivityAdmissionInput& input) override;
+    std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
+                                                     const std::optional<StartNextPlanTaskInput>& input) override;
+    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
+    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId,
+                                                std::optional<qint64> observedProgressResetGeneration) override;
+    std::optional<SubjectPlanSnapshot> resetProgress(const QString& setId) override;
+    PlanProgressResetResult resetProgressWithBarrier(const QString& setId) override;
+    PlanProgressResetResult resetProgressWithBarrier(const QString& setId, const QString& clientOperationId) override;
+    QList<SectionScheduleSource> saveSectionSchedule(const QString& setId, const QList<SectionSchedulePatch>& sections) override;
+    // Only a section read is kept.
+    PlanActivityResult recordPlanActivity(const QString& setId, const PlanActivityRequest& activity) override;
+    StudyFocuses saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write) override;
+
+private:
+    // Where the plan keeps its writes, `event` is posted.
+    void postKept(const SorvelDomainEvent& event) const;
+    void postReceipt(const QString& setId, const std::optional<PlannerCompletionReceipt>& receipt,
+                     const std::optional<bool>& invalidated) const;
+
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+    Posts posts_;
+};
+
+// Image-occlusion cards and quizzes made from a figure, or taken back.
+class OcclusionChangePostingRepository final : public ForwardingImageOcclusionRepository {
+public:
+    OcclusionChangePostingRepository(std::shared_ptr<ImageOcclusionRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) override;
+    OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) override;
+    // Posted once for the cards, whichever of them failed.
+    QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
+    void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
+
+private:
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// A quiz generation (or import) the server took: the quiz it answers is the subject's from then on,
+// listed while it is made.
+class GenerationChangePostingRepository final : public ForwardingGenerationRepository {
+public:
+    GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
+
+private:
     std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 

@@ -1,7 +1,6 @@
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 
 #include "SorvelData/Repositories/LiveFlashcardsRepository.h"
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Json.h"
 
@@ -13,11 +12,10 @@
 namespace sorvel {
 
 DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone,
-                                                   std::shared_ptr<SorvelDomainEventCenter> events)
+                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone)
     : FlashcardsRepository(clock, std::move(timeZone)),
       launchArguments_(orApplicationArguments(std::move(launchArguments))),
-      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), events_(std::move(events))
+      clock_(std::move(clock)), websiteURL_(std::move(websiteURL))
 {
 }
 
@@ -139,11 +137,10 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-// No grade is kept, but each is posted as the live repository posts it.
-void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&, FlashcardReviewRating,
+// No grade is kept; the posting decorator posts it as the live one's.
+void DemoFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
                                             std::optional<std::chrono::duration<double>>)
 {
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change)
@@ -178,7 +175,6 @@ void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList
                 edits.saved.append(std::move(card));
         }
     }
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 void DemoFlashcardsRepository::addCards(const QString& setId, const QList<Flashcard>& cards)
@@ -200,7 +196,6 @@ void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& c
         edits.saved.removeIf([&](const Flashcard& card) { return card.id == cardId; });
         edits.deleted.insert(cardId);
     }
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, const QString& cardId,
@@ -229,7 +224,6 @@ FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, con
         edits.saved.removeIf([&](const Flashcard& saved) { return saved.id == cardId; });
         edits.saved.append(card);
     }
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
     return {.ok = true, .created = known == before.cend(), .warnings = {}};
 }
 

@@ -10,8 +10,6 @@
 
 namespace sorvel {
 
-class SorvelDomainEventCenter;
-
 // The flashcards of the demo session: two fixed cards for any subject and a stored daily target of
 // 25. Within one session it is one world: a card the learner writes or edits is kept (the
 // document's sides become the card's HTML), cards made from a figure join them, a deleted one goes,
@@ -26,12 +24,10 @@ public:
     static inline const QString demoDeckHash = QStringLiteral("demo-deck-hash");
 
     // The launch arguments are asked for each time the cards are built (the application's when no
-    // function is given); share links point under `websiteURL`; a card saved or deleted is posted on
-    // `events`, the session's change road.
+    // function is given); share links point under `websiteURL`.
     DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
-                                      std::optional<QTimeZone> timeZone = std::nullopt,
-                                      std::shared_ptr<SorvelDomainEventCenter> events = {});
+                                      std::optional<QTimeZone> timeZone = std::nullopt);
 
     using FlashcardsRepository::loadReviewSession;
 
@@ -76,7 +72,6 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     QUrl websiteURL_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
     mutable std::mutex mutex_;
     QHash<QString, SubjectEdits> edits_;
 };

@@ -1,7 +1,5 @@
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
-
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCoreApplication>
@@ -54,19 +52,7 @@ std::optional<QuizAttemptCursor> givenCursor(const QuizAttemptCursor& cursor)
 
 } // namespace
 
-DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::shared_ptr<SorvelDomainEventCenter> events)
-    : clock_(std::move(clock)), events_(std::move(events))
-{
-}
-
-void DemoQuizzesRepository::saveQuizAttemptCompletion(const QString& setId, const QString& quizId,
-                                                      const QList<QuizAttemptAnswerSubmission>& answers,
-                                                      const QuizAttemptCursorCommand& command,
-                                                      const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion)
-{
-    QuizzesRepository::saveQuizAttemptCompletion(setId, quizId, answers, command, plannedCompletion);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::quizzes | SorvelDomainEvent::Area::planProgress, setId));
-}
+DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
 QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& quizId)
 {

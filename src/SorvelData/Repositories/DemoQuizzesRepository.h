@@ -9,8 +9,6 @@
 
 namespace sorvel {
 
-class SorvelDomainEventCenter;
-
 // The quizzes of the demo session: one fixed quiz for every subject, with attempts, answers and
 // resets kept in memory under a small model of the server's rules. Every write names the
 // attempt's authority (reset epoch and progress-reset generation) and is refused when it is
@@ -24,8 +22,7 @@ class SorvelDomainEventCenter;
 // by answers is taken, or every position write after the first answer would be refused.
 class DemoQuizzesRepository final : public QuizzesRepository {
 public:
-    // A finished attempt is posted on `events`, the session's change road.
-    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock, std::shared_ptr<SorvelDomainEventCenter> events = {});
+    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
 
     // "Demo Quiz" (3 questions, none carried), the same for every subject.
     QList<Quiz> listQuizzes(const QString& setId) override;
@@ -60,11 +57,6 @@ public:
     // Always answers written; never adopts a canonical attempt.
     QuizAttemptCursorWriteOutcome writeCursor(const QString& setId, const QString& quizId,
                                               const QuizAttemptCursorCommand& command) override;
-    // The port's default, then the finished attempt posted.
-    void saveQuizAttemptCompletion(const QString& setId, const QString& quizId,
-                                   const QList<QuizAttemptAnswerSubmission>& answers, const QuizAttemptCursorCommand& command,
-                                   const std::optional<QuizAttemptPlannedCompletion>& plannedCompletion) override;
-    using QuizzesRepository::saveQuizAttemptCompletion;
     // No restart limit; the reason is not looked at.
     QuizAttemptResetResult resetAttempt(const QString& setId, const QString& quizId,
                                         const QuizAttemptResetCommand& command) override;
@@ -84,7 +76,6 @@ private:
                                               const QuizAttemptAnswerRecord& answer);
 
     std::shared_ptr<Clock> clock_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
     mutable std::mutex mutex_;
     QHash<QString, QuizAttemptRecord> attempts_;
     QHash<QString, QList<QuizAttemptAnswerRecord>> answers_;

@@ -1,6 +1,5 @@
 #include "SorvelData/Repositories/LiveFlashcardsRepository.h"
 
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/CardDocumentCodecs.h"
@@ -248,10 +247,9 @@ scheduleReview(const std::optional<FSRSCard>& previous, const QVariantMap& revie
 
 LiveFlashcardsRepository::LiveFlashcardsRepository(CardsStore store, std::shared_ptr<QuickStatsCache> quickStatsCache,
                                                    RestService rest, std::shared_ptr<Clock> clock,
-                                                   std::optional<QTimeZone> timeZone, std::shared_ptr<SorvelDomainEventCenter> events)
+                                                   std::optional<QTimeZone> timeZone)
     : FlashcardsRepository(clock, timeZone), store_(std::move(store)), quickStatsCache_(std::move(quickStatsCache)),
-      rest_(std::move(rest)), clock_(std::move(clock)), timeZone_(timeZone.value_or(QTimeZone::systemTimeZone())),
-      events_(std::move(events))
+      rest_(std::move(rest)), clock_(std::move(clock)), timeZone_(timeZone.value_or(QTimeZone::systemTimeZone()))
 {
 }
 
@@ -394,7 +392,6 @@ void LiveFlashcardsRepository::submitReview(const QString& setId, const QString&
         return CardsFirestoreGateway::ReviewWrite{firestoreFields(chosen->first), std::move(logEntry)};
     });
     quickStatsCache_->invalidate(setId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
@@ -419,14 +416,12 @@ void LiveFlashcardsRepository::changeCardState(const QString& setId, const QList
 {
     store_.gateway().applyStateChanges(setId, cardIds, change);
     quickStatsCache_->invalidate(setId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 void LiveFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {
     store_.gateway().deleteCard(setId, cardId);
     quickStatsCache_->invalidate(setId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
 }
 
 FlashcardSaveResult LiveFlashcardsRepository::saveCard(const QString& setId, const QString& cardId,
@@ -439,7 +434,6 @@ FlashcardSaveResult LiveFlashcardsRepository::saveCard(const QString& setId, con
         QStringLiteral("flashcard-set/${flashcardSetId}/flashcard"), HTTPMethod::post,
         json::toCompactJson(SaveFlashcardRequest{cardId, document->toObject(), tags}.toJson()), {{flashcardSetId, setId}});
     quickStatsCache_->invalidate(setId);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::cards, setId));
     return {reply.ok, reply.created.value_or(false), reply.warnings.value_or(QList<QString>())};
 }
 

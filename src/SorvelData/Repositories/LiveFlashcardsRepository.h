@@ -11,8 +11,6 @@
 
 namespace sorvel {
 
-class SorvelDomainEventCenter;
-
 // The signed-in learner's flashcards: reads, review sessions and grading over the document
 // database (through the cards store and its gateway), saving, sharing and export over REST. Holds
 // no state of its own besides the session's quick-statistics cache, which every successful write
@@ -24,12 +22,9 @@ public:
     // A review session holds at most this many due cards.
     static constexpr qint64 dueCardLimit = 500;
 
-    // The study day is counted in `timeZone` (the device's zone when none is given); a review is
-    // posted on `events`, the session's change road.
+    // The study day is counted in `timeZone` (the device's zone when none is given).
     LiveFlashcardsRepository(CardsStore store, std::shared_ptr<QuickStatsCache> quickStatsCache, RestService rest,
-                             std::shared_ptr<Clock> clock,
-                             std::optional<QTimeZone> timeZone = std::nullopt,
-                             std::shared_ptr<SorvelDomainEventCenter> events = {});
+                             std::shared_ptr<Clock> clock, std::optional<QTimeZone> timeZone = std::nullopt);
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;
     // From the cache while fresh; a read that overlapped an invalidation is returned, not kept.
@@ -73,7 +68,6 @@ private:
     RestService rest_;
     std::shared_ptr<Clock> clock_;
     QTimeZone timeZone_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 // The outcome of grading a card with each rating at one review time, as it would be stored:

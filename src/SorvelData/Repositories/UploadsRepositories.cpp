@@ -1,7 +1,5 @@
 #include "SorvelData/Repositories/UploadsRepositories.h"
 
-#include "SorvelDomain/Core/SorvelDomainEventCenter.h"
-
 #include "SorvelData/APIs/AnkiUploadAPI.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
@@ -54,14 +52,12 @@ struct PendingDownload {
 // ---- live ----
 
 LiveUploadsRepository::LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
-                                             qint64 maxPdfUploadBytes, QString temporaryDirectory,
-                                             std::shared_ptr<SorvelDomainEventCenter> events)
+                                             qint64 maxPdfUploadBytes, QString temporaryDirectory)
     : api_(std::move(api)),
       rest_(std::move(rest)),
       ocrCache_(std::move(ocrCache)),
       maxPdfUploadBytes_(maxPdfUploadBytes),
-      temporaryDirectory_(std::move(temporaryDirectory)),
-      events_(std::move(events))
+      temporaryDirectory_(std::move(temporaryDirectory))
 {
 }
 
@@ -120,25 +116,19 @@ UploadedPdf LiveUploadsRepository::uploadPdfFile(const QString& setId, const QSt
 UploadedPdf LiveUploadsRepository::uploadPdf(const QString& setId, const QString& fileURL,
                                              const UploadProgressHandler& onProgress)
 {
-    const UploadedPdf uploaded = uploadPdfFile(setId, fileURL, onProgress, std::nullopt);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, setId));
-    return uploaded;
+    return uploadPdfFile(setId, fileURL, onProgress, std::nullopt);
 }
 
 UploadedPdf LiveUploadsRepository::uploadOnboardingPdf(const QString& setId, const QString& fileURL,
                                                        const QString& requestId, const UploadProgressHandler& onProgress)
 {
-    const UploadedPdf uploaded = uploadPdfFile(setId, fileURL, onProgress, UploadIntent::onboardingPlan(requestId).postUploadPlan);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, setId));
-    return uploaded;
+    return uploadPdfFile(setId, fileURL, onProgress, UploadIntent::onboardingPlan(requestId).postUploadPlan);
 }
 
 UploadedPdf LiveUploadsRepository::importAnki(const QString& setId, const QString& fileURL,
                                               const UploadProgressHandler& onProgress)
 {
-    const UploadedPdf imported = AnkiUploadAPI{rest_}.importDeck(setId, fileURL, onProgress);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::documents | SorvelDomainEvent::Area::cards, setId));
-    return imported;
+    return AnkiUploadAPI{rest_}.importDeck(setId, fileURL, onProgress);
 }
 
 QString LiveUploadsRepository::download(const QUrl& url, HttpReply& head) const
@@ -340,18 +330,16 @@ QString DemoUploadsRepository::demoPdfName(const QStringList& launchArguments)
 }
 
 DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory,
-                                             std::shared_ptr<SorvelDomainEventCenter> events,
                                              DemoLaunchArguments launchArguments)
-    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)), events_(std::move(events)),
+    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory)),
       launchArguments_(orApplicationArguments(std::move(launchArguments)))
 {
 }
 
-UploadedPdf DemoUploadsRepository::uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress)
+UploadedPdf DemoUploadsRepository::uploadPdf(const QString&, const QString& fileURL, const UploadProgressHandler& onProgress)
 {
     if (onProgress)
         onProgress(1, 1);
-    postOn(events_, SorvelDomainEvent::of(SorvelDomainEvent::Area::documents, setId));
     // The demo lists one file record for every subject; it stands for every PDF sent, so a screen
     // that waits for the record of what it sent finds it (onboarding's batch can go on).
     return {QStringLiteral("demo-file-hash"), uploadFileName(fileURL)};

@@ -11,8 +11,6 @@
 
 namespace sorvel {
 
-class SorvelDomainEventCenter;
-
 class Clock;
 class OcrBundleCache;
 
@@ -26,10 +24,8 @@ public:
     // 500 MiB.
     static constexpr qint64 defaultMaxPdfUploadBytes = 524'288'000;
 
-    // An upload or import the server took is posted on `events`, the session's change road.
     LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
-                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath(),
-                          std::shared_ptr<SorvelDomainEventCenter> events = {});
+                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath());
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -68,7 +64,6 @@ private:
     std::shared_ptr<OcrBundleCache> ocrCache_;
     qint64 maxPdfUploadBytes_;
     QString temporaryDirectory_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
 };
 
 // The demo session's uploads: everything answered here, nothing sent. Uploads succeed at once;
@@ -86,10 +81,9 @@ public:
     // one under the launch argument "-ui-testing-long-file-name".
     static QString demoPdfName(const QStringList& launchArguments);
 
-    // The clock dates the demo chapters; an upload is posted on `events`, the session's change road; the
-    // launch arguments name the demo PDF (the application's when no function is given).
+    // The clock dates the demo chapters; the launch arguments name the demo PDF (the application's
+    // when no function is given).
     explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath(),
-                                   std::shared_ptr<SorvelDomainEventCenter> events = {},
                                    DemoLaunchArguments launchArguments = {});
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
@@ -111,7 +105,6 @@ public:
 private:
     std::shared_ptr<Clock> clock_;
     QString temporaryDirectory_;
-    std::shared_ptr<SorvelDomainEventCenter> events_;
     DemoLaunchArguments launchArguments_;
 };
 

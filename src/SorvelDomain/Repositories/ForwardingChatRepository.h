@@ -3,11 +3,14 @@
 #include "SorvelDomain/Repositories/ChatRepository.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace sorvel {
 
-// Hands every call to `base` unchanged. A decorator derives from it and overrides only the calls it
-// changes, so a change to the port touches this class instead of every decorator.
+// Hands every call to `base` unchanged, the operations with a default body included (the inner
+// repository's own answer is kept). A decorator derives from it and overrides only the calls it
+// changes, so an operation added to the port is forwarded here, where a pure one does not compile
+// until it is, rather than in every decorator.
 class ForwardingChatRepository : public ChatRepository {
 public:
     explicit ForwardingChatRepository(std::shared_ptr<ChatRepository> base) : base(std::move(base)) {}
@@ -52,5 +55,9 @@ public:
     QString imageURL(const QString& setId, const QString& fileHash) override;
     ChatScopeCapabilities fetchCapabilities() override;
 };
+
+// An operation of the port that is not forwarded leaves the class abstract.
+static_assert(!std::is_abstract_v<ForwardingChatRepository>,
+              "ForwardingChatRepository forwards every operation of ChatRepository");
 
 } // namespace sorvel

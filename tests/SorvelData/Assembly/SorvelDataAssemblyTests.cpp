@@ -5,6 +5,8 @@
 #include "SorvelData/Replay/DurableReplayCoordinator.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
+#include "SorvelData/Repositories/DelayedReadRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
@@ -27,7 +29,12 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "SorvelDomain/Foundation/Task.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -235,11 +242,15 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 
     const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
     EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(demo.quizzesRepository), nullptr);
+    const auto quizzes = std::dynamic_pointer_cast<QuizChangePostingRepository>(demo.quizzesRepository);
+    ASSERT_NE(quizzes, nullptr) << "the demo's quizzes post what they keep";
+    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(quizzes->base), nullptr);
     EXPECT_EQ(emptyFields(demo), QStringList());
     EXPECT_FALSE(anySinkInstalled());
-    // The plan serves both plan ports from one object.
-    EXPECT_EQ(dynamic_cast<void*>(demo.subjectPlanRepository.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
+    // The plan serves both plan ports from one object, the plan's writes posted.
+    const auto plan = std::dynamic_pointer_cast<PlanChangePostingRepository>(demo.subjectPlanRepository);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(dynamic_cast<void*>(plan->base.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
 }
 
 TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
@@ -255,7 +266,10 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(live.durableReplay);
         ASSERT_TRUE(live.durableReplay->planner());
-        EXPECT_EQ(live.durableReplay->planner()->base(), home);
+        // Behind the journal, the plan's receipts are posted.
+        const auto sent = std::dynamic_pointer_cast<PlanChangePostingRepository>(live.durableReplay->planner()->base());
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->base, home);
         // The quiz features get the durable repository; the session stops its engine too.
         EXPECT_NE(std::dynamic_pointer_cast<DurableQuizzesRepository>(live.repositories.quizzesRepository), nullptr);
         ASSERT_TRUE(live.durableReplay->attempts());
@@ -406,4 +420,43 @@ TEST_F(SorvelDataAssemblyTest, ANotesEditTouchesTheNotesOnly)
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].areas, SorvelDomainEvent::Areas(SorvelDomainEvent::Area::notes));
     EXPECT_EQ(demo.documentsRepository->listDocuments("demo-set-1").value(0).title, QStringLiteral("Cells"));
+}
+
+// Under "-ui-testing-slow-reads" (and only under it) every read of the demo answers after the
+// pause, on the worker that reads: a load ends after the learner moved on. A read cancelled, or
+// whose owner went with its session, never answers.
+TEST_F(SorvelDataAssemblyTest, UnderSlowReadsTheDemosReadsArriveLateAndACancelledOneNever)
+{
+    using sorvel::testing::processEventsUntil;
+    sorvel::testing::ensureCoreApplication();
+    const SorvelDataRepositoryBundle quick =
+        SorvelDataAssembly::makeDemoRepositories("demo", context(), {.launchArguments = QStringList{}});
+    EXPECT_EQ(std::dynamic_pointer_cast<DelayedReadChatRepository>(quick.chatRepository), nullptr);
+    const SorvelDataRepositoryBundle slow = SorvelDataAssembly::makeDemoRepositories(
+        "demo", context(), {.launchArguments = QStringList{QStringLiteral("-ui-testing-slow-reads")}});
+    ASSERT_NE(std::dynamic_pointer_cast<DelayedReadChatRepository>(slow.chatRepository), nullptr);
+    const auto read = [chats = slow.chatRepository] { return chats->listConversations(QStringLiteral("demo-set-1")); };
+
+    QObject owner;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    std::optional<qint64> arrivedAfter;
+    runTask(&owner, read, [&](const QList<ChatThread>&) { arrivedAfter = sinceAsked.elapsed(); }, "test.read");
+    ASSERT_TRUE(processEventsUntil([&] { return arrivedAfter.has_value(); }));
+    EXPECT_GE(*arrivedAfter, SorvelDataAssembly::slowReadDelay.count());
+
+    bool cancelledArrived = false;
+    const TaskHandle cancelled = runTask(&owner, read, [&](const QList<ChatThread>&) { cancelledArrived = true; }, "test.read");
+    cancelled.cancel();
+    ASSERT_TRUE(cancelled.waitForFinished());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cancelledArrived) << "a cancelled read";
+
+    bool orphanArrived = false;
+    auto session = std::make_unique<QObject>();
+    const TaskHandle orphan = runTask(session.get(), read, [&](const QList<ChatThread>&) { orphanArrived = true; }, "test.read");
+    session.reset();
+    ASSERT_TRUE(orphan.waitForFinished());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(orphanArrived) << "a read whose owner went";
 }

@@ -1,4 +1,5 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -39,8 +40,10 @@ struct DemoPlan : ::testing::Test {
     std::shared_ptr<SorvelDomainEventCenter> road = SorvelDomainEventCenter::make();
     QObject listener;
     QList<SorvelDomainEvent> heard;
-    DemoSubjectPlanRepository posting{DemoSubjectPlanRepositoryEnvironment{
-        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session, .events = road}};
+    std::shared_ptr<DemoSubjectPlanRepository> postingDemo = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
+        .clock = clock, .timeZone = [] { return QTimeZone("Europe/Berlin"); }, .focuses = focuses, .session = session});
+    // As the assembly lays it over the demo's plan.
+    PlanChangePostingRepository posting{postingDemo, road, PlanChangePostingRepository::Posts::everyKeptWrite};
 
     void SetUp() override
     {
@@ -123,7 +126,7 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
     }
     EXPECT_TRUE(heard.isEmpty()) << "nothing changed";
     EXPECT_EQ(posting.fetchPlanSnapshot(bio, false)->tasks[1].status.value, PlanTaskStatusCase::todo) << "Biology's day is its own";
-    const PlannerHomeResponse home = posting.fetchPlannerHome(QString(), QString());
+    const PlannerHomeResponse home = postingDemo->fetchPlannerHome(QString(), QString());
     ASSERT_EQ(home.subjects.size(), 1);
     EXPECT_EQ(home.subjects[0].subjectId, bio);
     for (const PlannerTodayItem& item : posting.fetchPlannerToday(std::nullopt)->items)
@@ -441,7 +444,7 @@ TEST_F(DemoPlan, EveryKeptWriteIsPostedOnTheRoad)
     using Area = SorvelDomainEvent::Area;
 
     posting.fetchPlanSnapshot(bio, false);
-    posting.fetchPlannerHome(QString(), QString());
+    postingDemo->fetchPlannerHome(QString(), QString());
     posting.fetchCoverageUnits(bio);
     EXPECT_TRUE(heard.isEmpty()) << "reads";
 

@@ -1,15 +1,15 @@
 #include "PlanWatchTestSupport.h"
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
-#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-// The live plan repository's own part above the plan API: progress announcements, plan reads
-// reported to the read ledger, the request bodies it builds and the settings read from the set
-// document.
+// The live plan repository's own part above the plan API: plan reads reported to the read ledger,
+// the request bodies it builds and the settings read from the set document; and the plan progress
+// it is posted with behind the journal.
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -29,12 +29,15 @@ protected:
     std::shared_ptr<SorvelDomainEventCenter> events = SorvelDomainEventCenter::make();
     QObject listener;
     QList<SorvelDomainEvent> heard;
+    std::shared_ptr<PlanChangePostingRepository> posting;
 
     void SetUp() override
     {
         putPlan(s1, 3);
         events->subscribe(&listener, [this](const SorvelDomainEvent& event) { heard << event; });
-        repository = withEnvironment([&](LiveSubjectPlanRepositoryEnvironment& environment) { environment.events = events; });
+        repository = withEnvironment([](LiveSubjectPlanRepositoryEnvironment&) {});
+        // As the assembly lays it behind the durable plan.
+        posting = std::make_shared<PlanChangePostingRepository>(repository, events, PlanChangePostingRepository::Posts::receipts);
     }
 
     std::shared_ptr<LiveSubjectPlanRepository>
@@ -60,51 +63,17 @@ protected:
     const LoopbackRequest lastRequest() const { return *h.api.lastRequest(); }
 };
 
-struct AnnouncementCase {
-    const char* name;
-    bool receipt;
-    std::optional<bool> invalidated;
-    bool announced;
-};
-
-class Announcements : public LivePlanRepository, public ::testing::WithParamInterface<AnnouncementCase> {};
-
-TEST_P(Announcements, OnlyAReceiptNoResetVoidedIsAnnounced)
-{
-    const AnnouncementCase& c = GetParam();
-    PlanTaskCompletionResult completion;
-    PlanTaskStartResult start;
-    if (c.receipt) {
-        completion.completionReceipt = PlannerCompletionReceipt{.version = 1, .id = "r1"};
-        start.completionReceipt = completion.completionReceipt;
-    }
-    completion.progressResetInvalidated = c.invalidated;
-    start.progressResetInvalidated = c.invalidated;
-    repository->announceCompletion(s1, completion);
-    repository->announceStartResult(s1, start);
-    const QList<QString> expected = c.announced ? QList<QString>{s1, s1} : QList<QString>{};
-    EXPECT_EQ(announcedSubjects(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Replies, Announcements,
-                         ::testing::Values(AnnouncementCase{"Receipt", true, std::nullopt, true},
-                                           AnnouncementCase{"ReceiptNotInvalidated", true, false, true},
-                                           AnnouncementCase{"ReceiptVoidedByAReset", true, true, false},
-                                           AnnouncementCase{"NoReceipt", false, std::nullopt, false}),
-                         CaseName());
-
 TEST_F(LivePlanRepository, ACompletionTheServerAcceptedIsAnnouncedAndAFailedOneIsNot)
 {
-    repository->announceCompletion(s1, std::nullopt);
-    EXPECT_TRUE(announcedSubjects().isEmpty()) << "no reply";
-
-    const auto result = repository->completeTaskWithReceipt(s1, "t1", std::nullopt);
+    const auto result = posting->completeTaskWithReceipt(s1, "t1", std::nullopt);
     ASSERT_TRUE(result && result->completionReceipt);
     EXPECT_EQ(announcedSubjects(), QList<QString>{s1});
 
     planner.failNext("POST", ".*/complete", {LoopbackPlannerServer::Fault::answer(409, R"({"error":"conflict"})")});
-    EXPECT_ANY_THROW(repository->completeTask(s1, "t1", std::nullopt));
-    repository->skipTask(s1, "t1");
+    EXPECT_ANY_THROW(posting->completeTask(s1, "t1", std::nullopt));
+    planner.failNext("POST", ".*/complete", {LoopbackPlannerServer::Fault::answer(409, R"({"error":"conflict"})")});
+    EXPECT_ANY_THROW(posting->completeTaskWithReceipt(s1, "t1", std::nullopt));
+    posting->skipTask(s1, "t1");
     EXPECT_TRUE(announcedSubjects().isEmpty()) << "failures and skips announce nothing";
 }
 

@@ -1,3 +1,4 @@
+#include "SorvelData/Repositories/ChangePostingRepositories.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
@@ -142,7 +143,9 @@ TEST_F(DemoStudyRepositoriesTest, ACardSavedDeletedOrSetAsideIsPostedAsItsSubjec
     QList<SorvelDomainEvent> heard;
     QObject listener;
     road->subscribe(&listener, [&](const SorvelDomainEvent& event) { heard << event; });
-    DemoFlashcardsRepository repository(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc(), road);
+    // As the assembly lays it over the demo's cards.
+    CardChangePostingRepository repository(
+        std::make_shared<DemoFlashcardsRepository>(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc()), road);
     repository.saveCard("bio", "new-card", R"({"type":"doc","content":[]})", {});
     repository.deleteCard("bio", "bio-c1");
     repository.changeCardState("bio", {"bio-c2"}, FlashcardStateChange::bury());
@@ -225,7 +228,7 @@ TEST_F(DemoStudyRepositoriesTest, TheDemoPdfHasOneNameEverywhere)
 {
     DemoSetFilesRepository files(arguments.reader(), clock);
     DemoFlashcardSetsRepository subjects(arguments.reader(), clock);
-    DemoUploadsRepository uploads(clock, QDir::tempPath(), {}, arguments.reader());
+    DemoUploadsRepository uploads(clock, QDir::tempPath(), arguments.reader());
     for (const QStringList& launch : {QStringList{}, QStringList{"-ui-testing-long-file-name"}}) {
         *arguments.list = launch;
         const QString listed = files.fetchSetFilesWithPlanConfig("demo-set-1").value(0).fileName;

@@ -1,0 +1,22 @@
+#include "SorvelDomain/Repositories/ForwardingGenerationRepository.h"
+
+namespace sorvel {
+
+FlashcardsGenerationStart
+ForwardingGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
+{
+    return base->startFlashcardsGeneration(request);
+}
+
+QuizGenerationStart ForwardingGenerationRepository::startQuizGeneration(const QuizGenerationRequest& request)
+{
+    return base->startQuizGeneration(request);
+}
+
+StudyGuideGenerationStart
+ForwardingGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
+{
+    return base->startStudyGuideGeneration(request);
+}
+
+} // namespace sorvel
