@@ -7853,3 +7853,40 @@ TEST_F(DemoTourSuccessor, EveryTransientThatGoesWithTheKeyboardLeavesItOnItsSucc
     walkEveryScreen();
     EXPECT_GT(checked, 20) << "the walk's transients held the keyboard as they went";
 }
+
+namespace {
+
+// The walks again with every read of the demo answering 300 ms late: a load or a reply that ends
+// after the learner moved the keyboard leaves it where they put it, met on purpose rather than on a
+// loaded machine.
+template <class Walk>
+class SlowReads : public Walk {
+public:
+    SlowReads() { this->launchArguments << QStringLiteral("-ui-testing-slow-reads"); }
+};
+
+class DemoTourSlowReads : public SlowReads<DemoTour> {};
+class DemoTourKeyboardSlowReads : public SlowReads<DemoTourKeyboard> {};
+class DemoTourNewsSlowReads : public SlowReads<DemoTourNews> {};
+
+} // namespace
+
+TEST_F(DemoTourSlowReads, EveryScreenOpensAndClosesCleanlyWithReadsAnsweringLate)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourKeyboardSlowReads, EveryStepAnswersTheKeyboardWithReadsAnsweringLate)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourNewsSlowReads, NewsLeavesTheKeyboardAsItWasWithReadsAnsweringLate)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+    EXPECT_GE(checked, 10) << "the walk met lists";
+}
