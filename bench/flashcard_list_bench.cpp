@@ -141,7 +141,7 @@ bench::TwoPhases ours(const std::shared_ptr<DeckRepository>& repository, qsizety
                             .setId = QStringLiteral("bench"),
                             .browseNewCardAllowance = 20,
                             .onStartReview = [](const FlashcardShelfTile&) {},
-                            .onCardCreated = [] {},
+                            .offersCreateCard = true,
                             .clock = Clock::system()});
     view.resize(520, 900);
     view.show();

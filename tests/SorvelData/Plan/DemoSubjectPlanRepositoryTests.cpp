@@ -129,7 +129,7 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
     const PlannerHomeResponse home = postingDemo->fetchPlannerHome(QString(), QString());
     ASSERT_EQ(home.subjects.size(), 1);
     EXPECT_EQ(home.subjects[0].subjectId, bio);
-    for (const PlannerTodayItem& item : posting.fetchPlannerToday(std::nullopt)->items)
+    for (const PlannerTodayItem& item : postingDemo->fetchPlannerToday(std::nullopt)->items)
         EXPECT_EQ(item.subjectId, bio);
 }
 
