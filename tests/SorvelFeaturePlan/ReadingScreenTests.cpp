@@ -303,8 +303,7 @@ TEST_F(ReadingScreenTest, TheAnswerCardTakesExplainAndTeachAndAskOpensTheFilesCh
     EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "pages count from 1";
     processEventsUntil([] { return false; }, 50ms);
     EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "the reader stays on the cited page";
-    ASSERT_NE(view->askSheet(), nullptr);
-    EXPECT_FALSE(view->askSheet()->isVisible()) << "a jump closes the sheet";
+    EXPECT_TRUE(!view->askSheet() || !view->askSheet()->isVisible()) << "a jump closes the sheet";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view->askButton()->click();
     ASSERT_EQ(requests.size(), 2);

@@ -816,7 +816,7 @@ QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(co
     return {demoSectionSource(environment_.session->sectionRows())};
 }
 
-QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
+QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString& setId,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
     SectionScheduleBatchError::check(sections);
@@ -834,7 +834,7 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
                              environment_.focuses->snapshot().focuses);
 }
 
-PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
+PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
 {
     PlanActivityResult result;
     if (!hasPlan(setId))
