@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -237,6 +238,43 @@ TEST_F(KeyboardTest, TabFollowsTheReadingOrderNotTheOrderControlsWereMadeIn)
     EXPECT_EQ(static_cast<QAbstractButton*>(QApplication::focusWidget())->text(), "Made again") << "the round goes on from the start";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), floating);
+    host->dismiss();
+}
+
+// A list that draws its rows is their one Tab stop in a sheet, though its header holds buttons
+// that take Tab too (a scrolling area whose controls are all widgets is none).
+TEST_F(KeyboardTest, InASheetTabReachesAListThatDrawsItsRowsPastItsHeadersButtons)
+{
+    struct Line : SorvelLazyRowList::PaintedRow {
+        int heightForWidth(int) const override { return 40; }
+        void paint(QPainter&, const QRect&) const override {}
+    };
+    QWidget window;
+    showWithTheKeyboardOnAButton(window);
+    auto* sheet = new QWidget;
+    sheet->setMinimumSize(400, 400);
+    auto* column = new QVBoxLayout(sheet);
+    auto* search = new SorvelButton("Search", SorvelSecondaryButtonStyle{});
+    column->addWidget(search);
+    auto* rows = new SorvelLazyRowList;
+    rows->setFocusPolicy(Qt::StrongFocus);
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    auto* jump = new SorvelButton("p. 3", SorvelSecondaryButtonStyle{});
+    headerRow->addWidget(jump);
+    rows->setHeader(header);
+    rows->setPaintedRows({"a", "b", "c"}, [](qsizetype) { return std::make_unique<Line>(); });
+    column->addWidget(rows, 1);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    search->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    EXPECT_TRUE(reached.contains(jump)) << "the header's button is a stop";
+    EXPECT_TRUE(reached.contains(rows)) << "Tab passed over the rows";
+    EXPECT_EQ(reached.last(), search) << "the round is the three stops";
     host->dismiss();
 }
 

@@ -55,6 +55,8 @@ public:
     // The row of that key while it exists.
     QWidget* rowWidget(const QString& key) const { return live_.value(key).widget; }
     PaintedRow* paintedRow(const QString& key) const { return live_.value(key).painted; }
+    // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
+    bool drawsRows() const { return painted_; }
     qsizetype liveRowCount() const { return live_.size(); }
     // The keys of the made rows, in list order.
     QList<QString> liveKeys() const { return keys_.mid(liveBegin_, liveEnd_ - liveBegin_); }

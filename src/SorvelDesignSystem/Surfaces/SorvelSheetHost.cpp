@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PresenterWatch.h"
@@ -329,10 +330,13 @@ void SorvelSheetHost::paintEvent(QPaintEvent*)
 namespace {
 
 // A scrolling area whose controls take Tab themselves is no stop of its own (Tab scrolls to them):
-// it would only draw a ring round the whole sheet.
+// it would only draw a ring round the whole sheet. One that draws its rows is their stop, whatever
+// controls come with them (buttons in its header).
 bool scrollsControls(const QWidget* widget)
 {
     if (!qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QAbstractItemView*>(widget))
+        return false;
+    if (const auto* list = qobject_cast<const SorvelLazyRowList*>(widget); list && list->drawsRows())
         return false;
     for (const QWidget* inside : widget->findChildren<QWidget*>())
         if (inside->isVisible() && inside->isEnabled() && (inside->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)

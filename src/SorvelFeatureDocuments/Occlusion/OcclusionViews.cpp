@@ -109,9 +109,19 @@ QBoxLayout* row(QWidget* owner, int spacing)
 void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
 {
     const int index = slot ? layout->indexOf(slot.data()) : -1;
-    // Hiding the old content hands the keyboard on to whatever comes next in the window; the
-    // control drawn again in the new content takes it back, so a redraw never moves the learner.
     const QString focusedName = KeyboardConventions::focusedNameIn(slot);
+    // The control drawn again in the new content takes the keyboard straight from the old one: it
+    // never passes on to whatever comes next in the window meanwhile, so a redraw never moves the
+    // learner, nor ends the wait for a landing still to show.
+    if (slot && next && !focusedName.isEmpty() && next->findChild<QWidget*>(focusedName)) {
+        QWidget* old = slot;
+        slot = next;
+        KeyboardConventions::replaceKeepingKeyboard(layout, old, next);
+        next->show();
+        return;
+    }
+    // Hiding the old content hands the keyboard on to whatever comes next in the window (new
+    // content without that control places it itself).
     if (slot) {
         slot->hide();
         layout->removeWidget(slot);
@@ -127,7 +137,6 @@ void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
         layout->addWidget(next);
     // At once, not on the next turn of the event loop as a layout would.
     next->show();
-    KeyboardConventions::giveKeyboardBack(next, focusedName);
 }
 
 } // namespace sorvel::OcclusionViews
