@@ -3484,14 +3484,14 @@ public:
         reveal(QStringLiteral("onboarding.dailyTime"));
         auto* daily = waitFor<DailyStudyTimeControl>(QStringLiteral("onboarding.dailyTime"));
         ASSERT_NE(daily, nullptr);
-        // The segments take the focus by Tab; Space chooses the one that has it.
+        // The chosen segment is the control's one Tab stop; the arrows choose another.
         const auto segments = daily->picker()->findChildren<QAbstractButton*>();
         ASSERT_GE(segments.size(), 3);
-        segments.first()->setFocus();
-        press(Qt::Key_Tab);
-        press(Qt::Key_Tab);
-        press(Qt::Key_Space);
-        EXPECT_EQ(daily->picker()->selectedIndex(), 2) << "Tab and Space choose the daily time";
+        daily->picker()->segments().first()->click();
+        daily->picker()->segments().first()->setFocus();
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        EXPECT_EQ(daily->picker()->selectedIndex(), 2) << "the arrows choose the daily time";
         checkStep("the goal step");
         EXPECT_EQ(waitFor<QAbstractButton>(QStringLiteral("onboarding.continue"))->text(), QStringLiteral("Set up Biology"));
     }
