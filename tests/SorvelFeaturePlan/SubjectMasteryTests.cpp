@@ -127,10 +127,7 @@ TEST_F(MasteryFixture, AFailedReloadKeepsTheOverviewAndAFailedFirstLoadOffersRet
     SubjectMasteryView view(dependencies(false), QStringLiteral("set"), clock);
     view.viewModel()->load();
     ASSERT_TRUE(processEventsUntil([&] { return view.viewModel()->errorMessage().has_value(); }));
-    SorvelLoadState* failed = nullptr;
-    for (SorvelLoadState* state : view.findChildren<SorvelLoadState*>())
-        if (state->isVisibleTo(&view))
-            failed = state;
+    auto* failed = view.findChild<SorvelLoadState*>();
     ASSERT_TRUE(failed && failed->retryButton());
     failing = false;
     failed->retryButton()->click();
