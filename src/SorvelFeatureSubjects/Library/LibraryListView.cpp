@@ -171,9 +171,14 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
     // The badges count today's tasks and due cards; the rows name the subjects, folders and files.
     using Area = SorvelDomainEvent::Area;
+    // A plan change touches the badges alone: today's plan is read again, not the subjects.
+    new ChangeFollower(this, road, ChangeFollower::areas(SorvelDomainEvent::Areas(Area::planProgress) | Area::planSettings),
+                       [this] {
+                           if (loaded_ && viewModel_)
+                               viewModel_->loadToday();
+                       });
     new ChangeFollower(this, road,
-                       ChangeFollower::areas(SorvelDomainEvent::Areas(Area::planProgress) | Area::planSettings | Area::cards
-                                             | Area::documents | Area::subjects | Area::library),
+                       ChangeFollower::areas(SorvelDomainEvent::Areas(Area::cards) | Area::documents | Area::subjects | Area::library),
                        [this] {
                            if (loaded_)
                                reload();

@@ -124,6 +124,25 @@ void LibraryViewModel::load(bool includeToday, std::function<void()> done)
         }));
 }
 
+void LibraryViewModel::loadToday()
+{
+    tasks_.add(runTask(
+        this,
+        [repository = dependencies_.plannerHomeRepository, zone = QString::fromUtf8(QTimeZone::systemTimeZoneId())] {
+            return repository->fetchPlannerToday(zone);
+        },
+        [this](const std::optional<PlannerTodayResponse>& today) {
+            today_ = today;
+            QList<std::pair<QString, PlanTaskStatus>> items;
+            if (today_)
+                for (const PlannerTodayItem& item : today_->items)
+                    items.append({item.subjectId, item.status});
+            todayCounts_ = LibraryTreeModel::todayCounts(items);
+            rebuildTree();
+        },
+        [](const std::exception_ptr&) {}));
+}
+
 void LibraryViewModel::rebuildTree()
 {
     tree_ = LibraryTreeModel::buildTree(folders_, librarySetInputs(sets_));

@@ -65,6 +65,8 @@ public:
     // Reads the subjects, the folders and (when asked) today's plan in the device's zone, side by
     // side, then rebuilds the tree. A failed subjects read sets `errorMessage`; the others are silent.
     void load(bool includeToday, std::function<void()> done = {});
+    // Reads today's plan alone (what a plan change touches: the rows' badges), then shows it.
+    void loadToday();
     void refreshRows();
     // Folders and the unfiled group start open, subjects closed; a search shows only its own opening.
     bool isOpen(const QString& key) const;

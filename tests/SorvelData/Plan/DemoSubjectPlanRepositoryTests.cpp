@@ -101,10 +101,12 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
         EXPECT_FALSE(posting.fetchPlanSnapshot(subject, false));
         EXPECT_FALSE(posting.fetchPlan(subject));
         EXPECT_FALSE(posting.watchPlan(subject).next(5s));
-        posting.skipTask(subject, "task-2");
-        posting.completeTaskWithReceipt(subject, "task-1", std::nullopt);
-        EXPECT_FALSE(posting.startNextTask(subject, std::nullopt));
-        EXPECT_FALSE(posting.startTask(subject, "task-1", std::nullopt));
+        // A task's own writes find no task and leave the day as it was (the road hears any write
+        // that was not refused, so these go to the plan itself).
+        postingDemo->skipTask(subject, "task-2");
+        postingDemo->completeTaskWithReceipt(subject, "task-1", std::nullopt);
+        EXPECT_FALSE(postingDemo->startNextTask(subject, std::nullopt));
+        EXPECT_FALSE(postingDemo->startTask(subject, "task-1", std::nullopt));
         EXPECT_TRUE(posting.fetchDoneToday(subject).isEmpty());
         EXPECT_TRUE(posting.fetchCoverageUnits(subject).files.isEmpty());
         EXPECT_TRUE(posting.fetchSectionSchedules(subject).isEmpty());
@@ -124,7 +126,7 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
             }
         }
     }
-    EXPECT_TRUE(heard.isEmpty()) << "nothing changed";
+    EXPECT_TRUE(heard.isEmpty()) << "the refused writes post nothing";
     EXPECT_EQ(posting.fetchPlanSnapshot(bio, false)->tasks[1].status.value, PlanTaskStatusCase::todo) << "Biology's day is its own";
     const PlannerHomeResponse home = postingDemo->fetchPlannerHome(QString(), QString());
     ASSERT_EQ(home.subjects.size(), 1);
