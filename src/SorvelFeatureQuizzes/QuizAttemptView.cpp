@@ -369,7 +369,6 @@ void QuizAttemptView::render()
     const QScopedValueRollback rendering(rendering_, true);
     QWidget* focused = QApplication::focusWidget();
     const bool inPages = focused && pages_->isAncestorOf(focused);
-    const bool ringed = inPages && KeyboardConventions::hasRing(focused);
     do {
         renderAgain_ = false;
         QWidget* page = renderPhase();
@@ -389,12 +388,8 @@ void QuizAttemptView::render()
     // The learner moved the attempt on from inside it (Start, Sure, Next, Done, an answer of the
     // results, the time running out under them): the keyboard goes to what they act on next. A
     // keyboard elsewhere (the toolbar, another screen) stays where it is.
-    const auto give = [ringed](QWidget* target) {
-        if (ringed)
-            KeyboardConventions::giveKeyboardWithRing(target);
-        else
-            KeyboardConventions::giveKeyboardBackFromClosing(target, true);
-    };
+    // The program moves it, so the ring shows where it went, whatever the learner's last input.
+    const auto give = [](QWidget* target) { KeyboardConventions::giveKeyboardWithRing(target); };
     if (moved && inPages && isVisible()) {
         // The answer review goes back to the answer it was opened from.
         if (step_->phase == Phase::reviewing && previous.phase == Phase::completed && completionPage_

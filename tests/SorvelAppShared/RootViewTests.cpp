@@ -11,6 +11,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "support/QuietSupportRepository.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -133,16 +134,13 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     }
 
     QTest::mouseClick(launcher, Qt::LeftButton, {}, launcher->rect().center());
-    auto* sheet = root.findChild<QWidget*>("app.supportSheet");
+    auto* sheet = root.findChild<QDialog*>("app.supportSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(launcher->isVisible()) << "no launcher while the conversation is open";
     auto* done = sheet->findChild<SorvelButton*>("support.close");
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
-    ASSERT_TRUE(processEventsUntil([&] {
-        auto* open = root.findChild<QWidget*>("app.supportSheet");
-        return !open || !open->isVisible();
-    }));
+    ASSERT_TRUE(processEventsUntil([&] { return !root.findChild<QDialog*>("app.supportSheet"); }));
     EXPECT_TRUE(launcher->isVisible());
 
     // Past onboarding the main window floats its own launcher.
@@ -158,7 +156,7 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     EXPECT_TRUE(mainLauncher->isVisible());
     EXPECT_EQ(support.hostCount(), 1);
     QTest::mouseClick(mainLauncher, Qt::LeftButton, {}, mainLauncher->rect().center());
-    EXPECT_NE(root.findChild<QWidget*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
+    EXPECT_NE(root.findChild<QDialog*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
     EXPECT_FALSE(mainLauncher->isVisible());
 }
 

@@ -23,7 +23,6 @@
 #include "support/LogCapture.h"
 
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRandomGenerator>
@@ -171,8 +170,8 @@ TEST_F(ChatScreen, SendsByKeysAndShowsTheReplyWithItsCitationAndChip)
     EXPECT_EQ(citation->findChild<ThemedText*>("chat.citation.label")->text(), "p. 1");
     citation->click();
     EXPECT_EQ(cited, QStringList{"demo-set-1:1"});
-    EXPECT_NE(screen->presentedSheet(), nullptr);
-    screen->presentedSheet()->close();
+    ASSERT_NE(screen->presentedSheet(), nullptr);
+    SorvelSheetHost::containing(screen->presentedSheet())->dismiss();
     auto* review = shown<QAbstractButton>("chat.surface.review");
     ASSERT_NE(review, nullptr);
     review->click();
@@ -338,7 +337,7 @@ TEST_F(ChatScreen, AFileQuestionInAnAllSubjectsChatIsAnsweredAndChangedFromTheSt
     // The sheet answers again: its card opens in full, without "Don't ask again", and closes first.
     const qsizetype before = screen->viewModel()->screenState().messages.size();
     shown<QAbstractButton>("chat.fileChoice.stripChange")->click();
-    QPointer<QDialog> sheet = screen->presentedSheet();
+    QPointer<QWidget> sheet = screen->presentedSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->findChild<QAbstractButton*>("chat.fileChoice.row.demo-file-hash"), nullptr);
     EXPECT_EQ(sheet->findChild<QWidget*>("chat.fileChoice.dontAsk"), nullptr);

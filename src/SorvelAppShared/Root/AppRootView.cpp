@@ -8,7 +8,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/PresenterWatch.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
@@ -17,6 +17,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLayout>
 #include <QPointer>
 #include <QStackedLayout>
@@ -121,8 +122,8 @@ private:
         showingSupport_ = showing;
         if (showing)
             presentSupport();
-        else
-            supportSheet_.dismiss();
+        else if (supportSheet_)
+            supportSheet_->close();
         refreshLauncher();
         if (main_)
             main_->refreshSupportLauncher();
@@ -134,10 +135,16 @@ private:
         const auto scope = scope_.lock();
         if (!scope || supportSheet_)
             return;
-        auto* content = new SupportView(scope->supportViewModel(), [this] { supportSheet_.dismiss(); });
-        // However it goes, the flag is cleared.
-        supportSheet_ = presentTitledSheet(this, QStringLiteral("app.supportSheet"), QCoreApplication::translate("Support", "Support"),
-                                           content, [this] { setShowingSupport(false); }, SorvelSheetClose::inContent);
+        QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.supportSheet"), QCoreApplication::translate("Support", "Support"));
+        const QPointer<QDialog> guard(sheet);
+        sheet->layout()->addWidget(new SupportView(scope->supportViewModel(), [guard] {
+            if (guard)
+                guard->accept();
+        }));
+        connect(sheet, &QDialog::finished, this, [this] { setShowingSupport(false); });
+        sheet->resize(560, 640);
+        supportSheet_ = sheet;
+        sheet->open();
     }
 
     void phaseChanged(ScenePhase phase)
@@ -196,10 +203,9 @@ private:
     AppMainView* main_ = nullptr;
     std::optional<OnboardingCompletionDestination> completedDestination_;
     bool showingSupport_ = false;
+    QPointer<QDialog> supportSheet_;
     bool appeared_ = false;
     TaskHandle reconcileTask_;
-    // Last: the support sheet goes before what it reads.
-    SorvelHeldSheet supportSheet_;
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -32,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
@@ -539,19 +538,12 @@ void ChatView::setSelectedChoice(const QString& messageId, const std::optional<Q
     renderMessages();
 }
 
-void ChatView::presentSheet(QDialog* sheet)
-{
-    if (sheet_)
-        sheet_->close();
-    sheet_ = sheet;
-    sheet_->open();
-}
-
 void ChatView::presentPage(QWidget* viewer)
 {
-    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.pdfPage"), QString(), viewer);
-    sheet->resize(720, 640);
-    presentSheet(sheet);
+    sheet_.dismiss();
+    // A page preview fills the room the window gives it.
+    viewer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.pdfPage"), QString(), viewer);
 }
 
 void ChatView::beginEdit(const ChatMessage& message)
@@ -578,15 +570,16 @@ void ChatView::beginEdit(const ChatMessage& message)
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.editMessage"), chatTr("Edit message"), content);
-    connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
+    sheet_.dismiss();
+    // Its own heading names it.
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.editMessage"), QString(), content, {}, SorvelSheetClose::inContent);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { sheet_.dismiss(); });
     // The draft is sent as it is; the model decides what an empty one does.
-    connect(save, &QAbstractButton::clicked, sheet, [this, sheet, field, id = message.id] {
+    connect(save, &QAbstractButton::clicked, this, [this, field, id = message.id] {
         const QString draft = field->text();
-        sheet->accept();
+        sheet_.dismiss();
         model_->resendEditedMessage(id, draft);
     });
-    presentSheet(sheet);
     field->setFocus();
 }
 
@@ -595,14 +588,12 @@ void ChatView::changeFileChoice(const FileChoiceChange& change)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
-    auto* sheetHolder = new QPointer<QDialog>;
     column->addWidget(new FileSearchConfirmCard(
         {.choice = change.choice, .changing = true, .announcesArrival = false,
-         .onConfirm = [this, change, sheetHolder](const ChatFileChoicePick& pick, bool,
-                                                  std::function<void(std::exception_ptr)> done) {
+         .onConfirm = [this, change](const ChatFileChoicePick& pick, bool,
+                                     std::function<void(std::exception_ptr)> done) {
              // The sheet closes first; a failure is the screen's to show.
-             if (*sheetHolder)
-                 (*sheetHolder)->close();
+             sheet_.dismiss();
              done(nullptr);
              model_->cards().confirmFileChoice(change.messageId, change.choice, pick, false,
                                        [model = QPointer<ChatViewModel>(model_.get())](std::exception_ptr error) {
@@ -615,11 +606,9 @@ void ChatView::changeFileChoice(const FileChoiceChange& change)
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     sorvelListBackground(scroll);
-    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.fileChoice.changeSheet"), QString(), scroll);
-    *sheetHolder = sheet;
-    connect(sheet, &QObject::destroyed, [sheetHolder] { delete sheetHolder; });
-    sheet->resize(520, 560);
-    presentSheet(sheet);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    sheet_.dismiss();
+    sheet_ = presentTitledSheet(this, QStringLiteral("chat.fileChoice.changeSheet"), QString(), scroll);
 }
 
 void ChatView::openNewChat()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 #include "SorvelFeatureChat/ChatView/ChatViewValues.h"
@@ -7,7 +8,6 @@
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -76,7 +76,7 @@ public:
     // The message's row once it is made: rows are made as they come into view, the newest first.
     ChatMessageRow* row(const QString& messageId) const;
     bool showsReconnectedBanner() const { return showReconnectedToast_; }
-    QDialog* presentedSheet() const { return sheet_; }
+    QWidget* presentedSheet() const { return sheet_ ? sheet_->sheet() : nullptr; }
 
     // The message gets no row: an action's outcome, or a confirmed file question that names no file.
     static bool isHiddenMessage(const ChatMessage& message);
@@ -103,7 +103,6 @@ private:
     void scrollToBottom(bool animated);
     static MotionCurve scrollCurve();
     void presentPage(QWidget* viewer);
-    void presentSheet(QDialog* sheet);
     void changeFileChoice(const FileChoiceChange& change);
     void openNewChat();
     void dismiss();
@@ -132,7 +131,6 @@ private:
     ChatFileChoiceStrip* strip_;
     std::optional<std::pair<QString, ChatUiFileChoice>> stripChoice_;
     ChatComposerBar* composer_;
-    QPointer<QDialog> sheet_;
     QPointer<QWidget> pushedNewChat_;
     bool loaded_ = false;
     bool wasDisconnected_ = false;
@@ -149,6 +147,8 @@ private:
     MotionTimeline* scrollMotion_ = nullptr;
     std::optional<QString> lastNewestText_;
     TaskHandle bannerTask_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -249,8 +249,9 @@ void FlashcardReviewerView::returnFocus()
     const QWidget* focused = window()->focusWidget();
     if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
         return;
+    // The program puts it there: the ring shows where.
     if (QWidget* next = nextStep())
-        next->setFocus(Qt::OtherFocusReason);
+        KeyboardConventions::giveKeyboardWithRing(next);
     else
         KeyboardConventions::landIn(main_->currentWidget());
 }

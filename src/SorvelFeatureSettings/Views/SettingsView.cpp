@@ -5,7 +5,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/DateTime.h"
@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
@@ -252,15 +253,21 @@ QWidget* SettingsView::profileCard()
     return sectionCard(localized("Profile"), QStringLiteral("settings.profile"), body);
 }
 
-QWidget* SettingsView::supportSheet() const { return supportSheet_ ? supportSheet_->sheet() : nullptr; }
+QDialog* SettingsView::supportSheet() const { return qobject_cast<QDialog*>(supportSheet_.data()); }
 
 void SettingsView::presentSupport()
 {
     if (supportSheet_ || !support_)
         return;
-    auto* content = new SupportView(*support_, [this] { supportSheet_.dismiss(); });
-    supportSheet_ = presentTitledSheet(this, QStringLiteral("settings.supportSheet"), localized("Support"), content, {},
-                                       SorvelSheetClose::inContent);
+    const QPointer<SettingsView> self(this);
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("settings.supportSheet"), localized("Support"));
+    sheet->layout()->addWidget(new SupportView(*support_, [sheet = QPointer<QDialog>(sheet)] {
+        if (sheet)
+            sheet->accept();
+    }));
+    sheet->resize(560, 640);
+    supportSheet_ = sheet;
+    sheet->open();
 }
 
 void SettingsView::render()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Task.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
 #include <QPointer>
@@ -10,6 +9,7 @@
 #include <memory>
 
 class QCheckBox;
+class QDialog;
 class QImage;
 class QLineEdit;
 class QVBoxLayout;
@@ -42,7 +42,7 @@ public:
     // The desktop brought the application to the front again: the permission may have changed.
     void applicationBecameActive();
     // The support conversation's sheet while it is shown.
-    QWidget* supportSheet() const;
+    QDialog* supportSheet() const;
 
     // "This device", else the device name, else the platform, else "Unknown device".
     static QString sessionDisplayName(const AccountSession& session);
@@ -81,8 +81,7 @@ private:
     SorvelButton* talkToSupport_ = nullptr;
     QLineEdit* displayName_ = nullptr;
     SorvelButton* saveProfile_ = nullptr;
-    // Last: the support sheet goes before what it reads.
-    SorvelHeldSheet supportSheet_;
+    QPointer<QWidget> supportSheet_;
 };
 
 } // namespace sorvel
