@@ -725,17 +725,15 @@ public:
         click(QStringLiteral("dashboard.todayBudget.save"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
         EXPECT_EQ(shown(QStringLiteral("dashboard.todayBudget.saveFailed")), nullptr);
-        // By the keyboard: the saved toast may lie over the menu's button in a small window.
-        waitFor(QStringLiteral("dashboard.today.menu"))->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Space);
+        // The saved time's toast goes after its while, leaving the cards and the menu under it free.
+        clock->advance(std::chrono::seconds(6));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("dashboard.today.toast")) == nullptr; }));
+        click(QStringLiteral("dashboard.today.menu"));
         press(Qt::Key_Down);
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return picked() == chosen; })) << picked().toStdString() << " for " << chosen.toStdString();
         click(QStringLiteral("dashboard.todayBudget.cancel"));
         waitUntilGone(QStringLiteral("dashboard.todayBudget"));
-        // The saved time's toast goes after its while, leaving the cards under it free.
-        clock->advance(std::chrono::seconds(6));
-        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("dashboard.today.toast")) == nullptr; }));
 
         // The card's queue unfolds and folds by keyboard; the card draws itself again each time and
         // the keyboard stays on the toggle, its ring round it.
