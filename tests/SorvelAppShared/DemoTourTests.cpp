@@ -5047,8 +5047,11 @@ protected:
                 break;
             if (outOfView)
                 missed << describedWidget(now) + QStringLiteral(" is out of view as Tab reaches it");
-            else if (!ringedNow(now))
+            // A ring drawn round a control once its own focus settles (a card's text view) comes a moment later.
+            else if (!processEventsUntil([&] { return !reachedNow || ringedNow(reachedNow); }, std::chrono::milliseconds(600)))
                 missed << QStringLiteral("no ring round ") + describedWidget(now);
+            else if (!reachedNow)
+                break;
             else if (ringCutWhileItsControlShows(now))
                 missed << QStringLiteral("the ring round ") + describedWidget(now) + QStringLiteral(" is cut by its view's edge");
             // A scrolling page is no stop of its own: Tab goes from control to control, and the
