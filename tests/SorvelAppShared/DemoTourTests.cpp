@@ -7056,12 +7056,22 @@ protected:
                 checked << name;
             }
         heard_ = {};
+        // A post of this very turn is read on the next: only a view still stale once the loop has
+        // caught up is left stale.
+        processEventsUntil([&] { return staleOnScreen().isEmpty(); }, std::chrono::seconds(3));
+        for (QWidget* view : staleOnScreen())
+            ADD_FAILURE() << step << ": " << describedWidget(view).toStdString() << " left stale on screen";
+    }
+
+    static QList<QWidget*> staleOnScreen()
+    {
+        QList<QWidget*> views;
         for (QWidget* window : QApplication::topLevelWidgets())
             for (QObject* child : window->findChildren<QObject*>())
-                if (auto* follower = dynamic_cast<ChangeFollower*>(child); follower && follower->isStale()) {
-                    auto* view = qobject_cast<QWidget*>(follower->parent());
-                    EXPECT_FALSE(view && view->isVisible()) << step << ": " << describedWidget(view).toStdString() << " left stale on screen";
-                }
+                if (auto* follower = dynamic_cast<ChangeFollower*>(child); follower && follower->isStale())
+                    if (auto* view = qobject_cast<QWidget*>(follower->parent()); view && view->isVisible())
+                        views << view;
+        return views;
     }
 
     static inline const std::pair<const char*, SorvelDomainEvent::Areas> expected[] = {

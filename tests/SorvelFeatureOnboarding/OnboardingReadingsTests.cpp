@@ -10,6 +10,7 @@
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
@@ -235,6 +236,34 @@ TEST_F(OnboardingReadings, PartsReplaceTheirFileAndTheWholeBookDropsTheFinishDat
     settle();
     EXPECT_EQ(shown(QStringLiteral("onboarding.currentFocus.finishBy")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("onboarding.currentFocus.finishByDate")), nullptr);
+}
+
+// A choice made by the keyboard, or the same files read again, keeps the rows and the keyboard
+// where they were; a part that went is the only row that goes.
+TEST_F(OnboardingReadings, TheRowsAreKeptAcrossChoicesAndAFreshRead)
+{
+    draft = readingsDraft();
+    auto* picker = show(new CurrentFocusPicker(context()));
+    const auto twoParts = previewOf({{.id = "p1", .title = "Cells", .pageStart = 3, .pageEnd = 8},
+                                     {.id = "p2", .title = "Membranes", .pageStart = 11, .pageEnd = 11}});
+    picker->setSources(twoParts, {});
+    settle();
+    const QList<OnboardingChoiceCard*> rows = picker->rows();
+    ASSERT_EQ(rows.size(), 3);
+    rows.at(1)->setFocus();
+    QTest::keyClick(rows.at(1), Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(rows.at(1)->isSelected());
+    EXPECT_EQ(picker->rows(), rows);
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
+    picker->setSources(twoParts, {});
+    settle();
+    EXPECT_EQ(picker->rows(), rows) << "the same files read again";
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
+    picker->setSources(previewOf({{.id = "p1", .title = "Cells", .pageStart = 3, .pageEnd = 8}}), {});
+    settle();
+    EXPECT_EQ(picker->rows(), rows.mid(0, 2));
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
 }
 
 TEST_F(OnboardingReadings, PagesShowOneBasedAndAOnePagePartAsOnePage)

@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,26 +30,10 @@ QDate dayOf(const QDateTime& moment, const QTimeZone& zone) { return moment.toTi
 
 QString today(const QDateTime& now, const QTimeZone& zone) { return PlannerStudyDay::dayKey(now, zone); }
 
-// A row of the list: a box, the title and, for a part, its pages.
-OnboardingChoiceCard* choiceRow(const QString& title, const std::optional<QString>& pages, bool selected)
+QString memberKey(const OnboardingFocusMember& member)
 {
-    auto* row = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 8, .padding = 0, .minimumHeight = 44});
-    row->setText(title);
-    row->setSelected(selected);
-    row->contentLayout()->setContentsMargins(0, 4, 0, 4);
-    row->contentLayout()->setSpacing(16);
-    row->contentLayout()->addWidget(new SymbolView(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-                                                   onboardingFont(TextStyle::title3), selected ? C::accentText() : C::border()));
-    auto* name = pages ? onboardingLabel(title, TextStyle::subheadline, Weight::regular, C::textPrimary())
-                       : onboardingLabel(title, TextStyle::callout, Weight::semibold, C::textPrimary());
-    name->setMaximumLines(2);
-    row->contentLayout()->addWidget(name, 1);
-    if (pages) {
-        auto* range = onboardingLabel(*pages, TextStyle::footnote, Weight::regular, C::textSecondary());
-        range->setWrap(false);
-        row->contentLayout()->addWidget(range);
-    }
-    return row;
+    return member.start ? QStringLiteral("%1:%2-%3").arg(member.fileHash).arg(*member.start).arg(member.end.value_or(*member.start))
+                        : member.fileHash;
 }
 } // namespace
 
@@ -56,7 +42,110 @@ CurrentFocusPicker::CurrentFocusPicker(OnboardingStepContext context, QWidget* p
     setObjectName(QStringLiteral("onboarding.currentFocus"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    build();
     render();
+}
+
+// Built once: a change of the draft or of the sources sets what is shown, so the keyboard and the
+// rows stay where the learner left them.
+void CurrentFocusPicker::build()
+{
+    content_ = new QWidget;
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(onboardingLabel(onboardingText("What are you working on now?"), TextStyle::title, Weight::bold, C::textPrimary()));
+
+    whole_ = new OnboardingChoiceCard({.fill = C::surface(),
+                                       .selectedFill = C::accentTint(),
+                                       .stroke = C::border(),
+                                       .selectedStroke = C::accent(),
+                                       .radius = 12,
+                                       .padding = 16});
+    whole_->setObjectName(QStringLiteral("onboarding.currentFocus.skip"));
+    whole_->setText(onboardingText("Whole book, in order"));
+    auto* texts = new QWidget;
+    auto* textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(6);
+    textColumn->addWidget(onboardingLabel(onboardingText("Whole book, in order"), TextStyle::callout, Weight::semibold, C::textPrimary()));
+    textColumn->addWidget(onboardingLabel(onboardingText("You can pick focuses later on the Plan tab."), TextStyle::footnote,
+                                          Weight::regular, C::textSecondary()));
+    whole_->contentLayout()->setSpacing(16);
+    whole_->contentLayout()->addWidget(texts, 1);
+    wholeMark_ = new SymbolView(QStringLiteral("circle"), onboardingFont(TextStyle::title2), C::border());
+    whole_->contentLayout()->addWidget(wholeMark_, 0, Qt::AlignTop);
+    connect(whole_, &QAbstractButton::clicked, this, [this] {
+        context_.edit([](OnboardingDraft& d) { d.currentFocus = OnboardingCurrentFocusAnswer::skip(); });
+        refresh();
+    });
+    column->addWidget(whole_);
+    column->addWidget(onboardingLabel(onboardingText("Or pick the files or chapters you're on now:"), TextStyle::subheadline,
+                                      Weight::regular, C::textSecondary()));
+    list_ = new QVBoxLayout;
+    list_->setSpacing(0);
+    column->addLayout(list_);
+
+    const QString label = onboardingText("Finish these by (optional)");
+    finish_ = new QWidget;
+    auto* finish = new QVBoxLayout(finish_);
+    finish->setContentsMargins(0, 6, 0, 0);
+    finish->setSpacing(6);
+    chooseHeading_ = onboardingLabel(label, TextStyle::subheadline, Weight::semibold, C::textPrimary());
+    finish->addWidget(chooseHeading_);
+    choose_ = new SorvelButton(onboardingText("Choose a date"), SorvelSecondaryButtonStyle{});
+    choose_->setObjectName(QStringLiteral("onboarding.currentFocus.finishBy"));
+    choose_->setSymbol(QStringLiteral("calendar"));
+    choose_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(choose_, &QAbstractButton::clicked, this, &CurrentFocusPicker::openSheet);
+    finish->addWidget(choose_);
+    dateRow_ = new QWidget;
+    auto* row = new QHBoxLayout(dateRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(onboardingLabel(label, TextStyle::subheadline, Weight::semibold, C::textPrimary()), 1);
+    date_ = new QDateEdit;
+    date_->setObjectName(QStringLiteral("onboarding.currentFocus.finishByDate"));
+    date_->setAccessibleName(label);
+    SorvelCalendar::useIn(date_);
+    date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    connect(date_, &QDateEdit::dateChanged, this, [this](QDate day) { setFinishBy(day); });
+    row->addWidget(date_);
+    auto* clear = new SorvelButton(onboardingText("Clear"), SorvelTextButtonStyle{});
+    clear->setObjectName(QStringLiteral("onboarding.currentFocus.clear"));
+    connect(clear, &QAbstractButton::clicked, this, [this] { setFinishBy(std::nullopt); });
+    row->addWidget(clear);
+    finish->addWidget(dateRow_);
+    column->addWidget(finish_);
+    layout_->addWidget(content_);
+}
+
+CurrentFocusPicker::Row& CurrentFocusPicker::rowFor(const OnboardingFocusMember& member, bool part)
+{
+    Row& row = rowsByKey_[memberKey(member)];
+    if (row.card)
+        return row;
+    row.holder = new QWidget;
+    auto* indent = new QHBoxLayout(row.holder);
+    indent->setContentsMargins(part ? 24 : 0, 0, 0, 0);
+    row.card = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 8, .padding = 0, .minimumHeight = 44});
+    row.card->setObjectName(QStringLiteral("onboarding.currentFocus.row"));
+    row.card->contentLayout()->setContentsMargins(0, 4, 0, 4);
+    row.card->contentLayout()->setSpacing(16);
+    row.mark = new SymbolView(QStringLiteral("square"), onboardingFont(TextStyle::title3), C::border());
+    row.card->contentLayout()->addWidget(row.mark);
+    row.title = part ? onboardingLabel(QString(), TextStyle::subheadline, Weight::regular, C::textPrimary())
+                     : onboardingLabel(QString(), TextStyle::callout, Weight::semibold, C::textPrimary());
+    row.title->setMaximumLines(2);
+    row.card->contentLayout()->addWidget(row.title, 1);
+    if (part) {
+        row.pages = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::textSecondary());
+        row.pages->setWrap(false);
+        row.card->contentLayout()->addWidget(row.pages);
+    }
+    connect(row.card, &QAbstractButton::clicked, this, [this, member] { toggle(member); });
+    indent->addWidget(row.card);
+    return row;
 }
 
 void CurrentFocusPicker::setSources(std::optional<OnboardingPlanPreview::Ready> preview, QList<SetFile> library)
@@ -123,111 +212,69 @@ void CurrentFocusPicker::refresh()
 
 void CurrentFocusPicker::render()
 {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-        content_ = nullptr;
-    }
-    rows_.clear();
     const OnboardingDraft draft = context_.read();
     const QList<OnboardingFocusChoice> choices =
         OnboardingFocusChoice::makeChoices(preview_ ? &*preview_ : nullptr, draft.materialBatch(), library_);
-    // Nothing at all, not even the heading, without a file to offer.
-    if (choices.isEmpty())
-        return;
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(onboardingLabel(onboardingText("What are you working on now?"), TextStyle::title, Weight::bold, C::textPrimary()));
+    const OnboardingCurrentFocus* focus = draft.currentFocus ? draft.currentFocus->focus() : nullptr;
 
     const bool skip = draft.currentFocus && draft.currentFocus->isSkip();
-    auto* whole = new OnboardingChoiceCard({.fill = C::surface(),
-                                           .selectedFill = C::accentTint(),
-                                           .stroke = C::border(),
-                                           .selectedStroke = C::accent(),
-                                           .radius = 12,
-                                           .padding = 16});
-    whole->setObjectName(QStringLiteral("onboarding.currentFocus.skip"));
-    whole->setText(onboardingText("Whole book, in order"));
-    whole->setSelected(skip);
-    auto* texts = new QWidget;
-    auto* textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(6);
-    textColumn->addWidget(onboardingLabel(onboardingText("Whole book, in order"), TextStyle::callout, Weight::semibold, C::textPrimary()));
-    textColumn->addWidget(onboardingLabel(onboardingText("You can pick focuses later on the Plan tab."), TextStyle::footnote,
-                                          Weight::regular, C::textSecondary()));
-    whole->contentLayout()->setSpacing(16);
-    whole->contentLayout()->addWidget(texts, 1);
-    whole->contentLayout()->addWidget(new SymbolView(skip ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                                     onboardingFont(TextStyle::title2), skip ? C::accentText() : C::border()),
-                                      0, Qt::AlignTop);
-    connect(whole, &QAbstractButton::clicked, this, [this] {
-        context_.edit([](OnboardingDraft& d) { d.currentFocus = OnboardingCurrentFocusAnswer::skip(); });
-        refresh();
-    });
-    column->addWidget(whole);
-    column->addWidget(onboardingLabel(onboardingText("Or pick the files or chapters you're on now:"), TextStyle::subheadline,
-                                      Weight::regular, C::textSecondary()));
+    whole_->setSelected(skip);
+    wholeMark_->setSymbol(skip ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+    wholeMark_->setColor(skip ? C::accentText() : C::border());
 
-    const OnboardingCurrentFocus* focus = draft.currentFocus ? draft.currentFocus->focus() : nullptr;
-    auto* list = new QVBoxLayout;
-    list->setSpacing(0);
-    const auto add = [&](const OnboardingFocusMember& member, const QString& title, const std::optional<QString>& pages) {
-        OnboardingChoiceCard* row = choiceRow(title, pages, focus && focus->containsMember(member));
-        row->setObjectName(QStringLiteral("onboarding.currentFocus.row"));
-        connect(row, &QAbstractButton::clicked, this, [this, member] { toggle(member); });
-        rows_ << row;
-        auto* indent = new QHBoxLayout;
-        indent->setContentsMargins(pages ? 24 : 0, 0, 0, 0);
-        indent->addWidget(row);
-        list->addLayout(indent);
+    // The rows in the choices' order, each kept for its member while the choices hold it.
+    QSet<QString> kept;
+    QList<OnboardingChoiceCard*> order;
+    int at = 0;
+    const auto place = [&](const OnboardingFocusMember& member, const QString& title, const std::optional<QString>& pages) {
+        Row& row = rowFor(member, pages.has_value());
+        const bool selected = focus && focus->containsMember(member);
+        row.card->setText(title);
+        row.card->setSelected(selected);
+        row.mark->setSymbol(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+        row.mark->setColor(selected ? C::accentText() : C::border());
+        row.title->setText(title);
+        if (row.pages && pages)
+            row.pages->setText(*pages);
+        if (list_->indexOf(row.holder) != at) {
+            list_->removeWidget(row.holder);
+            list_->insertWidget(at, row.holder);
+        }
+        row.holder->show();
+        ++at;
+        kept << memberKey(member);
+        order << row.card;
     };
     for (const OnboardingFocusChoice& choice : choices) {
-        add({.fileHash = choice.fileHash, .start = std::nullopt, .end = std::nullopt}, choice.title, std::nullopt);
+        place({.fileHash = choice.fileHash, .start = std::nullopt, .end = std::nullopt}, choice.title, std::nullopt);
         for (const OnboardingPlanPreview::Part& part : choice.parts)
-            add({.fileHash = choice.fileHash, .start = part.pageStart, .end = part.pageEnd}, part.title, pageRangeText(part));
+            place({.fileHash = choice.fileHash, .start = part.pageStart, .end = part.pageEnd}, part.title, pageRangeText(part));
     }
-    column->addLayout(list);
-
-    if (focus) {
-        auto* finish = new QVBoxLayout;
-        finish->setContentsMargins(0, 6, 0, 0);
-        finish->setSpacing(6);
-        const QString label = onboardingText("Finish these by (optional)");
-        const auto shown = finishByDate(draft, context_.now(), context_.zone);
-        if (!shown) {
-            finish->addWidget(onboardingLabel(label, TextStyle::subheadline, Weight::semibold, C::textPrimary()));
-            auto* choose = new SorvelButton(onboardingText("Choose a date"), SorvelSecondaryButtonStyle{});
-            choose->setObjectName(QStringLiteral("onboarding.currentFocus.finishBy"));
-            choose->setSymbol(QStringLiteral("calendar"));
-            choose->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(choose, &QAbstractButton::clicked, this, &CurrentFocusPicker::openSheet);
-            finish->addWidget(choose);
-        } else {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(16);
-            row->addWidget(onboardingLabel(label, TextStyle::subheadline, Weight::semibold, C::textPrimary()), 1);
-            auto* date = new QDateEdit;
-            date->setObjectName(QStringLiteral("onboarding.currentFocus.finishByDate"));
-            date->setAccessibleName(label);
-            SorvelCalendar::useIn(date);
-            date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-            const auto [lower, upper] = finishByRange(draft, context_.now(), context_.zone);
-            date->setDateRange(lower, upper.value_or(QDate(9999, 12, 31)));
-            date->setDate(*shown);
-            connect(date, &QDateEdit::dateChanged, this, [this](QDate day) { setFinishBy(day); });
-            row->addWidget(date);
-            auto* clear = new SorvelButton(onboardingText("Clear"), SorvelTextButtonStyle{});
-            clear->setObjectName(QStringLiteral("onboarding.currentFocus.clear"));
-            connect(clear, &QAbstractButton::clicked, this, [this] { setFinishBy(std::nullopt); });
-            row->addWidget(clear);
-            finish->addLayout(row);
+    for (auto it = rowsByKey_.begin(); it != rowsByKey_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
         }
-        column->addLayout(finish);
+        list_->removeWidget(it->holder);
+        it->holder->hide();
+        it->holder->deleteLater();
+        it = rowsByKey_.erase(it);
     }
-    layout_->addWidget(content_);
+    rows_ = order;
+
+    finish_->setVisible(focus != nullptr);
+    const auto shown = finishByDate(draft, context_.now(), context_.zone);
+    chooseHeading_->setVisible(!shown);
+    choose_->setVisible(!shown);
+    dateRow_->setVisible(shown.has_value());
+    if (shown) {
+        const QSignalBlocker quiet(date_);
+        const auto [lower, upper] = finishByRange(draft, context_.now(), context_.zone);
+        date_->setDateRange(lower, upper.value_or(QDate(9999, 12, 31)));
+        date_->setDate(*shown);
+    }
+    // Nothing at all, not even the heading, without a file to offer.
+    content_->setVisible(!choices.isEmpty());
 }
 
 void CurrentFocusPicker::openSheet()

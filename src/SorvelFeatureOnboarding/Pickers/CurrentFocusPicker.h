@@ -4,6 +4,7 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -16,6 +17,8 @@ namespace sorvel {
 
 class OnboardingChoiceCard;
 class SorvelButton;
+class SymbolView;
+class ThemedText;
 struct SetFile;
 
 // "What are you working on now?": the whole book in the planner's order, or the files and chapters
@@ -43,6 +46,16 @@ public:
     QWidget* sheet() const;
 
 private:
+    struct Row {
+        QWidget* holder = nullptr;
+        OnboardingChoiceCard* card = nullptr;
+        SymbolView* mark = nullptr;
+        ThemedText* title = nullptr;
+        ThemedText* pages = nullptr;
+    };
+
+    void build();
+    Row& rowFor(const OnboardingFocusMember& member, bool part);
     void render();
     void toggle(const OnboardingFocusMember& member);
     void setFinishBy(std::optional<QDate> day);
@@ -53,7 +66,16 @@ private:
     QList<SetFile> library_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    OnboardingChoiceCard* whole_ = nullptr;
+    SymbolView* wholeMark_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    QHash<QString, Row> rowsByKey_;
     QList<OnboardingChoiceCard*> rows_;
+    QWidget* finish_ = nullptr;
+    ThemedText* chooseHeading_ = nullptr;
+    SorvelButton* choose_ = nullptr;
+    QWidget* dateRow_ = nullptr;
+    QDateEdit* date_ = nullptr;
     bool renderQueued_ = false;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet sheet_;
