@@ -33,7 +33,6 @@
 #include "moc_QuizAttemptView.cpp"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -196,8 +195,7 @@ QuizAttemptView::~QuizAttemptView()
 
 void QuizAttemptView::close()
 {
-    if (auto* sheet = qobject_cast<QDialog*>(photoSheet_.data()))
-        sheet->reject();
+    photoSheet_.dismiss();
     if (inputs_.dismiss)
         inputs_.dismiss();
 }
@@ -263,11 +261,8 @@ void QuizAttemptView::askAI()
     }
     if (helpSheet_)
         return;
-    helpSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"), QSize(520, 480),
-                                      [&](std::function<void()> close) {
-                                          return new QuizHelpDraftSheet(*request, inputs_.model.dependencies.clipboard,
-                                                                        std::move(close));
-                                      });
+    helpSheet_ = presentTitledSheet(this, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"),
+                                    new QuizHelpDraftSheet(*request, inputs_.model.dependencies.clipboard, [this] { helpSheet_.dismiss(); }));
 }
 
 void QuizAttemptView::afterLoad()
@@ -290,14 +285,12 @@ void QuizAttemptView::openPhotoAnswer(const QString& questionId)
     QString folder = inputs_.photoAnswerFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/photo-answers");
-    photoSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"),
-                                       QSize(560, 520), [&](std::function<void()> close) {
-                                           return new QuizPhotoAnswerSheet({.model = model_,
-                                                                            .questionText = question->question,
-                                                                            .folder = folder,
-                                                                            .random = inputs_.model.random,
-                                                                            .close = std::move(close)});
-                                       });
+    photoSheet_ = presentTitledSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"),
+                                     new QuizPhotoAnswerSheet({.model = model_,
+                                                               .questionText = question->question,
+                                                               .folder = folder,
+                                                               .random = inputs_.model.random,
+                                                               .close = [this] { photoSheet_.dismiss(); }}));
 }
 
 void QuizAttemptView::checkSourceFile()

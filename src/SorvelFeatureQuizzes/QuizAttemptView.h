@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptInputs.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
@@ -73,9 +74,9 @@ public:
     QuizFooterControls* footer() const { return footer_; }
     bool sourceFileRemoved() const { return sourceFileRemoved_; }
     // The photo-answer sheet while it is open.
-    QWidget* photoAnswerSheet() const { return photoSheet_; }
+    QWidget* photoAnswerSheet() const { return photoSheet_ ? photoSheet_->sheet() : nullptr; }
     // The tutor draft of a question while it is open.
-    QWidget* helpDraftSheet() const { return helpSheet_; }
+    QWidget* helpDraftSheet() const { return helpSheet_ ? helpSheet_->sheet() : nullptr; }
 
     void setApplicationActive(bool active);
     // The tutor hand-off of the current question; without `onAskAI` its draft opens in a sheet.
@@ -151,8 +152,6 @@ private:
     QuizQuestionScreen* question_ = nullptr;
     QuizAttemptSetupView* setup_ = nullptr;
     QuizAttemptCompletionView* completion_ = nullptr;
-    QPointer<QWidget> photoSheet_;
-    QPointer<QWidget> helpSheet_;
     bool started_ = false;
     bool didPresentInitialPhotoAnswer_ = false;
     bool sourceFileRemoved_ = false;
@@ -168,6 +167,9 @@ private:
     std::optional<bool> retryKey_;
     quint64 retryGeneration_ = 0;
     TaskHandle retrySleep_;
+    // Last: the sheets go before what they read.
+    SorvelHeldSheet photoSheet_;
+    SorvelHeldSheet helpSheet_;
 };
 
 } // namespace sorvel

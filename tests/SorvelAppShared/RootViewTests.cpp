@@ -11,8 +11,8 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "support/QuietSupportRepository.h"
 
-#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace sorvel;
@@ -134,13 +134,13 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     }
 
     QTest::mouseClick(launcher, Qt::LeftButton, {}, launcher->rect().center());
-    auto* sheet = root.findChild<QDialog*>("app.supportSheet");
+    const QPointer<QWidget> sheet = root.findChild<QWidget*>("app.supportSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(launcher->isVisible()) << "no launcher while the conversation is open";
     auto* done = sheet->findChild<SorvelButton*>("support.close");
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
-    ASSERT_TRUE(processEventsUntil([&] { return !root.findChild<QDialog*>("app.supportSheet"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet || !sheet->isVisible(); }));
     EXPECT_TRUE(launcher->isVisible());
 
     // Past onboarding the main window floats its own launcher.
@@ -156,7 +156,7 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     EXPECT_TRUE(mainLauncher->isVisible());
     EXPECT_EQ(support.hostCount(), 1);
     QTest::mouseClick(mainLauncher, Qt::LeftButton, {}, mainLauncher->rect().center());
-    EXPECT_NE(root.findChild<QDialog*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
+    EXPECT_NE(root.findChild<QWidget*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
     EXPECT_FALSE(mainLauncher->isVisible());
 }
 

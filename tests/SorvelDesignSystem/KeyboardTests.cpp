@@ -1292,9 +1292,12 @@ TEST_F(KeyboardTest, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
                 break;
             }
             case Kind::dialog: {
-                QDialog* dialog = makeSorvelSheet(&window, QStringLiteral("dialog"), QStringLiteral("Dialog"));
+                // A window of its own over the window (as the system's file dialog is).
+                auto* dialog = new QDialog(&window);
+                dialog->setWindowModality(Qt::WindowModal);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
                 done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
-                dialog->layout()->addWidget(done);
+                (new QVBoxLayout(dialog))->addWidget(done);
                 QObject::connect(done, &QAbstractButton::clicked, dialog, &QDialog::reject);
                 dialog->open();
                 front = dialog;

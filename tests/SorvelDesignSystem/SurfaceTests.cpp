@@ -25,7 +25,6 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
@@ -808,65 +807,6 @@ TEST_F(SurfaceTest, SearchableShowsThePromptVerbatimAndWritesTheBinding)
 
 namespace sorvel {
 namespace {
-
-// A sheet in a window of its own over a smaller window stays inside it when its content grows (the
-// learner opens a section of it): no taller than the window's room, its bottom above the window's.
-TEST_F(SurfaceTest, ASheetThatGrowsStaysInsideTheWindowItIsOver)
-{
-    QWidget window;
-    window.setGeometry(100, 100, 900, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* content = new QScrollArea;
-    content->setWidgetResizable(true);
-    auto* grows = new QWidget;
-    grows->setMinimumHeight(200);
-    content->setWidget(grows);
-    QDialog* sheet = makeSorvelSheet(&window, QStringLiteral("sheet"), QStringLiteral("Sheet"), content);
-    sheet->resize(500, 400);
-    sheet->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    const QRect room = window.geometry().adjusted(24, 24, -24, -24);
-    // The content asks for more than the window has; the sheet asks its window for it, as a sheet
-    // sizing itself to its content does.
-    grows->setMinimumHeight(800);
-    sheet->resize(500, 900);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return room.contains(sheet->geometry()); }))
-        << sheet->geometry().x() << "," << sheet->geometry().y() << " " << sheet->width() << "x" << sheet->height() << " in " << room.x() << "," << room.y() << " " << room.width() << "x" << room.height();
-    sheet->close();
-}
-
-} // namespace
-} // namespace sorvel
-
-namespace sorvel {
-namespace {
-
-// A sheet in a window of its own dims the window under it while it is up, as the window's own
-// sheets do; the scrim goes with it.
-TEST_F(SurfaceTest, ASheetInAWindowOfItsOwnDimsTheWindowUnderItWhileUp)
-{
-    QWidget window;
-    window.resize(900, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto scrim = [&]() -> QWidget* {
-        for (auto* layer : window.findChildren<SorvelScrim*>())
-            if (layer->isVisible())
-                return layer;
-        return nullptr;
-    };
-    EXPECT_EQ(scrim(), nullptr);
-    QPointer<QDialog> sheet = makeSorvelSheet(&window, QStringLiteral("sheet"), QStringLiteral("Create quiz"), new QWidget);
-    sheet->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    ASSERT_NE(scrim(), nullptr) << "the window stays bright under the sheet";
-    EXPECT_EQ(scrim()->geometry(), window.rect());
-    window.resize(1000, 700);
-    EXPECT_TRUE(testing::processEventsUntil([&] { return scrim()->geometry() == window.rect(); }));
-    sheet->close();
-    EXPECT_EQ(scrim(), nullptr);
-}
 
 // The scrim under a sheet visibly dims the page in either appearance.
 TEST_F(SurfaceTest, TheScrimDimsThePageInBothAppearances)

@@ -3,7 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
@@ -12,7 +12,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -27,7 +26,7 @@ using Tool = GenerationFlowView::Tool;
 
 namespace {
 
-// The sheet in a dialog over a window, as the quizzes place shows it.
+// The sheet over a window, as the quizzes place shows it.
 class GenerationSheetTest : public ::testing::Test {
 protected:
     GenerationFlowView* open(Tool tool, QList<SetFile> files, bool withDocuments = true)
@@ -40,8 +39,7 @@ protected:
                                             std::move(options));
         window.resize(900, 800);
         window.show();
-        sheet = makeSorvelSheet(&window, "test.sheet", view->actionTitle(), view);
-        sheet->open();
+        sheet = presentTitledSheet(&window, "test.sheet", view->actionTitle(), view)->sheet();
         EXPECT_TRUE(processEventsUntil([view] { return !view->viewModel()->isLoadingFiles(); }));
         return view;
     }
@@ -57,7 +55,7 @@ protected:
     GenerationFakes fakes;
     PendingGenerationsStore store{nullptr, Clock::system()};
     QWidget window;
-    QPointer<QDialog> sheet;
+    QPointer<QWidget> sheet;
     int documentsOpened = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -1552,8 +1553,8 @@ TEST_F(QuizAttemptScreen, AClosedSheetGivesTheKeyboardBackToTheScreen)
     QTest::keyClick(ask, Qt::Key_Space);
     ASSERT_NE(view->helpDraftSheet(), nullptr);
     auto* sheet = view->helpDraftSheet();
-    sheet->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()) || SorvelSheetHost::containing(sheet)->hasFocus(); }))
+        << "the sheet has the keyboard while up";
     QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));

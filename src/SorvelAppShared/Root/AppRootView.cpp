@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/PresenterWatch.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
@@ -17,7 +18,6 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QLayout>
 #include <QPointer>
 #include <QStackedLayout>
@@ -122,8 +122,8 @@ private:
         showingSupport_ = showing;
         if (showing)
             presentSupport();
-        else if (supportSheet_)
-            supportSheet_->close();
+        else
+            supportSheet_.dismiss();
         refreshLauncher();
         if (main_)
             main_->refreshSupportLauncher();
@@ -135,16 +135,10 @@ private:
         const auto scope = scope_.lock();
         if (!scope || supportSheet_)
             return;
-        QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.supportSheet"), QCoreApplication::translate("Support", "Support"));
-        const QPointer<QDialog> guard(sheet);
-        sheet->layout()->addWidget(new SupportView(scope->supportViewModel(), [guard] {
-            if (guard)
-                guard->accept();
-        }));
-        connect(sheet, &QDialog::finished, this, [this] { setShowingSupport(false); });
-        sheet->resize(560, 640);
-        supportSheet_ = sheet;
-        sheet->open();
+        // The conversation has its own title bar and Close.
+        supportSheet_ = presentTitledSheet(this, QStringLiteral("app.supportSheet"), QString(),
+                                           new SupportView(scope->supportViewModel(), [this] { supportSheet_.dismiss(); }),
+                                           [this] { setShowingSupport(false); }, SorvelSheetClose::inContent);
     }
 
     void phaseChanged(ScenePhase phase)
@@ -203,9 +197,10 @@ private:
     AppMainView* main_ = nullptr;
     std::optional<OnboardingCompletionDestination> completedDestination_;
     bool showingSupport_ = false;
-    QPointer<QDialog> supportSheet_;
     bool appeared_ = false;
     TaskHandle reconcileTask_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet supportSheet_;
 };
 
 } // namespace

@@ -3,16 +3,11 @@
 #include <QString>
 #include <functional>
 
-class QDialog;
 class QWidget;
 
 namespace sorvel {
 
 class SorvelSheetHost;
-
-// A sheet over `parent`'s window: a window-modal dialog that deletes itself once closed, holding
-// `content` edge to edge (when given), the window under it dimmed by a scrim while it is up. The caller opens it with open() and hears finished().
-QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QString& title, QWidget* content = nullptr);
 
 // A question on a sheet over `parent`'s window (the one sheet road, with its scrim), its title
 // always shown, with one destructive answer and "Cancel" ("<objectName>.confirm",

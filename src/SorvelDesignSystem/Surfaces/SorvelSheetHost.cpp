@@ -275,10 +275,13 @@ void SorvelSheetHost::dismiss()
     if (!back && windowShown && byName)
         back = findNamed(presenter_->presenter(), previousFocusName_,
                          [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
+    // A click leaves no ring only on what it opened from: a successor elsewhere shows where the
+    // keyboard went.
+    const bool toTheOpener = back != nullptr;
     if (!back && windowShown && !byName)
         back = KeyboardConventions::landingIn(presenter_->presenter());
     if (back)
-        KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick);
+        KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick && toTheOpener);
     hide();
     if (!back && windowShown && byName) {
         const QPointer<QWidget> left = QApplication::focusWidget();
@@ -289,6 +292,9 @@ void SorvelSheetHost::dismiss()
     }
     if (onDismiss_)
         onDismiss_();
+    // An opener hidden while its sheet was up (the support launcher) shows again as the dismissal runs.
+    if (windowShown && back != previousFocus_ && takes(previousFocus_))
+        KeyboardConventions::giveKeyboardBackFromClosing(previousFocus_, byAClick);
     emit dismissed();
     deleteLater();
 }

@@ -29,7 +29,6 @@
 #include "moc_QuizAttemptCompletionView.cpp"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -558,22 +557,18 @@ void QuizAttemptCompletionView::openRetest()
                                                 context ? context->planTaskPageIndices : std::nullopt, authority,
                                                 inputs_.pendingStore, this);
     retestCreated_ = false;
-    QDialog* dialog = QuizViews::openSheet(
-        this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"), QSize(520, 560),
-        [this](std::function<void()> close) {
-            return new QuizNewQuizSheet(
-                {.model = retestModel_, .onCreated = [this] { retestCreated_ = true; }, .close = std::move(close)});
-        });
-    retestSheet_ = dialog;
     // Told once the sheet has gone, whatever closed it.
-    connect(dialog, &QDialog::finished, this, [this] {
-        if (!std::exchange(retestCreated_, false))
-            return;
-        QMetaObject::invokeMethod(this, [this] {
-            if (inputs_.onCreatedQuiz)
-                inputs_.onCreatedQuiz();
-        }, Qt::QueuedConnection);
-    });
+    retestSheet_ = presentTitledSheet(
+        this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"),
+        new QuizNewQuizSheet({.model = retestModel_, .onCreated = [this] { retestCreated_ = true; }, .close = [this] { retestSheet_.dismiss(); }}),
+        [this] {
+            if (!std::exchange(retestCreated_, false))
+                return;
+            QMetaObject::invokeMethod(this, [this] {
+                if (inputs_.onCreatedQuiz)
+                    inputs_.onCreatedQuiz();
+            }, Qt::QueuedConnection);
+        });
 }
 
 void QuizAttemptCompletionView::updateObjectives()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizCompletionTab.h"
@@ -50,7 +51,7 @@ public:
     bool isPollingObjectives() const { return polling_.isValid() && !polling_.isFinished(); }
     // Opens the retest sheet (the row's action); the sheet while it is open.
     void openRetest();
-    QWidget* retestSheet() const { return retestSheet_; }
+    QWidget* retestSheet() const { return retestSheet_ ? retestSheet_->sheet() : nullptr; }
     // Restart, the next step that is always there.
     QWidget* restartRow() const;
     // The bar holding the Summary and Answers tabs; the screen lays it out above the results.
@@ -108,10 +109,11 @@ private:
     std::optional<SubjectPlanTask> nextTask_;
     std::optional<bool> lookedUpFor_;
     quint64 lookup_ = 0;
-    QPointer<QWidget> retestSheet_;
     // Owned here, not by the sheet: a creation under way runs to its end when the sheet goes.
     NewQuizOnTopicsViewModel* retestModel_ = nullptr;
     bool retestCreated_ = false;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet retestSheet_;
 };
 
 } // namespace sorvel

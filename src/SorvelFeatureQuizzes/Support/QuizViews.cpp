@@ -2,21 +2,17 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <memory>
 
 namespace sorvel::QuizViews {
 
@@ -105,34 +101,6 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     return scroll;
-}
-
-QDialog* openSheet(QWidget* parent, const QString& objectName, const QString& title, const QSize& size,
-                   const std::function<QWidget*(std::function<void()> close)>& content)
-{
-    // The content is made before its sheet: it reaches the sheet through this holder.
-    auto holder = std::make_shared<QPointer<QDialog>>();
-    QWidget* made = content([holder] {
-        if (*holder)
-            (*holder)->accept();
-    });
-    QDialog* dialog = makeSorvelSheet(parent, objectName, title, made);
-    *holder = dialog;
-    // Closed, the sheet hands the keyboard back to the window it came from and the control that had
-    // it: without a window manager that does it, the window's shortcuts would wait for a click.
-    const QPointer<QWidget> opener = parent ? parent->window() : nullptr;
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    if (opener)
-        QObject::connect(dialog, &QDialog::finished, opener, [opener, focused] {
-            if (!opener || !opener->isVisible())
-                return;
-            opener->activateWindow();
-            if (focused && focused->window() == opener && focused->isVisible())
-                focused->setFocus(Qt::OtherFocusReason);
-        }, Qt::QueuedConnection);
-    dialog->resize(size);
-    dialog->open();
-    return dialog;
 }
 
 } // namespace sorvel::QuizViews

@@ -5,10 +5,8 @@
 #include <QString>
 #include <functional>
 
-class QDialog;
 class QLayout;
 class QScrollArea;
-class QSize;
 class QVBoxLayout;
 class QWidget;
 
@@ -47,10 +45,6 @@ QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int
 // `content` in a frameless vertical scroll area that gives it its width.
 QScrollArea* scrolling(QWidget* content);
 
-// A sheet over `parent`'s window holding what `content` makes; `content` gets the sheet's close
-// action. Opened at `size`; the sheet deletes itself once closed.
-QDialog* openSheet(QWidget* parent, const QString& objectName, const QString& title, const QSize& size,
-                   const std::function<QWidget*(std::function<void()> close)>& content);
 
 } // namespace QuizViews
 } // namespace sorvel

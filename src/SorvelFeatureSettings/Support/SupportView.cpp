@@ -48,21 +48,14 @@ constexpr int maximumFieldLines = 5;
 
 } // namespace
 
-void SupportView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Opened, the conversation puts the keyboard on no control of its own (not into the field, and
-    // not on Close, which a window gives it to first, so that Return closed the conversation): the
-    // screen holds it, and Tab starts at its first control.
-    if (!std::exchange(shownOnce_, true))
-        setFocus(Qt::OtherFocusReason);
-}
-
 SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel)
 {
     setObjectName(QStringLiteral("support"));
     setWindowTitle(localized("Talk to the team"));
+    // Opened, the conversation puts the keyboard on no control of its own (not into the field, and
+    // not on Close, so that Return does not close it): its sheet gives it to the conversation
+    // itself, and Tab starts at its first control.
     KeyboardConventions::markHoldsKeyboard(this);
     sorvelScreenStyle(this);
     auto* layout = new QVBoxLayout(this);

@@ -32,9 +32,6 @@ public:
     // The draft length from which the counter shows.
     static constexpr qsizetype counterThreshold = 3600;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void render();
     void renderHeader();
@@ -44,7 +41,6 @@ private:
     void followNewMessages();
 
     QPointer<SupportViewModel> viewModel_;
-    bool shownOnce_ = false;
     FilledPanel* dot_ = nullptr;
     ThemedText* presence_ = nullptr;
     QWidget* header_ = nullptr;

@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
@@ -253,21 +252,15 @@ QWidget* SettingsView::profileCard()
     return sectionCard(localized("Profile"), QStringLiteral("settings.profile"), body);
 }
 
-QDialog* SettingsView::supportSheet() const { return qobject_cast<QDialog*>(supportSheet_.data()); }
+QWidget* SettingsView::supportSheet() const { return supportSheet_ ? supportSheet_->sheet() : nullptr; }
 
 void SettingsView::presentSupport()
 {
     if (supportSheet_ || !support_)
         return;
-    const QPointer<SettingsView> self(this);
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("settings.supportSheet"), localized("Support"));
-    sheet->layout()->addWidget(new SupportView(*support_, [sheet = QPointer<QDialog>(sheet)] {
-        if (sheet)
-            sheet->accept();
-    }));
-    sheet->resize(560, 640);
-    supportSheet_ = sheet;
-    sheet->open();
+    // The conversation has its own title bar and Close.
+    supportSheet_ = presentTitledSheet(this, QStringLiteral("settings.supportSheet"), QString(),
+                                       new SupportView(*support_, [this] { supportSheet_.dismiss(); }), {}, SorvelSheetClose::inContent);
 }
 
 void SettingsView::render()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
@@ -9,7 +10,6 @@
 #include <memory>
 
 class QCheckBox;
-class QDialog;
 class QImage;
 class QLineEdit;
 class QVBoxLayout;
@@ -42,7 +42,7 @@ public:
     // The desktop brought the application to the front again: the permission may have changed.
     void applicationBecameActive();
     // The support conversation's sheet while it is shown.
-    QDialog* supportSheet() const;
+    QWidget* supportSheet() const;
 
     // "This device", else the device name, else the platform, else "Unknown device".
     static QString sessionDisplayName(const AccountSession& session);
@@ -81,7 +81,8 @@ private:
     SorvelButton* talkToSupport_ = nullptr;
     QLineEdit* displayName_ = nullptr;
     SorvelButton* saveProfile_ = nullptr;
-    QPointer<QWidget> supportSheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet supportSheet_;
 };
 
 } // namespace sorvel

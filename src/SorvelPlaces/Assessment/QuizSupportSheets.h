@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QDialog;
 class QWidget;
 
 namespace sorvel {
@@ -71,8 +71,9 @@ private:
     std::optional<QuizPdfSourceRequest> activePdfSourceRequest_;
     QHash<QString, QString> helpConversationIds_;
     std::optional<SubjectTabPayload> excerptAfterDismiss_;
-    QPointer<QDialog> helpSheet_;
-    QPointer<QDialog> pdfSheet_;
+    // Last: the sheets go before what they read.
+    SorvelHeldSheet helpSheet_;
+    SorvelHeldSheet pdfSheet_;
 };
 
 } // namespace sorvel

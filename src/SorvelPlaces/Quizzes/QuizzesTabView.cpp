@@ -4,7 +4,7 @@
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 #include "SorvelPlaces/Assessment/QuizSupportSheets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -340,9 +339,10 @@ void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& 
     if (inputs_.context.onSelectTab)
         options.onOpenDocuments = [onSelectTab = inputs_.context.onSelectTab] { onSelectTab(SubjectTab::documents, std::nullopt); };
     auto* view = new GenerationFlowView(model, std::move(options));
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("quizzes.generationSheet"), view->actionTitle(), view);
-    generation_ = sheet;
-    sheet->open();
+    auto* sheet = new SorvelPeekSheet(view->actionTitle(), std::nullopt, view);
+    sheet->setObjectName(QStringLiteral("quizzes.generationSheet"));
+    sheet->requestDetent(SorvelPeekSheet::Detent::large);
+    generation_ = SorvelSheetHost::present(this, sheet);
 }
 
 } // namespace sorvel

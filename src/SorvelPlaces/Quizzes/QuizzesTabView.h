@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
@@ -95,7 +96,6 @@ private:
     QStackedWidget* stack_;
     QuizListView* list_;
     QPointer<QWidget> host_;
-    QPointer<QWidget> generation_;
     QPointer<QWidget> upload_;
     // The help and source sheets beside the list; the quiz screens raise theirs in the host.
     QuizSupportSheets* supportSheets_ = nullptr;
@@ -105,6 +105,8 @@ private:
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
     bool appeared_ = false;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet generation_;
 };
 
 } // namespace sorvel

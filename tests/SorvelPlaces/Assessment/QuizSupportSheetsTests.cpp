@@ -1,5 +1,7 @@
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
@@ -11,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -114,7 +115,7 @@ TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByH
     auto* viewer = support.pdfSourceSheet()->findChild<PdfViewerView*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->model().targetPageIndex(), 6);
-    qobject_cast<QDialog*>(support.pdfSourceSheet())->reject();
+    SorvelSheetHost::containing(support.pdfSourceSheet())->dismiss();
     ASSERT_TRUE(processEventsUntil([&] { return support.pdfSourceSheet() == nullptr; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
@@ -128,12 +129,13 @@ TEST_F(QuizSupportSheetsTest, AnExcerptFromTheSourceReachesTheChatOnceTheSheetHa
         {.fileHash = QStringLiteral("demo-file-hash"), .startPage = 1, .endPage = 1, .targetPage = 1}));
     const QPointer<QWidget> sheet = support.pdfSourceSheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->resize(900, 720);
     PdfReaderView* reader = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         reader = sheet->findChild<PdfReaderView*>(QStringLiteral("reader.pdf"));
         return reader && reader->isVisible() && !reader->pageRectInView(reader->currentPageIndex()).isEmpty();
     }, std::chrono::seconds(10)));
+    // Where the sheet rests once it has slid in.
+    ASSERT_TRUE(processEventsUntil([] { return !MotionTimeline::anyRunning(); }));
     // A drag across the page's first line, as the learner marks it.
     auto* pages = qobject_cast<QAbstractScrollArea*>(reader->pagesWidget());
     ASSERT_NE(pages, nullptr);
