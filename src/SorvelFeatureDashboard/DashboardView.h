@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
@@ -24,7 +25,6 @@ class DashboardNextTaskBar;
 class DashboardRouting;
 class DashboardViewModel;
 class SorvelButton;
-class SorvelSheetHost;
 class TodayAcrossViewModel;
 struct PlannerHomeTaskSummary;
 
@@ -118,12 +118,13 @@ private:
     CompactSubjectCards* cards_ = nullptr;
     DashboardNextTaskBar* bar_ = nullptr;
     QWidget* toast_ = nullptr;
-    QPointer<SorvelSheetHost> sheet_;
     bool shown_ = false;
     // Today's list is read once for what was learnt since its last read.
     bool todayReadScheduled_ = false;
     qint64 todayWanted_ = 0;
     qint64 todayReadFor_ = 0;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 } // namespace sorvel

@@ -13,7 +13,6 @@
 
 namespace sorvel {
 class NewSubjectSheet;
-class SorvelSheetHost;
 }
 class QSplitter;
 class QStackedWidget;
@@ -107,9 +106,9 @@ private:
 
     bool showingSettings_ = false;
     std::optional<Route> routeAfterNewSubjectSheet_;
-    QPointer<SorvelSheetHost> newSubjectSheet_;
-    // Last: the sheet goes before what it reads.
+    // Last: the sheets go before what they read.
     SorvelHeldSheet chatSettingsSheet_;
+    SorvelHeldSheet newSubjectSheet_;
 };
 
 } // namespace sorvel

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 
@@ -41,7 +42,7 @@ public:
 
     ChatComposerView* composer() const { return composer_; }
     ChatPhotoSources* photoSources() const { return photos_; }
-    SorvelSheetHost* attachmentPicker() const { return picker_; }
+    SorvelSheetHost* attachmentPicker() const { return picker_.get(); }
     // The photo picker allows this many more.
     int photoRoom() const;
 
@@ -64,11 +65,12 @@ private:
     QWidget* teachingChip_;
     ChatComposerView* composer_;
     ChatPhotoSources* photos_;
-    QPointer<SorvelSheetHost> picker_;
     std::optional<QList<ChatAttachment>> shownAttachments_;
     QList<QPointer<ChatAttachmentPreview>> previews_;
     bool appeared_ = false;
     TaskHandle focusTask_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet picker_;
 };
 
 } // namespace sorvel

@@ -104,7 +104,7 @@ void SubjectChatHistory::askToDelete(const ChatThread& thread)
                                                  onDeleted(id);
                                          });
                                  });
-    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
+    connect(confirmation_.get(), &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 void SubjectChatHistory::render()

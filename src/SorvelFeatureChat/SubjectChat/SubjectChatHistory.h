@@ -1,7 +1,8 @@
 #pragma once
 
-#include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 
 #include <QDialog>
@@ -37,7 +38,7 @@ public:
 
     void setDismiss(std::function<void()> dismiss) { inputs_.onDismiss = std::move(dismiss); }
     ChatThreadsViewModel* viewModel() const { return model_; }
-    SorvelSheetHost* deleteConfirmation() const { return confirmation_; }
+    SorvelSheetHost* deleteConfirmation() const { return confirmation_.get(); }
     QList<ChatThread> visibleThreads() const;
     void askToDelete(const ChatThread& thread);
 
@@ -54,7 +55,8 @@ private:
     Inputs inputs_;
     ChatThreadsViewModel* model_;
     QVBoxLayout* rows_;
-    QPointer<SorvelSheetHost> confirmation_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet confirmation_;
 };
 
 } // namespace sorvel

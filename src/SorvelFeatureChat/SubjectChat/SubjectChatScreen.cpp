@@ -374,7 +374,7 @@ void SubjectChatScreen::showHistory()
             self->historySheet_ = nullptr;
     });
     historySheet_->setObjectName(QStringLiteral("chat.history.sheet"));
-    history->setDismiss([sheet = historySheet_] {
+    history->setDismiss([sheet = QPointer<SorvelSheetHost>(historySheet_.get())] {
         if (sheet)
             sheet->dismiss();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
@@ -65,7 +66,7 @@ public:
     bool hasStarted() const { return started_; }
     ChatView* chat() const { return chat_; }
     SubjectChatScopeChip* scopeChip() const { return chip_; }
-    SorvelSheetHost* historySheet() const { return historySheet_; }
+    SorvelSheetHost* historySheet() const { return historySheet_.get(); }
     SubjectChatHistory* history() const;
 
     // The subject's name as the chip and the subject scope show it; the conversation stays.
@@ -145,8 +146,9 @@ private:
     QWidget* spinner_ = nullptr;
     ChatView* chat_ = nullptr;
     SubjectChatScopeChip* chip_ = nullptr;
-    QPointer<SorvelSheetHost> historySheet_;
     TaskBag tasks_; // last member
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet historySheet_;
 };
 
 } // namespace sorvel

@@ -220,7 +220,7 @@ void ChatThreadsView::askToDelete(const ChatThread& thread)
                                                     .confirmName = QStringLiteral("chat.threads.delete.confirm"),
                                                     .cancelName = QStringLiteral("chat.threads.delete.cancel")},
                                  [this, id = thread.id] { model_->deleteThread(id); });
-    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
+    connect(confirmation_.get(), &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 void ChatThreadsView::render()

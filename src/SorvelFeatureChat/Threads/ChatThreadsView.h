@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
@@ -41,7 +42,7 @@ public:
     static ChatNavigationStack* inNavigationStack(Inputs inputs, QWidget* parent = nullptr);
 
     ChatThreadsViewModel* viewModel() const { return model_; }
-    SorvelSheetHost* deleteConfirmation() const { return confirmation_; }
+    SorvelSheetHost* deleteConfirmation() const { return confirmation_.get(); }
     // A chat screen for one conversation, or a new one without an id.
     void openConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title);
     void askToDelete(const ChatThread& thread);
@@ -67,7 +68,8 @@ private:
     QVBoxLayout* rows_;
     QHash<QString, Row*> rowsById_;
     bool loadedOnce_ = false;
-    QPointer<SorvelSheetHost> confirmation_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet confirmation_;
 };
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlannerHome.h"
 #include "SorvelDomain/Plan/PlannerToday.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -12,7 +13,6 @@ namespace sorvel {
 
 class DashboardViewModel;
 class PlanSheetView;
-class SorvelSheetHost;
 class TodayAcrossViewModel;
 
 // What leaves the plan panel; every member may be empty.
@@ -69,8 +69,9 @@ private:
     QWidget* subjectsSlot_ = nullptr;
     QWidget* errorSlot_ = nullptr;
     QWidget* toast_ = nullptr;
-    QPointer<SorvelSheetHost> sheet_;
     bool shown_ = false;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheet_;
 };
 
 // The "Plan" sheet over the dashboard: the plan across subjects, a subject's page pushed over it,

@@ -521,7 +521,7 @@ void CompactSubjectCard::openDeleteConfirmation()
         if (self)
             self->deleteHost_ = nullptr;
     });
-    connect(cancel, &QAbstractButton::clicked, deleteHost_.data(), &SorvelSheetHost::dismiss);
+    connect(cancel, &QAbstractButton::clicked, deleteHost_.get(), &SorvelSheetHost::dismiss);
     connect(confirm, &QAbstractButton::clicked, this, [this] {
         if (deleteHost_)
             deleteHost_->dismiss();
@@ -601,7 +601,7 @@ void CompactSubjectCard::openRename()
             self->renameCancel_ = nullptr;
         }
     });
-    connect(renameCancel_, &QAbstractButton::clicked, renameHost_.data(), &SorvelSheetHost::dismiss);
+    connect(renameCancel_, &QAbstractButton::clicked, renameHost_.get(), &SorvelSheetHost::dismiss);
     renderRenameSheet();
 }
 

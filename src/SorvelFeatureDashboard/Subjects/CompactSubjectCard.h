@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@ namespace sorvel {
 
 class SorvelButton;
 class SorvelProgressBar;
-class SorvelSheetHost;
 class SymbolView;
 class ThemedText;
 
@@ -140,12 +140,13 @@ private:
     QString renameText_;
     bool isRenaming_ = false;
     std::optional<QString> renameError_;
-    QPointer<SorvelSheetHost> renameHost_;
-    QPointer<SorvelSheetHost> deleteHost_;
     QLineEdit* renameField_ = nullptr;
     ThemedText* renameErrorText_ = nullptr;
     SorvelButton* renameSave_ = nullptr;
     SorvelButton* renameCancel_ = nullptr;
+    // Last: the sheets go before what they read.
+    SorvelHeldSheet renameHost_;
+    SorvelHeldSheet deleteHost_;
 };
 
 } // namespace sorvel

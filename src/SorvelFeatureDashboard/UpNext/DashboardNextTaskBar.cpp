@@ -61,7 +61,7 @@ DashboardNextTaskBar::~DashboardNextTaskBar()
     afterPeek_.reset();
 }
 
-bool DashboardNextTaskBar::showingPeek() const { return peek_ != nullptr; }
+bool DashboardNextTaskBar::showingPeek() const { return peek_.get() != nullptr; }
 
 void DashboardNextTaskBar::openPeek()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTask.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@
 namespace sorvel {
 
 class SorvelActionBar;
-class SorvelSheetHost;
 
 // The "Up next" bar pinned under the dashboard: the next task with its kind, minutes and subject,
 // and Start. The summary opens a peek with the task, a row that opens its subject and a second
@@ -39,8 +39,9 @@ private:
     std::function<void()> onStart_;
     std::function<void()> onOpenSubject_;
     SorvelActionBar* bar_ = nullptr;
-    QPointer<SorvelSheetHost> peek_;
     std::optional<AfterPeek> afterPeek_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet peek_;
 };
 
 } // namespace sorvel

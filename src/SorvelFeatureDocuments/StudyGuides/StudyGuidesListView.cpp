@@ -226,7 +226,7 @@ void StudyGuidesListView::askDelete(const SetDocumentListItem& guide)
                 inputs_.model->deleteAtOffsets({int(position)});
         },
         [this] { guideToDelete_.reset(); });
-    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
+    connect(confirmation_.get(), &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 
 #include <QPointer>
@@ -55,7 +56,7 @@ private:
     QWidget* content_ = nullptr;
     std::optional<SetDocumentListItem> guideToDelete_;
     // The delete question while it is open.
-    QPointer<SorvelSheetHost> confirmation_;
+    SorvelHeldSheet confirmation_;
 };
 
 } // namespace sorvel

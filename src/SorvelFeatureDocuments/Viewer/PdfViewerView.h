@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerViewModel.h"
 
@@ -19,7 +20,6 @@ class PdfReaderView;
 class PdfViewerToolBar;
 class SorvelButton;
 class SorvelSegmentedControl;
-class SorvelSheetHost;
 class ThemedText;
 
 // The screen on which a learner reads one uploaded file: its top bar ("Back to documents", the
@@ -114,7 +114,6 @@ private:
 
     std::optional<PdfSelectionExcerpt> pendingSelection_;
     std::optional<ToolSheet> activeSheet_;
-    QPointer<SorvelSheetHost> sheetHost_;
     std::function<void()> afterSheet_;
     std::optional<QString> askConversationId_;
     // The model's target last handed to a reader; none before the first.
@@ -124,6 +123,8 @@ private:
     std::optional<QString> watchedNotice_;
     TaskHandle noticeTimer_;
     TaskBag tasks_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheetHost_;
 };
 
 } // namespace sorvel

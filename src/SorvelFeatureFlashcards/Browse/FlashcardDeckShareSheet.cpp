@@ -177,7 +177,7 @@ void FlashcardDeckShareSheet::confirmRevoke()
                                               self->close_();
                                       });
                                   });
-    connect(revokeConfirm_, &SorvelSheetHost::dismissed, this, [this] { revokeConfirm_ = nullptr; });
+    connect(revokeConfirm_.get(), &SorvelSheetHost::dismissed, this, [this] { revokeConfirm_ = nullptr; });
 }
 
 } // namespace sorvel

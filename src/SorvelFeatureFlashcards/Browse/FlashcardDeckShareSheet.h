@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -10,7 +11,6 @@ class QVBoxLayout;
 
 namespace sorvel {
 
-class SorvelSheetHost;
 
 class FlashcardListViewModel;
 class ThemedText;
@@ -36,8 +36,9 @@ private:
     FlashcardListViewModel* viewModel_;
     std::function<void()> close_;
     QVBoxLayout* body_ = nullptr;
-    QPointer<SorvelSheetHost> revokeConfirm_;
     QString state_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet revokeConfirm_;
 };
 
 } // namespace sorvel

@@ -452,7 +452,7 @@ void FlashcardReviewerView::confirmEnd()
                                    returnFocusLater();
                                },
                                returnFocusLater);
-    connect(endConfirm_, &SorvelSheetHost::dismissed, this, [this] { endConfirm_ = nullptr; });
+    connect(endConfirm_.get(), &SorvelSheetHost::dismissed, this, [this] { endConfirm_ = nullptr; });
 }
 
 void FlashcardReviewerView::leaveSession(bool backToPlan, std::optional<SubjectPlanTask> nextTask)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
@@ -14,7 +15,6 @@ class QStackedWidget;
 
 namespace sorvel {
 
-class SorvelSheetHost;
 
 class FlashcardBrowseUndoToast;
 class MotionTimeline;
@@ -120,7 +120,8 @@ private:
     QWidget* undoToast_ = nullptr;
     std::optional<FlashcardRatingQueue::PendingUndo> shownUndo_;
     QWidget* saving_ = nullptr;
-    QPointer<SorvelSheetHost> endConfirm_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet endConfirm_;
 };
 
 } // namespace sorvel

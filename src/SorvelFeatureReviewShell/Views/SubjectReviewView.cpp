@@ -171,15 +171,11 @@ QWidget* SubjectReviewView::makeHeader()
     return header;
 }
 
-SubjectReviewView::~SubjectReviewView()
-{
-    // The sheet lives on the window, not on this screen.
-    delete settingsSheet_.data();
-}
+SubjectReviewView::~SubjectReviewView() = default;
 
-bool SubjectReviewView::showingSettings() const { return !settingsSheet_.isNull(); }
+bool SubjectReviewView::showingSettings() const { return settingsSheet_.get() != nullptr; }
 
-SorvelSheetHost* SubjectReviewView::settingsSheet() const { return settingsSheet_.data(); }
+SorvelSheetHost* SubjectReviewView::settingsSheet() const { return settingsSheet_.get(); }
 
 SubjectTab SubjectReviewView::selectedTab() const { return viewModel_->places().currentTab(); }
 

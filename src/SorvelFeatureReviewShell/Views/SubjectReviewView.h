@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureReviewShell/Places/SubjectPlaces.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
@@ -17,7 +18,6 @@ namespace sorvel {
 
 class SorvelButton;
 class SorvelDomainEventCenter;
-class SorvelSheetHost;
 class SubjectReviewViewModel;
 class ThemedText;
 
@@ -119,7 +119,8 @@ private:
     QWidget* content_ = nullptr;
     std::optional<ContentKey> builtKey_;
     std::optional<SubjectTabPayload> builtPayload_;
-    QPointer<SorvelSheetHost> settingsSheet_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet settingsSheet_;
 };
 
 } // namespace sorvel

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Roads the code keeps to one of: what a rule forbids is found by name anywhere in the sources, so a
+# new screen cannot bring back a second way silently.
+set -uo pipefail
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/src"
+failures=0
+
+forbid() { # what, pattern, paths...
+  local what=$1 pattern=$2
+  shift 2
+  local found
+  found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@" 2>/dev/null)
+  if [[ -n "$found" ]]; then
+    echo "FAIL: $what"
+    echo "$found" | sed 's/^/  /'
+    failures=$((failures + 1))
+  fi
+}
+
+views=("$src"/SorvelFeature* "$src"/SorvelPlaces "$src"/SorvelAppShared "$src"/SorvelDesignSystem)
+
+# Sheets: one road, the sheet host over the window.
+forbid "a sheet in a window of its own" 'makeSorvelSheet|QuizViews::openSheet' "$src"
+# Jobs: the pending generations belong to the session.
+forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
+# Hearing: views follow the change road only.
+forbid "a view that subscribes by hand" 'subscribeCoalesced' "${views[@]}"
+
+exit $((failures > 0))
