@@ -4,7 +4,6 @@
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -62,19 +61,27 @@ SorvelButton* secondary(const QString& title, const QString& name)
 // The banner of what blocks the next step: a lock, the title and the detail on a muted plate.
 class DecisionBanner : public QWidget {
 public:
-    DecisionBanner(const QString& title, const QString& detail)
+    DecisionBanner()
     {
         setObjectName(QStringLiteral("onboarding.materials.decision"));
-        setAccessibleName(title + QLatin1Char(' ') + detail);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(10);
         row->addWidget(new SymbolView(QStringLiteral("lock"), onboardingFont(TextStyle::subheadline), C::textSecondary()), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(onboardingLabel(title, TextStyle::subheadline, Weight::bold, C::textPrimary()));
-        texts->addWidget(onboardingLabel(detail, TextStyle::footnote, Weight::regular, C::textSecondary()));
+        title_ = onboardingLabel(QString(), TextStyle::subheadline, Weight::bold, C::textPrimary());
+        detail_ = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::textSecondary());
+        texts->addWidget(title_);
+        texts->addWidget(detail_);
         row->addLayout(texts, 1);
+    }
+
+    void setTexts(const QString& title, const QString& detail)
+    {
+        setAccessibleName(title + QLatin1Char(' ') + detail);
+        title_->setText(title);
+        detail_->setText(detail);
     }
 
 protected:
@@ -84,16 +91,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRect(rect(), 14), C::surfaceMuted().current());
     }
+
+private:
+    ThemedText* title_;
+    ThemedText* detail_;
 };
 
-void discard(QWidget*& widget)
+QWidget* column(QVBoxLayout*& layout)
 {
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
-    widget = nullptr;
+    auto* part = new QWidget;
+    layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    return part;
 }
+
 } // namespace
 
 MaterialPreparationPanel::MaterialPreparationPanel(OnboardingContainerViewModel* viewModel, QWidget* parent)
@@ -103,6 +115,7 @@ MaterialPreparationPanel::MaterialPreparationPanel(OnboardingContainerViewModel*
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(24);
+    build();
     render();
 }
 
@@ -172,26 +185,65 @@ SorvelBookMapActions MaterialPreparationPanel::bookMapActions()
     return actions;
 }
 
+void MaterialPreparationPanel::build()
+{
+    // Placed before they are shown: a widget without a parent that is shown flashes up as a window
+    // of its own and takes the keyboard from the learner's window.
+    QVBoxLayout* topColumn = nullptr;
+    top_ = column(topColumn);
+    layout_->addWidget(top_);
+    bank_ = new QuestionBankChoiceCard({});
+    topColumn->addWidget(bank_);
+    warmupSlot_ = topColumn;
+
+    card_ = new SorvelFilePreparationCard({
+        .files = {},
+        .transferRate = model_->materialTransferRate(),
+        .showsOutputs = false,
+        .onRetryIndexing = [this](const QUuid& id) {
+            if (const OnboardingMaterialFile* file = batchFile(*model_, id))
+                model_->retryPreparation(*file);
+        },
+        .accessory = [this](const SorvelFilePreparationFile& row) { return rowAccessory(row); },
+        .objectives = [this](const SorvelFilePreparationFile& row, SorvelObjectivesReport& report) {
+            return objectivesPreview(row, report);
+        },
+        .bookMap = bookMapActions(),
+    });
+    layout_->addWidget(card_);
+
+    QVBoxLayout* bottomColumn = nullptr;
+    bottom_ = column(bottomColumn);
+    layout_->addWidget(bottom_);
+    preparationError_ = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::destructive(),
+                                        QStringLiteral("onboarding.materials.preparationError"));
+    bottomColumn->addWidget(preparationError_);
+    retryStatus_ = secondary(onboardingText("Retry preparation status"), QStringLiteral("onboarding.materials.retryStatus"));
+    connect(static_cast<SorvelButton*>(retryStatus_), &QAbstractButton::clicked, this, [this] { model_->refreshPreparation(); });
+    bottomColumn->addWidget(retryStatus_, 0, Qt::AlignLeading);
+    cancelTransfer_ = secondary(onboardingText("Cancel transfer"), QStringLiteral("onboarding.materials.cancelTransfer"));
+    connect(static_cast<SorvelButton*>(cancelTransfer_), &QAbstractButton::clicked, this, [this] { model_->cancelMaterialTransfer(); });
+    bottomColumn->addWidget(cancelTransfer_, 0, Qt::AlignLeading);
+    retryUpload_ = secondary(onboardingText("Retry upload"), QStringLiteral("onboarding.materials.retryUpload"));
+    connect(static_cast<SorvelButton*>(retryUpload_), &QAbstractButton::clicked, this, [this] { model_->transferMaterials(); });
+    bottomColumn->addWidget(retryUpload_, 0, Qt::AlignLeading);
+    decision_ = new DecisionBanner;
+    bottomColumn->addWidget(decision_);
+}
+
 void MaterialPreparationPanel::render()
 {
     const OnboardingContainerViewModel& model = *model_;
-    // Its parts are drawn anew at every poll: the keyboard on one of their buttons comes back to it.
-    const QString focusedTop = KeyboardConventions::focusedNameIn(top_);
-    const QString focusedBottom = KeyboardConventions::focusedNameIn(bottom_);
-    discard(top_);
-    top_ = new QWidget;
-    auto* topColumn = new QVBoxLayout(top_);
-    topColumn->setContentsMargins(0, 0, 0, 0);
-    topColumn->setSpacing(24);
-    if (const auto pending = model.pendingQuestionBankFile()) {
-        auto* card = new QuestionBankChoiceCard({
+    // Built once: each part is set as it stands, so the keyboard stays on the control it is on.
+    const auto pending = model.pendingQuestionBankFile();
+    if (pending) {
+        bank_->setInputs({
             .fileHash = pending->fileHash,
             .fileName = pending->fileName,
             .questionBank = pending->questionBank,
             .saveError = model.questionBankSaveError(),
             .choose = [this](SetFileQuestionBank::Mode mode, const QString& hash) { model_->chooseQuestionBank(mode, hash); },
         });
-        topColumn->addWidget(card);
         // The offer counts as shown once per file.
         if (offeredBank_ != pending->fileHash) {
             offeredBank_ = pending->fileHash;
@@ -200,74 +252,52 @@ void MaterialPreparationPanel::render()
     } else {
         offeredBank_.reset();
     }
-    if (const std::optional<Quiz>& quiz = model.warmupQuiz(); quiz && !model.warmupLater() && !model.hasFirstLook()) {
-        const qint64 questions = quiz->questions ? quiz->questions->size() : 0;
-        auto* ready = new SorvelWarmupReadyCard({
-            .headline = onboardingText("Your first quiz is ready"),
-            .title = quiz->name.value_or(QString()),
-            .message = onboardingText("%1 questions from what we have read so far. We keep reading your files while you answer.").arg(questions),
-            .onStart = [this, quiz = *quiz] { model_->setPresentedWarmup(quiz); },
-            .onLater = [this] { model_->setWarmupLater(true); },
-            .laterHint = onboardingText("It stays in your subject's Quizzes tab."),
-        });
-        ready->setObjectName(QStringLiteral("onboarding.materials.warmup"));
-        topColumn->addWidget(ready);
-    }
-    // Placed before it is shown: a widget without a parent that is shown flashes up as a window of
-    // its own and takes the keyboard from the learner's window.
-    layout_->insertWidget(0, top_);
-    top_->setVisible(topColumn->count() > 0);
-    KeyboardConventions::giveKeyboardBack(top_, focusedTop);
+    bank_->setVisible(pending.has_value());
 
-    const QList<SorvelFilePreparationFile> rows = fileRows(model);
-    if (!card_) {
-        card_ = new SorvelFilePreparationCard({
-            .files = rows,
-            .transferRate = model.materialTransferRate(),
-            .showsOutputs = false,
-            .onRetryIndexing = [this](const QUuid& id) {
-                if (const OnboardingMaterialFile* file = batchFile(*model_, id))
-                    model_->retryPreparation(*file);
-            },
-            .accessory = [this](const SorvelFilePreparationFile& row) { return rowAccessory(row); },
-            .objectives = [this](const SorvelFilePreparationFile& row, SorvelObjectivesReport& report) {
-                return objectivesPreview(row, report);
-            },
-            .bookMap = bookMapActions(),
-        });
-        layout_->insertWidget(1, card_);
-    } else {
-        card_->setFiles(rows, model.materialTransferRate(), bookMapActions());
+    const std::optional<Quiz>& quiz = model.warmupQuiz();
+    const bool offersWarmup = quiz && !model.warmupLater() && !model.hasFirstLook();
+    const qint64 questions = offersWarmup && quiz->questions ? quiz->questions->size() : 0;
+    // One card per quiz offered: another quiz (or its count read again) is another card.
+    const std::optional<std::tuple<QString, QString, qint64>> warmupKey =
+        offersWarmup ? std::optional(std::tuple(quiz->id, quiz->name.value_or(QString()), questions)) : std::nullopt;
+    if (warmupKey != warmupKey_) {
+        warmupKey_ = warmupKey;
+        if (warmup_) {
+            warmup_->hide();
+            warmup_->deleteLater();
+            warmup_ = nullptr;
+        }
+        if (offersWarmup) {
+            warmup_ = new SorvelWarmupReadyCard({
+                .headline = onboardingText("Your first quiz is ready"),
+                .title = quiz->name.value_or(QString()),
+                .message = onboardingText("%1 questions from what we have read so far. We keep reading your files while you answer.").arg(questions),
+                .onStart = [this, quiz = *quiz] { model_->setPresentedWarmup(quiz); },
+                .onLater = [this] { model_->setWarmupLater(true); },
+                .laterHint = onboardingText("It stays in your subject's Quizzes tab."),
+            });
+            warmup_->setObjectName(QStringLiteral("onboarding.materials.warmup"));
+            warmupSlot_->addWidget(warmup_);
+        }
     }
+    top_->setVisible(pending || warmup_);
 
-    discard(bottom_);
-    bottom_ = new QWidget;
-    auto* bottomColumn = new QVBoxLayout(bottom_);
-    bottomColumn->setContentsMargins(0, 0, 0, 0);
-    bottomColumn->setSpacing(24);
-    if (const auto& error = model.preparationError()) {
-        bottomColumn->addWidget(onboardingLabel(*error, TextStyle::footnote, Weight::regular, C::destructive(),
-                                                QStringLiteral("onboarding.materials.preparationError")));
-        auto* retry = secondary(onboardingText("Retry preparation status"), QStringLiteral("onboarding.materials.retryStatus"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { model_->refreshPreparation(); });
-        bottomColumn->addWidget(retry, 0, Qt::AlignLeading);
-    }
+    card_->setFiles(fileRows(model), model.materialTransferRate(), bookMapActions());
+
+    const auto& error = model.preparationError();
+    preparationError_->setText(error.value_or(QString()));
+    preparationError_->setVisible(error.has_value());
+    retryStatus_->setVisible(error.has_value());
     const auto& batch = model.draft().materialBatch();
     const bool unsent = std::any_of(batch.begin(), batch.end(), [](const OnboardingMaterialFile& file) { return !file.fileHash; });
-    if (model.isUploadingMaterials()) {
-        auto* cancel = secondary(onboardingText("Cancel transfer"), QStringLiteral("onboarding.materials.cancelTransfer"));
-        connect(cancel, &QAbstractButton::clicked, this, [this] { model_->cancelMaterialTransfer(); });
-        bottomColumn->addWidget(cancel, 0, Qt::AlignLeading);
-    } else if (unsent) {
-        auto* retry = secondary(onboardingText("Retry upload"), QStringLiteral("onboarding.materials.retryUpload"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { model_->transferMaterials(); });
-        bottomColumn->addWidget(retry, 0, Qt::AlignLeading);
-    }
-    if (const auto decision = model.batchDecisionStatus(); decision.title && decision.detail)
-        bottomColumn->addWidget(new DecisionBanner(*decision.title, *decision.detail));
-    layout_->addWidget(bottom_);
-    bottom_->setVisible(bottomColumn->count() > 0);
-    KeyboardConventions::giveKeyboardBack(bottom_, focusedBottom);
+    cancelTransfer_->setVisible(model.isUploadingMaterials());
+    retryUpload_->setVisible(!model.isUploadingMaterials() && unsent);
+    const auto decision = model.batchDecisionStatus();
+    const bool decides = decision.title && decision.detail;
+    if (decides)
+        static_cast<DecisionBanner*>(decision_)->setTexts(*decision.title, *decision.detail);
+    decision_->setVisible(decides);
+    bottom_->setVisible(error || model.isUploadingMaterials() || unsent || decides);
     // The step around takes the panel's new height now: until it does, the card fills the room a
     // part that went had taken, and its rows stretch and shrink back a few paints later.
     settleLayoutsAbove(this);

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 
@@ -41,6 +42,7 @@ public:
     const std::optional<SorvelBookPage>& readerPage() const { return reader_; }
 
 private:
+    void build();
     void render();
     SorvelBookMapActions bookMapActions();
     QWidget* rowAccessory(const SorvelFilePreparationFile& row);
@@ -52,8 +54,17 @@ private:
     OnboardingContainerViewModel* model_;
     QVBoxLayout* layout_;
     QWidget* top_ = nullptr;
+    QuestionBankChoiceCard* bank_ = nullptr;
+    QVBoxLayout* warmupSlot_ = nullptr;
+    QWidget* warmup_ = nullptr;
+    std::optional<std::tuple<QString, QString, qint64>> warmupKey_;
     SorvelFilePreparationCard* card_ = nullptr;
     QWidget* bottom_ = nullptr;
+    ThemedText* preparationError_ = nullptr;
+    QWidget* retryStatus_ = nullptr;
+    QWidget* cancelTransfer_ = nullptr;
+    QWidget* retryUpload_ = nullptr;
+    QWidget* decision_ = nullptr;
     std::optional<QUuid> replacingId_;
     std::optional<SorvelBookPage> reader_;
     std::optional<QString> offeredBank_;

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
@@ -25,12 +26,14 @@ QuestionBankChoiceCard::QuestionBankChoiceCard(Inputs inputs, QWidget* parent) :
     column->addWidget(onboardingLabel(onboardingText("Question bank"), TextStyle::caption, Weight::bold, C::accentText()));
     column->addWidget(onboardingLabel(onboardingText("We'll quiz you on your own questions"), TextStyle::headline, Weight::semibold,
                                       C::textPrimary()));
-    column->addWidget(onboardingLabel(explanation(inputs.fileName, inputs.questionBank), TextStyle::footnote, Weight::regular,
-                                      C::textSecondary(), QStringLiteral("onboarding.questionBank.explanation")));
-    const auto choose = [inputs](SetFileQuestionBank::Mode mode) {
-        return [choose = inputs.choose, hash = inputs.fileHash, mode] {
-            if (choose)
-                choose(mode, hash);
+    explanation_ = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::textSecondary(),
+                                   QStringLiteral("onboarding.questionBank.explanation"));
+    column->addWidget(explanation_);
+    // The choice goes to the file asked about when it is made.
+    const auto choose = [this](SetFileQuestionBank::Mode mode) {
+        return [this, mode] {
+            if (inputs_.choose)
+                inputs_.choose(mode, inputs_.fileHash);
         };
     };
     auto* practice = new SorvelButton(onboardingText("Use mine"), SorvelPrimaryButtonStyle{});
@@ -41,9 +44,17 @@ QuestionBankChoiceCard::QuestionBankChoiceCard(Inputs inputs, QWidget* parent) :
     generate->setObjectName(QStringLiteral("onboarding.questionBank.generate"));
     connect(generate, &QAbstractButton::clicked, this, choose(SetFileQuestionBank::Mode::generate));
     column->addWidget(generate);
-    if (inputs.saveError)
-        column->addWidget(onboardingLabel(*inputs.saveError, TextStyle::footnote, Weight::regular, C::destructive(),
-                                          QStringLiteral("onboarding.questionBank.error")));
+    error_ = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::destructive(), QStringLiteral("onboarding.questionBank.error"));
+    column->addWidget(error_);
+    setInputs(std::move(inputs));
+}
+
+void QuestionBankChoiceCard::setInputs(Inputs inputs)
+{
+    inputs_ = std::move(inputs);
+    explanation_->setText(explanation(inputs_.fileName, inputs_.questionBank));
+    error_->setText(inputs_.saveError.value_or(QString()));
+    error_->setVisible(inputs_.saveError.has_value());
 }
 
 QString QuestionBankChoiceCard::explanation(const QString& fileName, const SetFileQuestionBank& questionBank)
