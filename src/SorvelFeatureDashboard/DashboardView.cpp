@@ -262,10 +262,16 @@ void DashboardView::renderToday()
         fill(todaySlot_, QStringLiteral("dashboard.section.today"), columnStack_, {streakSlot_, askSlot_}, section);
     };
     if (!model) {
+        todayCard_ = nullptr;
         fillToday(nullptr);
         return;
     }
-    fillToday(new TodayAcrossCard({
+    // The card shown keeps its rows and the keyboard: the new day is set on it.
+    if (todayCard_) {
+        todayCard_->setModel(*model);
+        return;
+    }
+    fillToday(todayCard_ = new TodayAcrossCard({
                          .model = *model,
                          .onStart = [this](const TodayAcrossModel::Row& row) { routing_->openTodayRow(row, viewModel_->plannerHome()); },
                          .onDailyTime = [this] { showDailyTimeSheet(); },

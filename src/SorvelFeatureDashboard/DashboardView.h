@@ -25,6 +25,7 @@ class DashboardNextTaskBar;
 class DashboardRouting;
 class DashboardViewModel;
 class SorvelButton;
+class TodayAcrossCard;
 class TodayAcrossViewModel;
 struct PlannerHomeTaskSummary;
 
@@ -110,6 +111,8 @@ private:
     QWidget* streakSlot_ = nullptr;
     QWidget* askSlot_ = nullptr;
     QWidget* todaySlot_ = nullptr;
+    // The Today card while the slot shows it.
+    QPointer<TodayAcrossCard> todayCard_;
     QWidget* generationsSlot_ = nullptr;
     QWidget* planSlot_ = nullptr;
     QWidget* errorSlot_ = nullptr;

@@ -1,5 +1,6 @@
 #include "DashboardFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 // Today across subjects: the view model's reloads and toast on the manual clock, and the card's
@@ -156,9 +159,14 @@ TEST(TodayAcrossCard, RowsShowTheirStateAndStartOnce)
     for (const char* name : {"dashboard.today.done.d", "dashboard.today.skipped.s", "dashboard.today.start.t",
                              "dashboard.today.start.u", "dashboard.today.cut", "dashboard.today.anyOrder",
                              "dashboard.today.truncated", "dashboard.today.meta"})
-        EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name;
-    EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.d"), nullptr);
-    EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.s"), nullptr);
+        EXPECT_TRUE(card.findChild<QWidget*>(name) && card.findChild<QWidget*>(name)->isVisible()) << name;
+    const auto shown = [&](const char* name) {
+        auto* widget = card.findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    };
+    EXPECT_FALSE(shown("dashboard.today.start.d"));
+    EXPECT_FALSE(shown("dashboard.today.start.s"));
+    EXPECT_FALSE(shown("dashboard.today.done.t"));
     EXPECT_TRUE(card.findChildren<QWidget*>(QRegularExpression("^plan\\.task\\.menu\\.")).isEmpty()) << "no ask without onAsk";
     EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.t")->accessibleName(), QStringLiteral("Start: Title t"));
 
@@ -177,6 +185,38 @@ TEST(TodayAcrossCard, RowsShowTheirStateAndStartOnce)
     menu->findChild<QAction*>("dashboard.today.budget")->trigger();
     menu->close();
     EXPECT_EQ(dailyTime, 1);
+}
+
+// A new day is set on the card as it stands: a row that stays keeps its widget and the keyboard, a
+// row done shows its check in place, and only a row that went is deleted.
+TEST(TodayAcrossCard, ANewDayKeepsItsRowsAndTheKeyboard)
+{
+    QWidget window;
+    auto* card = new TodayAcrossCard({.model = cardModel(), .onStart = [](const TodayAcrossModel::Row&) {}}, &window);
+    window.resize(600, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPointer<QWidget> row = card->findChild<QWidget*>("dashboard.today.row.t");
+    auto* start = card->findChild<SorvelButton*>("dashboard.today.start.u");
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+
+    TodayAcrossModel next = cardModel();
+    next.rows[2].item.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    next.rows.removeAt(1);
+    next.planned = 30;
+    card->setModel(next);
+    EXPECT_EQ(card->findChild<QWidget*>("dashboard.today.row.t"), row.data()) << "the row that stays is the same widget";
+    EXPECT_TRUE(card->findChild<QWidget*>("dashboard.today.done.t")->isVisible());
+    EXPECT_FALSE(card->findChild<QWidget*>("dashboard.today.start.t")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), start) << "the keyboard stays on the row it was on";
+    EXPECT_EQ(card->findChild<ThemedText*>("dashboard.today.meta")->text(), TodayAcrossModel::plannedLabel(30, 60));
+    QPointer<QWidget> gone = card->findChild<QWidget*>("dashboard.today.row.s");
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull()) << "the row that went is deleted";
 }
 
 TEST(TodayAcrossCard, WithAnAskEveryRowHasAMenu)

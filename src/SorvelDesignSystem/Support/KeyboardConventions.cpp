@@ -653,7 +653,7 @@ private:
     // clicked into (drawn again), with no key of theirs since; taken once.
     bool drawnAgainUnringed(const QWidget* focused, Qt::FocusReason reason)
     {
-        if (reason != Qt::OtherFocusReason || !unringedGone_.window || unringedGone_.window != focused->window()
+        if (strictRules() || reason != Qt::OtherFocusReason || !unringedGone_.window || unringedGone_.window != focused->window()
             || unringedGone_.name != focused->objectName())
             return false;
         unringedGone_ = {};

@@ -37,6 +37,139 @@ ThemedText* footnote(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
+// One task's row, its parts made once and set from the row it shows.
+class TodayAcrossRow : public QWidget {
+public:
+    TodayAcrossRow(const TodayAcrossModel::Row& row, const TodayAcrossCard::Inputs* inputs, QWidget* parent)
+        : QWidget(parent), inputs_(inputs), taskId_(row.item.taskId)
+    {
+        setObjectName(QStringLiteral("dashboard.today.row.") + taskId_);
+        setMinimumHeight(56);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(16, 6, 8, 6);
+        line->setSpacing(12);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        top_ = new QHBoxLayout;
+        top_->setSpacing(6);
+        subject_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary(), this);
+        subject_->setObjectName(QStringLiteral("dashboard.today.subject.") + taskId_);
+        subject_->setMaximumLines(1);
+        top_->addWidget(subject_, 1);
+        carried_ = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary(), this);
+        carried_->setObjectName(QStringLiteral("dashboard.today.carried.") + taskId_);
+        carried_->setWrap(false);
+        top_->addWidget(carried_);
+        texts->addLayout(top_);
+        title_ = new ThemedText(QString(), fontOf(TextStyle::callout, Weight::semibold), C::textPrimary(), this);
+        title_->setObjectName(QStringLiteral("dashboard.today.title.") + taskId_);
+        title_->setMaximumLines(2);
+        texts->addWidget(title_);
+        line->addLayout(texts, 1);
+
+        minutes_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::semibold), C::textSecondary(), this);
+        minutes_->setWrap(false);
+        line->addWidget(minutes_);
+
+        if (inputs_->onAsk) {
+            menu_ = makeDashboardMenuButton(
+                QStringLiteral("plan.task.menu.") + taskId_, QString(), TextStyle::footnote,
+                [this](QMenu* menu) {
+                    QAction* ask = menu->addAction(localized("Ask about this task", "planPanel.task.ask"));
+                    ask->setObjectName(QStringLiteral("plan.task.ask.") + taskId_);
+                    connect(ask, &QAction::triggered, this, [this] { inputs_->onAsk(row_); });
+                },
+                this);
+            line->addWidget(menu_);
+        }
+
+        check_ = new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::footnote, Weight::bold), C::accentText(), this);
+        check_->setObjectName(QStringLiteral("dashboard.today.done.") + taskId_);
+        check_->setAccessibleName(localized("Done today"));
+        check_->setFixedSize(44, 44);
+        line->addWidget(check_);
+        skipped_ = new ThemedText(localized("Skipped"), [] { return T::footnote().font(); }, C::textSecondary(), this);
+        skipped_->setObjectName(QStringLiteral("dashboard.today.skipped.") + taskId_);
+        skipped_->setWrap(false);
+        skipped_->setMinimumHeight(44);
+        skipped_->setAlignment(Qt::AlignCenter);
+        line->addWidget(skipped_);
+        start_ = new SorvelButton(QString(), [](const SorvelButton&) {
+            ButtonLook look;
+            look.textStyle = TextStyle::footnote;
+            look.weight = Weight::bold;
+            look.labelColor = C::accentText();
+            look.fixedSize = QSizeF(44, 44);
+            look.fill = C::accentTint();
+            look.shape = SorvelShape::circle();
+            look.padding = QMarginsF(4, 4, 4, 4);
+            return look;
+        }, this);
+        start_->setSymbol(QStringLiteral("play.fill"));
+        start_->setObjectName(QStringLiteral("dashboard.today.start.") + taskId_);
+        connect(start_, &QAbstractButton::clicked, this, [this] {
+            if (inputs_->onStart)
+                inputs_->onStart(row_);
+        });
+        line->addWidget(start_);
+        set(row);
+    }
+
+    void set(const TodayAcrossModel::Row& row)
+    {
+        const bool first = !shown_;
+        if (!first && row == row_)
+            return;
+        const PlannerTodayItem& item = row.item;
+        // The chip shows no control: one of another lane takes its place.
+        if (first || item.lane != row_.item.lane) {
+            auto* chip = new PlanLaneChip(item.lane, this);
+            if (lane_) {
+                top_->replaceWidget(lane_, chip);
+                lane_->deleteLater();
+            } else {
+                top_->insertWidget(0, chip);
+            }
+            lane_ = chip;
+        }
+        row_ = row;
+        shown_ = true;
+        subject_->setText(item.subjectTitle);
+        const std::optional<QString> carried = row.carriedFrom ? TodayAcrossModel::carriedLabel(*row.carriedFrom) : std::nullopt;
+        carried_->setText(carried.value_or(QString()));
+        carried_->setVisible(carried.has_value());
+        const bool done = item.status.value == PlanTaskStatusCase::done;
+        title_->setText(item.title);
+        title_->setFontSource(fontOf(TextStyle::callout, Weight::semibold, done));
+        title_->setColor(done ? C::textSecondary() : C::textPrimary());
+        minutes_->setText(TodayAcrossModel::minutesLabel(item.minutes));
+        if (menu_)
+            menu_->setAccessibleName(localized("More options for %1", "planPanel.task.menu").arg(item.title));
+        const bool skipped = item.status.value == PlanTaskStatusCase::skipped;
+        check_->setVisible(done);
+        skipped_->setVisible(skipped);
+        start_->setAccessibleName(localized("Start: %1").arg(item.title));
+        start_->setVisible(!done && !skipped);
+    }
+
+private:
+    const TodayAcrossCard::Inputs* inputs_;
+    QString taskId_;
+    TodayAcrossModel::Row row_;
+    bool shown_ = false;
+    QHBoxLayout* top_;
+    QWidget* lane_ = nullptr;
+    ThemedText* subject_;
+    ThemedText* carried_;
+    ThemedText* title_;
+    ThemedText* minutes_;
+    QWidget* menu_ = nullptr;
+    SymbolView* check_;
+    ThemedText* skipped_;
+    SorvelButton* start_;
+};
+
 TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("dashboard.today"));
@@ -48,11 +181,10 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(0);
-    auto* meta = new ThemedText(TodayAcrossModel::plannedLabel(inputs_.model.planned, inputs_.model.cap),
-                                fontOf(TextStyle::footnote, Weight::semibold), C::textSecondary(), trailing);
-    meta->setObjectName(QStringLiteral("dashboard.today.meta"));
-    meta->setWrap(false);
-    trailingRow->addWidget(meta);
+    meta_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::semibold), C::textSecondary(), trailing);
+    meta_->setObjectName(QStringLiteral("dashboard.today.meta"));
+    meta_->setWrap(false);
+    trailingRow->addWidget(meta_);
     trailingRow->addWidget(makeDashboardMenuButton(
         QStringLiteral("dashboard.today.menu"), localized("More options for Today"), TextStyle::body,
         [this](QMenu* menu) {
@@ -66,123 +198,48 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
         trailing), 0, Qt::AlignVCenter);
     column->addWidget(new SorvelSectionHeader(localized("Today"), trailing, this));
 
-    auto* group = new SorvelRowGroup(std::nullopt, this);
-    for (const TodayAcrossModel::Row& row : inputs_.model.rows) {
-        if (row.startsOverflow) {
-            auto* cut = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold),
-                                       C::textSecondary(), group);
-            cut->setObjectName(QStringLiteral("dashboard.today.cut"));
-            cut->setContentsMargins(16, 6, 16, 6);
-            cut->setAccessibleDescription(localized("Heading"));
-            group->addRow(cut);
-        }
-        group->addRow(makeRow(row, group));
-    }
-    if (inputs_.model.anyOrder)
-        group->addRow(footnote(localized("Any order. Skipping one blocks nothing."), QStringLiteral("dashboard.today.anyOrder"), group));
-    if (inputs_.model.truncated)
-        group->addRow(footnote(localized("Some subjects are not in this list. Open them below."),
-                               QStringLiteral("dashboard.today.truncated"), group));
-    column->addWidget(group);
+    group_ = new SorvelRowGroup(std::nullopt, this);
+    cut_ = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), group_);
+    cut_->setObjectName(QStringLiteral("dashboard.today.cut"));
+    cut_->setContentsMargins(16, 6, 16, 6);
+    cut_->setAccessibleDescription(localized("Heading"));
+    anyOrder_ = footnote(localized("Any order. Skipping one blocks nothing."), QStringLiteral("dashboard.today.anyOrder"), group_);
+    truncated_ = footnote(localized("Some subjects are not in this list. Open them below."), QStringLiteral("dashboard.today.truncated"), group_);
+    column->addWidget(group_);
+    setModel(inputs_.model);
 }
 
-QWidget* TodayAcrossCard::makeRow(const TodayAcrossModel::Row& row, QWidget* parent)
+void TodayAcrossCard::setModel(const TodayAcrossModel& model)
 {
-    const PlannerTodayItem& item = row.item;
-    const QString taskId = item.taskId;
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("dashboard.today.row.") + taskId);
-    box->setMinimumHeight(56);
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(16, 6, 8, 6);
-    line->setSpacing(12);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);
-    top->addWidget(new PlanLaneChip(item.lane, box));
-    auto* subject = new ThemedText(item.subjectTitle, [] { return T::footnote().font(); }, C::textSecondary(), box);
-    subject->setObjectName(QStringLiteral("dashboard.today.subject.") + taskId);
-    subject->setMaximumLines(1);
-    top->addWidget(subject, 1);
-    if (row.carriedFrom) {
-        if (const std::optional<QString> carried = TodayAcrossModel::carriedLabel(*row.carriedFrom)) {
-            auto* from = new ThemedText(*carried, [] { return T::caption().font(); }, C::textSecondary(), box);
-            from->setObjectName(QStringLiteral("dashboard.today.carried.") + taskId);
-            from->setWrap(false);
-            top->addWidget(from);
+    inputs_.model = model;
+    meta_->setText(TodayAcrossModel::plannedLabel(model.planned, model.cap));
+    QList<QWidget*> order;
+    QHash<QString, TodayAcrossRow*> kept;
+    bool cuts = false;
+    for (const TodayAcrossModel::Row& row : model.rows) {
+        if (row.startsOverflow && !cuts) {
+            cuts = true;
+            order << cut_;
         }
+        TodayAcrossRow* shown = rows_.take(row.item.taskId);
+        if (shown)
+            shown->set(row);
+        else
+            shown = new TodayAcrossRow(row, &inputs_, group_);
+        kept.insert(row.item.taskId, shown);
+        order << shown;
     }
-    texts->addLayout(top);
-    const bool done = item.status.value == PlanTaskStatusCase::done;
-    auto* title = new ThemedText(item.title, fontOf(TextStyle::callout, Weight::semibold, done),
-                                 done ? C::textSecondary() : C::textPrimary(), box);
-    title->setObjectName(QStringLiteral("dashboard.today.title.") + taskId);
-    title->setMaximumLines(2);
-    texts->addWidget(title);
-    line->addLayout(texts, 1);
-
-    auto* minutes = new ThemedText(TodayAcrossModel::minutesLabel(item.minutes), fontOf(TextStyle::footnote, Weight::semibold),
-                                   C::textSecondary(), box);
-    minutes->setWrap(false);
-    line->addWidget(minutes);
-
-    if (inputs_.onAsk) {
-        line->addWidget(makeDashboardMenuButton(
-            QStringLiteral("plan.task.menu.") + taskId,
-            localized("More options for %1", "planPanel.task.menu").arg(item.title),
-            TextStyle::footnote,
-            [this, row, taskId](QMenu* menu) {
-                QAction* ask = menu->addAction(localized("Ask about this task", "planPanel.task.ask"));
-                ask->setObjectName(QStringLiteral("plan.task.ask.") + taskId);
-                connect(ask, &QAction::triggered, this, [this, row] { inputs_.onAsk(row); });
-            },
-            box));
+    order << anyOrder_ << truncated_;
+    group_->setRows(order);
+    cut_->setVisible(cuts);
+    anyOrder_->setVisible(model.anyOrder);
+    truncated_->setVisible(model.truncated);
+    // The tasks no longer listed go; the keyboard on one of them goes on to the next.
+    for (TodayAcrossRow* gone : std::as_const(rows_)) {
+        gone->hide();
+        gone->deleteLater();
     }
-
-    switch (item.status.value) {
-    case PlanTaskStatusCase::done: {
-        auto* check = new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::footnote, Weight::bold), C::accentText(), box);
-        check->setObjectName(QStringLiteral("dashboard.today.done.") + taskId);
-        check->setAccessibleName(localized("Done today"));
-        check->setFixedSize(44, 44);
-        line->addWidget(check);
-        break;
-    }
-    case PlanTaskStatusCase::skipped: {
-        auto* skipped = new ThemedText(localized("Skipped"), [] { return T::footnote().font(); }, C::textSecondary(), box);
-        skipped->setObjectName(QStringLiteral("dashboard.today.skipped.") + taskId);
-        skipped->setWrap(false);
-        skipped->setMinimumHeight(44);
-        skipped->setAlignment(Qt::AlignCenter);
-        line->addWidget(skipped);
-        break;
-    }
-    default: {
-        auto* start = new SorvelButton(QString(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.textStyle = TextStyle::footnote;
-            look.weight = Weight::bold;
-            look.labelColor = C::accentText();
-            look.fixedSize = QSizeF(44, 44);
-            look.fill = C::accentTint();
-            look.shape = SorvelShape::circle();
-            look.padding = QMarginsF(4, 4, 4, 4);
-            return look;
-        }, box);
-        start->setSymbol(QStringLiteral("play.fill"));
-        start->setObjectName(QStringLiteral("dashboard.today.start.") + taskId);
-        start->setAccessibleName(localized("Start: %1").arg(item.title));
-        connect(start, &QAbstractButton::clicked, this, [this, row] {
-            if (inputs_.onStart)
-                inputs_.onStart(row);
-        });
-        line->addWidget(start);
-        break;
-    }
-    }
-    return box;
+    rows_ = std::move(kept);
 }
 
 } // namespace sorvel

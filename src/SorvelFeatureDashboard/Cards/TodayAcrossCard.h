@@ -2,15 +2,21 @@
 
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
 namespace sorvel {
 
+class SorvelRowGroup;
+class ThemedText;
+class TodayAcrossRow;
+
 // The "Today" card: the planned minutes against the cap with the daily-time entry in its menu, then
 // one row per task (lane, subject, carried day, title, minutes, and done, skipped or a start
 // button), the overflow divider before the first task past the cap and the any-order and truncated
-// notes. Starting, asking and the daily time are the host's.
+// notes. Starting, asking and the daily time are the host's. Built once: a new model is set on the
+// rows in place, keyed by task, so the keyboard stays on the row it is on.
 class TodayAcrossCard : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +30,16 @@ public:
 
     explicit TodayAcrossCard(Inputs inputs, QWidget* parent = nullptr);
 
-private:
-    QWidget* makeRow(const TodayAcrossModel::Row& row, QWidget* parent);
+    void setModel(const TodayAcrossModel& model);
 
+private:
     Inputs inputs_;
+    ThemedText* meta_;
+    SorvelRowGroup* group_;
+    ThemedText* cut_;
+    ThemedText* anyOrder_;
+    ThemedText* truncated_;
+    QHash<QString, TodayAcrossRow*> rows_;
 };
 
 } // namespace sorvel
