@@ -4059,7 +4059,9 @@ public:
         waitUntilGone(QStringLiteral("pdfViewer.search"));
         switchTo(1);
         click(QStringLiteral("pdfViewer.tool.search"));
-        waitFor(QStringLiteral("pdfViewer.search.field"));
+        auto* again = waitFor<QLineEdit>(QStringLiteral("pdfViewer.search.field"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->selectedText(), QStringLiteral("cells")) << "the last query opens selected, so typing replaces it";
         press(Qt::Key_Return);
         const QString first = waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit."));
         ASSERT_FALSE(first.isEmpty());

@@ -50,6 +50,8 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     field_->setObjectName(QStringLiteral("pdfViewer.search.field"));
     field_->setPlaceholderText(docText("Search this PDF"));
     field_->setText(model_.searchQuery());
+    // The last query, opened again, is selected: the first key typed replaces it.
+    field_->selectAll();
     barRow->addWidget(sorvelFieldStyle(field_), 1);
     // The learner opened the sheet to type: the field takes the keys from the first one.
     setFocusProxy(field_);
