@@ -74,6 +74,21 @@ void SorvelRowGroup::addRow(QWidget* row)
     layout()->addWidget(row);
 }
 
+void SorvelRowGroup::setRows(const QList<QWidget*>& rows)
+{
+    // Only the layout's items go: a row that stays keeps its widget, its state and the keyboard.
+    while (QLayoutItem* item = layout()->takeAt(0))
+        delete item;
+    rows_.clear();
+    for (QWidget* row : rows) {
+        if (row->parentWidget() != this)
+            row->setParent(this);
+        addRow(row);
+        if (isVisible() && !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            row->show();
+    }
+}
+
 SorvelRowGroupFill SorvelRowGroup::effectiveFill() const
 {
     return explicitFill_.value_or(sorvelRowGroupFill(parentWidget()));
@@ -83,8 +98,8 @@ QList<QRectF> SorvelRowGroup::dividerRects() const
 {
     QList<QRectF> rects;
     bool first = true;
-    for (QWidget* row : rows_) {
-        if (row->isHidden())
+    for (const QPointer<QWidget>& row : rows_) {
+        if (!row || row->isHidden())
             continue;
         if (!first) {
             const QRect frame = row->geometry();
@@ -222,6 +237,12 @@ void SorvelListRow::setIcon(const SorvelRowIcon& icon)
     delete picture_;
     picture_ = fresh;
     fresh->show();
+}
+
+void SorvelListRow::setTexts(const QString& title, const std::optional<QString>& meta)
+{
+    setTitle(title);
+    setMeta(meta);
 }
 
 bool SorvelListRow::isStacked() const { return arrangement_->direction() == QBoxLayout::TopToBottom; }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,6 +29,9 @@ public:
     explicit SorvelRowGroup(std::optional<SorvelRowGroupFill> fill = std::nullopt, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    // Exactly these rows, in this order: rows already in the group move, new ones join, and those
+    // left out leave the layout (their owner deletes them).
+    void setRows(const QList<QWidget*>& rows);
     SorvelRowGroupFill effectiveFill() const;
     // The dividers over the top edge of every shown row but the first, in this widget's coordinates.
     QList<QRectF> dividerRects() const;
@@ -37,7 +41,7 @@ protected:
 
 private:
     std::optional<SorvelRowGroupFill> explicitFill_;
-    QList<QWidget*> rows_;
+    QList<QPointer<QWidget>> rows_;
 };
 
 // The picture at the start of a row: a symbol, or a small spinner.
@@ -84,6 +88,8 @@ public:
     void setTitle(const QString& title);
     void setMeta(const std::optional<QString>& meta);
     void setIcon(const SorvelRowIcon& icon);
+    // Both at once.
+    void setTexts(const QString& title, const std::optional<QString>& meta);
     // True while the trailing view stands below the main part.
     bool isStacked() const;
 
