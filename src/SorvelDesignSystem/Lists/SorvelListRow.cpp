@@ -239,12 +239,6 @@ void SorvelListRow::setIcon(const SorvelRowIcon& icon)
     fresh->show();
 }
 
-void SorvelListRow::setTexts(const QString& title, const std::optional<QString>& meta)
-{
-    setTitle(title);
-    setMeta(meta);
-}
-
 bool SorvelListRow::isStacked() const { return arrangement_->direction() == QBoxLayout::TopToBottom; }
 
 void SorvelListRow::relayout()

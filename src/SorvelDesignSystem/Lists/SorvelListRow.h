@@ -88,8 +88,6 @@ public:
     void setTitle(const QString& title);
     void setMeta(const std::optional<QString>& meta);
     void setIcon(const SorvelRowIcon& icon);
-    // Both at once.
-    void setTexts(const QString& title, const std::optional<QString>& meta);
     // True while the trailing view stands below the main part.
     bool isStacked() const;
 

@@ -300,7 +300,7 @@ void DoneTodaySection::rebuild()
         if (!row.row)
             row = {makeRow(item, meta), receipt, item.title};
         else
-            row.row->setTexts(item.title, meta);
+            row.row->setMeta(meta);
         rows_.insert(item.id(), row);
         shown.append(row.row);
     }

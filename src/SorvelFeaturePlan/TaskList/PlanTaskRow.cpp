@@ -241,7 +241,8 @@ bool PlanTaskRow::setTask(SubjectPlanTask task, bool isCompleting, std::optional
         const bool laneChanges = task.lane != task_.lane;
         task_ = std::move(task);
         isCompleting_ = isCompleting;
-        listRow_->setTexts(task_.title, metaLine(task_));
+        listRow_->setTitle(task_.title);
+        listRow_->setMeta(metaLine(task_));
         if (laneChanges) {
             auto* chip = new PlanLaneChip(task_.lane, laneChip_->parentWidget());
             delete trailingRow_->replaceWidget(laneChip_, chip);
