@@ -248,8 +248,14 @@ void SectionHoldActions::build()
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         menu_->clear();
         if (const auto target = holds_ ? holds_->target(selection_, files_, calendar_) : std::nullopt)
-            SectionHoldMenu::populate(menu_, *target, [this](const SectionHoldAction& a) { run(a); },
-                                      [this] { openDateSheet(SectionDatePick::bury); });
+            SectionHoldMenu::populate(
+                menu_, *target,
+                [this](const SectionHoldAction& a) {
+                    // Once the menu is done with the key or click that chose the entry: the write
+                    // turns Hold off, and the menu, Hold's own, with it.
+                    QMetaObject::invokeMethod(this, [this, a] { run(a); }, Qt::QueuedConnection);
+                },
+                [this] { openDateSheet(SectionDatePick::bury); });
     });
     rowLayout->addWidget(hold_);
     rowLayout->addStretch();
