@@ -493,6 +493,16 @@ TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
     EXPECT_EQ(below->y() - above->geometry().bottom() - 1, 16) << "one spacing between the parts around it";
     later->setTasks({planTask(QStringLiteral("t"))}, {});
     EXPECT_TRUE(later->isVisibleTo(&column));
+
+    // Made with nothing and put in the shown column, it stays hidden: the layout that takes a
+    // widget shows it unless it was hidden on purpose.
+    auto* madeEmpty = new PlanLaterTodaySection({}, std::nullopt, {}, {}, {}, {}, false);
+    stack->insertWidget(1, madeEmpty);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(madeEmpty->isHidden());
+    madeEmpty->setTasks({planTask(QStringLiteral("u"))}, {});
+    EXPECT_TRUE(madeEmpty->isVisibleTo(&column)) << "shown once it has a task";
 }
 
 TEST(PlanNextTaskBarView, IdentifiersChipAndDrawer)

@@ -148,10 +148,10 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
     stack->addStretch(1);
     if (keptDoneToday_) // the plan no longer shows it
         discardWidget(keptDoneToday_);
-    if (keptLaterToday_)
-        discardWidget(std::exchange(keptLaterToday_, nullptr));
     else if (shownBefore && shownBefore->isHidden()) // moved into a card of its own
         shownBefore->show();
+    if (keptLaterToday_) // the plan no longer shows it
+        discardWidget(std::exchange(keptLaterToday_, nullptr));
     keptDoneToday_ = nullptr;
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.

@@ -257,10 +257,14 @@ void PlanLaterTodaySection::rebuild()
     if (tomorrowGroup_)
         tomorrowGroup_->setVisible(!any && tomorrow_);
     // Holding nothing, it takes no room either: the column's spacing around it would stay as an
-    // empty band. (Shown again by its layout, once it has one.)
+    // empty band. Hidden on purpose also while it has no parent yet (a new widget is only hidden
+    // until shown), so the column that takes it does not show it. (Shown again by its layout, once
+    // it has one.)
     const bool empty = !any && !tomorrow_;
-    if (empty != isHidden() && (empty || parentWidget()))
-        setHidden(empty);
+    if (empty && (!isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        hide();
+    else if (!empty && isHidden() && parentWidget())
+        show();
 }
 
 } // namespace sorvel
