@@ -1439,10 +1439,21 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // The name of the control the keyboard is on, for a failure's message.
+    static QString focusedName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"); }
+
     // A skipped task is gone from today's list, and stays gone when the plan is read again.
     void skipATask()
     {
+        const auto focusedIs = [](const char* name) {
+            return processEventsUntil([name] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; });
+        };
         click(QStringLiteral("plan.task.task-2"));
+        click(QStringLiteral("plan.taskSheet.skip"));
+        // The question stands where Skip stood: the keyboard is on Keep, not on the sheet's X.
+        EXPECT_TRUE(focusedIs("plan.taskSheet.keep")) << "after Skip: " << focusedName().toStdString();
+        click(QStringLiteral("plan.taskSheet.keep"));
+        EXPECT_TRUE(focusedIs("plan.taskSheet.skip")) << "after Keep: " << focusedName().toStdString();
         click(QStringLiteral("plan.taskSheet.skip"));
         click(QStringLiteral("plan.taskSheet.skipConfirm"));
         waitUntilGone(QStringLiteral("plan.taskSheet.start"));
@@ -6641,10 +6652,22 @@ protected:
         auto* reader = waitFor<PdfReaderView>(QStringLiteral("reader.pdf"));
         ASSERT_NE(reader, nullptr);
         reader->pagesWidget()->setFocus();
+        // Jumped to the section's end past the pages between: the map read says why Mark done waits.
+        press(Qt::Key_End);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("reader.finishHint.text"))
+                .startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen."));
+        })) << "the map read names the pages still to see";
+        press(Qt::Key_Home);
         for (int presses = 0; presses < 40 && !shown(QStringLiteral("reader.markDone")); ++presses)
             press(Qt::Key_PageDown);
-        click(QStringLiteral("reader.markDone"));
+        // Marked done by the keyboard: the way back to the map takes it from the bar that went.
+        waitFor(QStringLiteral("reader.markDone"))->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
         waitFor(QStringLiteral("reader.mapRead.saved"));
+        EXPECT_TRUE(processEventsUntil([] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "reader.mapRead.back";
+        })) << "after Mark done: " << focusedName().toStdString();
         checkStep("a section marked read");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("reader.content"));

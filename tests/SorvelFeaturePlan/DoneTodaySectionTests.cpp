@@ -160,8 +160,8 @@ TEST_F(DoneTodayFixture, PendingReceiptsAreAskedAgainOnEveryLoadAndFinalOnesNeve
     EXPECT_EQ(opened, (QList<QuizCompletionReference>{{"set", "e1"}}));
 }
 
-// The list is drawn again when the plan's tasks change: the new rows show at once, so the
-// section keeps its room, and the same tasks draw nothing again.
+// The list follows the plan's tasks in place: its rows take the new lines at once, so the section
+// keeps its room, and the same tasks change nothing.
 TEST_F(DoneTodayFixture, NewTasksDrawTheListAgainInPlaceAndTheSameTasksLeaveIt)
 {
     plan->doneToday = [] { return QList<DoneTodayItem>{item("t1"), item("t2")}; };
@@ -175,8 +175,10 @@ TEST_F(DoneTodayFixture, NewTasksDrawTheListAgainInPlaceAndTheSameTasksLeaveIt)
     SubjectPlanTask task;
     task.id = QStringLiteral("t1");
     task.recommendedMinutes = 25;
+    const QList<SorvelListRow*> rows = section->findChildren<SorvelListRow*>();
     section->setTasks({task});
-    EXPECT_NE(section->findChild<SorvelRowGroup*>(), group);
+    EXPECT_EQ(section->findChild<SorvelRowGroup*>(), group) << "the same list, drawn in place";
+    EXPECT_EQ(section->findChildren<SorvelListRow*>(), rows) << "the same rows";
     EXPECT_EQ(section->sizeHint().height(), height) << "before any event is handled";
 }
 

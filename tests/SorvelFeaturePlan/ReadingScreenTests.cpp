@@ -3,6 +3,8 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -19,6 +21,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -92,6 +95,17 @@ struct ReadingScreenTest : ReadingSessionTest {
         plan.today.doneMinutes = 30;
         plan.tasks = std::move(tasks);
         return plan;
+    }
+
+    // The model of a read of Book map section "Mitosis" (pp. 10-12), which can be credited.
+    void makeMapRead(std::function<void(const PlanActivityResult&)> onSaved)
+    {
+        const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
+                                     .estimatedMinutes = 12, .creditable = true};
+        model = PdfStudySessionView::makeSectionReadModel(
+            QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
+            {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
+            std::move(onSaved));
     }
 
     int dismissals = 0;
@@ -609,13 +623,8 @@ TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheErro
 
 TEST_F(ReadingScreenTest, ABookMapReadShowsTheMapBarInsteadOfTheFinishBar)
 {
-    const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
-                                 .estimatedMinutes = 12, .creditable = true};
     std::optional<PlanActivityResult> heard;
-    model = PdfStudySessionView::makeSectionReadModel(
-        QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
-        {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
-        [&](const PlanActivityResult& result) { heard = result; });
+    makeMapRead([&](const PlanActivityResult& result) { heard = result; });
     PdfStudySessionViewModel* session = model.get();
     EXPECT_FALSE(session->timerStorageKey()) << "a map read keeps no timer";
     auto view = open();
@@ -631,4 +640,51 @@ TEST_F(ReadingScreenTest, ABookMapReadShowsTheMapBarInsteadOfTheFinishBar)
     EXPECT_EQ(view->mapBar()->shown(), MapReadBar::Shown::savedCard);
     view->mapBar()->findChild<SorvelButton*>(QStringLiteral("reader.mapRead.back"))->click();
     EXPECT_EQ(dismissals, 1);
+}
+
+// A section read from the Book map with pages jumped past says, as a plan reading does, why Mark
+// done has not come and which pages are still to see.
+TEST_F(ReadingScreenTest, ABookMapReadSaysWhyMarkDoneHasNotCome)
+{
+    makeMapRead({});
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    session->markPagesSeen({9});
+    session->updateReadingProgress(1.0);
+    auto* hint = view->findChild<QWidget*>(QStringLiteral("reader.finishHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return hint->isVisible(); })) << "the hint shows at the end of a map read";
+    auto* text = view->findChild<ThemedText*>(QStringLiteral("reader.finishHint.text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Mark done comes once every page of this reading has been on screen.")))
+        << text->text().toStdString();
+    EXPECT_EQ(view->mapBar()->shown(), MapReadBar::Shown::nothing);
+}
+
+// Mark done of a map read pressed by the keyboard: the saved card's way back to the map takes the
+// keyboard from the finish bar that went, its ring round it.
+TEST_F(ReadingScreenTest, AMapReadMarkedDoneByTheKeyboardLeavesItOnTheWayBack)
+{
+    std::optional<PlanActivityResult> heard;
+    makeMapRead([&](const PlanActivityResult& result) { heard = result; });
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    auto* markDone = view->mapBar()->findChild<SorvelButton*>(QStringLiteral("reader.markDone"));
+    ASSERT_TRUE(processEventsUntil([&] { return markDone->isVisible(); }));
+    markDone->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(markDone->hasFocus());
+    EXPECT_CALL(*plan, recordPlanActivity(QStringLiteral("s1"), _)).WillOnce([](auto&, auto&) { return PlanActivityResult{}; });
+    QTest::keyClick(markDone, Qt::Key_Space);
+    settle([&] { return heard.has_value(); });
+    ASSERT_EQ(view->mapBar()->shown(), MapReadBar::Shown::savedCard);
+    auto* back = view->mapBar()->findChild<SorvelButton*>(QStringLiteral("reader.mapRead.back"));
+    EXPECT_TRUE(processEventsUntil([&] { return back->hasFocus(); }))
+        << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(back));
 }

@@ -1,4 +1,5 @@
 #include "BookMapFixtures.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
@@ -7,6 +8,9 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QMenu>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -502,6 +506,31 @@ TEST_F(SectionHoldViewsTest, AMenuActionIsSentAndItsUndoWorksWithinSixSeconds)
               QList<SectionSchedulePatch>{patchOf(Day::keep(), Day::clear(), Flag::keep())});
     processEventsUntil([&] { return !view->findChild<QAbstractButton*>("map.hold.undo"); });
     EXPECT_FALSE(view->findChild<QAbstractButton*>("map.hold.undo"));
+}
+
+// The row is made once: Hold keeps the keyboard across the write its menu started (the row holds it
+// while Hold is off), and Undo pressed by the keyboard hands it back to Hold as its line goes.
+TEST_F(SectionHoldViewsTest, HoldAndUndoKeepTheKeyboardInTheRow)
+{
+    std::unique_ptr<SectionHoldActions> view(makeView());
+    view->resize(480, 200);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QPointer<QWidget> hold = view->findChild<QWidget*>("map.action.hold");
+    ASSERT_TRUE(hold);
+    hold->setFocus(Qt::TabFocusReason);
+    menuAction(*view, "map.hold.suspend")->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("map.hold.undo") != nullptr; }));
+    EXPECT_EQ(view->findChild<QWidget*>("map.action.hold"), hold.data()) << "the same Hold";
+    EXPECT_TRUE(processEventsUntil([&] { return hold && hold->isEnabled() && hold->hasFocus(); })) << "back on Hold after the write";
+    auto* undo = view->findChild<QAbstractButton*>("map.hold.undo");
+    undo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(undo, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return repository->sectionWriteList().size() == 2 && !model.undo(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return hold && hold->isEnabled() && hold->hasFocus(); }))
+        << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(hold));
 }
 
 TEST_F(SectionHoldViewsTest, AnUndoLeftAloneGoesAfterSixSeconds)

@@ -127,7 +127,10 @@ TEST_F(MasteryFixture, AFailedReloadKeepsTheOverviewAndAFailedFirstLoadOffersRet
     SubjectMasteryView view(dependencies(false), QStringLiteral("set"), clock);
     view.viewModel()->load();
     ASSERT_TRUE(processEventsUntil([&] { return view.viewModel()->errorMessage().has_value(); }));
-    auto* failed = view.findChild<SorvelLoadState*>();
+    SorvelLoadState* failed = nullptr;
+    for (SorvelLoadState* state : view.findChildren<SorvelLoadState*>())
+        if (state->isVisibleTo(&view))
+            failed = state;
     ASSERT_TRUE(failed && failed->retryButton());
     failing = false;
     failed->retryButton()->click();

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeaturePlan/TaskList/DoneByCard.h"
@@ -18,12 +19,16 @@
 #include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"
 #include "SorvelFeaturePlan/PlanHomeTasks.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -45,6 +50,15 @@ QStringList texts(const QWidget& root)
     for (const auto* text : root.findChildren<ThemedText*>())
         found.append(text->text());
     return found;
+}
+
+// The widget named `name` inside `root` that would show with it; none when it is not made or hidden.
+QWidget* shownIn(const QWidget& root, const QString& name)
+{
+    for (QWidget* widget : root.findChildren<QWidget*>(name))
+        if (widget->isVisibleTo(&root))
+            return widget;
+    return nullptr;
 }
 
 SorvelButton* buttonTitled(const QWidget& root, const QString& title)
@@ -341,6 +355,27 @@ TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
     EXPECT_EQ(fixture.repository->completeInputs()[1].status, QStringLiteral("skipped"));
 }
 
+// Skip asks in place of its own row and Keep takes the question back: the keyboard goes from the
+// control that went to the one standing in its place, its ring with it, never to the sheet's X.
+TEST(PlanTaskSheetView, SkipAndKeepHandTheKeyboardToWhatTakesTheirPlace)
+{
+    PlanTaskSheet sheet(planTask(QStringLiteral("t")), false, PlanRowNarrationStatus::hidden, [] {}, [] {}, [] {}, [] {});
+    sheet.resize(480, 600);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.skipButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sheet.skipButton()->hasFocus());
+    QTest::keyClick(sheet.skipButton(), Qt::Key_Space);
+    ASSERT_TRUE(sheet.isConfirmingSkip());
+    EXPECT_TRUE(processEventsUntil([&] { return sheet.keepButton()->hasFocus(); })) << "Skip hands it to Keep";
+    EXPECT_TRUE(KeyboardConventions::hasRing(sheet.keepButton()));
+    QTest::keyClick(sheet.keepButton(), Qt::Key_Space);
+    ASSERT_FALSE(sheet.isConfirmingSkip());
+    EXPECT_TRUE(processEventsUntil([&] { return sheet.skipButton()->hasFocus(); })) << "Keep hands it back to Skip";
+    EXPECT_TRUE(KeyboardConventions::hasRing(sheet.skipButton()));
+}
+
 TEST(PlanLaterTodaySectionView, FoldsUnfoldsAndHandsTasksBack)
 {
     QList<SubjectPlanTask> tasks;
@@ -382,6 +417,42 @@ TEST(PlanLaterTodaySectionView, FoldsUnfoldsAndHandsTasksBack)
     EXPECT_FALSE(section.showMoreButton());
 }
 
+// Rows keyed by task: a task that changes keeps its row (and the keyboard on it), and the row of
+// a task that went hands the keyboard to the next row, never to the top of the window.
+TEST(PlanLaterTodaySectionView, RowsAreKeyedByTaskAndTheKeyboardStaysInTheList)
+{
+    QList<SubjectPlanTask> tasks;
+    for (int i = 0; i < 3; ++i)
+        tasks.append(planTask(QStringLiteral("t%1").arg(i), PlanTaskKindCase::quiz));
+    PlanLaterTodaySection section(tasks, std::nullopt, {}, {}, [](const SubjectPlanTask&) {}, [](const SubjectPlanTask&) {}, true);
+    section.resize(480, 600);
+    section.show();
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    QPointer<PlanTaskRow> first = section.rows()[0];
+    QWidget* firstRow = first->listRow()->mainPart();
+    firstRow->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(firstRow->hasFocus());
+
+    tasks[0].title = QStringLiteral("Renamed");
+    section.setTasks(tasks, {QStringLiteral("t0")});
+    ASSERT_EQ(section.rows().size(), 3);
+    EXPECT_EQ(section.rows()[0], first.data()) << "the changed task's row is the same row";
+    EXPECT_EQ(first->listRow()->titleText()->text(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(first->graphicsEffect()) << "its save shows on it";
+    EXPECT_TRUE(firstRow->hasFocus()) << "the keyboard stays on it";
+
+    QPointer<PlanTaskRow> second = section.rows()[1];
+    tasks.removeFirst();
+    section.setTasks(tasks, {});
+    ASSERT_EQ(section.rows().size(), 2);
+    EXPECT_EQ(section.rows()[0], second.data());
+    EXPECT_TRUE(processEventsUntil([&] { return second && second->listRow()->mainPart()->hasFocus(); }))
+        << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(first->isHidden()) << "the row of the task that went goes";
+    EXPECT_FALSE(section.rows().contains(first.data()));
+}
+
 TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
 {
     const SubjectPlanSnapshot::NextSessionPreview preview{QStringLiteral("Cells"), 0, QStringLiteral("Biology")};
@@ -389,15 +460,17 @@ TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
     EXPECT_TRUE(texts(tomorrow).contains(QStringLiteral("Tomorrow")));
     EXPECT_TRUE(texts(tomorrow).contains(QStringLiteral("~0 min")));
     EXPECT_FALSE(texts(tomorrow).contains(QStringLiteral("Biology")));
-    EXPECT_FALSE(named(tomorrow, QStringLiteral("plan.anyOrder")));
+    EXPECT_FALSE(shownIn(tomorrow, QStringLiteral("plan.anyOrder")));
 
     PlanLaterTodaySection both({planTask(QStringLiteral("t"))}, preview, {}, {}, {}, {}, false);
     EXPECT_FALSE(texts(both).contains(QStringLiteral("Tomorrow")));
-    EXPECT_FALSE(named(both, QStringLiteral("plan.anyOrder")));
+    EXPECT_FALSE(shownIn(both, QStringLiteral("plan.anyOrder")));
     EXPECT_EQ(both.rows().size(), 1);
 
+    // Its parts are made once and shown as they are needed: with nothing left, none shows.
     PlanLaterTodaySection nothing({}, std::nullopt, {}, {}, {}, {}, true);
-    EXPECT_TRUE(nothing.findChildren<QWidget*>().isEmpty());
+    const QList<QWidget*> parts = nothing.findChildren<QWidget*>();
+    EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [&](const QWidget* part) { return part->isVisibleTo(&nothing); }));
 
     // In its column, a section with nothing left takes no room (no band where the rows were).
     QWidget column;
@@ -420,6 +493,16 @@ TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
     EXPECT_EQ(below->y() - above->geometry().bottom() - 1, 16) << "one spacing between the parts around it";
     later->setTasks({planTask(QStringLiteral("t"))}, {});
     EXPECT_TRUE(later->isVisibleTo(&column));
+
+    // Made with nothing and put in the shown column, it stays hidden: the layout that takes a
+    // widget shows it unless it was hidden on purpose.
+    auto* madeEmpty = new PlanLaterTodaySection({}, std::nullopt, {}, {}, {}, {}, false);
+    stack->insertWidget(1, madeEmpty);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(madeEmpty->isHidden());
+    madeEmpty->setTasks({planTask(QStringLiteral("u"))}, {});
+    EXPECT_TRUE(madeEmpty->isVisibleTo(&column)) << "shown once it has a task";
 }
 
 TEST(PlanNextTaskBarView, IdentifiersChipAndDrawer)

@@ -3,11 +3,13 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -191,10 +193,28 @@ void PlanSheetView::push(QWidget* page, const QString& title, std::function<void
     bar->addWidget(heading, 1);
     layout->addLayout(bar);
     layout->addWidget(page, 1);
-    onBack_ = std::move(onBack);
+    // The row that opened the page takes the keyboard back when it goes.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* under = navigation_->currentWidget();
+    pushed_.append({focus && under && under->isAncestorOf(focus) ? focus : nullptr, std::move(onBack)});
     connect(back, &QAbstractButton::clicked, this, &PlanSheetView::pop);
+    // Escape that the page's controls leave unused goes back a page, as its back button does; only
+    // on the first page does it go on to close the sheet.
+    frame->installEventFilter(this);
     navigation_->addWidget(frame);
     navigation_->setCurrentWidget(frame);
+}
+
+bool PlanSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && navigation_->count() > 1 && watched == navigation_->currentWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            pop();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlanSheetView::pop()
@@ -202,11 +222,22 @@ void PlanSheetView::pop()
     if (navigation_->count() < 2)
         return;
     QWidget* top = navigation_->widget(navigation_->count() - 1);
+    QWidget* under = navigation_->widget(navigation_->count() - 2);
+    const Pushed pushed = pushed_.isEmpty() ? Pushed{} : pushed_.takeLast();
+    QWidget* focus = QApplication::focusWidget();
+    const bool heldKeyboard = focus && (focus == top || top->isAncestorOf(focus));
+    navigation_->setCurrentWidget(under);
+    if (heldKeyboard) {
+        QWidget* next = pushed.opener && pushed.opener->isVisible() && pushed.opener->isEnabled() ? pushed.opener.data() : nullptr;
+        if (!next)
+            next = KeyboardConventions::landingIn(under) ? KeyboardConventions::landingIn(under) : KeyboardConventions::firstTabStop(under);
+        if (next)
+            KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+    }
     navigation_->removeWidget(top);
     top->deleteLater();
-    navigation_->setCurrentIndex(navigation_->count() - 1);
-    if (auto onBack = std::exchange(onBack_, {}))
-        onBack();
+    if (pushed.onBack)
+        pushed.onBack();
 }
 
 int PlanSheetView::depth() const { return navigation_->count() - 1; }

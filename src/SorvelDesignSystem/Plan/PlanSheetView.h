@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Foundation/Binding.h"
 
+#include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -64,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mountShown();
@@ -80,7 +83,12 @@ private:
     SorvelSegmentedControl* switch_ = nullptr;
     QWidget* across_ = nullptr;
     QWidget* subject_ = nullptr;
-    std::function<void()> onBack_;
+    // Each pushed page's opener (the control that had the keyboard under it) and what its going runs.
+    struct Pushed {
+        QPointer<QWidget> opener;
+        std::function<void()> onBack;
+    };
+    QList<Pushed> pushed_;
 };
 
 // The plan home's book map: in the sheet presentation it is pushed onto the sheet titled "All

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -182,14 +183,16 @@ SectionHoldActions::SectionHoldActions(SectionHoldsViewModel* holds, SectionMapS
 {
     setObjectName(QStringLiteral("map.holdActions"));
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(6);
+    build();
     onPartChanged(
         holds, this,
         [holds] {
             return std::tuple(holds->saving(), holds->undo(), holds->undoSending(), holds->toast(), holds->sources(),
                               holds->isGateMissing());
         },
-        [this] { rebuild(); });
-    rebuild();
+        [this] { refresh(); });
+    refresh();
 }
 
 void SectionHoldActions::run(const SectionHoldAction& action)
@@ -219,83 +222,97 @@ void SectionHoldActions::openDateSheet(SectionDatePick pick)
     dateSheet_->open();
 }
 
-void SectionHoldActions::rebuild()
+void SectionHoldActions::build()
 {
-    // Every change makes the row again: the keyboard stays on its control (Hold, whose menu the
-    // learner just used), also across the write that turns the row off, while the sheet holds it.
-    if (KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this); !held.names.isEmpty())
-        heldKeyboard_ = held;
-    else if (QWidget* focus = QApplication::focusWidget(); !focus || focus != SorvelSheetHost::containing(this))
-        heldKeyboard_ = {};
-    if (content_) {
-        layout_->removeWidget(content_);
-        discardWidget(content_);
-        content_ = nullptr;
-        menu_ = nullptr;
+    row_ = new QWidget(this);
+    auto* rowLayout = new QHBoxLayout(row_);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(10);
+    if (finishByAllowed_) {
+        date_ = new SorvelButton(holdTr("Set a date", "Map sheet action: a finish-by date for this section"),
+                                 SorvelSecondaryButtonStyle{}, row_);
+        date_->setSymbol(QStringLiteral("calendar.badge.clock"));
+        date_->setObjectName(QStringLiteral("map.action.date"));
+        connect(date_, &QAbstractButton::clicked, this, [this] { openDateSheet(SectionDatePick::finishBy); });
+        // Off while a write runs: the row holds the keyboard for it meanwhile.
+        KeyboardConventions::keepKeyboardWhileOff(date_);
+        rowLayout->addWidget(date_);
     }
-    if (!holds_)
-        return;
-    content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    if (holds_->target(selection_, files_, calendar_)) {
-        auto* row = new QWidget(content_);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(10);
-        row->setEnabled(!holds_->saving() && !holds_->undoSending());
-        if (finishByAllowed_) {
-            auto* date = new SorvelButton(holdTr("Set a date", "Map sheet action: a finish-by date for this section"),
-                                          SorvelSecondaryButtonStyle{}, row);
-            date->setSymbol(QStringLiteral("calendar.badge.clock"));
-            date->setObjectName(QStringLiteral("map.action.date"));
-            connect(date, &QAbstractButton::clicked, this, [this] { openDateSheet(SectionDatePick::finishBy); });
-            rowLayout->addWidget(date);
-        }
-        auto* hold = new SorvelMenuButton(holdTr("Hold", "Map sheet menu: bury or suspend this section"),
-                                          SorvelSecondaryButtonStyle{}, row);
-        hold->setSymbol(QStringLiteral("pause.circle"));
-        hold->setObjectName(QStringLiteral("map.action.hold"));
-        menu_ = hold->menu();
-        menu_->setObjectName(QStringLiteral("map.hold.menu"));
-        connect(menu_, &QMenu::aboutToShow, this, [this] {
-            menu_->clear();
-            if (const auto target = holds_ ? holds_->target(selection_, files_, calendar_) : std::nullopt)
-                SectionHoldMenu::populate(menu_, *target, [this](const SectionHoldAction& a) { run(a); },
-                                          [this] { openDateSheet(SectionDatePick::bury); });
-        });
-        rowLayout->addWidget(hold);
-        rowLayout->addStretch();
-        column->addWidget(row);
-    }
+    hold_ = new SorvelMenuButton(holdTr("Hold", "Map sheet menu: bury or suspend this section"), SorvelSecondaryButtonStyle{},
+                                 row_);
+    hold_->setSymbol(QStringLiteral("pause.circle"));
+    hold_->setObjectName(QStringLiteral("map.action.hold"));
+    KeyboardConventions::keepKeyboardWhileOff(hold_);
+    menu_ = hold_->menu();
+    menu_->setObjectName(QStringLiteral("map.hold.menu"));
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        menu_->clear();
+        if (const auto target = holds_ ? holds_->target(selection_, files_, calendar_) : std::nullopt)
+            SectionHoldMenu::populate(
+                menu_, *target,
+                [this](const SectionHoldAction& a) {
+                    // Once the menu is done with the key or click that chose the entry: the write
+                    // turns Hold off, and the menu, Hold's own, with it.
+                    QMetaObject::invokeMethod(this, [this, a] { run(a); }, Qt::QueuedConnection);
+                },
+                [this] { openDateSheet(SectionDatePick::bury); });
+    });
+    rowLayout->addWidget(hold_);
+    rowLayout->addStretch();
+    layout_->addWidget(row_);
     // The Undo line and the hold's notice take a line kept for them under the buttons: the sheet
     // rests on the window's bottom edge, and a line that came would raise its top and everything
     // on it, and drop them again as it went.
+    lineSlot_ = new QWidget(this);
+    auto* slot = new QVBoxLayout(lineSlot_);
+    slot->setContentsMargins(0, 0, 0, 0);
+    lineSlot_->setMinimumHeight(SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{}).sizeHint().height());
+    layout_->addWidget(lineSlot_);
+}
+
+void SectionHoldActions::refresh()
+{
+    if (!holds_)
+        return;
+    row_->setVisible(holds_->target(selection_, files_, calendar_).has_value());
+    refreshLine();
+    const bool on = !holds_->saving() && !holds_->undoSending();
+    if (date_)
+        date_->setEnabled(on);
+    hold_->setEnabled(on);
+}
+
+void SectionHoldActions::refreshLine()
+{
+    const LineState state{holds_->undo(), holds_->undoSending(), holds_->toast()};
+    if (line_ && state == lineState_)
+        return;
+    lineState_ = state;
+    // Undo that goes with its line (sent, or the notice that replaced it) hands the keyboard to
+    // Hold, the control the line told of, before Hold is turned off for the write.
+    QWidget* focus = QApplication::focusWidget();
+    const bool lineHeldKeyboard = line_ && focus && line_->isAncestorOf(focus);
+    const bool ringed = lineHeldKeyboard && KeyboardConventions::hasRing(focus);
+    if (lineHeldKeyboard && hold_->isVisible())
+        KeyboardConventions::giveKeyboardBackFromClosing(hold_, !ringed);
     QWidget* line = nullptr;
     if (const auto& undo = holds_->undo()) {
         line = new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {
             if (holds)
                 holds->sendUndo();
-        }, content_);
+        }, lineSlot_);
     } else if (const auto& toast = holds_->toast()) {
-        line = footnoteLabel(*toast, QString(), content_);
+        line = footnoteLabel(*toast, QString(), lineSlot_);
         line->setObjectName(QStringLiteral("map.hold.toast"));
-    } else {
-        line = new QWidget(content_);
     }
-    line->setMinimumHeight(SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{}).sizeHint().height());
-    column->addWidget(line);
-    layout_->addWidget(content_);
-    if (isVisible())
-        content_->show();
-    if (KeyboardConventions::giveKeyboardBack(this, heldKeyboard_))
-        heldKeyboard_ = {};
-    else if (!heldKeyboard_.names.isEmpty())
-        // Its control is off while the write runs: the sheet holds the keyboard for it meanwhile,
-        // before Qt hands it on to the sheet's next control.
-        if (QWidget* host = SorvelSheetHost::containing(this); host && host->isVisible())
-            host->setFocus(Qt::OtherFocusReason);
+    if (line_)
+        discardWidget(line_);
+    line_ = line;
+    if (line_) {
+        lineSlot_->layout()->addWidget(line_);
+        if (lineSlot_->isVisible())
+            line_->show();
+    }
 }
 
 } // namespace sorvel

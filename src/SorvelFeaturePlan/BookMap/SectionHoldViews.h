@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeaturePlan/BookMap/SectionDateRange.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 
@@ -9,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 class QCalendarWidget;
 class QMenu;
@@ -17,6 +18,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class Clock;
+class SorvelButton;
+class SorvelMenuButton;
 
 // The small sheet in which a section's finish-by or bury day is picked within its bounds.
 class SectionDateSheet : public QDialog {
@@ -68,7 +71,10 @@ public:
     QMenu* holdMenu() const { return menu_; }
 
 private:
-    void rebuild();
+    // The row and the line under it, made once; what a change touches is set on them.
+    void build();
+    void refresh();
+    void refreshLine();
 
     QPointer<SectionHoldsViewModel> holds_;
     SectionMapSelection selection_;
@@ -77,11 +83,16 @@ private:
     bool finishByAllowed_;
     std::shared_ptr<Clock> clock_;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    QWidget* row_ = nullptr;
+    SorvelButton* date_ = nullptr;
+    SorvelMenuButton* hold_ = nullptr;
     QMenu* menu_ = nullptr;
+    QWidget* lineSlot_ = nullptr;
+    // The Undo line or the hold's notice shown now; none while neither is.
+    QWidget* line_ = nullptr;
+    using LineState = std::tuple<std::optional<SectionHoldUndo>, bool, std::optional<QString>>;
+    LineState lineState_;
     QPointer<SectionDateSheet> dateSheet_;
-    // The control the keyboard was on while the row is off for a write, given back once it is on.
-    KeyboardConventions::HeldKeyboard heldKeyboard_;
 };
 
 } // namespace sorvel

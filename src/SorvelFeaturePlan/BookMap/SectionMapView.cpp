@@ -38,7 +38,7 @@ QString SectionMapSheet::pagesAndTime(const CoverageUnit& unit)
 SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QString& stateLine, bool inToday,
                                  bool quizBusy, const std::optional<QString>& note, QWidget* actions,
                                  std::function<void(const SectionMapViewModel::SheetAction&)> onAction, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), selection_(selection), onAction_(std::move(onAction))
 {
     setObjectName(QStringLiteral("map.sheet"));
     auto* layout = new QVBoxLayout(this);
@@ -46,59 +46,75 @@ SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QSt
     layout->setSpacing(16);
     auto* header = new QVBoxLayout();
     header->setSpacing(4);
-    header->addWidget(plainTextLabel(selection.unit.title, Theme::Typography::headline().font(), QStringLiteral("map.sheet.title"), this));
-    header->addWidget(plainTextLabel(selection.fileTitle, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this));
-    header->addWidget(plainTextLabel(stateLine, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this));
-    header->addWidget(plainTextLabel(pagesAndTime(selection.unit), Theme::Typography::footnote().font(),
-                                 QStringLiteral("map.sheet.pages"), this));
-    if (note)
-        header->addWidget(plainTextLabel(*note, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this));
-    if (inToday)
-        header->addWidget(plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(),
-                                     QStringLiteral("map.sheet.inToday"), this));
+    title_ = plainTextLabel({}, Theme::Typography::headline().font(), QStringLiteral("map.sheet.title"), this);
+    file_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this);
+    state_ = plainTextLabel({}, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this);
+    pages_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.pages"), this);
+    for (QLabel* label : {title_, file_, state_, pages_})
+        header->addWidget(label);
+    header_ = header;
     layout->addLayout(header);
 
-    const bool read = sectionIsRead(selection.unit);
-    auto* readButton = new SorvelButton(mapTr("Read", "Map sheet action: open the section to read it"),
-                                        read ? SorvelButtonStyle(SorvelSecondaryButtonStyle{})
-                                             : SorvelButtonStyle(SorvelPrimaryButtonStyle{}),
-                                        this);
-    readButton->setSymbol(QStringLiteral("book"));
-    readButton->setObjectName(QStringLiteral("map.action.read"));
-    auto* quizButton = new SorvelButton(quizBusy ? mapTr("Making your quiz…") : mapTr("Quiz me"),
-                                        read ? SorvelButtonStyle(SorvelPrimaryButtonStyle{})
-                                             : SorvelButtonStyle(SorvelSecondaryButtonStyle{}),
-                                        this);
-    if (!quizBusy)
-        quizButton->setSymbol(QStringLiteral("sparkles"));
-    quizButton->setObjectName(QStringLiteral("map.action.quiz"));
-    quizButton->setEnabled(!quizBusy);
-    connect(readButton, &QAbstractButton::clicked, this,
-            [onAction, selection] { onAction(SectionMapViewModel::SheetAction::read(selection)); });
-    connect(quizButton, &QAbstractButton::clicked, this,
-            [onAction, selection] { onAction(SectionMapViewModel::SheetAction::quiz(selection)); });
-    auto* row = new QHBoxLayout();
-    row->setSpacing(10);
-    if (read) {
-        row->addWidget(quizButton);
-        row->addWidget(readButton);
-    } else {
-        row->addWidget(readButton);
-        row->addWidget(quizButton);
-    }
-    if (quizBusy) {
-        auto* progress = new QProgressBar(this);
-        progress->setRange(0, 0);
-        progress->setMaximumWidth(48);
-        row->addWidget(progress);
-    }
-    row->addStretch();
-    layout->addLayout(row);
+    read_ = new SorvelButton(mapTr("Read", "Map sheet action: open the section to read it"), SorvelPrimaryButtonStyle{}, this);
+    read_->setSymbol(QStringLiteral("book"));
+    read_->setObjectName(QStringLiteral("map.action.read"));
+    quiz_ = new SorvelButton(mapTr("Quiz me"), SorvelSecondaryButtonStyle{}, this);
+    quiz_->setObjectName(QStringLiteral("map.action.quiz"));
+    // Off while its quiz is made: the sheet holds the keyboard for it meanwhile.
+    KeyboardConventions::keepKeyboardWhileOff(quiz_);
+    connect(read_, &QAbstractButton::clicked, this, [this] { onAction_(SectionMapViewModel::SheetAction::read(selection_)); });
+    connect(quiz_, &QAbstractButton::clicked, this, [this] { onAction_(SectionMapViewModel::SheetAction::quiz(selection_)); });
+    buttons_ = new QHBoxLayout();
+    buttons_->setSpacing(10);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    progress_->setMaximumWidth(48);
+    layout->addLayout(buttons_);
     if (actions) {
         actions->setParent(this);
         layout->addWidget(actions);
     }
     layout->addStretch();
+    update(selection, stateLine, inToday, quizBusy, note);
+}
+
+void SectionMapSheet::update(const SectionMapSelection& selection, const QString& stateLine, bool inToday, bool quizBusy,
+                             const std::optional<QString>& note)
+{
+    selection_ = selection;
+    title_->setText(selection.unit.title);
+    file_->setText(selection.fileTitle);
+    state_->setText(stateLine);
+    pages_->setText(pagesAndTime(selection.unit));
+    // The note and today's mark join the header the first time the section has them.
+    if (note && !note_) {
+        note_ = plainTextLabel({}, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this);
+        header_->insertWidget(4, note_);
+    }
+    if (note_) {
+        note_->setText(note.value_or(QString()));
+        note_->setVisible(note.has_value());
+    }
+    if (inToday && !inToday_) {
+        inToday_ = plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(), QStringLiteral("map.sheet.inToday"), this);
+        header_->addWidget(inToday_);
+    }
+    if (inToday_)
+        inToday_->setVisible(inToday);
+    // A section read puts its quiz first; the buttons move, none is made again.
+    const bool read = sectionIsRead(selection.unit);
+    read_->setButtonStyle(read ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelButtonStyle(SorvelPrimaryButtonStyle{}));
+    quiz_->setButtonStyle(read ? SorvelButtonStyle(SorvelPrimaryButtonStyle{}) : SorvelButtonStyle(SorvelSecondaryButtonStyle{}));
+    quiz_->setText(quizBusy ? mapTr("Making your quiz…") : mapTr("Quiz me"));
+    quiz_->setSymbol(quizBusy ? QString() : QStringLiteral("sparkles"));
+    quiz_->setEnabled(!quizBusy);
+    progress_->setVisible(quizBusy);
+    while (buttons_->count() > 0)
+        delete buttons_->takeAt(0); // the items only; the buttons stay
+    buttons_->addWidget(read ? quiz_ : read_);
+    buttons_->addWidget(read ? read_ : quiz_);
+    buttons_->addWidget(progress_);
+    buttons_->addStretch();
 }
 
 SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidget* parent)
@@ -243,18 +259,12 @@ void SectionMapView::openSection(const BookMapFile& file, const BookMapRow& row)
 
 void SectionMapView::syncSheet()
 {
-    // Closed by the model, or made again for a changed busy mark or state: the selection stays,
-    // and in a sheet made again the keyboard stays on the control of the same name (the Hold menu
-    // that changed the state).
-    KeyboardConventions::HeldKeyboard held;
-    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data()) {
-        held = KeyboardConventions::holdKeyboard(open);
-        open->dismiss();
-    }
     if (!model_)
         return;
     const auto selection = model_->selection();
     if (!selection) {
+        if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
+            open->dismiss();
         model_->performSheetAction(inputs_.tasks, inputs_.generation, inputs_.onStartTask);
         return;
     }
@@ -263,18 +273,27 @@ void SectionMapView::syncSheet()
     std::optional<QString> note;
     if (const auto it = inputs_.decor.sectionNotes.constFind(unit.id); it != inputs_.decor.sectionNotes.constEnd())
         note = *it;
+    const QString stateLine = sectionStateLine(unit, inputs_.timeZone, inputs_.decor.due.contains(unit.id));
+    const bool quizBusy = model_->quizUnitId() == unit.id;
+    // The open section changed (its state after a hold, its quiz being made): its sheet shows it,
+    // and the control the learner is on stays where it is.
+    if (sheet_ && sheetHost_ && sheet_->selection().fileHash == selection->fileHash && sheet_->selection().unit.id == unit.id) {
+        sheet_->update(*selection, stateLine, inToday, quizBusy, note);
+        return;
+    }
+    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
+        open->dismiss();
     QWidget* actions = nullptr;
     if (inputs_.decor.actions
         && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash))
         actions = inputs_.decor.actions(*selection);
 
-    auto* sheet = new SectionMapSheet(
-        *selection, sectionStateLine(unit, inputs_.timeZone, inputs_.decor.due.contains(unit.id)), inToday,
-        model_->quizUnitId() == unit.id, note, actions,
-        [this](const SectionMapViewModel::SheetAction& action) {
-            if (model_)
-                model_->requestSheetAction(action, inputs_.tasks, inputs_.onStartTask);
-        });
+    auto* sheet = new SectionMapSheet(*selection, stateLine, inToday, quizBusy, note, actions,
+                                      [this](const SectionMapViewModel::SheetAction& action) {
+                                          if (model_)
+                                              model_->requestSheetAction(action, inputs_.tasks, inputs_.onStartTask);
+                                      });
+    sheet_ = sheet;
     // As tall as its content, at the bottom of the window like the other sheets.
     sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // Dismissed by the learner (a click beside it, Escape): the selection ends, and a kept action runs.
@@ -288,7 +307,6 @@ void SectionMapView::syncSheet()
     sheetHost_->setObjectName(QStringLiteral("map.sheet.host"));
     // A section's sheet is a quick look: a click beside it puts it away, as Escape does.
     sheetHost_->installEventFilter(this);
-    KeyboardConventions::giveKeyboardBack(sheetHost_, held);
 }
 
 bool SectionMapView::eventFilter(QObject* watched, QEvent* event)

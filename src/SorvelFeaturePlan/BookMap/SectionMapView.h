@@ -9,10 +9,15 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace sorvel {
+
+class SorvelButton;
 
 // The sheet of one opened section: title, file, state, pages and time, note, today's mark, the
 // read and quiz actions and the extra controls the plan screen adds.
@@ -23,8 +28,28 @@ public:
                     const std::optional<QString>& note, QWidget* actions,
                     std::function<void(const SectionMapViewModel::SheetAction&)> onAction, QWidget* parent = nullptr);
 
+    // The same section as it reads now: its texts, marks and buttons change where they stand.
+    void update(const SectionMapSelection& selection, const QString& stateLine, bool inToday, bool quizBusy,
+                const std::optional<QString>& note);
+    const SectionMapSelection& selection() const { return selection_; }
+
     // "%1 · ~%2 min": the page label and the minutes rounded, at least 1.
     static QString pagesAndTime(const CoverageUnit& unit);
+
+private:
+    SectionMapSelection selection_;
+    std::function<void(const SectionMapViewModel::SheetAction&)> onAction_;
+    QLabel* title_;
+    QLabel* file_;
+    QLabel* state_;
+    QLabel* pages_;
+    QVBoxLayout* header_;
+    QLabel* note_ = nullptr;
+    QLabel* inToday_ = nullptr;
+    SorvelButton* read_;
+    SorvelButton* quiz_;
+    QProgressBar* progress_;
+    QHBoxLayout* buttons_;
 };
 
 // The Book map screen of one subject: the browser in each load phase, and the sheet of the
@@ -70,6 +95,8 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QPointer<SorvelSheetHost> sheetHost_;
+    // The open section's sheet (while its host stands).
+    QPointer<SectionMapSheet> sheet_;
 };
 
 } // namespace sorvel

@@ -15,6 +15,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -187,6 +188,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     checklist_ = new QVBoxLayout(checklist);
     checklist_->setContentsMargins(0, 0, 0, 0);
     checklist_->setSpacing(0);
+    makeChecklistStates(checklist);
     stack->addWidget(new SorvelLabeledField(focusTr("Files and sections", "Label of the file and section checklist"),
                                             checklist, body));
 
@@ -428,8 +430,6 @@ void FocusEditorSheet::handleOutcome(const FocusSaveOutcome& outcome)
 void FocusEditorSheet::render()
 {
     rendering_ = true;
-    // The checklist is made again: the keyboard stays on the file row, arrow or list it was on.
-    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(this);
     const FocusEditorDraft draft = workingDraft();
     const bool editing = editingFocus().has_value();
     const bool saving = focuses_ && focuses_->saving();
@@ -455,109 +455,153 @@ void FocusEditorSheet::render()
     errorLine_->setVisible(error_.has_value());
     errorLine_->setText(error_.value_or(QString()));
 
-    // A file's browser lives across renders, so its search and chip stay while sections are picked.
-    QHash<QString, QPointer<SorvelBookMapBrowser>> browsers;
-    browsers.swap(browsers_);
-    for (const QPointer<SorvelBookMapBrowser>& browser : std::as_const(browsers))
-        if (browser)
-            browser->setParent(nullptr);
-    if (checklistContent_) {
-        checklist_->removeWidget(checklistContent_);
-        discardWidget(checklistContent_);
-    }
-    checklistContent_ = new QWidget(this);
-    auto* list = new QVBoxLayout(checklistContent_);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    switch (phase_.phase) {
-    case SectionMapViewModel::Phase::Case::loading: {
-        auto* row = new QWidget(checklistContent_);
-        row->setObjectName(QStringLiteral("focus.editor.loading"));
-        auto* layout = new QHBoxLayout(row);
-        auto* progress = new QProgressBar(row);
-        progress->setRange(0, 0);
-        progress->setMaximumWidth(48);
-        layout->addWidget(progress);
-        layout->addWidget(new QLabel(
-            focusTr("Loading your files and sections…", "The focus checklist while the subject's sections load"), row));
-        list->addWidget(row);
-        break;
-    }
-    case SectionMapViewModel::Phase::Case::unavailable:
-        list->addWidget(footnoteLabel(focusTr("Your files and sections couldn't load. Close this and try again.",
-                                         "The focus checklist when the subject's sections could not be read"),
-                                 QStringLiteral("focus.editor.unavailable"), checklistContent_));
-        break;
-    case SectionMapViewModel::Phase::Case::loaded:
-        for (const SectionMapGroup& group : groups_) {
-            const auto check = FocusEditorModel::fileCheck(group, draft.selected);
-            auto* row = new QWidget(checklistContent_);
-            auto* rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(0, 0, 0, 0);
-            rowLayout->setSpacing(6);
-            QString name = group.title;
-            const qsizetype place = draft.fileOrder.indexOf(group.fileHash);
-            if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
-                name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
-                           .arg(QString::number(place + 1), group.title);
-            auto* file = new SorvelButton(checkSymbol(check) + QStringLiteral("  ") + name, rowLook(), row);
-            file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
-            file->setAccessibleDescription(checkWord(check));
-            connect(file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
-            rowLayout->addWidget(file, 1);
-            const bool open = draft.openFiles.contains(group.fileHash);
-            if (group.tiles.size() >= 2) {
-                auto* sections = new SorvelButton(QString(), sectionsLook(), row);
-                sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-                sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
-                sections->setAccessibleName(focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
-                sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
-                connect(sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
-                rowLayout->addWidget(sections);
-            }
-            list->addWidget(row);
-            if (open && maps_.contains(group.fileHash)) {
-                QSet<QString> picked;
-                for (const CoverageUnit& tile : group.tiles)
-                    if (draft.selected.contains(tile.id))
-                        picked.insert(tile.id);
-                SorvelBookMapPick pick{SorvelBookMapPick::Granularity::section, picked,
-                                       [this, hash = group.fileHash](const QSet<QString>& ids) {
-                                           // After the browser's own signal returns.
-                                           QMetaObject::invokeMethod(
-                                               this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
-                                       },
-                                       false};
-                SorvelBookMapBrowser* browser = browsers.take(group.fileHash);
-                if (browser) {
-                    browser->setParent(checklistContent_);
-                    if (!(browser->map() == maps_.value(group.fileHash)))
-                        browser->setMap(maps_.value(group.fileHash));
-                    browser->setPick(pick);
-                } else {
-                    browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
-                                                       QStringLiteral("focus.") + group.fileHash, calendar_.timeZone,
-                                                       pick, {}, checklistContent_);
-                    browser->setContentsMargins(24, 0, 0, 0);
-                    browser->setScrollsItself(false);
-                }
-                browsers_.insert(group.fileHash, browser);
-                list->addWidget(browser);
-                browser->show();
-            }
-            list->addWidget(divider(checklistContent_));
-        }
-        break;
-    }
-    for (const QPointer<SorvelBookMapBrowser>& closed : std::as_const(browsers))
-        if (closed)
-            closed->deleteLater();
-    checklist_->addWidget(checklistContent_);
-    // Shown now, not at the layout's next turn, so the keyboard can come back to it.
-    if (isVisible())
-        checklistContent_->show();
-    KeyboardConventions::giveKeyboardBack(this, held);
+    renderChecklist(draft);
     rendering_ = false;
+}
+
+void FocusEditorSheet::makeChecklistStates(QWidget* checklist)
+{
+    loadingRow_ = new QWidget(checklist);
+    loadingRow_->setObjectName(QStringLiteral("focus.editor.loading"));
+    auto* layout = new QHBoxLayout(loadingRow_);
+    auto* progress = new QProgressBar(loadingRow_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(48);
+    layout->addWidget(progress);
+    layout->addWidget(new QLabel(focusTr("Loading your files and sections…", "The focus checklist while the subject's sections load"),
+                                 loadingRow_));
+    unavailableRow_ = footnoteLabel(focusTr("Your files and sections couldn't load. Close this and try again.",
+                                            "The focus checklist when the subject's sections could not be read"),
+                                    QStringLiteral("focus.editor.unavailable"), checklist);
+    checklist_->addWidget(loadingRow_);
+    checklist_->addWidget(unavailableRow_);
+    fileList_ = new QVBoxLayout;
+    fileList_->setContentsMargins(0, 0, 0, 0);
+    fileList_->setSpacing(0);
+    checklist_->addLayout(fileList_);
+}
+
+FocusEditorSheet::FileRow& FocusEditorSheet::fileRow(const SectionMapGroup& group)
+{
+    auto found = fileRows_.find(group.fileHash);
+    if (found != fileRows_.end())
+        return *found;
+    QWidget* parent = loadingRow_->parentWidget();
+    FileRow made;
+    made.row = new QWidget(parent);
+    auto* rowLayout = new QHBoxLayout(made.row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(6);
+    made.file = new SorvelButton(QString(), rowLook(), made.row);
+    made.file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
+    connect(made.file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
+    rowLayout->addWidget(made.file, 1);
+    made.divider = divider(parent);
+    return *fileRows_.insert(group.fileHash, made);
+}
+
+void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
+{
+    // Rows keyed by file: a change sets its values on the row it touches, and only the rows of
+    // files that came or went are made or taken away, so the keyboard stays on the row it was on.
+    const bool loaded = phase_.phase == SectionMapViewModel::Phase::Case::loaded;
+    loadingRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::loading);
+    unavailableRow_->setVisible(phase_.phase == SectionMapViewModel::Phase::Case::unavailable);
+    const QList<SectionMapGroup> shown = loaded ? groups_ : QList<SectionMapGroup>{};
+    QSet<QString> kept;
+    for (const SectionMapGroup& group : shown)
+        kept.insert(group.fileHash);
+    // Rows that went: the keyboard on one goes to the next row that stays, else the order control.
+    QWidget* focus = QApplication::focusWidget();
+    for (auto it = fileRows_.begin(); it != fileRows_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const FileRow gone = *it;
+        it = fileRows_.erase(it);
+        const bool held = focus && (gone.row->isAncestorOf(focus) || (gone.browser && gone.browser->isAncestorOf(focus)));
+        if (held) {
+            QWidget* next = order_;
+            for (const SectionMapGroup& group : shown)
+                if (fileRows_.contains(group.fileHash)) {
+                    next = fileRows_.value(group.fileHash).file;
+                    break;
+                }
+            KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+        }
+        for (QWidget* widget : {gone.row, static_cast<QWidget*>(gone.browser.data()), gone.divider})
+            if (widget)
+                discardWidget(widget);
+    }
+    while (fileList_->count() > 0)
+        delete fileList_->takeAt(0); // the items only: the rows stay, the keyboard with them
+    for (const SectionMapGroup& group : shown) {
+        FileRow& row = fileRow(group);
+        const auto check = FocusEditorModel::fileCheck(group, draft.selected);
+        QString name = group.title;
+        const qsizetype place = draft.fileOrder.indexOf(group.fileHash);
+        if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
+            name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
+                       .arg(QString::number(place + 1), group.title);
+        row.file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
+        row.file->setAccessibleDescription(checkWord(check));
+        const bool open = draft.openFiles.contains(group.fileHash);
+        // The arrow to a file's sections comes once it has two sections or more.
+        if (group.tiles.size() >= 2 && !row.sections) {
+            row.sections = new SorvelButton(QString(), sectionsLook(), row.row);
+            row.sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
+            connect(row.sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
+            row.row->layout()->addWidget(row.sections);
+        }
+        if (row.sections) {
+            row.sections->setVisible(group.tiles.size() >= 2);
+            row.sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+            row.sections->setAccessibleName(
+                focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
+            row.sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
+        }
+        fileList_->addWidget(row.row);
+        if (open && maps_.contains(group.fileHash)) {
+            QSet<QString> picked;
+            for (const CoverageUnit& tile : group.tiles)
+                if (draft.selected.contains(tile.id))
+                    picked.insert(tile.id);
+            SorvelBookMapPick pick{SorvelBookMapPick::Granularity::section, picked,
+                                   [this, hash = group.fileHash](const QSet<QString>& ids) {
+                                       // After the browser's own signal returns.
+                                       QMetaObject::invokeMethod(
+                                           this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
+                                   },
+                                   false};
+            // A file's browser lives while the file is open, so its search and chip stay while
+            // sections are picked.
+            if (row.browser) {
+                if (!(row.browser->map() == maps_.value(group.fileHash)))
+                    row.browser->setMap(maps_.value(group.fileHash));
+                row.browser->setPick(pick);
+            } else {
+                row.browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
+                                                       QStringLiteral("focus.") + group.fileHash, calendar_.timeZone, pick, {},
+                                                       row.row->parentWidget());
+                row.browser->setContentsMargins(24, 0, 0, 0);
+                row.browser->setScrollsItself(false);
+            }
+            fileList_->addWidget(row.browser);
+        } else if (row.browser) {
+            // Closed: the keyboard inside its sections goes to the arrow that closed them.
+            if (focus && row.browser->isAncestorOf(focus))
+                KeyboardConventions::giveKeyboardBackFromClosing(row.sections ? row.sections : row.file,
+                                                                 !KeyboardConventions::hasRing(focus));
+            discardWidget(row.browser);
+            row.browser = nullptr;
+        }
+        fileList_->addWidget(row.divider);
+        // Shown now, not at the layout's next turn.
+        for (QWidget* widget : {row.row, static_cast<QWidget*>(row.browser.data()), row.divider})
+            if (widget && !widget->isVisible() && loadingRow_->parentWidget()->isVisible())
+                widget->show();
+    }
 }
 
 } // namespace sorvel

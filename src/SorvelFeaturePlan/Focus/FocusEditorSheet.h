@@ -59,7 +59,18 @@ signals:
 private:
     void reseed();
     void edit(const std::function<FocusEditorDraft(FocusEditorDraft)>& change);
+    // One file of the checklist: its row, the arrow to its sections, its sections while open.
+    struct FileRow {
+        QWidget* row = nullptr;
+        SorvelButton* file = nullptr;
+        SorvelButton* sections = nullptr;
+        QPointer<SorvelBookMapBrowser> browser;
+        QWidget* divider = nullptr;
+    };
     void render();
+    void makeChecklistStates(QWidget* checklist);
+    FileRow& fileRow(const SectionMapGroup& group);
+    void renderChecklist(const FocusEditorDraft& draft);
     void handleOutcome(const FocusSaveOutcome& outcome);
 
     QPointer<FocusesViewModel> focuses_;
@@ -83,8 +94,10 @@ private:
     QDateEdit* date_;
     SorvelSegmentedControl* order_;
     QVBoxLayout* checklist_;
-    QWidget* checklistContent_ = nullptr;
-    QHash<QString, QPointer<SorvelBookMapBrowser>> browsers_;
+    QWidget* loadingRow_ = nullptr;
+    QWidget* unavailableRow_ = nullptr;
+    QVBoxLayout* fileList_ = nullptr;
+    QHash<QString, FileRow> fileRows_;
     QLabel* outOfPlanLine_;
     QWidget* chooseFiles_ = nullptr;
     QLabel* errorLine_;

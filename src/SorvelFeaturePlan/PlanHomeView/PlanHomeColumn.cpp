@@ -108,8 +108,10 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
             break;
         }
     const QPointer<DoneTodaySection> shownBefore = keptDoneToday_;
+    // Today's other tasks are rows keyed by task, told the new plan: the row the keyboard is on stays.
+    keptLaterToday_ = view_.column_->findChild<PlanLaterTodaySection*>(QString(), Qt::FindDirectChildrenOnly);
     while (QLayoutItem* item = stack->takeAt(0)) {
-        if (item->widget() != shownBefore)
+        if (item->widget() != shownBefore && item->widget() != keptLaterToday_)
             discardWidget(item->widget());
         delete item;
     }
@@ -148,6 +150,8 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
         discardWidget(keptDoneToday_);
     else if (shownBefore && shownBefore->isHidden()) // moved into a card of its own
         shownBefore->show();
+    if (keptLaterToday_) // the plan no longer shows it
+        discardWidget(std::exchange(keptLaterToday_, nullptr));
     keptDoneToday_ = nullptr;
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
@@ -211,9 +215,15 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
     case Section::reviewDueLine:
         return new ReviewDueLine(*ReviewDueLineModel::fromSnapshot(snapshot));
     case Section::laterToday: {
+        const auto tomorrow = view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt;
+        if (PlanLaterTodaySection* kept = std::exchange(keptLaterToday_, nullptr)) {
+            kept->setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
+            kept->setTomorrow(tomorrow);
+            kept->setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
+            return kept;
+        }
         auto* later = new PlanLaterTodaySection(
-            PlanLaterTodaySection::laterTasks(snapshot),
-            view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, view_.viewModel_->tasks().completingTaskIds(),
+            PlanLaterTodaySection::laterTasks(snapshot), tomorrow, view_.viewModel_->tasks().completingTaskIds(),
             [this](const SubjectPlanTask& task) {
                 return PlanHomeObjectives::objectivesState(task, view_.viewModel_->objectives().spanObjectives());
             },

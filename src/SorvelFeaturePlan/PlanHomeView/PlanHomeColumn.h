@@ -13,6 +13,7 @@ class QWidget;
 namespace sorvel {
 
 class DoneTodaySection;
+class PlanLaterTodaySection;
 class PlanHomeView;
 struct SubjectPlanSnapshot;
 struct SubjectPlanTask;
@@ -46,6 +47,8 @@ private:
     PlanHomeView& view_;
     // While the column is filled again: the list of today's work it showed, to be shown again.
     QPointer<DoneTodaySection> keptDoneToday_;
+    // The later-today rows of the column being filled again, until the new column takes them.
+    QPointer<PlanLaterTodaySection> keptLaterToday_;
 };
 
 } // namespace sorvel

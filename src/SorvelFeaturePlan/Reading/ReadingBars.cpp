@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -8,6 +9,7 @@
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -53,6 +55,8 @@ ReaderFinishBar::ReaderFinishBar(std::function<void()> action, QWidget* parent) 
     button_->setObjectName(QStringLiteral("reader.markDone"));
     button_->setSymbol(QStringLiteral("checkmark"));
     onClick(button_, std::move(action));
+    // Off while it saves: the bar holds the keyboard for it meanwhile, for what comes after it.
+    KeyboardConventions::keepKeyboardWhileOff(button_);
     row->addWidget(button_);
     bare(this)->addWidget(glassCard(row));
 }
@@ -108,7 +112,7 @@ MapReadBar::MapReadBar(MapReadSession& session, std::shared_ptr<Clock> clock, st
     result->setSpacing(10);
     resultText_ = text({}, TextStyle::subheadline, Weight::medium, Theme::Colors::textPrimary());
     result->addWidget(resultText_);
-    auto* back = new SorvelButton(planText("Back to the map"), SorvelSecondaryButtonStyle{});
+    auto* back = back_ = new SorvelButton(planText("Back to the map"), SorvelSecondaryButtonStyle{});
     back->setSymbol(QStringLiteral("map"));
     back->setObjectName(QStringLiteral("reader.mapRead.back"));
     onClick(back, std::move(onBackToMap));
@@ -154,7 +158,13 @@ void MapReadBar::refresh()
 {
     shown_ = caseFor(session_, atFinishLine_);
     const bool card = shown_ == Shown::savedCard || shown_ == Shown::goneCard;
+    // Mark done (or the bar holding the keyboard for it while it saved) goes as the result comes:
+    // the way back to the map takes the keyboard, ringed when the learner pressed it by a key.
+    QWidget* focus = QApplication::focusWidget();
+    const bool finishHeldKeyboard = focus && (focus == finishColumn_ || finishColumn_->isAncestorOf(focus));
     resultCard_->setVisible(card);
+    if (card && finishHeldKeyboard && isVisible())
+        KeyboardConventions::giveKeyboardBackFromClosing(back_, KeyboardConventions::lastInputWasAClick());
     if (card) {
         const bool saved = shown_ == Shown::savedCard;
         resultText_->setText(saved ? planText("Marked as read. Its quick quiz comes up in Today within a week.")

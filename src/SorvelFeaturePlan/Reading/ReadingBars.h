@@ -61,6 +61,7 @@ private:
     Shown shown_ = Shown::nothing;
     QWidget* resultCard_;
     ThemedText* resultText_;
+    SorvelButton* back_;
     QWidget* finishColumn_;
     ThemedText* failure_;
     ReaderFinishBar* finishBar_;

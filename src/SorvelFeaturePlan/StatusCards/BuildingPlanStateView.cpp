@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -9,6 +11,7 @@
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -86,6 +89,7 @@ BuildingPlanStateView::BuildingPlanStateView(BuildingPlanState state, Actions ac
     layout_->setContentsMargins(16, 16, 16, 16);
     scroll->setWidget(content);
     outer->addWidget(scroll);
+    build();
     rebuild();
 }
 
@@ -114,15 +118,58 @@ QString BuildingPlanStateView::stepAccessibleLabel(const PlanBuildStep& step)
     return parts.join(QStringLiteral(", "));
 }
 
-void BuildingPlanStateView::rebuild()
+void BuildingPlanStateView::build()
 {
-    StatusCardViews::retire(body_);
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
-    const QList<SetFile> files = state_.studyBuildFiles.value_or(QList<SetFile>{});
+    infoSlot_ = new QVBoxLayout;
+    infoSlot_->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(infoSlot_);
+    quizzes_ = new QWidget;
+    auto* quizzes = new QVBoxLayout(quizzes_);
+    quizzes->setContentsMargins(0, 0, 0, 0);
+    quizzes->setSpacing(16);
+    quizzes->addWidget(label(text("Ready now"), Typography::TextStyle::headline, Colors::textPrimary()));
+    quizzes->addWidget(label(text("A short quiz from what we have read so far. Your plan keeps building while you take it."),
+                             Typography::TextStyle::footnote, Colors::textSecondary()));
+    quizRows_ = new QVBoxLayout;
+    quizRows_->setContentsMargins(0, 0, 0, 0);
+    quizRows_->setSpacing(16);
+    quizzes->addLayout(quizRows_);
+    stack->addWidget(quizzes_);
 
+    documents_ = new SorvelButton(text("Review your documents"), SorvelSecondaryButtonStyle{});
+    documents_->setObjectName(QStringLiteral("plan.building.documents"));
+    connect(documents_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.openTab)
+            actions_.openTab(QStringLiteral("documents"), std::nullopt);
+    });
+    stack->addWidget(documents_);
+    retry_ = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
+    retry_->setObjectName(QStringLiteral("plan.building.retry"));
+    // Off while the plan is read again: the panel holds the keyboard for it meanwhile.
+    KeyboardConventions::keepKeyboardWhileOff(retry_);
+    connect(retry_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.loadPlan)
+            actions_.loadPlan();
+    });
+    stack->addWidget(retry_);
+    layout_->addWidget(sorvelPanel(column, 16));
+    layout_->addStretch(0);
+}
+
+SorvelButton* BuildingPlanStateView::retryButton() const { return retry_->isHidden() ? nullptr : retry_; }
+
+QWidget* BuildingPlanStateView::makeInfo()
+{
+    // What the build tells (its steps, files and notes) holds no control: it is drawn anew.
+    auto* info = new QWidget;
+    auto* stack = new QVBoxLayout(info);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    const QList<SetFile> files = state_.studyBuildFiles.value_or(QList<SetFile>{});
     if (state_.stage == PlanBuildStage::stalled) {
         announcedLine_.reset();
         auto* title = label(text("Let's get your plan started"), Typography::TextStyle::headline, Colors::textPrimary());
@@ -132,107 +179,132 @@ void BuildingPlanStateView::rebuild()
                               Colors::textPrimary());
         message->setObjectName(QStringLiteral("plan.building.message"));
         stack->addWidget(message);
-    } else {
-        const QString statusLine = PlanBuildSteps::waitingNote(state_.steps);
-        auto* progress = new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary());
-        progress->setObjectName(QStringLiteral("plan.building"));
-        progress->setAccessibleDescription(statusLine);
-        stack->addWidget(progress, 0, Qt::AlignLeading);
-        if (announcedLine_ && *announcedLine_ != statusLine)
-            Announcer::shared().announce(statusLine);
-        announcedLine_ = statusLine;
-
-        stack->addWidget(label(text("Making your plan…"), Typography::TextStyle::headline, Colors::textPrimary()));
-        if (state_.buildMetadata && state_.buildMetadata->name)
-            stack->addWidget(label(*state_.buildMetadata->name, Typography::TextStyle::body, Colors::textPrimary()));
-        for (const PlanBuildStep& step : std::as_const(state_.steps))
-            stack->addWidget(stepRow(step));
-
-        if (PlanBuildSteps::showsFileList(files, state_.buildIngest)) {
-            auto* list = new QWidget;
-            list->setObjectName(QStringLiteral("plan.building.files"));
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(0, 0, 0, 0);
-            for (const SetFile& file : files) {
-                auto* row = new QHBoxLayout;
-                row->setSpacing(8);
-                auto* name = label(file.fileName, Typography::TextStyle::body, Colors::textPrimary());
-                name->setMaximumLines(2);
-                row->addWidget(name, 1);
-                const auto ingest = state_.buildIngest.contains(file.id)
-                    ? std::optional(state_.buildIngest.value(file.id))
-                    : std::nullopt;
-                row->addWidget(label(PlanBuildSteps::fileStatusLabel(file, ingest), Typography::TextStyle::caption,
-                                     Colors::textSecondary()));
-                rows->addLayout(row);
-            }
-            stack->addWidget(list);
-        }
-        if (state_.buildTimeNote)
-            stack->addWidget(label(*state_.buildTimeNote, Typography::TextStyle::subheadline, Colors::textPrimary()));
-        const bool corpus = state_.buildMetadata && state_.buildMetadata->hasCorpusBinding();
-        if (const auto note = PlanBuildSteps::largeUploadNote(state_.isBuildActive, corpus, state_.buildElapsedSeconds))
-            stack->addWidget(label(*note, Typography::TextStyle::footnote, Colors::textSecondary()));
-
-        if (!state_.readyWarmupQuizzes.isEmpty()) {
-            stack->addWidget(label(text("Ready now"), Typography::TextStyle::headline, Colors::textPrimary()));
-            stack->addWidget(label(text("A short quiz from what we have read so far. Your plan keeps building while you take it."),
-                                   Typography::TextStyle::footnote, Colors::textSecondary()));
-            for (const Quiz& quiz : std::as_const(state_.readyWarmupQuizzes)) {
-                const bool opened = state_.warmupOpenedIds.contains(quiz.id);
-                auto* row = new QWidget;
-                row->setObjectName(QStringLiteral("plan.building.quiz.") + quiz.id);
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(0, 0, 0, 0);
-                line->setSpacing(8);
-                auto* texts = new QVBoxLayout;
-                texts->setSpacing(4);
-                auto* name = label(quiz.name.value_or(text("Quick quiz")), Typography::TextStyle::body, Colors::textPrimary());
-                name->setObjectName(QStringLiteral("name"));
-                name->setMaximumLines(2);
-                texts->addWidget(name);
-                const qint64 count = questionCount(quiz);
-                auto* detail = label(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
-                                            : counted("%Ln question", "%Ln questions", count),
-                                     Typography::TextStyle::caption, Colors::textSecondary());
-                detail->setObjectName(QStringLiteral("detail"));
-                texts->addWidget(detail);
-                line->addLayout(texts, 1);
-                auto* start = new SorvelButton(opened ? text("Open quick quiz") : text("Start quick quiz"),
-                                               SorvelPrimaryButtonStyle{});
-                start->setObjectName(QStringLiteral("readyNow.start"));
-                connect(start, &QAbstractButton::clicked, this, [this, id = quiz.id] {
-                    if (actions_.openTab)
-                        actions_.openTab(QStringLiteral("quizzes"), id);
-                });
-                line->addWidget(start);
-                stack->addWidget(row);
-            }
-        }
+        return info;
     }
+    const QString statusLine = PlanBuildSteps::waitingNote(state_.steps);
+    auto* progress = new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary());
+    progress->setObjectName(QStringLiteral("plan.building"));
+    progress->setAccessibleDescription(statusLine);
+    stack->addWidget(progress, 0, Qt::AlignLeading);
+    if (announcedLine_ && *announcedLine_ != statusLine)
+        Announcer::shared().announce(statusLine);
+    announcedLine_ = statusLine;
 
-    auto* documents = new SorvelButton(text("Review your documents"), SorvelSecondaryButtonStyle{});
-    documents->setObjectName(QStringLiteral("plan.building.documents"));
-    connect(documents, &QAbstractButton::clicked, this, [this] {
+    stack->addWidget(label(text("Making your plan…"), Typography::TextStyle::headline, Colors::textPrimary()));
+    if (state_.buildMetadata && state_.buildMetadata->name)
+        stack->addWidget(label(*state_.buildMetadata->name, Typography::TextStyle::body, Colors::textPrimary()));
+    for (const PlanBuildStep& step : std::as_const(state_.steps))
+        stack->addWidget(stepRow(step));
+
+    if (PlanBuildSteps::showsFileList(files, state_.buildIngest)) {
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("plan.building.files"));
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        for (const SetFile& file : files) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* name = label(file.fileName, Typography::TextStyle::body, Colors::textPrimary());
+            name->setMaximumLines(2);
+            row->addWidget(name, 1);
+            const auto ingest = state_.buildIngest.contains(file.id) ? std::optional(state_.buildIngest.value(file.id)) : std::nullopt;
+            row->addWidget(label(PlanBuildSteps::fileStatusLabel(file, ingest), Typography::TextStyle::caption, Colors::textSecondary()));
+            rows->addLayout(row);
+        }
+        stack->addWidget(list);
+    }
+    if (state_.buildTimeNote)
+        stack->addWidget(label(*state_.buildTimeNote, Typography::TextStyle::subheadline, Colors::textPrimary()));
+    const bool corpus = state_.buildMetadata && state_.buildMetadata->hasCorpusBinding();
+    if (const auto note = PlanBuildSteps::largeUploadNote(state_.isBuildActive, corpus, state_.buildElapsedSeconds))
+        stack->addWidget(label(*note, Typography::TextStyle::footnote, Colors::textSecondary()));
+    return info;
+}
+
+BuildingPlanStateView::QuizRow& BuildingPlanStateView::quizRow(const Quiz& quiz)
+{
+    if (auto found = quizRowsById_.find(quiz.id); found != quizRowsById_.end())
+        return *found;
+    QuizRow made;
+    made.row = new QWidget(quizzes_);
+    made.row->setObjectName(QStringLiteral("plan.building.quiz.") + quiz.id);
+    auto* line = new QHBoxLayout(made.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    made.name = label({}, Typography::TextStyle::body, Colors::textPrimary());
+    made.name->setObjectName(QStringLiteral("name"));
+    made.name->setMaximumLines(2);
+    texts->addWidget(made.name);
+    made.detail = label({}, Typography::TextStyle::caption, Colors::textSecondary());
+    made.detail->setObjectName(QStringLiteral("detail"));
+    texts->addWidget(made.detail);
+    line->addLayout(texts, 1);
+    made.start = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+    made.start->setObjectName(QStringLiteral("readyNow.start"));
+    connect(made.start, &QAbstractButton::clicked, this, [this, id = quiz.id] {
         if (actions_.openTab)
-            actions_.openTab(QStringLiteral("documents"), std::nullopt);
+            actions_.openTab(QStringLiteral("quizzes"), id);
     });
-    stack->addWidget(documents);
+    line->addWidget(made.start);
+    return *quizRowsById_.insert(quiz.id, made);
+}
 
-    retry_ = nullptr;
-    if (state_.stage == PlanBuildStage::stalled || state_.buildElapsedSeconds >= retryAfterSeconds) {
-        retry_ = new SorvelButton(text("Try again"), SorvelSecondaryButtonStyle{});
-        retry_->setObjectName(QStringLiteral("plan.building.retry"));
-        retry_->setEnabled(!state_.isLoading);
-        connect(retry_, &QAbstractButton::clicked, this, [this] {
-            if (actions_.loadPlan)
-                actions_.loadPlan();
-        });
-        stack->addWidget(retry_);
+void BuildingPlanStateView::rebuild()
+{
+    // Polled while the plan builds: the values change where they stand, the quick quizzes are rows
+    // keyed by quiz, and the controls the learner may be on are never made again.
+    QWidget* info = makeInfo();
+    if (info_)
+        discardWidget(info_);
+    info_ = info;
+    infoSlot_->addWidget(info_);
+    if (isVisible())
+        info_->show();
+
+    const bool building = state_.stage != PlanBuildStage::stalled;
+    const QList<Quiz> quizzes = building ? state_.readyWarmupQuizzes : QList<Quiz>{};
+    QSet<QString> kept;
+    for (const Quiz& quiz : quizzes)
+        kept.insert(quiz.id);
+    QWidget* focus = QApplication::focusWidget();
+    for (auto it = quizRowsById_.begin(); it != quizRowsById_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        QWidget* gone = it->row;
+        it = quizRowsById_.erase(it);
+        // The quiz's row went with the keyboard on its Start: the next quiz's, else the documents.
+        if (focus && gone->isAncestorOf(focus)) {
+            QWidget* next = documents_;
+            for (const Quiz& quiz : quizzes)
+                if (quizRowsById_.contains(quiz.id)) {
+                    next = quizRowsById_.value(quiz.id).start;
+                    break;
+                }
+            KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+        }
+        discardWidget(gone);
     }
-    body_ = sorvelPanel(column, 16);
-    layout_->addWidget(body_);
-    layout_->addStretch(0);
+    while (quizRows_->count() > 0)
+        delete quizRows_->takeAt(0); // the items only: the rows stay
+    for (const Quiz& quiz : quizzes) {
+        QuizRow& row = quizRow(quiz);
+        const bool opened = state_.warmupOpenedIds.contains(quiz.id);
+        row.name->setText(quiz.name.value_or(text("Quick quiz")));
+        const qint64 count = questionCount(quiz);
+        row.detail->setText(opened ? counted("%Ln question, opened before", "%Ln questions, opened before", count)
+                                   : counted("%Ln question", "%Ln questions", count));
+        row.start->setText(opened ? text("Open quick quiz") : text("Start quick quiz"));
+        quizRows_->addWidget(row.row);
+        if (isVisible())
+            row.row->show();
+    }
+    quizzes_->setVisible(!quizzes.isEmpty());
+    retry_->setVisible(state_.stage == PlanBuildStage::stalled || state_.buildElapsedSeconds >= retryAfterSeconds);
+    retry_->setEnabled(!state_.isLoading);
 }
 
 } // namespace sorvel

@@ -5,6 +5,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeaturePlan/StatusCards/PlanBuildSteps.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class ThemedText;
 
 // What the building state shows, as the plan home's view model gives it on each redraw.
 struct BuildingPlanState {
@@ -56,16 +58,32 @@ public:
     static qint64 questionCount(const Quiz& quiz);
     // The accessibility label of a step: label, count and note, those present, joined by ", ".
     static QString stepAccessibleLabel(const PlanBuildStep& step);
-    SorvelButton* retryButton() const { return retry_; }
+    // "Try again", while it is offered.
+    SorvelButton* retryButton() const;
 
 private:
+    // One quick quiz ready while the plan builds.
+    struct QuizRow {
+        QWidget* row = nullptr;
+        ThemedText* name = nullptr;
+        ThemedText* detail = nullptr;
+        SorvelButton* start = nullptr;
+    };
+    void build();
     void rebuild();
+    QWidget* makeInfo();
+    QuizRow& quizRow(const Quiz& quiz);
 
     BuildingPlanState state_;
     Actions actions_;
     std::optional<QString> announcedLine_;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* body_ = nullptr;
+    QVBoxLayout* infoSlot_ = nullptr;
+    QWidget* info_ = nullptr;
+    QWidget* quizzes_ = nullptr;
+    QVBoxLayout* quizRows_ = nullptr;
+    QHash<QString, QuizRow> quizRowsById_;
+    SorvelButton* documents_ = nullptr;
     SorvelButton* retry_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -15,6 +16,7 @@
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
 #include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -214,18 +216,73 @@ void DoneTodaySection::startLoad()
         [] {}, "plan.doneToday.load");
 }
 
-void DoneTodaySection::rebuild()
+void DoneTodaySection::build()
 {
-    StatusCardViews::retire(body_);
-    if (items_.isEmpty() && !errorMessage_)
-        return;
-    body_ = new QWidget;
+    body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(StatusCardViews::label(text("Done today"), Typography::TextStyle::headline, Colors::textPrimary()));
-    auto* group = new SorvelRowGroup(inSheet_ ? SorvelRowGroupFill::muted : SorvelRowGroupFill::surface);
-    group->setObjectName(QStringLiteral("plan.doneToday"));
+    group_ = new SorvelRowGroup(inSheet_ ? SorvelRowGroupFill::muted : SorvelRowGroupFill::surface);
+    group_->setObjectName(QStringLiteral("plan.doneToday"));
+    column->addWidget(group_);
+    layout_->addWidget(body_);
+    // Shown at once: until a layout's own show comes, the list would take no room.
+    body_->show();
+}
+
+void DoneTodaySection::makeErrorRow()
+{
+    errorRow_ = new QWidget(group_);
+    errorRow_->setObjectName(QStringLiteral("plan.doneToday.error"));
+    errorRow_->setMinimumHeight(56);
+    auto* line = new QHBoxLayout(errorRow_);
+    line->setContentsMargins(16, 0, 8, 0);
+    line->setSpacing(12);
+    errorText_ = StatusCardViews::label({}, Typography::TextStyle::footnote, Colors::textSecondary());
+    line->addWidget(errorText_, 1);
+    retry_ = new SorvelButton(text("Try again"), SorvelTextButtonStyle{});
+    retry_->setObjectName(QStringLiteral("plan.doneToday.retry"));
+    connect(retry_, &QAbstractButton::clicked, this, &DoneTodaySection::reload);
+    line->addWidget(retry_);
+}
+
+SorvelListRow* DoneTodaySection::makeRow(const DoneTodayItem& item, const QString& meta)
+{
+    SorvelButton* receiptButton = nullptr;
+    if (const auto reference = item.completionReference(setId_); reference && onOpenQuizResults_) {
+        receiptButton = new SorvelButton(text("Receipt"), SorvelTextButtonStyle{});
+        receiptButton->setObjectName(QStringLiteral("plan.receipt.") + reference->completionEventId);
+        receiptButton->setAccessibleName(text("Receipt for %1").arg(item.title));
+        connect(receiptButton, &QAbstractButton::clicked, this, [this, reference = *reference] {
+            if (onOpenQuizResults_)
+                onOpenQuizResults_(reference);
+        });
+    }
+    auto* row = new SorvelListRow({
+        .icon = SorvelRowIcon::symbol(QStringLiteral("checkmark")),
+        .title = item.title,
+        .meta = meta,
+        .trailing = receiptButton,
+    }, group_);
+    row->setObjectName(QStringLiteral("plan.doneToday.item.") + item.id());
+    return row;
+}
+
+void DoneTodaySection::rebuild()
+{
+    // Made the first time there is something to show; holding nothing, it takes no room.
+    if (!body_) {
+        if (items_.isEmpty() && !errorMessage_)
+            return;
+        build();
+    }
+    // Rows keyed by the work done: a receipt that came changes its row's line in place, and only
+    // rows of work that came or went are made or taken away.
+    QHash<QString, Row> before;
+    before.swap(rows_);
+    QList<QWidget*> shown;
+    QWidget* focus = QApplication::focusWidget();
     for (const DoneTodayItem& item : std::as_const(items_)) {
         QString meta = DoneTodayTexts::metaFirstLine(item, tasks_);
         if (item.quizId) {
@@ -234,43 +291,36 @@ void DoneTodaySection::rebuild()
                 if (const auto summary = DoneTodayTexts::objectivesSummaryText(*receipt))
                     meta += QLatin1Char('\n') + *summary;
         }
-        SorvelButton* receiptButton = nullptr;
-        if (const auto reference = item.completionReference(setId_); reference && onOpenQuizResults_) {
-            receiptButton = new SorvelButton(text("Receipt"), SorvelTextButtonStyle{});
-            receiptButton->setObjectName(QStringLiteral("plan.receipt.") + reference->completionEventId);
-            receiptButton->setAccessibleName(text("Receipt for %1").arg(item.title));
-            connect(receiptButton, &QAbstractButton::clicked, this, [this, reference = *reference] {
-                if (onOpenQuizResults_)
-                    onOpenQuizResults_(reference);
-            });
+        const bool receipt = item.completionReference(setId_).has_value() && bool(onOpenQuizResults_);
+        Row row = before.take(item.id());
+        if (row.row && (row.receipt != receipt || row.title != item.title)) {
+            before.insert(item.id(), row); // made anew below: what it offers changed
+            row = {};
         }
-        auto* row = new SorvelListRow({
-            .icon = SorvelRowIcon::symbol(QStringLiteral("checkmark")),
-            .title = item.title,
-            .meta = meta,
-            .trailing = receiptButton,
-        });
-        row->setObjectName(QStringLiteral("plan.doneToday.item.") + item.id());
-        group->addRow(row);
+        if (!row.row)
+            row = {makeRow(item, meta), receipt, item.title};
+        else
+            row.row->setMeta(meta);
+        rows_.insert(item.id(), row);
+        shown.append(row.row);
     }
+    if (errorMessage_ && !errorRow_)
+        makeErrorRow();
     if (errorMessage_) {
-        auto* errorRow = new QWidget;
-        errorRow->setObjectName(QStringLiteral("plan.doneToday.error"));
-        errorRow->setMinimumHeight(56);
-        auto* line = new QHBoxLayout(errorRow);
-        line->setContentsMargins(16, 0, 8, 0);
-        line->setSpacing(12);
-        line->addWidget(StatusCardViews::label(*errorMessage_, Typography::TextStyle::footnote, Colors::textSecondary()), 1);
-        auto* retry = new SorvelButton(text("Try again"), SorvelTextButtonStyle{});
-        retry->setObjectName(QStringLiteral("plan.doneToday.retry"));
-        connect(retry, &QAbstractButton::clicked, this, &DoneTodaySection::reload);
-        line->addWidget(retry);
-        group->addRow(errorRow);
+        errorText_->setText(*errorMessage_);
+        shown.append(errorRow_);
+    } else if (errorRow_ && focus && errorRow_->isAncestorOf(focus) && !shown.isEmpty()) {
+        // Try again did its work: the keyboard goes to the list it brought.
+        KeyboardConventions::giveKeyboardBackFromClosing(shown.last(), !KeyboardConventions::hasRing(focus));
     }
-    column->addWidget(group);
-    layout_->addWidget(body_);
-    // Shown at once: until a layout's own show comes, the list would take no room.
-    body_->show();
+    group_->setRows(shown);
+    if (errorRow_)
+        errorRow_->setVisible(errorMessage_.has_value());
+    for (const Row& gone : std::as_const(before)) {
+        gone.row->hide();
+        gone.row->deleteLater();
+    }
+    body_->setVisible(!items_.isEmpty() || errorMessage_);
 }
 
 } // namespace sorvel

@@ -17,6 +17,10 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelButton;
+class SorvelListRow;
+class SorvelRowGroup;
+class ThemedText;
 class MasteryRepository;
 class SubjectPlanRepository;
 
@@ -61,8 +65,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // One row of work done, and what it was made to offer.
+    struct Row {
+        SorvelListRow* row = nullptr;
+        bool receipt = false;
+        QString title;
+    };
     void startLoad();
+    void build();
+    void makeErrorRow();
     void rebuild();
+    SorvelListRow* makeRow(const DoneTodayItem& item, const QString& meta);
 
     std::shared_ptr<SubjectPlanRepository> repository_;
     std::shared_ptr<MasteryRepository> masteryRepository_;
@@ -80,6 +93,11 @@ private:
     TaskHandle loadTask_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* body_ = nullptr;
+    SorvelRowGroup* group_ = nullptr;
+    QHash<QString, Row> rows_;
+    QWidget* errorRow_ = nullptr;
+    ThemedText* errorText_ = nullptr;
+    SorvelButton* retry_ = nullptr;
 };
 
 } // namespace sorvel

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
@@ -18,6 +19,7 @@
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 #include "SorvelMarkdown/Views/MarkdownTheme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -229,6 +231,7 @@ LearningObjectivesCard::LearningObjectivesCard(LearningObjectivesCardModel model
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    build();
     rebuild();
 }
 
@@ -266,53 +269,83 @@ void LearningObjectivesCard::showAllSections()
     rebuild();
 }
 
-void LearningObjectivesCard::rebuild()
+void LearningObjectivesCard::build()
 {
-    // Made anew as the objectives are polled: the keyboard on one of its controls comes back to it,
-    // and the new body shows in the same pass (a layout would show it a turn later, a gap meanwhile).
-    const QString focusedName = KeyboardConventions::focusedNameIn(body_);
-    delete body_;
-    body_ = new QWidget;
-    auto* column = new QVBoxLayout(body_);
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    spinner_ = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary());
+    spinner_->setObjectName(QStringLiteral("plan.mastery.working"));
+    column->addWidget(new SorvelSectionHeader(text("Learning objectives"), spinner_));
+    status_ = label({}, Typography::TextStyle::footnote, Colors::textSecondary());
+    status_->setObjectName(QStringLiteral("plan.mastery.status"));
+    column->addWidget(status_);
+    progressSlot_ = new QVBoxLayout;
+    progressSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(progressSlot_);
+    filterSlot_ = new QVBoxLayout;
+    filterSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(filterSlot_);
+    listSlot_ = new QVBoxLayout;
+    listSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(listSlot_);
+    auto* linkGroup = new SorvelRowGroup;
+    link_ = new SorvelButton(text("Open full mastery"), SorvelActionRowButtonStyle{});
+    link_->setSymbol(QStringLiteral("chart.bar.doc.horizontal"));
+    link_->setObjectName(QStringLiteral("plan.mastery.full"));
+    connect(link_, &QAbstractButton::clicked, this, [this] {
+        if (openFullScreen_)
+            openFullScreen_();
+    });
+    linkGroup->addRow(link_);
+    column->addSpacing(10);
+    column->addWidget(linkGroup);
+    layout_->addWidget(body);
+}
 
-    QWidget* spinner = nullptr;
-    if (model_.summary.isWorking()) {
-        spinner = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary());
-        spinner->setObjectName(QStringLiteral("plan.mastery.working"));
+void LearningObjectivesCard::makeFilter()
+{
+    filterControl_ = new SorvelSegmentedControl(
+        {text("Today", "Learning objectives filter: sections in today's tasks"),
+         text("All", "Learning objectives filter: every section")},
+        Binding<int>{[this] { return filter_ == LearningObjectivesFilter::today ? 0 : 1; },
+                     [this](const int& index) {
+                         // After the click, as the control expects of a value it set.
+                         QMetaObject::invokeMethod(
+                             this,
+                             [this, index] { setFilter(index == 0 ? LearningObjectivesFilter::today : LearningObjectivesFilter::all); },
+                             Qt::QueuedConnection);
+                     }},
+        SorvelSegmentedControl::Appearance::inset);
+    filterControl_->setObjectName(QStringLiteral("plan.mastery.filter"));
+    filterSlot_->addWidget(filterControl_);
+}
+
+void LearningObjectivesCard::rebuild()
+{
+    // Polled objectives change the values where they stand; only the list of rows is drawn anew.
+    spinner_->setVisible(model_.summary.isWorking());
+    status_->setText(model_.summary.headline());
+    if (progress_) {
+        discardWidget(progress_);
+        progress_ = nullptr;
     }
-    column->addWidget(new SorvelSectionHeader(text("Learning objectives"), spinner));
-
-    auto* status = label(model_.summary.headline(), Typography::TextStyle::footnote, Colors::textSecondary());
-    status->setObjectName(QStringLiteral("plan.mastery.status"));
-    column->addWidget(status);
-
     if (const auto progress = model_.summary.progress()) {
         auto* bar = new SectionProgressBar(progress->first, progress->second);
         bar->setObjectName(QStringLiteral("plan.mastery.progress"));
-        column->addWidget(bar);
+        progressSlot_->addWidget(bar);
+        progress_ = bar;
+    }
+    // The filter comes the first time today's tasks have objectives.
+    if (!model_.todayModuleIds.isEmpty() && !filterControl_)
+        makeFilter();
+    if (filterControl_) {
+        filterControl_->setVisible(!model_.todayModuleIds.isEmpty());
+        filterControl_->refresh();
     }
 
-    if (!model_.todayModuleIds.isEmpty()) {
-        auto* filter = new SorvelSegmentedControl(
-            {text("Today", "Learning objectives filter: sections in today's tasks"),
-             text("All", "Learning objectives filter: every section")},
-            Binding<int>{[this] { return filter_ == LearningObjectivesFilter::today ? 0 : 1; },
-                         [this](const int& index) {
-                             // Rebuilding replaces the control, so it happens after the click.
-                             QMetaObject::invokeMethod(
-                                 this,
-                                 [this, index] {
-                                     setFilter(index == 0 ? LearningObjectivesFilter::today : LearningObjectivesFilter::all);
-                                 },
-                                 Qt::QueuedConnection);
-                         }},
-            SorvelSegmentedControl::Appearance::inset);
-        filter->setObjectName(QStringLiteral("plan.mastery.filter"));
-        column->addWidget(filter);
-    }
-
+    QWidget* list = nullptr;
     if (showsTodayObjectives()) {
         auto* group = new SorvelRowGroup;
         group->setObjectName(QStringLiteral("plan.mastery.today"));
@@ -322,7 +355,7 @@ void LearningObjectivesCard::rebuild()
             for (const SubjectLoOverview::Objective& objective : module.los)
                 group->addRow(objectiveLine(objective));
         }
-        column->addWidget(group);
+        list = group;
     } else if (!model_.modules.isEmpty()) {
         auto* group = new SorvelRowGroup;
         group->setObjectName(QStringLiteral("plan.mastery.ledger"));
@@ -338,24 +371,21 @@ void LearningObjectivesCard::rebuild()
                     [this] { QMetaObject::invokeMethod(this, [this] { showAllSections(); }, Qt::QueuedConnection); });
             group->addRow(more);
         }
-        column->addWidget(group);
+        list = group;
     }
-
-    auto* linkGroup = new SorvelRowGroup;
-    auto* link = new SorvelButton(text("Open full mastery"), SorvelActionRowButtonStyle{});
-    link->setSymbol(QStringLiteral("chart.bar.doc.horizontal"));
-    link->setObjectName(QStringLiteral("plan.mastery.full"));
-    connect(link, &QAbstractButton::clicked, this, [this] {
-        if (openFullScreen_)
-            openFullScreen_();
-    });
-    linkGroup->addRow(link);
-    column->addSpacing(10);
-    column->addWidget(linkGroup);
-    layout_->addWidget(body_);
-    body_->show();
-    KeyboardConventions::giveKeyboardBack(body_, focusedName);
-    settleLayoutsAbove(body_);
+    // "Show all" goes with the short list it unfolded: the link under the list takes the keyboard.
+    QWidget* focus = QApplication::focusWidget();
+    if (list_ && focus && list_->isAncestorOf(focus))
+        KeyboardConventions::giveKeyboardBackFromClosing(link_, !KeyboardConventions::hasRing(focus));
+    if (list_)
+        discardWidget(list_);
+    list_ = list;
+    if (list_) {
+        listSlot_->addWidget(list_);
+        // Shown in the same pass (a layout would show it a turn later, a gap meanwhile).
+        list_->show();
+    }
+    settleLayoutsAbove(list_ ? list_ : link_);
 }
 
 } // namespace sorvel

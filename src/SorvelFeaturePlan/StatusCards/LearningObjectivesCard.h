@@ -14,6 +14,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelSegmentedControl;
+class ThemedText;
 
 // Which objectives the card lists: those of today's tasks, or every module.
 enum class LearningObjectivesFilter { today, all };
@@ -92,6 +94,8 @@ public:
     void showAllSections();
 
 private:
+    void build();
+    void makeFilter();
     void rebuild();
 
     LearningObjectivesCardModel model_;
@@ -99,7 +103,15 @@ private:
     LearningObjectivesFilter filter_ = LearningObjectivesFilter::today;
     bool showAllSections_ = false;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* body_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    ThemedText* status_ = nullptr;
+    QVBoxLayout* progressSlot_ = nullptr;
+    QWidget* progress_ = nullptr;
+    QVBoxLayout* filterSlot_ = nullptr;
+    SorvelSegmentedControl* filterControl_ = nullptr;
+    QVBoxLayout* listSlot_ = nullptr;
+    QWidget* list_ = nullptr;
+    SorvelButton* link_ = nullptr;
 };
 
 } // namespace sorvel

@@ -2,8 +2,6 @@
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
-#include <QWidget>
-
 namespace sorvel::StatusCardViews {
 
 ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const ThemeColor& color,
@@ -12,16 +10,6 @@ ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const
     return new ThemedText(
         text, [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); },
         color);
-}
-
-void retire(QWidget*& body)
-{
-    if (!body)
-        return;
-    body->hide();
-    body->setParent(nullptr);
-    body->deleteLater();
-    body = nullptr;
 }
 
 } // namespace sorvel::StatusCardViews

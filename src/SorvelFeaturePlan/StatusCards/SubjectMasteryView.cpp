@@ -1,6 +1,8 @@
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -10,6 +12,7 @@
 
 #include <QFrame>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -30,6 +33,7 @@ SubjectMasteryView::SubjectMasteryView(PlanFeatureDependencies dependencies, QSt
     setWindowTitle(text("Learning Objectives"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    build();
     connect(viewModel_, &SubjectMasteryViewModel::changed, this, &SubjectMasteryView::rebuild);
     rebuild();
 }
@@ -46,22 +50,44 @@ void SubjectMasteryView::hideEvent(QHideEvent* event)
     viewModel_->stopFollowing();
 }
 
+void SubjectMasteryView::build()
+{
+    pages_ = new QStackedWidget(this);
+    layout_->addWidget(pages_);
+    blank_ = new QWidget;
+    pages_->addWidget(blank_);
+    loading_ = new SorvelLoadState(SorvelLoadState::Phase::loading(text("Loading objectives…")),
+                                   QStringLiteral("exclamationmark.triangle"));
+    pages_->addWidget(loading_);
+}
+
+void SubjectMasteryView::makeOverviewPage()
+{
+    overview_ = new QScrollArea;
+    overview_->setWidgetResizable(true);
+    overview_->setFrameShape(QFrame::NoFrame);
+    auto* content = new QFrame;
+    content->setObjectName(QStringLiteral("plan.objectives.card"));
+    overviewColumn_ = new QVBoxLayout(content);
+    overviewColumn_->setContentsMargins(16, 16, 16, 16);
+    overview_->setWidget(content);
+    pages_->addWidget(overview_);
+}
+
 void SubjectMasteryView::rebuild()
 {
-    StatusCardViews::retire(body_);
+    // One page per phase, each made once; the overview's scroll place stays while it is polled.
     const auto& model = *viewModel_;
     if (model.isLoading() && !model.overview()) {
-        body_ = new SorvelLoadState(SorvelLoadState::Phase::loading(text("Loading objectives…")),
-                                    QStringLiteral("exclamationmark.triangle"));
+        KeyboardConventions::showPage(pages_, loading_);
     } else if (model.overview()) {
+        // Made the first time there is an overview to show, then kept.
+        if (!overview_)
+            makeOverviewPage();
         const LearningObjectivesCardModel card = model.cardModel();
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* content = new QFrame;
-        content->setObjectName(QStringLiteral("plan.objectives.card"));
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 16);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         auto* headline = StatusCardViews::label(card.summary.headline(), Typography::TextStyle::footnote,
                                                 Colors::textSecondary(), Typography::Weight::semibold);
@@ -87,15 +113,31 @@ void SubjectMasteryView::rebuild()
             first = false;
             column->addWidget(new ModuleLedgerRow(module, false));
         }
-        column->addStretch(1);
-        scroll->setWidget(content);
-        body_ = scroll;
+        // What the overview tells holds no control: it is drawn anew in its page.
+        if (overviewBody_) {
+            discardWidget(overviewBody_);
+        } else {
+            overviewColumn_->addStretch(1);
+        }
+        overviewBody_ = body;
+        overviewColumn_->insertWidget(0, body);
+        KeyboardConventions::showPage(pages_, overview_);
     } else if (model.errorMessage()) {
-        body_ = new SorvelLoadState(SorvelLoadState::Phase::failed(*model.errorMessage()),
-                                    QStringLiteral("exclamationmark.triangle"), [this] { viewModel_->load(); });
+        if (!error_ || errorShown_ != *model.errorMessage()) {
+            auto* error = new SorvelLoadState(SorvelLoadState::Phase::failed(*model.errorMessage()),
+                                              QStringLiteral("exclamationmark.triangle"), [this] { viewModel_->load(); });
+            pages_->addWidget(error);
+            // Shown before the old one goes, so the keyboard on its retry goes to the new retry.
+            KeyboardConventions::showPage(pages_, error);
+            if (error_)
+                discardWidget(error_);
+            error_ = error;
+            errorShown_ = *model.errorMessage();
+        }
+        KeyboardConventions::showPage(pages_, error_);
+    } else {
+        KeyboardConventions::showPage(pages_, blank_);
     }
-    if (body_)
-        layout_->addWidget(body_);
 }
 
 } // namespace sorvel

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -24,11 +26,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void build();
+    void makeOverviewPage();
     void rebuild();
 
     SubjectMasteryViewModel* viewModel_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* body_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* blank_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QScrollArea* overview_ = nullptr;
+    QVBoxLayout* overviewColumn_ = nullptr;
+    QWidget* overviewBody_ = nullptr;
+    QWidget* error_ = nullptr;
+    QString errorShown_;
 };
 
 } // namespace sorvel

@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -9,6 +11,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,6 +38,7 @@ PlanLaterTodaySection::PlanLaterTodaySection(QList<SubjectPlanTask> tasks,
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(6);
+    build();
     rebuild();
 }
 
@@ -83,98 +87,184 @@ void PlanLaterTodaySection::setTasks(QList<SubjectPlanTask> tasks, QSet<QString>
     rebuild();
 }
 
-void PlanLaterTodaySection::rebuild()
+void PlanLaterTodaySection::setTomorrow(std::optional<SubjectPlanSnapshot::NextSessionPreview> tomorrow)
 {
-    while (QLayoutItem* item = stack_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    if (tomorrow == tomorrow_)
+        return;
+    tomorrow_ = std::move(tomorrow);
+    if (tomorrowGroup_) {
+        discardWidget(tomorrowGroup_);
+        tomorrowGroup_ = nullptr;
     }
-    rows_.clear();
-    showMore_ = nullptr;
-    buildRows();
-    // Holding nothing, it takes no room either: the column's spacing around it would stay as an
-    // empty band. (Shown again by its layout, once it has one.)
-    const bool empty = stack_->count() == 0;
-    if (empty != isHidden() && (empty || parentWidget()))
-        setHidden(empty);
+    rebuild();
 }
 
-void PlanLaterTodaySection::buildRows()
+void PlanLaterTodaySection::setShowsAnyOrder(bool showsAnyOrder)
 {
-    if (!tasks_.isEmpty()) {
-        stack_->addWidget(new SorvelSectionHeader(TaskListText::tr("Later today"), nullptr, this));
-        auto* group = new SorvelRowGroup(std::nullopt, this);
-        for (const auto& task : visibleTasks(tasks_, showFullPlan_)) {
-            auto* row = new PlanTaskRow(
-                task, completing_.contains(task.id), objectivesState_ ? objectivesState_(task) : std::nullopt,
-                [this, task] { if (onOpen_) onOpen_(task); }, [this, task] { if (onStart_) onStart_(task); }, group);
-            rows_.append(row);
-            group->addRow(row);
+    showsAnyOrder_ = showsAnyOrder;
+    rebuild();
+}
+
+SorvelButton* PlanLaterTodaySection::showMoreButton() const
+{
+    return showMore_ && !showMore_->isHidden() ? showMore_ : nullptr;
+}
+
+const SubjectPlanTask* PlanLaterTodaySection::taskWithId(const QString& id) const
+{
+    for (const SubjectPlanTask& task : tasks_)
+        if (task.id == id)
+            return &task;
+    return nullptr;
+}
+
+void PlanLaterTodaySection::build()
+{
+    header_ = new SorvelSectionHeader(TaskListText::tr("Later today"), nullptr, this);
+    stack_->addWidget(header_);
+    group_ = new SorvelRowGroup(std::nullopt, this);
+    stack_->addWidget(group_);
+    showMore_ = new SorvelButton(QString(), SorvelTextButtonStyle{}, group_);
+    showMore_->setObjectName(QStringLiteral("plan.laterToday.showMore"));
+    // The chevron follows the label here; the button's own symbol slot leads.
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    showMoreLabel_ = new ThemedText(QString(), [] { return Type::font(Type::TextStyle::subheadline, Type::Design::default_, Type::Weight::semibold); },
+                                    Colors::accentText(), content);
+    showMoreLabel_->setWrap(false);
+    row->addWidget(showMoreLabel_);
+    showMoreChevron_ = new SymbolView(QStringLiteral("chevron.down"),
+                                      [] { return Type::font(Type::TextStyle::caption2, Type::Design::default_, Type::Weight::bold); },
+                                      Colors::accentText(), content);
+    row->addWidget(showMoreChevron_);
+    row->addStretch(1);
+    showMore_->setContent(content);
+    showMore_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(showMore_, &QAbstractButton::clicked, this, [this] {
+        // The rows past the folded ones fade in and out; the others stay put.
+        const MotionTransition fold{.curve = Theme::Motion::standard()};
+        const int before = height();
+        showFullPlan_ = !showFullPlan_;
+        if (!showFullPlan_)
+            for (qsizetype i = foldedCount; i < rows_.size(); ++i)
+                drawLeaving(rows_[i], fold, this);
+        rebuild();
+        if (showFullPlan_)
+            for (qsizetype i = foldedCount; i < rows_.size(); ++i)
+                enterWithMotion(rows_[i], fold);
+        if (isVisible())
+            animateHeight(this, before, sizeHint().height(), fold.curve);
+    });
+    anyOrder_ = new QWidget(this);
+    auto* inset = new QHBoxLayout(anyOrder_);
+    inset->setContentsMargins(4, 0, 4, 0);
+    auto* note = new ThemedText(TaskListText::tr("Any order. Skipping one blocks nothing."), [] { return Type::caption().font(); },
+                                Colors::textSecondary(), anyOrder_);
+    note->setObjectName(QStringLiteral("plan.anyOrder"));
+    inset->addWidget(note);
+    stack_->addWidget(anyOrder_);
+}
+
+void PlanLaterTodaySection::rebuild()
+{
+    // Rows keyed by task: a changed task changes its row, only rows of tasks that came or went are
+    // made or taken away, and the keyboard on a row that goes goes to the next row, else the list's
+    // last, else the fold.
+    const QList<SubjectPlanTask> visible = visibleTasks(tasks_, showFullPlan_);
+    QHash<QString, PlanTaskRow*> byId;
+    for (PlanTaskRow* row : std::as_const(rows_))
+        byId.insert(row->task().id, row);
+    QList<PlanTaskRow*> rows;
+    QList<PlanTaskRow*> made;
+    for (const SubjectPlanTask& task : visible) {
+        const std::optional<PlanTaskObjectivesState> objectives = objectivesState_ ? objectivesState_(task) : std::nullopt;
+        PlanTaskRow* row = byId.take(task.id);
+        if (row && !row->setTask(task, completing_.contains(task.id), objectives)) {
+            byId.insert(task.id, row); // goes below
+            row = nullptr;
         }
-        if (showFullPlan_ || hiddenCount(tasks_, showFullPlan_) > 0) {
-            const QString title = showFullPlan_ ? TaskListText::tr("Show less")
-                                                : TaskListText::tr("Show %Ln more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
-            showMore_ = new SorvelButton(title, SorvelTextButtonStyle{}, group);
-            // The chevron follows the label here; the button's own symbol slot leads.
-            auto* content = new QWidget;
-            auto* row = new QHBoxLayout(content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(6);
-            row->addStretch(1);
-            auto* label = new ThemedText(title, [] { return Type::font(Type::TextStyle::subheadline, Type::Design::default_, Type::Weight::semibold); },
-                                         Colors::accentText(), content);
-            label->setWrap(false);
-            row->addWidget(label);
-            row->addWidget(new SymbolView(showFullPlan_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                          [] { return Type::font(Type::TextStyle::caption2, Type::Design::default_, Type::Weight::bold); },
-                                          Colors::accentText(), content));
-            row->addStretch(1);
-            showMore_->setContent(content);
-            showMore_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(showMore_, &QAbstractButton::clicked, this, [this] {
-                // The rows past the folded ones fade in and out; the others stay put.
-                const MotionTransition fold{.curve = Theme::Motion::standard()};
-                const int before = height();
-                showFullPlan_ = !showFullPlan_;
-                if (!showFullPlan_)
-                    for (qsizetype i = foldedCount; i < rows_.size(); ++i)
-                        drawLeaving(rows_[i], fold, this);
-                rebuild();
-                if (showFullPlan_)
-                    for (qsizetype i = foldedCount; i < rows_.size(); ++i)
-                        enterWithMotion(rows_[i], fold);
-                if (isVisible())
-                    animateHeight(this, before, sizeHint().height(), fold.curve);
-            });
-            group->addRow(showMore_);
+        if (!row) {
+            row = new PlanTaskRow(
+                task, completing_.contains(task.id), objectives,
+                [this, id = task.id] {
+                    if (const SubjectPlanTask* shown = taskWithId(id); shown && onOpen_)
+                        onOpen_(*shown);
+                },
+                [this, id = task.id] {
+                    if (const SubjectPlanTask* shown = taskWithId(id); shown && onStart_)
+                        onStart_(*shown);
+                },
+                group_);
+            made.append(row);
         }
-        stack_->addWidget(group);
-        if (showsAnyOrder_) {
-            auto* box = new QWidget(this);
-            auto* inset = new QHBoxLayout(box);
-            inset->setContentsMargins(4, 0, 4, 0);
-            auto* note = new ThemedText(TaskListText::tr("Any order. Skipping one blocks nothing."), [] { return Type::caption().font(); },
-                                        Colors::textSecondary(), box);
-            note->setObjectName(QStringLiteral("plan.anyOrder"));
-            inset->addWidget(note);
-            stack_->addWidget(box);
-        }
-        return;
+        rows.append(row);
     }
-    if (tomorrow_) {
-        stack_->addWidget(new SorvelSectionHeader(TaskListText::tr("Tomorrow"), nullptr, this));
-        auto* group = new SorvelRowGroup(std::nullopt, this);
-        auto* row = new SorvelListRow({
+    QWidget* focus = QApplication::focusWidget();
+    for (PlanTaskRow* gone : std::as_const(byId)) {
+        if (focus && (gone == focus || gone->isAncestorOf(focus))) {
+            const qsizetype at = rows_.indexOf(gone);
+            QWidget* next = nullptr;
+            for (qsizetype i = at + 1; i < rows_.size() && !next; ++i)
+                if (rows.contains(rows_[i]))
+                    next = rows_[i]->listRow()->mainPart();
+            if (!next && !rows.isEmpty())
+                next = rows.last()->listRow()->mainPart();
+            if (!next && showMore_->isVisible())
+                next = showMore_;
+            if (next)
+                KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+        }
+    }
+    rows_ = rows;
+    const bool folds = showFullPlan_ || hiddenCount(tasks_, showFullPlan_) > 0;
+    QList<QWidget*> groupRows(rows_.begin(), rows_.end());
+    if (folds) {
+        const QString title = showFullPlan_ ? TaskListText::tr("Show less")
+                                            : TaskListText::tr("Show %Ln more", nullptr, int(hiddenCount(tasks_, showFullPlan_)));
+        showMoreLabel_->setText(title);
+        showMore_->setText(title);
+        showMoreChevron_->setSymbol(showFullPlan_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+        groupRows.append(showMore_);
+    }
+    group_->setRows(groupRows);
+    showMore_->setVisible(folds);
+    for (PlanTaskRow* gone : std::as_const(byId)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    const bool any = !tasks_.isEmpty();
+    header_->setVisible(any);
+    group_->setVisible(any);
+    anyOrder_->setVisible(any && showsAnyOrder_);
+    if (!any && tomorrow_ && !tomorrowGroup_) {
+        tomorrowGroup_ = new QWidget(this);
+        auto* column = new QVBoxLayout(tomorrowGroup_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addWidget(new SorvelSectionHeader(TaskListText::tr("Tomorrow"), nullptr, tomorrowGroup_));
+        auto* group = new SorvelRowGroup(std::nullopt, tomorrowGroup_);
+        group->addRow(new SorvelListRow({
             .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
             .title = tomorrow_->taskTitle,
             .meta = TaskListText::tr("~%Ln min", nullptr, int(tomorrow_->estimatedMinutes)),
-        }, group);
-        group->addRow(row);
-        stack_->addWidget(group);
+        }, group));
+        column->addWidget(group);
+        stack_->addWidget(tomorrowGroup_);
     }
+    if (tomorrowGroup_)
+        tomorrowGroup_->setVisible(!any && tomorrow_);
+    // Holding nothing, it takes no room either: the column's spacing around it would stay as an
+    // empty band. Hidden on purpose also while it has no parent yet (a new widget is only hidden
+    // until shown), so the column that takes it does not show it. (Shown again by its layout, once
+    // it has one.)
+    const bool empty = !any && !tomorrow_;
+    if (empty && (!isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        hide();
+    else if (!empty && isHidden() && parentWidget())
+        show();
 }
 
 } // namespace sorvel

@@ -14,6 +14,9 @@ namespace sorvel {
 
 class PlanTaskRow;
 class SorvelButton;
+class SorvelRowGroup;
+class SymbolView;
+class ThemedText;
 
 // The rest of today's open tasks under the next-task bar, folded to three behind a show-more
 // button, with the any-order note; tomorrow's first session when nothing is left today.
@@ -39,14 +42,19 @@ public:
     static bool showsAnyOrder(const SubjectPlanSnapshot& snapshot);
 
     bool showFullPlan() const { return showFullPlan_; }
-    // New tasks for the same section; the fold stays as the learner left it.
+    // New tasks for the same section; the fold stays as the learner left it, and a task still
+    // there keeps its row.
     void setTasks(QList<SubjectPlanTask> tasks, QSet<QString> completingTaskIds);
+    void setTomorrow(std::optional<SubjectPlanSnapshot::NextSessionPreview> tomorrow);
+    void setShowsAnyOrder(bool showsAnyOrder);
     QList<PlanTaskRow*> rows() const { return rows_; }
-    SorvelButton* showMoreButton() const { return showMore_; }
+    // The fold's button while the list folds; none otherwise.
+    SorvelButton* showMoreButton() const;
 
 private:
+    void build();
     void rebuild();
-    void buildRows();
+    const SubjectPlanTask* taskWithId(const QString& id) const;
 
     QList<SubjectPlanTask> tasks_;
     std::optional<SubjectPlanSnapshot::NextSessionPreview> tomorrow_;
@@ -57,8 +65,14 @@ private:
     bool showsAnyOrder_;
     bool showFullPlan_ = false;
     QVBoxLayout* stack_ = nullptr;
+    QWidget* header_ = nullptr;
+    SorvelRowGroup* group_ = nullptr;
     QList<PlanTaskRow*> rows_;
     SorvelButton* showMore_ = nullptr;
+    ThemedText* showMoreLabel_ = nullptr;
+    SymbolView* showMoreChevron_ = nullptr;
+    QWidget* anyOrder_ = nullptr;
+    QWidget* tomorrowGroup_ = nullptr;
 };
 
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskObjectives.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -124,13 +126,14 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
     const bool hasSpan = hasObjectivesSpan(task_);
 
     auto* trailing = new QWidget(this);
-    auto* trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(6);
-    trailingRow->addWidget(new PlanLaneChip(task_.lane, trailing), 0, Qt::AlignVCenter);
+    trailingRow_ = new QHBoxLayout(trailing);
+    trailingRow_->setContentsMargins(0, 0, 0, 0);
+    trailingRow_->setSpacing(6);
+    laneChip_ = new PlanLaneChip(task_.lane, trailing);
+    trailingRow_->addWidget(laneChip_, 0, Qt::AlignVCenter);
     startControl_ = makeStartControl();
     if (!hasSpan && startControl_)
-        trailingRow->addWidget(startControl_, 0, Qt::AlignVCenter);
+        trailingRow_->addWidget(startControl_, 0, Qt::AlignVCenter);
     listRow_ = new SorvelListRow({
         .icon = SorvelRowIcon::symbol(kindSymbol(task_.kind)),
         .title = task_.title,
@@ -156,11 +159,7 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
         rebuildObjectives();
     }
 
-    if (isCompleting_) {
-        auto* dim = new QGraphicsOpacityEffect(this);
-        dim->setOpacity(0.6);
-        setGraphicsEffect(dim);
-    }
+    dim();
 
     onThemeChange(this, [this] {
         const bool large = ThemeEnvironment::shared().isAccessibilitySize();
@@ -218,6 +217,77 @@ QWidget* PlanTaskRow::makeStartControl()
         break;
     }
     return nullptr;
+}
+
+void PlanTaskRow::dim()
+{
+    if (isCompleting_ == (graphicsEffect() != nullptr))
+        return;
+    if (!isCompleting_) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* dim = new QGraphicsOpacityEffect(this);
+    dim->setOpacity(0.6);
+    setGraphicsEffect(dim);
+}
+
+bool PlanTaskRow::setTask(SubjectPlanTask task, bool isCompleting, std::optional<PlanTaskObjectivesState> objectives)
+{
+    if (task.id != task_.id || hasObjectivesSpan(task) != hasObjectivesSpan(task_))
+        return false;
+    if (!(task == task_) || isCompleting != isCompleting_) {
+        const bool startChanges = task.status != task_.status || isCompleting != isCompleting_;
+        const bool laneChanges = task.lane != task_.lane;
+        task_ = std::move(task);
+        isCompleting_ = isCompleting;
+        listRow_->setTitle(task_.title);
+        listRow_->setMeta(metaLine(task_));
+        if (laneChanges) {
+            auto* chip = new PlanLaneChip(task_.lane, laneChip_->parentWidget());
+            delete trailingRow_->replaceWidget(laneChip_, chip);
+            laneChip_->hide();
+            laneChip_->deleteLater();
+            laneChip_ = chip;
+            chip->show();
+        }
+        if (startChanges)
+            replaceStartControl();
+        else if (start_)
+            start_->setAccessibleName(TaskListText::tr("Start: %1").arg(task_.title));
+        dim();
+    }
+    setObjectives(std::move(objectives));
+    return true;
+}
+
+void PlanTaskRow::replaceStartControl()
+{
+    // Start goes as the task is done or being saved: the row's main part takes the keyboard from it.
+    QWidget* old = startControl_;
+    QWidget* focus = QApplication::focusWidget();
+    const bool held = old && focus && (old == focus || old->isAncestorOf(focus));
+    const bool ringed = held && KeyboardConventions::hasRing(focus);
+    start_ = nullptr;
+    startControl_ = makeStartControl();
+    if (startControl_) {
+        if (detail_) {
+            startControl_->setParent(detail_);
+            detailLayout_->addWidget(startControl_, 0, Qt::AlignVCenter);
+        } else {
+            startControl_->setParent(trailingRow_->parentWidget());
+            trailingRow_->addWidget(startControl_, 0, Qt::AlignVCenter);
+        }
+        startControl_->show();
+    }
+    if (held) {
+        QWidget* next = start_ && start_->isEnabled() ? static_cast<QWidget*>(start_) : listRow_->mainPart();
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objectives)

@@ -49,9 +49,14 @@ public:
 
     // A new objectives state for the same task, keeping the expanded flag.
     void setObjectives(std::optional<PlanTaskObjectivesState> objectives);
+    // The same task as it stands now (title, status, a save running), shown in place; false when the
+    // row cannot show it so (another task, a page span that came or went).
+    bool setTask(SubjectPlanTask task, bool isCompleting, std::optional<PlanTaskObjectivesState> objectives);
 
 private:
     QWidget* makeStartControl();
+    void replaceStartControl();
+    void dim();
     void rebuildObjectives();
     void rebuildPanel();
 
@@ -64,6 +69,8 @@ private:
 
     QBoxLayout* stack_ = nullptr;
     SorvelListRow* listRow_ = nullptr;
+    QBoxLayout* trailingRow_ = nullptr;
+    QWidget* laneChip_ = nullptr;
     QAbstractButton* start_ = nullptr;
     QWidget* startControl_ = nullptr; // Start, the done mark, or nothing
     QWidget* detail_ = nullptr;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -108,6 +110,7 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     keep_ = textButton(TaskListText::tr("Keep"), Colors::textPrimary(), confirmationButtons_);
+    keep_->setObjectName(QStringLiteral("plan.taskSheet.keep"));
     connect(keep_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(false); });
     skipConfirm_ = textButton(TaskListText::tr("Skip task"), Colors::dangerText(), confirmationButtons_);
     skipConfirm_->setRole(SorvelButton::Role::destructive);
@@ -142,7 +145,18 @@ void PlanTaskSheet::setConfirmingSkip(bool on)
         drawLeaving(on ? skip_ : confirmation_, swap);
         enterWithMotion(on ? confirmation_ : skip_, swap);
     }
+    // The control the learner worked goes; the one standing in its place takes the keyboard, its
+    // ring as it was: Keep (the answer that changes nothing) for Skip, Skip again for Keep.
+    QWidget* going = on ? static_cast<QWidget*>(skip_) : confirmation_;
+    QWidget* focus = QApplication::focusWidget();
+    const bool heldKeyboard = focus && (focus == going || going->isAncestorOf(focus));
+    const bool ringed = heldKeyboard && KeyboardConventions::hasRing(focus);
     confirmingSkip_ = on;
+    (on ? static_cast<QWidget*>(confirmation_) : skip_)->setVisible(true);
+    if (heldKeyboard) {
+        QWidget* next = on ? static_cast<QWidget*>(keep_) : skip_;
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+    }
     skip_->setVisible(!on);
     confirmation_->setVisible(on);
     arrangeConfirmation();

@@ -201,6 +201,8 @@ void DocumentsSectionsSheet::render()
             .preferences = inputs_.preferences,
         });
         browser->setObjectName(QStringLiteral("documents.sections.browser"));
+        // The sheet's page scrolls: a list scrolling inside it would be boxed in at its least height.
+        browser->setScrollsItself(false);
         browser_ = browser;
         content_ = browser;
         break;

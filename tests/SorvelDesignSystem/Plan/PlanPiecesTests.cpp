@@ -3,8 +3,14 @@
 
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -123,4 +129,40 @@ TEST(PlanSheetView, SegmentsJoinOnceAndKeepTheirStateWhileHidden)
     EXPECT_EQ(sheet.shownSegment(), PlanSheetSegment::all);
     EXPECT_FALSE(sheet.isInLayer(PlanSheetSegment::subject));
     EXPECT_FALSE(subject->isVisible());
+}
+
+// Escape on a page pushed onto the sheet (a subject's plan, its sections) goes back to the page
+// under it, as its back button does, and the keyboard goes back to the row that opened it; only
+// on the sheet's first page does Escape go on to close the sheet.
+TEST(PlanSheetView, EscapeOnAPushedPageGoesBackToThePageThatOpenedIt)
+{
+    PlanSheetSegment segment = PlanSheetSegment::all;
+    QPointer<QPushButton> opener;
+    PlanSheetView sheet(Binding<PlanSheetSegment>{[&] { return segment; }, [&](const PlanSheetSegment& s) { segment = s; }},
+                        std::nullopt, QString(),
+                        [&] {
+                            auto* across = new QWidget;
+                            auto* column = new QVBoxLayout(across);
+                            opener = new QPushButton(QStringLiteral("Biology"), across);
+                            column->addWidget(opener);
+                            return across;
+                        },
+                        {}, [] {});
+    sheet.resize(480, 600);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    opener->setFocus(Qt::TabFocusReason);
+    int backs = 0;
+    auto* page = new QWidget;
+    auto* inside = new QPushButton(QStringLiteral("Today"), page);
+    (new QVBoxLayout(page))->addWidget(inside);
+    sheet.push(page, QStringLiteral("Biology"), [&] { ++backs; });
+    inside->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(inside->hasFocus());
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_EQ(sheet.depth(), 0) << "back on the sheet's first page";
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return opener && opener->hasFocus(); }))
+        << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

@@ -10,6 +10,7 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -582,6 +584,27 @@ TEST_F(SectionsSheetTest, AFailedReadOffersRetryWhichMayFailAgain)
     retry();
     ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "documents.sections.empty") != nullptr; }));
     EXPECT_EQ(view->browserId(), "set");
+}
+
+// The sheet's page scrolls, not a box inside it: the list is as tall as its lines, with no scroll
+// bar of its own, however many sections the subject has.
+TEST_F(SectionsSheetTest, TheListFillsTheSheetWithNoBoxOfItsOwn)
+{
+    CoverageUnitsResponse reply;
+    reply.files = {coverage("f1", 24)};
+    ON_CALL(*plan_, fetchCoverageUnits(QString("set"))).WillByDefault(Return(reply));
+    auto view = sectionsSheet(pdf());
+    ASSERT_TRUE(testing::processEventsUntil([&] { return view->phase() == DocumentsSectionsSheet::Phase::loaded; }));
+    auto* browser = shown<SorvelBookMapBrowser>(*view, "documents.sections.browser");
+    ASSERT_NE(browser, nullptr);
+    for (const BookMapChapter& chapter : view->map()->files[0].chapters)
+        if (!browser->isChapterExpanded(chapter.id))
+            browser->tapChapter(chapter.id);
+    SorvelBookMapTree* tree = browser->tree();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return tree->height() >= tree->contentHeight(); }))
+        << tree->height() << " of " << tree->contentHeight();
+    EXPECT_FALSE(tree->verticalScrollBar()->isVisible()) << "no scroll bar inside the sheet's";
+    EXPECT_GT(tree->height(), 400);
 }
 
 TEST_F(SectionsSheetTest, RemembersOpenChaptersPerBrowser)
