@@ -5014,8 +5014,10 @@ protected:
         QString stuck;
         bool retried = false;
         for (int presses = 0, stays = 0; presses < 400; ++presses) {
-            QWidget* at = QApplication::focusWidget();
-            auto* typed = qobject_cast<QPlainTextEdit*>(at);
+            // The control may go as the press is handled (a row a late read takes away).
+            const QPointer<QWidget> at = QApplication::focusWidget();
+            const QString atDescribed = at ? describedWidget(at) : QStringLiteral("nothing");
+            auto* typed = qobject_cast<QPlainTextEdit*>(at.data());
             if (typed && !typed->tabChangesFocus()) {
                 missed << QStringLiteral("Tab is typed into ") + describedWidget(at);
                 break;
@@ -5035,7 +5037,7 @@ protected:
             }
             retried = false;
             if (!now || now == at) {
-                stuck = QStringLiteral("Tab stays on ") + (at ? describedWidget(at) : QStringLiteral("nothing"));
+                stuck = (at ? QStringLiteral("Tab stays on ") : QStringLiteral("the keyboard went with ")) + atDescribed;
                 break;
             }
             if (content != window && now != content && !content->isAncestorOf(now)) {
