@@ -1,6 +1,5 @@
-// The main view's keyboard when the control that has it goes: a screen that makes its rows anew
-// (fresh data, a redraw) keeps the learner's place on the control of the same name; a control gone
-// for good hands it on to the next one of the screen.
+// The main view's keyboard when the control that has it goes: it goes on to the next control of
+// the screen, never to the sidebar.
 #include "SorvelAppShared/Root/MainKeyboard.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "support/TestSupport.h"
@@ -9,7 +8,6 @@
 #include <QBoxLayout>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -52,67 +50,29 @@ struct MainView {
     }
 };
 
-TEST(MainKeyboard, AControlMadeAgainKeepsTheKeyboardAndOneGoneHandsItOn)
+// A control that goes with the keyboard (its row deleted) hands it to the one after it in its
+// screen, never to the sidebar; nothing is looked up by name, so a control of the same name made
+// later does not take it.
+TEST(MainKeyboard, AControlGoneHandsTheKeyboardToTheNextOneOfItsScreen)
 {
     MainView main;
     named("side.first", main.sideColumn);
     named("screen.first", main.column);
     SorvelButton* rowButton = named("screen.row.2", main.column);
-    named("screen.last", main.column);
+    SorvelButton* last = named("screen.last", main.column);
     ASSERT_TRUE(main.show());
 
     rowButton->setFocus(Qt::TabFocusReason);
     delete rowButton;
     SorvelButton* again = named("screen.row.2", main.column);
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), again) << qPrintable(QApplication::focusWidget()->objectName());
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), last) << qPrintable(QApplication::focusWidget()->objectName());
+    EXPECT_NE(QApplication::focusWidget(), again);
 
-    delete again;
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    delete last;
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_TRUE(main.screen->isAncestorOf(QApplication::focusWidget()))
-        << "gone for good: the keyboard stays in the screen, " << qPrintable(QApplication::focusWidget()->objectName());
-}
-
-// A screen with nothing shown to take the keyboard for a moment (drawing itself again after a sheet
-// went): the control of the lost one's name takes it once it shows.
-TEST(MainKeyboard, AKeyboardLostWhileTheScreenDrawsItselfAgainComesBackToIt)
-{
-    MainView main;
-    auto* part = new QWidget;
-    main.column->addWidget(part);
-    SorvelButton* add = named("screen.add", new QVBoxLayout(part));
-    ASSERT_TRUE(main.show());
-
-    add->setFocus(Qt::TabFocusReason);
-    delete part;
-    ASSERT_EQ(QApplication::focusWidget(), nullptr) << "nothing else takes it meanwhile";
-    SorvelButton* again = nullptr;
-    QTimer::singleShot(80, main.screen, [&] { again = named("screen.add", main.column); });
-    EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), again);
-}
-
-// A control made again in a shown page shows at Qt's next turn, after the keyboard is found lost:
-// it still takes the keyboard, not the screen's first control (a card's toggle pressed by Return
-// and its card drawn again).
-TEST(MainKeyboard, AControlMadeAgainThatShowsAtTheNextTurnTakesTheKeyboard)
-{
-    MainView main;
-    named("screen.first", main.column);
-    SorvelButton* toggle = named("screen.toggle", main.column);
-    ASSERT_TRUE(main.show());
-
-    toggle->setFocus(Qt::TabFocusReason);
-    delete toggle;
-    auto* again = new SorvelButton(QStringLiteral("Show less"), SorvelSecondaryButtonStyle{});
-    again->setObjectName(QStringLiteral("screen.toggle"));
-    main.column->addWidget(again);
-    ASSERT_FALSE(again->isVisible()) << "Qt shows it at its next turn";
-    EXPECT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(1000)));
-    EXPECT_EQ(QApplication::focusWidget(), again);
+        << "the keyboard stays in the screen, " << qPrintable(QApplication::focusWidget()->objectName());
 }
 
 } // namespace

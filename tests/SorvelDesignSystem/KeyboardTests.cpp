@@ -52,12 +52,6 @@ SorvelButton* showWithTheKeyboardOnAButton(QWidget& window)
     return below;
 }
 
-// The rules alone place the keyboard while it lives (no control given it back by its name).
-struct StrictRules {
-    StrictRules() { qputenv("SORVEL_STRICT_KEYBOARD", "1"); }
-    ~StrictRules() { qunsetenv("SORVEL_STRICT_KEYBOARD"); }
-};
-
 struct Counted {
     SorvelButton* button;
     int clicks = 0;
@@ -371,7 +365,6 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
 // control of the screen that presented it, never to the window's first control.
 TEST_F(KeyboardTest, AClosingSheetWhoseOpenerWentGivesTheKeyboardToItsPresentersMainControl)
 {
-    const StrictRules strict;
     QWidget window;
     SorvelButton* first = showWithTheKeyboardOnAButton(window);
     auto* screen = new QWidget;
@@ -400,7 +393,6 @@ TEST_F(KeyboardTest, AClosingSheetWhoseOpenerWentGivesTheKeyboardToItsPresenters
 // program.
 TEST_F(KeyboardTest, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboardStayed)
 {
-    const StrictRules strict;
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     window.resize(400, 400);
@@ -452,7 +444,6 @@ TEST_F(KeyboardTest, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboardS
 // it was; never to the window's first control.
 TEST_F(KeyboardTest, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
 {
-    const StrictRules strict;
     QWidget window;
     SorvelButton* first = showWithTheKeyboardOnAButton(window);
     auto* screen = new QWidget;
@@ -501,7 +492,6 @@ TEST_F(KeyboardTest, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
 // new page's main control; elsewhere it stays, unless the screen's landing still waits.
 TEST_F(KeyboardTest, ShowingAnotherPageMovesOnlyTheKeyboardThatWasOnTheOldOne)
 {
-    const StrictRules strict;
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* back = new SorvelButton("Back", SorvelSecondaryButtonStyle{});
@@ -1353,38 +1343,6 @@ TEST_F(KeyboardTest, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
         EXPECT_EQ(shownRing(window) != nullptr, byKey);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    // The page behind draws the opener again as the sheet that a click closed goes (a saved
-    // choice shown): the control of its name takes the keyboard without a ring too, until a key.
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    const auto made = [&] {
-        auto* button = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
-        button->setObjectName(QStringLiteral("page.add"));
-        column->addWidget(button);
-        button->show();
-        return button;
-    };
-    SorvelButton* opener = made();
-    window.resize(600, 500);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(opener, Qt::LeftButton);
-    auto* sheet = new QWidget;
-    auto* done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
-    (new QVBoxLayout(sheet))->addWidget(done);
-    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
-    QObject::connect(done, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
-    QTest::mouseClick(done, Qt::LeftButton);
-    ASSERT_TRUE(opener->hasFocus());
-    delete opener;
-    SorvelButton* again = made();
-    again->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(KeyboardConventions::hasRing(again)) << "drawn again after a click closed its sheet";
-    QTest::keyClick(again, Qt::Key_Down);
-    EXPECT_TRUE(KeyboardConventions::hasRing(again)) << "a key shows where the keyboard is";
 }
 
 // Escape in a search field empties it, as the learner's own edit; in an empty field it goes on to

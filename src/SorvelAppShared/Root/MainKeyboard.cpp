@@ -6,9 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QScopeGuard>
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -41,9 +39,9 @@ MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidge
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now)
             return;
-        // Read as it goes: a deleted widget is still itself while Qt takes its focus away.
-        lostName_ = old && inView(old) && !KeyboardConventions::strictRules() ? old->objectName() : QString();
-        retriesLeft_ = 40;
+        // A control deleted with the keyboard: the one that came after it as it took the keyboard.
+        if (!successor_ && old && old == focused_)
+            successor_ = std::exchange(afterFocused_, nullptr);
         later(&MainKeyboard::landIfLost);
     });
     qApp->installEventFilter(this);
@@ -68,6 +66,10 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
                                  || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
         if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget)))
             learnerFocus_ = widget;
+        if (inView(widget)) {
+            focused_ = widget;
+            afterFocused_ = inSidebar(widget) ? nullptr : nextInTheScreen(widget);
+        }
         else if (inSidebar(widget) && !inSidebar(learnerFocus_))
             later(&MainKeyboard::landIfTakenToTheSidebar);
     }
@@ -80,6 +82,16 @@ bool MainKeyboard::inSidebar(const QWidget* widget) const
 }
 
 bool MainKeyboard::inView(const QWidget* widget) const { return widget && view_ && view_->isAncestorOf(widget); }
+
+QWidget* MainKeyboard::nextInTheScreen(QWidget* gone) const
+{
+    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
+    for (QWidget* widget = gone->nextInFocusChain(); widget && widget != gone; widget = widget->nextInFocusChain())
+        if (inView(widget) && !inSidebar(widget) && !gone->isAncestorOf(widget) && takesTab(widget)
+            && (!screen || screen->isAncestorOf(widget)))
+            return keyboardOf(widget);
+    return nullptr;
+}
 
 QList<QWidget*> MainKeyboard::tabStops() const
 {
@@ -124,13 +136,8 @@ bool MainKeyboard::moveFocus(bool next)
         // The area around it names what comes in its place, else its main control; else the next
         // control of the same screen after it.
         successor_ = focus ? KeyboardConventions::successorOf(focus) : nullptr;
-        QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-        for (QWidget* widget = focus && !successor_ ? focus->nextInFocusChain() : nullptr; widget && widget != focus;
-             widget = widget->nextInFocusChain())
-            if (inView(widget) && !inSidebar(widget) && takesTab(widget) && (!screen || screen->isAncestorOf(widget))) {
-                successor_ = keyboardOf(widget);
-                break;
-            }
+        if (!successor_ && focus)
+            successor_ = nextInTheScreen(focus);
         if (focus)
             focus->clearFocus();
         return true;
@@ -226,39 +233,11 @@ void MainKeyboard::landUnlessInTheScreen()
 
 void MainKeyboard::landIfLost()
 {
+    // The keyboard went with a control nobody gave a successor: the one after it, else the screen's
+    // main control.
     const QPointer<QWidget> successor = std::exchange(successor_, nullptr);
-    QString lostName = std::exchange(lostName_, QString());
-    if (lostName.isEmpty())
-        lostName = std::exchange(retryName_, QString());
-    if (QApplication::focusWidget() || !view_->window()->isActiveWindow()) {
-        retriesLeft_ = 0;
+    if (QApplication::focusWidget() || !view_->window()->isActiveWindow())
         return;
-    }
-    const auto retryUnlessPlaced = qScopeGuard([this, lostName] {
-        // The screen had nothing shown to take it yet (it is drawing itself again): a moment later.
-        if (QApplication::focusWidget() || retriesLeft_ <= 0 || lostName.isEmpty())
-            return;
-        --retriesLeft_;
-        retryName_ = lostName;
-        QTimer::singleShot(25, this, [this] { later(&MainKeyboard::landIfLost); });
-    });
-    // The control drawn again in its place (its screen made its rows anew) keeps the learner's place.
-    QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-    if (!lostName.isEmpty()) {
-        bool showing = false;
-        for (QWidget* again : (screen ? screen : view_.data())->findChildren<QWidget*>(lostName)) {
-            if (inSidebar(again))
-                continue;
-            if (takesTab(again)) {
-                keyboardOf(again)->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-            // Made again in a shown page: Qt shows it at its next turn, after this one.
-            showing = showing || (!again->isVisible() && again->parentWidget() && again->parentWidget()->isVisible());
-        }
-        if (showing && retriesLeft_ > 0)
-            return;
-    }
     if (successor && successor->isVisible() && successor->isEnabled() && inView(successor))
         successor->setFocus(Qt::OtherFocusReason);
     else

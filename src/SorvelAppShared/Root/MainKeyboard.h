@@ -36,6 +36,8 @@ protected:
 private:
     bool inSidebar(const QWidget* widget) const;
     bool inView(const QWidget* widget) const;
+    // The control after `gone` in the chain that Tab stops at in the same screen, if any.
+    QWidget* nextInTheScreen(QWidget* gone) const;
     // The controls Tab stops at: the content's, then the sidebar's, each in reading order.
     QList<QWidget*> tabStops() const;
     // Where the keyboard lands in the content; none while the content has no control.
@@ -52,11 +54,11 @@ private:
     std::function<QWidget*()> currentScreen_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
-    // Until every screen is built once: the name of the control that went with the keyboard (one
-    // drawn again in its place takes it), and for a few turns the name it was lost from.
-    QString lostName_;
-    QString retryName_;
-    int retriesLeft_ = 0;
+    // The control that last took the keyboard in the view, and the one after it in its screen
+    // then: its successor should it be deleted with the keyboard.
+    // (Compared only, never read: it may be going.)
+    const QWidget* focused_ = nullptr;
+    QPointer<QWidget> afterFocused_;
     // Where the learner's keyboard last was in the view (not where a window's coming back put it).
     QPointer<QWidget> learnerFocus_;
 };

@@ -378,7 +378,6 @@ protected:
         case QEvent::MouseButtonPress:
             lastKey_ = 0;
             clickedLast_ = true;
-            unringedGone_ = {};
             if (watched->isWidgetType()) {
                 endLandingWait();
                 pressedOn(static_cast<QWidget*>(watched));
@@ -387,10 +386,8 @@ protected:
         case QEvent::ShortcutOverride:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
             // A shortcut may take the key before any widget sees it pressed (Escape leaving a screen).
-            if (isTheLearnersKey(*static_cast<QKeyEvent*>(event))) {
+            if (isTheLearnersKey(*static_cast<QKeyEvent*>(event)))
                 clickedLast_ = false;
-                unringedGone_ = {};
-            }
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType()) {
@@ -420,12 +417,6 @@ protected:
                 controlShownInParkedArea(static_cast<QWidget*>(watched));
             break;
         case QEvent::FocusOut:
-            // A control clicked into that the program takes the keyboard from (it hides, it is drawn
-            // again): the control of its name that takes it next shows no ring either.
-            if (watched->isWidgetType() && clickedInto_ && clickedInto_ == ringTarget(static_cast<QWidget*>(watched))
-                && clickedInto_ == handedBackUnringed_
-                && static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason && !watched->objectName().isEmpty())
-                unringedGone_ = {static_cast<QWidget*>(watched)->window(), watched->objectName()};
             // Qt also sends focus events to objects that are no widgets (the style, for one).
             if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
@@ -448,10 +439,8 @@ protected:
             break;
         case QEvent::KeyPress:
             lastKey_ = static_cast<QKeyEvent*>(event)->key();
-            if (watched->isWidgetType() && isTheLearnersKey(*static_cast<QKeyEvent*>(event))) {
+            if (watched->isWidgetType() && isTheLearnersKey(*static_cast<QKeyEvent*>(event)))
                 clickedLast_ = false;
-                unringedGone_ = {};
-            }
             if (watched == QApplication::focusWidget()) {
                 if (!isModifier(static_cast<QKeyEvent*>(event)->key()))
                     endLandingWait();
@@ -518,7 +507,7 @@ private:
         // A menu or dialog over the window that went hands the keyboard back as a sheet does: as a
         // click's after a click, else ringed.
         const bool afterClosing = givenBack && closedOver(target, reason);
-        if (focused == handingBackUnringed_ || (afterClosing && clickedLast_) || drawnAgainUnringed(focused, reason)) {
+        if (focused == handingBackUnringed_ || (afterClosing && clickedLast_)) {
             clickedInto_ = handedBackUnringed_ = target;
             clearRing();
             return;
@@ -647,17 +636,6 @@ private:
         default:
             return !typesText(QApplication::focusWidget());
         }
-    }
-
-    // Whether `focused` takes the keyboard in place of the control of its name that the learner
-    // clicked into (drawn again), with no key of theirs since; taken once.
-    bool drawnAgainUnringed(const QWidget* focused, Qt::FocusReason reason)
-    {
-        if (strictRules() || reason != Qt::OtherFocusReason || !unringedGone_.window || unringedGone_.window != focused->window()
-            || unringedGone_.name != focused->objectName())
-            return false;
-        unringedGone_ = {};
-        return true;
     }
 
     // Whether the keyboard comes back to `target` because a menu (the last one open) or a dialog
@@ -817,7 +795,7 @@ public:
     void keyboardGoesWith(QWidget* going)
     {
         QWidget* focus = QApplication::focusWidget();
-        if (!strictRules() || going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
+        if (going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
             return;
         if (QWidget* next = successorFor(focus, going))
             handBack(next, !rings(focus));
@@ -911,12 +889,6 @@ private:
     QPointer<QWidget> handedBackUnringed_;
     // The control a sheet that went by a click gives the keyboard to now.
     QPointer<QWidget> handingBackUnringed_;
-    // The name of the control clicked into that the program took the keyboard from, and its window.
-    struct Gone {
-        QPointer<QWidget> window;
-        QString name;
-    };
-    Gone unringedGone_;
     // The control a click gave the keyboard, shown without a ring until a key.
     QPointer<QWidget> clickedInto_;
 };
@@ -1129,12 +1101,10 @@ void ensureInstalled()
     // where the learner now works: the landing no longer takes it. A window losing the keyboard
     // for a while is no move.
     QObject::connect(application, &QApplication::focusChanged, installed, [](QWidget*, QWidget* now) {
-        if (now && landedArea && now != landedFocus.data() && strictRules())
+        if (now && landedArea && now != landedFocus.data())
             endLandingWait();
     });
 }
-
-bool strictRules() { return qEnvironmentVariableIsSet("SORVEL_STRICT_KEYBOARD"); }
 
 void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
 

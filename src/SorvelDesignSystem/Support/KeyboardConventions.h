@@ -51,11 +51,6 @@ void ensureInstalled();
 //    control of the nearest area around it that stays; never the window's first control.
 //  - News (another device's change, a reply) changes values where they stand and never moves it.
 
-// Whether only these rules place the keyboard (the environment sets SORVEL_STRICT_KEYBOARD). Until
-// every screen is built once, the keyboard is otherwise also given back by name to a control drawn
-// again, and the rules for a control that goes or a landing that waits are off.
-bool strictRules();
-
 // Marks `control` as the main control of the area around it: where the keyboard lands as that
 // area opens, and where it goes when the control holding it there goes and no nearer successor is
 // named. Only a shown, enabled one counts, so each page of a screen with phases marks its own.

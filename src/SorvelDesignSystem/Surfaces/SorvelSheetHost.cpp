@@ -82,10 +82,8 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 {
     QWidget* window = anchor->window();
     auto* host = new SorvelSheetHost(window, anchor, sheet, std::move(onDismiss));
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window) {
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
         host->previousFocus_ = focus;
-        host->previousFocusName_ = focus->objectName();
-    }
     host->relayout();
     sheet->show();
     // Over a screen on show only: one that is still to show (or has been left) would have its
@@ -225,38 +223,6 @@ void SorvelSheetHost::relayout()
     update();
 }
 
-namespace {
-
-void giveBackWhenShown(const QPointer<QWidget>& presenter, const QString& name, const QPointer<QWidget>& left, bool byAClick,
-                       int triesLeft)
-{
-    if (!presenter || QApplication::focusWidget() != left.data()
-        || KeyboardConventions::giveKeyboardBackFromClosing(presenter, name, byAClick))
-        return;
-    if (triesLeft > 0)
-        QTimer::singleShot(25, presenter, [presenter, name, left, byAClick, triesLeft] {
-            giveBackWhenShown(presenter, name, left, byAClick, triesLeft - 1);
-        });
-}
-
-QWidget* findNamed(QWidget* root, const QString& name, const std::function<bool(QWidget*)>& wanted)
-{
-    if (!root)
-        return nullptr;
-    for (QObject* child : root->children()) {
-        auto* widget = child && child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
-        if (!widget)
-            continue;
-        if (widget->objectName() == name && wanted(widget))
-            return widget;
-        if (QWidget* found = findNamed(widget, name, wanted))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void SorvelSheetHost::dismiss()
 {
     if (dismissing_)
@@ -271,25 +237,14 @@ void SorvelSheetHost::dismiss()
     const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
     const bool windowShown = window_ && window_->isVisible() && presenter_->presenterShown();
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
-    const bool byName = !KeyboardConventions::strictRules() && !previousFocusName_.isEmpty();
-    if (!back && windowShown && byName)
-        back = findNamed(presenter_->presenter(), previousFocusName_,
-                         [&takes](QWidget* again) { return takes(again) && again->focusPolicy() != Qt::NoFocus; });
     // A click leaves no ring only on what it opened from: a successor elsewhere shows where the
     // keyboard went.
     const bool toTheOpener = back != nullptr;
-    if (!back && windowShown && !byName)
+    if (!back && windowShown)
         back = KeyboardConventions::landingIn(presenter_->presenter());
     if (back)
         KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick && toTheOpener);
     hide();
-    if (!back && windowShown && byName) {
-        const QPointer<QWidget> left = QApplication::focusWidget();
-        const QPointer<QWidget> presenter = presenter_->presenter();
-        QTimer::singleShot(0, presenter, [presenter, name = previousFocusName_, left, byAClick] {
-            giveBackWhenShown(presenter, name, left, byAClick, 40);
-        });
-    }
     if (onDismiss_)
         onDismiss_();
     // An opener hidden while its sheet was up (the support launcher) shows again as the dismissal runs.

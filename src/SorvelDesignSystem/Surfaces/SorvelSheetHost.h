@@ -80,8 +80,6 @@ private:
     PresenterWatch* presenter_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
-    // Until every screen is built once: the opener's name, for one drawn again in its place.
-    QString previousFocusName_;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
     // The control whose keyboard the host holds while it is disabled (the sheet's work runs); it
