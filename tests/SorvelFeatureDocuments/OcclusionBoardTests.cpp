@@ -280,12 +280,17 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
     EXPECT_FALSE(nextJoin->isChecked());
 
     const auto decide = [this] { model->decideCurrent(State::visible, std::nullopt); };
-    const std::pair<QString, std::function<void()>> cases[] = {
-        {QStringLiteral("occlusion.leave"), hideMarks},
-        {QStringLiteral("occlusion.rail.3"), decide},
-        {QStringLiteral("occlusion.make"), decide},
+    // The parts built once keep the very control; the others draw it again.
+    const struct {
+        QString name;
+        std::function<void()> change;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("occlusion.leave"), hideMarks, false},
+        {QStringLiteral("occlusion.rail.3"), decide, false},
+        {QStringLiteral("occlusion.make"), decide, true},
     };
-    for (const auto& [name, change] : cases) {
+    for (const auto& [name, change, kept] : cases) {
         SCOPED_TRACE(name.toStdString());
         QWidget* before = shown(name);
         ASSERT_NE(before, nullptr);
@@ -298,7 +303,10 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         EXPECT_EQ(focus->objectName(), name);
-        EXPECT_TRUE(!old || focus != old.data()) << "drawn again";
+        if (kept)
+            EXPECT_EQ(focus, old.data()) << "kept, not drawn again";
+        else
+            EXPECT_TRUE(!old || focus != old.data()) << "drawn again";
     }
 }
 

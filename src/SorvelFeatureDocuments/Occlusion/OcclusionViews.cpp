@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -104,6 +105,71 @@ QBoxLayout* row(QWidget* owner, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+void hideKeepingKeyboard(QWidget* going)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == going || going->isAncestorOf(focus))) {
+        going->hide();
+        return;
+    }
+    const bool ringed = KeyboardConventions::hasRing(focus);
+    const QPointer<QWidget> gone = focus;
+    going->hide();
+    // Under the strict rules the design system has handed it on already as `going` hid.
+    QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
+    if (next && !next->hasFocus())
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+}
+
+void retire(QWidget* going)
+{
+    if (!going)
+        return;
+    hideKeepingKeyboard(going);
+    if (QWidget* parent = going->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(going);
+    going->deleteLater();
+}
+
+Pages::Pages(QWidget* parent) : QWidget(parent)
+{
+    layout_ = column(this, 0);
+}
+
+void Pages::add(QWidget* page)
+{
+    page->hide();
+    layout_->addWidget(page);
+}
+
+void Pages::showPage(QWidget* page)
+{
+    QWidget* old = current_;
+    if (old == page)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
+    const bool ringed = onTheOldPage
+                        && (KeyboardConventions::hasRing(focus) || focus == old || !(focus->focusPolicy() & Qt::TabFocus));
+    current_ = page;
+    // The new page shows first, so that the keyboard goes straight to it.
+    if (page)
+        page->show();
+    if (onTheOldPage && page) {
+        if (QWidget* main = KeyboardConventions::landingIn(page)) {
+            // The program moves it on, as a landing would, also after the click that asked for it.
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(main);
+            else
+                main->setFocus(Qt::OtherFocusReason);
+        } else {
+            KeyboardConventions::landIn(page);
+        }
+    }
+    if (old)
+        hideKeepingKeyboard(old);
 }
 
 void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
