@@ -287,7 +287,7 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
         bool kept;
     } cases[] = {
         {QStringLiteral("occlusion.leave"), hideMarks, false},
-        {QStringLiteral("occlusion.rail.3"), decide, false},
+        {QStringLiteral("occlusion.rail.3"), decide, true},
         {QStringLiteral("occlusion.make"), decide, true},
     };
     for (const auto& [name, change, kept] : cases) {

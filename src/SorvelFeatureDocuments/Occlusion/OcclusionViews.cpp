@@ -123,6 +123,21 @@ void hideKeepingKeyboard(QWidget* going)
         KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
 }
 
+void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (enabled || control->isEnabled() == enabled || !focus || !(focus == control || control->isAncestorOf(focus))) {
+        control->setEnabled(enabled);
+        return;
+    }
+    const bool ringed = KeyboardConventions::hasRing(focus);
+    const QPointer<QWidget> gone = focus;
+    control->setEnabled(false);
+    QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
+    if (next && !next->hasFocus())
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+}
+
 void retire(QWidget* going)
 {
     if (!going)

@@ -46,6 +46,9 @@ QBoxLayout* row(QWidget* owner, int spacing);
 // system's rules (the one its area names, else the main control of the area around it), ringed as
 // it was, never on to whatever comes next in the window.
 void hideKeepingKeyboard(QWidget* going);
+// Turns `control` on or off; turned off with the keyboard on it, it hands the keyboard on as
+// `hideKeepingKeyboard` says.
+void setEnabledKeepingKeyboard(QWidget* control, bool enabled);
 // Takes `going` out of its layout and deletes it later (it may be running the click that asked for
 // this); its keyboard goes on as `hideKeepingKeyboard` says.
 void retire(QWidget* going);
