@@ -249,6 +249,14 @@ OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, Occl
     render();
 }
 
+void OcclusionQueuePanel::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    render();
+}
+
 OcclusionQueuePanel::Content OcclusionQueuePanel::contentFor(const OcclusionReviewFigure& figure,
                                                              const OcclusionBoardState& board)
 {
@@ -301,6 +309,7 @@ void OcclusionQueuePanel::render()
     auto* joinOther = shown_ ? shown_->findChild<QAbstractButton*>(QStringLiteral("occlusion.joinOther")) : nullptr;
     const bool joinOpen = joinOther && joinOther->isChecked();
     const QString shownBefore = shownKey_;
+    const QString editorBefore = editorId_;
     // Where the card's buttons are in the scrolling column, before the next label's card comes.
     std::optional<int> anchor;
     QScrollArea* column = enclosingColumn();
@@ -345,7 +354,9 @@ void OcclusionQueuePanel::render()
     keepActionsInPlace(anchor);
     QWidget* now = QApplication::focusWidget();
     const bool givenBack = now && shown_ && shown_->isAncestorOf(now);
-    if (same && focusInShown && givenBack)
+    // An editor's field that opens takes the keyboard.
+    const bool fieldOpens = field_ && editorId_ != editorBefore;
+    if (same && focusInShown && givenBack && !fieldOpens)
         return;
     if (field_) {
         field_->setFocus(Qt::OtherFocusReason);

@@ -49,6 +49,8 @@ public:
     // What the panel shows for the figure and the board, first rule that applies.
     static Content contentFor(const OcclusionReviewFigure& figure, const OcclusionBoardState& board);
     Content content() const { return content_; }
+    // Under the figure (a swipe decides) or beside it.
+    void setCompact(bool compact);
     // The answer being typed in the open editor.
     const QString& answer() const { return text_; }
     // A plain key of the current label's card (1, 2, 3, J, K) pressed elsewhere on the board;
