@@ -187,37 +187,4 @@ void Pages::showPage(QWidget* page)
         hideKeepingKeyboard(old);
 }
 
-void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
-{
-    const int index = slot ? layout->indexOf(slot.data()) : -1;
-    const QString focusedName = KeyboardConventions::focusedNameIn(slot);
-    // The control drawn again in the new content takes the keyboard straight from the old one: it
-    // never passes on to whatever comes next in the window meanwhile, so a redraw never moves the
-    // learner, nor ends the wait for a landing still to show.
-    if (slot && next && !focusedName.isEmpty() && next->findChild<QWidget*>(focusedName)) {
-        QWidget* old = slot;
-        slot = next;
-        KeyboardConventions::replaceKeepingKeyboard(layout, old, next);
-        next->show();
-        return;
-    }
-    // Hiding the old content hands the keyboard on to whatever comes next in the window (new
-    // content without that control places it itself).
-    if (slot) {
-        slot->hide();
-        layout->removeWidget(slot);
-        slot->setParent(nullptr);
-        slot->deleteLater();
-    }
-    slot = next;
-    if (!next)
-        return;
-    if (index >= 0)
-        layout->insertWidget(index, next);
-    else
-        layout->addWidget(next);
-    // At once, not on the next turn of the event loop as a layout would.
-    next->show();
-}
-
 } // namespace sorvel::OcclusionViews

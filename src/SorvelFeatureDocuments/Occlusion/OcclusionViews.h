@@ -70,9 +70,5 @@ private:
     QPointer<QWidget> current_;
 };
 
-// Puts `next` where `slot` was in `layout` (appended when `slot` was empty); the old widget is
-// hidden at once and deleted later, since it may be running the click that asked for this.
-void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next);
-
 } // namespace OcclusionViews
 } // namespace sorvel
