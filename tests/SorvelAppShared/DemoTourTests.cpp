@@ -3006,13 +3006,17 @@ public:
     }
 
     // The keyboard put on `control` as Tab puts it there (ringed): from the control before it.
-    void tabTo(QWidget* control)
+    void tabTo(QWidget* widget)
     {
-        ASSERT_NE(control, nullptr);
+        ASSERT_NE(widget, nullptr);
+        // A late answer must not take the control away while the learner is on it.
+        const QPointer<QWidget> control = widget;
+        const QString name = widget->objectName();
         control->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Tab);
         press(Qt::Key_Backtab);
-        ASSERT_EQ(QApplication::focusWidget(), control) << "Backtab comes back to " << control->objectName().toStdString();
+        ASSERT_TRUE(control) << name.toStdString() << " went while the keyboard was on it";
+        ASSERT_EQ(QApplication::focusWidget(), control.data()) << "Backtab comes back to " << name.toStdString();
     }
 
     // Tab until the control of that name has the keyboard, as the learner would; false when a
