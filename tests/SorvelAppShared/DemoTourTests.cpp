@@ -3006,13 +3006,17 @@ public:
     }
 
     // The keyboard put on `control` as Tab puts it there (ringed): from the control before it.
-    void tabTo(QWidget* control)
+    void tabTo(QWidget* widget)
     {
-        ASSERT_NE(control, nullptr);
+        ASSERT_NE(widget, nullptr);
+        // A late answer must not take the control away while the learner is on it.
+        const QPointer<QWidget> control = widget;
+        const QString name = widget->objectName();
         control->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Tab);
         press(Qt::Key_Backtab);
-        ASSERT_EQ(QApplication::focusWidget(), control) << "Backtab comes back to " << control->objectName().toStdString();
+        ASSERT_TRUE(control) << name.toStdString() << " went while the keyboard was on it";
+        ASSERT_EQ(QApplication::focusWidget(), control.data()) << "Backtab comes back to " << name.toStdString();
     }
 
     // Tab until the control of that name has the keyboard, as the learner would; false when a
@@ -7241,8 +7245,8 @@ namespace {
 
 class DemoOcclusionTour : public DemoTour {
 public:
-    // Two figures made one after the other; the Undo of the second's toast takes back only the
-    // second's cards: the first stays made in the summary's list, and leaving asks about the second.
+    // Two figures made one after the other, the first by the keyboard, which then stays on the
+    // second's board; the Undo of the second's toast takes back only the second's cards: the first stays made in the summary's list, and leaving asks about the second.
     void undoTheSecondOfTwoFigures()
     {
         click(QStringLiteral("subject.tab.flashcards"));
@@ -7265,8 +7269,32 @@ public:
             for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
                 click(QStringLiteral("occlusion.cover"));
             ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
-            click(QStringLiteral("occlusion.make"));
-            waitFor(QStringLiteral("occlusion.undoMake"));
+            if (QLatin1String(figure) == QLatin1String("second")) {
+                click(QStringLiteral("occlusion.make"));
+                waitFor(QStringLiteral("occlusion.undoMake"));
+                continue;
+            }
+            // The first made by the keyboard: it goes on to the second figure's board, where the
+            // card's keys work at once, not to the sheet's Close.
+            QWidget* make = waitFor(QStringLiteral("occlusion.make"));
+            ASSERT_NE(make, nullptr);
+            make->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+            const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+            EXPECT_TRUE(processEventsUntil([&] {
+                return focusedName() == QLatin1String("occlusion.cover") || focusedName() == QLatin1String("occlusion.keepAll");
+            })) << "after the first make the keyboard is on " << focusedName().toStdString();
+            checkStep("the next figure's board after a make by the keyboard");
+            if (focusedName() == QLatin1String("occlusion.keepAll")) {
+                press(Qt::Key_Return);
+                EXPECT_TRUE(processEventsUntil([&] { return focusedName() == QLatin1String("occlusion.cover"); }))
+                    << focusedName().toStdString();
+            }
+            const QString left = textOf(QStringLiteral("occlusion.leftToCheck"));
+            press(Qt::Key_1);
+            EXPECT_TRUE(processEventsUntil([&] {
+                return !shown(QStringLiteral("occlusion.leftToCheck")) || textOf(QStringLiteral("occlusion.leftToCheck")) != left;
+            })) << "1 covers the second figure's label";
         }
         waitFor(QStringLiteral("occlusion.done.title"));
         checkStep("two figures made");

@@ -246,10 +246,10 @@ TEST_F(OcclusionBoardTest, TheCardsKeysWorkFromAnywhereOnTheBoard)
     }
 }
 
-// The board's parts draw themselves again whenever the session or the board changes (a label
-// decided, a mark shown, the picture come, reading going on): the keyboard stays on the control the
+// The board's parts are built once and follow the session and the board in place (a label decided,
+// a mark shown, the picture come, reading going on): the keyboard stays on the very control the
 // learner was on, and an open "Join with another piece" stays open; only the next label's card
-// starts over, the keyboard on its control of the same name.
+// starts over (its nearby labels closed), the keyboard on the same control.
 TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
 {
     keepAllClean();
@@ -298,7 +298,7 @@ TEST_F(OcclusionBoardTest, ARedrawKeepsTheKeyboardWhereItWasAndTheJoinListOpen)
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         EXPECT_EQ(focus->objectName(), name);
-        EXPECT_TRUE(!old || focus != old.data()) << "drawn again";
+        EXPECT_EQ(focus, old.data()) << "kept, not drawn again";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +259,50 @@ TEST_F(OcclusionFlowViewTest, SkippedFiguresLeaveNotesThatExplainAndGoWhenDismis
     settle();
     EXPECT_EQ(card(0), nullptr);
     EXPECT_NE(card(1), nullptr);
+}
+
+// Made by the keyboard, the first of two figures hands it on to the next one's board: its clean
+// step's Keep, then the card's Cover, so its keys work at once; never the sheet's Close.
+TEST_F(OcclusionFlowViewTest, MakingAFigureByTheKeyboardLeavesItOnTheNextFiguresBoard)
+{
+    repository->propose = [](qint64 page) {
+        if (page == 2)
+            return oneProposal(cleanProposal(QStringLiteral("first"), 2));
+        return oneProposal(figureProposal(QStringLiteral("second"),
+                                          {{.text = QStringLiteral("Aorta")},
+                                           {.text = QStringLiteral("Septum"), .decision = QStringLiteral("review"),
+                                            .box = {0.5, 0.4, 0.1, 0.05}, .reason = QStringLiteral("Uncertain transcription")}}));
+    };
+    open();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(flow->windowHandle(), key);
+        settle();
+    };
+    click(QStringLiteral("occlusion.pick.3"));
+    search(QStringLiteral("p5"));
+    click(QStringLiteral("occlusion.pick.5"));
+    search(QString());
+    ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("occlusion.start")) && shown(QStringLiteral("occlusion.start"))->isEnabled(); }));
+    shown(QStringLiteral("occlusion.start"))->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && focused() == QStringLiteral("occlusion.keepAll"); }))
+        << focused().toStdString();
+    const QString first = model->currentFigure()->id;
+    press(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return focused() == QStringLiteral("occlusion.make"); })) << focused().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().figure(first)->made && model->currentFigure() && model->currentFigure()->id != first; }));
+    EXPECT_TRUE(processEventsUntil([&] { return focused() == QStringLiteral("occlusion.keepAll"); }))
+        << "after the make the keyboard is on " << focused().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return focused() == QStringLiteral("occlusion.cover"); })) << focused().toStdString();
+    const QString second = model->currentFigure()->id;
+    const QString label = model->currentFigure()->currentLabel()->id;
+    press(Qt::Key_1);
+    EXPECT_EQ(model->session().figure(second)->label(label)->state, OcclusionLabel::State::cover) << "1 covers the label";
 }
 
 } // namespace

@@ -434,6 +434,9 @@ TEST_F(PdfViewerModelTest, SearchesFileOrMyCopyAndOnlyTheNewestPublishes)
     EXPECT_EQ(model->ocrSearchHits().size(), 200) << "the pending query follows the switch";
     EXPECT_TRUE(model->searchHits().isEmpty());
     model->setSearchQuery(QStringLiteral("absent"));
+    // The last query's hits go as the new one is asked, before its search has run.
+    model->runSearch();
+    EXPECT_TRUE(model->ocrSearchHits().isEmpty()) << "no hit of the last query stays meanwhile";
     await([&](auto done) { model->runSearch(done); });
     EXPECT_TRUE(model->ocrSearchHits().isEmpty());
     EXPECT_EQ(model->searchMessage(), QStringLiteral("No matches in My copy."));

@@ -8,7 +8,11 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QGridLayout>
 #include <QBoxLayout>
 #include <QMenu>
 
@@ -31,7 +35,11 @@ OcclusionBoardView::OcclusionBoardView(OcclusionFlowViewModel* viewModel, QStrin
     : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
 {
     setObjectName(QStringLiteral("occlusion.board"));
-    layout_ = column(this, 16);
+    auto* layout = column(this, 16);
+    buildHeader();
+    buildArea();
+    layout->addWidget(header_);
+    layout->addWidget(area_);
     auto* undo = new QAction(this);
     undo->setObjectName(QStringLiteral("occlusion.undoShortcut"));
     undo->setShortcut(QKeySequence::Undo);
@@ -84,160 +92,208 @@ void OcclusionBoardView::resizeEvent(QResizeEvent* event)
     renderArea();
 }
 
-QWidget* OcclusionBoardView::boardActions()
+void OcclusionBoardView::buildHeader()
 {
-    const bool drawing = viewModel_->board().drawing;
-    const QString drawTitle = drawing ? text("Stop adding") : text("Missed label");
-    const QString drawSymbol = drawing ? QStringLiteral("xmark") : QStringLiteral("plus");
-    const QString otherTitle = viewModel_->board().showHidden ? text("Hide other text") : text("Show other text");
+    header_ = new QWidget;
+    auto* layout = row(header_, 8);
+    auto* titles = new QWidget;
+    auto* titleColumn = column(titles, 2);
+    title_ = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
+    title_->setMaximumLines(2);
+    title_->setObjectName(QStringLiteral("occlusion.boardTitle"));
+    titleColumn->addWidget(title_);
+    auto* pageLine = new QWidget;
+    auto* pageRow = row(pageLine, 6);
+    page_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    pageRow->addWidget(page_);
+    badge_ = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = TextStyle::caption2;
+        look.labelColor = Theme::Colors::textPrimary();
+        look.padding = {6, 2, 6, 2};
+        look.shape = SorvelShape::capsuleShape();
+        look.fill = Theme::Colors::surfaceMuted();
+        return look;
+    });
+    badge_->setObjectName(QStringLiteral("occlusion.madeBadge"));
+    badge_->setFocusPolicy(Qt::NoFocus);
+    badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge_->hide();
+    pageRow->addWidget(badge_);
+    pageRow->addStretch(1);
+    titleColumn->addWidget(pageLine);
+    layout->addWidget(titles, 1);
+    // Drawn muted while there is nothing to undo.
+    undo_ = new SorvelButton(QString(), [](const SorvelButton& button) {
+        ButtonLook look;
+        look.fixedSize = QSizeF(44, 44);
+        look.labelColor = button.property("occlusion.canUndo").toBool() ? Theme::Colors::textPrimary()
+                                                                         : Theme::Colors::textSecondary().opacity(0.5);
+        return look;
+    });
+    undo_->setSymbol(QStringLiteral("arrow.uturn.backward"));
+    undo_->setAccessibleName(text("Undo"));
+    undo_->setObjectName(QStringLiteral("occlusion.undo"));
+    connect(undo_, &SorvelButton::clicked, viewModel_, [model = viewModel_] { model->undoBoard(); });
+    layout->addWidget(undo_, 0, Qt::AlignTop);
+
     const auto toggleDrawing = [model = viewModel_] { model->toggleDrawing(); };
     const auto toggleOther = [model = viewModel_] {
         model->changeBoard([](OcclusionBoardState& board) { board.showHidden = !board.showHidden; });
     };
-    if (!stacked_) {
-        auto* inline_ = new QWidget;
-        auto* layout = row(inline_, 6);
-        auto* draw = button(drawTitle, SorvelGhostButtonStyle{}, QStringLiteral("occlusion.missedLabel"), toggleDrawing);
-        draw->setSymbol(drawSymbol);
-        layout->addWidget(draw);
-        layout->addWidget(button(otherTitle, SorvelGhostButtonStyle{}, QStringLiteral("occlusion.otherText"), toggleOther));
-        return inline_;
-    }
-    auto* more = new SorvelButton(QString(), [](const SorvelButton&) {
+    // From the regular width on, the board's actions stand in the header; below it, in a menu.
+    inlineActions_ = new QWidget;
+    auto* inlineRow = row(inlineActions_, 6);
+    draw_ = button({}, SorvelGhostButtonStyle{}, QStringLiteral("occlusion.missedLabel"), toggleDrawing);
+    inlineRow->addWidget(draw_);
+    other_ = button({}, SorvelGhostButtonStyle{}, QStringLiteral("occlusion.otherText"), toggleOther);
+    inlineRow->addWidget(other_);
+    layout->addWidget(inlineActions_, 0, Qt::AlignTop);
+    more_ = new SorvelButton(QString(), [](const SorvelButton&) {
         ButtonLook look;
         look.fixedSize = QSizeF(44, 44);
         look.labelColor = Theme::Colors::textPrimary();
         return look;
     });
-    more->setSymbol(QStringLiteral("ellipsis"));
-    more->setAccessibleName(text("More"));
-    more->setObjectName(QStringLiteral("occlusion.more"));
-    auto* menu = new QMenu(more);
+    more_->setSymbol(QStringLiteral("ellipsis"));
+    more_->setAccessibleName(text("More"));
+    more_->setObjectName(QStringLiteral("occlusion.more"));
+    auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("occlusion.moreMenu"));
-    QAction* draw = menu->addAction(drawTitle, viewModel_, toggleDrawing);
-    draw->setObjectName(QStringLiteral("occlusion.missedLabel"));
-    QAction* other = menu->addAction(otherTitle, viewModel_, toggleOther);
-    other->setObjectName(QStringLiteral("occlusion.otherText"));
-    connect(more, &SorvelButton::clicked, menu, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
-    return more;
+    drawAction_ = menu->addAction(QString(), viewModel_, toggleDrawing);
+    drawAction_->setObjectName(QStringLiteral("occlusion.missedLabel"));
+    otherAction_ = menu->addAction(QString(), viewModel_, toggleOther);
+    otherAction_->setObjectName(QStringLiteral("occlusion.otherText"));
+    connect(more_, &SorvelButton::clicked, menu, [this, menu] { menu->popup(more_->mapToGlobal(QPoint(0, more_->height()))); });
+    layout->addWidget(more_, 0, Qt::AlignTop);
+}
+
+void OcclusionBoardView::buildArea()
+{
+    area_ = new QWidget;
+    grid_ = new QGridLayout(area_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(24);
+    grid_->setVerticalSpacing(16);
+    grid_->setColumnStretch(0, 1);
+    const auto figure = viewModel_->session().figure(figureId_);
+    const OcclusionReviewFigure shown = figure ? *figure : OcclusionReviewFigure{};
+    figure_ = new OcclusionBoardFigure(viewModel_, shown, false);
+    collapse_ = button(text("Collapse figure"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.collapseFigure"), [model = viewModel_] {
+        model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = false; });
+    });
+    collapse_->setSymbol(QStringLiteral("arrow.down.right.and.arrow.up.left"));
+    auto* preview = new QWidget;
+    auto* previewColumn = column(preview, 6);
+    auto* thumbnail = new OcclusionBoardFigure(viewModel_, shown, true);
+    thumbnail->setMaximumHeight(150);
+    previewColumn->addWidget(thumbnail);
+    auto* hint = new SorvelButton(text("Tap to enlarge"), [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = TextStyle::caption;
+        look.weight = Weight::regular;
+        look.labelColor = Theme::Colors::textSecondary();
+        look.expands = true;
+        return look;
+    });
+    hint->setSymbol(QStringLiteral("arrow.up.left.and.arrow.down.right"));
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    previewColumn->addWidget(hint);
+    enlarge_ = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.setsFont = false;
+        look.fullWidth = true;
+        return look;
+    });
+    enlarge_->setContent(preview);
+    enlarge_->setObjectName(QStringLiteral("occlusion.enlargeFigure"));
+    connect(enlarge_, &SorvelButton::clicked, viewModel_, [model = viewModel_] {
+        model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = true; });
+    });
+    panel_ = new OcclusionQueuePanel(viewModel_, shown, stacked_);
+    for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), panel_})
+        part->hide();
 }
 
 void OcclusionBoardView::renderHeader()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure) {
-        replace(layout_, header_, nullptr);
+        hideKeepingKeyboard(header_);
         return;
     }
-    auto* header = new QWidget;
-    auto* layout = row(header, 8);
-    auto* titles = new QWidget;
-    auto* titleColumn = column(titles, 2);
-    auto* title = label(figure->title, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
-    title->setMaximumLines(2);
-    title->setObjectName(QStringLiteral("occlusion.boardTitle"));
-    titleColumn->addWidget(title);
-    auto* pageLine = new QWidget;
-    auto* pageRow = row(pageLine, 6);
-    pageRow->addWidget(label(pageText(figure->pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
-    if (figure->made) {
-        auto* badge = new SorvelButton(madeBadgeText(*figure), [](const SorvelButton&) {
-            ButtonLook look;
-            look.textStyle = TextStyle::caption2;
-            look.labelColor = Theme::Colors::textPrimary();
-            look.padding = {6, 2, 6, 2};
-            look.shape = SorvelShape::capsuleShape();
-            look.fill = Theme::Colors::surfaceMuted();
-            return look;
-        });
-        badge->setObjectName(QStringLiteral("occlusion.madeBadge"));
-        badge->setFocusPolicy(Qt::NoFocus);
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        pageRow->addWidget(badge);
-    }
-    pageRow->addStretch(1);
-    titleColumn->addWidget(pageLine);
-    layout->addWidget(titles, 1);
+    title_->setText(figure->title);
+    page_->setText(pageText(figure->pageIndex));
+    badge_->setText(madeBadgeText(*figure));
+    badge_->setVisible(figure->made.has_value());
     const bool canUndo = viewModel_->currentFigure() && viewModel_->session().canUndo(figureId_);
-    auto* undo = new SorvelButton(QString(), [canUndo](const SorvelButton&) {
-        ButtonLook look;
-        look.fixedSize = QSizeF(44, 44);
-        look.labelColor = canUndo ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary().opacity(0.5);
-        return look;
-    });
-    undo->setSymbol(QStringLiteral("arrow.uturn.backward"));
-    undo->setAccessibleName(text("Undo"));
-    undo->setObjectName(QStringLiteral("occlusion.undo"));
-    undo->setEnabled(canUndo && !saving(*figure));
-    connect(undo, &SorvelButton::clicked, viewModel_, [model = viewModel_] { model->undoBoard(); });
-    layout->addWidget(undo, 0, Qt::AlignTop);
-    layout->addWidget(boardActions(), 0, Qt::AlignTop);
-    header->setEnabled(!saving(*figure));
-    replace(layout_, header_, header);
-    layout_->setStretch(0, 0);
+    undo_->setProperty("occlusion.canUndo", canUndo);
+    undo_->update();
+    const bool drawing = viewModel_->board().drawing;
+    const QString drawTitle = drawing ? text("Stop adding") : text("Missed label");
+    const QString otherTitle = viewModel_->board().showHidden ? text("Hide other text") : text("Show other text");
+    draw_->setText(drawTitle);
+    draw_->setSymbol(drawing ? QStringLiteral("xmark") : QStringLiteral("plus"));
+    other_->setText(otherTitle);
+    drawAction_->setText(drawTitle);
+    otherAction_->setText(otherTitle);
+    QWidget* shownActions = stacked_ ? static_cast<QWidget*>(more_) : inlineActions_;
+    shownActions->show();
+    hideKeepingKeyboard(stacked_ ? inlineActions_ : static_cast<QWidget*>(more_));
+    setEnabledKeepingKeyboard(undo_, canUndo && !saving(*figure));
+    setEnabledKeepingKeyboard(header_, !saving(*figure));
+    header_->show();
 }
 
 void OcclusionBoardView::renderArea()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure) {
-        replace(layout_, area_, nullptr);
+        hideKeepingKeyboard(area_);
         return;
     }
     const OcclusionBoardState& board = viewModel_->board();
-    auto* area = new QWidget;
-    if (!stacked_) {
-        auto* layout = row(area, 24);
-        layout->addWidget(new OcclusionBoardFigure(viewModel_, *figure, false), 1, Qt::AlignTop);
-        auto* panel = new OcclusionQueuePanel(viewModel_, *figure, false);
-        panel->setFixedWidth(380);
-        layout->addWidget(panel, 0, Qt::AlignTop);
-    } else {
-        auto* layout = column(area, 16);
-        if (board.figureOpen || board.drawing) {
-            layout->addWidget(new OcclusionBoardFigure(viewModel_, *figure, false));
-            if (!board.drawing) {
-                auto* collapse = button(text("Collapse figure"), SorvelGhostButtonStyle{},
-                                        QStringLiteral("occlusion.collapseFigure"), [model = viewModel_] {
-                                            model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = false; });
-                                        });
-                collapse->setSymbol(QStringLiteral("arrow.down.right.and.arrow.up.left"));
-                layout->addWidget(collapse, 0, Qt::AlignLeft);
-            }
+    QWidget* focus = QApplication::focusWidget();
+    const bool onEnlarge = focus == enlarge_;
+    const bool onCollapse = focus == collapse_;
+    const bool ringed = (onEnlarge || onCollapse) && KeyboardConventions::hasRing(focus);
+    if (arrangedStacked_ != stacked_) {
+        arrangedStacked_ = stacked_;
+        for (QWidget* part : {figure_, static_cast<QWidget*>(collapse_), static_cast<QWidget*>(enlarge_), panel_})
+            grid_->removeWidget(part);
+        if (!stacked_) {
+            grid_->addWidget(figure_, 0, 0, Qt::AlignTop);
+            panel_->setFixedWidth(380);
+            grid_->addWidget(panel_, 0, 1, Qt::AlignTop);
         } else {
-            auto* preview = new QWidget;
-            auto* previewColumn = column(preview, 6);
-            auto* thumbnail = new OcclusionBoardFigure(viewModel_, *figure, true);
-            thumbnail->setMaximumHeight(150);
-            previewColumn->addWidget(thumbnail);
-            auto* hint = new SorvelButton(text("Tap to enlarge"), [](const SorvelButton&) {
-                ButtonLook look;
-                look.textStyle = TextStyle::caption;
-                look.weight = Weight::regular;
-                look.labelColor = Theme::Colors::textSecondary();
-                look.expands = true;
-                return look;
-            });
-            hint->setSymbol(QStringLiteral("arrow.up.left.and.arrow.down.right"));
-            hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-            previewColumn->addWidget(hint);
-            auto* enlarge = new SorvelButton(QString(), [](const SorvelButton&) {
-                ButtonLook look;
-                look.setsFont = false;
-                look.fullWidth = true;
-                return look;
-            });
-            enlarge->setContent(preview);
-            enlarge->setObjectName(QStringLiteral("occlusion.enlargeFigure"));
-            connect(enlarge, &SorvelButton::clicked, viewModel_, [model = viewModel_] {
-                model->changeBoard([](OcclusionBoardState& b) { b.figureOpen = true; });
-            });
-            layout->addWidget(enlarge);
+            grid_->addWidget(figure_, 0, 0);
+            grid_->addWidget(collapse_, 1, 0, Qt::AlignLeft);
+            grid_->addWidget(enlarge_, 2, 0);
+            panel_->setMinimumWidth(0);
+            panel_->setMaximumWidth(QWIDGETSIZE_MAX);
+            grid_->addWidget(panel_, 3, 0);
         }
-        layout->addWidget(new OcclusionQueuePanel(viewModel_, *figure, true));
+        static_cast<OcclusionQueuePanel*>(panel_)->setCompact(stacked_);
     }
-    area->setEnabled(!saving(*figure));
-    replace(layout_, area_, area);
+    const bool figureShown = !stacked_ || board.figureOpen || board.drawing;
+    const std::pair<QWidget*, bool> parts[] = {{figure_, figureShown},
+                                               {collapse_, stacked_ && figureShown && !board.drawing},
+                                               {enlarge_, stacked_ && !figureShown},
+                                               {panel_, true}};
+    // What comes in the place of what goes shows first; enlarging and collapsing hand the keyboard
+    // to each other.
+    for (const auto& [part, shown] : parts)
+        if (shown)
+            part->show();
+    const bool focusGoes = (onEnlarge && !parts[2].second) || (onCollapse && !parts[1].second);
+    QWidget* other = onEnlarge ? static_cast<QWidget*>(collapse_) : static_cast<QWidget*>(enlarge_);
+    if (focusGoes && other->isVisible())
+        KeyboardConventions::giveKeyboardBackFromClosing(other, !ringed);
+    for (const auto& [part, shown] : parts)
+        if (!shown)
+            hideKeepingKeyboard(part);
+    setEnabledKeepingKeyboard(area_, !saving(*figure));
+    area_->show();
 }
 
 } // namespace sorvel

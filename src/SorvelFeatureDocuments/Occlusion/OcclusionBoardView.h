@@ -2,14 +2,17 @@
 
 #include "SorvelDomain/Occlusion/OcclusionReviewFigure.h"
 
-#include <QPointer>
+#include <optional>
 #include <QWidget>
 
-class QBoxLayout;
+class QAction;
+class QGridLayout;
 
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class SorvelButton;
+class ThemedText;
 
 // The working surface of one figure in review: its title, page and made badge, Undo (also
 // Ctrl+Z), the board actions (add a missed label, show other text), and the figure beside the
@@ -31,16 +34,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildHeader();
+    void buildArea();
     void renderHeader();
     void renderArea();
-    QWidget* boardActions();
 
     OcclusionFlowViewModel* viewModel_;
     QString figureId_;
     bool stacked_ = true;
-    QBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> header_;
-    QPointer<QWidget> area_;
+    // Built once; a change of width moves the same parts between the two arrangements.
+    QWidget* header_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* page_ = nullptr;
+    SorvelButton* badge_ = nullptr;
+    SorvelButton* undo_ = nullptr;
+    QWidget* inlineActions_ = nullptr;
+    SorvelButton* draw_ = nullptr;
+    SorvelButton* other_ = nullptr;
+    SorvelButton* more_ = nullptr;
+    QAction* drawAction_ = nullptr;
+    QAction* otherAction_ = nullptr;
+    QWidget* area_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    QWidget* figure_ = nullptr;
+    SorvelButton* collapse_ = nullptr;
+    SorvelButton* enlarge_ = nullptr;
+    QWidget* panel_ = nullptr;
+    std::optional<bool> arrangedStacked_;
 };
 
 } // namespace sorvel

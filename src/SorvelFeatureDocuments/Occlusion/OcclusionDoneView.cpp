@@ -13,6 +13,9 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QScrollArea>
 
@@ -37,7 +40,7 @@ QString made(const OcclusionSaveReceipt& receipt)
 OcclusionDoneView::OcclusionDoneView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("occlusion.doneStage"));
-    layout_ = column(this, 0);
+    build();
     onPartChanged(inputs_.viewModel, this,
                   [model = inputs_.viewModel] {
                       return std::tuple(model->session(), model->stopNotice(), model->mode(), model->product(),
@@ -117,65 +120,144 @@ OcclusionDoneView::Summary OcclusionDoneView::summary(const OcclusionReviewSessi
     return summary;
 }
 
+void OcclusionDoneView::build()
+{
+    auto* body = new QWidget;
+    body_ = column(body, 24);
+    body_->setContentsMargins(24, 10, 24, 24);
+    auto* header = new QWidget;
+    auto* headerColumn = column(header, 4);
+    title_ = label({}, TextStyle::largeTitle, Theme::Colors::textPrimary(), Weight::bold);
+    title_->setObjectName(QStringLiteral("occlusion.done.title"));
+    headerColumn->addWidget(title_);
+    subtitle_ = label({}, TextStyle::subheadline, Theme::Colors::textSecondary());
+    subtitle_->setObjectName(QStringLiteral("occlusion.done.subtitle"));
+    headerColumn->addWidget(subtitle_);
+    body_->addWidget(header);
+
+    auto* block = new QWidget;
+    sampleLayout_ = column(block, 8);
+    auto* heading = new QWidget;
+    auto* headingRow = row(heading, 8);
+    sampleHeading_ = label({}, TextStyle::footnote, Theme::Colors::textPrimary(), Weight::semibold);
+    headingRow->addWidget(sampleHeading_, 1);
+    sampleCount_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    headingRow->addWidget(sampleCount_);
+    sampleLayout_->addWidget(heading);
+    flip_ = button({}, SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.showAnswer"), [this] {
+        showingAnswer_ = !showingAnswer_;
+        renderSample();
+    });
+    sampleLayout_->addWidget(flip_, 0, Qt::AlignLeft);
+    styleDetail_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    styleDetail_->setObjectName(QStringLiteral("occlusion.done.styleDetail"));
+    sampleLayout_->addWidget(styleDetail_);
+    sample_ = sorvelSurface(block, 16);
+    sample_->hide();
+    body_->addWidget(sample_);
+
+    auto* list = new QWidget;
+    auto* listLayout = column(list, 8);
+    listLayout->addWidget(label(text("Where they came from"), TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold));
+    auto* rows = new QWidget;
+    rows_ = column(rows, 8);
+    listLayout->addWidget(rows);
+    // A figure's row that goes hands the keyboard to the next row, else the one before.
+    KeyboardConventions::setSuccessor(rows, [this]() -> QWidget* { return successor_; });
+    body_->addWidget(list);
+    body_->addStretch(1);
+
+    auto* scroll = scrollArea(body);
+    auto* bar = new QWidget;
+    auto* barLayout = column(bar, 8);
+    openQuiz_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.done.openQuiz"), [this] {
+        if (inputs_.onOpenQuiz)
+            inputs_.onOpenQuiz(quizId_);
+    });
+    study_ = button(text("Study flashcards"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.done.study"), inputs_.onStudy);
+    openFlashcards_ = button(text("Open Flashcards"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.openFlashcards"),
+                             inputs_.onOpenFlashcards);
+    done_ = button(text("Done"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.done"), inputs_.onDone);
+    for (SorvelButton* closing : {openQuiz_, study_, openFlashcards_, done_}) {
+        closing->hide();
+        barLayout->addWidget(closing);
+    }
+    auto* layout = column(this, 0);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(glassBar(bar));
+}
+
 void OcclusionDoneView::render()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     const Summary shown = summary(model->session(), model->product(), inputs_);
-    auto* body = new QWidget;
-    auto* layout = column(body, 24);
-    layout->setContentsMargins(24, 10, 24, 24);
-    auto* header = new QWidget;
-    auto* headerColumn = column(header, 4);
-    auto* title = label(shown.title, TextStyle::largeTitle, Theme::Colors::textPrimary(), Weight::bold);
-    title->setObjectName(QStringLiteral("occlusion.done.title"));
-    headerColumn->addWidget(title);
-    auto* subtitle = label(shown.subtitle, TextStyle::subheadline, Theme::Colors::textSecondary());
-    subtitle->setObjectName(QStringLiteral("occlusion.done.subtitle"));
-    headerColumn->addWidget(subtitle);
-    layout->addWidget(header);
-    if (const auto& notice = model->stopNotice()) {
+    title_->setText(shown.title);
+    subtitle_->setText(shown.subtitle);
+    const auto& notice = model->stopNotice();
+    if (!notice || notice->message != stopMessage_) {
+        delete stopNotice_;
+        stopNotice_ = nullptr;
+        stopMessage_.clear();
+    }
+    if (notice && !stopNotice_) {
         auto* callout = new SorvelCallout(notice->message, std::nullopt, std::nullopt, SorvelCalloutTone::caution);
         callout->setObjectName(QStringLiteral("occlusion.done.stopNotice"));
-        layout->addWidget(callout);
+        body_->insertWidget(1, callout);
+        stopNotice_ = callout;
+        stopMessage_ = notice->message;
     }
-    if (QWidget* sample = sampleCard())
-        layout->addWidget(sample);
-    auto* list = new QWidget;
-    auto* listLayout = column(list, 8);
-    listLayout->addWidget(label(text("Where they came from"), TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold));
+    renderSample();
+
     const QList<OcclusionReviewFigure> listed = model->session().shownFigures();
+    QList<QString> order;
     for (qsizetype i = 0; i < listed.size() && i < shown.rows.size(); ++i)
-        listLayout->addWidget(figureRow(listed[i], shown.rows[i]));
-    layout->addWidget(list);
-    layout->addStretch(1);
-
-    auto* scroll = scrollArea(body);
-
-    auto* bar = new QWidget;
-    auto* barLayout = column(bar, 8);
-    for (const QString& titleText : shown.buttons) {
-        SorvelButton* closing = nullptr;
-        if (titleText == text("Done")) {
-            closing = button(titleText, SorvelGhostButtonStyle{}, QStringLiteral("occlusion.done"), inputs_.onDone);
-        } else if (titleText == text("Study flashcards")) {
-            closing = button(titleText, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.done.study"), inputs_.onStudy);
-        } else if (titleText == text("Open Flashcards")) {
-            closing = button(titleText, SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.openFlashcards"),
-                             inputs_.onOpenFlashcards);
-        } else {
-            closing = button(titleText, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.done.openQuiz"),
-                             [open = inputs_.onOpenQuiz, id = shown.quizId] { open(id); });
-        }
-        barLayout->addWidget(closing);
+        order.append(listed[i].id);
+    successor_ = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    for (qsizetype i = 0; i < order_.size(); ++i) {
+        if (order.contains(order_[i]) || !focus || !figureRows_[order_[i]].line->isAncestorOf(focus))
+            continue;
+        for (qsizetype after = i + 1; after < order_.size() && !successor_; ++after)
+            if (order.contains(order_[after]))
+                successor_ = figureRows_[order_[after]].open;
+        for (qsizetype before = i - 1; before >= 0 && !successor_; --before)
+            if (order.contains(order_[before]))
+                successor_ = figureRows_[order_[before]].open;
     }
-    auto* content = new QWidget;
-    auto* contentLayout = column(content, 0);
-    contentLayout->addWidget(scroll, 1);
-    contentLayout->addWidget(glassBar(bar));
-    replace(layout_, content_, content);
+    for (const QString& id : std::as_const(order_))
+        if (!order.contains(id))
+            retire(figureRows_.take(id).line);
+    successor_ = nullptr;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (!figureRows_.contains(order[i]))
+            figureRows_.insert(order[i], figureRow(listed[i]));
+        const FigureRow& made = figureRows_[order[i]];
+        if (rows_->indexOf(made.line) != i) {
+            rows_->removeWidget(made.line);
+            rows_->insertWidget(int(i), made.line);
+        }
+        refreshRow(made, listed[i], shown.rows[i]);
+    }
+    order_ = order;
+
+    quizId_ = shown.quizId;
+    const QString quizTitle = shown.buttons.contains(text("Open quiz")) ? text("Open quiz") : text("Open Quizzes");
+    openQuiz_->setText(quizTitle);
+    const std::pair<SorvelButton*, bool> closings[] = {
+        {openQuiz_, shown.buttons.contains(quizTitle)},
+        {study_, shown.buttons.contains(text("Study flashcards"))},
+        {openFlashcards_, shown.buttons.contains(text("Open Flashcards"))},
+        {done_, true},
+    };
+    for (const auto& [closing, offered] : closings)
+        if (offered)
+            closing->show();
+    for (const auto& [closing, offered] : closings)
+        if (!offered)
+            hideKeepingKeyboard(closing);
 }
 
-QWidget* OcclusionDoneView::sampleCard()
+void OcclusionDoneView::renderSample()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     const auto& preview = model->dependencies().cardPreview;
@@ -185,40 +267,37 @@ QWidget* OcclusionDoneView::sampleCard()
             first = figure;
             break;
         }
-    if (!first || !first->proposal || first->made->request.masks.isEmpty() || !preview)
-        return nullptr;
+    if (!first || !first->proposal || first->made->request.masks.isEmpty() || !preview) {
+        hideKeepingKeyboard(sample_);
+        return;
+    }
     const OcclusionFigure& detected = first->proposal->figure;
     const auto address = model->figureAddresses().constFind(detected.hash);
     const QList<OcclusionSavedMask>& masks = first->made->request.masks;
     const QString html = OcclusionCardHTML::render(
         detected, address == model->figureAddresses().cend() ? std::nullopt : std::optional<QString>(*address), masks,
         masks.first().id, model->mode(), showingAnswer_);
-    QWidget* card = preview(model->setId(), html);
-    if (!card)
-        return nullptr;
-    auto* block = new QWidget;
-    auto* layout = column(block, 8);
-    auto* heading = new QWidget;
-    auto* headingRow = row(heading, 8);
-    headingRow->addWidget(label(text("%1 · %2").arg(first->title, pageText(first->pageIndex)), TextStyle::footnote,
-                                Theme::Colors::textPrimary(), Weight::semibold),
-                          1);
-    headingRow->addWidget(label(text("1 of %1").arg(first->made->count), TextStyle::caption, Theme::Colors::textSecondary()));
-    layout->addWidget(heading);
-    card->setFixedHeight(260);
-    card->setObjectName(QStringLiteral("occlusion.done.sample"));
-    layout->addWidget(card);
-    auto* flip = button(showingAnswer_ ? text("Hide answer") : text("Show answer"), SorvelSecondaryButtonStyle{},
-                        QStringLiteral("occlusion.done.showAnswer"), [this] {
-                            showingAnswer_ = !showingAnswer_;
-                            render();
-                        });
-    flip->setSymbol(showingAnswer_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
-    layout->addWidget(flip, 0, Qt::AlignLeft);
-    auto* detail = label(madeStyleDetail(*first), TextStyle::caption, Theme::Colors::textSecondary());
-    detail->setObjectName(QStringLiteral("occlusion.done.styleDetail"));
-    layout->addWidget(detail);
-    return sorvelSurface(block, 16);
+    // The card is the bundle's own view of its page: another page is another card.
+    if (html != sampleHtml_ || !sampleCard_) {
+        QWidget* card = preview(model->setId(), html);
+        if (!card) {
+            hideKeepingKeyboard(sample_);
+            return;
+        }
+        if (sampleCard_)
+            retire(sampleCard_);
+        card->setFixedHeight(260);
+        card->setObjectName(QStringLiteral("occlusion.done.sample"));
+        sampleLayout_->insertWidget(1, card);
+        sampleCard_ = card;
+        sampleHtml_ = html;
+    }
+    sampleHeading_->setText(text("%1 · %2").arg(first->title, pageText(first->pageIndex)));
+    sampleCount_->setText(text("1 of %1").arg(first->made->count));
+    flip_->setText(showingAnswer_ ? text("Hide answer") : text("Show answer"));
+    flip_->setSymbol(showingAnswer_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
+    styleDetail_->setText(madeStyleDetail(*first));
+    sample_->show();
 }
 
 QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
@@ -236,73 +315,88 @@ QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
            + counted("%Ln label left uncovered stays visible on the cards.", "%Ln labels left uncovered stay visible on the cards.", open);
 }
 
-QWidget* OcclusionDoneView::figureRow(const OcclusionReviewFigure& figure, const Summary::Row& shown)
+OcclusionDoneView::FigureRow OcclusionDoneView::figureRow(const OcclusionReviewFigure& figure)
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
+    FigureRow made;
     auto* content = new QWidget;
     auto* layout = row(content, 12);
-    QWidget* thumbnail = nullptr;
-    if (figure.proposal) {
-        thumbnail = new OcclusionFigureMap(figure.proposal->figure, model->figureImage(figure), {});
-    } else {
-        thumbnail = new SymbolView(QStringLiteral("doc.text"), [] { return Theme::Typography::font(TextStyle::title3); },
-                                   Theme::Colors::textSecondary());
-    }
-    thumbnail->setFixedSize(64, 44);
-    layout->addWidget(thumbnail);
+    made.map = new OcclusionFigureMap({}, std::nullopt, {});
+    made.map->setFixedSize(64, 44);
+    layout->addWidget(made.map);
+    made.symbol = new SymbolView(QStringLiteral("doc.text"), [] { return Theme::Typography::font(TextStyle::title3); },
+                                 Theme::Colors::textSecondary());
+    made.symbol->setFixedSize(64, 44);
+    layout->addWidget(made.symbol);
     auto* texts = new QWidget;
     auto* textColumn = column(texts, 2);
-    auto* title = label(figure.title, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
-    title->setWrap(false);
-    textColumn->addWidget(title);
-    textColumn->addWidget(label(pageText(figure.pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
+    made.title = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
+    made.title->setWrap(false);
+    textColumn->addWidget(made.title);
+    made.page = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    textColumn->addWidget(made.page);
     layout->addWidget(texts, 1);
-    auto* open = new SorvelButton(QString(), [](const SorvelButton&) {
+    made.open = new SorvelButton(QString(), [](const SorvelButton&) {
         ButtonLook look;
         look.setsFont = false;
         look.fullWidth = true;
         return look;
     });
-    open->setContent(content);
-    open->setObjectName(QStringLiteral("occlusion.done.figure.%1").arg(figure.pageNumber()));
-    open->setEnabled(shown.enabled);
-    connect(open, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
+    made.open->setContent(content);
+    made.open->setObjectName(QStringLiteral("occlusion.done.figure.%1").arg(figure.pageNumber()));
+    connect(made.open, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
 
     auto* line = new QWidget;
     auto* lineLayout = row(line, 12);
     lineLayout->setContentsMargins(8, 8, 8, 8);
-    lineLayout->addWidget(open, 1);
-    QWidget* status = nullptr;
-    switch (shown.status) {
-    case Status::saving:
-        status = new PulsingRingsIndicator;
-        break;
-    case Status::failed: {
-        status = new QWidget;
-        auto* failed = column(status, 4);
-        auto* message = label(shown.statusText, TextStyle::footnote, Theme::Colors::dangerText(), Weight::semibold);
-        message->setAlignment(Qt::AlignRight);
-        failed->addWidget(message);
-        auto* retry = button(text("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.retry"),
-                             [model, id = figure.id] { model->make(id, false); });
-        retry->setAccessibleDescription(figure.commit.message);
-        failed->addWidget(retry, 0, Qt::AlignRight);
-        break;
-    }
-    default: {
-        const bool primary = shown.status == Status::made;
-        status = label(shown.statusText, TextStyle::footnote,
-                       shown.status == Status::unread ? Theme::Colors::dangerText()
-                       : primary                      ? Theme::Colors::textPrimary()
-                                                      : Theme::Colors::textSecondary(),
-                       Weight::semibold);
-        static_cast<ThemedText*>(status)->setAlignment(Qt::AlignRight);
-        break;
-    }
-    }
-    status->setObjectName(QStringLiteral("occlusion.done.status.%1").arg(figure.pageNumber()));
-    lineLayout->addWidget(status, 0, Qt::AlignVCenter);
-    return sorvelSurface(line, 0);
+    lineLayout->addWidget(made.open, 1);
+    const QString statusName = QStringLiteral("occlusion.done.status.%1").arg(figure.pageNumber());
+    made.spinner = new PulsingRingsIndicator;
+    made.spinner->setObjectName(statusName);
+    lineLayout->addWidget(made.spinner, 0, Qt::AlignVCenter);
+    made.failed = new QWidget;
+    made.failed->setObjectName(statusName);
+    auto* failed = column(made.failed, 4);
+    made.failure = label({}, TextStyle::footnote, Theme::Colors::dangerText(), Weight::semibold);
+    made.failure->setAlignment(Qt::AlignRight);
+    failed->addWidget(made.failure);
+    made.retry = button(text("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.retry"),
+                        [model, id = figure.id] { model->make(id, false); });
+    failed->addWidget(made.retry, 0, Qt::AlignRight);
+    lineLayout->addWidget(made.failed, 0, Qt::AlignVCenter);
+    made.status = label({}, TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold);
+    made.status->setAlignment(Qt::AlignRight);
+    made.status->setObjectName(statusName);
+    lineLayout->addWidget(made.status, 0, Qt::AlignVCenter);
+    made.line = sorvelSurface(line, 0);
+    return made;
+}
+
+void OcclusionDoneView::refreshRow(const FigureRow& row, const OcclusionReviewFigure& figure, const Summary::Row& shown)
+{
+    OcclusionFlowViewModel* model = inputs_.viewModel;
+    if (figure.proposal)
+        row.map->set(figure.proposal->figure, model->figureImage(figure), {});
+    row.map->setVisible(figure.proposal.has_value());
+    row.symbol->setVisible(!figure.proposal);
+    row.title->setText(figure.title);
+    row.page->setText(pageText(figure.pageIndex));
+    setEnabledKeepingKeyboard(row.open, shown.enabled);
+    row.failure->setText(shown.statusText);
+    row.retry->setAccessibleDescription(figure.commit.message);
+    const bool primary = shown.status == Status::made;
+    row.status->setText(shown.statusText);
+    row.status->setColor(shown.status == Status::unread ? Theme::Colors::dangerText()
+                         : primary                      ? Theme::Colors::textPrimary()
+                                                        : Theme::Colors::textSecondary());
+    QWidget* status = shown.status == Status::saving ? row.spinner : shown.status == Status::failed ? row.failed : row.status;
+    status->show();
+    // A failed save's Retry that goes (the save ran again) hands the keyboard to the figure's row.
+    if (row.retry->hasFocus() && status != row.failed && row.open->isEnabled())
+        KeyboardConventions::giveKeyboardBackFromClosing(row.open, !KeyboardConventions::hasRing(row.retry));
+    for (QWidget* other : {row.spinner, row.failed, static_cast<QWidget*>(row.status)})
+        if (other != status)
+            hideKeepingKeyboard(other);
 }
 
 } // namespace sorvel

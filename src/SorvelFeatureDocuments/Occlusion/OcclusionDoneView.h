@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -11,7 +13,10 @@ class QBoxLayout;
 
 namespace sorvel {
 
+class OcclusionFigureMap;
 class OcclusionFlowViewModel;
+class SorvelButton;
+class ThemedText;
 
 // The summary that closes a run: what was made, a sample card, every figure with what became of
 // it (a figure can be reopened, a failed save retried) and the ways on. An action left empty
@@ -56,14 +61,51 @@ public:
     bool showsAnswer() const { return showingAnswer_; }
 
 private:
+    // A figure's row, made once and kept while the run lists the figure.
+    struct FigureRow {
+        QWidget* line = nullptr;
+        SorvelButton* open = nullptr;
+        OcclusionFigureMap* map = nullptr;
+        QWidget* symbol = nullptr;
+        ThemedText* title = nullptr;
+        ThemedText* page = nullptr;
+        QWidget* spinner = nullptr;
+        QWidget* failed = nullptr;
+        ThemedText* failure = nullptr;
+        SorvelButton* retry = nullptr;
+        ThemedText* status = nullptr;
+    };
+
+    void build();
     void render();
-    QWidget* sampleCard();
-    QWidget* figureRow(const OcclusionReviewFigure& figure, const Summary::Row& row);
+    void renderSample();
+    FigureRow figureRow(const OcclusionReviewFigure& figure);
+    void refreshRow(const FigureRow& row, const OcclusionReviewFigure& figure, const Summary::Row& shown);
 
     Inputs inputs_;
     bool showingAnswer_ = false;
-    QBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> content_;
+    ThemedText* title_ = nullptr;
+    ThemedText* subtitle_ = nullptr;
+    QBoxLayout* body_ = nullptr;
+    QWidget* stopNotice_ = nullptr;
+    QString stopMessage_;
+    QWidget* sample_ = nullptr;
+    QBoxLayout* sampleLayout_ = nullptr;
+    ThemedText* sampleHeading_ = nullptr;
+    ThemedText* sampleCount_ = nullptr;
+    QWidget* sampleCard_ = nullptr;
+    QString sampleHtml_;
+    SorvelButton* flip_ = nullptr;
+    ThemedText* styleDetail_ = nullptr;
+    QBoxLayout* rows_ = nullptr;
+    QList<QString> order_;
+    QHash<QString, FigureRow> figureRows_;
+    QPointer<QWidget> successor_;
+    SorvelButton* openQuiz_ = nullptr;
+    SorvelButton* study_ = nullptr;
+    SorvelButton* openFlashcards_ = nullptr;
+    SorvelButton* done_ = nullptr;
+    std::optional<QString> quizId_;
 };
 
 } // namespace sorvel

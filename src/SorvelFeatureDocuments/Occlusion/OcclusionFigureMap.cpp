@@ -18,6 +18,15 @@ OcclusionFigureMap::OcclusionFigureMap(OcclusionFigure figure, std::optional<Occ
     setSizePolicy(policy);
 }
 
+void OcclusionFigureMap::set(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, QList<Mark> marks)
+{
+    figure_ = std::move(figure);
+    image_ = std::move(image);
+    marks_ = std::move(marks);
+    updateGeometry();
+    update();
+}
+
 double OcclusionFigureMap::aspect(const OcclusionFigure& figure)
 {
     const double height = figure.height < 2 ? 1.0 : double(figure.height);

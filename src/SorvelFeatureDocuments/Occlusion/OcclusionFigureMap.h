@@ -23,6 +23,9 @@ public:
     OcclusionFigureMap(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, QList<Mark> marks,
                        QWidget* parent = nullptr);
 
+    // Another figure, picture or marks in the same frame.
+    void set(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, QList<Mark> marks);
+
     // Width over height, a height below 2 counting as 1.
     static double aspect(const OcclusionFigure& figure);
     // Where the figure is drawn inside `frame`: its aspect, centred.

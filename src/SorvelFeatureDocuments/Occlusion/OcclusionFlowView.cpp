@@ -67,7 +67,8 @@ OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent)
     topRow->addWidget(close_);
 
     stageHolder_ = new QWidget;
-    stageLayout_ = column(stageHolder_, 0);
+    stages_ = new Pages;
+    column(stageHolder_, 0)->addWidget(stages_);
     // The toast's own room at the bottom: coming and going it moves nothing of the stage above it
     // (the summary's buttons stay under the pointer) and covers none of it.
     toasts_ = new SorvelToastSlot;
@@ -142,35 +143,40 @@ void OcclusionFlowView::renderStage()
     QWidget* next = nullptr;
     const auto after = [this](std::function<void()> action) { requestLeave(std::move(action)); };
     switch (model_->stage()) {
-    case Stage::pick: {
-        OcclusionPickView::Inputs pick{.viewModel = model_, .onReupload = {}, .pdfCacheDirectory = inputs_.pdfCacheDirectory, .clock = inputs_.clock};
-        if (inputs_.onReupload)
-            pick.onReupload = [after, reupload = inputs_.onReupload] { after(reupload); };
-        next = new OcclusionPickView(std::move(pick));
-        break;
-    }
-    case Stage::review:
-        next = new OcclusionReviewView(model_);
-        break;
-    case Stage::done: {
-        OcclusionDoneView::Inputs done{.viewModel = model_, .onDone = [after] { after({}); }};
-        if (const auto open = inputs_.onOpenFlashcards) {
-            done.onStudy = [after, open] { after([open] { open(true); }); };
-            done.onOpenFlashcards = [after, open] { after([open] { open(false); }); };
+    case Stage::pick:
+        if (!pick_) {
+            OcclusionPickView::Inputs pick{.viewModel = model_, .onReupload = {}, .pdfCacheDirectory = inputs_.pdfCacheDirectory, .clock = inputs_.clock};
+            if (inputs_.onReupload)
+                pick.onReupload = [after, reupload = inputs_.onReupload] { after(reupload); };
+            pick_ = new OcclusionPickView(std::move(pick));
+            stages_->add(pick_);
         }
-        if (const auto quiz = inputs_.onOpenQuiz)
-            done.onOpenQuiz = [after, quiz](const std::optional<QString>& id) { after([quiz, id] { quiz(id); }); };
-        next = new OcclusionDoneView(std::move(done));
+        next = pick_;
         break;
-    }
+    case Stage::review:
+        if (!review_) {
+            review_ = new OcclusionReviewView(model_);
+            stages_->add(review_);
+        }
+        next = review_;
+        break;
+    case Stage::done:
+        if (!done_) {
+            OcclusionDoneView::Inputs done{.viewModel = model_, .onDone = [after] { after({}); }};
+            if (const auto open = inputs_.onOpenFlashcards) {
+                done.onStudy = [after, open] { after([open] { open(true); }); };
+                done.onOpenFlashcards = [after, open] { after([open] { open(false); }); };
+            }
+            if (const auto quiz = inputs_.onOpenQuiz)
+                done.onOpenQuiz = [after, quiz](const std::optional<QString>& id) { after([quiz, id] { quiz(id); }); };
+            done_ = new OcclusionDoneView(std::move(done));
+            stages_->add(done_);
+        }
+        next = done_;
+        break;
     }
     // The keyboard goes on into the next stage (the board after Start), not to the sheet's Close.
-    const QWidget* focus = QApplication::focusWidget();
-    const bool hadKeyboard = stage_ && focus && stage_->isAncestorOf(focus);
-    replace(stageLayout_, stage_, next);
-    focus = QApplication::focusWidget();
-    if (hadKeyboard && next && !(focus && next->isAncestorOf(focus)))
-        KeyboardConventions::landIn(next);
+    stages_->showPage(next);
 }
 
 void OcclusionFlowView::renderToast()
@@ -217,8 +223,8 @@ void OcclusionFlowView::renderConfirmation()
     refreshEnabled();
     if (!confirmingLeave_) {
         QWidget* back = keyboardBefore_ && keyboardBefore_->isVisible() && keyboardBefore_->isEnabled() ? keyboardBefore_.data() : nullptr;
-        if (!back && stage_)
-            back = KeyboardConventions::landingIn(stage_) ? KeyboardConventions::landingIn(stage_) : KeyboardConventions::firstTabStop(stage_);
+        if (QWidget* stage = stages_->current(); !back && stage)
+            back = KeyboardConventions::landingIn(stage) ? KeyboardConventions::landingIn(stage) : KeyboardConventions::firstTabStop(stage);
         if (!leaving_ && back) {
             if (keyboardRingedBefore_)
                 KeyboardConventions::giveKeyboardWithRing(back);

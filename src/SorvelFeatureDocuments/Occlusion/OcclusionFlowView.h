@@ -15,7 +15,11 @@ class QBoxLayout;
 
 namespace sorvel {
 
+namespace OcclusionViews {
+class Pages;
+}
 class Clock;
+class OcclusionReviewView;
 class OcclusionFlowViewModel;
 class PreferencesStore;
 class RandomSource;
@@ -86,8 +90,11 @@ private:
     OcclusionFlowViewModel* model_;
     SorvelButton* close_ = nullptr;
     QWidget* stageHolder_ = nullptr;
-    QBoxLayout* stageLayout_ = nullptr;
-    QPointer<QWidget> stage_;
+    // One page per stage, made the first time the run reaches it and kept.
+    OcclusionViews::Pages* stages_ = nullptr;
+    QWidget* pick_ = nullptr;
+    OcclusionReviewView* review_ = nullptr;
+    QWidget* done_ = nullptr;
     SorvelToastSlot* toasts_ = nullptr;
     QPointer<QWidget> toast_;
     QWidget* confirmation_ = nullptr;

@@ -41,20 +41,31 @@ OcclusionLoupe::OcclusionLoupe(OcclusionFigure figure, std::optional<OcclusionFi
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The spinner is placed by hand: a layout of its own would give the strip the spinner's
+    // height instead of its own, and the card would grow under the pointer once the picture came.
+    spinner_ = new PulsingRingsIndicator(this);
+    set(figure_, image_, label_, partners_);
+}
+
+void OcclusionLoupe::set(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, OcclusionLabel label,
+                         QList<OcclusionLabel> partners)
+{
+    figure_ = std::move(figure);
+    image_ = std::move(image);
+    label_ = std::move(label);
+    partners_ = std::move(partners);
     QList<OcclusionBox> boxes = label_.boxes();
     for (const OcclusionLabel& partner : std::as_const(partners_))
         boxes += partner.boxes();
     crop_ = OcclusionLoupeCrop::make(boxes, double(figure_.width), double(figure_.height));
-    // The spinner is placed by hand: a layout of its own would give the strip the spinner's
-    // height instead of its own, and the card would grow under the pointer once the picture came.
-    if (!image_)
-        spinner_ = new PulsingRingsIndicator(this);
+    spinner_->setVisible(!image_);
+    update();
 }
 
 void OcclusionLoupe::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (spinner_) {
+    {
         const QSize size = spinner_->sizeHint();
         spinner_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     }

@@ -35,6 +35,9 @@ public:
     OcclusionLoupe(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, OcclusionLabel label,
                    QList<OcclusionLabel> partners, bool plain, QWidget* parent = nullptr);
 
+    // Another label (or figure, or the picture come) in the same strip.
+    void set(OcclusionFigure figure, std::optional<OcclusionFigureImage> image, OcclusionLabel label,
+             QList<OcclusionLabel> partners);
     OcclusionLoupeCrop crop() const { return crop_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

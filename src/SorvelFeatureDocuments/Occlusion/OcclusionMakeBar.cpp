@@ -35,12 +35,64 @@ OcclusionMakeBar::OcclusionMakeBar(OcclusionFlowViewModel* viewModel, QString fi
     : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
 {
     setObjectName(QStringLiteral("occlusion.makeBar"));
-    layout_ = column(this, 0);
+    auto* content = new QWidget;
+    auto* layout = column(content, 6);
+    status_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    status_->hide();
+    layout->addWidget(status_);
+    auto* controls = new QWidget;
+    auto* controlRow = row(controls, 6);
+    make_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.make"),
+                   [this] { viewModel_->make(figureId_, true); });
+    make_->setMinimumHeight(20);
+    saving_ = new PulsingRingsIndicator(make_);
+    saving_->hide();
+    controlRow->addWidget(make_, 1);
+
+    settings_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{20});
+    settings_->setSymbol(QStringLiteral("chevron.down"));
+    settings_->setObjectName(QStringLiteral("occlusion.makeSettings"));
+    auto* menu = new QMenu(settings_);
+    menu->setObjectName(QStringLiteral("occlusion.makeSettingsMenu"));
+    menu->addSection(text("Card style"));
+    for (const OcclusionMode mode : allOcclusionModes) {
+        QAction* choice = menu->addAction(occlusionModeTitle(mode), viewModel_, [model = viewModel_, mode] { model->setMode(mode); });
+        choice->setObjectName(QStringLiteral("occlusion.style.") + toRaw(mode));
+        choice->setCheckable(true);
+        styles_.append(choice);
+    }
+    menu->addSection(text("Make"));
+    for (const OcclusionProduct product : allOcclusionProducts) {
+        QAction* choice = menu->addAction(productName(product), viewModel_,
+                                          [model = viewModel_, product] { model->setProduct(product); });
+        choice->setObjectName(QStringLiteral("occlusion.product.") + toRaw(product));
+        choice->setCheckable(true);
+        products_.append(choice);
+    }
+    footer_ = menu->addAction(QString());
+    footer_->setObjectName(QStringLiteral("occlusion.makeSettingsFooter"));
+    footer_->setEnabled(false);
+    connect(settings_, &SorvelButton::clicked, menu, [this, menu] {
+        menu->popup(settings_->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+    });
+    controlRow->addWidget(settings_);
+    layout->addWidget(controls);
+    auto* bar = column(this, 0);
+    bar->addWidget(glassBar(content));
+
     onPartChanged(viewModel_, this,
-                  [model = viewModel_, id = figureId_] {
-                      return std::tuple(model->session().figure(id), model->mode(), model->product());
+                  [model = viewModel_, this] {
+                      return std::tuple(figureId_, model->session().figure(figureId_), model->mode(), model->product());
                   },
                   [this] { render(); });
+    render();
+}
+
+void OcclusionMakeBar::setFigure(const QString& figureId)
+{
+    if (figureId == figureId_)
+        return;
+    figureId_ = figureId;
     render();
 }
 
@@ -81,71 +133,39 @@ OcclusionMakeBar::Look OcclusionMakeBar::look(const OcclusionReviewFigure& figur
 
 void OcclusionMakeBar::makeIfEnabled()
 {
-    if (make_ && make_->isEnabled() && make_->isVisible())
+    if (make_->isEnabled() && make_->isVisible())
         make_->click();
 }
 
 void OcclusionMakeBar::render()
 {
     const auto figure = viewModel_->session().figure(figureId_);
-    if (!figure) {
-        replace(layout_, content_, nullptr);
+    if (!figure)
         return;
-    }
     const Look shown = look(*figure, viewModel_->session(), viewModel_->mode(), viewModel_->product());
-    auto* content = new QWidget;
-    auto* layout = column(content, 6);
-    if (shown.status != Look::Status::none) {
-        auto* status = label(shown.statusText, TextStyle::caption,
-                             shown.status == Look::Status::failure ? Theme::Colors::dangerText()
-                                                                   : Theme::Colors::textSecondary());
-        status->setObjectName(shown.status == Look::Status::failure ? QStringLiteral("occlusion.makeError")
-                                                                    : QStringLiteral("occlusion.makeStatus"));
-        layout->addWidget(status);
+    status_->setVisible(shown.status != Look::Status::none);
+    status_->setText(shown.statusText);
+    status_->setColor(shown.status == Look::Status::failure ? Theme::Colors::dangerText() : Theme::Colors::textSecondary());
+    status_->setObjectName(shown.status == Look::Status::failure ? QStringLiteral("occlusion.makeError")
+                                                                 : QStringLiteral("occlusion.makeStatus"));
+    // A spinner stands in for the title while the figure saves.
+    const bool spinning = shown.makeTitle.isEmpty();
+    if (spinning != (make_->content() != nullptr)) {
+        make_->setContent(spinning ? saving_ : nullptr);
+        saving_->setVisible(spinning);
     }
-    auto* controls = new QWidget;
-    auto* controlRow = row(controls, 6);
-    auto* make = button(shown.makeTitle, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.make"),
-                        [model = viewModel_, id = figureId_] { model->make(id, true); });
-    make->setMinimumHeight(20);
-    make->setEnabled(shown.enabled);
-    if (shown.makeTitle.isEmpty())
-        make->setContent(new PulsingRingsIndicator);
-    make_ = make;
-    controlRow->addWidget(make, 1);
+    make_->setText(shown.makeTitle);
+    make_->setEnabled(shown.enabled);
 
-    auto* settings = new SorvelButton(shown.settingsTitle, SorvelSecondaryButtonStyle{20});
-    settings->setSymbol(QStringLiteral("chevron.down"));
-    settings->setObjectName(QStringLiteral("occlusion.makeSettings"));
-    settings->setAccessibleName(text("Card style: %1").arg(shown.settingsTitle));
-    auto* menu = new QMenu(settings);
-    menu->setObjectName(QStringLiteral("occlusion.makeSettingsMenu"));
-    menu->addSection(text("Card style"));
-    for (const OcclusionMode mode : allOcclusionModes) {
-        QAction* choice = menu->addAction(occlusionModeTitle(mode), viewModel_, [model = viewModel_, mode] { model->setMode(mode); });
-        choice->setObjectName(QStringLiteral("occlusion.style.") + toRaw(mode));
-        choice->setCheckable(true);
-        choice->setChecked(viewModel_->mode() == mode);
+    settings_->setText(shown.settingsTitle);
+    settings_->setAccessibleName(text("Card style: %1").arg(shown.settingsTitle));
+    for (qsizetype i = 0; i < styles_.size() && i < qsizetype(std::size(allOcclusionModes)); ++i)
+        styles_[i]->setChecked(viewModel_->mode() == allOcclusionModes[i]);
+    for (qsizetype i = 0; i < products_.size() && i < qsizetype(std::size(allOcclusionProducts)); ++i) {
+        products_[i]->setChecked(viewModel_->product() == allOcclusionProducts[i]);
+        products_[i]->setEnabled(allOcclusionProducts[i] == OcclusionProduct::flashcards || shown.quizPossible);
     }
-    menu->addSection(text("Make"));
-    for (const OcclusionProduct product : allOcclusionProducts) {
-        QAction* choice = menu->addAction(productName(product), viewModel_,
-                                          [model = viewModel_, product] { model->setProduct(product); });
-        choice->setObjectName(QStringLiteral("occlusion.product.") + toRaw(product));
-        choice->setCheckable(true);
-        choice->setChecked(viewModel_->product() == product);
-        choice->setEnabled(product == OcclusionProduct::flashcards || shown.quizPossible);
-    }
-    QAction* footer = menu->addAction(shown.quizPossible ? text("Remembered on this device.")
-                                                         : text("A quiz needs two different labels."));
-    footer->setObjectName(QStringLiteral("occlusion.makeSettingsFooter"));
-    footer->setEnabled(false);
-    connect(settings, &SorvelButton::clicked, menu, [settings, menu] {
-        menu->popup(settings->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
-    });
-    controlRow->addWidget(settings);
-    layout->addWidget(controls);
-    replace(layout_, content_, glassBar(content));
+    footer_->setText(shown.quizPossible ? text("Remembered on this device.") : text("A quiz needs two different labels."));
 }
 
 } // namespace sorvel

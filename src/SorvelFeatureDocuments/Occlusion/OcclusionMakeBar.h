@@ -3,19 +3,21 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
-#include <QPointer>
+#include <QList>
 #include <QWidget>
 #include <optional>
 
-class QBoxLayout;
+class QAction;
 
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class ThemedText;
 
 // The bar under the board from which the current figure is made into flashcards or quiz
 // questions: one status line, the Make button (also Ctrl+Return) and the card style and product
-// menu. It holds no state; the view model makes and remembers the choices.
+// menu. It holds no state; the view model makes and remembers the choices. Built once, it follows
+// the figure it is given and the view model's choices in place.
 class OcclusionMakeBar : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     static Look look(const OcclusionReviewFigure& figure, const OcclusionReviewSession& session, OcclusionMode mode,
                      OcclusionProduct product);
     SorvelButton* makeButton() const { return make_; }
+    const QString& figureId() const { return figureId_; }
+    // Another figure's bar, the controls kept (and the keyboard on them).
+    void setFigure(const QString& figureId);
     // Ctrl+Return: makes the figure when the button is enabled.
     void makeIfEnabled();
 
@@ -46,9 +51,13 @@ private:
 
     OcclusionFlowViewModel* viewModel_;
     QString figureId_;
-    QBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> content_;
-    QPointer<SorvelButton> make_;
+    ThemedText* status_ = nullptr;
+    SorvelButton* make_ = nullptr;
+    QWidget* saving_ = nullptr;
+    SorvelButton* settings_ = nullptr;
+    QList<QAction*> styles_;
+    QList<QAction*> products_;
+    QAction* footer_ = nullptr;
 };
 
 } // namespace sorvel

@@ -12,7 +12,10 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPdfThumbnails.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
 #include <QBoxLayout>
+#include <QSet>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -28,10 +31,20 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using IndexKind = OcclusionFlowViewModel::IndexState::Kind;
 
+} // namespace
+
 // A candidate's picture fitted into its frame on the muted surface, or the photo symbol.
 class CandidatePicture final : public QWidget {
 public:
     explicit CandidatePicture(QImage image) : image_(std::move(image)) { setFixedSize(88, 60); }
+
+    void setImage(const QImage& image)
+    {
+        if (image.cacheKey() == image_.cacheKey())
+            return;
+        image_ = image;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -54,6 +67,8 @@ protected:
 private:
     QImage image_;
 };
+
+namespace {
 
 QWidget* progress(const QString& title)
 {
@@ -97,11 +112,48 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     connect(search_, &QLineEdit::textEdited, model, [model](const QString& query) { model->setQuery(query); });
     searchArea_ = new SorvelFieldStyle(search_);
     bodyLayout->addWidget(searchArea_);
+    states_ = new Pages;
+    loading_ = progress(text("Finding figures…"));
+    failed_ = new QWidget;
+    auto* failedBox = column(failed_, 10);
+    failure_ = label({}, TextStyle::footnote, Theme::Colors::dangerText());
+    failure_->setObjectName(QStringLiteral("occlusion.indexError"));
+    failedBox->addWidget(failure_);
+    failedBox->addWidget(button(text("Try again"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.tryAgain"),
+                                [model] { model->loadIndex(); }),
+                         0, Qt::AlignLeft);
+    noStoredPdf_ = new QWidget;
+    auto* lostBox = column(noStoredPdf_, 10);
+    auto* lost = label(text("This PDF was uploaded before figure cards existed. Re-upload it to make figure "
+                            "cards."),
+                       TextStyle::subheadline, Theme::Colors::textPrimary());
+    lost->setObjectName(QStringLiteral("occlusion.noStoredPdf"));
+    lostBox->addWidget(lost);
+    if (inputs_.onReupload) {
+        auto* reupload = button(text("Re-upload"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.reupload"),
+                                inputs_.onReupload);
+        reupload->setSymbol(QStringLiteral("arrow.up.doc"));
+        lostBox->addWidget(reupload, 0, Qt::AlignLeft);
+    }
+    noFigures_ = label(text("No figures were found in this PDF."), TextStyle::footnote, Theme::Colors::textSecondary());
+    noFigures_->setObjectName(QStringLiteral("occlusion.noFigures"));
+    for (QWidget* page : {loading_, failed_, noStoredPdf_, noFigures_})
+        states_->add(page);
     auto* stateHolder = new QWidget;
-    stateLayout_ = column(stateHolder, 8);
+    column(stateHolder, 8)->addWidget(states_);
     bodyLayout->addWidget(stateHolder);
+    list_ = new QWidget;
+    rows_ = column(list_, 8);
+    noMatch_ = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
+    noMatch_->setObjectName(QStringLiteral("occlusion.noMatch"));
+    noMatch_->hide();
+    rows_->addWidget(noMatch_);
+    // A row that goes while the keyboard is on it (the index read again) hands it to the list's
+    // next step: the search.
+    KeyboardConventions::setSuccessor(list_, [this]() -> QWidget* { return search_; });
+    list_->hide();
     auto* listHolder = new QWidget;
-    listLayout_ = column(listHolder, 8);
+    column(listHolder, 8)->addWidget(list_);
     bodyLayout->addWidget(listHolder);
     bodyLayout->addStretch(1);
 
@@ -111,7 +163,20 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     auto* layout = column(this, 0);
     layout->addWidget(scroll_, 1);
     auto* barHolder = new QWidget;
-    barLayout_ = column(barHolder, 0);
+    auto* barLayout = column(barHolder, 0);
+    auto* barContent = new QWidget;
+    auto* barColumn = column(barContent, 8);
+    notice_ = label({}, TextStyle::caption, Theme::Colors::warningText());
+    notice_->setObjectName(QStringLiteral("occlusion.pickNotice"));
+    notice_->hide();
+    barColumn->addWidget(notice_);
+    summary_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    summary_->setObjectName(QStringLiteral("occlusion.pickSummary"));
+    barColumn->addWidget(summary_);
+    start_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); });
+    barColumn->addWidget(start_);
+    bar_ = glassBar(barContent);
+    barLayout->addWidget(bar_);
     layout->addWidget(barHolder);
 
     const auto state = [model] {
@@ -122,7 +187,7 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
                   [this] { renderList(); });
     onPartChanged(model, this, [model] { return std::tuple(model->indexState(), model->picked(), model->pickNotice()); },
                   [this] { renderBar(); });
-    connect(thumbnails_, &OcclusionPdfThumbnails::changed, this, [this] { renderList(); });
+    connect(thumbnails_, &OcclusionPdfThumbnails::changed, this, [this] { refreshPictures(); });
     renderState();
     renderList();
     renderBar();
@@ -155,86 +220,92 @@ void OcclusionPickView::renderState()
                              model->candidates().size())
                          .arg(model->fileName())
                          .arg(OcclusionQueueRules::secondsPerFigure));
-    searchArea_->setVisible(state.kind == IndexKind::loaded && !model->candidates().isEmpty());
+    const bool searches = state.kind == IndexKind::loaded && !model->candidates().isEmpty();
+    if (searches)
+        searchArea_->show();
+    else
+        hideKeepingKeyboard(searchArea_);
     QWidget* next = nullptr;
     switch (state.kind) {
     case IndexKind::loading:
-        next = progress(text("Finding figures…"));
+        next = loading_;
         break;
-    case IndexKind::failed: {
-        next = new QWidget;
-        auto* box = column(next, 10);
-        auto* message = label(state.message, TextStyle::footnote, Theme::Colors::dangerText());
-        message->setObjectName(QStringLiteral("occlusion.indexError"));
-        box->addWidget(message);
-        box->addWidget(button(text("Try again"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.tryAgain"),
-                              [model] { model->loadIndex(); }),
-                       0, Qt::AlignLeft);
+    case IndexKind::failed:
+        failure_->setText(state.message);
+        next = failed_;
         break;
-    }
-    case IndexKind::noStoredPdf: {
-        next = new QWidget;
-        auto* box = column(next, 10);
-        auto* message = label(text("This PDF was uploaded before figure cards existed. Re-upload it to make figure "
-                                   "cards."),
-                              TextStyle::subheadline, Theme::Colors::textPrimary());
-        message->setObjectName(QStringLiteral("occlusion.noStoredPdf"));
-        box->addWidget(message);
-        if (inputs_.onReupload) {
-            auto* reupload = button(text("Re-upload"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.reupload"),
-                                    inputs_.onReupload);
-            reupload->setSymbol(QStringLiteral("arrow.up.doc"));
-            box->addWidget(reupload, 0, Qt::AlignLeft);
-        }
+    case IndexKind::noStoredPdf:
+        next = noStoredPdf_;
         break;
-    }
     case IndexKind::loaded:
-        if (model->candidates().isEmpty()) {
-            next = label(text("No figures were found in this PDF."), TextStyle::footnote,
-                         Theme::Colors::textSecondary());
-            next->setObjectName(QStringLiteral("occlusion.noFigures"));
-        }
+        if (model->candidates().isEmpty())
+            next = noFigures_;
         break;
     }
-    replace(stateLayout_, state_, next);
+    states_->showPage(next);
 }
 
 void OcclusionPickView::renderList()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     if (model->indexState().kind != IndexKind::loaded || model->candidates().isEmpty()) {
-        replace(listLayout_, list_, nullptr);
+        hideKeepingKeyboard(list_);
         return;
     }
-    auto* list = new QWidget;
-    auto* rows = column(list, 8);
-    const QList<OcclusionFigureCandidate> visible = model->visibleCandidates();
-    if (visible.isEmpty()) {
-        auto* none = label(text("Nothing matches “%1”.").arg(model->query()), TextStyle::footnote,
-                           Theme::Colors::textSecondary());
-        none->setObjectName(QStringLiteral("occlusion.noMatch"));
-        rows->addWidget(none);
+    // One row per candidate of the index, kept across searches and picks: a search only shows
+    // and hides them, in the order it lists them.
+    QSet<QString> keys;
+    for (const OcclusionFigureCandidate& candidate : model->candidates())
+        keys.insert(OcclusionFlowViewModel::pickKey(candidate));
+    for (auto it = candidateRows_.begin(); it != candidateRows_.end();) {
+        if (!keys.contains(it.key())) {
+            retire(it->button);
+            it = candidateRows_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    for (qsizetype i = 0; i < visible.size(); ++i)
-        rows->addWidget(candidateRow(i));
-    replace(listLayout_, list_, list);
+    for (const OcclusionFigureCandidate& candidate : model->candidates()) {
+        const QString key = OcclusionFlowViewModel::pickKey(candidate);
+        if (!candidateRows_.contains(key))
+            candidateRows_.insert(key, candidateRow(candidate));
+    }
+    const QList<OcclusionFigureCandidate> visible = model->visibleCandidates();
+    noMatch_->setText(text("Nothing matches “%1”.").arg(model->query()));
+    noMatch_->setVisible(visible.isEmpty());
+    QSet<QString> shown;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const QString key = OcclusionFlowViewModel::pickKey(visible[i]);
+        const Row& row = candidateRows_[key];
+        shown.insert(key);
+        // After the no-match line, in the search's order.
+        if (rows_->indexOf(row.button) != i + 1) {
+            rows_->removeWidget(row.button);
+            rows_->insertWidget(int(i + 1), row.button);
+        }
+        refreshRow(row, model->picked().contains(key));
+        row.button->show();
+    }
+    for (auto it = candidateRows_.cbegin(); it != candidateRows_.cend(); ++it)
+        if (!shown.contains(it.key()))
+            hideKeepingKeyboard(it->button);
+    list_->show();
+    refreshPictures();
     QTimer::singleShot(0, this, [this] { loadVisibleThumbnails(); });
 }
 
-QWidget* OcclusionPickView::candidateRow(qsizetype index)
+OcclusionPickView::Row OcclusionPickView::candidateRow(const OcclusionFigureCandidate& candidate)
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
-    const OcclusionFigureCandidate candidate = model->visibleCandidates().at(index);
     const QString key = OcclusionFlowViewModel::pickKey(candidate);
-    const bool picked = model->picked().contains(key);
-
+    Row made;
     auto* content = new QWidget;
     auto* layout = row(content, 12);
-    layout->addWidget(new SymbolView(picked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                     [] { return Theme::Typography::font(TextStyle::title3); },
-                                     picked ? Theme::Colors::tint() : Theme::Colors::borderStrong()),
-                      0, Qt::AlignVCenter);
-    layout->addWidget(new CandidatePicture(thumbnails_->images().value(key)));
+    made.tick = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::title3); },
+                               Theme::Colors::borderStrong());
+    layout->addWidget(made.tick, 0, Qt::AlignVCenter);
+    made.picture = new CandidatePicture(thumbnails_->images().value(key));
+    layout->addWidget(made.picture);
     auto* texts = new QWidget;
     auto* textColumn = column(texts, 4);
     auto* title = label(OcclusionQueueRules::pageText(candidate), TextStyle::subheadline, Theme::Colors::textPrimary(),
@@ -244,7 +315,9 @@ QWidget* OcclusionPickView::candidateRow(qsizetype index)
     textColumn->addWidget(label(pageText(candidate.pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
     layout->addWidget(texts, 1, Qt::AlignVCenter);
 
-    auto* rowButton = new SorvelButton(QString(), [picked](const SorvelButton&) {
+    // Drawn on the accent tint while picked.
+    made.button = new SorvelButton(QString(), [](const SorvelButton& button) {
+        const bool picked = button.isChecked();
         ButtonLook look;
         look.setsFont = false;
         look.fullWidth = true;
@@ -255,49 +328,61 @@ QWidget* OcclusionPickView::candidateRow(qsizetype index)
         look.outline = picked ? Theme::Colors::tint().opacity(0.5) : Theme::Colors::border();
         return look;
     });
-    rowButton->setContent(content);
-    rowButton->setCheckable(true);
-    rowButton->setChecked(picked);
-    rowButton->setAccessibleName(OcclusionQueueRules::pageText(candidate));
-    rowButton->setObjectName(QStringLiteral("occlusion.pick.%1").arg(candidate.pageIndex + 1));
-    rowButton->setProperty("occlusion.pickKey", key);
-    connect(rowButton, &SorvelButton::clicked, model, [model, candidate] { model->togglePick(candidate); });
-    return rowButton;
+    made.button->setContent(content);
+    made.button->setCheckable(true);
+    made.button->setAccessibleName(OcclusionQueueRules::pageText(candidate));
+    made.button->setObjectName(QStringLiteral("occlusion.pick.%1").arg(candidate.pageIndex + 1));
+    made.button->setProperty("occlusion.pickKey", key);
+    made.button->hide();
+    // The model says what is picked: a click asks it, and the row shows its answer.
+    connect(made.button, &SorvelButton::clicked, model, [this, model, candidate, key] {
+        model->togglePick(candidate);
+        candidateRows_[key].button->setChecked(model->picked().contains(key));
+    });
+    rows_->addWidget(made.button);
+    return made;
+}
+
+void OcclusionPickView::refreshRow(const Row& row, bool picked)
+{
+    row.tick->setSymbol(picked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+    row.tick->setColor(picked ? Theme::Colors::tint() : Theme::Colors::borderStrong());
+    row.button->setChecked(picked);
+    row.button->update();
+}
+
+void OcclusionPickView::refreshPictures()
+{
+    for (auto it = candidateRows_.cbegin(); it != candidateRows_.cend(); ++it)
+        it->picture->setImage(thumbnails_->images().value(it.key()));
 }
 
 void OcclusionPickView::renderBar()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     if (model->indexState().kind == IndexKind::noStoredPdf) {
-        replace(barLayout_, bar_, nullptr);
+        hideKeepingKeyboard(bar_);
         return;
     }
     const int picked = int(model->picked().size());
-    auto* content = new QWidget;
-    auto* layout = column(content, 8);
-    if (const auto& notice = model->pickNotice()) {
-        auto* warning = label(*notice, TextStyle::caption, Theme::Colors::warningText());
-        warning->setObjectName(QStringLiteral("occlusion.pickNotice"));
-        layout->addWidget(warning);
-    }
-    auto* summary = label(picked > 0 ? counted("%Ln figure picked · %1", "%Ln figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
-                                     : text("Pick the figures you want cards for."),
-                          TextStyle::caption, Theme::Colors::textSecondary());
-    summary->setObjectName(QStringLiteral("occlusion.pickSummary"));
-    layout->addWidget(summary);
-    auto* start = button(picked > 0 ? counted("Start with %Ln figure", "Start with %Ln figures", picked) : text("Pick figures to start"),
-                         SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.start"), [model] { model->start(); });
-    start->setEnabled(picked > 0);
-    layout->addWidget(start);
-    replace(barLayout_, bar_, glassBar(content));
+    const auto& notice = model->pickNotice();
+    notice_->setText(notice.value_or(QString()));
+    notice_->setVisible(notice.has_value());
+    summary_->setText(picked > 0 ? counted("%Ln figure picked · %1", "%Ln figures picked · %1", picked).arg(OcclusionQueueRules::readingNote(picked))
+                                 : text("Pick the figures you want cards for."));
+    start_->setText(picked > 0 ? counted("Start with %Ln figure", "Start with %Ln figures", picked) : text("Pick figures to start"));
+    setEnabledKeepingKeyboard(start_, picked > 0);
+    bar_->show();
 }
 
 void OcclusionPickView::loadVisibleThumbnails()
 {
-    if (!list_ || !isVisible())
+    if (!list_->isVisible() || !isVisible())
         return;
     const QRect viewport = scroll_->viewport()->rect().adjusted(0, -200, 0, 200);
     for (auto* rowButton : list_->findChildren<SorvelButton*>()) {
+        if (!rowButton->isVisible())
+            continue;
         const QVariant key = rowButton->property("occlusion.pickKey");
         if (!key.isValid())
             continue;

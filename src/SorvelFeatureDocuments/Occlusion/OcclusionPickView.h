@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,7 +12,13 @@ class QScrollArea;
 
 namespace sorvel {
 
+namespace OcclusionViews {
+class Pages;
+}
+class CandidatePicture;
 class Clock;
+struct OcclusionFigureCandidate;
+class SymbolView;
 class OcclusionFlowViewModel;
 class OcclusionPdfThumbnails;
 class SorvelButton;
@@ -43,10 +49,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A candidate's row, made once and kept while the index lists it.
+    struct Row {
+        SorvelButton* button = nullptr;
+        SymbolView* tick = nullptr;
+        CandidatePicture* picture = nullptr;
+    };
+
     void renderState();
     void renderList();
     void renderBar();
-    QWidget* candidateRow(qsizetype index);
+    void refreshPictures();
+    Row candidateRow(const OcclusionFigureCandidate& candidate);
+    void refreshRow(const Row& row, bool picked);
     // Rows in or near the viewport ask for their pictures.
     void loadVisibleThumbnails();
 
@@ -54,14 +69,23 @@ private:
     OcclusionPdfThumbnails* thumbnails_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     ThemedText* header_ = nullptr;
-    QBoxLayout* stateLayout_ = nullptr;
-    QPointer<QWidget> state_;
+    // One page per state of the index that shows one; none while it is loaded with figures.
+    OcclusionViews::Pages* states_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* failed_ = nullptr;
+    ThemedText* failure_ = nullptr;
+    QWidget* noStoredPdf_ = nullptr;
+    QWidget* noFigures_ = nullptr;
     QWidget* searchArea_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QBoxLayout* listLayout_ = nullptr;
-    QPointer<QWidget> list_;
-    QBoxLayout* barLayout_ = nullptr;
-    QPointer<QWidget> bar_;
+    QWidget* list_ = nullptr;
+    QBoxLayout* rows_ = nullptr;
+    ThemedText* noMatch_ = nullptr;
+    QHash<QString, Row> candidateRows_;
+    QWidget* bar_ = nullptr;
+    ThemedText* notice_ = nullptr;
+    ThemedText* summary_ = nullptr;
+    SorvelButton* start_ = nullptr;
 };
 
 } // namespace sorvel

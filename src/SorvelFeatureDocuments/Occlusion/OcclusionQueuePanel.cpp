@@ -47,6 +47,7 @@ public:
     }
 
     void setBadge(ThemedText* badge) { badge_ = badge; }
+    void setSwipes(bool enabled) { enabled_ = enabled; }
     qreal drag() const { return drag_; }
 
 protected:
@@ -98,11 +99,21 @@ private:
     qreal drag_ = 0;
 };
 
+} // namespace
+
 // A clean-step row, on the accent tint when it is the selected one. It only paints: the tick and
 // the label inside take their own clicks.
 class RowSurface final : public QWidget {
 public:
     explicit RowSurface(bool selected) : selected_(selected) {}
+
+    void setSelected(bool selected)
+    {
+        if (selected == selected_)
+            return;
+        selected_ = selected;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -117,6 +128,8 @@ protected:
 private:
     bool selected_;
 };
+
+namespace {
 
 QWidget* headerRow(QWidget* leading, QWidget* trailing)
 {
@@ -137,32 +150,120 @@ QWidget* buttonRow(const QList<QWidget*>& buttons)
     return holder;
 }
 
-SorvelButton* tickButton(const OcclusionLabel& label, bool ticked, std::function<void()> toggle)
+// A clean label's tick, drawn in the tint while ticked (kept).
+SorvelButton* tickButton(const QString& labelId, std::function<void()> toggle)
 {
-    auto* tick = new SorvelButton(QString(), [ticked](const SorvelButton&) {
+    auto* tick = new SorvelButton(QString(), [](const SorvelButton& button) {
         ButtonLook look;
         look.fixedSize = QSizeF(44, 44);
         look.textStyle = TextStyle::title3;
-        look.labelColor = ticked ? Theme::Colors::tint() : Theme::Colors::textSecondary();
+        look.labelColor = button.isChecked() ? Theme::Colors::tint() : Theme::Colors::textSecondary();
         return look;
     });
-    tick->setSymbol(ticked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
     tick->setCheckable(true);
-    tick->setChecked(ticked);
-    tick->setAccessibleName((ticked ? text("Keep %1") : text("Check %1")).arg(label.text));
-    tick->setObjectName(QStringLiteral("occlusion.ask.") + label.id);
+    tick->setObjectName(QStringLiteral("occlusion.ask.") + labelId);
     QObject::connect(tick, &SorvelButton::clicked, tick, [toggle = std::move(toggle)] { toggle(); });
     return tick;
 }
 
 } // namespace
 
+// The panel's pages and the parts of them that change, each made once.
+struct OcclusionQueuePanel::Join {
+    SorvelButton* button = nullptr;
+    ThemedText* text = nullptr;
+    std::shared_ptr<QString> partner = std::make_shared<QString>();
+};
+
+struct OcclusionQueuePanel::Parts {
+    Pages* pages = nullptr;
+    QWidget* fixTarget = nullptr;
+    OcclusionLoupe* fixTargetLoupe = nullptr;
+    QLineEdit* fixTargetField = nullptr;
+    QWidget* draw = nullptr;
+    ThemedText* drawHint = nullptr;
+    QWidget* drawDraft = nullptr;
+    QLineEdit* drawField = nullptr;
+    QWidget* cleanPage = nullptr;
+    OcclusionCleanStep* clean = nullptr;
+    QWidget* nothingLeft = nullptr;
+    ThemedText* nothingLeftText = nullptr;
+    QWidget* picked = nullptr;
+    ThemedText* pickedTitle = nullptr;
+    ThemedText* pickedState = nullptr;
+    OcclusionLoupe* pickedLoupe = nullptr;
+    QWidget* pickedCovered = nullptr;
+    QWidget* pickedVisible = nullptr;
+    // The card.
+    QWidget* card = nullptr;
+    SwipeCard* swipe = nullptr;
+    ThemedText* left = nullptr;
+    ThemedText* note = nullptr;
+    ThemedText* badge = nullptr;
+    OcclusionLoupe* loupe = nullptr;
+    QWidget* fixField = nullptr;
+    QLineEdit* fixLine = nullptr;
+    QWidget* fixActions = nullptr;
+    ThemedText* reading = nullptr;
+    QWidget* pickedBlock = nullptr;
+    Join pickedJoin;
+    SorvelButton* pickedFix = nullptr;
+    SorvelButton* pickedCover = nullptr;
+    SorvelButton* pickedFlip = nullptr;
+    Join joins[2];
+    ThemedText* boardNote = nullptr;
+    SorvelButton* joinOther = nullptr;
+    QWidget* nearbyBox = nullptr;
+    QBoxLayout* nearbyLayout = nullptr;
+    QList<QString> nearbyOrder;
+    QHash<QString, SorvelButton*> nearby;
+    ThemedText* nearbyHint = nullptr;
+    QWidget* actions = nullptr;
+    SorvelButton* cover = nullptr;
+    QWidget* legend = nullptr;
+    ThemedText* swipeHint = nullptr;
+    // Parts to hide once what comes in their place has shown (and the keyboard has gone there).
+    QList<QWidget*> going;
+    // Shows or sets aside `part`.
+    void place(QWidget* part, bool shown)
+    {
+        if (shown)
+            part->show();
+        else if (!part->isHidden())
+            going.append(part);
+    }
+};
+
 OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure,
                                        OcclusionFigure raster, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), viewModel_(viewModel)
 {
     setObjectName(QStringLiteral("occlusion.cleanStep"));
-    const OcclusionBoardState& board = viewModel->board();
+    auto* layout = column(this, 10);
+    count_ = label({}, TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
+    count_->setObjectName(QStringLiteral("occlusion.cleanCount"));
+    layout->addWidget(headerRow(count_, label(text("step 1 of 2"), TextStyle::caption, Theme::Colors::textSecondary())));
+    loupe_ = new OcclusionLoupe(raster, viewModel->figureImage(figure), {}, {}, true);
+    loupe_->hide();
+    layout->addWidget(loupe_);
+    layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
+                            TextStyle::footnote, Theme::Colors::textSecondary()));
+    // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
+    auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
+    KeyboardConventions::makeRowsOneTabStop(rows);
+    rowLayout_ = column(rows, 4);
+    layout->addWidget(rows);
+    keep_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
+    keep_->setDefault(true);
+    KeyboardConventions::markLanding(keep_);
+    layout->addWidget(keep_);
+    refresh(figure);
+}
+
+void OcclusionCleanStep::refresh(const OcclusionReviewFigure& figure)
+{
+    const OcclusionBoardState& board = viewModel_->board();
     const QList<OcclusionLabel> clean = figure.cleanLabels();
     qsizetype unticked = 0;
     std::optional<OcclusionLabel> selected;
@@ -174,50 +275,57 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     }
     if (!selected && !clean.isEmpty())
         selected = clean.first();
+    count_->setText(counted("%Ln label read cleanly", "%Ln labels read cleanly", clean.size()));
+    if (selected && figure.proposal)
+        loupe_->set(figure.proposal->figure, viewModel_->figureImage(figure), *selected, {});
+    loupe_->setVisible(selected.has_value() && figure.proposal.has_value());
 
-    auto* layout = column(this, 10);
-    auto* count = label(counted("%Ln label read cleanly", "%Ln labels read cleanly", clean.size()), TextStyle::headline,
-                        Theme::Colors::textPrimary(), Weight::semibold);
-    count->setObjectName(QStringLiteral("occlusion.cleanCount"));
-    layout->addWidget(headerRow(count, label(text("step 1 of 2"), TextStyle::caption, Theme::Colors::textSecondary())));
-    if (selected)
-        layout->addWidget(new OcclusionLoupe(raster, viewModel->figureImage(figure), *selected, {}, true));
-    layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
-                            TextStyle::footnote, Theme::Colors::textSecondary()));
-    // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
-    auto* rows = new QWidget;
-    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
-    KeyboardConventions::makeRowsOneTabStop(rows);
-    auto* rowLayout = column(rows, 4);
-    for (const OcclusionLabel& cleanLabel : clean) {
+    QList<QString> order;
+    for (const OcclusionLabel& cleanLabel : clean)
+        order.append(cleanLabel.id);
+    for (const QString& id : std::as_const(order_))
+        if (!order.contains(id))
+            retire(rows_.take(id).surface);
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const OcclusionLabel& cleanLabel = clean[i];
+        if (!rows_.contains(cleanLabel.id)) {
+            Row made;
+            made.surface = new RowSurface(false);
+            auto* line = row(made.surface, 4);
+            line->setContentsMargins(0, 0, 8, 0);
+            made.tick = tickButton(cleanLabel.id, [model = viewModel_, id = cleanLabel.id] { model->toggleAsk(id); });
+            line->addWidget(made.tick);
+            made.name = new SorvelButton(QString(), [](const SorvelButton&) {
+                ButtonLook look;
+                look.textStyle = TextStyle::subheadline;
+                look.weight = Weight::regular;
+                look.labelColor = Theme::Colors::textPrimary();
+                look.fullWidth = true;
+                look.minimumSize = {0, 44};
+                return look;
+            });
+            made.name->setObjectName(QStringLiteral("occlusion.cleanRow.") + cleanLabel.id);
+            connect(made.name, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = cleanLabel.id] {
+                model->changeBoard([id](OcclusionBoardState& state) { state.peek = id; });
+            });
+            line->addWidget(made.name, 1);
+            rows_.insert(cleanLabel.id, made);
+        }
+        const Row& shown = rows_[cleanLabel.id];
+        if (rowLayout_->indexOf(shown.surface) != i) {
+            rowLayout_->removeWidget(shown.surface);
+            rowLayout_->insertWidget(int(i), shown.surface);
+        }
         const bool ticked = !board.asking.contains(cleanLabel.id);
-        const bool isSelected = selected && selected->id == cleanLabel.id;
-        auto* content = new RowSurface(isSelected);
-        auto* line = row(content, 4);
-        line->setContentsMargins(0, 0, 8, 0);
-        line->addWidget(tickButton(cleanLabel, ticked, [viewModel, id = cleanLabel.id] { viewModel->toggleAsk(id); }));
-        auto* name = new SorvelButton(cleanLabel.text, [](const SorvelButton&) {
-            ButtonLook look;
-            look.textStyle = TextStyle::subheadline;
-            look.weight = Weight::regular;
-            look.labelColor = Theme::Colors::textPrimary();
-            look.fullWidth = true;
-            look.minimumSize = {0, 44};
-            return look;
-        });
-        name->setObjectName(QStringLiteral("occlusion.cleanRow.") + cleanLabel.id);
-        connect(name, &SorvelButton::clicked, viewModel, [viewModel, id = cleanLabel.id] {
-            viewModel->changeBoard([id](OcclusionBoardState& state) { state.peek = id; });
-        });
-        line->addWidget(name, 1);
-        rowLayout->addWidget(content);
+        shown.tick->setSymbol(ticked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+        shown.tick->setChecked(ticked);
+        shown.tick->setAccessibleName((ticked ? text("Keep %1") : text("Check %1")).arg(cleanLabel.text));
+        shown.tick->update();
+        shown.name->setText(cleanLabel.text);
+        shown.surface->setSelected(selected && selected->id == cleanLabel.id);
     }
-    layout->addWidget(rows);
-    auto* keep = button(keepTitle(clean.size(), unticked), SorvelPrimaryButtonStyle{},
-                        QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
-    keep->setDefault(true);
-    KeyboardConventions::markLanding(keep);
-    layout->addWidget(keep);
+    order_ = order;
+    keep_->setText(keepTitle(clean.size(), unticked));
 }
 
 QString OcclusionCleanStep::keepTitle(qsizetype cleanCount, qsizetype unticked)
@@ -234,6 +342,9 @@ OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, Occl
     setObjectName(QStringLiteral("occlusion.queue"));
     setFocusPolicy(Qt::StrongFocus);
     layout_ = column(this, 0);
+    parts_ = std::make_unique<Parts>();
+    parts_->pages = new Pages;
+    layout_->addWidget(parts_->pages);
     // Room under the card that keeps its buttons in place when the next card is shorter and the
     // column could not scroll far enough otherwise (it is empty the rest of the time).
     slack_ = new QWidget(this);
@@ -246,6 +357,14 @@ OcclusionQueuePanel::OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, Occl
                                         figure ? model->figureImage(*figure).has_value() : false);
                   },
                   [this] { render(); });
+    render();
+}
+
+void OcclusionQueuePanel::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
     render();
 }
 
@@ -287,20 +406,17 @@ QString OcclusionQueuePanel::shownKey(Content content, const OcclusionReviewFigu
     return QString::number(int(content)) + u':' + label.value_or(QString());
 }
 
+OcclusionQueuePanel::~OcclusionQueuePanel() = default;
+
 void OcclusionQueuePanel::render()
 {
     if (const auto figure = viewModel_->session().figure(figure_.id))
         figure_ = *figure;
     const OcclusionBoardState& board = viewModel_->board();
     QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = hasFocus() || (focus && isAncestorOf(focus));
-    // A redraw of the same card or editor (a mark shown, the figure's picture come) keeps the
-    // learner's place in it: the control the keyboard was on (`replace` gives it back) and an open
-    // "Join with another piece".
-    const bool focusInShown = focus && shown_ && shown_->isAncestorOf(focus);
-    auto* joinOther = shown_ ? shown_->findChild<QAbstractButton*>(QStringLiteral("occlusion.joinOther")) : nullptr;
-    const bool joinOpen = joinOther && joinOther->isChecked();
+    const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
     const QString shownBefore = shownKey_;
+    const QString editorBefore = editorId_;
     // Where the card's buttons are in the scrolling column, before the next label's card comes.
     std::optional<int> anchor;
     QScrollArea* column = enclosingColumn();
@@ -308,50 +424,59 @@ void OcclusionQueuePanel::render()
         anchor = actions_->mapTo(column->viewport(), QPoint()).y();
     actions_ = nullptr;
     content_ = contentFor(figure_, board);
+    shownKey_ = shownKey(content_, figure_, board);
+    const bool same = shownKey_ == shownBefore;
     field_ = nullptr;
-    QWidget* inner = nullptr;
+    QWidget* page = nullptr;
     switch (content_) {
     case Content::none:
         break;
     case Content::fixTarget:
-        inner = fixTargetEditor(*figure_.label(*board.fixTarget));
+        page = fixTargetPage(*figure_.label(*board.fixTarget));
         break;
     case Content::draw:
-        inner = drawEditor();
+        page = drawPage();
         break;
     case Content::clean:
-        inner = new OcclusionCleanStep(viewModel_, figure_, figure_.proposal->figure);
+        if (!parts_->clean) {
+            parts_->clean = new OcclusionCleanStep(viewModel_, figure_, figure_.proposal->figure);
+            parts_->cleanPage = sorvelSurface(parts_->clean, 16);
+            parts_->pages->add(parts_->cleanPage);
+        } else {
+            parts_->clean->refresh(figure_);
+        }
+        page = parts_->cleanPage;
         break;
     case Content::card:
-        inner = card(*figure_.currentLabel());
+        page = cardPage(*figure_.currentLabel(), same);
         break;
     case Content::picked:
-        inner = pickedEditor(*figure_.label(*board.pick));
+        page = pickedPage(*figure_.label(*board.pick));
         break;
     case Content::nothingLeft:
-        inner = nothingLeft();
+        page = nothingLeftPage();
         break;
     }
     if (!field_)
         editorId_.clear();
-    shownKey_ = shownKey(content_, figure_, board);
-    const bool same = shownKey_ == shownBefore;
-    if (auto* again = same && joinOpen && inner ? inner->findChild<QAbstractButton*>(QStringLiteral("occlusion.joinOther")) : nullptr)
-        again->setChecked(true);
-    replace(layout_, shown_, inner ? sorvelSurface(inner, 16) : nullptr);
+    // An editor's field that opens takes the keyboard, before what it comes in place of goes.
+    const bool fieldOpens = field_ && editorId_ != editorBefore;
+    if (fieldOpens && isVisible() && field_->isVisible())
+        field_->setFocus(Qt::OtherFocusReason);
+    for (QWidget* going : std::exchange(parts_->going, {}))
+        hideKeepingKeyboard(going);
+    parts_->pages->showPage(page);
     layout_->removeWidget(slack_);
     layout_->addWidget(slack_);
     slack_->setFixedHeight(0);
     keepActionsInPlace(anchor);
-    QWidget* now = QApplication::focusWidget();
-    const bool givenBack = now && shown_ && shown_->isAncestorOf(now);
-    if (same && focusInShown && givenBack)
+    if (!isVisible() || fieldOpens)
         return;
-    if (field_) {
-        field_->setFocus(Qt::OtherFocusReason);
-    } else if (givenBack) {
-        // The learner's control again in the next label's card (Leave visible after Leave visible).
-    } else if (hadFocus || !now) {
+    QWidget* now = QApplication::focusWidget();
+    // The control the learner is on stays, also from one label's card to the next.
+    if (hadFocus && now == focus && focus->isVisible() && focus->isEnabled())
+        return;
+    if (hadFocus || !now) {
         // On the new content's next step, else (nothing left to check here) on the board's: Make.
         QWidget* review = this;
         while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
@@ -359,7 +484,7 @@ void OcclusionQueuePanel::render()
         auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
         if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
             make->setFocus(Qt::OtherFocusReason);
-        else
+        else if (!(now && isAncestorOf(now) && now->isVisible() && now->isEnabled() && now != parts_->pages->current()))
             KeyboardConventions::landIn(this);
     }
 }
@@ -397,124 +522,195 @@ void OcclusionQueuePanel::keepActionsInPlace(std::optional<int> anchor)
     bar->setValue(wanted);
 }
 
-QWidget* OcclusionQueuePanel::card(const OcclusionLabel& current)
+void OcclusionQueuePanel::buildCard()
 {
-    const OcclusionBoardState& board = viewModel_->board();
-    const QList<OcclusionLabel> partners = viewModel_->joinPartners();
-    const std::optional<OcclusionLabel> picked = board.pick ? figure_.label(*board.pick) : std::nullopt;
-    auto* card = new SwipeCard(compact_ && !board.fixing && !picked, [model = viewModel_](State state) {
-        model->decideCurrent(state, std::nullopt);
-    });
-    auto* layout = column(card, 10);
-    auto* left = label(text("%Ln left to check", int(figure_.queueLabels().size())), TextStyle::caption,
-                       Theme::Colors::textSecondary());
-    left->setObjectName(QStringLiteral("occlusion.leftToCheck"));
-    auto* note = label(current.joinedNote(), TextStyle::caption, Theme::Colors::textSecondary());
-    note->setAlignment(Qt::AlignRight);
-    note->setObjectName(QStringLiteral("occlusion.labelNote"));
-    layout->addWidget(headerRow(left, note));
-    auto* badge = label({}, TextStyle::subheadline, Theme::Colors::tint(), Weight::bold);
-    badge->setObjectName(QStringLiteral("occlusion.swipeBadge"));
-    badge->hide();
-    card->setBadge(badge);
-    layout->addWidget(badge);
-    layout->addWidget(new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), current, partners, false));
-    if (board.fixing) {
-        layout->addWidget(answerField(QStringLiteral("fix.") + current.id, current.text));
-        auto* cancelFix = button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelFix"),
-                                 [model = viewModel_] { model->changeBoard([](OcclusionBoardState& b) { b.fixing = false; }); });
-        auto* save = button(text("Save and cover"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveFix"),
-                            [this] { viewModel_->decideCurrent(State::cover, text_); });
-        save->setEnabled(!text_.trimmed().isEmpty());
-        connect(field_, &QLineEdit::textChanged, save, [save](const QString& typed) { save->setEnabled(!typed.trimmed().isEmpty()); });
-        // The answer's buttons take the place of the label's, and the next label's buttons theirs.
-        QWidget* fixActions = buttonRow({cancelFix, save});
-        layout->addWidget(fixActions);
-        actions_ = fixActions;
-        return card;
+    Parts& p = *parts_;
+    p.swipe = new SwipeCard(false, [model = viewModel_](State state) { model->decideCurrent(state, std::nullopt); });
+    auto* layout = column(p.swipe, 10);
+    p.left = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    p.left->setObjectName(QStringLiteral("occlusion.leftToCheck"));
+    p.note = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    p.note->setAlignment(Qt::AlignRight);
+    p.note->setObjectName(QStringLiteral("occlusion.labelNote"));
+    layout->addWidget(headerRow(p.left, p.note));
+    p.badge = label({}, TextStyle::subheadline, Theme::Colors::tint(), Weight::bold);
+    p.badge->setObjectName(QStringLiteral("occlusion.swipeBadge"));
+    p.badge->hide();
+    p.swipe->setBadge(p.badge);
+    layout->addWidget(p.badge);
+    p.loupe = new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), {}, {}, false);
+    layout->addWidget(p.loupe);
+
+    // Fixing: the answer's buttons take the place of the label's.
+    auto* save = button(text("Save and cover"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveFix"),
+                        [this] { viewModel_->decideCurrent(State::cover, text_); });
+    p.fixLine = answerField(save);
+    p.fixField = new SorvelFieldStyle(p.fixLine);
+    layout->addWidget(p.fixField);
+    auto* cancelFix = button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelFix"),
+                             [model = viewModel_] { model->changeBoard([](OcclusionBoardState& b) { b.fixing = false; }); });
+    p.fixActions = buttonRow({cancelFix, save});
+    layout->addWidget(p.fixActions);
+
+    p.reading = label({}, TextStyle::title3, Theme::Colors::textPrimary(), Weight::bold);
+    p.reading->setObjectName(QStringLiteral("occlusion.reading"));
+    layout->addWidget(p.reading);
+
+    p.pickedBlock = new QWidget;
+    auto* pickedLayout = OcclusionViews::column(p.pickedBlock, 8);
+    p.pickedJoin = joinButton(0);
+    pickedLayout->addWidget(p.pickedJoin.button);
+    p.pickedFix = button({}, SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.pickedFix"), [model = viewModel_] { model->fixPicked(); });
+    p.pickedCover = button({}, SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.pickedCover"), [model = viewModel_] { model->coverPicked(); });
+    p.pickedFlip = button({}, SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.pickedFlip"), [model = viewModel_] { model->flipPicked(); });
+    for (QWidget* choice : {p.pickedFix, p.pickedCover, p.pickedFlip})
+        pickedLayout->addWidget(choice);
+    pickedLayout->addWidget(button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelPick"), [model = viewModel_] {
+        model->changeBoard([](OcclusionBoardState& b) { b.pick.reset(); });
+    }));
+    layout->addWidget(p.pickedBlock);
+
+    for (qsizetype i = 0; i < 2; ++i) {
+        p.joins[i] = joinButton(i);
+        layout->addWidget(p.joins[i].button);
     }
-    auto* reading = label(current.text, TextStyle::title3, Theme::Colors::textPrimary(), Weight::bold);
-    reading->setObjectName(QStringLiteral("occlusion.reading"));
-    layout->addWidget(reading);
-    if (picked) {
-        layout->addWidget(pickedBlock(current, *picked));
-        return card;
-    }
-    for (qsizetype i = 0; i < partners.size(); ++i)
-        layout->addWidget(joinButton(current, partners[i], i));
-    if (board.note) {
-        auto* hint = label(*board.note, TextStyle::footnote, Theme::Colors::warningText());
-        hint->setObjectName(QStringLiteral("occlusion.note"));
-        layout->addWidget(hint);
-    }
+    p.boardNote = label({}, TextStyle::footnote, Theme::Colors::warningText());
+    p.boardNote->setObjectName(QStringLiteral("occlusion.note"));
+    layout->addWidget(p.boardNote);
     // Join with another piece: the nearby labels, picked from here or on the figure.
-    auto* nearbyBox = new QWidget;
-    auto* nearbyLayout = column(nearbyBox, 6);
-    nearbyLayout->setContentsMargins(0, 6, 0, 0);
-    const auto nearby = OcclusionJoinRules::nearbyLabels(figure_.labels, current, 6, double(figure_.proposal->figure.width),
-                                                         double(figure_.proposal->figure.height));
-    for (const OcclusionLabel& other : nearby) {
-        const QString title = other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text;
-        auto* pick = new SorvelButton(title, SorvelSecondaryButtonStyle{44});
-        pick->setObjectName(QStringLiteral("occlusion.nearby.") + other.id);
-        connect(pick, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = other.id] {
-            model->changeBoard([id](OcclusionBoardState& b) { b.pick = id; });
-        });
-        nearbyLayout->addWidget(pick);
-    }
-    nearbyLayout->addWidget(label(compact_ ? text("Or tap it on the figure.") : text("Or click it on the figure."),
-                                  TextStyle::caption, Theme::Colors::textSecondary()));
-    nearbyBox->hide();
-    auto* joinOther = new SorvelButton(text("Join with another piece"), [](const SorvelButton& b) {
+    p.nearbyBox = new QWidget;
+    p.nearbyLayout = OcclusionViews::column(p.nearbyBox, 6);
+    p.nearbyLayout->setContentsMargins(0, 6, 0, 0);
+    p.nearbyHint = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    p.nearbyLayout->addWidget(p.nearbyHint);
+    p.nearbyBox->hide();
+    p.joinOther = new SorvelButton(text("Join with another piece"), [](const SorvelButton&) {
         ButtonLook look;
         look.textStyle = TextStyle::footnote;
         look.labelColor = Theme::Colors::textPrimary();
         look.minimumSize = {0, 44};
         look.fullWidth = true;
         look.iconSlot = 0;
-        Q_UNUSED(b);
         return look;
     });
-    joinOther->setSymbol(QStringLiteral("chevron.right"));
-    joinOther->setObjectName(QStringLiteral("occlusion.joinOther"));
-    joinOther->setCheckable(true);
-    connect(joinOther, &SorvelButton::toggled, nearbyBox, [nearbyBox, joinOther](bool open) {
-        nearbyBox->setVisible(open);
+    p.joinOther->setSymbol(QStringLiteral("chevron.right"));
+    p.joinOther->setObjectName(QStringLiteral("occlusion.joinOther"));
+    p.joinOther->setCheckable(true);
+    connect(p.joinOther, &SorvelButton::toggled, p.nearbyBox, [box = p.nearbyBox, joinOther = p.joinOther](bool open) {
+        box->setVisible(open);
         joinOther->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     });
-    layout->addWidget(joinOther);
-    layout->addWidget(nearbyBox);
+    layout->addWidget(p.joinOther);
+    layout->addWidget(p.nearbyBox);
 
     auto* leave = button(text("Leave visible"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.leave"),
                          [model = viewModel_] { model->decideCurrent(State::visible, std::nullopt); });
     auto* fix = button(text("Fix"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.fix"), [model = viewModel_] {
         model->changeBoard([](OcclusionBoardState& b) { b.fixing = true; });
     });
-    auto* cover = button(text("Cover"), current.fragment ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{},
-                         QStringLiteral("occlusion.cover"),
-                         [model = viewModel_] { model->decideCurrent(State::cover, std::nullopt); });
-    KeyboardConventions::markLanding(cover);
-    auto* actions = new QWidget;
-    QBoxLayout* actionLayout = ThemeEnvironment::shared().isAccessibilitySize() ? column(actions, 8) : row(actions, 8);
-    for (QWidget* action : {static_cast<QWidget*>(leave), static_cast<QWidget*>(fix), static_cast<QWidget*>(cover)})
+    p.cover = button(text("Cover"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.cover"),
+                     [model = viewModel_] { model->decideCurrent(State::cover, std::nullopt); });
+    KeyboardConventions::markLanding(p.cover);
+    p.actions = new QWidget;
+    QBoxLayout* actionLayout = ThemeEnvironment::shared().isAccessibilitySize() ? OcclusionViews::column(p.actions, 8)
+                                                                               : OcclusionViews::row(p.actions, 8);
+    for (QWidget* action : {static_cast<QWidget*>(leave), static_cast<QWidget*>(fix), static_cast<QWidget*>(p.cover)})
         actionLayout->addWidget(action, 1);
-    layout->addWidget(actions);
-    actions_ = actions;
-    layout->addWidget(keysLegend());
-    if (compact_) {
-        auto* hint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
-                           Theme::Colors::textSecondary());
-        hint->setObjectName(QStringLiteral("occlusion.swipeHint"));
-        // Gone after the first decision, the line keeps its room: a column scrolled to its end
-        // would otherwise move the buttons from under the pointer.
-        QSizePolicy keepsRoom = hint->sizePolicy();
-        keepsRoom.setRetainSizeWhenHidden(true);
-        hint->setSizePolicy(keepsRoom);
-        if (!board.swipeHint)
-            hint->hide();
-        layout->addWidget(hint);
+    layout->addWidget(p.actions);
+    p.legend = keysLegend();
+    layout->addWidget(p.legend);
+    p.swipeHint = label(text("Swipe the card right to cover, left to leave visible."), TextStyle::caption,
+                        Theme::Colors::textSecondary());
+    p.swipeHint->setObjectName(QStringLiteral("occlusion.swipeHint"));
+    layout->addWidget(p.swipeHint);
+    p.card = sorvelSurface(p.swipe, 16);
+    p.pages->add(p.card);
+}
+
+QWidget* OcclusionQueuePanel::cardPage(const OcclusionLabel& current, bool sameLabel)
+{
+    if (!parts_->card)
+        buildCard();
+    Parts& p = *parts_;
+    const OcclusionBoardState& board = viewModel_->board();
+    const QList<OcclusionLabel> partners = viewModel_->joinPartners();
+    const std::optional<OcclusionLabel> picked = board.pick ? figure_.label(*board.pick) : std::nullopt;
+    p.swipe->setSwipes(compact_ && !board.fixing && !picked);
+    p.left->setText(text("%Ln left to check", int(figure_.queueLabels().size())));
+    p.note->setText(current.joinedNote());
+    p.loupe->set(figure_.proposal->figure, viewModel_->figureImage(figure_), current, partners);
+    const bool fixing = board.fixing;
+    if (fixing)
+        openField(p.fixLine, QStringLiteral("fix.") + current.id, current.text);
+    p.place(p.fixField, fixing);
+    p.place(p.fixActions, fixing);
+    p.reading->setText(current.text);
+    p.place(p.reading, !fixing);
+    p.place(p.pickedBlock, !fixing && picked);
+    if (!fixing && picked) {
+        setJoin(p.pickedJoin, current, picked);
+        const QString t = picked->text;
+        p.pickedFix->setText(text("Fix “%1” instead").arg(t));
+        p.pickedCover->setText(text("Cover “%1” instead").arg(t));
+        p.pickedFlip->setText(picked->state == State::cover ? text("Leave “%1” visible instead").arg(t) : text("Check “%1” next").arg(t));
+        p.place(p.pickedFix, picked->state == State::cover);
+        p.place(p.pickedCover, picked->state == State::visible);
+        p.place(p.pickedFlip, picked->state == State::cover || picked->state == State::visible);
     }
-    return card;
+    const bool deciding = !fixing && !picked;
+    for (qsizetype i = 0; i < 2; ++i) {
+        if (deciding && i < partners.size())
+            setJoin(p.joins[i], current, partners[i]);
+        p.place(p.joins[i].button, deciding && i < partners.size());
+    }
+    p.boardNote->setText(board.note.value_or(QString()));
+    p.place(p.boardNote, deciding && board.note.has_value());
+    // From one label's card to the next the nearby labels start closed.
+    if (!sameLabel && p.joinOther->isChecked())
+        p.joinOther->setChecked(false);
+    const auto nearby = OcclusionJoinRules::nearbyLabels(figure_.labels, current, 6, double(figure_.proposal->figure.width),
+                                                         double(figure_.proposal->figure.height));
+    QList<QString> order;
+    for (const OcclusionLabel& other : nearby)
+        order.append(other.id);
+    for (const QString& id : std::as_const(p.nearbyOrder))
+        if (!order.contains(id))
+            retire(p.nearby.take(id));
+    for (qsizetype i = 0; i < nearby.size(); ++i) {
+        const OcclusionLabel& other = nearby[i];
+        SorvelButton* pick = p.nearby.value(other.id);
+        if (!pick) {
+            pick = new SorvelButton(QString(), SorvelSecondaryButtonStyle{44});
+            pick->setObjectName(QStringLiteral("occlusion.nearby.") + other.id);
+            connect(pick, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = other.id] {
+                model->changeBoard([id](OcclusionBoardState& b) { b.pick = id; });
+            });
+            p.nearby.insert(other.id, pick);
+        }
+        if (p.nearbyLayout->indexOf(pick) != i) {
+            p.nearbyLayout->removeWidget(pick);
+            p.nearbyLayout->insertWidget(int(i), pick);
+        }
+        pick->setText(other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text);
+    }
+    p.nearbyOrder = order;
+    p.nearbyHint->setText(compact_ ? text("Or tap it on the figure.") : text("Or click it on the figure."));
+    p.place(p.joinOther, deciding);
+    if (!deciding)
+        p.place(p.nearbyBox, false);
+    else if (p.joinOther->isChecked())
+        p.nearbyBox->show();
+    p.cover->setButtonStyle(current.fragment ? SorvelButtonStyle(SorvelSecondaryButtonStyle{}) : SorvelPrimaryButtonStyle{});
+    p.place(p.actions, deciding);
+    p.place(p.legend, deciding);
+    // Gone after the first decision, the swipe hint keeps its room: a column scrolled to its end
+    // would otherwise move the buttons from under the pointer.
+    QSizePolicy keepsRoom = p.swipeHint->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(compact_ && deciding);
+    p.swipeHint->setSizePolicy(keepsRoom);
+    p.place(p.swipeHint, compact_ && deciding && board.swipeHint);
+    actions_ = fixing ? p.fixActions : deciding ? p.actions : nullptr;
+    return p.card;
 }
 
 QWidget* OcclusionQueuePanel::keysLegend()
@@ -534,147 +730,177 @@ QWidget* OcclusionQueuePanel::keysLegend()
     return legend;
 }
 
-QWidget* OcclusionQueuePanel::joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index)
+OcclusionQueuePanel::Join OcclusionQueuePanel::joinButton(qsizetype index)
 {
+    Join made;
     auto* content = new QWidget;
     auto* layout = row(content, 8);
     layout->addWidget(new OcclusionKeyBadge(index == 0 ? QStringLiteral("J") : QStringLiteral("K")), 0, Qt::AlignVCenter);
-    auto* joined = label(text("Join → %1").arg(OcclusionJoinRules::joinedText(current, partner)), TextStyle::subheadline,
-                         Theme::Colors::textPrimary(), Weight::bold);
-    layout->addWidget(joined, 1);
-    auto* join = new SorvelButton(QString(), SorvelSecondaryButtonStyle{20});
-    join->setContent(content);
-    join->setObjectName(QStringLiteral("occlusion.join.%1").arg(index));
-    connect(join, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = partner.id] { model->joinCurrent(id); });
-    return join;
+    made.text = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::bold);
+    layout->addWidget(made.text, 1);
+    made.button = new SorvelButton(QString(), SorvelSecondaryButtonStyle{20});
+    made.button->setContent(content);
+    made.button->setObjectName(QStringLiteral("occlusion.join.%1").arg(index));
+    connect(made.button, &SorvelButton::clicked, viewModel_, [model = viewModel_, partner = made.partner] { model->joinCurrent(*partner); });
+    return made;
 }
 
-QWidget* OcclusionQueuePanel::pickedBlock(const OcclusionLabel& current, const OcclusionLabel& picked)
+void OcclusionQueuePanel::setJoin(const Join& join, const OcclusionLabel& current, const std::optional<OcclusionLabel>& partner)
 {
-    auto* block = new QWidget;
-    auto* layout = column(block, 8);
-    layout->addWidget(joinButton(current, picked, 0));
-    const QString t = picked.text;
-    if (picked.state == State::cover) {
-        layout->addWidget(button(text("Fix “%1” instead").arg(t), SorvelSecondaryButtonStyle{},
-                                 QStringLiteral("occlusion.pickedFix"), [model = viewModel_] { model->fixPicked(); }));
-        layout->addWidget(button(text("Leave “%1” visible instead").arg(t), SorvelSecondaryButtonStyle{},
-                                 QStringLiteral("occlusion.pickedFlip"), [model = viewModel_] { model->flipPicked(); }));
-    } else if (picked.state == State::visible) {
-        layout->addWidget(button(text("Cover “%1” instead").arg(t), SorvelSecondaryButtonStyle{},
-                                 QStringLiteral("occlusion.pickedCover"), [model = viewModel_] { model->coverPicked(); }));
-        layout->addWidget(button(text("Check “%1” next").arg(t), SorvelSecondaryButtonStyle{},
-                                 QStringLiteral("occlusion.pickedFlip"), [model = viewModel_] { model->flipPicked(); }));
-    }
-    layout->addWidget(button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelPick"), [model = viewModel_] {
-        model->changeBoard([](OcclusionBoardState& b) { b.pick.reset(); });
-    }));
-    return block;
+    if (!partner)
+        return;
+    *join.partner = partner->id;
+    join.text->setText(text("Join → %1").arg(OcclusionJoinRules::joinedText(current, *partner)));
 }
 
-QWidget* OcclusionQueuePanel::pickedEditor(const OcclusionLabel& picked)
+QWidget* OcclusionQueuePanel::pickedPage(const OcclusionLabel& picked)
 {
-    auto* editor = new QWidget;
-    auto* layout = column(editor, 10);
-    const bool covered = picked.state == State::cover;
-    layout->addWidget(headerRow(label(picked.text, TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold),
-                                label(covered ? text("covered") : text("visible"), TextStyle::caption,
-                                      Theme::Colors::textSecondary())));
-    layout->addWidget(new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), picked, {}, true));
-    if (covered)
-        layout->addWidget(buttonRow(
+    Parts& p = *parts_;
+    if (!p.picked) {
+        auto* editor = new QWidget;
+        auto* layout = column(editor, 10);
+        p.pickedTitle = label({}, TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
+        p.pickedState = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+        layout->addWidget(headerRow(p.pickedTitle, p.pickedState));
+        p.pickedLoupe = new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), picked, {}, true);
+        layout->addWidget(p.pickedLoupe);
+        p.pickedCovered = buttonRow(
             {button(text("Leave visible"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.leavePicked"),
                     [model = viewModel_] { model->flipPicked(); }),
              button(text("Fix the answer"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.fixAnswer"),
-                    [model = viewModel_] { model->fixPicked(); })}));
-    else
-        layout->addWidget(buttonRow(
+                    [model = viewModel_] { model->fixPicked(); })});
+        layout->addWidget(p.pickedCovered);
+        p.pickedVisible = buttonRow(
             {button(text("Check it"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.checkPicked"),
                     [model = viewModel_] { model->flipPicked(); }),
              button(text("Cover"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.coverPicked"),
-                    [model = viewModel_] { model->coverPicked(); })}));
-    layout->addWidget(button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelPick"), [model = viewModel_] {
-        model->changeBoard([](OcclusionBoardState& b) { b.pick.reset(); });
-    }));
-    return editor;
+                    [model = viewModel_] { model->coverPicked(); })});
+        layout->addWidget(p.pickedVisible);
+        layout->addWidget(button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelPick"), [model = viewModel_] {
+            model->changeBoard([](OcclusionBoardState& b) { b.pick.reset(); });
+        }));
+        p.picked = sorvelSurface(editor, 16);
+        p.pages->add(p.picked);
+    }
+    const bool covered = picked.state == State::cover;
+    p.pickedTitle->setText(picked.text);
+    p.pickedState->setText(covered ? text("covered") : text("visible"));
+    p.pickedLoupe->set(figure_.proposal->figure, viewModel_->figureImage(figure_), picked, {});
+    p.place(p.pickedCovered, covered);
+    p.place(p.pickedVisible, !covered);
+    return p.picked;
 }
 
-QWidget* OcclusionQueuePanel::fixTargetEditor(const OcclusionLabel& target)
+QWidget* OcclusionQueuePanel::fixTargetPage(const OcclusionLabel& target)
 {
-    auto* editor = new QWidget;
-    auto* layout = column(editor, 10);
-    layout->addWidget(headerRow(label(text("Fix the answer"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold),
-                                label(text("stays covered"), TextStyle::caption, Theme::Colors::textSecondary())));
-    layout->addWidget(new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), target, {}, true));
-    layout->addWidget(answerField(QStringLiteral("target.") + target.id, target.text));
-    auto* save = button(text("Save"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveFixTarget"),
-                        [this] { viewModel_->saveFixTarget(text_); });
-    save->setEnabled(!text_.trimmed().isEmpty());
-    connect(field_, &QLineEdit::textChanged, save, [save](const QString& typed) { save->setEnabled(!typed.trimmed().isEmpty()); });
-    layout->addWidget(buttonRow({button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelFixTarget"),
-                                        [model = viewModel_] { model->changeBoard([](OcclusionBoardState& b) { b.fixTarget.reset(); }); }),
-                                 save}));
-    return editor;
+    Parts& p = *parts_;
+    if (!p.fixTarget) {
+        auto* editor = new QWidget;
+        auto* layout = column(editor, 10);
+        layout->addWidget(headerRow(label(text("Fix the answer"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold),
+                                    label(text("stays covered"), TextStyle::caption, Theme::Colors::textSecondary())));
+        p.fixTargetLoupe = new OcclusionLoupe(figure_.proposal->figure, viewModel_->figureImage(figure_), target, {}, true);
+        layout->addWidget(p.fixTargetLoupe);
+        auto* save = button(text("Save"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveFixTarget"),
+                            [this] { viewModel_->saveFixTarget(text_); });
+        p.fixTargetField = answerField(save);
+        layout->addWidget(new SorvelFieldStyle(p.fixTargetField));
+        layout->addWidget(buttonRow({button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelFixTarget"),
+                                            [model = viewModel_] { model->changeBoard([](OcclusionBoardState& b) { b.fixTarget.reset(); }); }),
+                                     save}));
+        p.fixTarget = sorvelSurface(editor, 16);
+        p.pages->add(p.fixTarget);
+    }
+    p.fixTargetLoupe->set(figure_.proposal->figure, viewModel_->figureImage(figure_), target, {});
+    openField(p.fixTargetField, QStringLiteral("target.") + target.id, target.text);
+    return p.fixTarget;
 }
 
-QWidget* OcclusionQueuePanel::drawEditor()
+QWidget* OcclusionQueuePanel::drawPage()
 {
-    const OcclusionBoardState& board = viewModel_->board();
+    Parts& p = *parts_;
     const auto stop = [model = viewModel_] {
         model->changeBoard([](OcclusionBoardState& b) {
             b.drawing = false;
             b.draft.reset();
         });
     };
-    auto* editor = new QWidget;
-    auto* layout = column(editor, 10);
-    layout->addWidget(headerRow(label(text("Add a missed label"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold),
-                                button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelDraw"), stop)));
-    if (!board.draft) {
-        layout->addWidget(label(compact_ ? text("Drag on the figure above to cover the label.")
-                                         : text("Drag on the figure to cover the label the reader missed."),
-                                TextStyle::footnote, Theme::Colors::textSecondary()));
-        return editor;
+    if (!p.draw) {
+        auto* editor = new QWidget;
+        auto* layout = column(editor, 10);
+        layout->addWidget(headerRow(label(text("Add a missed label"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold),
+                                    button(text("Cancel"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.cancelDraw"), stop)));
+        p.drawHint = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
+        layout->addWidget(p.drawHint);
+        p.drawDraft = new QWidget;
+        auto* draft = column(p.drawDraft, 10);
+        draft->addWidget(label(text("What should the card ask for?"), TextStyle::footnote, Theme::Colors::textSecondary()));
+        auto* save = button(text("Cover it"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveDrawn"),
+                            [this] { viewModel_->saveDrawn(text_); });
+        p.drawField = answerField(save);
+        draft->addWidget(new SorvelFieldStyle(p.drawField));
+        draft->addWidget(buttonRow({button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelDrawn"), stop), save}));
+        layout->addWidget(p.drawDraft);
+        p.draw = sorvelSurface(editor, 16);
+        p.pages->add(p.draw);
     }
-    layout->addWidget(label(text("What should the card ask for?"), TextStyle::footnote, Theme::Colors::textSecondary()));
-    layout->addWidget(answerField(QStringLiteral("draw"), QString()));
-    auto* save = button(text("Cover it"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.saveDrawn"),
-                        [this] { viewModel_->saveDrawn(text_); });
-    save->setEnabled(!text_.trimmed().isEmpty());
-    connect(field_, &QLineEdit::textChanged, save, [save](const QString& typed) { save->setEnabled(!typed.trimmed().isEmpty()); });
-    layout->addWidget(buttonRow({button(text("Cancel"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.cancelDrawn"), stop), save}));
-    return editor;
+    const bool drafted = viewModel_->board().draft.has_value();
+    p.drawHint->setText(compact_ ? text("Drag on the figure above to cover the label.")
+                                 : text("Drag on the figure to cover the label the reader missed."));
+    p.place(p.drawDraft, drafted);
+    p.place(p.drawHint, !drafted);
+    if (drafted)
+        openField(p.drawField, QStringLiteral("draw"), QString());
+    return p.draw;
 }
 
-QWidget* OcclusionQueuePanel::nothingLeft()
+QWidget* OcclusionQueuePanel::nothingLeftPage()
 {
-    auto* note = new QWidget;
-    auto* layout = column(note, 6);
-    auto* title = label(text("Nothing left to check"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
-    title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
-    layout->addWidget(title);
+    Parts& p = *parts_;
+    if (!p.nothingLeft) {
+        auto* note = new QWidget;
+        auto* layout = column(note, 6);
+        auto* title = label(text("Nothing left to check"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
+        title->setObjectName(QStringLiteral("occlusion.nothingLeft"));
+        layout->addWidget(title);
+        p.nothingLeftText = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
+        layout->addWidget(p.nothingLeftText);
+        p.nothingLeft = sorvelSurface(note, 16);
+        p.pages->add(p.nothingLeft);
+    }
     const int covered = int(figure_.coveredLabels().size());
-    layout->addWidget(label(compact_ ? counted("%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
-                                               "%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
-                                     : counted("%Ln label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
-                                               "%Ln labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered),
-                            TextStyle::footnote, Theme::Colors::textSecondary()));
-    return note;
+    p.nothingLeftText->setText(compact_ ? counted("%Ln label is covered. Tap any label on the figure to fix it, cover it or leave it visible.",
+                                                  "%Ln labels are covered. Tap any label on the figure to fix it, cover it or leave it visible.", covered)
+                                        : counted("%Ln label is covered. Click any label on the figure to fix it, cover it or leave it visible.",
+                                                  "%Ln labels are covered. Click any label on the figure to fix it, cover it or leave it visible.", covered));
+    return p.nothingLeft;
 }
 
-QWidget* OcclusionQueuePanel::answerField(const QString& id, const QString& start)
+QLineEdit* OcclusionQueuePanel::answerField(SorvelButton* save)
 {
-    if (id != editorId_) {
-        editorId_ = id;
-        text_ = start;
-    }
-    auto* field = new QLineEdit(text_);
+    auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("occlusion.answerField"));
     field->setPlaceholderText(text("Card answer"));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& typed) { text_ = typed; });
+    connect(field, &QLineEdit::textChanged, this, [this, field](const QString& typed) {
+        if (field == field_)
+            text_ = typed;
+    });
+    connect(field, &QLineEdit::textChanged, save, [save](const QString& typed) { save->setEnabled(!typed.trimmed().isEmpty()); });
     connect(field, &QLineEdit::returnPressed, this, [this] { submitAnswer(); });
+    save->setEnabled(false);
+    return field;
+}
+
+void OcclusionQueuePanel::openField(QLineEdit* field, const QString& id, const QString& start)
+{
     field_ = field;
-    return new SorvelFieldStyle(field);
+    if (id == editorId_)
+        return;
+    editorId_ = id;
+    text_ = start;
+    field->setText(start);
+    // Enabled by its text: an empty start leaves Save off.
+    emit field->textChanged(field->text());
 }
 
 void OcclusionQueuePanel::submitAnswer()

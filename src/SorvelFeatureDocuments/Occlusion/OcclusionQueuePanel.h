@@ -3,7 +3,10 @@
 #include "SorvelDomain/Occlusion/OcclusionReviewFigure.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardState.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 #include <optional>
 
@@ -14,10 +17,14 @@ class QScrollArea;
 namespace sorvel {
 
 class OcclusionFlowViewModel;
+class OcclusionLoupe;
+class RowSurface;
+class SorvelButton;
+class ThemedText;
 
 // Step 1 of checking a figure's labels: the cleanly read labels, kept in one go after unticking
 // any that look wrong (those go to the check queue). Stateless: ticks and the selected row are the
-// board's `asking` and `peek`.
+// board's `asking` and `peek`. Built once, one row per clean label, updated in place.
 class OcclusionCleanStep : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +33,23 @@ public:
 
     // "Keep all 5" with nothing unticked, else "Keep 3, check 2".
     static QString keepTitle(qsizetype cleanCount, qsizetype unticked);
+    // The figure's labels and the board as they are now.
+    void refresh(const OcclusionReviewFigure& figure);
+
+private:
+    struct Row {
+        RowSurface* surface = nullptr;
+        SorvelButton* tick = nullptr;
+        SorvelButton* name = nullptr;
+    };
+
+    OcclusionFlowViewModel* viewModel_;
+    ThemedText* count_ = nullptr;
+    OcclusionLoupe* loupe_ = nullptr;
+    QBoxLayout* rowLayout_ = nullptr;
+    QList<QString> order_;
+    QHash<QString, Row> rows_;
+    SorvelButton* keep_ = nullptr;
 };
 
 // The panel beside (or under) the board's figure in which the learner checks one label at a
@@ -45,10 +69,13 @@ public:
 
     OcclusionQueuePanel(OcclusionFlowViewModel* viewModel, OcclusionReviewFigure figure, bool compact,
                         QWidget* parent = nullptr);
+    ~OcclusionQueuePanel() override;
 
     // What the panel shows for the figure and the board, first rule that applies.
     static Content contentFor(const OcclusionReviewFigure& figure, const OcclusionBoardState& board);
     Content content() const { return content_; }
+    // Under the figure (a swipe decides) or beside it.
+    void setCompact(bool compact);
     // The answer being typed in the open editor.
     const QString& answer() const { return text_; }
     // A plain key of the current label's card (1, 2, 3, J, K) pressed elsewhere on the board;
@@ -59,20 +86,27 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Parts;
+    struct Join;
+
     void render();
     // What the panel shows, as far as the learner's place in it goes: the kind and its label.
     static QString shownKey(Content content, const OcclusionReviewFigure& figure, const OcclusionBoardState& board);
-    QWidget* card(const OcclusionLabel& label);
-    QWidget* pickedBlock(const OcclusionLabel& current, const OcclusionLabel& picked);
-    QWidget* pickedEditor(const OcclusionLabel& picked);
-    QWidget* fixTargetEditor(const OcclusionLabel& target);
-    QWidget* drawEditor();
-    QWidget* nothingLeft();
-    QWidget* joinButton(const OcclusionLabel& current, const OcclusionLabel& partner, qsizetype index);
+    // Each page is made the first time it shows and kept; showing it brings it up to date.
+    QWidget* cardPage(const OcclusionLabel& label, bool sameLabel);
+    QWidget* pickedPage(const OcclusionLabel& picked);
+    QWidget* fixTargetPage(const OcclusionLabel& target);
+    QWidget* drawPage();
+    QWidget* nothingLeftPage();
+    void buildCard();
+    Join joinButton(qsizetype index);
+    void setJoin(const Join& join, const OcclusionLabel& current, const std::optional<OcclusionLabel>& partner);
     // The line that names the card's keys 1, 2 and 3.
     QWidget* keysLegend();
-    // The answer field of an editor: started from `start` whenever the editor `id` opens.
-    QWidget* answerField(const QString& id, const QString& start);
+    // An editor's answer field; `save` is on while the answer is not blank.
+    QLineEdit* answerField(SorvelButton* save);
+    // Opens `field` for the editor `id`: started from `start` whenever that editor opens.
+    void openField(QLineEdit* field, const QString& id, const QString& start);
     void submitAnswer();
     // Escape: the open editor's or block's cancel; false when there is none.
     bool cancel();
@@ -88,8 +122,8 @@ private:
     QString editorId_;
     QPointer<QLineEdit> field_;
     QBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> shown_;
     QString shownKey_;
+    std::unique_ptr<Parts> parts_;
     // The current card's Leave visible / Fix / Cover row.
     QPointer<QWidget> actions_;
     QWidget* slack_ = nullptr;

@@ -8,6 +8,9 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QPainter>
 
@@ -21,10 +24,18 @@ using Theme::Typography::Weight;
 using Phase = OcclusionReviewFigure::Phase::Kind;
 using Position = OcclusionReviewSession::Position;
 
+} // namespace
+
 // One capsule per shown label, 6 points high, sharing the width.
 class MarkStrip final : public QWidget {
 public:
     explicit MarkStrip(QList<ThemeColor> colours) : colours_(std::move(colours)) { setFixedHeight(6); }
+
+    void setColours(QList<ThemeColor> colours)
+    {
+        colours_ = std::move(colours);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -44,6 +55,8 @@ private:
     QList<ThemeColor> colours_;
 };
 
+namespace {
+
 bool openable(const OcclusionReviewFigure& figure)
 {
     switch (figure.phase.kind) {
@@ -58,21 +71,26 @@ bool openable(const OcclusionReviewFigure& figure)
     }
 }
 
-QWidget* statusMark(const OcclusionReviewFigure& figure)
+// The status mark of an entry: a symbol and its colour, the spinner while read, else none.
+struct StatusMark {
+    enum class Kind { none, symbol, spinner };
+    Kind kind = Kind::none;
+    QString symbol;
+    std::optional<ThemeColor> colour;
+};
+
+StatusMark statusMark(const OcclusionReviewFigure& figure)
 {
     const auto symbol = [](const QString& name, const ThemeColor& colour) {
-        return new SymbolView(name, [] { return Theme::Typography::font(TextStyle::caption2); }, colour);
+        return StatusMark{StatusMark::Kind::symbol, name, colour};
     };
     switch (figure.phase.kind) {
     case Phase::dropped:
     case Phase::unread:
     case Phase::stopped:
         return symbol(QStringLiteral("nosign"), Theme::Colors::textSecondary());
-    case Phase::reading: {
-        auto* spinner = new PulsingRingsIndicator;
-        spinner->setFixedSize(12, 12);
-        return spinner;
-    }
+    case Phase::reading:
+        return {StatusMark::Kind::spinner, {}, std::nullopt};
     case Phase::review:
         if (figure.commit.kind == OcclusionReviewFigure::Commit::Kind::failed)
             return symbol(QStringLiteral("exclamationmark.circle"), Theme::Colors::dangerText());
@@ -80,9 +98,9 @@ QWidget* statusMark(const OcclusionReviewFigure& figure)
             return symbol(QStringLiteral("exclamationmark.triangle"), Theme::Colors::warningText());
         if (figure.made && !figure.edited)
             return symbol(QStringLiteral("checkmark"), Theme::Colors::textSecondary());
-        return nullptr;
+        return {};
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -92,7 +110,7 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
     : QWidget(parent), viewModel_(viewModel)
 {
     setObjectName(QStringLiteral("occlusion.rail"));
-    layout_ = column(this, 6);
+    auto* layout = column(this, 6);
     auto* header = new QWidget;
     auto* headerRow = row(header, 8);
     made_ = label({}, TextStyle::footnote, Theme::Colors::textPrimary(), Weight::semibold);
@@ -102,7 +120,12 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
     headerRow->addWidget(made_);
     headerRow->addStretch(1);
     headerRow->addWidget(progress_);
-    layout_->addWidget(header);
+    layout->addWidget(header);
+    auto* entries = new QWidget;
+    entryRow_ = row(entries, 6);
+    layout->addWidget(entries);
+    // An entry that goes hands the keyboard to the next one, else the one before.
+    KeyboardConventions::setSuccessor(entries, [this]() -> QWidget* { return successor_; });
     connect(viewModel_, &OcclusionFlowViewModel::changed, this, [this] { refreshHeader(); });
     onPartChanged(viewModel_, this, [model = viewModel_] { return model->session(); }, [this] { renderEntries(); });
     refreshHeader();
@@ -146,56 +169,111 @@ void OcclusionRailView::renderEntries()
 {
     const OcclusionReviewSession& session = viewModel_->session();
     const Position position = session.position();
-    auto* entries = new QWidget;
-    auto* entryRow = row(entries, 6);
-    for (const OcclusionReviewFigure& figure : session.shownFigures()) {
-        const bool current = position.kind != Position::Kind::done && position.figureId == figure.id;
-        const auto currentLabel = figure.currentLabel();
-        QList<ThemeColor> colours;
-        if (figure.phase.kind == Phase::review) {
-            for (const OcclusionLabel& label : figure.labels) {
-                if (label.lane == OcclusionLabel::Lane::hidden && label.state == OcclusionLabel::State::open)
-                    continue;
-                if (current && currentLabel && currentLabel->id == label.id)
-                    colours.append(Theme::Colors::tint());
-                else if (label.state == OcclusionLabel::State::cover)
-                    colours.append(Theme::Colors::accentMuted());
-                else if (label.state == OcclusionLabel::State::open)
-                    colours.append(Theme::Colors::border());
-                else
-                    colours.append(Theme::Colors::textSecondary().opacity(0.45));
-            }
-        }
-        auto* content = new QWidget;
-        auto* contentColumn = column(content, 2);
-        contentColumn->addWidget(new MarkStrip(colours));
-        auto* status = new QWidget;
-        auto* statusRow = row(status, 2);
-        if (QWidget* mark = statusMark(figure))
-            statusRow->addWidget(mark);
-        statusRow->addWidget(label(pageText(figure.pageIndex), TextStyle::caption2,
-                                   current ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary(),
-                                   current ? Weight::bold : Weight::regular));
-        statusRow->addStretch(1);
-        contentColumn->addWidget(status);
-        contentColumn->addStretch(1);
-        auto* entry = new SorvelButton(QString(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.setsFont = false;
-            look.fullWidth = true;
-            look.minimumSize = {0, 44};
-            return look;
-        });
-        entry->setContent(content);
-        entry->setObjectName(QStringLiteral("occlusion.rail.%1").arg(figure.pageNumber()));
-        entry->setAccessibleName(pageText(figure.pageIndex));
-        entry->setCheckable(true);
-        entry->setChecked(current);
-        entry->setEnabled(openable(figure));
-        connect(entry, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = figure.id] { model->openFigure(id); });
-        entryRow->addWidget(entry, 1, Qt::AlignTop);
+    const QList<OcclusionReviewFigure> listed = session.shownFigures();
+    QList<QString> order;
+    for (const OcclusionReviewFigure& figure : listed)
+        order.append(figure.id);
+    successor_ = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    for (qsizetype i = 0; i < order_.size(); ++i) {
+        if (order.contains(order_[i]) || !focus || entries_[order_[i]].button != focus)
+            continue;
+        for (qsizetype after = i + 1; after < order_.size() && !successor_; ++after)
+            if (order.contains(order_[after]))
+                successor_ = entries_[order_[after]].button;
+        for (qsizetype before = i - 1; before >= 0 && !successor_; --before)
+            if (order.contains(order_[before]))
+                successor_ = entries_[order_[before]].button;
     }
-    replace(layout_, entries_, entries);
+    for (const QString& id : std::as_const(order_))
+        if (!order.contains(id))
+            retire(entries_.take(id).button);
+    successor_ = nullptr;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const OcclusionReviewFigure& figure = listed[i];
+        if (!entries_.contains(figure.id))
+            entries_.insert(figure.id, entry(figure));
+        const Entry& made = entries_[figure.id];
+        if (entryRow_->indexOf(made.button) != i) {
+            entryRow_->removeWidget(made.button);
+            entryRow_->insertWidget(int(i), made.button, 1, Qt::AlignTop);
+        }
+        refreshEntry(made, figure, position.kind != Position::Kind::done && position.figureId == figure.id);
+    }
+    order_ = order;
+}
+
+OcclusionRailView::Entry OcclusionRailView::entry(const OcclusionReviewFigure& figure)
+{
+    Entry made;
+    auto* content = new QWidget;
+    auto* contentColumn = column(content, 2);
+    made.strip = new MarkStrip({});
+    contentColumn->addWidget(made.strip);
+    auto* status = new QWidget;
+    auto* statusRow = row(status, 2);
+    made.symbol = new SymbolView(QString(), [] { return Theme::Typography::font(TextStyle::caption2); },
+                                 Theme::Colors::textSecondary());
+    made.symbol->hide();
+    statusRow->addWidget(made.symbol);
+    auto* spinner = new PulsingRingsIndicator;
+    spinner->setFixedSize(12, 12);
+    spinner->hide();
+    made.spinner = spinner;
+    statusRow->addWidget(spinner);
+    made.page = label(pageText(figure.pageIndex), TextStyle::caption2, Theme::Colors::textSecondary());
+    statusRow->addWidget(made.page);
+    statusRow->addStretch(1);
+    contentColumn->addWidget(status);
+    contentColumn->addStretch(1);
+    made.button = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.setsFont = false;
+        look.fullWidth = true;
+        look.minimumSize = {0, 44};
+        return look;
+    });
+    made.button->setContent(content);
+    made.button->setObjectName(QStringLiteral("occlusion.rail.%1").arg(figure.pageNumber()));
+    made.button->setAccessibleName(pageText(figure.pageIndex));
+    made.button->setCheckable(true);
+    connect(made.button, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = figure.id] { model->openFigure(id); });
+    return made;
+}
+
+void OcclusionRailView::refreshEntry(const Entry& entry, const OcclusionReviewFigure& figure, bool current)
+{
+    const auto currentLabel = figure.currentLabel();
+    QList<ThemeColor> colours;
+    if (figure.phase.kind == Phase::review) {
+        for (const OcclusionLabel& label : figure.labels) {
+            if (label.lane == OcclusionLabel::Lane::hidden && label.state == OcclusionLabel::State::open)
+                continue;
+            if (current && currentLabel && currentLabel->id == label.id)
+                colours.append(Theme::Colors::tint());
+            else if (label.state == OcclusionLabel::State::cover)
+                colours.append(Theme::Colors::accentMuted());
+            else if (label.state == OcclusionLabel::State::open)
+                colours.append(Theme::Colors::border());
+            else
+                colours.append(Theme::Colors::textSecondary().opacity(0.45));
+        }
+    }
+    entry.strip->setColours(colours);
+    const StatusMark mark = statusMark(figure);
+    if (mark.kind == StatusMark::Kind::symbol) {
+        entry.symbol->setSymbol(mark.symbol);
+        entry.symbol->setColor(*mark.colour);
+    }
+    entry.symbol->setVisible(mark.kind == StatusMark::Kind::symbol);
+    entry.spinner->setVisible(mark.kind == StatusMark::Kind::spinner);
+    entry.page->setColor(current ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary());
+    const Weight weight = current ? Weight::bold : Weight::regular;
+    entry.page->setFontSource([weight] {
+        return Theme::Typography::font(TextStyle::caption2, Theme::Typography::Design::default_, weight);
+    });
+    entry.button->setChecked(current);
+    setEnabledKeepingKeyboard(entry.button, openable(figure));
 }
 
 } // namespace sorvel

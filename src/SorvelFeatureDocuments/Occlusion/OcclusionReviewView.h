@@ -1,5 +1,9 @@
 #pragma once
 
+#include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
+
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -9,7 +13,12 @@ class QScrollArea;
 
 namespace sorvel {
 
+namespace OcclusionViews {
+class Pages;
+}
 class OcclusionFlowViewModel;
+class SorvelButton;
+class ThemedText;
 class OcclusionMakeBar;
 
 // The review stage of a run: the figure rail over a scrolling column of notes on skipped figures
@@ -30,10 +39,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Note {
+        QWidget* card = nullptr;
+        ThemedText* text = nullptr;
+        SorvelButton* why = nullptr;
+        ThemedText* explanation = nullptr;
+    };
+
     void renderPosition();
     void renderNotes();
     void renderMakeBar();
-    QWidget* noteCard(const QString& figureId);
+    Note noteCard(const QString& figureId);
+    void refreshNote(const QString& figureId, const Note& note);
+    // The page of where the review stands, made the first time it is needed.
+    QWidget* positionPage(const OcclusionReviewSession::Position& position);
 
     OcclusionFlowViewModel* viewModel_;
     std::optional<QString> openNote_;
@@ -41,13 +60,15 @@ private:
     QString positionFigureId_;
     QScrollArea* scroll_ = nullptr;
     QBoxLayout* notesLayout_ = nullptr;
-    QPointer<QWidget> notes_;
-    QBoxLayout* positionLayout_ = nullptr;
-    QPointer<QWidget> position_;
+    QWidget* notesHolder_ = nullptr;
+    QList<QString> noteOrder_;
+    QHash<QString, Note> notes_;
+    // What takes the keyboard from a note that goes.
+    QPointer<QWidget> noteSuccessor_;
+    OcclusionViews::Pages* position_ = nullptr;
+    QHash<QString, QWidget*> positionPages_;
     QWidget* barHolder_ = nullptr;
-    QBoxLayout* barLayout_ = nullptr;
-    QPointer<QWidget> bar_;
-    QPointer<OcclusionMakeBar> makeBar_;
+    OcclusionMakeBar* makeBar_ = nullptr;
 };
 
 } // namespace sorvel

@@ -25,7 +25,38 @@ OcclusionSplitView::OcclusionSplitView(OcclusionFlowViewModel* viewModel, QStrin
     : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
 {
     setObjectName(QStringLiteral("occlusion.split"));
-    layout_ = column(this, 0);
+    auto* content = new QWidget;
+    auto* layout = column(content, 16);
+    auto* heading = new QWidget;
+    auto* headingRow = row(heading, 8);
+    title_ = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
+    title_->setMaximumLines(2);
+    headingRow->addWidget(title_, 1);
+    page_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+    headingRow->addWidget(page_);
+    layout->addWidget(heading);
+    question_ = label({}, TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
+    question_->setObjectName(QStringLiteral("occlusion.split.question"));
+    layout->addWidget(question_);
+    explanation_ = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
+    explanation_->setObjectName(QStringLiteral("occlusion.split.explanation"));
+    layout->addWidget(explanation_);
+    map_ = new OcclusionFigureMap({}, std::nullopt, {});
+    layout->addWidget(map_);
+    auto* lines = new QWidget;
+    lines_ = column(lines, 16);
+    layout->addWidget(lines);
+    auto* buttons = new QWidget;
+    auto* buttonRow = row(buttons, 8);
+    buttonRow->addWidget(button(text("Keep as one"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.keepAsOne"),
+                                [model = viewModel_] { model->keepAsOne(); }));
+    split_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.splitFigure"), [model = viewModel_] { model->splitFigure(); });
+    buttonRow->addWidget(split_);
+    buttonRow->addStretch(1);
+    layout->addWidget(buttons);
+    surface_ = sorvelSurface(content, 16);
+    surface_->hide();
+    column(this, 0)->addWidget(surface_);
     onPartChanged(viewModel_, this,
                   [model = viewModel_, id = figureId_] {
                       const auto figure = model->session().figure(id);
@@ -53,46 +84,35 @@ void OcclusionSplitView::render()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure || figure->phase.kind != OcclusionReviewFigure::Phase::Kind::splitChoice || !figure->proposal) {
-        replace(layout_, content_, nullptr);
+        hideKeepingKeyboard(surface_);
         return;
     }
     const QList<OcclusionPanel>& panels = figure->phase.detection.layout.panels;
     const OcclusionFigure& detected = figure->proposal->figure;
     const bool stopped = viewModel_->stopNotice().has_value();
-    auto* content = new QWidget;
-    auto* layout = column(content, 16);
-    auto* heading = new QWidget;
-    auto* headingRow = row(heading, 8);
-    auto* title = label(figure->title, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
-    title->setMaximumLines(2);
-    headingRow->addWidget(title, 1);
-    headingRow->addWidget(label(pageText(figure->pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
-    layout->addWidget(heading);
-    auto* question = label(text("This looks like %Ln diagrams.", int(panels.size())), TextStyle::headline,
-                           Theme::Colors::textPrimary(), Weight::semibold);
-    question->setObjectName(QStringLiteral("occlusion.split.question"));
-    layout->addWidget(question);
-    auto* explanation = label(stopped ? text("Reading stopped for this run, so it stays one figure.")
-                                      : text("One figure per diagram asks cleaner questions. Split it, or keep it as one figure."),
-                              TextStyle::footnote, Theme::Colors::textSecondary());
-    explanation->setObjectName(QStringLiteral("occlusion.split.explanation"));
-    layout->addWidget(explanation);
+    title_->setText(figure->title);
+    page_->setText(pageText(figure->pageIndex));
+    question_->setText(text("This looks like %Ln diagrams.", int(panels.size())));
+    explanation_->setText(stopped ? text("Reading stopped for this run, so it stays one figure.")
+                                  : text("One figure per diagram asks cleaner questions. Split it, or keep it as one figure."));
     QList<OcclusionFigureMap::Mark> marks;
     for (qsizetype i = 0; i < panels.size(); ++i)
         marks.append({QStringLiteral("panel-%1").arg(i), panelBox(detected.source.regionPt, panels[i].regionPt)});
-    layout->addWidget(new OcclusionFigureMap(detected, viewModel_->figureImage(*figure), marks));
+    map_->set(detected, viewModel_->figureImage(*figure), marks);
+    while (lineTexts_.size() > panels.size())
+        delete lineTexts_.takeLast();
+    while (lineTexts_.size() < panels.size()) {
+        lineTexts_.append(label({}, TextStyle::footnote, Theme::Colors::textPrimary()));
+        lines_->addWidget(lineTexts_.last());
+    }
     for (qsizetype i = 0; i < panels.size(); ++i)
-        layout->addWidget(label(diagramLine(i, panels[i]), TextStyle::footnote, Theme::Colors::textPrimary()));
-    auto* buttons = new QWidget;
-    auto* buttonRow = row(buttons, 8);
-    buttonRow->addWidget(button(text("Keep as one"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.keepAsOne"),
-                                [model = viewModel_] { model->keepAsOne(); }));
-    if (!stopped)
-        buttonRow->addWidget(button(text("Split into %Ln", int(panels.size())), SorvelPrimaryButtonStyle{},
-                                    QStringLiteral("occlusion.splitFigure"), [model = viewModel_] { model->splitFigure(); }));
-    buttonRow->addStretch(1);
-    layout->addWidget(buttons);
-    replace(layout_, content_, sorvelSurface(content, 16));
+        lineTexts_[i]->setText(diagramLine(i, panels[i]));
+    split_->setText(text("Split into %Ln", int(panels.size())));
+    if (stopped)
+        hideKeepingKeyboard(split_);
+    else
+        split_->show();
+    surface_->show();
 }
 
 } // namespace sorvel

@@ -2,14 +2,17 @@
 
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 
-#include <QPointer>
+#include <QList>
 #include <QWidget>
 
 class QBoxLayout;
 
 namespace sorvel {
 
+class OcclusionFigureMap;
 class OcclusionFlowViewModel;
+class SorvelButton;
+class ThemedText;
 
 // Asks whether a figure that holds several diagrams becomes one figure per diagram or stays one:
 // the figure with its panels outlined and listed. After the run's reading stopped it can only stay
@@ -30,8 +33,16 @@ private:
 
     OcclusionFlowViewModel* viewModel_;
     QString figureId_;
-    QBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> content_;
+    // Built once; the diagram lines are kept one per panel.
+    QWidget* surface_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* page_ = nullptr;
+    ThemedText* question_ = nullptr;
+    ThemedText* explanation_ = nullptr;
+    OcclusionFigureMap* map_ = nullptr;
+    QBoxLayout* lines_ = nullptr;
+    QList<ThemedText*> lineTexts_;
+    SorvelButton* split_ = nullptr;
 };
 
 } // namespace sorvel

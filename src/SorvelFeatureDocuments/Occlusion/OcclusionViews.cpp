@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -106,37 +107,84 @@ QBoxLayout* row(QWidget* owner, int spacing)
     return layout;
 }
 
-void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
+void hideKeepingKeyboard(QWidget* going)
 {
-    const int index = slot ? layout->indexOf(slot.data()) : -1;
-    const QString focusedName = KeyboardConventions::focusedNameIn(slot);
-    // The control drawn again in the new content takes the keyboard straight from the old one: it
-    // never passes on to whatever comes next in the window meanwhile, so a redraw never moves the
-    // learner, nor ends the wait for a landing still to show.
-    if (slot && next && !focusedName.isEmpty() && next->findChild<QWidget*>(focusedName)) {
-        QWidget* old = slot;
-        slot = next;
-        KeyboardConventions::replaceKeepingKeyboard(layout, old, next);
-        next->show();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == going || going->isAncestorOf(focus))) {
+        going->hide();
         return;
     }
-    // Hiding the old content hands the keyboard on to whatever comes next in the window (new
-    // content without that control places it itself).
-    if (slot) {
-        slot->hide();
-        layout->removeWidget(slot);
-        slot->setParent(nullptr);
-        slot->deleteLater();
-    }
-    slot = next;
-    if (!next)
+    const bool ringed = KeyboardConventions::hasRing(focus);
+    const QPointer<QWidget> gone = focus;
+    going->hide();
+    // Under the strict rules the design system has handed it on already as `going` hid.
+    QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
+    if (next && !next->hasFocus())
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+}
+
+void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (enabled || control->isEnabled() == enabled || !focus || !(focus == control || control->isAncestorOf(focus))) {
+        control->setEnabled(enabled);
         return;
-    if (index >= 0)
-        layout->insertWidget(index, next);
-    else
-        layout->addWidget(next);
-    // At once, not on the next turn of the event loop as a layout would.
-    next->show();
+    }
+    const bool ringed = KeyboardConventions::hasRing(focus);
+    const QPointer<QWidget> gone = focus;
+    control->setEnabled(false);
+    QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
+    if (next && !next->hasFocus())
+        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+}
+
+void retire(QWidget* going)
+{
+    if (!going)
+        return;
+    hideKeepingKeyboard(going);
+    if (QWidget* parent = going->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(going);
+    going->deleteLater();
+}
+
+Pages::Pages(QWidget* parent) : QWidget(parent)
+{
+    layout_ = column(this, 0);
+}
+
+void Pages::add(QWidget* page)
+{
+    page->hide();
+    layout_->addWidget(page);
+}
+
+void Pages::showPage(QWidget* page)
+{
+    QWidget* old = current_;
+    if (old == page)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
+    const bool ringed = onTheOldPage
+                        && (KeyboardConventions::hasRing(focus) || focus == old || !(focus->focusPolicy() & Qt::TabFocus));
+    current_ = page;
+    // The new page shows first, so that the keyboard goes straight to it.
+    if (page)
+        page->show();
+    if (onTheOldPage && page) {
+        if (QWidget* main = KeyboardConventions::landingIn(page)) {
+            // The program moves it on, as a landing would, also after the click that asked for it.
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(main);
+            else
+                main->setFocus(Qt::OtherFocusReason);
+        } else {
+            KeyboardConventions::landIn(page);
+        }
+    }
+    if (old)
+        hideKeepingKeyboard(old);
 }
 
 } // namespace sorvel::OcclusionViews

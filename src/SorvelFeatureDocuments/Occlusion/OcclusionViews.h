@@ -42,9 +42,33 @@ QWidget* glassBar(QWidget* content, qreal radius = 26);
 QBoxLayout* column(QWidget* owner, int spacing);
 QBoxLayout* row(QWidget* owner, int spacing);
 
-// Puts `next` where `slot` was in `layout` (appended when `slot` was empty); the old widget is
-// hidden at once and deleted later, since it may be running the click that asked for this.
-void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next);
+// Hides `going`. When it holds the keyboard, the keyboard goes to its successor by the design
+// system's rules (the one its area names, else the main control of the area around it), ringed as
+// it was, never on to whatever comes next in the window.
+void hideKeepingKeyboard(QWidget* going);
+// Turns `control` on or off; turned off with the keyboard on it, it hands the keyboard on as
+// `hideKeepingKeyboard` says.
+void setEnabledKeepingKeyboard(QWidget* control, bool enabled);
+// Takes `going` out of its layout and deletes it later (it may be running the click that asked for
+// this); its keyboard goes on as `hideKeepingKeyboard` says.
+void retire(QWidget* going);
+
+// The pages of a part with phases, each built once (or on first use) and kept, one shown at a
+// time in a plain column: the part is as large as the page on show, as if it were that page alone.
+// The keyboard on the page that goes goes to the new page's main control, as a landing gives it
+// (it waits there by `landIn` while the new page holds none yet); anywhere else it stays.
+class Pages final : public QWidget {
+public:
+    explicit Pages(QWidget* parent = nullptr);
+    // Adds `page`, hidden until shown.
+    void add(QWidget* page);
+    void showPage(QWidget* page);
+    QWidget* current() const { return current_; }
+
+private:
+    QBoxLayout* layout_ = nullptr;
+    QPointer<QWidget> current_;
+};
 
 } // namespace OcclusionViews
 } // namespace sorvel

@@ -38,6 +38,13 @@ void PdfViewerSearch::clearResults()
 
 void PdfViewerSearch::runSearch(std::function<void()> done)
 {
+    // The hits of the last query go as the new one is asked, not once its search has started: no
+    // hit of another query stays under the learner's keys meanwhile.
+    if (!text::trimmed(searchQuery_).isEmpty() && (!searchHits_.isEmpty() || !ocrSearchHits_.isEmpty())) {
+        searchHits_.clear();
+        ocrSearchHits_.clear();
+        notify();
+    }
     spawn([self = Self(this), done] {
         searchFlow(self);
         runThen(self, done);

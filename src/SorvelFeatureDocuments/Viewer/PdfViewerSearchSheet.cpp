@@ -187,23 +187,37 @@ void PdfViewerSearchSheet::refresh()
     if (key == shownKey_)
         return;
     shownKey_ = key;
-    while (rowsLayout_->count() > 1) {
-        QLayoutItem* item = rowsLayout_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    // One row per hit, kept while its hit stays: hits that come later join around the rows shown,
+    // and the row the keyboard is on stays.
+    QHash<QString, QWidget*> kept;
     int at = 0;
+    const auto place = [&](const QString& id, const std::function<QWidget*()>& make) {
+        QWidget* row = hitRows_.take(id);
+        if (!row)
+            row = make();
+        kept.insert(id, row);
+        rowsLayout_->insertWidget(at++, row);
+    };
     if (myCopy) {
         for (const OcrSearchHit& hit : model_.ocrSearchHits())
-            rowsLayout_->insertWidget(at++, hitRow(hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt,
-                                                   std::max<qint64>(hit.pageNumber - 1, 0)));
-        return;
+            place(QString::number(int(myCopy)) + hit.id(), [&] {
+                return hitRow(hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt, std::max<qint64>(hit.pageNumber - 1, 0));
+            });
+    } else {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (const SemanticSearchHit& hit : model_.searchHits())
+            place(QString::number(int(myCopy)) + hit.id, [&] {
+                return hitRow(hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text, targetPageIndex(hit));
+            });
     }
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    for (const SemanticSearchHit& hit : model_.searchHits())
-        rowsLayout_->insertWidget(at++, hitRow(hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text,
-                                               targetPageIndex(hit)));
+    // The hits no longer found go; the keyboard on one of them goes on to the next.
+    for (QWidget* gone : std::as_const(hitRows_)) {
+        gone->hide();
+        rowsLayout_->removeWidget(gone);
+        gone->deleteLater();
+    }
+    hitRows_ = std::move(kept);
 }
 
 } // namespace sorvel

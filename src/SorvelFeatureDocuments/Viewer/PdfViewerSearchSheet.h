@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -47,6 +48,8 @@ private:
     QWidget* rows_;
     QVBoxLayout* rowsLayout_;
     QString shownKey_;
+    // The hit rows shown, by the face they came from and their hit.
+    QHash<QString, QWidget*> hitRows_;
 };
 
 } // namespace sorvel
