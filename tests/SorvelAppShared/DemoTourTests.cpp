@@ -7483,13 +7483,14 @@ protected:
         if (!control)
             return;
         // The walk goes on from where the keyboard was, as it was.
-        // The walk goes on from where the keyboard was, as it was (on the control of that name
-        // should the news have made it again).
-        const QPointer<QWidget> window = control->window();
-        const KeyboardConventions::HeldKeyboard before = KeyboardConventions::holdKeyboard(window);
+        const QPointer<QWidget> before = QApplication::focusWidget();
+        const bool ringed = before && KeyboardConventions::hasRing(before);
         const auto giveBack = qScopeGuard([&] {
-            if (window && QApplication::focusWidget() != before.control.data()) {
-                KeyboardConventions::giveKeyboardBack(window, before);
+            if (before && before->isVisible() && QApplication::focusWidget() != before.data()) {
+                if (ringed)
+                    KeyboardConventions::giveKeyboardWithRing(before);
+                else
+                    before->setFocus(Qt::OtherFocusReason);
                 settled();
             }
         });

@@ -273,9 +273,8 @@ TEST_F(KeyboardTest, InASheetTabReachesAListThatDrawsItsRowsPastItsHeadersButton
 }
 
 // A scrolling page is no Tab stop (Qt makes every scroll area one): Tab goes from the control
-// before it to the first control inside, and a redraw that makes a control anew gives the
-// keyboard back to the control of the same name.
-TEST_F(KeyboardTest, TabPassesOverAScrollingPageAndARedrawGivesTheKeyboardBack)
+// before it to the first control inside.
+TEST_F(KeyboardTest, TabPassesOverAScrollingPage)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -285,20 +284,9 @@ TEST_F(KeyboardTest, TabPassesOverAScrollingPageAndARedrawGivesTheKeyboardBack)
     page->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* inside = new QVBoxLayout(content);
-    const auto redraw = [inside](QWidget*& part) {
-        const QString name = KeyboardConventions::focusedNameIn(part);
-        delete part;
-        part = new QWidget;
-        auto* row = new QVBoxLayout(part);
-        auto* button = new SorvelButton("Inside", SorvelPrimaryButtonStyle{});
-        button->setObjectName(QStringLiteral("inside"));
-        row->addWidget(button);
-        inside->addWidget(part);
-        part->show();
-        return KeyboardConventions::giveKeyboardBack(part, name);
-    };
-    QWidget* part = nullptr;
-    redraw(part);
+    auto* button = new SorvelButton("Inside", SorvelPrimaryButtonStyle{});
+    button->setObjectName(QStringLiteral("inside"));
+    inside->addWidget(button);
     page->setWidget(content);
     column->addWidget(page);
     window.resize(300, 300);
@@ -311,12 +299,6 @@ TEST_F(KeyboardTest, TabPassesOverAScrollingPageAndARedrawGivesTheKeyboardBack)
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("inside")) << "Tab stopped on the page";
-
-    EXPECT_TRUE(redraw(part));
-    EXPECT_EQ(QApplication::focusWidget(), part->findChild<QWidget*>(QStringLiteral("inside")));
-    before->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(redraw(part)) << "a keyboard elsewhere stays there";
-    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 // The sheet keeps the keyboard until it goes: its focused control hidden (an error took its place)
@@ -1051,115 +1033,8 @@ TEST_F(KeyboardTest, ArrowsAlongButtonsMoveTheRing)
     EXPECT_TRUE(KeyboardConventions::hasRing(second));
 }
 
-// A list made again whose rows' controls share one name: the keyboard goes back to the control of
-// the row it was on, wherever that row now stands, its ring with it, though Qt handed the keyboard
-// on as the old row hid.
-TEST_F(KeyboardTest, ARedrawGivesTheKeyboardBackToItsRowWithTheRing)
-{
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* above = new SorvelButton("Above", SorvelSecondaryButtonStyle{});
-    column->addWidget(above);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    column->addWidget(list);
-    const auto draw = [&](const QStringList& order) {
-        for (QWidget* row : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            row->hide();
-            row->deleteLater();
-        }
-        for (const QString& key : order) {
-            auto* row = new QWidget(list);
-            row->setObjectName(QStringLiteral("row.") + key);
-            auto* line = new QHBoxLayout(row);
-            auto* title = new SorvelButton(key, SorvelSecondaryButtonStyle{}, row);
-            title->setObjectName(QStringLiteral("row.title"));
-            line->addWidget(title);
-            rows->addWidget(row);
-            row->show();
-        }
-    };
-    draw({"a", "b", "c"});
-    window.resize(400, 400);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    above->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(above, Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), QStringLiteral("row.b"));
-
-    const KeyboardConventions::HeldKeyboard held = KeyboardConventions::holdKeyboard(list);
-    EXPECT_EQ(held.names, (QStringList{"row.b", "row.title"}));
-    EXPECT_TRUE(held.ringed);
-    draw({"c", "a", "b"});
-    EXPECT_FALSE(list->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget()->isVisible()
-                 && QApplication::focusWidget()->parentWidget()->objectName() == QStringLiteral("row.b"));
-    ASSERT_TRUE(KeyboardConventions::giveKeyboardBack(list, held));
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->parentWidget()->objectName(), QStringLiteral("row.b"));
-    EXPECT_TRUE(KeyboardConventions::hasRing(focus)) << "ringed again";
-    EXPECT_EQ(KeyboardConventions::holdKeyboard(above).names, QStringList()) << "nothing held outside the keyboard's area";
-}
-
-// A part put in place of another on news keeps the keyboard on the control of the same names, ringed
-// again when it was; the keyboard never goes elsewhere meanwhile.
-TEST_F(KeyboardTest, APartPutInPlaceOfAnotherKeepsTheKeyboardAsItWas)
-{
-    for (const bool byKeyboard : {true, false}) {
-        SCOPED_TRACE(byKeyboard ? "reached by the keyboard" : "clicked into");
-        QStringList focused; // outlives the window, whose going moves the keyboard
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        auto* above = new SorvelButton("Above", SorvelSecondaryButtonStyle{});
-        column->addWidget(above);
-        const auto part = [](const QString& title) {
-            auto* rows = new QWidget;
-            auto* layout = new QVBoxLayout(rows);
-            for (const char* name : {"first", "second"}) {
-                auto* row = new SorvelButton(title + QLatin1String(name), SorvelSecondaryButtonStyle{});
-                row->setObjectName(QLatin1String(name));
-                layout->addWidget(row);
-            }
-            return rows;
-        };
-        QWidget* old = part("old ");
-        column->addWidget(old);
-        auto* below = new SorvelButton("Below", SorvelSecondaryButtonStyle{});
-        column->addWidget(below);
-        window.resize(400, 400);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        auto* second = old->findChild<QWidget*>("second");
-        if (byKeyboard)
-            KeyboardConventions::giveKeyboardWithRing(second);
-        else
-            QTest::mouseClick(second, Qt::LeftButton);
-        ASSERT_TRUE(second->hasFocus());
-        const QPoint at = second->mapTo(&window, QPoint());
-        QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
-            focused << (now ? now->objectName() : QString());
-        });
-
-        QWidget* fresh = part("new ");
-        KeyboardConventions::replaceKeepingKeyboard(column, old, fresh);
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        EXPECT_TRUE(fresh->isAncestorOf(focus));
-        EXPECT_EQ(focus->objectName(), "second");
-        EXPECT_EQ(focused, QStringList{"second"}) << "straight from the old control to the new";
-        EXPECT_TRUE(KeyboardConventions::hasRing(focus) || !byKeyboard) << "ringed again";
-        EXPECT_EQ(focus->mapTo(&window, QPoint()), at) << "in the old one's place";
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(column->indexOf(fresh), 1);
-    }
-}
-
-// A marked control that shows after the learner pressed a key leaves the keyboard where it is; one
-// that comes while the keyboard still waits where it landed takes it, the part around it made again
-// meanwhile or not.
-TEST_F(KeyboardTest, ALandingWaitsThroughAPartMadeAgainButNotPastTheLearnersKey)
+// A marked control that shows after the learner pressed a key leaves the keyboard where it is.
+TEST_F(KeyboardTest, ALandingDoesNotTakeTheKeyboardPastTheLearnersKey)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -1180,30 +1055,6 @@ TEST_F(KeyboardTest, ALandingWaitsThroughAPartMadeAgainButNotPastTheLearnersKey)
     inside->insertWidget(0, late);
     QTest::qWait(50);
     EXPECT_TRUE(stand->hasFocus()) << "the learner's key made it theirs";
-
-    // Without a key since it landed, a part made again in place of the stand's keeps the keyboard
-    // waiting: the marked control that comes with the new part takes it.
-    auto* screen = new QWidget;
-    auto* screenColumn = new QVBoxLayout(screen);
-    column->addWidget(screen);
-    auto* again = new QWidget;
-    screenColumn->addWidget(again);
-    auto* waitingOn = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
-    waitingOn->setObjectName("stand");
-    (new QVBoxLayout(again))->addWidget(waitingOn);
-    screen->show();
-    KeyboardConventions::landIn(screen);
-    ASSERT_TRUE(waitingOn->hasFocus());
-    auto* fresh = new QWidget;
-    auto* freshColumn = new QVBoxLayout(fresh);
-    auto* marked = new SorvelButton("Continue", SorvelSecondaryButtonStyle{});
-    KeyboardConventions::markLanding(marked);
-    freshColumn->addWidget(marked);
-    auto* standAgain = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
-    standAgain->setObjectName("stand");
-    freshColumn->addWidget(standAgain);
-    KeyboardConventions::replaceKeepingKeyboard(screenColumn, again, fresh);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return marked->hasFocus(); }, 1000)) << "the landing that came takes it";
 }
 
 // Shift+F10 opens the context menu of the focused control, or of the row it lies in.

@@ -66,12 +66,12 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
                                  || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
         if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget)))
             learnerFocus_ = widget;
+        else if (inSidebar(widget) && !inSidebar(learnerFocus_))
+            later(&MainKeyboard::landIfTakenToTheSidebar);
         if (inView(widget)) {
             focused_ = widget;
             afterFocused_ = inSidebar(widget) ? nullptr : nextInTheScreen(widget);
         }
-        else if (inSidebar(widget) && !inSidebar(learnerFocus_))
-            later(&MainKeyboard::landIfTakenToTheSidebar);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1191,35 +1191,6 @@ QWidget* firstTabStop(QWidget* area)
     return nullptr;
 }
 
-QString focusedNameIn(const QWidget* area)
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return area && focus && area->isAncestorOf(focus) ? focus->objectName() : QString();
-}
-
-namespace {
-
-// The shown, enabled control named `name` in `area` that Tab stops on, if any.
-QWidget* namedStop(QWidget* area, const QString& name)
-{
-    if (!area || name.isEmpty())
-        return nullptr;
-    for (QWidget* again : area->findChildren<QWidget*>(name))
-        if (again->isVisible() && again->isEnabled() && (again->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            return again;
-    return nullptr;
-}
-
-} // namespace
-
-bool giveKeyboardBack(QWidget* area, const QString& name)
-{
-    QWidget* again = namedStop(area, name);
-    if (again)
-        again->setFocus(Qt::OtherFocusReason);
-    return again;
-}
-
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
 {
     std::vector<std::pair<std::vector<std::vector<int>>, QWidget*>> placed;
@@ -1283,79 +1254,6 @@ QRect focusPlace(const QWidget* control)
 
 QWidget* ringedControl() { return installed && installed->shownRing() ? installed->shownRing()->target() : nullptr; }
 
-HeldKeyboard holdKeyboard(const QWidget* area)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!area || !focus || !area->isAncestorOf(focus))
-        return {};
-    HeldKeyboard held{focus, {}, hasRing(focus)};
-    for (const QWidget* at = focus; at && at != area; at = at->parentWidget())
-        if (!at->objectName().isEmpty())
-            held.names.prepend(at->objectName());
-    return held;
-}
-
-bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held)
-{
-    if (!area || held.names.isEmpty())
-        return false;
-    const auto takes = [area](const QWidget* control) {
-        return control->isVisible() && control->isEnabled() && area->isAncestorOf(control)
-               && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-    };
-    QWidget* back = held.control && takes(held.control) ? held.control.data() : nullptr;
-    for (QWidget* again : back ? QList<QWidget*>{} : area->findChildren<QWidget*>(held.names.last())) {
-        QStringList names;
-        for (const QWidget* at = again; at && at != area; at = at->parentWidget())
-            if (!at->objectName().isEmpty())
-                names.prepend(at->objectName());
-        if (names == held.names && takes(again)) {
-            back = again;
-            break;
-        }
-    }
-    if (!back)
-        return false;
-    if (held.ringed)
-        giveKeyboardWithRing(back);
-    else if (!back->hasFocus())
-        back->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh)
-{
-    HeldKeyboard held = old ? holdKeyboard(old) : HeldKeyboard{};
-    if (old && fresh)
-        delete layout->replaceWidget(old, fresh, Qt::FindDirectChildrenOnly); // the old part's layout item is ours
-    else if (old)
-        layout->removeWidget(old);
-    else if (fresh)
-        layout->addWidget(fresh);
-    QWidget* parent = layout->parentWidget();
-    if (fresh && parent && parent->isVisible()) {
-        // Shown now rather than on the next turn of the event loop, and placed, so that it can
-        // take the keyboard where it will be seen.
-        fresh->show();
-        layout->activate();
-    }
-    // The keyboard that still waited where it landed waits on at the control in its place, so a
-    // marked control that comes with the new part takes it as it would have.
-    const bool waited = held.control && stillLanded(held.control);
-    if (fresh && !held.names.isEmpty()) {
-        held.control = nullptr;
-        const QPointer<QWidget> area = waited ? landedArea : nullptr;
-        if (giveKeyboardBack(fresh, held) && area) {
-            landedArea = area;
-            landedFocus = QApplication::focusWidget();
-        }
-    }
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-}
-
 void giveKeyboardWithRing(QWidget* control)
 {
     ensureInstalled();
@@ -1376,14 +1274,6 @@ void giveKeyboardBackFromClosing(QWidget* control, bool byAClick)
         installed->handBack(control, byAClick);
     else if (!control->hasFocus())
         control->setFocus(Qt::OtherFocusReason);
-}
-
-bool giveKeyboardBackFromClosing(QWidget* area, const QString& name, bool byAClick)
-{
-    QWidget* again = namedStop(area, name);
-    if (again)
-        giveKeyboardBackFromClosing(again, byAClick);
-    return again;
 }
 
 void makeOneTabStop(QWidget* stop, QWidget* inside)

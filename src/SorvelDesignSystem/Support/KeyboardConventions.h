@@ -77,12 +77,6 @@ void showPage(QStackedWidget* pages, QWidget* page);
 // The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
 // page itself is passed over for what it holds); none when it holds no such control.
 QWidget* firstTabStop(QWidget* area);
-// A redraw that replaces an area's controls hides the one the keyboard is on, and Qt hands the
-// keyboard on to whatever comes next in the window. Read the focused control's name before
-// (empty when the keyboard is not inside `area`), and give it back to the shown, enabled control
-// of that name in the new content after; true when one took it.
-QString focusedNameIn(const QWidget* area);
-bool giveKeyboardBack(QWidget* area, const QString& name);
 // `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
 // (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
 // toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:
@@ -117,25 +111,6 @@ QRect focusPlace(const QWidget* control);
 // The control the focus ring shows round now; none while no ring shows.
 QWidget* ringedControl();
 
-// What the keyboard is on inside an area before a redraw replaces the area's controls: the control,
-// the names from the area down to it (a list's rows name the row, their controls share names), and
-// whether its ring showed. Empty when the keyboard is not inside the area.
-struct HeldKeyboard {
-    QPointer<QWidget> control;
-    QStringList names;
-    bool ringed = false;
-};
-HeldKeyboard holdKeyboard(const QWidget* area);
-// After the redraw the control itself, while it is still shown in `area`, else the shown, enabled
-// control of the same names in the new content takes the keyboard back, its ring round it again
-// when it had one (Qt hands the keyboard on meanwhile as the old control hides); true when one took it.
-bool giveKeyboardBack(QWidget* area, const HeldKeyboard& held);
-// Puts `fresh` (none: nothing) in the place of `old` (none: at the end) in `layout` and deletes `old`
-// later, for a redraw of one part of a screen on news the learner did not cause (a reply, a
-// refresh). The control of `old` that has the keyboard hands it straight to the control of the same
-// names in `fresh` at its new place, as `giveKeyboardBack` does: the keyboard never passes on
-// meanwhile (Qt would give it to whatever comes next as `old` hides, and scroll there).
-void replaceKeepingKeyboard(QLayout* layout, QWidget* old, QWidget* fresh);
 // Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
 // key, a menu entry or a sheet the learner worked by the keyboard leaves it.
 void giveKeyboardWithRing(QWidget* control);
@@ -149,9 +124,6 @@ bool lastInputWasAClick();
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
 // do. Menus and dialogs in windows of their own go by this rule by themselves.
 void giveKeyboardBackFromClosing(QWidget* control, bool byAClick);
-// The same for the shown, enabled control named `name` in `area` (the opener drawn again while the
-// sheet was up); true when there is one.
-bool giveKeyboardBackFromClosing(QWidget* area, const QString& name, bool byAClick);
 // A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
 // (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
 // controls inside `inside` take it by a click only, so Tab goes on past them to what follows.

@@ -291,9 +291,9 @@ void SectionHoldActions::refreshLine()
     // Undo that goes with its line (sent, or the notice that replaced it) hands the keyboard to
     // Hold, the control the line told of, before Hold is turned off for the write.
     QWidget* focus = QApplication::focusWidget();
-    const bool lineHeldKeyboard = line_ && focus && line_->isAncestorOf(focus);
-    const bool ringed = lineHeldKeyboard && KeyboardConventions::hasRing(focus);
-    if (lineHeldKeyboard && hold_->isVisible())
+    const bool lineHadKeyboard = line_ && focus && line_->isAncestorOf(focus);
+    const bool ringed = lineHadKeyboard && KeyboardConventions::hasRing(focus);
+    if (lineHadKeyboard && hold_->isVisible())
         KeyboardConventions::giveKeyboardBackFromClosing(hold_, !ringed);
     QWidget* line = nullptr;
     if (const auto& undo = holds_->undo()) {

@@ -161,9 +161,9 @@ void MapReadBar::refresh()
     // Mark done (or the bar holding the keyboard for it while it saved) goes as the result comes:
     // the way back to the map takes the keyboard, ringed when the learner pressed it by a key.
     QWidget* focus = QApplication::focusWidget();
-    const bool finishHeldKeyboard = focus && (focus == finishColumn_ || finishColumn_->isAncestorOf(focus));
+    const bool finishHadKeyboard = focus && (focus == finishColumn_ || finishColumn_->isAncestorOf(focus));
     resultCard_->setVisible(card);
-    if (card && finishHeldKeyboard && isVisible())
+    if (card && finishHadKeyboard && isVisible())
         KeyboardConventions::giveKeyboardBackFromClosing(back_, KeyboardConventions::lastInputWasAClick());
     if (card) {
         const bool saved = shown_ == Shown::savedCard;
