@@ -5,6 +5,9 @@
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
@@ -316,6 +319,69 @@ TEST(PlanHomeViewColumn, FocusOnlyShowsTheTodayCardAndNoUpdateCard)
     for (const char* absent : {"plan.updateCard", "plan.glanceTiles", "plan.focusBar", "plan.laterToday", "plan.allSections",
                                "plan.doneByCard"})
         EXPECT_EQ(f.find(absent), nullptr) << absent;
+}
+
+// A new plan is told to the sections in place: the same widgets show the new figures, and the
+// control the keyboard is on keeps it, ring and all. A section that goes hands it to the next one.
+TEST(PlanHomeViewColumn, ANewPlanKeepsEachSectionsWidgetAndTheKeyboard)
+{
+    using Section = PlanHomeContent::Section;
+    SubjectPlanSnapshot first = planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b")), planTask(QStringLiteral("c"))});
+    first.paceDriftImpact = SubjectPlanSnapshot::PaceDriftImpact{};
+    first.paceDriftImpact->missedStudyDays = 2;
+    first.mastery.overallMastery = 0.25;
+    SubjectPlanSnapshot next = first;
+    next.mastery.overallMastery = 0.5;
+    next.tasks.removeLast();
+
+    const QList<Section> kept{Section::readNotice, Section::glanceTiles, Section::laterToday, Section::allSections,
+                              Section::doneBy, Section::doneToday};
+    for (const char* control : {"plan.glance.mastery.open", "plan.glance.today.open", "plan.allSections"}) {
+        SCOPED_TRACE(control);
+        ViewFixture f;
+        f.base.repository->read = [first](bool) { return readOf(first); };
+        PlanHomeView& view = f.make();
+        ASSERT_TRUE(f.showUntil(Screen::plan));
+        view.activateWindow();
+        std::map<Section, QWidget*> before;
+        for (const Section section : kept) {
+            before[section] = view.columnPart()->sectionWidget(section);
+            ASSERT_NE(before[section], nullptr) << int(section);
+        }
+        auto* focused = f.find(control);
+        ASSERT_NE(focused, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(focused);
+        ASSERT_TRUE(f.base.until([&] { return QApplication::focusWidget() == focused; }));
+
+        view.viewModel()->applySnapshot(next, false);
+        f.base.settle();
+        for (const Section section : kept)
+            EXPECT_EQ(view.columnPart()->sectionWidget(section), before[section]) << int(section);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_TRUE(KeyboardConventions::hasRing(focused));
+        auto* mastery = f.find<SorvelGlanceTile>("plan.glance.mastery");
+        ASSERT_NE(mastery, nullptr);
+        EXPECT_EQ(mastery->value()->valueText()->text(), formatPercent(0.5));
+    }
+
+    // The update card goes with the news it told: the keyboard on it goes to the tiles after it.
+    ViewFixture f;
+    f.base.repository->read = [first](bool) { return readOf(first); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.activateWindow();
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.updateCard.dismiss") != nullptr; }));
+    QWidget* tiles = view.columnPart()->sectionWidget(Section::glanceTiles);
+    KeyboardConventions::giveKeyboardWithRing(f.find("plan.updateCard.dismiss"));
+    SubjectPlanSnapshot quiet = next;
+    quiet.paceDriftImpact.reset();
+    view.viewModel()->applySnapshot(quiet, false);
+    f.base.settle();
+    EXPECT_EQ(view.columnPart()->sectionWidget(Section::planUpdateCard), nullptr);
+    EXPECT_EQ(view.columnPart()->sectionWidget(Section::glanceTiles), tiles);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now == tiles || tiles->isAncestorOf(now)) << now->objectName().toStdString();
 }
 
 TEST(PlanReadNoticeView, DrawsByPresentationAndRetriesOncePerPress)

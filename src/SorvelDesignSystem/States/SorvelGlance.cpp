@@ -106,20 +106,41 @@ SorvelGlanceValue::SorvelGlanceValue(const QString& value, const std::optional<Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(new ThemedText(value, [] { return Theme::Typography::font(TextStyle::title2, Design::default_, Weight::bold); },
-                                     C::textPrimary(), this));
-    if (progress) {
-        bar_ = new SorvelProgressBar(progress->value, progress->tone, this);
-        auto* padded = new QVBoxLayout;
-        padded->setContentsMargins(0, 4, 0, 2);
-        padded->addWidget(bar_);
-        column->addLayout(padded);
-    }
+    value_ = new ThemedText(value, [] { return Theme::Typography::font(TextStyle::title2, Design::default_, Weight::bold); },
+                            C::textPrimary(), this);
+    column->addWidget(value_);
+    // A part is made the first time it shows; one left out later is hidden, its padding with it.
+    padded_ = new QVBoxLayout;
+    padded_->setContentsMargins(0, 4, 0, 2);
+    column->addLayout(padded_);
     column->addStretch(1);
-    if (sub) {
-        sub_ = new ThemedText(*sub, [] { return footnote().font(); }, C::textSecondary(), this);
-        column->addWidget(sub_);
+    set(value, sub, progress);
+}
+
+void SorvelGlanceValue::set(const QString& value, const std::optional<QString>& sub,
+                            const std::optional<SorvelGlanceProgress>& progress)
+{
+    value_->setText(value);
+    showsProgress_ = progress.has_value();
+    if (progress && !bar_) {
+        bar_ = new SorvelProgressBar(progress->value, progress->tone, this);
+        padded_->addWidget(bar_);
     }
+    if (progress) {
+        bar_->setValue(progress->value);
+        bar_->setTone(progress->tone);
+    }
+    if (bar_)
+        bar_->setVisible(showsProgress_);
+    showsSub_ = sub.has_value();
+    if (sub && !sub_) {
+        sub_ = new ThemedText(*sub, [] { return footnote().font(); }, C::textSecondary(), this);
+        layout()->addWidget(sub_);
+    }
+    if (sub)
+        sub_->setText(*sub);
+    if (sub_)
+        sub_->setVisible(showsSub_);
 }
 
 SorvelGlanceTile::SorvelGlanceTile(const QString& label, const QString& identifier, std::function<void()> action,
@@ -160,6 +181,14 @@ SorvelGlanceTile::SorvelGlanceTile(const QString& label, const QString& value, c
                                    std::function<void()> action, QWidget* parent)
     : SorvelGlanceTile(label, identifier, std::move(action), new SorvelGlanceValue(value, sub, progress), parent)
 {
+    value_ = findChild<SorvelGlanceValue*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SorvelGlanceTile::setValue(const QString& value, const std::optional<QString>& sub,
+                                const std::optional<SorvelGlanceProgress>& progress)
+{
+    if (value_)
+        value_->set(value, sub, progress);
 }
 
 void SorvelGlanceTile::resizeEvent(QResizeEvent* event)

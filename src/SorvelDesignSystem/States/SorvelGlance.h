@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace sorvel {
 
 class ThemedText;
@@ -51,12 +53,20 @@ class SorvelGlanceValue : public QWidget {
 public:
     SorvelGlanceValue(const QString& value, const std::optional<QString>& sub,
                       const std::optional<SorvelGlanceProgress>& progress, QWidget* parent = nullptr);
-    SorvelProgressBar* progressBar() const { return bar_; }
-    ThemedText* subText() const { return sub_; }
+    // The figure, bar and small print shown now; a part left out takes no room.
+    void set(const QString& value, const std::optional<QString>& sub, const std::optional<SorvelGlanceProgress>& progress);
+    ThemedText* valueText() const { return value_; }
+    // None while the part is left out.
+    SorvelProgressBar* progressBar() const { return showsProgress_ ? bar_ : nullptr; }
+    ThemedText* subText() const { return showsSub_ ? sub_ : nullptr; }
 
 private:
+    ThemedText* value_ = nullptr;
+    QVBoxLayout* padded_ = nullptr;
     SorvelProgressBar* bar_ = nullptr;
     ThemedText* sub_ = nullptr;
+    bool showsProgress_ = false;
+    bool showsSub_ = false;
 };
 
 // A small card summarising one figure; a click anywhere on it, or on its expand button, runs the
@@ -71,6 +81,9 @@ public:
                      std::function<void()> action, QWidget* parent = nullptr);
 
     QAbstractButton* expandButton() const { return expand_; }
+    // The usual content's figure, bar and small print (a tile made with content of its own has none).
+    SorvelGlanceValue* value() const { return value_; }
+    void setValue(const QString& value, const std::optional<QString>& sub, const std::optional<SorvelGlanceProgress>& progress);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +93,7 @@ protected:
 
 private:
     std::function<void()> action_;
+    SorvelGlanceValue* value_ = nullptr;
     QAbstractButton* expand_ = nullptr;
     QWidget* expandSlot_ = nullptr;
     bool pressed_ = false;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelMenuButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -66,7 +68,15 @@ FocusBar::FocusBar(FocusesViewModel* focuses, std::optional<SubjectPlanSnapshot:
 
 void FocusBar::setProjection(std::optional<SubjectPlanSnapshot::CoverageProjection> projection)
 {
+    setContext(std::move(projection), calendar_);
+}
+
+void FocusBar::setContext(std::optional<SubjectPlanSnapshot::CoverageProjection> projection, FocusCalendar calendar)
+{
+    if (projection_ == projection && calendar_ == calendar)
+        return;
     projection_ = std::move(projection);
+    calendar_ = std::move(calendar);
     rebuild();
 }
 
@@ -76,68 +86,129 @@ bool FocusBar::isShown() const
         && !focuses_->allFilesOutOfPlan();
 }
 
+void FocusBar::makeContent()
+{
+    content_ = new QWidget(this);
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(6);
+    chips_ = new QHBoxLayout();
+    chips_->setSpacing(6);
+    everything_ = new QLabel(content_);
+    everything_->setObjectName(QStringLiteral("plan.focus.everything"));
+    chips_->addWidget(everything_);
+    add_ = chip(QStringLiteral("+ ") + focusTr("Focus", "Chip that adds a focus; a plus comes before it"),
+                QStringLiteral("plan.focus.add"), true, content_);
+    add_->setAccessibleName(focusTr("New focus", "Title of the sheet that creates a focus"));
+    connect(add_, &QAbstractButton::clicked, this, [model = focuses_] {
+        if (model)
+            model->setEditor(FocusEditorTarget{});
+    });
+    chips_->addWidget(add_);
+    chips_->addStretch();
+    column_->addLayout(chips_);
+    layout()->addWidget(content_);
+}
+
 void FocusBar::rebuild()
 {
-    if (content_) {
-        layout()->removeWidget(content_);
-        discardWidget(content_);
-        content_ = nullptr;
-    }
     // A bar not yet placed in its column would show as a window of its own; its layout shows it.
     if (!isShown() || !isWindow())
         setVisible(isShown());
     if (!isShown())
         return;
-    content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* chips = new QHBoxLayout();
-    chips->setSpacing(6);
+    if (!content_)
+        makeContent();
+    // The chips are keyed by focus and told their new text: the chip the keyboard is on stays.
     const QList<StudyFocus> focuses = focuses_->read()->focuses;
-    if (focuses.isEmpty()) {
-        auto* everything = new QLabel(
-            focuses_->someFilesOutOfPlan()
-                ? focusTr("Everything in your plan, in order",
-                          "Chip shown when there are no focuses and some files are kept out of the plan: the plan reads its own files in book order")
-                : focusTr("Everything, in order",
-                          "Chip shown when there are no focuses: the plan reads every file in book order"),
-            content_);
-        everything->setObjectName(QStringLiteral("plan.focus.everything"));
-        chips->addWidget(everything);
+    everything_->setText(focuses_->someFilesOutOfPlan()
+                             ? focusTr("Everything in your plan, in order",
+                                       "Chip shown when there are no focuses and some files are kept out of the plan: the plan reads its own files in book order")
+                             : focusTr("Everything, in order",
+                                       "Chip shown when there are no focuses: the plan reads every file in book order"));
+    everything_->setVisible(focuses.isEmpty());
+    QSet<QString> listed;
+    for (const StudyFocus& focus : focuses)
+        listed.insert(focus.id);
+    for (auto it = chipsById_.begin(); it != chipsById_.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        SorvelButton* gone = it.value();
+        // The keyboard on a chip that goes goes to the chip after it (the add chip last).
+        if (gone->hasFocus()) {
+            const int at = chips_->indexOf(gone);
+            QWidget* next = add_;
+            for (int index = at + 1; index < chips_->count(); ++index) {
+                auto* button = qobject_cast<SorvelButton*>(chips_->itemAt(index)->widget());
+                if (button && (button == add_ || listed.contains(chipsById_.key(button)))) {
+                    next = button;
+                    break;
+                }
+            }
+            if (KeyboardConventions::hasRing(gone))
+                KeyboardConventions::giveKeyboardWithRing(next);
+            else
+                next->setFocus(Qt::OtherFocusReason);
+        }
+        chips_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+        it = chipsById_.erase(it);
     }
-    for (const StudyFocus& focus : focuses) {
-        auto* button = chip(FocusPace::chipText(focus, calendar_), QStringLiteral("plan.focus.chip.") + focus.id, false, content_);
+    for (qsizetype i = 0; i < focuses.size(); ++i) {
+        const StudyFocus& focus = focuses.at(i);
+        SorvelButton* button = chipsById_.value(focus.id);
+        if (!button) {
+            button = chip(QString(), QStringLiteral("plan.focus.chip.") + focus.id, false, content_);
+            connect(button, &QAbstractButton::clicked, this, [model = focuses_, id = focus.id] {
+                if (model)
+                    model->setEditor(FocusEditorTarget{id, {}});
+            });
+            chipsById_.insert(focus.id, button);
+        }
+        button->setText(FocusPace::chipText(focus, calendar_));
         button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focus.title));
-        connect(button, &QAbstractButton::clicked, this, [model = focuses_, id = focus.id] {
-            if (model)
-                model->setEditor(FocusEditorTarget{id, {}});
-        });
-        chips->addWidget(button);
-    }
-    auto* add = chip(QStringLiteral("+ ") + focusTr("Focus", "Chip that adds a focus; a plus comes before it"),
-                     QStringLiteral("plan.focus.add"), true, content_);
-    add->setAccessibleName(focusTr("New focus", "Title of the sheet that creates a focus"));
-    connect(add, &QAbstractButton::clicked, this, [model = focuses_] {
-        if (model)
-            model->setEditor(FocusEditorTarget{});
-    });
-    chips->addWidget(add);
-    chips->addStretch();
-    column->addLayout(chips);
-    if (!focuses.isEmpty()) {
-        const QList<FocusPacePart> parts = FocusPace::paceParts(focuses, projection_, calendar_);
-        if (const auto line = FocusPace::paceLine(parts, Theme::Colors::warningText().current().name())) {
-            auto* pace = new QLabel(*line, content_);
-            pace->setObjectName(QStringLiteral("plan.focus.pace"));
-            pace->setTextFormat(Qt::RichText);
-            pace->setWordWrap(true);
-            pace->setFont(Theme::Typography::caption().font());
-            pace->setAccessibleName(FocusPace::spokenPace(parts));
-            column->addWidget(pace);
+        // After the "everything" label, in the focuses' order.
+        if (chips_->indexOf(button) != int(i) + 1) {
+            chips_->removeWidget(button);
+            chips_->insertWidget(int(i) + 1, button);
         }
     }
-    layout()->addWidget(content_);
+    // Tab and the list of children follow the chips as they read, the add chip last, however
+    // late a chip was made.
+    QWidget* previous = nullptr;
+    for (const StudyFocus& focus : focuses) {
+        SorvelButton* button = chipsById_.value(focus.id);
+        button->raise();
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    add_->raise();
+    if (previous)
+        setTabOrder(previous, add_);
+    std::optional<QString> line;
+    QString spoken;
+    if (!focuses.isEmpty()) {
+        const QList<FocusPacePart> parts = FocusPace::paceParts(focuses, projection_, calendar_);
+        line = FocusPace::paceLine(parts, Theme::Colors::warningText().current().name());
+        spoken = FocusPace::spokenPace(parts);
+    }
+    if (line && !pace_) {
+        pace_ = new QLabel(content_);
+        pace_->setObjectName(QStringLiteral("plan.focus.pace"));
+        pace_->setTextFormat(Qt::RichText);
+        pace_->setWordWrap(true);
+        pace_->setFont(Theme::Typography::caption().font());
+        column_->addWidget(pace_);
+    }
+    if (pace_) {
+        pace_->setText(line.value_or(QString()));
+        pace_->setAccessibleName(spoken);
+        pace_->setVisible(line.has_value());
+    }
 }
 
 FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection selection, QString sourceId,

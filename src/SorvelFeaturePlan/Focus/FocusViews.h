@@ -13,10 +13,12 @@
 
 class QLabel;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace sorvel {
 
 class FocusesViewModel;
+class SorvelButton;
 
 // The focus chips of a subject and the line forecasting each focus at the plan's pace. A chip
 // sets the editor target of the view model; the screen presents the editor for it.
@@ -27,16 +29,26 @@ public:
              FocusCalendar calendar, QWidget* parent = nullptr);
 
     void setProjection(std::optional<SubjectPlanSnapshot::CoverageProjection> projection);
+    // A new plan's forecast and days, shown in place.
+    void setContext(std::optional<SubjectPlanSnapshot::CoverageProjection> projection, FocusCalendar calendar);
     // Whether the bar is drawn at all.
     bool isShown() const;
 
 private:
+    void makeContent();
     void rebuild();
 
     QPointer<FocusesViewModel> focuses_;
     std::optional<SubjectPlanSnapshot::CoverageProjection> projection_;
     FocusCalendar calendar_;
+    // Made the first time the bar shows, then updated in place.
     QWidget* content_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QHBoxLayout* chips_ = nullptr;
+    QLabel* everything_ = nullptr;
+    QHash<QString, SorvelButton*> chipsById_;
+    SorvelButton* add_ = nullptr;
+    QLabel* pace_ = nullptr;
 };
 
 // "Add to focus" on a selected Book map section: the focuses that do not hold it yet and

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -27,6 +28,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
@@ -37,6 +39,7 @@
 #include "SorvelFeaturePlan/TaskList/ReviewDueLine.h"
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -73,6 +76,22 @@ PlanGlance glanceOf(const PlanHomeViewModel& model, const SubjectPlanSnapshot& s
     return PlanGlance{snapshot, model.tasks().budgetPausedSubjects(), model.build().outOfPlanNoticeCount()};
 }
 
+QSet<QString> reviewDueIds(const SubjectPlanSnapshot& snapshot)
+{
+    QSet<QString> due;
+    if (snapshot.coverageProjection && snapshot.coverageProjection->reviewDueUnitIds)
+        for (const QString& id : *snapshot.coverageProjection->reviewDueUnitIds)
+            due.insert(id);
+    return due;
+}
+
+QList<SubjectPlanSnapshot::SourceMilestone> sourceMilestones(const SubjectPlanSnapshot& snapshot)
+{
+    if (snapshot.coverageProjection && snapshot.coverageProjection->sourceMilestones)
+        return *snapshot.coverageProjection->sourceMilestones;
+    return {};
+}
+
 } // namespace
 
 PlanHomeColumn::PlanHomeColumn(PlanHomeView& view) : view_(view) {}
@@ -92,29 +111,26 @@ QWidget* PlanHomeColumn::makePlanScreen(const SubjectPlanSnapshot& snapshot)
     return view_.planScroll_;
 }
 
+QWidget* PlanHomeColumn::sectionWidget(Section section) const
+{
+    if (partsColumn_ != view_.column_)
+        return nullptr;
+    const auto found = parts_.find(section);
+    return found == parts_.end() ? nullptr : found->second.data();
+}
+
 void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
 {
     auto* stack = static_cast<QVBoxLayout*>(view_.column_->layout());
     const int scrolled = view_.planScroll_->verticalScrollBar()->value();
-    // The list of today's work reads itself: made again, it would show nothing until its read
-    // came back, and everything under it would jump up and back. The one shown is kept and told
-    // the new plan instead.
-    keptDoneToday_ = nullptr;
-    for (auto* section : view_.column_->findChildren<DoneTodaySection*>())
-        if (!section->isInSheet()) {
-            if (section->parentWidget() != view_.column_) // out of the card that goes
-                section->setParent(view_.column_);
-            keptDoneToday_ = section;
-            break;
-        }
-    const QPointer<DoneTodaySection> shownBefore = keptDoneToday_;
-    // Today's other tasks are rows keyed by task, told the new plan: the row the keyboard is on stays.
-    keptLaterToday_ = view_.column_->findChild<PlanLaterTodaySection*>(QString(), Qt::FindDirectChildrenOnly);
-    while (QLayoutItem* item = stack->takeAt(0)) {
-        if (item->widget() != shownBefore && item->widget() != keptLaterToday_)
-            discardWidget(item->widget());
-        delete item;
+    // A new column starts with no sections.
+    if (partsColumn_ != view_.column_) {
+        parts_.clear();
+        madeFor_.clear();
+        coverageMadeFor_.reset();
+        partsColumn_ = view_.column_;
     }
+    const QList<Section> oldOrder = view_.sections_;
 
     const std::optional<PlanUpdateNotice> notice = view_.focusOnly_ ? std::nullopt : PlanUpdateNotice::make(snapshot);
     PlanHomeContent::ColumnInputs in;
@@ -129,35 +145,121 @@ void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
     in.hasReviewDueLine = ReviewDueLineModel::fromSnapshot(snapshot).has_value();
     view_.sections_ = PlanHomeContent::columnSections(in);
 
-    for (const Section section : view_.sections_) {
-        QWidget* widget = nullptr;
-        if (section == Section::planUpdateCard)
-            widget = new PlanUpdateCard(
-                *notice, [this] { view_.actions_->perform(PlanHomeControl::planUpdateAdjustPace); },
-                [this, id = notice->id] { view_.actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
-        else
-            widget = makeSection(section, snapshot);
-        if (widget) {
-            stack->addWidget(widget);
-            // Shown now, not on the layout's next turn of the event loop: a widget still hidden
-            // gets no room below, and the column would be laid out without it, then with it.
-            if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && view_.column_->isVisible())
-                widget->show();
+    // The widget the keyboard was on inside the column: it stays unless its section goes.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focusInColumn = focus && view_.column_->isAncestorOf(focus);
+
+    // Each section kept is told the new plan; one that shows other facts, or none yet, is made.
+    QList<std::pair<Section, QPointer<QWidget>>> gone;
+    QList<Section> shown;
+    for (const Section section : std::as_const(view_.sections_)) {
+        QPointer<QWidget>& part = parts_[section];
+        const QString facts = madeFor(section, snapshot);
+        if (part && (madeFor_[section] != facts || !updateSection(section, part, snapshot))) {
+            gone.append({section, part});
+            part = nullptr;
         }
+        if (!part) {
+            part = makeSection(section, snapshot);
+            madeFor_[section] = facts;
+            if (section == Section::coverageCard)
+                coverageMadeFor_ = view_.coverage_;
+        }
+        if (part)
+            shown.append(section);
+        else
+            parts_.erase(section);
     }
-    stack->addStretch(1);
-    if (keptDoneToday_) // the plan no longer shows it
-        discardWidget(keptDoneToday_);
-    else if (shownBefore && shownBefore->isHidden()) // moved into a card of its own
-        shownBefore->show();
-    if (keptLaterToday_) // the plan no longer shows it
-        discardWidget(std::exchange(keptLaterToday_, nullptr));
-    keptDoneToday_ = nullptr;
+    view_.sections_ = shown;
+
+    // In the new order; a widget that stays is moved, never made again.
+    QList<QWidget*> order;
+    for (const Section section : std::as_const(shown))
+        order.append(parts_[section]);
+    bool inPlace = stack->count() == order.size() + 1;
+    for (qsizetype i = 0; inPlace && i < order.size(); ++i)
+        inPlace = stack->itemAt(int(i))->widget() == order[i];
+    if (!inPlace) {
+        while (QLayoutItem* item = stack->takeAt(0))
+            delete item; // the layout's hold on a widget, not the widget
+        for (QWidget* widget : std::as_const(order))
+            stack->addWidget(widget);
+        stack->addStretch(1);
+    }
+    for (QWidget* widget : std::as_const(order))
+        // Shown now, not on the layout's next turn of the event loop: a widget still hidden
+        // gets no room below, and the column would be laid out without it, then with it.
+        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && view_.column_->isVisible() && widget->isHidden())
+            widget->show();
+
+    // The sections that went: the keyboard on one goes to its successor in the column first.
+    for (auto it = parts_.begin(); it != parts_.end();) {
+        if (shown.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second)
+            gone.append({it->first, it->second});
+        madeFor_.erase(it->first);
+        it = parts_.erase(it);
+    }
+    for (const auto& [section, widget] : std::as_const(gone)) {
+        if (!widget)
+            continue;
+        QWidget* now = QApplication::focusWidget();
+        if (now && widget->isAncestorOf(now))
+            if (QWidget* next = successorOfSection(section, oldOrder)) {
+                if (KeyboardConventions::hasRing(now))
+                    KeyboardConventions::giveKeyboardWithRing(next);
+                else
+                    next->setFocus(Qt::OtherFocusReason);
+            }
+        stack->removeWidget(widget);
+        discardWidget(widget);
+    }
+    // A control hidden inside a section that stays (a notice's button gone with its form) hands the
+    // keyboard on the same way.
+    if (focusInColumn && focus && !focus->isVisible()) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == focus || !view_.column_->isAncestorOf(now) || !now->isVisible())
+            for (const Section section : std::as_const(shown))
+                if (parts_[section]->isAncestorOf(focus)) {
+                    QWidget* next = KeyboardConventions::firstTabStop(parts_[section]);
+                    if (!next)
+                        next = successorOfSection(section, oldOrder);
+                    if (next)
+                        next->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+    }
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
     stack->activate();
     QCoreApplication::postEvent(view_.planScroll_, new QEvent(QEvent::LayoutRequest));
     view_.planScroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* PlanHomeColumn::successorOfSection(Section gone, const QList<Section>& oldOrder) const
+{
+    const auto controlOf = [this](Section section) -> QWidget* {
+        const auto found = parts_.find(section);
+        return found != parts_.end() && found->second ? KeyboardConventions::firstTabStop(found->second) : nullptr;
+    };
+    // What took its place, else the next section that stays, else the one before it.
+    if (view_.sections_.contains(gone))
+        if (QWidget* control = controlOf(gone))
+            return control;
+    const qsizetype at = oldOrder.indexOf(gone);
+    for (qsizetype i = at + 1; at >= 0 && i < oldOrder.size(); ++i)
+        if (QWidget* control = controlOf(oldOrder[i]))
+            return control;
+    for (const Section section : std::as_const(view_.sections_))
+        if (oldOrder.indexOf(section) < 0 || oldOrder.indexOf(section) > at)
+            if (QWidget* control = controlOf(section))
+                return control;
+    if (QWidget* landing = KeyboardConventions::landingIn(&view_))
+        return landing;
+    return KeyboardConventions::firstTabStop(view_.column_);
 }
 
 QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot& snapshot)
@@ -168,20 +270,21 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
         return view_.coverageCardFactory_(*view_.coverage_, view_.refresh_->coverageDismissal());
     case Section::preparation:
         return view_.preparation_();
-    case Section::planUpdateCard:
-        return nullptr;
+    case Section::planUpdateCard: {
+        const std::optional<PlanUpdateNotice> notice = PlanUpdateNotice::make(snapshot);
+        if (!notice)
+            return nullptr;
+        return new PlanUpdateCard(
+            *notice, [this] { view_.actions_->perform(PlanHomeControl::planUpdateAdjustPace); },
+            [this, id = notice->id] { view_.actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
+    }
     case Section::quickQuizSummary:
         return makeQuickQuizSummary(*view_.viewModel_->objectives().warmupCreditText());
     case Section::readNotice:
         return new PlanReadNotice(view_.viewModel_->reads().planReadPresentation(),
                                   [this] { view_.actions_->perform(PlanHomeControl::planReadNoticeRetry); });
     case Section::todayCard: {
-        const PlanGlance glance = glanceOf(*view_.viewModel_, snapshot);
-        const QTimeZone zone = view_.platform_.model.deviceTimeZone();
-        auto* card = new TodayPlanCard(TodayPlanCard::Glance{glance.todayMinutesText(zone), glance.todayProgressLine(zone),
-                                                             glance.minutesDoneToday(zone), glance.minutesPlannedToday(zone),
-                                                             snapshot.today},
-                                       doneTodaySection(snapshot, false));
+        auto* card = new TodayPlanCard(todayGlance(snapshot), doneTodaySection(snapshot, false));
         card->setObjectName(QStringLiteral("plan.todayCard"));
         return card;
     }
@@ -216,12 +319,6 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
         return new ReviewDueLine(*ReviewDueLineModel::fromSnapshot(snapshot));
     case Section::laterToday: {
         const auto tomorrow = view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt;
-        if (PlanLaterTodaySection* kept = std::exchange(keptLaterToday_, nullptr)) {
-            kept->setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
-            kept->setTomorrow(tomorrow);
-            kept->setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
-            return kept;
-        }
         auto* later = new PlanLaterTodaySection(
             PlanLaterTodaySection::laterTasks(snapshot), tomorrow, view_.viewModel_->tasks().completingTaskIds(),
             [this](const SubjectPlanTask& task) {
@@ -233,18 +330,10 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
         later->setObjectName(QStringLiteral("plan.laterToday"));
         return later;
     }
-    case Section::allSections: {
-        QSet<QString> due;
-        if (snapshot.coverageProjection && snapshot.coverageProjection->reviewDueUnitIds)
-            for (const QString& id : *snapshot.coverageProjection->reviewDueUnitIds)
-                due.insert(id);
-        return makeBookMapEntryRow(snapshot.tasks, due, true);
-    }
+    case Section::allSections:
+        return makeBookMapEntryRow(snapshot.tasks, reviewDueIds(snapshot), true);
     case Section::doneBy: {
-        QList<SubjectPlanSnapshot::SourceMilestone> milestones;
-        if (snapshot.coverageProjection && snapshot.coverageProjection->sourceMilestones)
-            milestones = *snapshot.coverageProjection->sourceMilestones;
-        auto* card = new DoneByCard(milestones, calendar.examDate, calendar.timeZone);
+        auto* card = new DoneByCard(sourceMilestones(snapshot), calendar.examDate, calendar.timeZone);
         card->setObjectName(QStringLiteral("plan.doneByCard"));
         return card;
     }
@@ -254,6 +343,101 @@ QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot&
         return makeSuccessorRow();
     }
     return nullptr;
+}
+
+TodayPlanCard::Glance PlanHomeColumn::todayGlance(const SubjectPlanSnapshot& snapshot) const
+{
+    const PlanGlance glance = glanceOf(*view_.viewModel_, snapshot);
+    const QTimeZone zone = view_.platform_.model.deviceTimeZone();
+    return TodayPlanCard::Glance{glance.todayMinutesText(zone), glance.todayProgressLine(zone), glance.minutesDoneToday(zone),
+                                 glance.minutesPlannedToday(zone), snapshot.today};
+}
+
+QString PlanHomeColumn::madeFor(Section section, const SubjectPlanSnapshot& snapshot) const
+{
+    switch (section) {
+    case Section::planUpdateCard: {
+        const std::optional<PlanUpdateNotice> notice = PlanUpdateNotice::make(snapshot);
+        return notice ? notice->id : QString();
+    }
+    case Section::filesOutOfPlan: {
+        // Its texts follow the count, its buttons whether there is something to add at once.
+        const auto& files = view_.viewModel_->build().buildFiles();
+        const auto& schedules = view_.viewModel_->build().buildSchedules();
+        const qsizetype rows = view_.addAll_->hasRepository() && files && schedules
+                                   ? AddAllToPlanRow::makeRows(*files, *schedules, {}).size()
+                                   : 0;
+        return QString::number(view_.viewModel_->build().outOfPlanNoticeCount()) + u'/' + QString::number(rows);
+    }
+    case Section::successorRow:
+        return QString::number(int(PlanHomeContent::successorRow(view_.viewModel_->successor().successorLaunchState())));
+    default:
+        break;
+    }
+    return QString();
+}
+
+bool PlanHomeColumn::updateSection(Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot)
+{
+    const FocusCalendar calendar = view_.focusCalendar(snapshot);
+    switch (section) {
+    case Section::coverageCard:
+        return coverageMadeFor_ == view_.coverage_;
+    case Section::preparation:
+    case Section::planUpdateCard:
+    case Section::filesOutOfPlan:
+    case Section::successorRow:
+        // Each follows its own model, or is made for the facts `madeFor` names.
+        return true;
+    case Section::quickQuizSummary:
+        if (auto* text = widget->findChild<ThemedText*>(QStringLiteral("plan.quickQuizSummary.text")))
+            text->setText(*view_.viewModel_->objectives().warmupCreditText());
+        return true;
+    case Section::readNotice:
+        static_cast<PlanReadNotice*>(widget)->setPresentation(view_.viewModel_->reads().planReadPresentation());
+        return true;
+    case Section::todayCard: {
+        auto* card = static_cast<TodayPlanCard*>(widget);
+        card->setGlance(todayGlance(snapshot));
+        if (auto* done = qobject_cast<DoneTodaySection*>(card->doneToday())) {
+            done->setTasks(snapshot.tasks);
+            done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
+        }
+        return true;
+    }
+    case Section::glanceTiles:
+        static_cast<PlanGlanceTiles*>(widget)->setGlance(glanceOf(*view_.viewModel_, snapshot));
+        return true;
+    case Section::focusBar:
+        static_cast<FocusBar*>(widget)->setContext(snapshot.coverageProjection, calendar);
+        return true;
+    case Section::reviewDueLine:
+        static_cast<ReviewDueLine*>(widget)->setModel(*ReviewDueLineModel::fromSnapshot(snapshot));
+        return true;
+    case Section::laterToday: {
+        auto* later = static_cast<PlanLaterTodaySection*>(widget);
+        later->setTasks(PlanLaterTodaySection::laterTasks(snapshot), view_.viewModel_->tasks().completingTaskIds());
+        later->setTomorrow(view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt);
+        later->setShowsAnyOrder(PlanLaterTodaySection::showsAnyOrder(snapshot));
+        return true;
+    }
+    case Section::allSections: {
+        const auto [sectionCount, dueCount] = bookMapCounts(snapshot.tasks, reviewDueIds(snapshot), true);
+        static_cast<AllSectionsRow*>(widget)->setCounts(sectionCount, dueCount);
+        return true;
+    }
+    case Section::doneBy:
+        static_cast<DoneByCard*>(widget)->setMilestones(sourceMilestones(snapshot), calendar.examDate, calendar.timeZone);
+        return true;
+    case Section::doneToday: {
+        // The list reads itself: made again, it would show nothing until its read came back.
+        auto* done = static_cast<DoneTodaySection*>(widget);
+        done->setTasks(snapshot.tasks);
+        done->setRefreshToken(PlanHomeContent::doneTodayRefreshToken(snapshot));
+        return true;
+    }
+    }
+    return false;
 }
 
 QWidget* PlanHomeColumn::makeQuickQuizSummary(const QString& text)
@@ -313,19 +497,14 @@ QWidget* PlanHomeColumn::doneTodaySection(const SubjectPlanSnapshot& snapshot, b
     if (inSheet && view_.onOpenQuizResults_)
         open = [this](const QuizCompletionReference& reference) { view_.refresh_->openReceiptFollowUp(reference); };
     const QString token = PlanHomeContent::doneTodayRefreshToken(snapshot);
-    if (!inSheet && keptDoneToday_) {
-        DoneTodaySection* kept = std::exchange(keptDoneToday_, nullptr);
-        kept->setTasks(snapshot.tasks);
-        kept->setRefreshToken(token);
-        return kept;
-    }
     auto* section = new DoneTodaySection(view_.dependencies_.subjectPlanRepository, view_.dependencies_.masteryRepository, view_.setId_,
                                          std::move(open), token, inSheet, snapshot.tasks);
     section->setObjectName(QStringLiteral("plan.doneToday"));
     return section;
 }
 
-QWidget* PlanHomeColumn::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn)
+std::pair<std::optional<qint64>, qint64> PlanHomeColumn::bookMapCounts(const QList<SubjectPlanTask>& tasks,
+                                                                       const QSet<QString>& due, bool plannerOn)
 {
     std::optional<qint64> sectionCount;
     qint64 dueCount = 0;
@@ -338,6 +517,12 @@ QWidget* PlanHomeColumn::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks
         view_.mapLoadStarted_ = true;
         view_.sectionMap_->load();
     }
+    return {sectionCount, dueCount};
+}
+
+QWidget* PlanHomeColumn::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn)
+{
+    const auto [sectionCount, dueCount] = bookMapCounts(tasks, due, plannerOn);
     return new AllSectionsRow(sectionCount, dueCount, [this] { view_.actions_->perform(PlanHomeControl::allSectionsRow); });
 }
 

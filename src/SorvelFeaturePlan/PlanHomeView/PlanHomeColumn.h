@@ -1,27 +1,29 @@
 #pragma once
 
+#include "SorvelDesignSystem/Coverage/CoveragePreviewLoading.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeContent.h"
+#include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <map>
+#include <optional>
+#include <utility>
 
 class QTimeZone;
 class QWidget;
 
 namespace sorvel {
 
-class DoneTodaySection;
-class PlanLaterTodaySection;
 class PlanHomeView;
 struct SubjectPlanSnapshot;
 struct SubjectPlanTask;
 
 // The day's plan of the plan home: the column of cards PlanHomeContent chooses (notices, today,
 // glance tiles, focus bar, later today, all sections, done by, done today, the successor row),
-// filled again in place on every redraw (the list of today's work kept, not read again from
-// nothing), and the Book map screen. Made by the screen, whose state
+// each made once and told every new plan in place, and the Book map screen. Made by the screen, whose state
 // and models it reads and whose actions its controls perform; it lives as long as the screen.
 class PlanHomeColumn {
 public:
@@ -31,8 +33,11 @@ public:
 
     // The scrolling column of the day's plan; the screen's column and scroll area are set to it.
     QWidget* makePlanScreen(const SubjectPlanSnapshot& snapshot);
-    // Fills the column again, keeping its scroll position.
+    // Shows a new plan: the sections that stay are told it in place (the keyboard stays where it
+    // is), those that come are made in their place, those that go hand the keyboard on first.
     void fill(const SubjectPlanSnapshot& snapshot);
+    // The widget showing `section` in the column; none when the column does not show it.
+    QWidget* sectionWidget(PlanHomeContent::Section section) const;
     QWidget* makeMapScreen(const QTimeZone& zone);
     // The list of today's finished work; in a sheet its quiz results open as the peek's follow-up.
     QWidget* doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet);
@@ -41,14 +46,26 @@ public:
 
 private:
     QWidget* makeSection(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot);
+    // Tells the section's widget the new plan; false when it shows other facts and is made again.
+    bool updateSection(PlanHomeContent::Section section, QWidget* widget, const SubjectPlanSnapshot& snapshot);
+    // What a section made again for other facts is made for (the notice's id, the successor row's kind, ...).
+    QString madeFor(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot) const;
+    TodayPlanCard::Glance todayGlance(const SubjectPlanSnapshot& snapshot) const;
     QWidget* makeQuickQuizSummary(const QString& text);
     QWidget* makeSuccessorRow();
+    std::pair<std::optional<qint64>, qint64> bookMapCounts(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due,
+                                                           bool plannerOn);
+    // The control that takes the keyboard from `gone` (in `oldOrder`): the first control
+    // of what replaced it, else of the next section that stays, else the screen's main control.
+    QWidget* successorOfSection(PlanHomeContent::Section gone, const QList<PlanHomeContent::Section>& oldOrder) const;
 
     PlanHomeView& view_;
-    // While the column is filled again: the list of today's work it showed, to be shown again.
-    QPointer<DoneTodaySection> keptDoneToday_;
-    // The later-today rows of the column being filled again, until the new column takes them.
-    QPointer<PlanLaterTodaySection> keptLaterToday_;
+    // The widget of each section shown, made once for the column.
+    std::map<PlanHomeContent::Section, QPointer<QWidget>> parts_;
+    std::map<PlanHomeContent::Section, QString> madeFor_;
+    // The preview the coverage card shows: another preview is another card.
+    std::optional<CoveragePreviewLoaded> coverageMadeFor_;
+    QPointer<QWidget> partsColumn_;
 };
 
 } // namespace sorvel

@@ -167,6 +167,8 @@ public:
     QWidget* toastWidget() const { return toast_; }
     // The sections of the day's column as last drawn.
     const QList<PlanHomeContent::Section>& columnSections() const { return sections_; }
+    // The day's column, which knows the widget of each of its sections.
+    const PlanHomeColumn* columnPart() const { return columnPart_.get(); }
 
     // ---- actions (the controls' and the reactions') ----
     // Loads the plan again through the model; the newest read wins.

@@ -32,34 +32,51 @@ PlanReadNotice::Kind PlanReadNotice::kind(const PlanReadPresentation& presentati
 }
 
 PlanReadNotice::PlanReadNotice(PlanReadPresentation presentation, std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), kind_(kind(presentation))
+    : QWidget(parent), kind_(Kind::none), onRetry_(std::move(onRetry))
 {
     setObjectName(QStringLiteral("plan.readNotice"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (kind_ == Kind::refreshing) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    setPresentation(presentation);
+}
+
+void PlanReadNotice::setPresentation(const PlanReadPresentation& presentation)
+{
+    kind_ = kind(presentation);
+    // Each form is made the first time it shows, then hidden and shown again in its place.
+    if (kind_ == Kind::refreshing && refreshing_.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(10, 0, 10, 0);
         row->setSpacing(10);
-        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
+        auto* spinner = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary());
+        row->addWidget(spinner);
         auto* text = new ThemedText(tr("Refreshing plan..."), [] { return footnote().font(); }, C::textSecondary());
         text->setObjectName(QStringLiteral("plan.readNotice.refreshing"));
         row->addWidget(text, 1);
-        layout->addLayout(row);
-    } else if (kind_ == Kind::couldNotRefresh) {
+        layout_->insertLayout(0, row);
+        refreshing_ = {spinner, text};
+    }
+    if (kind_ == Kind::couldNotRefresh && !callout_) {
         retry_ = new SorvelButton(tr("Try again"), SorvelSecondaryButtonStyle{});
         retry_->setObjectName(QStringLiteral("plan.readNotice.retry"));
-        connect(retry_, &QAbstractButton::clicked, this, [onRetry = std::move(onRetry)] {
-            if (onRetry)
-                onRetry();
+        connect(retry_, &QAbstractButton::clicked, this, [this] {
+            if (onRetry_)
+                onRetry_();
         });
-        auto* callout = new SorvelCallout(tr("Your saved plan is available, but it could not refresh."), std::nullopt,
-                                          std::nullopt, SorvelCalloutTone::caution, {retry_});
-        callout->setObjectName(QStringLiteral("plan.readNotice.callout"));
-        layout->addWidget(callout);
-    } else {
-        hide();
+        callout_ = new SorvelCallout(tr("Your saved plan is available, but it could not refresh."), std::nullopt,
+                                     std::nullopt, SorvelCalloutTone::caution, {retry_});
+        callout_->setObjectName(QStringLiteral("plan.readNotice.callout"));
+        layout_->addWidget(callout_);
     }
+    for (QWidget* part : std::as_const(refreshing_))
+        part->setVisible(kind_ == Kind::refreshing);
+    if (callout_)
+        callout_->setVisible(kind_ == Kind::couldNotRefresh);
+    // Not yet in its column it would show as a window of its own; the column shows it.
+    if (kind_ == Kind::none)
+        hide();
+    else if (parentWidget())
+        show();
 }
 
 PastAssessmentStateView::PastAssessmentStateView(std::function<void()> onReschedule, QWidget* parent) : QWidget(parent)

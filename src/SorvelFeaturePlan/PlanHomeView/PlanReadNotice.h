@@ -2,8 +2,11 @@
 
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 
+#include <QList>
 #include <QWidget>
 #include <functional>
+
+class QVBoxLayout;
 
 namespace sorvel {
 
@@ -19,12 +22,20 @@ public:
 
     PlanReadNotice(PlanReadPresentation presentation, std::function<void()> onRetry, QWidget* parent = nullptr);
 
+    // Shows how the newest read went, in place.
+    void setPresentation(const PlanReadPresentation& presentation);
+
     static Kind kind(const PlanReadPresentation& presentation);
     Kind shownKind() const { return kind_; }
-    SorvelButton* retryButton() const { return retry_; }
+    // None unless the notice offers it now.
+    SorvelButton* retryButton() const { return kind_ == Kind::couldNotRefresh ? retry_ : nullptr; }
 
 private:
     Kind kind_;
+    std::function<void()> onRetry_;
+    QVBoxLayout* layout_ = nullptr;
+    QList<QWidget*> refreshing_;
+    QWidget* callout_ = nullptr;
     SorvelButton* retry_ = nullptr;
 };
 

@@ -27,6 +27,11 @@ AllSectionsRow::AllSectionsRow(std::optional<qint64> sectionCount, qint64 dueCou
     layout->addWidget(group);
 }
 
+void AllSectionsRow::setCounts(std::optional<qint64> sectionCount, qint64 dueCount)
+{
+    row_->setMeta(metaText(sectionCount, dueCount));
+}
+
 std::optional<QString> AllSectionsRow::metaText(std::optional<qint64> sectionCount, qint64 dueCount)
 {
     if (!sectionCount || *sectionCount < 1)

@@ -15,6 +15,7 @@ class AllSectionsRow : public QWidget {
 public:
     AllSectionsRow(std::optional<qint64> sectionCount, qint64 dueCount, std::function<void()> onOpen,
                    QWidget* parent = nullptr);
+    void setCounts(std::optional<qint64> sectionCount, qint64 dueCount);
 
     // "12 sections · 3 due"; nothing without counts or without sections.
     static std::optional<QString> metaText(std::optional<qint64> sectionCount, qint64 dueCount);

@@ -28,37 +28,50 @@ PlanGlanceTiles::PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> on
                 onOpen_(tile);
         };
     };
-    const auto& today = glance_.snapshot.today;
-    const qint64 done = glance_.minutesDoneToday();
-    const qint64 planned = glance_.minutesPlannedToday();
-    const bool reached = today.targetEffortPoints > 0 && today.remainingEffortPoints <= 0;
-    tiles_.append(new SorvelGlanceTile(
-        text("Today"), glance_.todayMinutesText(), glance_.todayTileLine(),
-        SorvelGlanceProgress{double(done) / double(std::max<qint64>(planned, 1)),
-                             reached ? SorvelProgressBar::Tone::done : SorvelProgressBar::Tone::brand},
-        QStringLiteral("plan.glance.today"), open(Tile::today), this));
-
-    const QDateTime now = ThemeEnvironment::shared().clock()->now();
-    tiles_.append(new SorvelGlanceTile(text("Exam"), examTileValue(glance_, now), phaseLabel(glance_), std::nullopt,
-                                       QStringLiteral("plan.glance.exam"), open(Tile::exam), this));
-
-    const std::optional<double> mastery = glance_.snapshot.mastery.overallMastery;
-    tiles_.append(new SorvelGlanceTile(
-        text("Mastery"),
-        mastery ? formatPercent(*mastery) : text("Not yet", "Mastery tile before any quiz has measured mastery"),
-        unitsCoveredText(glance_),
-        mastery ? std::optional(SorvelGlanceProgress{*mastery, SorvelProgressBar::Tone::mastery}) : std::nullopt,
-        QStringLiteral("plan.glance.mastery"), open(Tile::mastery), this));
-
-    const auto [focus, focusSub] = focusValue(glance_);
-    tiles_.append(new SorvelGlanceTile(text("Focus areas"), focus, focusSub, std::nullopt,
-                                       QStringLiteral("plan.glance.focus"), open(Tile::focus), this));
+    const auto add = [&](const QString& label, const QString& identifier, Tile tile) {
+        tiles_.append(new SorvelGlanceTile(label, QString(), std::nullopt, std::nullopt, identifier, open(tile), this));
+    };
+    add(text("Today"), QStringLiteral("plan.glance.today"), Tile::today);
+    add(text("Exam"), QStringLiteral("plan.glance.exam"), Tile::exam);
+    add(text("Mastery"), QStringLiteral("plan.glance.mastery"), Tile::mastery);
+    add(text("Focus areas"), QStringLiteral("plan.glance.focus"), Tile::focus);
+    showGlance();
 
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(10);
     grid_->setVerticalSpacing(10);
     onThemeChange(this, [this] { arrange(); });
+}
+
+void PlanGlanceTiles::setGlance(PlanGlance glance)
+{
+    glance_ = std::move(glance);
+    showGlance();
+}
+
+void PlanGlanceTiles::showGlance()
+{
+    const auto& today = glance_.snapshot.today;
+    const qint64 done = glance_.minutesDoneToday();
+    const qint64 planned = glance_.minutesPlannedToday();
+    const bool reached = today.targetEffortPoints > 0 && today.remainingEffortPoints <= 0;
+    tiles_[int(Tile::today)]->setValue(
+        glance_.todayMinutesText(), glance_.todayTileLine(),
+        SorvelGlanceProgress{double(done) / double(std::max<qint64>(planned, 1)),
+                             reached ? SorvelProgressBar::Tone::done : SorvelProgressBar::Tone::brand});
+
+    const QDateTime now = ThemeEnvironment::shared().clock()->now();
+    tiles_[int(Tile::exam)]->setValue(examTileValue(glance_, now), phaseLabel(glance_), std::nullopt);
+
+    const std::optional<double> mastery = glance_.snapshot.mastery.overallMastery;
+    tiles_[int(Tile::mastery)]->setValue(
+        mastery ? formatPercent(*mastery) : text("Not yet", "Mastery tile before any quiz has measured mastery"),
+        unitsCoveredText(glance_),
+        mastery ? std::optional(SorvelGlanceProgress{*mastery, SorvelProgressBar::Tone::mastery}) : std::nullopt);
+
+    const auto [focus, focusSub] = focusValue(glance_);
+    tiles_[int(Tile::focus)]->setValue(focus, focusSub, std::nullopt);
 }
 
 QString PlanGlanceTiles::examTileValue(const PlanGlance& glance, const QDateTime& now)

@@ -23,6 +23,8 @@ public:
     enum class Tile { today, exam, mastery, focus };
 
     PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> onOpen, QWidget* parent = nullptr);
+    // The tiles show a new plan in place: the tile the keyboard is on stays.
+    void setGlance(PlanGlance glance);
 
     // The exam day in the current locale (with the year when it is not the year of `now`), or "No date".
     static QString examTileValue(const PlanGlance& glance, const QDateTime& now);
@@ -42,6 +44,7 @@ protected:
 
 private:
     void arrange();
+    void showGlance();
 
     PlanGlance glance_;
     std::function<void(Tile)> onOpen_;

@@ -136,10 +136,29 @@ DoneByCard::DoneByCard(QList<SubjectPlanSnapshot::SourceMilestone> milestones, s
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    if (milestones.isEmpty()) {
+    setMilestones(std::move(milestones), std::move(examDate), std::move(timeZone));
+}
+
+void DoneByCard::setMilestones(QList<SubjectPlanSnapshot::SourceMilestone> shownMilestones,
+                               std::optional<QString> shownExamDate, QTimeZone shownTimeZone)
+{
+    if (panel_ && milestones_ == shownMilestones && examDate_ == shownExamDate && timeZone_ == shownTimeZone)
+        return;
+    milestones_ = std::move(shownMilestones);
+    examDate_ = std::move(shownExamDate);
+    timeZone_ = std::move(shownTimeZone);
+    // The card holds no control: its rows are drawn again for other facts.
+    delete panel_;
+    panel_ = nullptr;
+    if (milestones_.isEmpty()) {
         hide(); // takes no room at all
         return;
     }
+    if (parentWidget() && isHidden())
+        show();
+    const auto& milestones = milestones_;
+    const auto& examDate = examDate_;
+    const auto& timeZone = timeZone_;
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +207,10 @@ DoneByCard::DoneByCard(QList<SubjectPlanSnapshot::SourceMilestone> milestones, s
     auto* panel = sorvelPanel(content, 16);
     panel->setParent(this);
     panel->setObjectName(QStringLiteral("plan.doneBy"));
-    outer->addWidget(panel);
+    layout()->addWidget(panel);
+    panel_ = panel;
+    if (isVisible())
+        panel->show();
 }
 
 } // namespace sorvel

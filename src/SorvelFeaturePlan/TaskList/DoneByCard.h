@@ -34,6 +34,9 @@ public:
 
     DoneByCard(QList<SubjectPlanSnapshot::SourceMilestone> milestones, std::optional<QString> examDate,
                QTimeZone timeZone, QWidget* parent = nullptr);
+    // The rows for a new plan; nothing changes for the same facts.
+    void setMilestones(QList<SubjectPlanSnapshot::SourceMilestone> milestones, std::optional<QString> examDate,
+                       QTimeZone timeZone);
 
     static Forecast forecast(const std::optional<SubjectPlanSnapshot::SourceMilestone>& milestone);
     static QString doneByLine(const QTimeZone& timeZone, const Forecast& forecast);
@@ -44,6 +47,12 @@ public:
     // One file's row text with the after-exam suffix, and whether it is a warning.
     static Line line(const SubjectPlanSnapshot::SourceMilestone& milestone, const std::optional<QString>& examDate,
                      const QTimeZone& timeZone);
+
+private:
+    QList<SubjectPlanSnapshot::SourceMilestone> milestones_;
+    std::optional<QString> examDate_;
+    QTimeZone timeZone_;
+    QWidget* panel_ = nullptr;
 };
 
 } // namespace sorvel

@@ -63,6 +63,11 @@ ReviewDueLine::ReviewDueLine(ReviewDueLineModel model, QWidget* parent) : QWidge
     stack->addWidget(text_);
 }
 
+void ReviewDueLine::setModel(const ReviewDueLineModel& model)
+{
+    text_->setText(model.text());
+}
+
 } // namespace sorvel
 
 #include "moc_ReviewDueLine.cpp"

@@ -42,6 +42,7 @@ class ReviewDueLine : public QWidget {
     Q_OBJECT
 public:
     explicit ReviewDueLine(ReviewDueLineModel model, QWidget* parent = nullptr);
+    void setModel(const ReviewDueLineModel& model);
     ThemedText* textView() const { return text_; }
 
 private:

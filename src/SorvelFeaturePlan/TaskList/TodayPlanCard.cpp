@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/TaskList/PlanPeekLead.h"
 
 #include <QVBoxLayout>
@@ -15,6 +16,15 @@ TodayPlanCard::TodayPlanCard(Glance glance, QWidget* doneToday, QWidget* parent)
     stack->addWidget(lead_);
     if (doneToday_)
         stack->addWidget(doneToday_);
+}
+
+void TodayPlanCard::setGlance(const Glance& glance)
+{
+    lead_->titleText()->setText(glance.minutesText);
+    if (lead_->detailText())
+        lead_->detailText()->setText(glance.progressLine);
+    lead_->progressBar()->setValue(progressValue(glance.minutesDone, glance.minutesPlanned));
+    lead_->progressBar()->setTone(progressTone(glance.today));
 }
 
 double TodayPlanCard::progressValue(qint64 minutesDone, qint64 minutesPlanned)

@@ -24,6 +24,8 @@ public:
     };
 
     TodayPlanCard(Glance glance, QWidget* doneToday, QWidget* parent = nullptr);
+    // Shows a new day's figures in place.
+    void setGlance(const Glance& glance);
 
     // Minutes done over minutes planned, a plan under two minutes dividing by one; not clamped.
     static double progressValue(qint64 minutesDone, qint64 minutesPlanned);
