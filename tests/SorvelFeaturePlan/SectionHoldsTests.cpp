@@ -544,16 +544,37 @@ TEST_F(SectionHoldViewsTest, AnUndoLeftAloneGoesAfterSixSeconds)
     EXPECT_EQ(repository->sectionWriteList().size(), 1);
 }
 
+// The date sheet up over the actions (shown once their window shows), if any.
+QWidget* shownDateSheet(const QWidget& view)
+{
+    QWidget* sheet = view.findChild<QWidget*>(QStringLiteral("map.date"));
+    return sheet && sheet->isVisibleTo(&view) ? sheet : nullptr;
+}
+
 TEST_F(SectionHoldViewsTest, TheDateSheetHandsBackThePlanDay)
 {
     std::unique_ptr<SectionHoldActions> view(makeView());
     view->openDateSheet(SectionDatePick::finishBy);
     SectionDateSheet* sheet = view->dateSheet();
     ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shownDateSheet(*view));
     EXPECT_EQ(sheet->range().firstDay, QDate(2026, 3, 9));
     sheet->findChild<QAbstractButton*>("map.date.save")->click();
     ASSERT_TRUE(processEventsUntil([&] { return repository->sectionWriteList().size() == 1; }));
     EXPECT_EQ(repository->sectionWriteList().first().first().finishBy, Day::set("2026-03-09"));
+    EXPECT_TRUE(processEventsUntil([&] { return !view->dateSheet() && !shownDateSheet(*view); }));
+
+    // Cancel puts the sheet away and writes nothing; a sheet still up goes with its screen.
+    view->openDateSheet(SectionDatePick::finishBy);
+    ASSERT_TRUE(view->dateSheet());
+    view->dateSheet()->findChild<QAbstractButton*>("map.date.cancel")->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !view->dateSheet() && !shownDateSheet(*view); }));
+    EXPECT_EQ(repository->sectionWriteList().size(), 1);
+    view->openDateSheet(SectionDatePick::finishBy);
+    const QPointer<QWidget> up = view->dateSheet();
+    ASSERT_TRUE(up);
+    view.reset();
+    EXPECT_FALSE(up);
 }
 
 } // namespace

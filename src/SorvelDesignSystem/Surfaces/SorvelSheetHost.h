@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 namespace sorvel {
 
@@ -130,6 +131,9 @@ public:
     void dismiss();
     // Takes the sheet down now without its dismissal.
     void end();
+    // Holds none any more and hands the sheet over, up: for one its presenter then dismisses, whose
+    // dismissal finds nothing held.
+    SorvelSheetHost* release() { return std::exchange(host_, nullptr).data(); }
 
 private:
     QPointer<SorvelSheetHost> host_;

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -44,15 +44,15 @@ QString dayCountLabel(qint64 days)
 // ---- date sheet ----
 
 SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget& target,
-                                   std::function<void(const QString&)> onPick, const QDateTime& now, QWidget* parent)
-    : QDialog(parent)
+                                   std::function<void(const QString&)> onPick, std::function<void()> onClose,
+                                   const QDateTime& now, QWidget* parent)
+    : QWidget(parent)
     , range_(SectionDateRange::make(pick, target, now))
     , onPick_(std::move(onPick))
+    , onClose_(std::move(onClose))
     , calendar_(new SorvelCalendar(this))
 {
-    setObjectName(QStringLiteral("map.date"));
-    const QString name = target.name();
-    setWindowTitle(pick == SectionDatePick::bury ? holdTr("Start %1 on").arg(name) : holdTr("Finish %1 by").arg(name));
+    setObjectName(QStringLiteral("map.date.content"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
@@ -68,15 +68,29 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
         note->setObjectName(QStringLiteral("map.date.capped"));
         layout->addWidget(note);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(holdTr("Cancel"), QDialogButtonBox::RejectRole);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto* cancel = new SorvelButton(holdTr("Cancel"), SorvelSecondaryButtonStyle{}, this);
     cancel->setObjectName(QStringLiteral("map.date.cancel"));
-    QPushButton* saveButton = buttons->addButton(holdTr("Save"), QDialogButtonBox::AcceptRole);
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
+        if (onClose_)
+            onClose_();
+    });
+    auto* saveButton = new SorvelButton(holdTr("Save"), SorvelPrimaryButtonStyle{}, this);
     saveButton->setObjectName(QStringLiteral("map.date.save"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SectionDateSheet::save);
-    layout->addWidget(buttons);
+    saveButton->setDefault(true);
+    connect(saveButton, &QAbstractButton::clicked, this, &SectionDateSheet::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton);
+    layout->addLayout(buttons);
     layout->addStretch();
+}
+
+QString SectionDateSheet::title(SectionDatePick pick, const SectionHoldTarget& target)
+{
+    const QString name = target.name();
+    return pick == SectionDatePick::bury ? holdTr("Start %1 on").arg(name) : holdTr("Finish %1 by").arg(name);
 }
 
 void SectionDateSheet::save()
@@ -84,7 +98,8 @@ void SectionDateSheet::save()
     const QString key = SectionDateRange::dayKey(calendar_->selectedDate());
     if (onPick_)
         onPick_(key);
-    accept();
+    if (onClose_)
+        onClose_();
 }
 
 // ---- menu ----
@@ -210,16 +225,17 @@ void SectionHoldActions::openDateSheet(SectionDatePick pick)
     const auto target = holds_->target(selection_, files_, calendar_);
     if (!target)
         return;
-    if (dateSheet_)
-        dateSheet_->close();
-    dateSheet_ = new SectionDateSheet(
+    // One date sheet at a time: another pick takes the place of the one up.
+    dateSheet_.end();
+    auto* content = new SectionDateSheet(
         pick, *target,
         [this, pick](const QString& day) {
             run(pick == SectionDatePick::bury ? SectionHoldAction::bury(day) : SectionHoldAction::finishBy(day));
         },
-        clock_->now(), this);
-    dateSheet_->setAttribute(Qt::WA_DeleteOnClose);
-    dateSheet_->open();
+        [this] { dateSheet_.dismiss(); }, clock_->now());
+    dateContent_ = content;
+    dateSheet_ = presentTitledSheet(this, QStringLiteral("map.date"), SectionDateSheet::title(pick, *target), content, {},
+                                    SorvelSheetClose::inContent);
 }
 
 void SectionHoldActions::build()

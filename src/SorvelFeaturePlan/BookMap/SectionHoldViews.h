@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeaturePlan/BookMap/SectionDateRange.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,13 +21,16 @@ class Clock;
 class SorvelButton;
 class SorvelMenuButton;
 
-// The small sheet in which a section's finish-by or bury day is picked within its bounds.
-class SectionDateSheet : public QDialog {
+// The content of the small sheet in which a section's finish-by or bury day is picked within its
+// bounds; Cancel and Save close it through `onClose`.
+class SectionDateSheet : public QWidget {
     Q_OBJECT
 public:
     SectionDateSheet(SectionDatePick pick, const SectionHoldTarget& target, std::function<void(const QString&)> onPick,
-                     const QDateTime& now, QWidget* parent = nullptr);
+                     std::function<void()> onClose, const QDateTime& now, QWidget* parent = nullptr);
 
+    // The sheet's title: "Finish … by" or "Start … on".
+    static QString title(SectionDatePick pick, const SectionHoldTarget& target);
     const SectionDateRange& range() const { return range_; }
     QCalendarWidget* calendar() const { return calendar_; }
     // Hands the picked day on as a day key, then closes.
@@ -36,6 +39,7 @@ public:
 private:
     SectionDateRange range_;
     std::function<void(const QString&)> onPick_;
+    std::function<void()> onClose_;
     QCalendarWidget* calendar_;
 };
 
@@ -67,7 +71,8 @@ public:
     // Applies an action to the section as it stands now.
     void run(const SectionHoldAction& action);
     void openDateSheet(SectionDatePick pick);
-    SectionDateSheet* dateSheet() const { return dateSheet_; }
+    // The content of the date sheet up now; none while none is.
+    SectionDateSheet* dateSheet() const { return dateSheet_ ? dateContent_.data() : nullptr; }
     QMenu* holdMenu() const { return menu_; }
 
 private:
@@ -92,7 +97,9 @@ private:
     QWidget* line_ = nullptr;
     using LineState = std::tuple<std::optional<SectionHoldUndo>, bool, std::optional<QString>>;
     LineState lineState_;
-    QPointer<SectionDateSheet> dateSheet_;
+    QPointer<SectionDateSheet> dateContent_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet dateSheet_;
 };
 
 } // namespace sorvel

@@ -129,12 +129,6 @@ SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidge
     rebuildContent();
 }
 
-SectionMapView::~SectionMapView()
-{
-    // The sheet lives on the window; it goes with this screen without running its dismissal.
-    delete sheetHost_.data();
-}
-
 void SectionMapView::setInputs(Inputs inputs)
 {
     const bool sameZone = inputs.timeZone == inputs_.timeZone;
@@ -263,8 +257,7 @@ void SectionMapView::syncSheet()
         return;
     const auto selection = model_->selection();
     if (!selection) {
-        if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
-            open->dismiss();
+        closeSheet();
         model_->performSheetAction(inputs_.tasks, inputs_.generation, inputs_.onStartTask);
         return;
     }
@@ -277,12 +270,11 @@ void SectionMapView::syncSheet()
     const bool quizBusy = model_->quizUnitId() == unit.id;
     // The open section changed (its state after a hold, its quiz being made): its sheet shows it,
     // and the control the learner is on stays where it is.
-    if (sheet_ && sheetHost_ && sheet_->selection().fileHash == selection->fileHash && sheet_->selection().unit.id == unit.id) {
+    if (sheet_ && sheetHost_.get() && sheet_->selection().fileHash == selection->fileHash && sheet_->selection().unit.id == unit.id) {
         sheet_->update(*selection, stateLine, inToday, quizBusy, note);
         return;
     }
-    if (SorvelSheetHost* open = std::exchange(sheetHost_, nullptr).data())
-        open->dismiss();
+    closeSheet();
     QWidget* actions = nullptr;
     if (inputs_.decor.actions
         && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash))
@@ -298,7 +290,7 @@ void SectionMapView::syncSheet()
     sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // Dismissed by the learner (a click beside it, Escape): the selection ends, and a kept action runs.
     sheetHost_ = SorvelSheetHost::present(this, sheet, [this, sheet] {
-        if (sheetHost_ && sheetHost_->sheet() == sheet) {
+        if (sheetHost_.get() && sheetHost_->sheet() == sheet) {
             sheetHost_ = nullptr;
             if (model_)
                 model_->setSelection(std::nullopt);
@@ -309,10 +301,17 @@ void SectionMapView::syncSheet()
     sheetHost_->installEventFilter(this);
 }
 
+void SectionMapView::closeSheet()
+{
+    // Put away for another selection or none: its dismissal does not end the selection.
+    if (SorvelSheetHost* open = sheetHost_.release())
+        open->dismiss();
+}
+
 bool SectionMapView::eventFilter(QObject* watched, QEvent* event)
 {
     // The type first: the host's own destruction sends events here, when it is no host any more.
-    if (event->type() == QEvent::MouseButtonPress && watched == sheetHost_.data()) {
+    if (event->type() == QEvent::MouseButtonPress && watched == sheetHost_.get()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (!sheetHost_->sheetGeometry().contains(press->position().toPoint())) {
             sheetHost_->dismiss();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapDecor.h"
 
@@ -67,13 +68,12 @@ public:
     };
 
     SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidget* parent = nullptr);
-    ~SectionMapView() override;
 
     void setInputs(Inputs inputs);
     void setCovered(bool covered);
     // The open section sheet's host, or null: a sheet inside the window, over a scrim that a click
     // or Escape closes it from.
-    SorvelSheetHost* sheetHost() const { return sheetHost_; }
+    SorvelSheetHost* sheetHost() const { return sheetHost_.get(); }
     // Opens a browser row as a click does.
     void openSection(const BookMapFile& file, const BookMapRow& row);
 
@@ -87,6 +87,7 @@ private:
     void rebuildContent(bool inPlace = true);
     void updateSelectionFromPhase();
     void syncSheet();
+    void closeSheet();
 
     QPointer<SectionMapViewModel> model_;
     Inputs inputs_;
@@ -94,9 +95,10 @@ private:
     bool loadedOnce_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
-    QPointer<SorvelSheetHost> sheetHost_;
     // The open section's sheet (while its host stands).
     QPointer<SectionMapSheet> sheet_;
+    // Last: the sheet lives on the window and goes first with this screen, without its dismissal.
+    SorvelHeldSheet sheetHost_;
 };
 
 } // namespace sorvel

@@ -18,28 +18,18 @@ PlanHomePeeks::PlanHomePeeks(PlanHomeModels models, PlanHomeScreenPort& screen, 
 {
 }
 
-PlanHomePeeks::~PlanHomePeeks()
-{
-    // The screen is going: its sheet goes without running anything.
-    if (host_) {
-        SorvelSheetHost* host = host_;
-        host_ = nullptr;
-        delete host;
-    }
-}
-
 SorvelSheetHost* PlanHomePeeks::host() const
 {
-    return host_;
+    return host_.get();
 }
 
 void PlanHomePeeks::peekChanged()
 {
     const std::optional<PlanHomePeek> peek = screen_.peek();
     const std::optional<QString> id = peek ? std::optional(peek->id()) : std::nullopt;
-    if (id == shownId_ && (host_ || !id))
+    if (id == shownId_ && (host_.get() || !id))
         return;
-    if (host_)
+    if (host_.get())
         // Dismissing runs the follow-up of the sheet that goes; the next one opens after it.
         host_->dismiss();
     if (peek)
@@ -59,7 +49,7 @@ void PlanHomePeeks::present(const PlanHomePeek& peek)
             self->sheetGone();
     });
     connect(sheet, &PlanHomePeekSheet::dismissRequested, this, [this, sheet] {
-        if (host_ && sheet_ == sheet)
+        if (host_.get() && sheet_ == sheet)
             host_->dismiss();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Quiz/QuizCompletion.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
@@ -27,7 +28,6 @@ public:
     PlanHomePeeks(PlanHomeModels models, PlanHomeScreenPort& screen, QWidget* anchor, std::shared_ptr<Clock> clock,
                   OpenQuizResults onOpenQuizResults, PlanHomePeekSheet::DoneTodayFactory doneToday = {},
                   PlanHomePeekSheet::OpenObjectives openObjectives = {}, QObject* parent = nullptr);
-    ~PlanHomePeeks() override;
 
     // The screen calls this after every change of its peek: a new identity replaces the sheet, none
     // closes it.
@@ -49,9 +49,10 @@ private:
     OpenQuizResults onOpenQuizResults_;
     PlanHomePeekSheet::DoneTodayFactory doneToday_;
     PlanHomePeekSheet::OpenObjectives openObjectives_;
-    QPointer<SorvelSheetHost> host_;
     QPointer<PlanHomePeekSheet> sheet_;
     std::optional<QString> shownId_;
+    // Last: the sheet goes first as the screen goes, without running anything.
+    SorvelHeldSheet host_;
 };
 
 } // namespace sorvel

@@ -25,21 +25,14 @@ PlanHomeReadingSessions::PlanHomeReadingSessions(PlanHomeModels models, std::opt
     sync();
 }
 
-PlanHomeReadingSessions::~PlanHomeReadingSessions()
-{
-    // The screen is going: its sheets go without ending anything.
-    for (QPointer<SorvelSheetHost>* sheet : {&taskSheet_, &sectionSheet_})
-        delete std::exchange(*sheet, nullptr).data();
-}
-
 SorvelSheetHost* PlanHomeReadingSessions::taskSheet() const
 {
-    return taskSheet_;
+    return taskSheet_.get();
 }
 
 SorvelSheetHost* PlanHomeReadingSessions::sectionSheet() const
 {
-    return sectionSheet_;
+    return sectionSheet_.get();
 }
 
 std::optional<qint64> PlanHomeReadingSessions::todayPlannedMinutes(const std::optional<SubjectPlanSnapshot>& snapshot)
@@ -125,24 +118,24 @@ void PlanHomeReadingSessions::sync()
     // Without the documents bundle nothing can be read here; the readings stay set.
     if (!documents_ || !anchor_)
         return;
-    if (!task && taskSheet_)
-        std::exchange(taskSheet_, nullptr)->dismiss();
-    if (!section && sectionSheet_)
-        std::exchange(sectionSheet_, nullptr)->dismiss();
+    if (!task && taskSheet_.get())
+        taskSheet_.release()->dismiss();
+    if (!section && sectionSheet_.get())
+        sectionSheet_.release()->dismiss();
 
-    if (task && !taskSheet_) {
+    if (task && !taskSheet_.get()) {
         auto* view = new PdfStudySessionView(models_.viewModel->setId(), *task, models_.viewModel->dependencies(),
                                              *documents_, taskOpener(*task), services_);
         taskSession_ = view;
         // A sheet the learner closes ends the reading.
         taskSheet_ = SorvelSheetHost::present(anchor_, view, [self = QPointer<PlanHomeReadingSessions>(this)] {
-            if (self && self->models_.viewModel && self->taskSheet_) {
+            if (self && self->models_.viewModel && self->taskSheet_.get()) {
                 self->taskSheet_ = nullptr;
                 self->models_.viewModel->tasks().clearReadingTask();
             }
         });
     }
-    if (section && !sectionSheet_) {
+    if (section && !sectionSheet_.get()) {
         QPointer<PlanHomeReadingSessions> self(this);
         auto model = PdfStudySessionView::makeSectionReadModel(
             models_.viewModel ? models_.viewModel->setId() : models_.sectionMap->setId(), *section,
@@ -154,7 +147,7 @@ void PlanHomeReadingSessions::sync()
         auto* view = new PdfStudySessionView(std::move(model), sectionOpener());
         sectionSession_ = view;
         sectionSheet_ = SorvelSheetHost::present(anchor_, view, [self] {
-            if (self && self->models_.sectionMap && self->sectionSheet_) {
+            if (self && self->models_.sectionMap && self->sectionSheet_.get()) {
                 self->sectionSheet_ = nullptr;
                 self->models_.sectionMap->endReading();
             }

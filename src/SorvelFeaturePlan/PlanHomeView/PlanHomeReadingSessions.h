@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
@@ -26,7 +27,6 @@ public:
     // players, given by the host.
     PlanHomeReadingSessions(PlanHomeModels models, std::optional<DocumentsFeatureDependencies> documents,
                             ReadingSessionServices services, QWidget* anchor, QObject* parent = nullptr);
-    ~PlanHomeReadingSessions() override;
 
     // Today's planned minutes: the plain-language estimate when the plan has one, else today's
     // recommended minutes; none without a plan.
@@ -55,10 +55,11 @@ private:
     std::optional<DocumentsFeatureDependencies> documents_;
     ReadingSessionServices services_;
     QPointer<QWidget> anchor_;
-    QPointer<SorvelSheetHost> taskSheet_;
-    QPointer<SorvelSheetHost> sectionSheet_;
     QPointer<PdfStudySessionView> taskSession_;
     QPointer<PdfStudySessionView> sectionSession_;
+    // Last: the sheets go first as the screen goes, without ending anything.
+    SorvelHeldSheet taskSheet_;
+    SorvelHeldSheet sectionSheet_;
 };
 
 } // namespace sorvel

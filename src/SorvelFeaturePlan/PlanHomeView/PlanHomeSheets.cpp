@@ -31,26 +31,19 @@ PlanHomeSheets::PlanHomeSheets(PlanHomeModels models, PlanHomeScreenPort& screen
     showingPlanSettingsChanged();
 }
 
-PlanHomeSheets::~PlanHomeSheets()
-{
-    // The screen is going: its sheets go without running their dismissal.
-    for (QPointer<SorvelSheetHost>* sheet : {&addAll_, &settings_, &focusEditor_})
-        delete std::exchange(*sheet, nullptr).data();
-}
-
 SorvelSheetHost* PlanHomeSheets::addAllSheet() const
 {
-    return addAll_;
+    return addAll_.get();
 }
 
 SorvelSheetHost* PlanHomeSheets::settingsSheet() const
 {
-    return settings_;
+    return settings_.get();
 }
 
 SorvelSheetHost* PlanHomeSheets::focusEditorSheet() const
 {
-    return focusEditor_;
+    return focusEditor_.get();
 }
 
 void PlanHomeSheets::syncAddAll()
@@ -58,11 +51,11 @@ void PlanHomeSheets::syncAddAll()
     AddAllToPlanModel* model = models_.addAll;
     if (!model || !anchor_)
         return;
-    if (!model->isPresented() && addAll_)
-        std::exchange(addAll_, nullptr)->dismiss();
-    if (model->isPresented() && !addAll_)
+    if (!model->isPresented() && addAll_.get())
+        addAll_.release()->dismiss();
+    if (model->isPresented() && !addAll_.get())
         addAll_ = SorvelSheetHost::present(anchor_, new AddAllToPlanSheet(model), [this, model] {
-            if (addAll_) {
+            if (addAll_.get()) {
                 addAll_ = nullptr;
                 model->close();
             }
@@ -74,11 +67,11 @@ void PlanHomeSheets::showingPlanSettingsChanged()
     if (!anchor_ || !settingsPort_)
         return;
     const bool showing = screen_.showingPlanSettings();
-    if (!showing && settings_) {
-        SorvelSheetHost* sheet = settings_;
+    if (!showing && settings_.get()) {
+        SorvelSheetHost* sheet = settings_.get();
         sheet->dismiss();
     }
-    if (!showing || settings_)
+    if (!showing || settings_.get())
         return;
     auto* sheet = new PlanSettingsSheet(
         settingsPort_, [this] { screen_.setShowingPlanSettings(false); }, inputs_.onPlanUpdated, inputs_.subjectActions,
@@ -96,7 +89,7 @@ void PlanHomeSheets::setSubjectTitle(const QString& title)
 {
     if (inputs_.subjectActions)
         inputs_.subjectActions->subjectTitle = title;
-    if (auto* sheet = settings_ ? qobject_cast<PlanSettingsSheet*>(settings_->sheet()) : nullptr)
+    if (auto* sheet = settings_.get() ? qobject_cast<PlanSettingsSheet*>(settings_->sheet()) : nullptr)
         sheet->model()->setSubjectTitle(title);
 }
 
@@ -107,12 +100,12 @@ void PlanHomeSheets::syncFocusEditor()
         return;
     const std::optional<FocusEditorTarget> target = focuses->editor();
     const std::optional<QString> id = target ? std::optional(target->id()) : std::nullopt;
-    if (focusEditor_ && id != focusEditorTarget_) {
+    if (focusEditor_.get() && id != focusEditorTarget_) {
         focusEditorTarget_.reset();
-        std::exchange(focusEditor_, nullptr)->dismiss();
+        focusEditor_.release()->dismiss();
     }
     const auto& snapshot = models_.viewModel ? models_.viewModel->snapshot() : std::nullopt;
-    if (!target || focusEditor_ || !snapshot)
+    if (!target || focusEditor_.get() || !snapshot)
         return;
     SectionMapViewModel* map = models_.sectionMap;
     const QTimeZone device = inputs_.deviceTimeZone ? inputs_.deviceTimeZone() : QTimeZone::systemTimeZone();
@@ -124,7 +117,7 @@ void PlanHomeSheets::syncFocusEditor()
     if (map && !(map->phase().isLoaded() && !map->phase().files.isEmpty()))
         map->load();
     focusEditor_ = SorvelSheetHost::present(anchor_, sheet, [this, focuses] {
-        if (!focusEditor_)
+        if (!focusEditor_.get())
             return;
         focusEditor_ = nullptr;
         focusEditorTarget_.reset();

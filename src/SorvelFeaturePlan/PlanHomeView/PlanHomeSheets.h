@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Clients/ClosureClients.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
@@ -38,7 +39,6 @@ public:
 
     PlanHomeSheets(PlanHomeModels models, PlanHomeScreenPort& screen, QWidget* anchor, Inputs inputs,
                    QObject* parent = nullptr);
-    ~PlanHomeSheets() override;
 
     // The screen calls this after every change of its showingPlanSettings.
     void showingPlanSettingsChanged();
@@ -58,10 +58,11 @@ private:
     QPointer<QWidget> anchor_;
     Inputs inputs_;
     PlanHomeSettingsPort* settingsPort_ = nullptr;
-    QPointer<SorvelSheetHost> addAll_;
-    QPointer<SorvelSheetHost> settings_;
-    QPointer<SorvelSheetHost> focusEditor_;
     std::optional<QString> focusEditorTarget_;
+    // Last: the sheets go first as the screen goes, without running their dismissal.
+    SorvelHeldSheet addAll_;
+    SorvelHeldSheet settings_;
+    SorvelHeldSheet focusEditor_;
 };
 
 } // namespace sorvel

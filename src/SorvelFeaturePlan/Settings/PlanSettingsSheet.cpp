@@ -192,13 +192,6 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     refresh();
 }
 
-PlanSettingsSheet::~PlanSettingsSheet()
-{
-    // The questions live on the window; they go with the sheet without an answer.
-    for (QPointer<SorvelSheetHost>* question : {&resetConfirmation_, &deleteConfirmation_})
-        delete question->data();
-}
-
 void PlanSettingsSheet::editForm(const std::function<void(PlanSettingsForm&)>& change)
 {
     if (refreshing_)
@@ -673,9 +666,9 @@ void PlanSettingsSheet::refreshCallouts()
     calloutLayout_->addWidget(callout);
 }
 
-QWidget* PlanSettingsSheet::resetConfirmation() const { return resetConfirmation_ ? resetConfirmation_->sheet() : nullptr; }
+QWidget* PlanSettingsSheet::resetConfirmation() const { return resetConfirmation_.get() ? resetConfirmation_->sheet() : nullptr; }
 
-QWidget* PlanSettingsSheet::deleteConfirmation() const { return deleteConfirmation_ ? deleteConfirmation_->sheet() : nullptr; }
+QWidget* PlanSettingsSheet::deleteConfirmation() const { return deleteConfirmation_.get() ? deleteConfirmation_->sheet() : nullptr; }
 
 void PlanSettingsSheet::showConfirmations()
 {
@@ -686,12 +679,12 @@ void PlanSettingsSheet::showConfirmations()
             this, {.objectName = name, .title = text, .action = action, .cancel = tr("Cancel")}, std::move(confirmed),
             std::move(cancelled));
     };
-    if (model_->showResetConfirmation() && !resetConfirmation_)
+    if (model_->showResetConfirmation() && !resetConfirmation_.get())
         resetConfirmation_ = ask(
             QStringLiteral("subjectSettings.resetConfirmation"), tr("Reset all progress for this subject? This can't be undone."),
             tr("Reset learning progress"), [this] { model_->resetProgress(); },
             [this] { model_->setShowResetConfirmation(false); });
-    if (model_->showDeleteConfirmation() && !deleteConfirmation_)
+    if (model_->showDeleteConfirmation() && !deleteConfirmation_.get())
         deleteConfirmation_ = ask(QStringLiteral("subjectSettings.deleteConfirmation"), model_->deleteConfirmationTitle(),
                                   tr("Delete subject"), [this] { model_->deleteSubject(); },
                                   [this] { model_->setShowDeleteConfirmation(false); });

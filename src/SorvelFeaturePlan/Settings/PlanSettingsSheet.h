@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheetModel.h"
 
 #include <QList>
@@ -26,7 +27,6 @@ public:
     PlanSettingsSheet(PlanSettingsPort* port, std::function<void()> onDismiss, std::function<void()> onSaved,
                       std::optional<SubjectSettingsActions> subjectActions, PlanSettingsSection initialSection,
                       PlanSettingsSheetModel::Platform platform, QWidget* parent = nullptr);
-    ~PlanSettingsSheet() override;
 
     PlanSettingsSheetModel* model() const { return model_; }
     // The confirmations while they are shown: sheets of the window, as the dashboard's delete asks.
@@ -59,10 +59,11 @@ private:
     QVBoxLayout* calloutLayout_ = nullptr;
     QString calloutKey_{};
     SorvelButton* saveButton_ = nullptr;
-    QPointer<SorvelSheetHost> resetConfirmation_;
-    QPointer<SorvelSheetHost> deleteConfirmation_;
     QList<std::function<void()>> refreshers_;
     bool refreshing_ = false;
+    // Last: the questions live on the window and go first with the sheet, without an answer.
+    SorvelHeldSheet resetConfirmation_;
+    SorvelHeldSheet deleteConfirmation_;
 };
 
 } // namespace sorvel
