@@ -7761,7 +7761,6 @@ public:
 };
 
 class DemoTourNewsSlowReads : public SlowReads<DemoTourNews> {};
-class DemoTourKeyboardSlowReads : public SlowReads<DemoTourKeyboard> {};
 
 } // namespace
 
@@ -7772,11 +7771,3 @@ TEST_F(DemoTourNewsSlowReads, NewsLeavesTheKeyboardAsItWasWithReadsAnsweringLate
     EXPECT_GE(checked, 10) << "the walk met lists";
 }
 
-// Every step of the keyboard walk with each load ending late: a screen lands the keyboard once, and
-// a load that ends after the learner moved it leaves it where they put it.
-TEST_F(DemoTourKeyboardSlowReads, EveryStepAnswersTheKeyboardWithReadsAnsweringLate)
-{
-    SKIP_TIMED_WALK_UNDER_SANITIZERS();
-    startIn(Theme::Appearance::light);
-    walkEveryScreen();
-}

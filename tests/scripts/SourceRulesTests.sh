@@ -17,10 +17,15 @@ forbid() { # what, pattern, paths...
   fi
 }
 
-views=("$src"/SorvelFeature* "$src"/SorvelPlaces "$src"/SorvelAppShared "$src"/SorvelDesignSystem)
+features=("$src"/SorvelFeature* "$src"/SorvelPlaces "$src"/SorvelAppShared)
+views=("${features[@]}" "$src"/SorvelDesignSystem)
 
 # Sheets: one road, the sheet host over the window.
 forbid "a sheet in a window of its own" 'makeSorvelSheet|QuizViews::openSheet' "$src"
+forbid "a sheet held by a bare pointer (hold it in a SorvelHeldSheet declared last)" 'QPointer<SorvelSheetHost> [A-Za-z]+_;' "${features[@]}"
+forbid "a dialog class outside the design system" 'class [A-Za-z]+ : public QDialog' "${features[@]}"
+# Keyboard: only the rules place it, nothing is given back by name.
+forbid "the keyboard given back by name" '\b(holdKeyboard|giveKeyboardBack|replaceKeepingKeyboard|focusedNameIn|HeldKeyboard|strictRules)\b' "$src"
 # Jobs: the pending generations belong to the session.
 forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
 # Hearing: views follow the change road only.

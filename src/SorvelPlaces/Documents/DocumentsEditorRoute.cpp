@@ -79,7 +79,7 @@ void DocumentsEditorRoute::askDelete()
                                      if (onDelete)
                                          onDelete();
                                  });
-    connect(confirmation_, &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
+    connect(confirmation_.get(), &SorvelSheetHost::dismissed, this, [this] { confirmation_ = nullptr; });
 }
 
 } // namespace sorvel

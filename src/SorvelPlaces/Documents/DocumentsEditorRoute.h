@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
@@ -50,7 +51,7 @@ private:
     SetDocumentEditorView* editor_ = nullptr;
     SorvelButton* more_ = nullptr;
     // The delete question while it is open.
-    QPointer<SorvelSheetHost> confirmation_;
+    SorvelHeldSheet confirmation_;
 };
 
 } // namespace sorvel

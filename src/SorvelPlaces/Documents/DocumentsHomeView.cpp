@@ -185,14 +185,9 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
 DocumentsHomeView::~DocumentsHomeView()
 {
     disconnect(model_, nullptr, this, nullptr);
-    // The sheet goes with the home, without its follow-up.
-    if (SorvelSheetHost* host = std::exchange(sheetHost_, nullptr)) {
-        host->hide();
-        host->deleteLater();
-    }
 }
 
-SorvelSheetHost* DocumentsHomeView::sheetHost() const { return sheetHost_; }
+SorvelSheetHost* DocumentsHomeView::sheetHost() const { return sheetHost_.get(); }
 
 void DocumentsHomeView::showEvent(QShowEvent* event)
 {
@@ -988,7 +983,7 @@ void DocumentsHomeView::syncQuestions()
                                          if (model)
                                              model->setFileToDelete(std::nullopt);
                                      });
-        connect(fileQuestion_, &SorvelSheetHost::dismissed, this, [this] { fileQuestion_ = nullptr; });
+        connect(fileQuestion_.get(), &SorvelSheetHost::dismissed, this, [this] { fileQuestion_ = nullptr; });
     }
     if (const auto& document = model_->documentToDelete(); document && !documentQuestion_ && !sheetHost_) {
         openerTakesTheKeyboard();
@@ -1005,14 +1000,14 @@ void DocumentsHomeView::syncQuestions()
                                              if (model)
                                                  model->setDocumentToDelete(std::nullopt);
                                          });
-        connect(documentQuestion_, &SorvelSheetHost::dismissed, this, [this] { documentQuestion_ = nullptr; });
+        connect(documentQuestion_.get(), &SorvelSheetHost::dismissed, this, [this] { documentQuestion_ = nullptr; });
     }
     if (const auto& error = model_->actionError(); error && !alert_) {
         alert_ = showSorvelAlert(this, QStringLiteral("documents.error.alert"), *error, [model] {
             if (model)
                 model->clearActionError();
         });
-        connect(alert_, &SorvelSheetHost::dismissed, this, [this] { alert_ = nullptr; });
+        connect(alert_.get(), &SorvelSheetHost::dismissed, this, [this] { alert_ = nullptr; });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
@@ -24,7 +25,6 @@ class DocumentsScheduleUndoToast;
 class SorvelLazyRowList;
 class PendingGenerationsStore;
 class PreferencesStore;
-class SorvelSheetHost;
 class UploadPreparationCard;
 class UrlFetching;
 
@@ -142,12 +142,13 @@ private:
     std::optional<HeaderKey> shownHeader_;
     bool renderQueued_ = false;
     bool readOnce_ = false;
-    QPointer<SorvelSheetHost> sheetHost_;
     QString shownSheetId_;
-    QPointer<SorvelSheetHost> fileQuestion_;
-    QPointer<SorvelSheetHost> documentQuestion_;
-    QPointer<SorvelSheetHost> alert_;
     QPointer<QWidget> sheetOpener_;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet sheetHost_;
+    SorvelHeldSheet fileQuestion_;
+    SorvelHeldSheet documentQuestion_;
+    SorvelHeldSheet alert_;
 };
 
 } // namespace sorvel

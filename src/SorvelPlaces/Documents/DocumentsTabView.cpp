@@ -141,7 +141,7 @@ DocumentsHomeModel* DocumentsTabView::homeModel() const { return home_->model();
 
 QWidget* DocumentsTabView::currentScreen() const { return stack_->currentWidget(); }
 
-SorvelSheetHost* DocumentsTabView::studyGuideSheet() const { return generationSheet_; }
+SorvelSheetHost* DocumentsTabView::studyGuideSheet() const { return generationSheet_.get(); }
 
 std::optional<DocumentsTabView::DocumentsSubTab> DocumentsTabView::subTab(QStringView raw)
 {

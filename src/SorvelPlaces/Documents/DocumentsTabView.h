@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
@@ -23,7 +24,6 @@ class DocumentsHomeModel;
 class DocumentsHomeView;
 class PendingGenerationsStore;
 class RandomSource;
-class SorvelSheetHost;
 class UploadViewModel;
 struct PdfExcerptHandoff;
 
@@ -148,7 +148,6 @@ private:
     void handOverTheKeyboard(QWidget* before, const Opener& opener);
     bool syncing_ = false;
     bool syncAgain_ = false;
-    QPointer<SorvelSheetHost> generationSheet_;
 
     std::optional<QString> openPdfHash_;
     std::optional<qint64> openPdfPageIndex_;
@@ -168,6 +167,8 @@ private:
     bool uploadAfterPop_ = false;
     // An empty payload waits for the first listing of the files to decide on the upload screen.
     bool uploadsWhenEmpty_ = false;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet generationSheet_;
 };
 
 } // namespace sorvel
