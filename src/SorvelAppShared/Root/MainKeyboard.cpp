@@ -42,7 +42,7 @@ MainKeyboard::MainKeyboard(QWidget* view, QWidget* sidebar, std::function<QWidge
         // A control deleted with the keyboard: the one that came after it as it took the keyboard.
         if (!successor_ && old && old == focused_)
             successor_ = std::exchange(afterFocused_, nullptr);
-        later(&MainKeyboard::landIfLost);
+        later(&MainKeyboard::landLostKeyboard);
     });
     qApp->installEventFilter(this);
 }
@@ -231,7 +231,7 @@ void MainKeyboard::landUnlessInTheScreen()
     land();
 }
 
-void MainKeyboard::landIfLost()
+void MainKeyboard::landLostKeyboard()
 {
     // The keyboard went with a control nobody gave a successor: the one after it, else the screen's
     // main control.

@@ -46,7 +46,7 @@ private:
     // Runs `check` once the current events are handled (the screen has laid itself out).
     void later(void (MainKeyboard::*check)());
     void landUnlessInTheScreen();
-    void landIfLost();
+    void landLostKeyboard();
     void landIfTakenToTheSidebar();
 
     QPointer<QWidget> view_;

@@ -232,7 +232,7 @@ void PlanSheetView::pop()
         if (!next)
             next = KeyboardConventions::landingIn(under) ? KeyboardConventions::landingIn(under) : KeyboardConventions::firstTabStop(under);
         if (next)
-            KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+            KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
     }
     navigation_->removeWidget(top);
     top->deleteLater();

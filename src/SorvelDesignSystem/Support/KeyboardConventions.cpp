@@ -1171,7 +1171,7 @@ void showPage(QStackedWidget* pages, QWidget* page)
             if (ringed)
                 giveKeyboardWithRing(main);
             else
-                giveKeyboardBackFromClosing(main, true);
+                returnKeyboardToOpener(main, true);
         } else {
             landIn(page, page);
         }
@@ -1267,7 +1267,7 @@ bool hasRing(const QWidget* control) { return installed && installed->rings(cont
 
 bool lastInputWasAClick() { return installed && installed->clickedLast(); }
 
-void giveKeyboardBackFromClosing(QWidget* control, bool byAClick)
+void returnKeyboardToOpener(QWidget* control, bool byAClick)
 {
     ensureInstalled();
     if (installed)

@@ -123,7 +123,7 @@ bool lastInputWasAClick();
 // round it when the learner closed that by a key (Escape, Return or Space on one of its buttons) or
 // the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
 // do. Menus and dialogs in windows of their own go by this rule by themselves.
-void giveKeyboardBackFromClosing(QWidget* control, bool byAClick);
+void returnKeyboardToOpener(QWidget* control, bool byAClick);
 // A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
 // (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
 // controls inside `inside` take it by a click only, so Tab goes on past them to what follows.

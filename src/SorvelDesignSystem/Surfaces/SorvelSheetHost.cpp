@@ -243,13 +243,13 @@ void SorvelSheetHost::dismiss()
     if (!back && windowShown)
         back = KeyboardConventions::landingIn(presenter_->presenter());
     if (back)
-        KeyboardConventions::giveKeyboardBackFromClosing(back, byAClick && toTheOpener);
+        KeyboardConventions::returnKeyboardToOpener(back, byAClick && toTheOpener);
     hide();
     if (onDismiss_)
         onDismiss_();
     // An opener hidden while its sheet was up (the support launcher) shows again as the dismissal runs.
     if (windowShown && back != previousFocus_ && takes(previousFocus_))
-        KeyboardConventions::giveKeyboardBackFromClosing(previousFocus_, byAClick);
+        KeyboardConventions::returnKeyboardToOpener(previousFocus_, byAClick);
     emit dismissed();
     deleteLater();
 }

@@ -57,7 +57,7 @@ void ChatNavigationStack::pop()
         if (back && ringed)
             KeyboardConventions::giveKeyboardWithRing(back);
         else if (back)
-            KeyboardConventions::giveKeyboardBackFromClosing(back, true);
+            KeyboardConventions::returnKeyboardToOpener(back, true);
     }
     top->hide();
     top->setParent(nullptr);

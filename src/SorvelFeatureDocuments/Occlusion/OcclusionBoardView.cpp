@@ -288,7 +288,7 @@ void OcclusionBoardView::renderArea()
     const bool focusGoes = (onEnlarge && !parts[2].second) || (onCollapse && !parts[1].second);
     QWidget* other = onEnlarge ? static_cast<QWidget*>(collapse_) : static_cast<QWidget*>(enlarge_);
     if (focusGoes && other->isVisible())
-        KeyboardConventions::giveKeyboardBackFromClosing(other, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(other, !ringed);
     for (const auto& [part, shown] : parts)
         if (!shown)
             hideKeepingKeyboard(part);

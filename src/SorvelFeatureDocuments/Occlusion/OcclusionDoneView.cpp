@@ -393,7 +393,7 @@ void OcclusionDoneView::refreshRow(const FigureRow& row, const OcclusionReviewFi
     status->show();
     // A failed save's Retry that goes (the save ran again) hands the keyboard to the figure's row.
     if (row.retry->hasFocus() && status != row.failed && row.open->isEnabled())
-        KeyboardConventions::giveKeyboardBackFromClosing(row.open, !KeyboardConventions::hasRing(row.retry));
+        KeyboardConventions::returnKeyboardToOpener(row.open, !KeyboardConventions::hasRing(row.retry));
     for (QWidget* other : {row.spinner, row.failed, static_cast<QWidget*>(row.status)})
         if (other != status)
             hideKeepingKeyboard(other);

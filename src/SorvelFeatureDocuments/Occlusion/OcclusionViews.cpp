@@ -120,7 +120,7 @@ void hideKeepingKeyboard(QWidget* going)
     // Under the strict rules the design system has handed it on already as `going` hid.
     QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
     if (next && !next->hasFocus())
-        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
 }
 
 void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
@@ -135,7 +135,7 @@ void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
     control->setEnabled(false);
     QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
     if (next && !next->hasFocus())
-        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
 }
 
 void retire(QWidget* going)

@@ -310,7 +310,7 @@ void SectionHoldActions::refreshLine()
     const bool lineHadKeyboard = line_ && focus && line_->isAncestorOf(focus);
     const bool ringed = lineHadKeyboard && KeyboardConventions::hasRing(focus);
     if (lineHadKeyboard && hold_->isVisible())
-        KeyboardConventions::giveKeyboardBackFromClosing(hold_, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(hold_, !ringed);
     QWidget* line = nullptr;
     if (const auto& undo = holds_->undo()) {
         line = new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {

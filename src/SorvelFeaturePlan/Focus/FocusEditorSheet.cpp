@@ -528,7 +528,7 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
                     next = fileRows_.value(group.fileHash).file;
                     break;
                 }
-            KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+            KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
         }
         for (QWidget* widget : {gone.row, static_cast<QWidget*>(gone.browser.data()), gone.divider})
             if (widget)
@@ -591,7 +591,7 @@ void FocusEditorSheet::renderChecklist(const FocusEditorDraft& draft)
         } else if (row.browser) {
             // Closed: the keyboard inside its sections goes to the arrow that closed them.
             if (focus && row.browser->isAncestorOf(focus))
-                KeyboardConventions::giveKeyboardBackFromClosing(row.sections ? row.sections : row.file,
+                KeyboardConventions::returnKeyboardToOpener(row.sections ? row.sections : row.file,
                                                                  !KeyboardConventions::hasRing(focus));
             discardWidget(row.browser);
             row.browser = nullptr;

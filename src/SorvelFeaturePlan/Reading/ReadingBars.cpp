@@ -164,7 +164,7 @@ void MapReadBar::refresh()
     const bool finishHadKeyboard = focus && (focus == finishColumn_ || finishColumn_->isAncestorOf(focus));
     resultCard_->setVisible(card);
     if (card && finishHadKeyboard && isVisible())
-        KeyboardConventions::giveKeyboardBackFromClosing(back_, KeyboardConventions::lastInputWasAClick());
+        KeyboardConventions::returnKeyboardToOpener(back_, KeyboardConventions::lastInputWasAClick());
     if (card) {
         const bool saved = shown_ == Shown::savedCard;
         resultText_->setText(saved ? planText("Marked as read. Its quick quiz comes up in Today within a week.")

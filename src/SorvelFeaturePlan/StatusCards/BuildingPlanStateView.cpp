@@ -284,7 +284,7 @@ void BuildingPlanStateView::rebuild()
                     next = quizRowsById_.value(quiz.id).start;
                     break;
                 }
-            KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+            KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
         }
         discardWidget(gone);
     }

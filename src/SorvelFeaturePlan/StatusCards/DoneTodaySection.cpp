@@ -311,7 +311,7 @@ void DoneTodaySection::rebuild()
         shown.append(errorRow_);
     } else if (errorRow_ && focus && errorRow_->isAncestorOf(focus) && !shown.isEmpty()) {
         // Try again did its work: the keyboard goes to the list it brought.
-        KeyboardConventions::giveKeyboardBackFromClosing(shown.last(), !KeyboardConventions::hasRing(focus));
+        KeyboardConventions::returnKeyboardToOpener(shown.last(), !KeyboardConventions::hasRing(focus));
     }
     group_->setRows(shown);
     if (errorRow_)

@@ -376,7 +376,7 @@ void LearningObjectivesCard::rebuild()
     // "Show all" goes with the short list it unfolded: the link under the list takes the keyboard.
     QWidget* focus = QApplication::focusWidget();
     if (list_ && focus && list_->isAncestorOf(focus))
-        KeyboardConventions::giveKeyboardBackFromClosing(link_, !KeyboardConventions::hasRing(focus));
+        KeyboardConventions::returnKeyboardToOpener(link_, !KeyboardConventions::hasRing(focus));
     if (list_)
         discardWidget(list_);
     list_ = list;

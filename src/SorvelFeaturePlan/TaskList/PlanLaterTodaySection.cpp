@@ -215,7 +215,7 @@ void PlanLaterTodaySection::rebuild()
             if (!next && showMore_->isVisible())
                 next = showMore_;
             if (next)
-                KeyboardConventions::giveKeyboardBackFromClosing(next, !KeyboardConventions::hasRing(focus));
+                KeyboardConventions::returnKeyboardToOpener(next, !KeyboardConventions::hasRing(focus));
         }
     }
     rows_ = rows;

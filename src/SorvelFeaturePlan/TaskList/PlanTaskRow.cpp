@@ -282,7 +282,7 @@ void PlanTaskRow::replaceStartControl()
     }
     if (held) {
         QWidget* next = start_ && start_->isEnabled() ? static_cast<QWidget*>(start_) : listRow_->mainPart();
-        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
     }
     if (old) {
         old->hide();

@@ -155,7 +155,7 @@ void PlanTaskSheet::setConfirmingSkip(bool on)
     (on ? static_cast<QWidget*>(confirmation_) : skip_)->setVisible(true);
     if (heldKeyboard) {
         QWidget* next = on ? static_cast<QWidget*>(keep_) : skip_;
-        KeyboardConventions::giveKeyboardBackFromClosing(next, !ringed);
+        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
     }
     skip_->setVisible(!on);
     confirmation_->setVisible(on);

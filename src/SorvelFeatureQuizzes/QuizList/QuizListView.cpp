@@ -314,7 +314,7 @@ void QuizListView::render()
                 return rows.isEmpty() ? static_cast<QWidget*>(make_) : rows.last().second->main();
             };
             if (QWidget* next = successor())
-                KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+                KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
         }
         rows_->removeWidget(row);
         row->hide();

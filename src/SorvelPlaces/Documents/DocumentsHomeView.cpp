@@ -176,7 +176,7 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
                 next = KeyboardConventions::firstTabStop(header_) ? KeyboardConventions::firstTabStop(header_)
                                                                   : KeyboardConventions::firstTabStop(rows_->viewport());
             if (next)
-                KeyboardConventions::giveKeyboardBackFromClosing(next, KeyboardConventions::lastInputWasAClick());
+                KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
         }, Qt::QueuedConnection);
     });
     render();
@@ -951,7 +951,7 @@ void DocumentsHomeView::openerTakesTheKeyboard()
     // Only when the keyboard is nowhere of the learner's: inside no sheet of the window.
     if (focus && SorvelSheetHost::containing(focus))
         return;
-    KeyboardConventions::giveKeyboardBackFromClosing(sheetOpener_, KeyboardConventions::lastInputWasAClick());
+    KeyboardConventions::returnKeyboardToOpener(sheetOpener_, KeyboardConventions::lastInputWasAClick());
 }
 
 // ---- questions and the alert ----

@@ -198,7 +198,7 @@ void QuizzesTabView::keyboardBackToTheList()
     if (!list_->isVisible() || (focus && focus != list_ && focus->isVisible() && list_->isAncestorOf(focus)))
         return;
     if (opener && opener->isVisible() && opener->isEnabled())
-        KeyboardConventions::giveKeyboardBackFromClosing(opener, KeyboardConventions::lastInputWasAClick());
+        KeyboardConventions::returnKeyboardToOpener(opener, KeyboardConventions::lastInputWasAClick());
     else
         KeyboardConventions::landIn(list_);
 }
