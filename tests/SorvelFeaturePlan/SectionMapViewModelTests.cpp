@@ -277,6 +277,14 @@ TEST_F(SectionMapViewModelTest, TheViewShowsEachPhaseAndOpensSectionsIntoTheirSh
     model->setSelection(SectionMapSelection{file.units.first(), "h", "Document"});
     ASSERT_TRUE(processEventsUntil([&] { return view.sheetHost() != nullptr; }));
     EXPECT_EQ(actionsMade, before);
+    EXPECT_FALSE(view.sheetHost()->sheet()->findChild<QWidget*>("extra.actions"));
+
+    // The plan's state read late (the planner on after all) brings the actions into the sheet that is up.
+    QWidget* up = view.sheetHost()->sheet();
+    view.setInputs(inputs);
+    ASSERT_TRUE(processEventsUntil([&] { return up->findChild<QWidget*>("extra.actions") != nullptr; }))
+        << "the sheet up gets its actions";
+    EXPECT_EQ(view.sheetHost()->sheet(), up) << "the same sheet";
 }
 
 // The section's sheet opens inside the window, keeps the keyboard from the start (Escape closes it

@@ -70,12 +70,21 @@ SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QSt
     progress_->setRange(0, 0);
     progress_->setMaximumWidth(48);
     layout->addLayout(buttons_);
-    if (actions) {
-        actions->setParent(this);
-        layout->addWidget(actions);
-    }
     layout->addStretch();
+    setActions(actions);
     update(selection, stateLine, inToday, quizBusy, note);
+}
+
+void SectionMapSheet::setActions(QWidget* actions)
+{
+    if (!actions || actions_)
+        return;
+    actions_ = actions;
+    actions->setParent(this);
+    // Above the stretch that closes the sheet.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->count() - 1, actions);
+    actions->show();
 }
 
 void SectionMapSheet::update(const SectionMapSelection& selection, const QString& stateLine, bool inToday, bool quizBusy,
@@ -134,6 +143,9 @@ void SectionMapView::setInputs(Inputs inputs)
     const bool sameZone = inputs.timeZone == inputs_.timeZone;
     inputs_ = std::move(inputs);
     rebuildContent(sameZone);
+    // The sheet up reads the new state as it stands (its holds, once the plan's state is known).
+    if (sheet_ && sheetHost_.get() && model_ && model_->selection())
+        syncSheet();
 }
 
 void SectionMapView::setCovered(bool covered)
@@ -270,16 +282,20 @@ void SectionMapView::syncSheet()
     const bool quizBusy = model_->quizUnitId() == unit.id;
     // The open section changed (its state after a hold, its quiz being made): its sheet shows it,
     // and the control the learner is on stays where it is.
+    const auto actionsFor = [&]() -> QWidget* {
+        return inputs_.decor.actions && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash)
+                   ? inputs_.decor.actions(*selection)
+                   : nullptr;
+    };
     if (sheet_ && sheetHost_.get() && sheet_->selection().fileHash == selection->fileHash && sheet_->selection().unit.id == unit.id) {
         sheet_->update(*selection, stateLine, inToday, quizBusy, note);
+        // The holds that a late read brought join the sheet that is up.
+        if (!sheet_->hasActions())
+            sheet_->setActions(actionsFor());
         return;
     }
     closeSheet();
-    QWidget* actions = nullptr;
-    if (inputs_.decor.actions
-        && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash))
-        actions = inputs_.decor.actions(*selection);
-
+    QWidget* actions = actionsFor();
     auto* sheet = new SectionMapSheet(*selection, stateLine, inToday, quizBusy, note, actions,
                                       [this](const SectionMapViewModel::SheetAction& action) {
                                           if (model_)

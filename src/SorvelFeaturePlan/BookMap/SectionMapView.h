@@ -33,6 +33,9 @@ public:
     void update(const SectionMapSelection& selection, const QString& stateLine, bool inToday, bool quizBusy,
                 const std::optional<QString>& note);
     const SectionMapSelection& selection() const { return selection_; }
+    // The holds and focus actions, once known (a read that answers after the sheet opened).
+    bool hasActions() const { return actions_ != nullptr; }
+    void setActions(QWidget* actions);
 
     // "%1 · ~%2 min": the page label and the minutes rounded, at least 1.
     static QString pagesAndTime(const CoverageUnit& unit);
@@ -47,6 +50,7 @@ private:
     QVBoxLayout* header_;
     QLabel* note_ = nullptr;
     QLabel* inToday_ = nullptr;
+    QWidget* actions_ = nullptr;
     SorvelButton* read_;
     SorvelButton* quiz_;
     QProgressBar* progress_;
