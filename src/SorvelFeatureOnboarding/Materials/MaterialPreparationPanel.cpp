@@ -219,13 +219,13 @@ void MaterialPreparationPanel::build()
                                         QStringLiteral("onboarding.materials.preparationError"));
     bottomColumn->addWidget(preparationError_);
     retryStatus_ = secondary(onboardingText("Retry preparation status"), QStringLiteral("onboarding.materials.retryStatus"));
-    connect(static_cast<SorvelButton*>(retryStatus_), &QAbstractButton::clicked, this, [this] { model_->refreshPreparation(); });
+    connect(retryStatus_, &QAbstractButton::clicked, this, [this] { model_->refreshPreparation(); });
     bottomColumn->addWidget(retryStatus_, 0, Qt::AlignLeading);
     cancelTransfer_ = secondary(onboardingText("Cancel transfer"), QStringLiteral("onboarding.materials.cancelTransfer"));
-    connect(static_cast<SorvelButton*>(cancelTransfer_), &QAbstractButton::clicked, this, [this] { model_->cancelMaterialTransfer(); });
+    connect(cancelTransfer_, &QAbstractButton::clicked, this, [this] { model_->cancelMaterialTransfer(); });
     bottomColumn->addWidget(cancelTransfer_, 0, Qt::AlignLeading);
     retryUpload_ = secondary(onboardingText("Retry upload"), QStringLiteral("onboarding.materials.retryUpload"));
-    connect(static_cast<SorvelButton*>(retryUpload_), &QAbstractButton::clicked, this, [this] { model_->transferMaterials(); });
+    connect(retryUpload_, &QAbstractButton::clicked, this, [this] { model_->transferMaterials(); });
     bottomColumn->addWidget(retryUpload_, 0, Qt::AlignLeading);
     decision_ = new DecisionBanner;
     bottomColumn->addWidget(decision_);

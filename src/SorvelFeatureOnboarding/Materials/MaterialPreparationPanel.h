@@ -14,6 +14,7 @@ namespace sorvel {
 
 class OnboardingContainerViewModel;
 class QuestionBankChoiceCard;
+class SorvelButton;
 class SorvelFilePreparationCard;
 class SorvelSheetHost;
 class ThemedText;
@@ -61,9 +62,9 @@ private:
     SorvelFilePreparationCard* card_ = nullptr;
     QWidget* bottom_ = nullptr;
     ThemedText* preparationError_ = nullptr;
-    QWidget* retryStatus_ = nullptr;
-    QWidget* cancelTransfer_ = nullptr;
-    QWidget* retryUpload_ = nullptr;
+    SorvelButton* retryStatus_ = nullptr;
+    SorvelButton* cancelTransfer_ = nullptr;
+    SorvelButton* retryUpload_ = nullptr;
     QWidget* decision_ = nullptr;
     std::optional<QUuid> replacingId_;
     std::optional<SorvelBookPage> reader_;
