@@ -2188,16 +2188,26 @@ public:
             press(Qt::Key_1);
         click(QStringLiteral("occlusion.make"));
         waitFor(QStringLiteral("occlusion.done.title"));
-        auto* sample = waitFor(QStringLiteral("occlusion.done.sample"));
-        ASSERT_NE(sample, nullptr);
-        auto* card = sample->findChild<CardHTMLView*>();
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.done.sample")), nullptr);
+        // The sample as it stands: its page made again when the figure's address comes late.
+        const auto sampleCard = [&]() -> CardHTMLView* {
+            QWidget* sample = shown(QStringLiteral("occlusion.done.sample"));
+            return sample ? sample->findChild<CardHTMLView*>() : nullptr;
+        };
+        QPointer<CardHTMLView> card;
+        EXPECT_TRUE(processEventsUntil([&] {
+            card = sampleCard();
+            return card && card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty());
+        }));
         ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(processEventsUntil([&] { return card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty()); }));
         if (card->surface()) {
             // Shared with the script's answers: one still on its way when the walk moves on (or the
             // card goes, which answers it) must not write into this frame.
             const auto fill = std::make_shared<std::optional<QString>>();
             ASSERT_TRUE(processEventsUntil([&] {
+                card = sampleCard();
+                if (!card || !card->surface())
+                    return false;
                 card->surface()->runScript(QStringLiteral("getComputedStyle(document.querySelector('.occlusion-target')).backgroundColor"),
                                            [fill](const QVariant& value) { *fill = value.toString(); });
                 processEventsUntil([&] { return fill->has_value(); }, std::chrono::milliseconds(500));
@@ -7751,18 +7761,260 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
 
 namespace {
 
-// The news walk again with every read of the demo answering 300 ms late: a load or a reply that
-// ends after the learner moved the keyboard leaves it where they put it, met on purpose rather
-// than on a loaded machine.
+// The demo walk watching every transient that goes while it holds the keyboard: a sheet, box or
+// menu, a toast or pill with a button, a row the learner deleted. Once it has gone the keyboard is
+// on its successor in the same area: its opener while that shows, else a control of the screen
+// the learner works in (its main control when it names one), never nowhere, never the window's
+// first control, the screen's Back link or a workspace tab the learner did not pick.
+class DemoTourSuccessor : public DemoTour {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        step_ = QString::fromUtf8(step);
+        checkWhatWent();
+    }
+
+    void checkAfterClosing(const QString& name) override
+    {
+        DemoTour::checkAfterClosing(name);
+        checkWhatWent();
+    }
+
+public:
+    int checked = 0;
+
+private:
+    struct Gone {
+        QPointer<QWidget> opener;
+        QPointer<QWidget> screen;
+        // The sheet the opener was in, if any: the keyboard stays in it.
+        QPointer<SorvelSheetHost> sheet;
+        QString what;
+        QString step;
+    };
+
+    // Whether `widget` is a transient the keyboard can be on: a sheet, a window of its own over the
+    // app (a menu, a box), or a toast or row that goes with a button in it.
+    static bool transient(QWidget* widget)
+    {
+        if (qobject_cast<SorvelSheetHost*>(widget))
+            return true;
+        if (widget->isWindow())
+            return widget->windowType() == Qt::Popup || widget->windowType() == Qt::Dialog;
+        const QByteArray type = widget->metaObject()->className();
+        return type.contains("Toast") || type.contains("Pill") || widget->objectName().contains(QLatin1String(".row."));
+    }
+
+    QString what(const QWidget* widget) const
+    {
+        const QString type = QString::fromLatin1(widget->metaObject()->className());
+        return widget->objectName().isEmpty() ? type : widget->objectName() + QStringLiteral(" (") + type + QLatin1Char(')');
+    }
+
+    static bool banned(const QWidget* focus)
+    {
+        if (KeyboardConventions::isLanding(focus))
+            return false;
+        return focus == KeyboardConventions::firstTabStop(focus->window()) || focus->objectName() == QLatin1String("nav.back")
+               || focus->objectName().startsWith(QLatin1String("subject.tab."));
+    }
+
+    // Soon after the transient went, else (`atTheStep`) at the end of the step: a screen may land
+    // the keyboard once what it waits for comes.
+    void checkWhatWent(bool atTheStep = true)
+    {
+        if (gone_.isEmpty() || QApplication::activePopupWidget())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus && !atTheStep)
+            return;
+        const QList<Gone> went = std::exchange(gone_, {});
+        for (const Gone& each : went) {
+            ++checked;
+            const std::string where = (each.step + QStringLiteral(": ") + each.what + QStringLiteral(" went")).toStdString();
+            if (!focus) {
+                if (root->isActiveWindow())
+                    ADD_FAILURE() << where << " and the keyboard is nowhere";
+                continue;
+            }
+            QWidget* screen = mainView() ? mainView()->currentScreen() : nullptr;
+            const bool openerStays = each.opener && each.opener->isVisible() && each.opener->isEnabled()
+                                     && each.opener->window()->isActiveWindow() && screen == each.screen;
+            // What the transient did as it went opened another one (a menu's entry its sheet, a
+            // sheet's button the next sheet) or a page of the screen that lands it (a sheet's Read):
+            // the keyboard is where that put it.
+            if (QApplication::activePopupWidget() || SorvelSheetHost::containing(focus) != each.sheet || watch_.inOpenTransient(focus))
+                continue;
+            // An opener in the sidebar: the learner was in what it opened, and goes on in the content.
+            const bool inTheSidebar = each.opener && root->findChild<QWidget*>(QStringLiteral("mac.sidebar"))
+                                      && root->findChild<QWidget*>(QStringLiteral("mac.sidebar"))->isAncestorOf(each.opener);
+            if (openerStays && !inTheSidebar && focus->window() == each.opener->window()) {
+                EXPECT_EQ(focus, each.opener.data()) << where << ": the keyboard is on " << describedWidget(focus).toStdString()
+                                                     << ", not on " << describedWidget(each.opener).toStdString() << " that opened it";
+                continue;
+            }
+            EXPECT_FALSE(banned(focus)) << where << ": the keyboard fell to " << describedWidget(focus).toStdString();
+            if (screen && focus->window() == screen->window())
+                EXPECT_TRUE(screen->isAncestorOf(focus) || SorvelSheetHost::containing(focus))
+                    << where << ": the keyboard left the screen for " << describedWidget(focus).toStdString();
+        }
+    }
+
+    // Follows the keyboard and the transients as they come and go.
+    class Watch : public QObject {
+    public:
+        explicit Watch(DemoTourSuccessor* tour) : tour_(tour)
+        {
+            qApp->installEventFilter(this);
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+                if (!now)
+                    return;
+                // A transient that hands the keyboard on as it closes has lost it by the time it
+                // hides: it went with it all the same.
+                handedOnFrom_ = programsMove_ ? old : nullptr;
+                focus_ = now;
+            });
+        }
+
+        // Whether `focus` is inside a transient that is up now.
+        bool inOpenTransient(const QWidget* focus) const
+        {
+            for (const Opened& each : openers_)
+                if (each.self && each.self->isVisible() && (each.self == focus || each.self->isAncestorOf(focus)))
+                    return true;
+            return false;
+        }
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (!object->isWidgetType())
+                return false;
+            auto* widget = static_cast<QWidget*>(object);
+            switch (event->type()) {
+            case QEvent::FocusIn: {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                programsMove_ = reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+                                && reason != Qt::ShortcutFocusReason && reason != Qt::ActiveWindowFocusReason;
+                break;
+            }
+            case QEvent::Show:
+                // A key left by a transient deleted unhidden may name a new widget at its address.
+                if (const auto stale = openers_.find(widget); stale != openers_.end() && stale->self != widget)
+                    openers_.erase(stale);
+                if (transient(widget) && !openers_.contains(widget)) {
+                    openers_.insert(widget, Opened{QApplication::focusWidget(), tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr, widget});
+                    takeIn(widget);
+                }
+                break;
+            case QEvent::Hide: {
+                const auto opened = openers_.find(widget);
+                if (opened == openers_.end())
+                    break;
+                if (opened->self != widget) {
+                    openers_.erase(opened);
+                    break;
+                }
+                const Opened was = opened.value();
+                openers_.erase(opened);
+                // Only what held the keyboard as it went: the learner worked in it.
+                const auto inIt = [widget](const QWidget* focus) { return focus && (focus == widget || widget->isAncestorOf(focus)); };
+                if (!inIt(focus_) && !inIt(handedOnFrom_))
+                    break;
+                tour_->gone_.append(Gone{was.opener, was.screen, was.opener ? SorvelSheetHost::containing(was.opener) : nullptr,
+                                         tour_->what(widget), tour_->step_});
+                // Once what its going started has run (a successor given later, a screen's landing).
+                QMetaObject::invokeMethod(
+                    this, [this] { QMetaObject::invokeMethod(this, [this] { tour_->checkWhatWent(false); }, Qt::QueuedConnection); },
+                    Qt::QueuedConnection);
+                break;
+            }
+            default:
+                break;
+            }
+            return false;
+        }
+
+    private:
+        // A toast or pill the step shows has the keyboard as it goes, as if the learner had tabbed
+        // to its button: what the step does meanwhile (its clicks, a timeout) makes it go with it.
+        // Not while the learner types: a field keeps what they type.
+        void takeIn(QWidget* widget)
+        {
+            if (widget->isWindow() || qobject_cast<SorvelSheetHost*>(widget) || widget->objectName().contains(QLatin1String(".row.")))
+                return;
+            // Not while the learner works by the keyboard: they steer it themselves.
+            if (!KeyboardConventions::lastInputWasAClick())
+                return;
+            QTimer::singleShot(0, widget, [widget] {
+                QWidget* focus = QApplication::focusWidget();
+                if (!widget->isVisible() || !widget->window()->isActiveWindow() || QApplication::activePopupWidget()
+                    || qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
+                    || (focus && widget->isAncestorOf(focus)))
+                    return;
+                // Tab does not leave a sheet that is up for what lies under it.
+                if (SorvelSheetHost* sheet = SorvelSheetHost::topmost(widget->window()); sheet && !sheet->isAncestorOf(widget))
+                    return;
+                if (QWidget* button = KeyboardConventions::firstTabStop(widget))
+                    button->setFocus(Qt::TabFocusReason);
+            });
+        }
+
+        struct Opened {
+            QPointer<QWidget> opener;
+            QPointer<QWidget> screen;
+            QPointer<QWidget> self;
+        };
+        DemoTourSuccessor* tour_;
+        QPointer<QWidget> focus_;
+        QPointer<QWidget> handedOnFrom_;
+        bool programsMove_ = false;
+        QHash<QWidget*, Opened> openers_;
+    };
+
+    QString step_;
+    QList<Gone> gone_;
+    Watch watch_{this};
+};
+
+} // namespace
+
+TEST_F(DemoTourSuccessor, EveryTransientThatGoesWithTheKeyboardLeavesItOnItsSuccessor)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+    EXPECT_GT(checked, 20) << "the walk's transients held the keyboard as they went";
+}
+
+namespace {
+
+// The walks again with every read of the demo answering 300 ms late: a load or a reply that ends
+// after the learner moved the keyboard leaves it where they put it, met on purpose rather than on a
+// loaded machine.
 template <class Walk>
 class SlowReads : public Walk {
 public:
     SlowReads() { this->launchArguments << QStringLiteral("-ui-testing-slow-reads"); }
 };
 
+class DemoTourSlowReads : public SlowReads<DemoTour> {};
+class DemoTourKeyboardSlowReads : public SlowReads<DemoTourKeyboard> {};
 class DemoTourNewsSlowReads : public SlowReads<DemoTourNews> {};
 
 } // namespace
+
+TEST_F(DemoTourSlowReads, EveryScreenOpensAndClosesCleanlyWithReadsAnsweringLate)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourKeyboardSlowReads, EveryStepAnswersTheKeyboardWithReadsAnsweringLate)
+{
+    SKIP_TIMED_WALK_UNDER_SANITIZERS();
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
 
 TEST_F(DemoTourNewsSlowReads, NewsLeavesTheKeyboardAsItWasWithReadsAnsweringLate)
 {

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Support/DatePickerConventions.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "support/TestSupport.h"
 
@@ -424,6 +425,39 @@ TEST_F(KeyboardTest, ALandingTakesTheMainControlThatComesLaterOnlyIfTheKeyboardS
 // A transient that goes with the keyboard (a pill's Undo, a toast's button, a part) gives it to
 // the successor its area names, else to the main control of the nearest area around it, ringed as
 // it was; never to the window's first control.
+// A toast the learner came to (by Tab, by a click on its Undo) hands the keyboard back where they
+// came from as it goes, ringed: not to the window's first control, nor to the next in the chain.
+TEST_F(KeyboardTest, AToastThatGoesGivesTheKeyboardBackWhereTheLearnerCameFrom)
+{
+    QWidget window;
+    SorvelButton* first = showWithTheKeyboardOnAButton(window);
+    auto* work = new SorvelButton("Work", SorvelSecondaryButtonStyle{});
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    window.layout()->addWidget(work);
+    window.layout()->addWidget(after);
+    work->show();
+    after->show();
+    for (const bool byAClick : {false, true}) {
+        SCOPED_TRACE(byAClick ? "by a click" : "by Tab");
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        auto* toast = new SorvelToast("1 card suspended", undo);
+        window.layout()->addWidget(toast);
+        toast->show();
+        work->setFocus(Qt::MouseFocusReason);
+        if (byAClick)
+            QTest::mouseClick(undo, Qt::LeftButton);
+        else
+            undo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(undo->hasFocus());
+        toast->hide();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(work->hasFocus()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(KeyboardConventions::hasRing(work)) << "its ring shows where the keyboard went";
+        EXPECT_FALSE(first->hasFocus());
+        delete toast;
+    }
+}
+
 TEST_F(KeyboardTest, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
 {
     QWidget window;

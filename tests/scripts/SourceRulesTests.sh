@@ -30,5 +30,7 @@ forbid "the keyboard given back by name" '\b(holdKeyboard|giveKeyboardBack|repla
 forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
 # Hearing: views follow the change road only.
 forbid "a view that subscribes by hand" 'subscribeCoalesced' "${views[@]}"
+# Layouts: the item a layout hands back for a replaced widget is deleted where it comes back.
+forbid "a replaced widget's layout item left to leak" '^[^/]*[^e] [A-Za-z_>()-]*replaceWidget\(' "$src"
 
 exit $((failures > 0))

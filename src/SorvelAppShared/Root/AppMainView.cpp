@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelPlaces/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppNavigationMenu.h"
@@ -113,6 +114,7 @@ void AppMainView::build()
     stackLayout->setSpacing(0);
     back_ = new SorvelButton(localized("Back"), SorvelTextButtonStyle{});
     back_->setObjectName(QStringLiteral("nav.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->setSymbol(QStringLiteral("chevron.left"));
     connect(back_, &QAbstractButton::clicked, this, [this] {
         AppRouter& router = environment_->router();

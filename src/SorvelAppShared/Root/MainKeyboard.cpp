@@ -86,9 +86,18 @@ bool MainKeyboard::inView(const QWidget* widget) const { return widget && view_ 
 QWidget* MainKeyboard::nextInTheScreen(QWidget* gone) const
 {
     QWidget* screen = currentScreen_ ? currentScreen_() : nullptr;
-    for (QWidget* widget = gone->nextInFocusChain(); widget && widget != gone; widget = widget->nextInFocusChain())
-        if (inView(widget) && !inSidebar(widget) && !gone->isAncestorOf(widget) && takesTab(widget)
-            && (!screen || screen->isAncestorOf(widget)))
+    const auto takes = [&](QWidget* widget) {
+        return inView(widget) && !inSidebar(widget) && !gone->isAncestorOf(widget) && takesTab(widget)
+               && (!screen || screen->isAncestorOf(widget)) && !KeyboardConventions::inNavigation(widget);
+    };
+    // The one after it up to the end of the window's chain, else the nearest before it: coming round
+    // to the window's start would put it on the screen's top (its Back, the workspace's first tab).
+    QWidget* window = gone->window();
+    for (QWidget* widget = gone->nextInFocusChain(); widget && widget != gone && widget != window; widget = widget->nextInFocusChain())
+        if (takes(widget))
+            return keyboardOf(widget);
+    for (QWidget* widget = gone->previousInFocusChain(); widget && widget != gone && widget != window; widget = widget->previousInFocusChain())
+        if (takes(widget))
             return keyboardOf(widget);
     return nullptr;
 }
@@ -180,6 +189,10 @@ QWidget* MainKeyboard::landing() const
         // Where the screen's next step starts (a review's Show Answer), else its first control.
         for (QWidget* stop : stops)
             if (screen->isAncestorOf(stop) && KeyboardConventions::isLanding(stop))
+                return stop;
+        // Its first control that stays on it, else its first at all (a screen of only a Back).
+        for (QWidget* stop : stops)
+            if (screen->isAncestorOf(stop) && !KeyboardConventions::inNavigation(stop))
                 return stop;
         for (QWidget* stop : stops)
             if (screen->isAncestorOf(stop))

@@ -36,7 +36,8 @@ protected:
 private:
     bool inSidebar(const QWidget* widget) const;
     bool inView(const QWidget* widget) const;
-    // The control after `gone` in the chain that Tab stops at in the same screen, if any.
+    // The control after `gone` in the chain that Tab stops at in the same screen, else the nearest
+    // before it; none that only leaves the screen.
     QWidget* nextInTheScreen(QWidget* gone) const;
     // The controls Tab stops at: the content's, then the sidebar's, each in reading order.
     QList<QWidget*> tabStops() const;

@@ -233,7 +233,8 @@ void SorvelListRow::setIcon(const SorvelRowIcon& icon)
     if (qobject_cast<ActivityIndicator*>(picture_) && icon.kind == SorvelRowIcon::Kind::progress)
         return;
     QWidget* fresh = pictureOf(icon);
-    iconBox_->layout()->replaceWidget(picture_, fresh);
+    // The layout hands back the item that held the old picture: it is ours to delete.
+    delete iconBox_->layout()->replaceWidget(picture_, fresh);
     delete picture_;
     picture_ = fresh;
     fresh->show();

@@ -216,8 +216,13 @@ void SorvelGlanceTile::mousePressEvent(QMouseEvent* event)
 void SorvelGlanceTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool inside = continuousRoundedRect(rect(), Theme::Radius::r14).contains(event->position());
-    if (pressed_ && inside && event->button() == Qt::LeftButton && action_)
+    if (pressed_ && inside && event->button() == Qt::LeftButton && action_) {
+        // A click on the tile is a click on its button: the keyboard is there, so that what the
+        // action opens gives it back there as it goes.
+        if (expand_->isVisible() && expand_->isEnabled() && (expand_->focusPolicy() & Qt::ClickFocus))
+            expand_->setFocus(Qt::MouseFocusReason);
         action_();
+    }
     pressed_ = false;
 }
 

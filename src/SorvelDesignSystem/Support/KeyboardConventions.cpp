@@ -40,6 +40,7 @@ constexpr char runProperty[] = "sorvel.keyboardRun";
 constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
 constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char holdsProperty[] = "sorvel.holdsKeyboard";
+constexpr char navigationProperty[] = "sorvel.navigation";
 constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
 constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
@@ -1219,6 +1220,16 @@ QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->p
 void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
 
 bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
+
+void markNavigation(QWidget* bar) { bar->setProperty(navigationProperty, true); }
+
+bool inNavigation(const QWidget* control)
+{
+    for (const QWidget* at = control; at && !at->isWindow(); at = at->parentWidget())
+        if (at->property(navigationProperty).toBool())
+            return true;
+    return false;
+}
 
 void makeRowsOneTabStop(QWidget* area)
 {

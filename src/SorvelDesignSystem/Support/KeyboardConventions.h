@@ -101,6 +101,11 @@ QWidget* rowsOneTabStopOf(const QWidget* control);
 // controls when it opens): it is not handed on to the area's first control.
 void markHoldsKeyboard(QWidget* area);
 bool holdsKeyboard(const QWidget* area);
+// The controls inside `bar` leave the screen or change its place (Back, a workspace's place tabs):
+// a screen that opens, or a control that goes, hands the keyboard to them only when the screen
+// offers nothing else, so that a Return or Space meant for the screen does not leave it.
+void markNavigation(QWidget* bar);
+bool inNavigation(const QWidget* control);
 // `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
 // through): its ring goes round `place` (in the control's coordinates) and follows each new one.
 // An empty place rings the control whole again.

@@ -1,11 +1,13 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -92,6 +94,20 @@ SorvelToast::SorvelToast(const QString& message, QWidget* action, QWidget* paren
     }
     setMinimumHeight(int(Theme::Controls::minTapHeight));
     onThemeChange(this, [] {});
+    // The learner came to its button from their work (by Tab, by a click): as it goes, with its
+    // time run out or its action taken, the keyboard goes back there, its ring showing where it went
+    // (the learner's click was on the toast).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now) && old && old != this && !isAncestorOf(old))
+            cameFrom_ = old;
+        else if (now && old && isAncestorOf(old) && !isAncestorOf(now) && (!old->isVisibleTo(window()) || !old->isEnabled()))
+            // Once the hand-back is done: a click's would take the ring off again.
+            QMetaObject::invokeMethod(now, [now = QPointer<QWidget>(now)] {
+                if (now && now->hasFocus())
+                    KeyboardConventions::giveKeyboardWithRing(now);
+            }, Qt::QueuedConnection);
+    });
+    KeyboardConventions::setSuccessor(this, [this] { return cameFrom_.data(); });
 }
 
 QSize SorvelToast::sizeHint() const { return QWidget::sizeHint().expandedTo(minimumSize()); }

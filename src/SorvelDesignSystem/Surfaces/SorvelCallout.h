@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -46,6 +47,7 @@ protected:
 
 private:
     ThemedText* message_ = nullptr;
+    QPointer<QWidget> cameFrom_;
 };
 
 } // namespace sorvel

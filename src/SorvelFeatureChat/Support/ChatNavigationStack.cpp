@@ -20,6 +20,7 @@ ChatNavigationStack::ChatNavigationStack(QWidget* root, QWidget* parent) : QWidg
     back_ = new SorvelButton(QCoreApplication::translate("Chat", "Back"), SorvelTextButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("chat.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->hide();
     connect(back_, &QAbstractButton::clicked, this, &ChatNavigationStack::pop);
     layout->addWidget(back_, 0, Qt::AlignLeft);

@@ -126,7 +126,7 @@ public:
         if (first || item.lane != row_.item.lane) {
             auto* chip = new PlanLaneChip(item.lane, this);
             if (lane_) {
-                top_->replaceWidget(lane_, chip);
+                delete top_->replaceWidget(lane_, chip);
                 lane_->deleteLater();
             } else {
                 top_->insertWidget(0, chip);

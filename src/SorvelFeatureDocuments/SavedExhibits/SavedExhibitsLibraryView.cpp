@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -73,6 +74,7 @@ SavedExhibitsLibraryView::SavedExhibitsLibraryView(Input input, QWidget* parent)
     });
     back_ = new SorvelButton(docText("Saved Exhibits"), SorvelGhostButtonStyle{}, bar);
     back_->setObjectName(QStringLiteral("exhibits.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->setSymbol(QStringLiteral("chevron.left"));
     connect(back_, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::closeDetail);
     barRow->addWidget(done_);

@@ -34,17 +34,21 @@ void PdfViewerSearch::clearResults()
     searchHits_.clear();
     ocrSearchHits_.clear();
     searchMessage_.reset();
+    askedQuery_.clear();
 }
 
 void PdfViewerSearch::runSearch(std::function<void()> done)
 {
-    // The hits of the last query go as the new one is asked, not once its search has started: no
-    // hit of another query stays under the learner's keys meanwhile.
-    if (!text::trimmed(searchQuery_).isEmpty() && (!searchHits_.isEmpty() || !ocrSearchHits_.isEmpty())) {
+    // The hits of the last query go as a new one is asked, not once its search has started: no
+    // hit of another query stays under the learner's keys meanwhile. The same query asked again
+    // keeps them (and the hit the keyboard is on) until its answer comes.
+    const QString query = text::trimmed(searchQuery_);
+    if (!query.isEmpty() && query != askedQuery_ && (!searchHits_.isEmpty() || !ocrSearchHits_.isEmpty())) {
         searchHits_.clear();
         ocrSearchHits_.clear();
         notify();
     }
+    askedQuery_ = query;
     spawn([self = Self(this), done] {
         searchFlow(self);
         runThen(self, done);

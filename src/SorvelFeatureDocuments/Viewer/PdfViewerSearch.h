@@ -36,6 +36,8 @@ public:
 
 private:
     QString searchQuery_;
+    // The query the hits shown answer, or are about to.
+    QString askedQuery_;
     bool isSearching_ = false;
     std::optional<QString> searchMessage_;
     QList<SemanticSearchHit> searchHits_;

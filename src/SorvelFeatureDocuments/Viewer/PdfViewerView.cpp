@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -64,6 +65,7 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
     barRow->setSpacing(12);
     auto* back = new SorvelButton(QString(), SorvelGhostButtonStyle{}, bar);
     back->setObjectName(QStringLiteral("pdfViewer.back"));
+    KeyboardConventions::markNavigation(back);
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setAccessibleName(docText("Back to documents"));
     connect(back, &QAbstractButton::clicked, this, [this] {

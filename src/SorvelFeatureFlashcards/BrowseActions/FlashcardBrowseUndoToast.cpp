@@ -113,10 +113,8 @@ void FlashcardBrowseUndoToast::handKeyboardOn()
     QWidget* next = successor_();
     if (!next || !next->isVisible() || !next->isEnabled())
         return;
-    if (KeyboardConventions::hasRing(focus))
-        KeyboardConventions::giveKeyboardWithRing(next);
-    else
-        next->setFocus(Qt::OtherFocusReason);
+    // Elsewhere than the Undo the learner may have clicked: the ring shows where the keyboard went.
+    KeyboardConventions::giveKeyboardWithRing(next);
 }
 
 void FlashcardBrowseUndoToast::dismiss()

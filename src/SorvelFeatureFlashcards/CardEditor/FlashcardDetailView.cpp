@@ -1,3 +1,4 @@
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -82,6 +83,7 @@ void FlashcardDetailView::build()
     bar->setContentsMargins(16, 10, 16, 10);
     back_ = new SorvelButton(flashcardsText("Back"), SorvelTextButtonStyle{}, this);
     back_->setObjectName(QStringLiteral("flashcards.detail.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->setSymbol(QStringLiteral("chevron.left"));
     connect(back_, &SorvelButton::clicked, this, [this] {
         if (options_.dismiss)

@@ -384,6 +384,7 @@ QWidget* FlashcardListView::makeTopBar()
             back_ = new SorvelButton(inputs_.backTitle, SorvelTextButtonStyle{}, topBar_);
             back_->setSymbol(QStringLiteral("chevron.left"));
             back_->setObjectName(QStringLiteral("flashcards.back"));
+            KeyboardConventions::markNavigation(back_);
             back_->setAccessibleName(flashcardsText("Back to %1").arg(inputs_.backTitle));
             connect(back_, &QAbstractButton::clicked, this, [this] { inputs_.onBack(); });
             bar->addWidget(back_);

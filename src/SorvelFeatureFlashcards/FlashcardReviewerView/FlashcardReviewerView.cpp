@@ -110,6 +110,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     back_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("flashcards.reviewer.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->setAccessibleName(flashcardsText("Back to flashcards"));
     connect(back_, &SorvelButton::clicked, this, [this] { leaveSession(false, std::nullopt); });
     header->addWidget(back_);

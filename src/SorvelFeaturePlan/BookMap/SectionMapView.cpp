@@ -75,10 +75,22 @@ SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QSt
     update(selection, stateLine, inToday, quizBusy, note);
 }
 
+int SectionMapSheet::actionPanels(const QWidget* actions)
+{
+    if (!actions)
+        return 0;
+    return actions->layout() ? std::max(1, actions->layout()->count()) : 1;
+}
+
 void SectionMapSheet::setActions(QWidget* actions)
 {
-    if (!actions || actions_)
+    // Only more of them: the holds that a read brought after the focuses' (or the other way round).
+    if (actionPanels(actions) <= actionPanels(actions_)) {
+        delete actions;
         return;
+    }
+    if (actions_)
+        discardWidget(actions_);
     actions_ = actions;
     actions->setParent(this);
     // Above the stretch that closes the sheet.
@@ -289,9 +301,8 @@ void SectionMapView::syncSheet()
     };
     if (sheet_ && sheetHost_.get() && sheet_->selection().fileHash == selection->fileHash && sheet_->selection().unit.id == unit.id) {
         sheet_->update(*selection, stateLine, inToday, quizBusy, note);
-        // The holds that a late read brought join the sheet that is up.
-        if (!sheet_->hasActions())
-            sheet_->setActions(actionsFor());
+        // The holds or focuses that a late read brought join the sheet that is up.
+        sheet_->setActions(actionsFor());
         return;
     }
     closeSheet();

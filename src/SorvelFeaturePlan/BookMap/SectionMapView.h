@@ -34,13 +34,15 @@ public:
                 const std::optional<QString>& note);
     const SectionMapSelection& selection() const { return selection_; }
     // The holds and focus actions, once known (a read that answers after the sheet opened).
-    bool hasActions() const { return actions_ != nullptr; }
+    // Takes `actions` (its panels in its layout, owned) when it holds more panels than the sheet
+    // shows, in their place; else deletes it.
     void setActions(QWidget* actions);
 
     // "%1 · ~%2 min": the page label and the minutes rounded, at least 1.
     static QString pagesAndTime(const CoverageUnit& unit);
 
 private:
+    static int actionPanels(const QWidget* actions);
     SectionMapSelection selection_;
     std::function<void(const SectionMapViewModel::SheetAction&)> onAction_;
     QLabel* title_;

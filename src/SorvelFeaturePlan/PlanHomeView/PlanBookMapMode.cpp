@@ -77,7 +77,10 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
     if (FocusesViewModel* focuses = models_.focuses)
         onPartChanged(focuses, this, [focuses] { return std::tuple(focuses->read(), focuses->isGateMissing()); }, redraw);
     if (SectionHoldsViewModel* holds = models_.holds)
-        onPartChanged(holds, this, [holds] { return std::tuple(holds->isGateMissing(), holds->toast()); }, redraw);
+        // Their sources read: a section's sheet that is up offers its holds from then on.
+        onPartChanged(holds, this, [this, holds] {
+            return std::tuple(holds->isGateMissing(), holds->toast(), holds->isAvailable(mapFiles(models_.sectionMap)));
+        }, redraw);
     refresh();
 }
 

@@ -116,6 +116,7 @@ void PdfStudySessionView::build()
     back_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("reader.back"));
+    KeyboardConventions::markNavigation(back_);
     back_->setAccessibleName(planText("Back to planner"));
     connect(back_, &SorvelButton::clicked, this, [this] { dismiss(); });
     toolbar->addWidget(back_);

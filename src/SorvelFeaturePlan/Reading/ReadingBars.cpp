@@ -115,6 +115,7 @@ MapReadBar::MapReadBar(MapReadSession& session, std::shared_ptr<Clock> clock, st
     auto* back = back_ = new SorvelButton(planText("Back to the map"), SorvelSecondaryButtonStyle{});
     back->setSymbol(QStringLiteral("map"));
     back->setObjectName(QStringLiteral("reader.mapRead.back"));
+    KeyboardConventions::markNavigation(back);
     onClick(back, std::move(onBackToMap));
     result->addWidget(back);
     resultCard_ = glassCard(result);

@@ -125,17 +125,17 @@ private:
 class QuizAttemptCompletionView::NextStepRow : public SorvelButton {
 public:
     NextStepRow(const QString& icon, bool brand, const QString& title, const QString& subtitle, bool highlighted)
-        : SorvelButton(QString(), [this](const SorvelButton&) {
+        // The look is asked for while the button part is made, before this row's members are.
+        : SorvelButton(QString(), [highlighted](const SorvelButton& self) {
               ButtonLook look;
               look.setsFont = false;
               look.padding = QMarginsF(16, 16, 16, 16);
               look.fullWidth = true;
               look.shape = SorvelShape::roundedRect(0);
               look.rectangularFill = true;
-              look.fill = highlighted_ ? Colors::accentTint().opacity(isEnabled() ? 1.0 : 0.5) : Colors::surface();
+              look.fill = highlighted ? Colors::accentTint().opacity(self.isEnabled() ? 1.0 : 0.5) : Colors::surface();
               return look;
-          }),
-          highlighted_(highlighted)
+          })
     {
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
@@ -175,7 +175,6 @@ public:
     }
 
 private:
-    bool highlighted_;
     ThemedText* subtitle_;
     QGraphicsOpacityEffect* faded_;
 };

@@ -144,7 +144,7 @@ public:
             showMastery_ = showMastery;
             auto* line = new ObjectiveLine(objective, showMastery, MarkdownTheme::fromTokens());
             if (line_) {
-                column_->replaceWidget(line_, line);
+                delete column_->replaceWidget(line_, line);
                 delete line_;
             } else {
                 column_->insertWidget(1, line);

@@ -139,6 +139,7 @@ QWidget* SubjectReviewView::makeHeader()
 {
     auto* header = new HeaderBar(this);
     header->setObjectName(QStringLiteral("subject.header"));
+    KeyboardConventions::markNavigation(header);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 10, 24, 10);
     row->setSpacing(10);

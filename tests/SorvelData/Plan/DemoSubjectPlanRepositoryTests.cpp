@@ -131,7 +131,9 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
     const PlannerHomeResponse home = postingDemo->fetchPlannerHome(QString(), QString());
     ASSERT_EQ(home.subjects.size(), 1);
     EXPECT_EQ(home.subjects[0].subjectId, bio);
-    for (const PlannerTodayItem& item : postingDemo->fetchPlannerToday(std::nullopt)->items)
+    const auto today = postingDemo->fetchPlannerToday(std::nullopt);
+    ASSERT_TRUE(today.has_value());
+    for (const PlannerTodayItem& item : today->items)
         EXPECT_EQ(item.subjectId, bio);
 }
 
