@@ -30,6 +30,8 @@ forbid "the keyboard given back by name" '\b(holdKeyboard|giveKeyboardBack|repla
 forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
 # Hearing: views follow the change road only.
 forbid "a view that subscribes by hand" 'subscribeCoalesced' "${views[@]}"
+# Widgets go one way: discardWidget and clearLayout in the design system's page layout.
+forbid "a layout-emptying helper of a feature's own (use clearLayout)" 'void clear[A-Za-z]*Layout\(' "${features[@]}"
 # Layouts: the item a layout hands back for a replaced widget is deleted where it comes back.
 forbid "a replaced widget's layout item left to leak" '^[^/]*[^e] [A-Za-z_>()-]*replaceWidget\(' "$src"
 

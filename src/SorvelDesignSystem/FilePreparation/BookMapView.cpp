@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
 #include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -210,7 +211,8 @@ void BookMapView::render()
         if (view)
             view->setParent(this), view->hide();
     }
-    S::retire(content_);
+    discardWidget(content_);
+    content_ = nullptr;
     content_ = new QWidget;
     auto* stack = new QVBoxLayout(content_);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -51,16 +51,4 @@ inline QFrame* divider()
     return line;
 }
 
-// Takes a widget of the last redraw off the screen; it goes after the event that replaced it, since
-// a click inside it may still be on the stack.
-inline void retire(QWidget*& widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-    widget = nullptr;
-}
-
 } // namespace sorvel::FilePreparationStyle

@@ -167,7 +167,8 @@ void PreparationFileView::renderNow()
     bar_->hide();
     if (objectivesView_)
         objectivesView_->setParent(this);
-    S::retire(dynamic_);
+    discardWidget(dynamic_);
+    dynamic_ = nullptr;
     dynamic_ = new QWidget;
     auto* stack = new QVBoxLayout(dynamic_);
     stack->setContentsMargins(0, 0, 0, 0);

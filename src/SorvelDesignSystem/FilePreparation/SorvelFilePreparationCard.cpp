@@ -46,7 +46,8 @@ void SorvelFilePreparationCard::render()
 {
     if (wantsBookMap()) {
         if (list_) {
-            S::retire(list_);
+            discardWidget(list_);
+            list_ = nullptr;
             rows_.clear();
         }
         if (!bookMapView_) {
@@ -63,8 +64,7 @@ void SorvelFilePreparationCard::render()
         return;
     }
     if (bookMapView_) {
-        QWidget* retired = bookMapView_;
-        S::retire(retired);
+        discardWidget(bookMapView_);
         bookMapView_ = nullptr;
     }
     if (!list_) {
@@ -97,11 +97,8 @@ void SorvelFilePreparationCard::render()
         }
         kept.insert(file.id, row);
     }
-    for (PreparationFileView* gone : std::as_const(rows_)) {
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
-    }
+    for (PreparationFileView* gone : std::as_const(rows_))
+        discardWidget(gone);
     rows_ = kept;
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget(); widget && !qobject_cast<PreparationFileView*>(widget)) {

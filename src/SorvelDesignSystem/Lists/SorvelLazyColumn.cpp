@@ -30,13 +30,6 @@ QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
     return places;
 }
 
-void discard(QWidget* row)
-{
-    row->hide();
-    row->setParent(nullptr);
-    row->deleteLater();
-}
-
 } // namespace
 
 SorvelLazyColumn::SorvelLazyColumn(QWidget* parent) : QWidget(parent), marginFill_(new QTimer(this))
@@ -82,7 +75,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
             const auto at = indexOf.constFind(key);
             if (at == indexOf.cend()) {
                 made_.remove(key);
-                discard(row);
+                discardWidget(row);
                 continue;
             }
             rows[size_t(*at)] = row;

@@ -22,13 +22,4 @@ QLabel* footnoteLabel(const QString& text, const QString& objectName, QWidget* p
     return plainTextLabel(text, Theme::Typography::footnote().font(), objectName, parent);
 }
 
-void discardWidget(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace sorvel

@@ -14,8 +14,5 @@ namespace sorvel {
 QLabel* plainTextLabel(const QString& text, const QFont& font, const QString& objectName, QWidget* parent);
 // The same in the footnote style.
 QLabel* footnoteLabel(const QString& text, const QString& objectName, QWidget* parent);
-// Takes a rebuilt part out of its parent at once (so lookups no longer find it) and deletes it
-// once control is back in the event loop: it may be the sender of the signal being handled.
-void discardWidget(QWidget* widget);
 
 } // namespace sorvel

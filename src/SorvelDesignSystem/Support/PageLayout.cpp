@@ -374,6 +374,25 @@ void settleLayoutsAbove(QWidget* changed)
     }
 }
 
+void discardWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void clearLayout(QBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        discardWidget(item->widget());
+        if (auto* nested = qobject_cast<QBoxLayout*>(item->layout()))
+            clearLayout(nested);
+        delete item;
+    }
+}
+
 void addCentredColumn(QBoxLayout* row, QWidget* column, int maximumWidth)
 {
     column->setMaximumWidth(maximumWidth);

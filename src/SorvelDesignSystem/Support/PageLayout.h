@@ -21,6 +21,13 @@ void settleLayoutsAbove(QWidget* changed);
 // they are made.
 void ensureLayoutsSettleTogether();
 
+// Takes a part that goes out of its parent at once (so lookups no longer find it, and its layout
+// no longer places it) and deletes it once control is back in the event loop: it may be the
+// sender of the signal being handled. The one way a view lets a widget go.
+void discardWidget(QWidget* widget);
+// Empties `layout` (and the box layouts inside it), each widget in it going as `discardWidget`.
+void clearLayout(QBoxLayout* layout);
+
 // The layout, at any depth under the parent's own, that holds `widget` as an item; null when none.
 QLayout* layoutHolding(const QWidget* widget);
 

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerViewModel.h"
@@ -148,7 +149,7 @@ void ChatAttachmentPickerView::choose(const ChatAttachment& attachment)
 
 void ChatAttachmentPickerView::render()
 {
-    clearChatLayout(rows_);
+    clearLayout(rows_);
     const auto note = [&](const QString& text, ThemeColor color, const char* name) {
         auto* line = chatText(text, TextStyle::footnote, Weight::regular, std::move(color));
         line->setObjectName(QString::fromLatin1(name));

@@ -1,5 +1,6 @@
 #include "SorvelFeatureChat/AttachmentPicker/ChatPdfChapterPickerView.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -68,7 +69,7 @@ void ChatPdfChapterPickerView::load()
 
 void ChatPdfChapterPickerView::render()
 {
-    clearChatLayout(rows_);
+    clearLayout(rows_);
     if (loading_) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);

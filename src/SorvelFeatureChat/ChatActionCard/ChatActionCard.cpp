@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -129,7 +130,7 @@ void ChatActionCard::render()
         return;
     rendered_ = p;
     renderedBusy_ = busy_;
-    clearChatLayout(content_);
+    clearLayout(content_);
     std::function<void(const QString&)> onChoice;
     if (p.actions.contains(Action::confirm) && !busy_) {
         onChoice = [this, revision = card_.revision](const QString& id) {

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/AssessmentProposalCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -67,7 +68,7 @@ void AssessmentProposalCard::decide(std::function<void(Done)> decision)
 
 void AssessmentProposalCard::render()
 {
-    clearChatLayout(layout_);
+    clearLayout(layout_);
     const ChatUiAssessmentProposal& p = inputs_.proposal;
     const QString status = p.status();
     const bool needsInput = status == u"needs_input";

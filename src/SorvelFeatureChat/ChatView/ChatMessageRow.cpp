@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
@@ -49,17 +50,6 @@ void spare(QVBoxLayout* layout, const QPointer<T>& widget)
 {
     if (widget)
         layout->removeWidget(widget);
-}
-
-template <class T>
-void drop(QPointer<T>& widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-    widget = nullptr;
 }
 
 // A row of chips that scrolls sideways when it is wider than the bubble.
@@ -162,7 +152,7 @@ void ChatMessageRow::fill()
     spare(items_, fileCard_);
     spare(items_, offerCard_);
     spare(items_, assessmentCard_);
-    clearChatLayout(items_);
+    clearLayout(items_);
     markdown_ = nullptr;
     bubble_->update();
     const ChatMessage& m = inputs_.message;
@@ -261,12 +251,18 @@ void ChatMessageRow::addPayloadCard()
     const auto* proposal = drawn ? std::get_if<ChatActionProposal>(&payload->value) : nullptr;
     const auto* fileChoice = drawn ? std::get_if<ChatUiFileChoice>(&payload->value) : nullptr;
     const auto* assessment = drawn ? std::get_if<ChatUiAssessmentProposal>(&payload->value) : nullptr;
-    if (!proposal)
-        drop(actionCard_);
-    if (!fileChoice)
-        drop(fileCard_);
-    if (!assessment)
-        drop(assessmentCard_);
+    if (!proposal) {
+        discardWidget(actionCard_);
+        actionCard_ = nullptr;
+    }
+    if (!fileChoice) {
+        discardWidget(fileCard_);
+        fileCard_ = nullptr;
+    }
+    if (!assessment) {
+        discardWidget(assessmentCard_);
+        assessmentCard_ = nullptr;
+    }
     if (!drawn)
         return;
     const QString messageId = m.id;
@@ -420,7 +416,8 @@ void ChatMessageRow::addOfferCard()
         m.role == ChatRole::assistant && inputs_.showsOfferCard ? ChatUiFileChoice::fromFileOffer(m.fileOffer) : std::nullopt;
     const std::optional<ChatUiFileChoice> card = offer ? std::optional(ChatUiFileChoice{*offer}) : std::nullopt;
     if (!card || card->offerKind() == QStringLiteral("change") || card->options().isEmpty()) {
-        drop(offerCard_);
+        discardWidget(offerCard_);
+        offerCard_ = nullptr;
         return;
     }
     if (!offerCard_) {

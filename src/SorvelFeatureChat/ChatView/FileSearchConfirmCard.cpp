@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -202,7 +203,7 @@ void FileSearchConfirmCard::render()
 
 void FileSearchConfirmCard::fill()
 {
-    clearChatLayout(layout_);
+    clearLayout(layout_);
     switch (form()) {
     case Form::superseded: {
         auto* line = chatText(chatTr("Replaced by your next message.", "chatHome.files.superseded"), TextStyle::caption,

@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -197,7 +198,7 @@ void ChatComposerBar::rebuildChips()
 {
     ChatViewModel* model = inputs_.viewModel;
     const QList<ChatAttachment>& attachments = model->screenState().attachments;
-    clearChatLayout(chips_);
+    clearLayout(chips_);
     previews_.clear();
     for (qsizetype index = 0; index < attachments.size(); ++index) {
         const ChatAttachment& attachment = attachments[index];

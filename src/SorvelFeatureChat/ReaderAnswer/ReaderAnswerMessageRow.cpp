@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Text.h"
@@ -142,7 +143,7 @@ void ReaderAnswerMessageRow::setMessage(const ChatMessage& message)
 
 void ReaderAnswerMessageRow::render()
 {
-    clearChatLayout(layout_);
+    clearLayout(layout_);
     const ChatMessage& message = inputs_.message;
     switch (message.role) {
     case ChatRole::user:

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -109,7 +110,7 @@ void SubjectChatHistory::askToDelete(const ChatThread& thread)
 
 void SubjectChatHistory::render()
 {
-    clearChatLayout(rows_);
+    clearLayout(rows_);
     const QList<ChatThread> visible = visibleThreads();
     if (model_->isLoading() && visible.isEmpty()) {
         auto* row = new QHBoxLayout;

@@ -131,22 +131,6 @@ void setChatButtonTitle(SorvelButton* button, const QString& title)
     button->setAccessibleName(title);
 }
 
-void clearChatLayout(QBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the one whose click asked for this; until then it
-            // is hidden and out of the tree, so nothing finds it.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        if (auto* nested = qobject_cast<QBoxLayout*>(item->layout()))
-            clearChatLayout(nested);
-        delete item;
-    }
-}
-
 void showChatLayout(QLayout* layout)
 {
     for (int i = 0; i < layout->count(); ++i) {

@@ -53,8 +53,6 @@ void setChatButtonTitle(SorvelButton* button, const QString& title);
 // The round "x" that takes something off the composer (a chip, the teaching mode, a quote).
 SorvelButton* chatRemoveButton(const QString& accessibleName, const QString& objectName, QWidget* parent = nullptr);
 
-// Removes and deletes every item of the layout, nested layouts included.
-void clearChatLayout(QBoxLayout* layout);
 // Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
 // so what was rebuilt can be used at once (nested layouts included). Widgets a parent not yet
 // shown took are left to appear with it.

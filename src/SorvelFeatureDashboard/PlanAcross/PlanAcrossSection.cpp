@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"

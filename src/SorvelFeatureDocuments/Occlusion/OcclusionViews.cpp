@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -143,9 +144,7 @@ void retire(QWidget* going)
     if (!going)
         return;
     hideKeepingKeyboard(going);
-    if (QWidget* parent = going->parentWidget(); parent && parent->layout())
-        parent->layout()->removeWidget(going);
-    going->deleteLater();
+    discardWidget(going);
 }
 
 Pages::Pages(QWidget* parent) : QWidget(parent)

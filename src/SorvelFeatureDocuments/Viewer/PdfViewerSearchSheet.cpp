@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -212,11 +213,8 @@ void PdfViewerSearchSheet::refresh()
             });
     }
     // The hits no longer found go; the keyboard on one of them goes on to the next.
-    for (QWidget* gone : std::as_const(hitRows_)) {
-        gone->hide();
-        rowsLayout_->removeWidget(gone);
-        gone->deleteLater();
-    }
+    for (QWidget* gone : std::as_const(hitRows_))
+        discardWidget(gone);
     hitRows_ = std::move(kept);
 }
 

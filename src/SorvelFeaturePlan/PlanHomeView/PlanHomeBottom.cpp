@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"

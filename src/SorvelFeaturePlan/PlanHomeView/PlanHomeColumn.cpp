@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreens.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 

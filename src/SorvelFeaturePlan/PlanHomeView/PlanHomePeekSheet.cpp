@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanHomeBuild.h"
