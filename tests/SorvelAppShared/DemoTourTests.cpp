@@ -4168,9 +4168,20 @@ public:
         const QPoint pointer(scroll->viewport()->width() / 2, scroll->viewport()->height() - 40);
         QWidget* under = scroll->viewport()->childAt(pointer);
         ASSERT_NE(under, nullptr);
-        // What lies under the pointer may be made anew at a poll: its name and place are kept.
-        const QString name = under->objectName();
-        const QPoint place = under->mapTo(scroll->viewport(), QPoint(0, 0));
+        // What lies under the pointer may be made anew at a poll: its name and place are kept. Its
+        // place as the page has come to rest (a slow build lays it out over a few turns).
+        QString name = under->objectName();
+        QPoint place = under->mapTo(scroll->viewport(), QPoint(0, 0));
+        for (int look = 0; look < 20; ++look) {
+            settled();
+            QWidget* again = scroll->viewport()->childAt(pointer);
+            ASSERT_NE(again, nullptr);
+            const QPoint now = again->mapTo(scroll->viewport(), QPoint(0, 0));
+            if (now == place && again->objectName() == name)
+                break;
+            place = now;
+            name = again->objectName();
+        }
         for (int step = 0; step < 4; ++step) {
             poll();
             QWidget* now = scroll->viewport()->childAt(pointer);
