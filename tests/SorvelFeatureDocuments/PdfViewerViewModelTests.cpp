@@ -397,6 +397,23 @@ TEST_F(PdfViewerModelTest, SearchesFileOrMyCopyAndOnlyTheNewestPublishes)
     EXPECT_EQ(model->searchHits()[0].id, QStringLiteral("fresh"));
     EXPECT_FALSE(model->isSearching());
 
+    // The same query searched again keeps its hits on screen until its answer comes: the hit the
+    // keyboard is on does not go from under it.
+    std::promise<void> releaseAgain;
+    auto againReleased = releaseAgain.get_future().share();
+    EXPECT_CALL(*uploads, searchFile(_, _, QStringLiteral("new"), _)).WillOnce([againReleased, hit](auto, auto, auto, auto) {
+        againReleased.wait();
+        return UploadSemanticSearchResult{.hits = {hit(QStringLiteral("fresh"))}};
+    });
+    bool againDone = false;
+    model->runSearch([&] { againDone = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return model->isSearching(); }));
+    EXPECT_EQ(model->searchHits().size(), 1) << "kept while the same query is searched again";
+    releaseAgain.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return againDone; }));
+    ASSERT_EQ(model->searchHits().size(), 1);
+    EXPECT_FALSE(model->isSearching());
+
     const struct {
         const char* name;
         std::function<UploadSemanticSearchResult()> answer;

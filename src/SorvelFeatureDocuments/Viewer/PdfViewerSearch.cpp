@@ -34,7 +34,7 @@ void PdfViewerSearch::clearResults()
     searchHits_.clear();
     ocrSearchHits_.clear();
     searchMessage_.reset();
-    askedQuery_.clear();
+    hitsQuery_.clear();
 }
 
 void PdfViewerSearch::runSearch(std::function<void()> done)
@@ -43,12 +43,11 @@ void PdfViewerSearch::runSearch(std::function<void()> done)
     // hit of another query stays under the learner's keys meanwhile. The same query asked again
     // keeps them (and the hit the keyboard is on) until its answer comes.
     const QString query = text::trimmed(searchQuery_);
-    if (!query.isEmpty() && query != askedQuery_ && (!searchHits_.isEmpty() || !ocrSearchHits_.isEmpty())) {
+    if (!query.isEmpty() && query != hitsQuery_ && (!searchHits_.isEmpty() || !ocrSearchHits_.isEmpty())) {
         searchHits_.clear();
         ocrSearchHits_.clear();
         notify();
     }
-    askedQuery_ = query;
     spawn([self = Self(this), done] {
         searchFlow(self);
         runThen(self, done);
@@ -84,8 +83,12 @@ void PdfViewerSearch::searchFlow(const Self& self)
         made.uploads = owner.dependencies().uploadsRepository;
         m.isSearching_ = true;
         m.searchMessage_.reset();
-        m.searchHits_.clear();
-        m.ocrSearchHits_.clear();
+        // The same query searched again (the copy come late, the learner's Return once more) keeps
+        // its hits on screen until the new answer replaces them.
+        if (made.query != m.hitsQuery_) {
+            m.searchHits_.clear();
+            m.ocrSearchHits_.clear();
+        }
         m.notify();
         return made;
     });
@@ -96,7 +99,10 @@ void PdfViewerSearch::searchFlow(const Self& self)
         onModel(self, [&](PdfViewerSearch& m) {
             if (m.searchGeneration_ != setup.generation)
                 return;
+            m.searchHits_.clear();
+            m.ocrSearchHits_.clear();
             apply(m);
+            m.hitsQuery_ = setup.query;
             m.isSearching_ = false;
             m.notify();
         });

@@ -36,8 +36,8 @@ public:
 
 private:
     QString searchQuery_;
-    // The query the hits shown answer, or are about to.
-    QString askedQuery_;
+    // The query the hits shown answer.
+    QString hitsQuery_;
     bool isSearching_ = false;
     std::optional<QString> searchMessage_;
     QList<SemanticSearchHit> searchHits_;
