@@ -249,13 +249,21 @@ TEST_F(OcclusionDemoRun, AFixKeepsTheButtonsWhereTheCardsWere)
     ASSERT_NE(fix, nullptr);
     QScrollArea* column = findScroll(fix);
     ASSERT_NE(column, nullptr);
-    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
-    settle();
     const auto rowTop = [this](const QString& name) {
         QWidget* button = shown(name);
         return button ? button->mapTo(flow.get(), QPoint(0, 0)).y() : -1;
     };
-    const int buttons = rowTop(QStringLiteral("occlusion.fix"));
+    // At the column's end once the page has come to rest: a slow build lays it out over a few
+    // turns, and the end moves with it.
+    int buttons = -2;
+    for (int look = 0; look < 20; ++look) {
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        settle();
+        const int now = rowTop(QStringLiteral("occlusion.fix"));
+        if (now == buttons)
+            break;
+        buttons = now;
+    }
     const QPoint leaveAt = shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center());
     const QString fixed = model->currentFigure()->currentLabel()->id;
     // Looked up again: the settled flow may have made the card's buttons anew.
