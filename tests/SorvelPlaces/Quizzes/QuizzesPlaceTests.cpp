@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <mutex>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -25,10 +26,15 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        FeatureLog::setSink([this](const QString&, const QString& event, const QString&) { events << event; });
+        // Written from the workers' threads too.
+        FeatureLog::setSink([this](const QString&, const QString& event, const QString&) {
+            std::lock_guard lock(eventsMutex);
+            events << event;
+        });
     }
     void TearDown() override
     {
+        FeatureLog::flush();
         FeatureLog::setSink(nullptr);
         place.reset();
         SessionFixture::TearDown();
@@ -79,6 +85,13 @@ protected:
     std::optional<SubjectTabPayload> pending;
     int consumed = 0;
     QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+    bool logged(const QString& event)
+    {
+        FeatureLog::flush();
+        std::lock_guard lock(eventsMutex);
+        return events.contains(event);
+    }
+    std::mutex eventsMutex;
     QStringList events;
 };
 
@@ -123,13 +136,13 @@ TEST_F(QuizzesPlaceTest, APlanTaskPayloadOpensOneHostARepeatIsIgnoredAndBackToHo
     AssessmentSessionHost* host = view.openQuiz();
     EXPECT_EQ(consumed, 1);
     EXPECT_EQ(view.currentProgressResetGeneration(), 4);
-    EXPECT_TRUE(events.contains(QStringLiteral("quiz.plan.deeplink.received")));
+    EXPECT_TRUE(logged(QStringLiteral("quiz.plan.deeplink.received")));
     EXPECT_EQ(view.listView()->viewModel()->initialQuizId(), std::nullopt) << "a plan task is not the list's quiz";
 
     // The workspace cleared the consumed payload; the same launch delivered again is ignored.
-    EXPECT_TRUE(events.contains(QStringLiteral("quiz.tab.payload.empty")));
+    EXPECT_TRUE(logged(QStringLiteral("quiz.tab.payload.empty")));
     deliver(task);
-    EXPECT_TRUE(events.contains(QStringLiteral("quiz.plan.deeplink.duplicate_ignored")));
+    EXPECT_TRUE(logged(QStringLiteral("quiz.plan.deeplink.duplicate_ignored")));
     EXPECT_EQ(view.openQuiz(), host) << "the quiz runs on";
     EXPECT_EQ(consumed, 2);
     EXPECT_TRUE(selected.isEmpty());
@@ -155,7 +168,7 @@ TEST_F(QuizzesPlaceTest, UploadingAPdfPushesTheSubjectsUploadScreenAndBackReturn
     EXPECT_EQ(view.uploadViewModel(),
               environment->sessionScope()->uploadSessions().viewModelForSet(QStringLiteral("demo-set-1")))
         << "the quizzes place works on the subject's one upload model";
-    EXPECT_TRUE(events.contains(QStringLiteral("quiz.tab.payload.empty")));
+    EXPECT_TRUE(logged(QStringLiteral("quiz.tab.payload.empty")));
     click(&view, QStringLiteral("quiz.list.upload"));
     ASSERT_TRUE(view.showingUploadFlow());
     auto* screen = view.findChild<UploadView*>();
