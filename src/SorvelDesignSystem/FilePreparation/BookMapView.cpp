@@ -212,7 +212,6 @@ void BookMapView::render()
             view->setParent(this), view->hide();
     }
     discardWidget(content_);
-    content_ = nullptr;
     content_ = new QWidget;
     auto* stack = new QVBoxLayout(content_);
     stack->setContentsMargins(0, 0, 0, 0);

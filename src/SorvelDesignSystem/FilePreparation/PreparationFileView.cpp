@@ -168,7 +168,6 @@ void PreparationFileView::renderNow()
     if (objectivesView_)
         objectivesView_->setParent(this);
     discardWidget(dynamic_);
-    dynamic_ = nullptr;
     dynamic_ = new QWidget;
     auto* stack = new QVBoxLayout(dynamic_);
     stack->setContentsMargins(0, 0, 0, 0);

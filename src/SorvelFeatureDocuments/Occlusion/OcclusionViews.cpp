@@ -118,7 +118,7 @@ void hideKeepingKeyboard(QWidget* going)
     const bool ringed = KeyboardConventions::hasRing(focus);
     const QPointer<QWidget> gone = focus;
     going->hide();
-    // Under the strict rules the design system has handed it on already as `going` hid.
+    // The design system has usually handed it on already as `going` hid; else its successor takes it.
     QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
     if (next && !next->hasFocus())
         KeyboardConventions::returnKeyboardToOpener(next, !ringed);
