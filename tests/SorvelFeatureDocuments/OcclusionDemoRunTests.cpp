@@ -254,21 +254,28 @@ TEST_F(OcclusionDemoRun, AFixKeepsTheButtonsWhereTheCardsWere)
         return button ? button->mapTo(flow.get(), QPoint(0, 0)).y() : -1;
     };
     // At the column's end once the page has come to rest: a slow build lays it out over a few
-    // turns, and the end moves with it.
+    // turns, and the end moves with it. The card's reading stays in view with the room the ring
+    // leaves round it, where the answer's field opens: a field opened nearer the edge is brought
+    // into view, and the buttons move with it.
     int buttons = -2;
     for (int look = 0; look < 20; ++look) {
         column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        settle();
+        if (QWidget* reading = shown(QStringLiteral("occlusion.reading")))
+            column->ensureWidgetVisible(reading, 0, 50);
         settle();
         const int now = rowTop(QStringLiteral("occlusion.fix"));
         if (now == buttons)
             break;
         buttons = now;
     }
-    const QPoint leaveAt = shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center());
     const QString fixed = model->currentFigure()->currentLabel()->id;
-    // Looked up again: the settled flow may have made the card's buttons anew.
+    // Looked up again: the settled flow may have made the card's buttons anew. Where they stand is
+    // read at the click itself, as a slow build may still move the column between the looks.
     fix = shown(QStringLiteral("occlusion.fix"));
     ASSERT_NE(fix, nullptr);
+    buttons = rowTop(QStringLiteral("occlusion.fix"));
+    const QPoint leaveAt = shown(QStringLiteral("occlusion.leave"))->mapTo(flow.get(), shown(QStringLiteral("occlusion.leave"))->rect().center());
     QTest::mouseClick(flow->windowHandle(), Qt::LeftButton, {}, fix->mapTo(flow.get(), fix->rect().center()));
     settle();
     ASSERT_NE(waitFor(QStringLiteral("occlusion.saveFix")), nullptr);
