@@ -550,6 +550,48 @@ TEST_F(KeyboardTest, ShowingAnotherPageMovesOnlyTheKeyboardThatWasOnTheOldOne)
     EXPECT_TRUE(start->hasFocus()) << "the landing that waited takes the new page's main control";
 }
 
+// A landing waits for the read its area opened with: the main control that read shows takes the
+// keyboard, and one that a later read or news shows leaves it where it is.
+TEST_F(KeyboardTest, ALandingWaitsOnlyForTheReadItsAreaOpenedWith)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new QWidget;
+    auto* inside = new QVBoxLayout(area);
+    auto* stand = new SorvelButton("Restart", SorvelSecondaryButtonStyle{});
+    inside->addWidget(stand);
+    column->addWidget(area);
+    window.resize(300, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto marked = [&](const char* text) {
+        auto* control = new SorvelButton(text, SorvelPrimaryButtonStyle{});
+        KeyboardConventions::markLanding(control);
+        control->hide();
+        inside->addWidget(control);
+        return control;
+    };
+
+    auto* found = marked("Continue");
+    KeyboardConventions::landIn(area, stand);
+    ASSERT_TRUE(stand->hasFocus());
+    found->show();
+    KeyboardConventions::endLandingIn(area);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return found->hasFocus(); }, 1000)) << "the control the read showed";
+
+    found->hide();
+    auto* late = marked("Next task");
+    KeyboardConventions::landIn(area, stand);
+    ASSERT_TRUE(stand->hasFocus());
+    KeyboardConventions::endLandingIn(area);
+    QCoreApplication::processEvents();
+    late->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stand->hasFocus()) << "a control a later read shows leaves the keyboard where it is";
+}
+
 // While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in
 // the sheet, and once they are enabled again (the save failed and says why) the keyboard is back
 // on the control it was on, Tab goes round the sheet and Escape closes it.

@@ -1130,6 +1130,15 @@ void landIn(QWidget* area, QWidget* stand)
     landedFocus->setFocus(Qt::OtherFocusReason);
 }
 
+void endLandingIn(QWidget* area)
+{
+    // After the landing a control shown by that read has queued.
+    QMetaObject::invokeMethod(area, [area = QPointer(area)] {
+        if (area && landedArea && (landedArea == area || area->isAncestorOf(landedArea) || landedArea->isAncestorOf(area)))
+            endLandingWait();
+    }, Qt::QueuedConnection);
+}
+
 QWidget* landingIn(QWidget* area)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())

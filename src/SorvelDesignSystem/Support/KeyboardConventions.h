@@ -63,6 +63,9 @@ QWidget* landingIn(QWidget* area);
 // and an area holding the keyboard so shows no ring) and goes to its main control the moment one
 // shows or is enabled, unless the keyboard moved meanwhile.
 void landIn(QWidget* area, QWidget* stand = nullptr);
+// The read `area` opened with has answered: a landing still waiting in or around it ends once the
+// main control that read showed has taken the keyboard, so a later read or news never takes it.
+void endLandingIn(QWidget* area);
 // Names what takes the keyboard when the control holding it inside `area` (or `area` itself) goes:
 // a closed transient's opener, a list's next row. A successor that is not shown and enabled by
 // then is passed over for the next rule out. The rule lives as long as `area`.

@@ -276,6 +276,9 @@ void QuizAttemptCompletionView::lookUpNextTask()
             return;
         self->nextTask_ = task;
         self->refresh();
+        // The next step the results opened waiting for is known: one found later (news, a
+        // completion confirmed) shows where the keyboard stays.
+        KeyboardConventions::endLandingIn(self);
     });
 }
 
