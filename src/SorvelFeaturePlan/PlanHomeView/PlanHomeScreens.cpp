@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -28,7 +29,9 @@
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -125,17 +128,39 @@ void PlanHomeScreens::render()
     } else if (screen == view_.screen_ && view_.content_ && (screen == Screen::mapWithPlan || screen == Screen::mapWithoutPlan)) {
         // The Book map follows its own model; made again it would read the map again.
     } else {
-        discardWidget(view_.content_);
-        view_.content_ = nullptr;
-        view_.planScroll_ = nullptr;
-        view_.planViewport_ = nullptr;
-        view_.column_ = nullptr;
-        view_.building_ = nullptr;
-        view_.sections_.clear();
+        const bool map = screen == Screen::mapWithPlan || screen == Screen::mapWithoutPlan;
+        QWidget* old = view_.content_;
         const bool planArrived = screen == Screen::plan && view_.screen_ != Screen::plan;
+        QWidget* page = nullptr;
+        if (screen == Screen::plan && view_.planPage_) {
+            page = view_.planPage_;
+            view_.columnPart_->fill(*snapshot);
+        } else if (map && view_.mapPage_) {
+            page = view_.mapPage_;
+        } else {
+            if (screen == Screen::plan)
+                view_.sections_.clear();
+            page = makeScreen(screen);
+            view_.screenPages_->addWidget(page);
+            if (screen == Screen::plan)
+                view_.planPage_ = page;
+            else if (map)
+                view_.mapPage_ = page;
+        }
         view_.screen_ = screen;
-        view_.content_ = makeScreen(screen);
-        view_.layout_->insertWidget(0, view_.content_, 1);
+        view_.content_ = page;
+        // The keyboard on the screen that goes goes to the new one's main control, ringed: the
+        // learner did not click into that one.
+        QWidget* focus = QApplication::focusWidget();
+        const bool keyboardGoes = focus && old && (focus == old || old->isAncestorOf(focus));
+        KeyboardConventions::showPage(view_.screenPages_, page);
+        if (QWidget* now = QApplication::focusWidget(); keyboardGoes && now && page->isAncestorOf(now))
+            KeyboardConventions::giveKeyboardWithRing(now);
+        if (old && old != page && old != view_.planPage_ && old != view_.mapPage_) {
+            if (old == view_.building_)
+                view_.building_ = nullptr;
+            discardWidget(old);
+        }
         if (planArrived)
             view_.planContentShown();
     }

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -58,6 +59,9 @@ PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    screenPages_ = new QStackedWidget;
+    screenPages_->setObjectName(QStringLiteral("plan.screens"));
+    layout_->addWidget(screenPages_, 1);
     barHost_ = new QWidget;
     barHost_->setObjectName(QStringLiteral("plan.bottomBar"));
     auto* barLayout = new QVBoxLayout(barHost_);
@@ -98,7 +102,7 @@ PlanHomeView::~PlanHomeView()
     actions_.reset();
     delete toast_;
     delete bar_;
-    delete content_;
+    delete screenPages_;
 }
 
 // ---- owned models ----

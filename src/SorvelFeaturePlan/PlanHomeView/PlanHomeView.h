@@ -20,6 +20,7 @@
 
 class QAction;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -281,6 +282,11 @@ private:
     std::optional<QString> barTaskId_;
 
     QVBoxLayout* layout_ = nullptr;
+    // The screens, one on show at a time; the plan's and the book map's are made once and kept, so
+    // the keyboard and the place in them stay from one visit to the next.
+    QStackedWidget* screenPages_ = nullptr;
+    QPointer<QWidget> planPage_;
+    QPointer<QWidget> mapPage_;
     QWidget* content_ = nullptr;
     QScrollArea* planScroll_ = nullptr;
     // Watched for its height; compared, never called, since it may be going with its scroll area.
