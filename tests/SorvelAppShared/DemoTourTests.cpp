@@ -7773,7 +7773,8 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
 namespace {
 
 // The demo walk watching every transient that goes while it holds the keyboard: a sheet, box or
-// menu, a toast or pill with a button, a row the learner deleted. Once it has gone the keyboard is
+// menu, a toast or pill with a button, a row the learner deleted, a part of a screen that stays
+// deleted (a page or a part replaced). Once it has gone the keyboard is
 // on its successor in the same area: its opener while that shows, else a control of the screen
 // the learner works in (its main control when it names one), never nowhere, never the window's
 // first control, the screen's Back link or a workspace tab the learner did not pick.
@@ -7793,6 +7794,7 @@ protected:
 
 public:
     int checked = 0;
+    QStringList partsChecked;
 
 private:
     struct Gone {
@@ -7802,6 +7804,7 @@ private:
         QPointer<SorvelSheetHost> sheet;
         QString what;
         QString step;
+        bool partOfAPlace = false;
     };
 
     // Whether `widget` is a transient the keyboard can be on: a sheet, a window of its own over the
@@ -7849,6 +7852,13 @@ private:
                 continue;
             }
             QWidget* screen = mainView() ? mainView()->currentScreen() : nullptr;
+            // A part counts only in a place that stays: a screen that went lands the next one.
+            if (each.partOfAPlace && (!screen || screen != each.screen)) {
+                --checked;
+                continue;
+            }
+            if (each.partOfAPlace)
+                partsChecked << each.what;
             const bool openerStays = each.opener && each.opener->isVisible() && each.opener->isEnabled()
                                      && each.opener->window()->isActiveWindow() && screen == each.screen;
             // What the transient did as it went opened another one (a menu's entry its sheet, a
@@ -7920,8 +7930,10 @@ private:
                 break;
             case QEvent::Hide: {
                 const auto opened = openers_.find(widget);
-                if (opened == openers_.end())
+                if (opened == openers_.end()) {
+                    watchPartGoing(widget);
                     break;
+                }
                 if (opened->self != widget) {
                     openers_.erase(opened);
                     break;
@@ -7933,7 +7945,7 @@ private:
                 if (!inIt(focus_) && !inIt(handedOnFrom_))
                     break;
                 tour_->gone_.append(Gone{was.opener, was.screen, was.opener ? SorvelSheetHost::containing(was.opener) : nullptr,
-                                         tour_->what(widget), tour_->step_});
+                                         tour_->what(widget), tour_->step_, widget->objectName().contains(QLatin1String(".row."))});
                 // Once what its going started has run (a successor given later, a screen's landing).
                 QMetaObject::invokeMethod(
                     this, [this] { QMetaObject::invokeMethod(this, [this] { tour_->checkWhatWent(false); }, Qt::QueuedConnection); },
@@ -7947,6 +7959,35 @@ private:
         }
 
     private:
+        // A part of a place that stays (a row deleted, a part replaced) hidden while it held the
+        // keyboard: once it is deleted too, it went with it, as a transient does.
+        void watchPartGoing(QWidget* widget)
+        {
+            const auto inIt = [widget](const QWidget* focus) { return focus && (focus == widget || widget->isAncestorOf(focus)); };
+            if (widget->isWindow() || !widget->parentWidget() || !widget->parentWidget()->isVisible()
+                || !(inIt(focus_) || inIt(handedOnFrom_)) || parts_.contains(widget))
+                return;
+            parts_.insert(widget, Gone{nullptr, tour_->mainView() ? tour_->mainView()->currentScreen() : nullptr, nullptr,
+                                       tour_->what(widget), tour_->step_, true});
+            connect(widget, &QObject::destroyed, this, [this](QObject* part) {
+                const auto went = parts_.find(static_cast<QWidget*>(part));
+                if (went == parts_.end())
+                    return;
+                tour_->gone_.append(went.value());
+                parts_.erase(went);
+                QMetaObject::invokeMethod(
+                    this, [this] { QMetaObject::invokeMethod(this, [this] { tour_->checkWhatWent(false); }, Qt::QueuedConnection); },
+                    Qt::QueuedConnection);
+            });
+            // Only while it goes: one hidden and kept (a page of a screen with phases) does not count.
+            QTimer::singleShot(0, this, [this, part = QPointer<QWidget>(widget)] {
+                QMetaObject::invokeMethod(this, [this, part] {
+                    if (part && !part->isVisible())
+                        parts_.remove(part.data());
+                }, Qt::QueuedConnection);
+            });
+        }
+
         // A toast or pill the step shows has the keyboard as it goes, as if the learner had tabbed
         // to its button: what the step does meanwhile (its clicks, a timeout) makes it go with it.
         // Not while the learner types: a field keeps what they type.
@@ -7981,6 +8022,7 @@ private:
         QPointer<QWidget> handedOnFrom_;
         bool programsMove_ = false;
         QHash<QWidget*, Opened> openers_;
+        QHash<QWidget*, Gone> parts_;
     };
 
     QString step_;
@@ -7995,6 +8037,7 @@ TEST_F(DemoTourSuccessor, EveryTransientThatGoesWithTheKeyboardLeavesItOnItsSucc
     SKIP_TIMED_WALK_UNDER_SANITIZERS();
     walkEveryScreen();
     EXPECT_GT(checked, 20) << "the walk's transients held the keyboard as they went";
+    EXPECT_GE(partsChecked.size(), 10) << "rows and parts deleted with the keyboard on them";
 }
 
 namespace {
