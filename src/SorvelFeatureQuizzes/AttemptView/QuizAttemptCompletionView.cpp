@@ -276,9 +276,11 @@ void QuizAttemptCompletionView::lookUpNextTask()
             return;
         self->nextTask_ = task;
         self->refresh();
-        // The next step the results opened waiting for is known: one found later (news, a
-        // completion confirmed) shows where the keyboard stays.
-        KeyboardConventions::endLandingIn(self);
+        // The next step the results opened waiting for is known once the completion is recorded
+        // too (it hands off only a recorded one): one found later by news shows where the
+        // keyboard stays.
+        if (self->model_ && self->model_->state().didPersistCompletion && !self->model_->completion().isRecordingCompletion())
+            KeyboardConventions::endLandingIn(self);
     });
 }
 
