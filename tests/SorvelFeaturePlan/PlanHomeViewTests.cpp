@@ -499,25 +499,45 @@ TEST(PlanHomeViewWiring, TheExamTilesSetDateOpensThePlanSettingsSheetAfterThePee
     EXPECT_NE(view.sheets()->settingsSheet(), nullptr);
 }
 
+// Both screens are made once: the way back finds the plan's column as the learner left it, the
+// keyboard on All sections, and the map again as it was.
 TEST(PlanHomeViewWiring, TheAllSectionsRowSwapsInTheBookMapAndItsBackControlReturnsToToday)
 {
     ViewFixture f;
     f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
     PlanHomeView& view = f.make();
     ASSERT_TRUE(f.showUntil(Screen::plan));
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget* plan = view.content();
     auto* row = view.findChild<AllSectionsRow*>();
     ASSERT_NE(row, nullptr);
-    qobject_cast<QAbstractButton*>(row->row()->mainPart())->click();
+    auto* open = qobject_cast<QAbstractButton*>(row->row()->mainPart());
+    KeyboardConventions::giveKeyboardWithRing(open);
+    QTest::keyClick(open, Qt::Key_Space);
     EXPECT_EQ(view.planView(), PlanView::map);
     ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::mapWithPlan && view.bookMapMode(); }));
     ASSERT_NE(view.bookMapMode()->backButton(), nullptr);
+    QWidget* map = view.content();
+    EXPECT_TRUE(f.base.until([&] { return QApplication::focusWidget() && map->isAncestorOf(QApplication::focusWidget()); }))
+        << "the keyboard went on into the map";
     auto* refresh = view.findChild<QAction*>(QStringLiteral("plan.refresh"));
     EXPECT_FALSE(refresh->isEnabled()) << "the map's own Refresh takes the key";
 
-    QTest::mouseClick(view.bookMapMode()->backButton(), Qt::LeftButton);
+    KeyboardConventions::giveKeyboardWithRing(view.bookMapMode()->backButton());
+    QTest::keyClick(view.bookMapMode()->backButton(), Qt::Key_Space);
     EXPECT_EQ(view.planView(), PlanView::today);
     EXPECT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.nextTaskBar(); }));
+    EXPECT_EQ(view.content(), plan) << "the plan's column kept";
+    EXPECT_EQ(view.findChild<AllSectionsRow*>(), row);
+    EXPECT_EQ(QApplication::focusWidget(), open) << "the keyboard back where it left the column";
+    EXPECT_TRUE(KeyboardConventions::hasRing(open));
     EXPECT_TRUE(refresh->isEnabled());
+
+    KeyboardConventions::giveKeyboardWithRing(open);
+    QTest::keyClick(open, Qt::Key_Space);
+    ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::mapWithPlan; }));
+    EXPECT_EQ(view.content(), map) << "the map kept";
 }
 
 TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)

@@ -149,12 +149,20 @@ void PlanHomeScreens::render()
         }
         view_.screen_ = screen;
         view_.content_ = page;
-        // The keyboard on the screen that goes goes to the new one's main control, ringed: the
+        // The keyboard on the screen that goes goes to where it was on a kept one that comes back
+        // (All sections after the map's Today), else to the new one's main control, ringed: the
         // learner did not click into that one.
         QWidget* focus = QApplication::focusWidget();
         const bool keyboardGoes = focus && old && (focus == old || old->isAncestorOf(focus));
+        if (keyboardGoes && old == view_.planPage_)
+            view_.planLeftOn_ = focus;
+        else if (keyboardGoes && old == view_.mapPage_)
+            view_.mapLeftOn_ = focus;
         KeyboardConventions::showPage(view_.screenPages_, page);
-        if (QWidget* now = QApplication::focusWidget(); keyboardGoes && now && page->isAncestorOf(now))
+        QWidget* back = page == view_.planPage_ ? view_.planLeftOn_.data() : page == view_.mapPage_ ? view_.mapLeftOn_.data() : nullptr;
+        if (keyboardGoes && back && back->isVisible() && back->isEnabled() && page->isAncestorOf(back))
+            KeyboardConventions::giveKeyboardWithRing(back);
+        else if (QWidget* now = QApplication::focusWidget(); keyboardGoes && now && page->isAncestorOf(now))
             KeyboardConventions::giveKeyboardWithRing(now);
         if (old && old != page && old != view_.planPage_ && old != view_.mapPage_) {
             if (old == view_.building_)

@@ -287,6 +287,9 @@ private:
     QStackedWidget* screenPages_ = nullptr;
     QPointer<QWidget> planPage_;
     QPointer<QWidget> mapPage_;
+    // Where the keyboard was on each kept screen as it went: it is there again when that one comes back.
+    QPointer<QWidget> planLeftOn_;
+    QPointer<QWidget> mapLeftOn_;
     QWidget* content_ = nullptr;
     QScrollArea* planScroll_ = nullptr;
     // Watched for its height; compared, never called, since it may be going with its scroll area.
