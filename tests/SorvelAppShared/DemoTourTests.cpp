@@ -6346,6 +6346,7 @@ protected:
         QString progressLine;
         QMap<QString, PlanTaskStatusCase> statuses;
         QStringList doneRows;
+        qint64 open = 0;
         // Where the repository's answers contradict each other.
         QStringList contradictions;
     };
@@ -6398,6 +6399,7 @@ protected:
         }
         wrong(QStringLiteral("done tasks, plan and planner home"), done, summary->today.completedTaskCount);
         wrong(QStringLiteral("open tasks, plan and planner home"), open, summary->today.todoTaskCount);
+        d.open = open;
         wrong(QStringLiteral("done tasks, subject and totals"), summary->today.completedTaskCount, home.totals.completedTaskCount);
         wrong(QStringLiteral("minutes planned, plan and today"), d.minutesPlanned, today.plannedMinutes);
         wrong(QStringLiteral("minutes done, plan and today"), d.minutesDone, today.doneMinutes);
@@ -6451,6 +6453,13 @@ protected:
                 place(QStringLiteral("the sidebar"), figure->text(), d.progress);
         if (const auto* card = shown<ThemedText>(QStringLiteral("dashboard.progress.") + subjectId))
             place(QStringLiteral("the dashboard's subject card"), card->text(), d.progress);
+        // The library's badge counts the tasks left while there are any (else the cards due).
+        if (const QWidget* row = shown(QStringLiteral("library.row.subject:") + subjectId)) {
+            const auto* badge = row->findChild<ThemedText*>(QStringLiteral("library.badge"));
+            const bool tasks = badge && badge->isVisible() && badge->toolTip().endsWith(QLatin1String("in today's plan"));
+            place(QStringLiteral("the library's badge"), tasks ? badge->text() : QStringLiteral("none"),
+                  d.open > 0 ? QString::number(d.open) : QStringLiteral("none"));
+        }
         if (const auto* streak = shown<ThemedText>(QStringLiteral("dashboard.streak.done")))
             place(QStringLiteral("the streak card"), streak->text().section(QStringLiteral(" \u00B7 "), -1), d.streakDone);
         if (const auto* header = shown<ThemedText>(QStringLiteral("dashboard.today.meta")))
