@@ -550,6 +550,44 @@ TEST_F(KeyboardTest, ShowingAnotherPageMovesOnlyTheKeyboardThatWasOnTheOldOne)
     EXPECT_TRUE(start->hasFocus()) << "the landing that waited takes the new page's main control";
 }
 
+// A screen that names no main control lands on its first control that stays on it: not on its
+// Back, which a Return or Space meant for the screen would take; a screen of Back alone lands there.
+TEST_F(KeyboardTest, ALandingPassesOverTheControlsThatLeaveTheScreen)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* pages = new QStackedWidget;
+    column->addWidget(pages);
+    const auto page = [&](bool withControl) {
+        auto* widget = new QWidget;
+        auto* inside = new QVBoxLayout(widget);
+        auto* back = new SorvelButton("Back", SorvelGhostButtonStyle{});
+        KeyboardConventions::markNavigation(back);
+        inside->addWidget(back);
+        SorvelButton* control = nullptr;
+        if (withControl) {
+            control = new SorvelButton("PDF", SorvelSecondaryButtonStyle{});
+            inside->addWidget(control);
+        }
+        pages->addWidget(widget);
+        return std::tuple(widget, back, control);
+    };
+    auto [list, listBack, open] = page(true);
+    auto [reader, readerBack, mode] = page(true);
+    auto [bare, bareBack, none] = page(false);
+    window.resize(300, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    KeyboardConventions::landIn(list);
+    EXPECT_TRUE(open->hasFocus()) << "the list's control, not its Back";
+    KeyboardConventions::showPage(pages, reader);
+    EXPECT_TRUE(mode->hasFocus()) << "the page shown lands past its Back";
+    KeyboardConventions::showPage(pages, bare);
+    EXPECT_TRUE(bareBack->hasFocus()) << "a page of Back alone";
+}
+
 // A landing waits for the read its area opened with: the main control that read shows takes the
 // keyboard, and one that a later read or news shows leaves it where it is.
 TEST_F(KeyboardTest, ALandingWaitsOnlyForTheReadItsAreaOpenedWith)

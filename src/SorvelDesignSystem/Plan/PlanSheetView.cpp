@@ -230,7 +230,7 @@ void PlanSheetView::pop()
     if (heldKeyboard) {
         QWidget* next = pushed.opener && pushed.opener->isVisible() && pushed.opener->isEnabled() ? pushed.opener.data() : nullptr;
         if (!next)
-            next = KeyboardConventions::landingIn(under) ? KeyboardConventions::landingIn(under) : KeyboardConventions::firstTabStop(under);
+            next = KeyboardConventions::landingStopIn(under);
         if (next)
             KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
     }

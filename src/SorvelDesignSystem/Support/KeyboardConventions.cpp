@@ -1124,7 +1124,7 @@ void landIn(QWidget* area, QWidget* stand)
     landedArea = area;
     // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
     // while it holds none.
-    landedFocus = stand ? stand : firstTabStop(area);
+    landedFocus = stand ? stand : firstLandingStop(area);
     if (!landedFocus)
         landedFocus = area;
     landedFocus->setFocus(Qt::OtherFocusReason);
@@ -1177,7 +1177,7 @@ void showPage(QStackedWidget* pages, QWidget* page)
     const QPointer<QWidget> waitingArea = waiting ? landedArea : nullptr;
     pages->setCurrentWidget(page);
     if (onTheOldPage) {
-        if (QWidget* main = landingIn(page) ? landingIn(page) : firstTabStop(page)) {
+        if (QWidget* main = landingStopIn(page)) {
             if (ringed)
                 giveKeyboardWithRing(main);
             else
@@ -1199,6 +1199,21 @@ QWidget* firstTabStop(QWidget* area)
             && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget))
             return widget;
     return nullptr;
+}
+
+QWidget* firstLandingStop(QWidget* area)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && !inNavigation(widget))
+            return widget;
+    return firstTabStop(area);
+}
+
+QWidget* landingStopIn(QWidget* area)
+{
+    QWidget* main = landingIn(area);
+    return main ? main : firstLandingStop(area);
 }
 
 QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)

@@ -80,6 +80,11 @@ void showPage(QStackedWidget* pages, QWidget* page);
 // The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
 // page itself is passed over for what it holds); none when it holds no such control.
 QWidget* firstTabStop(QWidget* area);
+// Where the keyboard lands in `area` that marks no main control: its first Tab stop that neither
+// leaves the screen nor changes its place (`markNavigation`), else its first Tab stop.
+QWidget* firstLandingStop(QWidget* area);
+// Where the keyboard lands as `area` opens: its main control (`landingIn`), else `firstLandingStop`.
+QWidget* landingStopIn(QWidget* area);
 // `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
 // (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
 // toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:

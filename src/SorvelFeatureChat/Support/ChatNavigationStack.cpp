@@ -54,7 +54,7 @@ void ChatNavigationStack::pop()
         QWidget* now = stack_->currentWidget();
         QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : nullptr;
         if (!back)
-            back = KeyboardConventions::landingIn(now) ? KeyboardConventions::landingIn(now) : KeyboardConventions::firstTabStop(now);
+            back = KeyboardConventions::landingStopIn(now);
         if (back && ringed)
             KeyboardConventions::giveKeyboardWithRing(back);
         else if (back)

@@ -224,7 +224,7 @@ void OcclusionFlowView::renderConfirmation()
     if (!confirmingLeave_) {
         QWidget* back = keyboardBefore_ && keyboardBefore_->isVisible() && keyboardBefore_->isEnabled() ? keyboardBefore_.data() : nullptr;
         if (QWidget* stage = stages_->current(); !back && stage)
-            back = KeyboardConventions::landingIn(stage) ? KeyboardConventions::landingIn(stage) : KeyboardConventions::firstTabStop(stage);
+            back = KeyboardConventions::landingStopIn(stage);
         if (!leaving_ && back) {
             if (keyboardRingedBefore_)
                 KeyboardConventions::giveKeyboardWithRing(back);

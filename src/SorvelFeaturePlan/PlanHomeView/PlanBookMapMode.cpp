@@ -17,6 +17,7 @@
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include "SorvelDesignSystem/Plan/PlanSheetView.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
         back_ = new SorvelButton(QCoreApplication::translate("Plan", "Today", "Back control from the Book map to today's plan"),
                                  SorvelTextButtonStyle{}, this);
         back_->setObjectName(QStringLiteral("plan.backToToday"));
+        // It leaves the map for today's plan: the map opens with the keyboard in its search.
+        KeyboardConventions::markNavigation(back_);
         back_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(back_, &SorvelButton::clicked, this, [this] { screen_.setPlanView(PlanView::today); });
         layout->addWidget(back_);

@@ -484,7 +484,7 @@ void DocumentsTabView::handOverTheKeyboard(QWidget* before, const Opener& opener
                       ? kept.control.data()
                       : nullptr;
     if (!to)
-        to = KeyboardConventions::landingIn(now) ? KeyboardConventions::landingIn(now) : KeyboardConventions::firstTabStop(now);
+        to = KeyboardConventions::landingStopIn(now);
     if (!to)
         return;
     if (kept.ringed)

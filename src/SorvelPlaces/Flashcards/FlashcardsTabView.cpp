@@ -396,7 +396,7 @@ void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
             next = opener;
     }
     if (!next)
-        next = KeyboardConventions::landingIn(shown) ? KeyboardConventions::landingIn(shown) : KeyboardConventions::firstTabStop(shown);
+        next = KeyboardConventions::landingStopIn(shown);
     if (!next) {
         KeyboardConventions::landIn(shown, shown);
         return;

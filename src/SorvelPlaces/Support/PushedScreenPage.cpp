@@ -1,6 +1,7 @@
 #include "SorvelPlaces/Support/PushedScreenPage.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -50,6 +51,8 @@ QWidget* pushedScreenPage(QWidget* screen, const QString& backName, const QStrin
     button->setSymbol(QStringLiteral("chevron.left"));
     button->setObjectName(backName);
     button->setAccessibleName(QCoreApplication::translate("Navigation", "Back to %1").arg(place));
+    // The screen opens with the keyboard in it, not on the way out.
+    KeyboardConventions::markNavigation(button);
     QObject::connect(button, &QAbstractButton::clicked, page, [back = std::move(back)] { back(); });
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addWidget(screen, 1);
