@@ -4262,6 +4262,18 @@ public:
             << area.toStdString();
     }
 
+    // The keyboard in a screen opened by the keyboard, not on its Back or the workspace's tabs,
+    // where a Return or Space meant for the screen would leave it.
+    void expectKeyboardOffTheWayOut(const char* after)
+    {
+        const auto off = [] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && !KeyboardConventions::inNavigation(focus);
+        };
+        EXPECT_TRUE(processEventsUntil(off, std::chrono::milliseconds(1500)))
+            << "after " << after << " the keyboard is on " << describedFocus().toStdString();
+    }
+
     // A file's "…" by the keyboard, then its Flashcards: the generation sheet takes the keyboard,
     // and Escape gives it back to the "…".
     void makeFlashcardsFromAFilesSheetByTheKeyboard()
@@ -4310,6 +4322,8 @@ public:
         tabTo(note->mainPart());
         press(Qt::Key_Return);
         ASSERT_NE(waitFor(QStringLiteral("documents.editorRoute")), nullptr);
+        expectKeyboardInside("a note opened from its row", QStringLiteral("documents.editorRoute"));
+        expectKeyboardOffTheWayOut("a note opened from its row");
         tabTo(waitFor(QStringLiteral("documents.back")));
         press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("documents.editorRoute"));
@@ -4331,6 +4345,15 @@ public:
         waitUntilGone(QStringLiteral("documents.editorRoute"));
         expectKeyboardInside("a note's Delete", QStringLiteral("documents.home"));
         checkStep("a note deleted by the keyboard");
+
+        tabTo(waitFor(QStringLiteral("documents.file.open.demo-file-hash")));
+        press(Qt::Key_Return);
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer")), nullptr);
+        expectKeyboardInside("a PDF opened by the keyboard", QStringLiteral("pdfViewer"));
+        expectKeyboardOffTheWayOut("a PDF opened by the keyboard");
+        checkStep("a PDF opened by the keyboard");
+        click(QStringLiteral("pdfViewer.back"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
     }
 
     // A past conversation opened from the list by the keyboard and left by Back: the keyboard is on
