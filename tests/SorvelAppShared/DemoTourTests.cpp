@@ -1914,6 +1914,9 @@ public:
         waitFor(QStringLiteral("flashcards.list"));
         waitForCardRows();
         waitFor(QStringLiteral("flashcards.browse.bar"));
+        // All Cards opens with the keyboard on its cards, not on its way back to the shelf.
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("flashcards.list.rows"); }))
+            << "All Cards opened with the keyboard on " << focusName().toStdString();
         checkStep("all cards");
         click(QStringLiteral("flashcards.browse.filter"));
         waitFor(QStringLiteral("flashcards.filter"));

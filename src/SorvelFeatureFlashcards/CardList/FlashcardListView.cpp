@@ -127,6 +127,8 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     column->addLayout(notes_);
     rows_ = new FlashcardRowList(this);
     rows_->setObjectName(QStringLiteral("flashcards.list.rows"));
+    // The list opens with the keyboard on its cards, where the arrows walk them.
+    KeyboardConventions::markLanding(rows_);
     connect(rows_, &FlashcardRowList::topKeyChanged, this, [this](const std::optional<QString>& key) {
         if (!inputs_.drawer)
             TabScrollAnchorStore::shared().setAnchor(key, inputs_.setId, anchorTab);

@@ -323,7 +323,8 @@ void FlashcardsTabView::sync()
     // opened it, else to the shelf's main control: never to the workspace's tabs or Back.
     QWidget* focus = QApplication::focusWidget();
     QWidget* shownBefore = stack_->currentWidget();
-    const bool keyboardOnTop = focus && shownBefore != root_ && shownBefore && (shownBefore == focus || shownBefore->isAncestorOf(focus));
+    const bool keyboardOnShown = focus && shownBefore && (shownBefore == focus || shownBefore->isAncestorOf(focus));
+    const bool keyboardOnTop = keyboardOnShown && shownBefore != root_;
     const bool ringed = keyboardOnTop && KeyboardConventions::hasRing(focus);
     do {
         syncAgain_ = false;
@@ -384,6 +385,11 @@ void FlashcardsTabView::sync()
     syncing_ = false;
     if (keyboardOnTop && stack_->currentWidget() != shownBefore)
         landAfterPop(shownBefore, ringed);
+    // A screen pushed from the shelf (All Cards, a review): Qt's stack hands the keyboard to its
+    // first control, which is its way back; it lands where the screen starts, ringed, as the
+    // program put it there.
+    else if (keyboardOnShown && shownBefore == root_ && stack_->currentWidget() != root_)
+        landAfterPop(nullptr, true);
 }
 
 void FlashcardsTabView::landAfterPop(QWidget* gone, bool ringed)
