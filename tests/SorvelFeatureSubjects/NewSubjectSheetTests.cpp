@@ -274,11 +274,15 @@ TEST_F(NewSubjectSheetTest, InASmallWindowTheFormStaysInsideAndTabFollowsIt)
         model.setName(QStringLiteral("Biology"));
         model.setExamDate(QDate(2026, 6, 1).startOfDay(berlin));
         model.setReviewStartDate(c.reviewStart ? std::optional<QDateTime>(QDate(2026, 5, 1).startOfDay(berlin)) : std::nullopt);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        // It scrolls only when the window has no more room: above it the window's margin is reached.
+        // The sheet is sized again once its new rows are laid out, which a slow build does late.
+        const QScrollBar* scrolls = qobject_cast<NewSubjectSheet*>(host->sheet())->scrollArea()->verticalScrollBar();
+        processEventsUntil([&] {
+            return window.rect().contains(host->sheetGeometry())
+                   && (scrolls->maximum() == 0 || host->sheetGeometry().top() <= SorvelSheetHost::margin);
+        });
         EXPECT_TRUE(window.rect().contains(host->sheetGeometry()))
             << host->sheetGeometry().y() << " + " << host->sheetGeometry().height() << " in " << window.height();
-        // It scrolls only when the window has no more room: above it the window's margin is reached.
-        const QScrollBar* scrolls = qobject_cast<NewSubjectSheet*>(host->sheet())->scrollArea()->verticalScrollBar();
         EXPECT_TRUE(scrolls->maximum() == 0 || host->sheetGeometry().top() <= SorvelSheetHost::margin)
             << "scrolls " << scrolls->maximum() << " px with its top at " << host->sheetGeometry().top();
 
