@@ -2,6 +2,8 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
 #include "SorvelFeatureSettings/Views/ChatSettingsView.h"
 #include "support/TestSupport.h"
@@ -167,6 +169,33 @@ TEST_F(ChatSettingsViewTest, DiscardPutsTheProfileBackAndSaveWaitsForChanges)
     QTest::mouseClick(view->findChild<QWidget*>("chatSettings.done"), Qt::LeftButton);
     EXPECT_EQ(dones, 1);
     EXPECT_FALSE(log->calls().contains("updateTovoProfile")) << "Done saves nothing";
+}
+
+// Save changes by the keyboard in the sheet the app shows it in: Save goes off with the keyboard on
+// it, and Done has it, ringed.
+TEST_F(ChatSettingsViewTest, SavingByTheKeyboardLeavesItOnDone)
+{
+    *currentProfile = profileWith("friendly", std::nullopt);
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* view = new ChatSettingsView(dependencies(), [this] { ++dones; });
+    SorvelSheetHost::present(&window, view);
+    auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+    ASSERT_TRUE(processEventsUntil([&] { return tones && tones->isVisible() && tones->segments().size() > 2; }));
+    QAbstractButton* toughLove = tones->segments().at(2);
+    QTest::mouseClick(toughLove, Qt::LeftButton, {}, toughLove->rect().center());
+    auto* save = view->findChild<SorvelButton*>("chatSettings.save");
+    ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); }));
+    KeyboardConventions::giveKeyboardWithRing(save);
+    QTest::keyClick(save, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updateTovoProfile") && !save->isEnabled(); }));
+    auto* done = view->findChild<QWidget*>("chatSettings.done");
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == done; }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(KeyboardConventions::hasRing(done));
 }
 
 TEST_F(ChatSettingsViewTest, TheFileSwitchShowsOnceTheChoiceIsKnown)

@@ -12,7 +12,9 @@
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
 #include "SorvelFeatureSettings/Views/SettingsMessages.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -225,6 +227,17 @@ void ChatSettingsView::render()
     }
     counter_->setText(QStringLiteral("%1 / %2").arg(text::graphemeCount(s.tutorStandingInstructions)).arg(instructionsLimit()));
     const bool changes = viewModel_->hasTutorChanges();
+    // Save and Discard go off once the changes are being kept: the keyboard on them goes on to
+    // Done, ringed as it was, rather than to wherever Qt passes it.
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTheChanges = focus && (focus == save_ || focus == discard_);
+    const bool ringed = onTheChanges && KeyboardConventions::hasRing(focus);
+    if (onTheChanges && !(changes && !s.isSavingTutor)) {
+        if (ringed)
+            KeyboardConventions::giveKeyboardWithRing(done_);
+        else
+            done_->setFocus(Qt::OtherFocusReason);
+    }
     save_->setText(s.isSavingTutor ? localized("Saving...") : localized("Save changes"));
     save_->setEnabled(changes && !s.isSavingTutor);
     discard_->setVisible(changes && !s.isSavingTutor);
