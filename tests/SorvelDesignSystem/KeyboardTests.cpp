@@ -53,6 +53,21 @@ SorvelButton* showWithTheKeyboardOnAButton(QWidget& window)
     return below;
 }
 
+// An area of `window` (shown and active) holding one button, `stand`, where a landing waits.
+std::pair<QWidget*, SorvelButton*> showAnAreaWithAStand(QWidget& window, const char* stand)
+{
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new QWidget;
+    auto* inside = new QVBoxLayout(area);
+    auto* button = new SorvelButton(stand, SorvelSecondaryButtonStyle{});
+    inside->addWidget(button);
+    column->addWidget(area);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return {area, button};
+}
+
 struct Counted {
     SorvelButton* button;
     int clicks = 0;
@@ -593,15 +608,8 @@ TEST_F(KeyboardTest, ALandingPassesOverTheControlsThatLeaveTheScreen)
 TEST_F(KeyboardTest, ALandingWaitsOnlyForTheReadItsAreaOpenedWith)
 {
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* area = new QWidget;
-    auto* inside = new QVBoxLayout(area);
-    auto* stand = new SorvelButton("Restart", SorvelSecondaryButtonStyle{});
-    inside->addWidget(stand);
-    column->addWidget(area);
-    window.resize(300, 300);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    auto [area, stand] = showAnAreaWithAStand(window, "Restart");
+    auto* inside = area->layout();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const auto marked = [&](const char* text) {
         auto* control = new SorvelButton(text, SorvelPrimaryButtonStyle{});
@@ -1151,15 +1159,8 @@ TEST_F(KeyboardTest, ArrowsAlongButtonsMoveTheRing)
 TEST_F(KeyboardTest, ALandingDoesNotTakeTheKeyboardPastTheLearnersKey)
 {
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* area = new QWidget;
-    auto* inside = new QVBoxLayout(area);
-    auto* stand = new SorvelButton("Stand", SorvelSecondaryButtonStyle{});
-    inside->addWidget(stand);
-    column->addWidget(area);
-    window.resize(400, 400);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    auto [area, stand] = showAnAreaWithAStand(window, "Stand");
+    auto* inside = static_cast<QVBoxLayout*>(area->layout());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     KeyboardConventions::landIn(area);
     ASSERT_TRUE(stand->hasFocus());

@@ -1192,22 +1192,30 @@ void showPage(QStackedWidget* pages, QWidget* page)
     }
 }
 
-QWidget* firstTabStop(QWidget* area)
+namespace {
+
+// The first shown, enabled control inside `area` that Tab stops on and `also` takes, in Tab's order.
+template <class Also>
+QWidget* firstStop(QWidget* area, Also also)
 {
     for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
         if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
-            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget))
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && also(widget))
             return widget;
     return nullptr;
 }
 
+} // namespace
+
+QWidget* firstTabStop(QWidget* area)
+{
+    return firstStop(area, [](const QWidget*) { return true; });
+}
+
 QWidget* firstLandingStop(QWidget* area)
 {
-    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
-        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
-            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && !inNavigation(widget))
-            return widget;
-    return firstTabStop(area);
+    QWidget* stays = firstStop(area, [](const QWidget* widget) { return !inNavigation(widget); });
+    return stays ? stays : firstTabStop(area);
 }
 
 QWidget* landingStopIn(QWidget* area)
