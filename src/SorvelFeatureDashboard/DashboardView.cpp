@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -113,14 +114,16 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     // A change made elsewhere (a subject's plan, the tutor) reaches today's list at once while the
     // dashboard shows, else when it shows again (which reads everything again anyway). A tutor
     // change of the plan drops the cached home too.
-    if (dependencies_.events)
-        dependencies_.events->subscribe(this, [this](const SorvelDomainEvent& event) {
-            using Area = SorvelDomainEvent::Area;
-            if (event.touches(Area::planProgress | Area::planSettings | Area::subjects) && shown_ && isVisible())
-                wantToday();
-            if (event.author == SorvelDomainEvent::Author::tutor && event.touches(Area::planProgress | Area::planSettings))
-                viewModel_->reloadPlannerHome();
-        });
+    using Area = SorvelDomainEvent::Area;
+    todayFollower_ = new ChangeFollower(
+        this, dependencies_.events,
+        ChangeFollower::areas(SorvelDomainEvent::Areas(Area::planProgress) | Area::planSettings | Area::subjects),
+        [this] { wantToday(); });
+    new ChangeFollower(this, dependencies_.events,
+                       [](const SorvelDomainEvent& event) {
+                           return event.author == SorvelDomainEvent::Author::tutor && event.touches(Area::planProgress | Area::planSettings);
+                       },
+                       [this] { viewModel_->reloadPlannerHome(); });
 }
 
 void DashboardView::wantToday()
@@ -132,6 +135,9 @@ void DashboardView::wantToday()
         return;
     QMetaObject::invokeMethod(this, [this] {
         todayReadScheduled_ = false;
+        // Hidden, it reads when shown again; a change whose follower has yet to answer asks again then.
+        if (!isVisible() || todayFollower_->isStale())
+            return;
         if (std::exchange(todayReadFor_, todayWanted_) != todayWanted_)
             today_->reload();
     }, Qt::QueuedConnection);

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class ChangeFollower;
 class CompactSubjectCards;
 class DashboardNextTaskBar;
 class DashboardRouting;
@@ -124,6 +125,7 @@ private:
     bool shown_ = false;
     // Today's list is read once for what was learnt since its last read.
     bool todayReadScheduled_ = false;
+    ChangeFollower* todayFollower_ = nullptr;
     qint64 todayWanted_ = 0;
     qint64 todayReadFor_ = 0;
     // Last: the sheet goes before what it reads.

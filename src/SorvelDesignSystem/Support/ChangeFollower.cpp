@@ -7,8 +7,9 @@
 namespace sorvel {
 
 ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
-                               Refresh refresh)
-    : QObject(view), view_(view), touches_(std::move(touches)), refresh_(std::move(refresh))
+                               Refresh refresh, Start start)
+    : QObject(view), view_(view), touches_(std::move(touches)), refresh_(std::move(refresh)),
+      touched_(start == Start::unread ? everyArea : SorvelDomainEvent::Areas{})
 {
     view->installEventFilter(this);
     if (road)
@@ -18,20 +19,29 @@ ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomain
             // Stale at once; the changes of one turn of the event loop (one action may post
             // several) are one refresh.
             touched_ |= event.areas;
-            if (!std::exchange(refreshScheduled_, true))
-                QMetaObject::invokeMethod(this, [this] {
-                    refreshScheduled_ = false;
-                    refreshIfShown();
-                }, Qt::QueuedConnection);
+            scheduleRefresh();
         });
+    // Made inside a screen already up: its first read does not wait for a later showing.
+    if (touched_ && view->isVisible())
+        scheduleRefresh();
+}
+
+void ChangeFollower::scheduleRefresh()
+{
+    if (!std::exchange(refreshScheduled_, true))
+        QMetaObject::invokeMethod(this, [this] {
+            refreshScheduled_ = false;
+            refreshIfShown();
+        }, Qt::QueuedConnection);
 }
 
 ChangeFollower::ChangeFollower(QWidget* view, const std::shared_ptr<SorvelDomainEventCenter>& road, Touches touches,
-                               std::function<void()> refresh)
+                               std::function<void()> refresh, Start start)
     : ChangeFollower(view, road, std::move(touches), Refresh([refresh = std::move(refresh)](SorvelDomainEvent::Areas) {
                          if (refresh)
                              refresh();
-                     }))
+                     }),
+                     start)
 {
 }
 
@@ -50,6 +60,7 @@ void ChangeFollower::refreshIfShown()
     if (!touched_ || !view_ || !view_->isVisible())
         return;
     const SorvelDomainEvent::Areas touched = std::exchange(touched_, {});
+    ++refreshes_;
     if (refresh_)
         refresh_(touched);
 }

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -62,13 +63,10 @@ SubjectChatHistory::SubjectChatHistory(Inputs inputs, QWidget* parent) : QWidget
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     connect(model_, &ChatThreadsViewModel::changed, this, &SubjectChatHistory::render);
+    new ChangeFollower(this, inputs_.dependencies.events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Area::chats, inputs_.scope.repositorySetId()),
+                       [this] { model_->load(); }, ChangeFollower::Start::unread);
     render();
-}
-
-void SubjectChatHistory::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    model_->load();
 }
 
 void SubjectChatHistory::dismiss()

@@ -45,9 +45,6 @@ public:
     // The threads a scope lists: all of them, or for a folder those whose last scope is that folder.
     static QList<ChatThread> visibleThreads(const QList<ChatThread>& threads, const ChatScope& scope);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void render();
     void dismiss();

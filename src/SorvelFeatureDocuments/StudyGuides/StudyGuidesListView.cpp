@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
@@ -67,16 +68,15 @@ StudyGuidesListView::StudyGuidesListView(Inputs inputs, QWidget* parent) : QWidg
     connect(inputs_.model, &StudyGuidesListViewModel::changed, this, &StudyGuidesListView::render);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &StudyGuidesListView::render);
+    // The guides and the names of the files they come from.
+    using Area = SorvelDomainEvent::Area;
+    new ChangeFollower(this, inputs_.model->documentsDependencies().events,
+                       ChangeFollower::areasOf(SorvelDomainEvent::Areas(Area::notes) | Area::documents, inputs_.model->setId()),
+                       [model = inputs_.model] { model->load(); }, ChangeFollower::Start::unread);
     render();
 }
 
 StudyGuidesListView::~StudyGuidesListView() = default;
-
-void StudyGuidesListView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    inputs_.model->load();
-}
 
 void StudyGuidesListView::render()
 {

@@ -43,9 +43,6 @@ public:
     // The guide whose delete is being confirmed.
     const std::optional<SetDocumentListItem>& guideToDelete() const { return guideToDelete_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void render();
     QWidget* guideRow(const SetDocumentListItem& guide);

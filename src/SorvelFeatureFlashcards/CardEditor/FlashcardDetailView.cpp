@@ -239,7 +239,9 @@ QWidget* FlashcardDetailView::buildEditForm()
 void FlashcardDetailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_->load();
+    // Its card is read once, when it first shows.
+    if (!shownOnce_)
+        model_->load();
     // A card being written starts at its question, also in a sheet, whose host takes the keyboard
     // as it shows: the question takes it back once the sheet is up.
     if (!std::exchange(shownOnce_, true) && form_->isVisibleTo(this))

@@ -176,7 +176,9 @@ void SectionMapView::showEvent(QShowEvent* event)
     if (!model_)
         return;
     model_->setShowing(!covered_);
-    model_->load();
+    // Read once; after that the screen that holds the map reads it again as the road says.
+    if (!model_->hasStartedLoading())
+        model_->load();
 }
 
 void SectionMapView::hideEvent(QHideEvent* event)

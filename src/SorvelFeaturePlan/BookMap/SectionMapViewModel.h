@@ -66,6 +66,8 @@ public:
     ~SectionMapViewModel() override;
 
     const Phase& phase() const { return phase_; }
+    // Whether a read of the map was ever started.
+    bool hasStartedLoading() const { return loadGeneration_ > 0; }
     const std::optional<SectionMapSelection>& selection() const { return selection_; }
     void setSelection(std::optional<SectionMapSelection> selection);
     const std::optional<MapSectionRead>& reading() const { return reading_; }

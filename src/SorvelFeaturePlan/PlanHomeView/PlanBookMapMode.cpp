@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace sorvel {
 
 namespace {
@@ -219,7 +221,9 @@ void PlanBookMapMode::reloadMapAndHolds(std::function<void()> done)
 void PlanBookMapMode::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    reloadHolds();
+    // Read when first shown; then as the road says, by the plan home or this page's own follower.
+    if (!std::exchange(holdsRead_, true))
+        reloadHolds();
 }
 
 bool PlanBookMapMode::presentDestination(PlanHomePresentation presentation, PlanSheetView* sheet, PlanHomeModels models,

@@ -73,6 +73,7 @@ private:
     PlanHomeModels models_;
     PlanHomeScreenPort& screen_;
     std::shared_ptr<Clock> clock_;
+    bool holdsRead_ = false;
     std::function<QTimeZone()> deviceTimeZone_;
     SorvelButton* back_ = nullptr;
     SectionMapView* map_ = nullptr;

@@ -177,19 +177,24 @@ void DoneTodaySection::reload()
 void DoneTodaySection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    startLoad();
+    // Read when first shown, and again only for a day changed (or a read cut short) while hidden.
+    if (readKey_ != loadKey())
+        startLoad();
 }
 
 void DoneTodaySection::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!loadTask_.isFinished())
+    if (!loadTask_.isFinished()) {
         loadTask_.cancel();
+        readKey_.clear();
+    }
 }
 
 void DoneTodaySection::startLoad()
 {
     loadTask_.cancel();
+    readKey_ = loadKey();
     const auto applyItems = [](DoneTodaySection& s, std::optional<QList<DoneTodayItem>> items) {
         if (items) {
             s.items_ = std::move(*items);

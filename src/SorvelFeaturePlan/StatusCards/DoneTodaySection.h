@@ -82,6 +82,8 @@ private:
     QString setId_;
     OpenQuizResults onOpenQuizResults_;
     QString refreshToken_;
+    // The key of the last read started and not cut short.
+    QString readKey_;
     bool inSheet_ = false;
     QList<SubjectPlanTask> tasks_;
 

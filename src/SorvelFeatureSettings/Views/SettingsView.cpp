@@ -290,16 +290,19 @@ void SettingsView::applicationBecameActive() { permission_->refresh(); }
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    // Read when first shown; nothing else writes what it shows while it is up.
+    if (!event->spontaneous() && !std::exchange(read_, true))
         loadTask_ = viewModel_->load();
 }
 
 void SettingsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // The load belongs to this visit of the screen; the saves run on.
-    if (!event->spontaneous())
+    // The load belongs to this visit of the screen (one cut short is read again); the saves run on.
+    if (!event->spontaneous() && !loadTask_.isFinished()) {
         loadTask_.cancel();
+        read_ = false;
+    }
 }
 
 QString SettingsView::sessionDisplayName(const AccountSession& session)

@@ -73,6 +73,7 @@ private:
     bool showsSupport_;
     std::function<void()> onSignOut_;
     TaskHandle loadTask_;
+    bool read_ = false;
     QWidget* loading_ = nullptr;
     SettingsMessages* messages_ = nullptr;
     QList<std::pair<QCheckBox*, bool SettingsScreenState::*>> switches_;
