@@ -7196,6 +7196,121 @@ TEST_F(DemoTourPosts, EveryChangeOfTheWalkIsPostedAndNoViewOnScreenStaysStale)
 
 namespace {
 
+using HeardArea = SorvelDomainEvent::Area;
+using HeardAreas = SorvelDomainEvent::Areas;
+
+// What each view that follows the road shows: the areas, and whether of its own subject only.
+struct HearingRow {
+    const char* view;
+    HeardAreas areas;
+    bool ofItsSubject = true;
+};
+const QString hearingsSubject = QStringLiteral("demo-set-1");
+const QString hearingsOtherSubject = QStringLiteral("demo-set-2");
+
+const HearingRow hearingTable[] = {
+    {"DashboardView", HeardAreas(HeardArea::planProgress) | HeardArea::planSettings | HeardArea::subjects, false},
+    {"LibraryListView",
+     HeardAreas(HeardArea::planProgress) | HeardArea::planSettings | HeardArea::cards | HeardArea::documents | HeardArea::subjects
+         | HeardArea::library,
+     false},
+    {"PlanHomeView", HeardAreas(HeardArea::planProgress) | HeardArea::planSettings | HeardArea::focuses | HeardArea::sections},
+    {"DocumentsHomeView",
+     HeardAreas(HeardArea::notes) | HeardArea::documents | HeardArea::planSettings | HeardArea::sections | HeardArea::quizzes},
+    {"StudyGuidesListView", HeardAreas(HeardArea::notes) | HeardArea::documents},
+    {"ChatThreadsView", HeardAreas(HeardArea::chats)},
+    {"SubjectChatHistory", HeardAreas(HeardArea::chats)},
+    {"flashcards.root", HeardAreas(HeardArea::cards)},
+    {"FlashcardListView", HeardAreas(HeardArea::cards)},
+    {"QuizListView", HeardAreas(HeardArea::quizzes)},
+};
+
+// Every view that shows the learner's data hears of a change one way: while hidden a change leaves
+// it stale and unread, and shown again it reads once, only for an area it shows (of its own
+// subject, for a subject's screen). Each view that follows the road is checked the first time the
+// walk shows it, with a change of every area, of its subject and of another.
+class DemoTourHearing : public DemoTour {
+protected:
+    QStringList checked;
+
+    // The row of a view: by its class (or one it is made from), a plain page by its name.
+    static const HearingRow* rowOf(const QWidget* view)
+    {
+        for (const HearingRow& row : hearingTable)
+            if (view->objectName() == QLatin1String(row.view) || view->inherits(QByteArray("sorvel::") + row.view))
+                return &row;
+        return nullptr;
+    }
+
+    void checkTheStep(const char* step) override
+    {
+        const auto scope = environment->sessionScope();
+        if (!scope || !scope->events())
+            return;
+        QMap<QWidget*, QList<ChangeFollower*>> followers;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QObject* child : window->findChildren<QObject*>())
+                    if (auto* follower = dynamic_cast<ChangeFollower*>(child))
+                        if (auto* view = qobject_cast<QWidget*>(follower->parent()); view && view->isVisible())
+                            followers[view] << follower;
+        for (auto it = followers.cbegin(); it != followers.cend(); ++it) {
+            const HearingRow* row = rowOf(it.key());
+            if (!row) {
+                ADD_FAILURE() << step << ": " << describedWidget(it.key()).toStdString() << " follows the road and is not in the table";
+                continue;
+            }
+            const QString key = QLatin1String(row->view);
+            // Hidden, the plan ends the reading it started: the walk would lose the step it is in.
+            if (checked.contains(key) || shown(QStringLiteral("reader.content")))
+                continue;
+            checked << key;
+            checkHearing(key, it.key(), it.value(), *row, *scope->events());
+        }
+    }
+
+    static void checkHearing(const QString& key, QWidget* view, const QList<ChangeFollower*>& followers, HearingRow shows,
+                             SorvelDomainEventCenter& road)
+    {
+        SCOPED_TRACE(key.toStdString());
+        const auto reads = [&] {
+            int count = 0;
+            for (const ChangeFollower* follower : followers)
+                count += follower->refreshes();
+            return count;
+        };
+        const QPointer<QWidget> alive(view);
+        for (quint32 bit = 1; bit <= quint32(HeardArea::generations); bit <<= 1) {
+            const HeardArea area = HeardArea(bit);
+            for (const QString& subject : {hearingsSubject, hearingsOtherSubject}) {
+                const bool shown = (shows.areas & area) && (subject == hearingsSubject || !shows.ofItsSubject);
+                view->hide();
+                const int before = reads();
+                road.post(SorvelDomainEvent::of(area, subject));
+                // The turn's refreshes, which a hidden view passes over.
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(reads(), before) << "read while hidden, for area " << bit << " of " << subject.toStdString();
+                view->show();
+                EXPECT_EQ(reads() - before, shown ? 1 : 0) << "reads once shown, for area " << bit << " of " << subject.toStdString();
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(reads() - before, shown ? 1 : 0) << "and no more after, for area " << bit;
+                ASSERT_TRUE(alive) << "the view went as it was shown again";
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(DemoTourHearing, EveryViewReadsOnceWhenShownAfterAChangeOfWhatItShowsAndNeverWhileHidden)
+{
+    walkEveryScreen();
+    for (const HearingRow& row : hearingTable)
+        EXPECT_TRUE(checked.contains(QLatin1String(row.view))) << "never shown by the walk: " << row.view;
+}
+
+namespace {
+
 // Cards the learner writes in the demo are the subject's cards from then on: in the list, on the
 // shelf and in its counts, however they were made.
 class DemoCardsTour : public DemoTour {

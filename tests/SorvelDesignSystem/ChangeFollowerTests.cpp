@@ -52,3 +52,41 @@ TEST(ChangeFollower, AStaleViewRefreshesAtOnceWhileShownElseWhenItShows)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(refreshes.size(), 2);
 }
+
+// A view that reads through its follower alone starts it unread: the first showing is the first read,
+// told every area, and only a change reads again; one made inside a screen already up reads at the
+// end of the turn, and one without a road still reads once.
+TEST(ChangeFollower, AnUnreadFollowerReadsWhenFirstShownAndThenOnlyForAChange)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    QStackedWidget pages;
+    auto* other = new QWidget;
+    auto* view = new QWidget;
+    pages.addWidget(other);
+    pages.addWidget(view);
+    pages.show();
+    QList<SorvelDomainEvent::Areas> reads;
+    auto* follower = new ChangeFollower(view, road, ChangeFollower::areas(Area::chats),
+                                        [&](SorvelDomainEvent::Areas touched) { reads << touched; }, ChangeFollower::Start::unread);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(reads.isEmpty()) << "not read while hidden";
+    pages.setCurrentWidget(view);
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_EQ(reads[0], ChangeFollower::everyArea);
+    pages.setCurrentWidget(other);
+    pages.setCurrentWidget(view);
+    EXPECT_EQ(follower->refreshes(), 1);
+    road->post(SorvelDomainEvent::of(Area::chats, QStringLiteral("s")));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads[1], SorvelDomainEvent::Areas(Area::chats));
+
+    int lateReads = 0;
+    new ChangeFollower(view, road, ChangeFollower::areas(Area::chats), [&] { ++lateReads; }, ChangeFollower::Start::unread);
+    int roadlessReads = 0;
+    new ChangeFollower(view, nullptr, ChangeFollower::areas(Area::chats), [&] { ++roadlessReads; }, ChangeFollower::Start::unread);
+    EXPECT_EQ(lateReads, 0) << "not in the middle of what made it";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(lateReads, 1);
+    EXPECT_EQ(roadlessReads, 1);
+}

@@ -30,6 +30,13 @@ forbid "the keyboard given back by name" '\b(holdKeyboard|giveKeyboardBack|repla
 forbid "a process-wide store of pending generations" 'PendingGenerationsStore::shared' "$src"
 # Hearing: views follow the change road only.
 forbid "a view that subscribes by hand" 'subscribeCoalesced' "${views[@]}"
+found=$(grep -rnE --include='*.h' --include='*.cpp' --exclude-dir=Stores '(events|road)(_|\(\))?(\.|->)subscribe\(' "${views[@]}" \
+  | grep -v '/SorvelDesignSystem/Support/ChangeFollower.cpp:')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a view that subscribes to the road by hand (follow it with a ChangeFollower)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 # Widgets go one way: discardWidget and clearLayout in the design system's page layout.
 forbid "a layout-emptying helper of a feature's own (use clearLayout)" 'void clear[A-Za-z]*Layout\(' "${features[@]}"
 # Layouts: the item a layout hands back for a replaced widget is deleted where it comes back.
