@@ -1974,14 +1974,19 @@ public:
         ASSERT_NE(rows, nullptr);
         ASSERT_FALSE(rows->liveKeys().isEmpty());
         // The card suspended in the review reads so here and is out of the Review count, until
-        // Unsuspend in its row's menu takes it back.
+        // Unsuspend in its row's menu takes it back (the cards graded meanwhile are not due again).
         // (A walk entered afresh here has suspended nothing.)
         const QString held = QStringLiteral("demo-set-1-c2");
         if (!enteredAfresh) {
             EXPECT_TRUE(processEventsUntil([&] { return suspendedRow(*rows, held); })) << "the card suspended in the review";
-            EXPECT_EQ(reviewButtonText(), "Review 1");
+            // The card rated in the review keeps its grade: it is no longer a new card.
+            const QString rated = QStringLiteral("demo-set-1-c1");
+            EXPECT_TRUE(processEventsUntil([&] { return rows->row(rated) && !rows->row(rated)->accessibleDescription().startsWith("New"); }))
+                << (rows->row(rated) ? rows->row(rated)->accessibleDescription().toStdString() : "no row");
+            const auto reviewCount = [&] { return reviewButtonText().section(QLatin1Char(' '), 1).toInt(); };
+            const int due = reviewCount();
             unsuspendFromItsRow(*rows, held);
-            EXPECT_TRUE(processEventsUntil([&] { return reviewButtonText() == "Review 2"; })) << reviewButtonText().toStdString();
+            EXPECT_TRUE(processEventsUntil([&] { return reviewCount() == due + 1; })) << reviewButtonText().toStdString();
             checkStep("the card suspended in the review taken back");
         }
         const QRect card = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::content);

@@ -103,19 +103,35 @@ bool held(const Flashcard& card, const QDateTime& now, Held* count = nullptr)
 
 } // namespace
 
+namespace {
+
+// Graded in this session and not due again yet.
+bool waiting(const Flashcard& card, const QDateTime& now)
+{
+    return card.meta && card.meta->reviewDetails && card.meta->reviewDetails->card.effectiveDue() > now;
+}
+
+} // namespace
+
 FlashcardReviewSession DemoFlashcardsRepository::loadReviewSession(const QString& setId, qint64 dailyNewCardLimit)
 {
     const QDateTime now = clock_->now();
     const QList<Flashcard> cards = fetchFlashcards(setId);
     FlashcardReviewSession session;
     Held count;
-    for (const Flashcard& card : cards)
-        if (!held(card, now, &count))
+    for (const Flashcard& card : cards) {
+        if (held(card, now, &count))
+            continue;
+        if (waiting(card, now))
+            ++session.futureCardCount;
+        else
             session.cards.append(card);
+    }
     session.totalCardCount = cards.size();
     session.dueCardCount = session.cards.size();
     session.suspendedCount = count.suspended;
     session.buriedCount = count.buried;
+    session.learnedTodayCount = loadLearnedToday(setId);
     session.dailyNewCardsRemaining = std::max<qint64>(0, dailyNewCardLimit);
     return session;
 }
@@ -125,11 +141,19 @@ QuickStats DemoFlashcardsRepository::fetchCachedQuickStats(const QString& setId)
     const QDateTime now = clock_->now();
     const QList<Flashcard> cards = fetchFlashcards(setId);
     Held count;
-    qint64 open = 0;
-    for (const Flashcard& card : cards)
-        open += !held(card, now, &count);
-    return {.total = qint64(cards.size()), .unseen = open, .queued = 0, .inQueue = open, .due = open, .good = 0,
-            .buried = count.buried, .suspended = count.suspended, .learnedToday = 0};
+    qint64 unseen = 0;
+    qint64 due = 0;
+    qint64 good = 0;
+    for (const Flashcard& card : cards) {
+        if (held(card, now, &count))
+            continue;
+        const bool graded = card.meta && card.meta->reviewDetails;
+        unseen += !graded;
+        good += waiting(card, now);
+        due += !waiting(card, now);
+    }
+    return {.total = qint64(cards.size()), .unseen = unseen, .queued = 0, .inQueue = unseen, .due = due, .good = good,
+            .buried = count.buried, .suspended = count.suspended, .learnedToday = loadLearnedToday(setId)};
 }
 
 std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
@@ -137,10 +161,42 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
     return storedTargetNewCardsPerDay;
 }
 
-// No grade is kept; the posting decorator posts it as the live one's.
-void DemoFlashcardsRepository::submitReview(const QString&, const QString&, FlashcardReviewRating,
+// The grade is kept on the card, scheduled as the live repository schedules it with the default
+// parameters; the posting decorator posts it as the live one's.
+void DemoFlashcardsRepository::submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
                                             std::optional<std::chrono::duration<double>>)
 {
+    const QList<Flashcard> cards = fetchFlashcards(setId);
+    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const Flashcard& card) { return card.id == cardId; });
+    if (found == cards.cend())
+        return;
+    Flashcard card = *found;
+    const auto outcomes = scheduleReview(previousState(card), {}, clock_->now());
+    const auto chosen = outcomes.constFind(rating);
+    if (chosen == outcomes.cend())
+        throw SorvelError::validation(QCoreApplication::translate("Flashcards", "FSRS scheduling result missing selected grade"));
+    CardMeta meta = card.meta.value_or(CardMeta{});
+    meta.id = meta.id.value_or(card.id);
+    meta.reviewDetails = FSRSReviewDetails::make(chosen->first, chosen->second);
+    card.meta = std::move(meta);
+    std::lock_guard lock(mutex_);
+    keep(edits_[setId], std::move(card));
+}
+
+std::optional<FSRSCard> DemoFlashcardsRepository::previousState(const Flashcard& card)
+{
+    if (card.meta && card.meta->reviewDetails)
+        return card.meta->reviewDetails->card;
+    return std::nullopt;
+}
+
+void DemoFlashcardsRepository::keep(SubjectEdits& edits, Flashcard card)
+{
+    const auto kept = std::find_if(edits.saved.begin(), edits.saved.end(), [&](const Flashcard& saved) { return saved.id == card.id; });
+    if (kept != edits.saved.end())
+        *kept = std::move(card);
+    else
+        edits.saved.append(std::move(card));
 }
 
 void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList<QString>& cardIds, const FlashcardStateChange& change)
@@ -168,11 +224,7 @@ void DemoFlashcardsRepository::changeCardState(const QString& setId, const QList
                 },
                 change.value);
             card.meta = std::move(meta);
-            const auto kept = std::find_if(edits.saved.begin(), edits.saved.end(), [&](const Flashcard& saved) { return saved.id == card.id; });
-            if (kept != edits.saved.end())
-                *kept = std::move(card);
-            else
-                edits.saved.append(std::move(card));
+            keep(edits, std::move(card));
         }
     }
 }
@@ -251,10 +303,11 @@ FlashcardApkgExport DemoFlashcardsRepository::exportApkg(const QString&, const s
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
-DemoFlashcardsRepository::previewIntervals(const QString&, const QString&, const QDateTime& now)
+DemoFlashcardsRepository::previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now)
 {
-    // The demo's cards are never stored as reviewed, so each is new whenever it is shown.
-    return scheduleReview(std::nullopt, {}, now);
+    const QList<Flashcard> cards = fetchFlashcards(setId);
+    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const Flashcard& card) { return card.id == cardId; });
+    return scheduleReview(found != cards.cend() ? previousState(*found) : std::nullopt, {}, now);
 }
 
 } // namespace sorvel

@@ -14,8 +14,8 @@ namespace sorvel {
 // 25. Within one session it is one world: a card the learner writes or edits is kept (the
 // document's sides become the card's HTML), cards made from a figure join them, a deleted one goes,
 // and a card suspended or buried stays so until it is taken back, in every list, review and count
-// read afterwards; the statistics are the cards' own. Grades succeed and are not kept; nothing
-// reaches a server and nothing outlives the object. With the launch argument
+// read afterwards; a graded card keeps its schedule and leaves the review until it is due again;
+// the statistics are the cards' own. Nothing reaches a server and nothing outlives the object. With the launch argument
 // "-ui-testing-card-moves" the fixed cards come from the demo deck ("demo-deck-hash"). Only the
 // Anki export fails. Safe to call from any thread.
 class DemoFlashcardsRepository final : public FlashcardsRepository {
@@ -32,11 +32,11 @@ public:
     using FlashcardsRepository::loadReviewSession;
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;
-    // Every card as a due card, whatever its metadata; the allowance is the limit, never below 0.
-    // Every card not suspended or buried as a due card, whatever else its metadata says; the
+    // Every card not suspended, buried or graded and not yet due again, as a due card; the
     // allowance is the limit, never below 0.
     FlashcardReviewSession loadReviewSession(const QString& setId, qint64 dailyNewCardLimit) override;
-    // The subject's cards counted as the review session counts them: each one due unless held.
+    // The subject's cards counted as the review session counts them: each one due unless held or
+    // graded and not due again yet.
     QuickStats fetchCachedQuickStats(const QString& setId) override;
     std::optional<qint64> fetchTargetNewCardsPerDay(const QString& setId) override;
     void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
@@ -52,7 +52,8 @@ public:
     void revokeShare(const QString& setId) override;
     // Not configured ("Anki export in demo mode").
     FlashcardApkgExport exportApkg(const QString& setId, const std::optional<QList<QString>>& cardIds) override;
-    // What grading a new card at `now` would give, with the default scheduler parameters.
+    // What grading the card at `now` would give, from its kept schedule, with the default
+    // scheduler parameters.
     QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
     previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now) override;
 
@@ -68,6 +69,9 @@ private:
         QSet<QString> deleted;
     };
     QList<Flashcard> fixedCards(const QString& setId) const;
+    static std::optional<FSRSCard> previousState(const Flashcard& card);
+    // The card as the session keeps it from now on, in place of a kept one of its id.
+    static void keep(SubjectEdits& edits, Flashcard card);
 
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;

@@ -72,15 +72,29 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
         repository.submitReview("bio", card.id, Rating::good, std::chrono::duration<double>(4));
     }
     repository.dropCachedCardMetas("bio");
-    // Grades were not kept: the next round is the same.
-    EXPECT_EQ(repository.fetchFlashcards("bio"), session.cards);
+    // Each grade is kept: the cards wait until they are due again, counted so, and come back then,
+    // scheduled from their grade; another subject's cards are untouched.
+    const FlashcardReviewSession graded = repository.loadReviewSession("bio", 10);
+    EXPECT_TRUE(graded.cards.isEmpty());
+    EXPECT_EQ(graded.futureCardCount, 2);
+    EXPECT_EQ(graded.learnedTodayCount, 2);
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
+              (QuickStats{.total = 2, .unseen = 0, .queued = 0, .inQueue = 0, .due = 0, .good = 2, .buried = 0,
+                          .suspended = 0, .learnedToday = 2}));
+    EXPECT_EQ(repository.loadReviewSession("chem", 10).cards.size(), 2);
+    clock->advance(std::chrono::hours(48));
+    EXPECT_EQ(idsOf(repository.loadReviewSession("bio", 10).cards), (QStringList{"bio-c1", "bio-c2"}));
+    const auto again = repository.previewIntervals("bio", "bio-c1", clock->now());
+    EXPECT_GT(clock->now().secsTo(again[Rating::good].first.due), 10 * 60) << "scheduled from its grade, not as a new card";
     EXPECT_EQ(repository.loadReviewSession("bio", 10).dailyNewCardsRemaining, 10);
     EXPECT_EQ(repository.loadReviewSession("bio", -3).dailyNewCardsRemaining, 0);
     EXPECT_EQ(repository.loadReviewSession("bio", -3).cards.size(), 2);
     EXPECT_EQ(idsOf(repository.fetchFlashcards("")), (QStringList{"-c1", "-c2"}));
     EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
-              (QuickStats{.total = 2, .unseen = 2, .queued = 0, .inQueue = 2, .due = 2, .good = 0, .buried = 0,
+              (QuickStats{.total = 2, .unseen = 0, .queued = 0, .inQueue = 0, .due = 2, .good = 0, .buried = 0,
                           .suspended = 0, .learnedToday = 0}));
+    repository.submitReview("bio", "nobody", Rating::good, std::nullopt);
+    EXPECT_EQ(repository.fetchFlashcards("bio").size(), 2) << "an unknown card changes nothing";
 
     // A card suspended or buried stays out of review, is counted so and reads so, until it is taken
     // back; another subject is untouched.
