@@ -2419,6 +2419,7 @@ public:
             {"the demo PDF", &DemoTour::readTheDemoPdf},
             {"the file sheet", &DemoTour::openTheFileSheet},
             {"occlusion cards from the file", &DemoTour::makeOcclusionCardsFromTheFile},
+            {"the demo's PDF kept", &DemoTour::askToDeleteTheDemoPdf},
             {"the lecture notes", &DemoTour::openTheLectureNotes},
             {"a study guide", &DemoTour::generateAStudyGuide},
             {"the study guides", &DemoTour::listTheStudyGuides},
@@ -2483,6 +2484,26 @@ public:
         checkStep("a file's sections");
         click(QStringLiteral("documents.sections.done"));
         waitUntilGone(QStringLiteral("documents.sections"));
+    }
+
+    // Demo.pdf's Delete PDF, confirmed: the demo says at once that it keeps its PDF, which stays
+    // listed, rather than saying nothing and listing it still.
+    void askToDeleteTheDemoPdf()
+    {
+        click(QStringLiteral("documents.file.more.demo-file-hash"));
+        click(QStringLiteral("documents.deletePdf"));
+        waitFor(QStringLiteral("documents.deleteFile"));
+        click(QStringLiteral("documents.deleteFile.confirm"));
+        QWidget* alert = waitFor(QStringLiteral("documents.error.alert"));
+        ASSERT_NE(alert, nullptr);
+        QStringList texts;
+        for (const ThemedText* text : alert->findChildren<ThemedText*>())
+            texts << text->text();
+        EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("can't be deleted in the demo"))) << texts.join(" | ").toStdString();
+        checkStep("the demo's PDF kept");
+        click(QStringLiteral("documents.error.alert.ok"));
+        waitUntilGone(QStringLiteral("documents.error.alert"));
+        EXPECT_NE(waitFor(QStringLiteral("documents.file.demo-file-hash")), nullptr);
     }
 
     // Demo.pdf's "…" → Image occlusion cards: the figure pick, closed again.
@@ -4445,7 +4466,8 @@ public:
             click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
     }
 
-    // Delete PDF from a file's sheet by the keyboard: the keyboard stays in the documents.
+    // Delete PDF from a file's sheet by the keyboard: the demo's refusal takes the keyboard, and
+    // its OK gives it back to the documents.
     void deleteAPdfByTheKeyboard()
     {
         click(QStringLiteral("subject.tab.documents"));
@@ -4458,8 +4480,13 @@ public:
         tabTo(waitFor(QStringLiteral("documents.deleteFile.confirm")));
         press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("documents.deleteFile.confirm"));
+        ASSERT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("documents.error.alert.ok"); }))
+            << "the refusal came without the keyboard: " << describedFocus().toStdString();
+        checkStep("a PDF the demo keeps, by the keyboard");
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("documents.error.alert"));
         expectKeyboardInside("Delete PDF", QStringLiteral("documents.home"));
-        checkStep("a PDF deleted by the keyboard");
+        EXPECT_NE(shown(QStringLiteral("documents.file.demo-file-hash")), nullptr);
     }
 
 };

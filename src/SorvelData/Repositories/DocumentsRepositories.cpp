@@ -6,6 +6,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <condition_variable>
 #include <mutex>
@@ -366,7 +367,13 @@ void DemoDocumentsRepository::deleteDocument(const QString& setId, const QString
     documentsOf(setId).removeIf([&](const SetDocument& document) { return document.id == documentId; });
 }
 
-void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&) {}
+// The demo's PDF is what its plan, cards and tutor are about: a deletion would leave them all
+// pointing at nothing, so it is refused at once, saying so.
+void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&)
+{
+    throw SorvelError::validation(
+        QCoreApplication::translate("Documents", "The demo keeps its PDF: files can't be deleted in the demo."));
+}
 QSet<QString> DemoDocumentsRepository::fetchExcludedFileHashes(const QString&) { return {}; }
 void DemoDocumentsRepository::applyDetectedFileRole(const QString&, const QString&) {}
 void DemoDocumentsRepository::includeSource(const QString&, const QString&, bool) {}

@@ -77,7 +77,7 @@ private:
 // The demo session's documents: each subject starts with one, "Lecture Notes"; the notes the
 // learner writes, edits or deletes are kept as long as the repository lives (one demo session), so
 // the list, the opened note and its editor say the same. File roles and plan changes stay as the
-// demo plan has them. Safe to call from any thread.
+// demo plan has them; a file's deletion is refused with a sentence. Safe to call from any thread.
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
     // The clock dates the demo document.

@@ -325,8 +325,6 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
         {"a card made", [&] { demo.flashcardsRepository->saveCard(s, "c9", QStringLiteral("{}"), {}); }, Area::cards},
         {"a card deleted", [&] { demo.flashcardsRepository->deleteCard(s, "c9"); }, Area::cards},
         {"a file uploaded", [&] { demo.uploadsRepository->uploadPdf(s, QUrl::fromLocalFile(pdf).toString(), {}); }, Area::documents},
-        {"a file deleted", [&] { demo.documentsRepository->deleteUploadedFile(s, "demo-file-hash"); },
-         Area::documents | Area::cards | Area::planProgress | Area::planSettings},
         {"a card suspended",
          [&] { demo.flashcardsRepository->changeCardState(s, {"demo-set-1-c1"}, FlashcardStateChange::suspend(QDateTime::currentDateTimeUtc().addDays(1))); },
          Area::cards},
@@ -353,6 +351,10 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     heard.clear();
     const CreatedFlashcardSet made = demo.flashcardSetsRepository->createFlashcardSet(QStringLiteral("Chemistry"));
     EXPECT_EQ(heard, QList<SorvelDomainEvent>{SorvelDomainEvent::of(Area::subjects, made.setId)}) << "a subject made";
+
+    heard.clear();
+    EXPECT_THROW(demo.documentsRepository->deleteUploadedFile(s, "demo-file-hash"), SorvelError);
+    EXPECT_TRUE(heard.isEmpty()) << "the demo's PDF is kept, and a refusal changes nothing";
 
     heard.clear();
     demo.subjectPlanRepository->fetchPlanSnapshot(s, false);
