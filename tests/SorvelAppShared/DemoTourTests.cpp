@@ -1870,13 +1870,17 @@ public:
     // the start closes it and the running row shows above the shelf.
     void makeFlashcards()
     {
+        const auto total = [&] { return textOf(QStringLiteral("flashcards.today.total")).section(QLatin1Char(' '), 0, 0).toInt(); };
+        const int before = total();
         click(QStringLiteral("flashcards.today.makeFlashcards"));
         waitFor(QStringLiteral("generation.submit"));
         checkStep("the flashcards generation sheet");
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
-        waitForNameStartingWith(QStringLiteral("pendingGeneration."));
-        checkStep("a running flashcards generation");
+        // The demo's generation ends with its cards: the shelf counts them and no row waits on.
+        EXPECT_TRUE(processEventsUntil([&] { return total() == before + 3; })) << before << " then " << total();
+        EXPECT_TRUE(processEventsUntil([&] { return shownNameStartingWith(QStringLiteral("pendingGeneration.")).isEmpty(); }));
+        checkStep("a flashcards generation ended with its cards");
     }
 
     // The flashcards place: the band, the shelf and, on the first visit, the tutorial; then review,

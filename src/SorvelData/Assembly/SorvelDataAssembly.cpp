@@ -210,7 +210,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
-    // One deck for the session, so cards made from a figure are the subject's cards.
+    // One deck for the session, so cards made from a figure or by a generation are the subject's cards.
     auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     SorvelDataRepositoryBundle bundle{
@@ -225,7 +225,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .uploadsRepository = std::make_shared<UploadChangePostingRepository>(std::make_shared<DemoUploadsRepository>(clock), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
-        .generationRepository = std::make_shared<GenerationChangePostingRepository>(std::make_shared<DemoGenerationRepository>(), events),
+        .generationRepository = std::make_shared<GenerationChangePostingRepository>(
+            std::make_shared<DemoGenerationRepository>(cards), events, GenerationChangePostingRepository::Cards::withTheStart),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),

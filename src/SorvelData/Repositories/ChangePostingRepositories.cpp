@@ -461,9 +461,18 @@ void OcclusionChangePostingRepository::deleteOcclusionQuiz(const QString& setId,
 // ---- generation ----
 
 GenerationChangePostingRepository::GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base,
-                                                                     std::shared_ptr<SorvelDomainEventCenter> events)
-    : ForwardingGenerationRepository(std::move(base)), events_(std::move(events))
+                                                                     std::shared_ptr<SorvelDomainEventCenter> events, Cards cards)
+    : ForwardingGenerationRepository(std::move(base)), events_(std::move(events)), cards_(cards)
 {
+}
+
+FlashcardsGenerationStart GenerationChangePostingRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
+{
+    FlashcardsGenerationStart started = base->startFlashcardsGeneration(request);
+    // The cards are the subject's already: the generation has ended with them.
+    if (cards_ == Cards::withTheStart)
+        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::cards));
+    return started;
 }
 
 QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const QuizGenerationRequest& request)

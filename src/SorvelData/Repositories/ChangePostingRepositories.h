@@ -208,12 +208,19 @@ private:
 // listed while it is made.
 class GenerationChangePostingRepository final : public ForwardingGenerationRepository {
 public:
-    GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+    // Where a flashcards generation's cards come from: later, from the server (the session's
+    // listener ends it then), or with the start itself (the demo's).
+    enum class Cards { later, withTheStart };
 
+    GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base, std::shared_ptr<SorvelDomainEventCenter> events,
+                                      Cards cards = Cards::later);
+
+    FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
 
 private:
     std::shared_ptr<SorvelDomainEventCenter> events_;
+    Cards cards_;
 };
 
 } // namespace sorvel

@@ -58,8 +58,31 @@ StudyGuideGenerationStart LiveGenerationRepository::startStudyGuideGeneration(co
     return {documentId, reply.runId, reply.progressChannel, reply.progressKey, reply.status};
 }
 
-FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest&)
+FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
 {
+    if (deck_) {
+        // What the demo's PDF is about, a card each, under ids of their own for every run.
+        static const std::pair<const char*, const char*> sides[] = {
+            {"What does the cell membrane control?", "What enters and leaves the cell: it is selectively permeable."},
+            {"Which organelle makes most of the cell's ATP?", "The mitochondrion, by cellular respiration."},
+            {"What do ribosomes build?", "Proteins, from the instructions carried by mRNA."},
+        };
+        const int run = ++made_;
+        QList<Flashcard> cards;
+        for (int i = 0; i < int(std::size(sides)); ++i) {
+            Flashcard card;
+            card.id = QStringLiteral("%1-generated-%2-%3").arg(request.setId).arg(run).arg(i + 1);
+            card.setId = request.setId;
+            card.questionHTML = QStringLiteral("<p>%1</p>").arg(QCoreApplication::translate("Flashcards", sides[i].first).toHtmlEscaped());
+            card.answerHTML = QStringLiteral("<p>%1</p>").arg(QCoreApplication::translate("Flashcards", sides[i].second).toHtmlEscaped());
+            CardMeta meta;
+            meta.id = card.id;
+            meta.fileHash = request.scope.fileHash;
+            card.meta = std::move(meta);
+            cards.append(std::move(card));
+        }
+        deck_->addCards(request.setId, cards);
+    }
     return {QStringLiteral("demo-run"), std::nullopt, std::nullopt};
 }
 

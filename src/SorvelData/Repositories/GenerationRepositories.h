@@ -1,7 +1,11 @@
 #pragma once
 
 #include "SorvelData/APIs/GenerationAPI.h"
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
+
+#include <atomic>
+#include <memory>
 
 namespace sorvel {
 
@@ -21,15 +25,23 @@ private:
     GenerationAPI api_;
 };
 
-// Generation starts in the demo session: answered at once with fixed handles, never failing.
+// Generation starts in the demo session: answered at once with fixed handles, never failing. With
+// the session's deck, a flashcards generation puts its cards in the subject (of the scope's file)
+// before it answers, so its results are there once it has started.
 class DemoGenerationRepository final : public GenerationRepository {
 public:
-    // Run "demo-run", no progress channel.
+    explicit DemoGenerationRepository(std::shared_ptr<DemoFlashcardsRepository> deck = nullptr) : deck_(std::move(deck)) {}
+
+    // Run "demo-run", no progress channel; three cards made.
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     // Quiz "demo-quiz" under the request's own id.
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     // Document "demo-doc", run "demo-run", status "building"; no file hash needed.
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+
+private:
+    std::shared_ptr<DemoFlashcardsRepository> deck_;
+    std::atomic<int> made_{0};
 };
 
 } // namespace sorvel

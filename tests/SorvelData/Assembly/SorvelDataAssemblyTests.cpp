@@ -329,6 +329,14 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
          [&] { demo.flashcardsRepository->changeCardState(s, {"demo-set-1-c1"}, FlashcardStateChange::suspend(QDateTime::currentDateTimeUtc().addDays(1))); },
          Area::cards},
         {"cards made from a figure", [&] { demo.imageOcclusionRepository->createOcclusionCards(s, threeLabels()); }, Area::cards},
+        // Its cards are the subject's once it has started: it ends with them.
+        {"cards made by a generation",
+         [&] {
+             const qsizetype before = demo.flashcardsRepository->fetchFlashcards(s).size();
+             demo.generationRepository->startFlashcardsGeneration({.setId = s, .scope = {.fileHash = QStringLiteral("demo-file-hash")}});
+             EXPECT_EQ(demo.flashcardsRepository->fetchFlashcards(s).size(), before + 3);
+         },
+         Area::cards | Area::generations},
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a chat deleted", [&] { demo.chatRepository->deleteConversation(s, "demo-conv-1"); }, Area::chats},
