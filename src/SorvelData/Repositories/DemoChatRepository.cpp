@@ -83,7 +83,8 @@ DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::share
                                        std::shared_ptr<SetFilesRepository> files)
     : arguments_(orApplicationArguments(std::move(arguments))),
       threads_(threads ? std::move(threads) : std::make_shared<DemoChatThreads>()),
-      clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files))
+      clock_(clock ? std::move(clock) : Clock::system()), subjects_(std::move(subjects)), files_(std::move(files)),
+      startedAt_(clock_->now())
 {
 }
 
@@ -100,10 +101,9 @@ QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
         builtIn.id = builtInThreadId;
         builtIn.setId = setId;
         builtIn.title = threads_->title(setId, builtInThreadId).value_or(QStringLiteral("Exam prep"));
-        builtIn.createdAt = clock_->now();
-        builtIn.updatedAt = builtIn.createdAt;
-        const QList<ChatMessage> kept = threads_->messages(setId, builtInThreadId);
-        builtIn.lastMessagePreview = kept.isEmpty() ? greeting : kept.last().text;
+        // Begun when the session began; it moves on only with what is said in it.
+        builtIn.createdAt = startedAt_;
+        builtIn.updatedAt = startedAt_;
         builtIn.titleManuallySet = true;
         if (hasArgument(scopeArgument)) {
             ChatScopeRecord scope;
@@ -113,12 +113,21 @@ QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
         }
         threads.append(builtIn);
     }
-    return threads + threads_->threadsForSubject(setId);
+    threads += threads_->threadsForSubject(setId);
+    // Each row reads its last message and its time, the greeting that opens every thread when
+    // nothing has been said in it yet.
+    for (ChatThread& thread : threads) {
+        const QList<ChatMessage> kept = threads_->messages(setId, thread.id);
+        thread.lastMessagePreview = kept.isEmpty() ? greeting : kept.last().text;
+        if (!kept.isEmpty() && kept.last().createdAt)
+            thread.updatedAt = kept.last().createdAt;
+    }
+    return threads;
 }
 
 QString DemoChatRepository::createConversation(const QString& setId, const std::optional<QString>& title)
 {
-    return threads_->addThread(setId, title);
+    return threads_->addThread(setId, title, clock_->now());
 }
 
 ChatThread DemoChatRepository::renameConversation(const QString& setId, const QString& conversationId,
@@ -146,7 +155,8 @@ QList<ChatMessage> DemoChatRepository::listMessages(const QString& setId, const 
     message.id = QStringLiteral("m1");
     message.role = ChatRole::assistant;
     message.text = greeting;
-    message.createdAt = clock_->now();
+    // Said once, when the session's tutor first spoke, not each time the thread is read.
+    message.createdAt = startedAt_;
     return QList<ChatMessage>{message} + threads_->messages(setId, conversationId);
 }
 

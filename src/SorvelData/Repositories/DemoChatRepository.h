@@ -80,6 +80,8 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FlashcardSetsRepository> subjects_;
     std::shared_ptr<SetFilesRepository> files_;
+    // When the session's built-in conversation began.
+    QDateTime startedAt_;
 };
 
 } // namespace sorvel

@@ -6,12 +6,14 @@ namespace sorvel {
 
 QString DemoChatThreads::key(const QString& setId, const QString& threadId) { return setId + QLatin1Char('\n') + threadId; }
 
-QString DemoChatThreads::addThread(const QString& setId, const std::optional<QString>& title)
+QString DemoChatThreads::addThread(const QString& setId, const std::optional<QString>& title, const QDateTime& createdAt)
 {
     ChatThread thread;
     thread.id = QStringLiteral("demo-made-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
     thread.setId = setId;
     thread.title = title;
+    thread.createdAt = createdAt;
+    thread.updatedAt = createdAt;
     std::lock_guard lock(mutex_);
     threads_.append(thread);
     return thread.id;

@@ -16,8 +16,9 @@ namespace sorvel {
 // gathered. Nothing is kept on disk, and a new session begins with none of it. Safe from any thread.
 class DemoChatThreads {
 public:
-    // The id of the new thread: "demo-made-" and eight lower-case characters of a fresh UUID.
-    QString addThread(const QString& setId, const std::optional<QString>& title);
+    // The id of the new thread, made at `createdAt`: "demo-made-" and eight lower-case characters of
+    // a fresh UUID.
+    QString addThread(const QString& setId, const std::optional<QString>& title, const QDateTime& createdAt);
     // The threads made for the subject and not deleted, with the titles last given.
     QList<ChatThread> threadsForSubject(const QString& setId) const;
 

@@ -107,6 +107,32 @@ TEST_F(DemoChat, AThreadKeepsItsMessagesForTheSession)
     EXPECT_EQ(idsOf(next.listConversations("s1")), QStringList{"demo-conv-1"});
 }
 
+// A conversation's row tells when it was last spoken in and what was said last: the built-in one
+// from the session's start, a new one from its making, each moving on only with a message.
+TEST_F(DemoChat, EachRowKeepsItsTimeAndLastWordsUntilSomethingIsSaid)
+{
+    const QDateTime started = clock->now();
+    clock->advance(std::chrono::minutes(5));
+    const QString made = repository.createConversation("s1", std::nullopt);
+    const QDateTime madeAt = clock->now();
+    clock->advance(std::chrono::minutes(5));
+    QList<ChatThread> rows = repository.listConversations("s1");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].updatedAt, started) << "not the time it is read";
+    EXPECT_EQ(rows[1].createdAt, madeAt);
+    EXPECT_EQ(rows[1].updatedAt, madeAt);
+    EXPECT_EQ(rows[1].lastMessagePreview, "Ask me anything about this subject.");
+    EXPECT_EQ(repository.listMessages("s1", made).first().createdAt, started);
+
+    repository.sendMessage("s1", made, "Hi", QStringLiteral("id"), std::nullopt, std::nullopt);
+    const QDateTime saidAt = clock->now();
+    clock->advance(std::chrono::minutes(5));
+    rows = repository.listConversations("s1");
+    EXPECT_EQ(rows[1].updatedAt, saidAt);
+    EXPECT_EQ(rows[1].lastMessagePreview, "Demo reply.");
+    EXPECT_EQ(rows[0].updatedAt, started);
+}
+
 TEST_F(DemoChat, SendsAreAnsweredByDemoReplies)
 {
     struct Case {
