@@ -1921,6 +1921,10 @@ public:
         // All Cards opens with the keyboard on its cards, not on its way back to the shelf.
         EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("flashcards.list.rows"); }))
             << "All Cards opened with the keyboard on " << focusName().toStdString();
+        // Its way back to the shelf and the window's way back to the dashboard say where they go.
+        auto* windowBack = waitFor<SorvelButton>(QStringLiteral("nav.back"));
+        ASSERT_NE(windowBack, nullptr);
+        EXPECT_EQ(windowBack->text(), "Dashboard");
         checkStep("all cards");
         click(QStringLiteral("flashcards.browse.filter"));
         waitFor(QStringLiteral("flashcards.filter"));

@@ -277,6 +277,10 @@ void AppMainView::reconcile()
     }
     stack_->setCurrentWidget(screens_.isEmpty() ? static_cast<QWidget*>(root_) : screens_.last().widget);
     back_->setVisible(!path.isEmpty());
+    // Named by where it leads, so a screen's own way back ("< Flashcards") below it is not a second
+    // "Back" that means something else.
+    back_->setText(path.size() == 1 ? localized("Dashboard") : localized("Back"));
+    back_->setAccessibleName(path.size() == 1 ? localized("Back to the dashboard") : localized("Back"));
     menu_->setCurrentSubjectId(path.isEmpty() ? std::nullopt : path.last().setId());
     if (launcher_)
         launcher_->relayout();
