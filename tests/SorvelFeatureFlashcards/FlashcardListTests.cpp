@@ -7,6 +7,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureContracts/Moves/MoveTracker.h"
@@ -153,6 +154,33 @@ TEST(FlashcardListItem, PreviewsStripTagsAndHiddenTagsStayOut)
     EXPECT_EQ(built.answerPreview(), QStringLiteral("Hello  World"));
     EXPECT_EQ(built.visibleTags, (QList<QString>{QStringLiteral("KC"), QStringLiteral("kc::beta"),
                                                  QStringLiteral("Chem::KC::x"), QStringLiteral("Bio")}));
+}
+
+// The cards of one figure share its labels: each row reads as the label it asks for, its place
+// among them and, as its answer, that label.
+TEST(FlashcardListItem, OcclusionCardsOfOneFigureReadAsTheLabelTheyAsk)
+{
+    OcclusionFigure figure;
+    figure.hash = QStringLiteral("skull");
+    figure.width = 400;
+    figure.height = 300;
+    figure.caption = QStringLiteral("Skull, side view");
+    const QList<OcclusionSavedMask> masks{{"m1", {0.1, 0.1, 0.2, 0.1}, "Parietal", "ocr"},
+                                          {"m2", {0.4, 0.1, 0.2, 0.1}, "Frontal", "ocr"},
+                                          {"m3", {0.7, 0.1, 0.2, 0.1}, "Mandible", "ocr"}};
+    QStringList questions;
+    QStringList answers;
+    for (const char* target : {"m1", "m2", "m3"}) {
+        Flashcard flashcard = card(QString::fromLatin1(target), Style::new_);
+        flashcard.questionHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideOneGuessOne, false);
+        flashcard.answerHTML = OcclusionCardHTML::render(figure, std::nullopt, masks, target, OcclusionMode::hideOneGuessOne, true);
+        const FlashcardListItem built = item(flashcard);
+        questions << built.questionPreview();
+        answers << built.answerPreview();
+    }
+    EXPECT_EQ(questions, (QStringList{QString::fromUtf8("Skull, side view \u00b7 label 1 of 3"), QString::fromUtf8("Skull, side view \u00b7 label 2 of 3"),
+                                      QString::fromUtf8("Skull, side view \u00b7 label 3 of 3")}));
+    EXPECT_EQ(answers, (QStringList{"Parietal", "Frontal", "Mandible"}));
 }
 
 TEST(FlashcardTags, TreeCountsEachItemOnceAndSortsNumbersByValue)

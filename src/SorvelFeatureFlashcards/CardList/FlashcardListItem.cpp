@@ -2,6 +2,10 @@
 
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDomain/Flashcards/QuickStats.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
+
+#include <QCoreApplication>
+#include <algorithm>
 
 #include <optional>
 #include <vector>
@@ -21,9 +25,30 @@ struct FlashcardListItem::Cards {
         if (previews.empty())
             previews.resize(size_t(list.size()));
         std::optional<QString>& preview = previews[size_t(index)];
-        if (!preview)
-            preview = HtmlStripper::strip((list[index].*html).value_or(QString()));
+        if (!preview) {
+            const QString markup = (list[index].*html).value_or(QString());
+            const std::optional<OcclusionCardHTML::ReadFigure> figure = OcclusionCardHTML::read(markup);
+            preview = figure ? occlusionPreview(*figure, html == &Flashcard::answerHTML) : HtmlStripper::strip(markup);
+        }
         return *preview;
+    }
+
+    // The cards of one figure hold the same labels: each reads as the label it asks for, not as
+    // the figure's text, which every one of them shares.
+    static QString occlusionPreview(const OcclusionCardHTML::ReadFigure& figure, bool answer)
+    {
+        const auto target = std::find_if(figure.masks.cbegin(), figure.masks.cend(),
+                                         [](const OcclusionCardHTML::ReadFigure::Mask& mask) { return mask.target; });
+        if (answer)
+            return target != figure.masks.cend() ? target->label : QString();
+        const QString name = figure.caption.trimmed().isEmpty() ? QCoreApplication::translate("Flashcards", "Image occlusion")
+                                                                : figure.caption.trimmed();
+        if (target == figure.masks.cend())
+            return name;
+        return QCoreApplication::translate("Flashcards", "%1 \u00b7 label %2 of %3", "An image-occlusion card's row: the figure, the label it asks for")
+            .arg(name)
+            .arg(target - figure.masks.cbegin() + 1)
+            .arg(figure.masks.size());
     }
 };
 
