@@ -15,6 +15,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -138,6 +140,25 @@ TEST(StartupTest, TheWindowKeepsItsSizesAndItsMenuFollowsTheUpdater)
     EXPECT_FALSE(window.checkForUpdatesAction()->isEnabled());
     EXPECT_EQ(window.signOutAction()->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
     EXPECT_NE(window.signOutAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+}
+
+// Qt makes the window's native window anew when the first card page shows in it, and a window
+// manager places a new window where it likes: the window goes back where the learner left it.
+TEST(StartupTest, TheWindowMadeAnewGoesBackWhereItWas)
+{
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    MainWindow window(&app.environment(), &app.updaterController());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.windowHandle()->setFramePosition(QPoint(300, 200));
+    ASSERT_TRUE(processEventsUntil([&] { return window.pos() == QPoint(300, 200); }));
+    QEvent made(QEvent::WinIdChange);
+    QCoreApplication::sendEvent(&window, &made);
+    // As the window manager puts the new window somewhere of its own.
+    window.windowHandle()->setFramePosition(QPoint(11, 47));
+    EXPECT_TRUE(processEventsUntil([&] { return window.windowHandle()->framePosition() == QPoint(300, 200); }))
+        << window.windowHandle()->framePosition().x() << "," << window.windowHandle()->framePosition().y();
 }
 
 TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)

@@ -7,6 +7,8 @@
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QWindow>
 #include <QApplication>
 #include <QMenuBar>
 #include <QtGui/qguiapplication_platform.h>
@@ -40,6 +42,28 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     menu->addAction(signOut_);
     menu->addSeparator();
     menu->addAction(commands->quitAction());
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+        if (isVisible() && !isMaximized() && !isFullScreen())
+            placedAt_ = pos();
+        break;
+    case QEvent::WinIdChange:
+        // The native window was made again (the first card page turned on the GPU's compositing):
+        // it goes back where it was once it is mapped.
+        if (const std::optional<QPoint> at = placedAt_)
+            QMetaObject::invokeMethod(this, [this, at = *at] {
+                if (!isMaximized() && !isFullScreen() && windowHandle())
+                    windowHandle()->setFramePosition(at);
+            }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
 }
 
 } // namespace sorvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <optional>
 
 class QAction;
 
@@ -28,8 +30,14 @@ public:
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* signOutAction() const { return signOut_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     SorvelAppRootView* rootView_;
+    // Where the learner left the window: Qt makes its native window anew when the first card page
+    // shows in it, and the window manager places a new window where it likes.
+    std::optional<QPoint> placedAt_;
     UpdateCheckAvailability* availability_;
     QAction* checkForUpdates_;
     QAction* signOut_;
