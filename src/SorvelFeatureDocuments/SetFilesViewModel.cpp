@@ -279,6 +279,14 @@ void SetFilesViewModel::sendEdit(const QString& fileId, const SetFileSourceEdit&
         });
 }
 
+void SetFilesViewModel::dismissError(const QString& message)
+{
+    if (errorMessage_ != message)
+        return;
+    errorMessage_.reset();
+    emit changed();
+}
+
 void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)> done)
 {
     if (deletingIds_.contains(file.id)) {

@@ -48,6 +48,9 @@ public:
     const QString& setId() const { return setId_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The learner has read this sentence where it was shown to them (an action's failure): it is no
+    // longer shown with the list.
+    void dismissError(const QString& message);
     const QList<SetFile>& files() const { return files_; }
     bool hasListedFiles() const { return hasListedFiles_; }
     // The server's schedules with the queued saves applied.

@@ -2512,6 +2512,14 @@ public:
         click(QStringLiteral("documents.error.alert.ok"));
         waitUntilGone(QStringLiteral("documents.error.alert"));
         EXPECT_NE(waitFor(QStringLiteral("documents.file.demo-file-hash")), nullptr);
+        // Said once, in the alert: the list does not go on saying it in red above the files.
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (const ThemedText* text : window->findChildren<ThemedText*>())
+                    if (text->isVisible() && text->text().contains(QStringLiteral("can't be deleted in the demo")))
+                        return false;
+            return true;
+        })) << "the refusal stays on the documents after its alert";
     }
 
     // Demo.pdf's "…" → Image occlusion cards: the figure pick, closed again.

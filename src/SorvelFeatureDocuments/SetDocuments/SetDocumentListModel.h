@@ -29,6 +29,14 @@ public:
     // A load has ended once: a refresh after it keeps showing the list it has.
     bool hasLoaded() const { return hasLoaded_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The learner has read this sentence where it was shown to them: it is no longer shown here.
+    void dismissError(const QString& message)
+    {
+        if (errorMessage_ == message) {
+            errorMessage_.reset();
+            emit changed();
+        }
+    }
 
     // Deletes the documents at these positions one after another, stopping at the first failure.
     // Those the server deleted leave the list even then (by id, from the list held when the deletes

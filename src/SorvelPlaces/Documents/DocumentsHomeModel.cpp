@@ -15,6 +15,7 @@
 #include "SorvelPlaces/Documents/DocumentsSectionsSheet.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace sorvel {
 
@@ -340,7 +341,11 @@ void DocumentsHomeModel::deleteDocument(const SetDocumentListItem& document, std
 
 void DocumentsHomeModel::clearActionError()
 {
-    actionError_.reset();
+    // Said once, in the alert: the list's own error line does not say it again after.
+    if (const std::optional<QString> said = std::exchange(actionError_, std::nullopt)) {
+        files_->dismissError(*said);
+        documents_->dismissError(*said);
+    }
     emit changed();
 }
 
