@@ -3993,6 +3993,13 @@ public:
         })) << copy->lastObservedPageNumber().value_or(-1);
         checkStep("a word found on page 3 of My copy");
         switchTo(0);
+        // The PDF's own search finds the word its pages say too, and its hit opens that page.
+        click(QStringLiteral("pdfViewer.tool.search"));
+        press(Qt::Key_Return);
+        EXPECT_NE(waitFor(QStringLiteral("pdfViewer.search.hit.demo-hit-2")), nullptr) << "the PDF's search found nothing";
+        checkStep("a word found in the PDF");
+        click(QStringLiteral("pdfViewer.search.hit.demo-hit-2"));
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
         click(QStringLiteral("pdfViewer.back"));
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }

@@ -414,10 +414,29 @@ OcrBundle DemoUploadsRepository::fetchOcrBundle(const QString&, const QString&)
             .fingerprint = std::nullopt};
 }
 
-UploadSemanticSearchResult DemoUploadsRepository::searchFile(const QString&, const QString&, const QString&,
-                                                             std::optional<qint64>)
+// The demo's PDF says the same on every page: a search finds each page whose text holds the
+// query (in any letter case), as many as asked for, the first pages first.
+UploadSemanticSearchResult DemoUploadsRepository::searchFile(const QString&, const QString&, const QString& query,
+                                                             std::optional<qint64> limit)
 {
-    return {};
+    UploadSemanticSearchResult result;
+    const QString wanted = query.trimmed();
+    if (wanted.isEmpty())
+        return result;
+    const qint64 most = std::max<qint64>(limit.value_or(20), 0);
+    for (int page = 1; page <= demoPdfPageCount && result.hits.size() < most; ++page) {
+        const QString text = QStringLiteral("Demo PDF. Page %1 of %2. %3").arg(page).arg(demoPdfPageCount).arg(QLatin1String(demoPageSentence));
+        if (!text.contains(wanted, Qt::CaseInsensitive))
+            continue;
+        SemanticSearchHit hit;
+        hit.id = QStringLiteral("demo-hit-%1").arg(page);
+        hit.pageStart = page;
+        hit.pageEnd = page;
+        hit.text = QLatin1String(demoPageSentence);
+        hit.score = 1;
+        result.hits.append(hit);
+    }
+    return result;
 }
 
 // ---- the demo PDF ----

@@ -255,6 +255,23 @@ TEST_F(DemoStudyRepositoriesTest, TheDemoPdfHasOneNameEverywhere)
     }
 }
 
+// The demo PDF's search finds what its pages say: every page for a word on each of them, one page
+// for its own number, none for a word it never says; as many as asked for.
+TEST_F(DemoStudyRepositoriesTest, TheDemoPdfsSearchFindsWhatItsPagesSay)
+{
+    DemoUploadsRepository uploads(clock, QDir::tempPath(), arguments.reader());
+    const UploadSemanticSearchResult cells = uploads.searchFile("demo-set-1", "demo-file-hash", "  CELLS ", 5);
+    ASSERT_EQ(cells.hits.size(), 5);
+    EXPECT_EQ(cells.hits[0].pageStart, 1);
+    EXPECT_EQ(cells.hits[4].pageEnd, 5);
+    EXPECT_FALSE(cells.isBuilding());
+    const UploadSemanticSearchResult page = uploads.searchFile("demo-set-1", "demo-file-hash", "Page 40 of", std::nullopt);
+    ASSERT_EQ(page.hits.size(), 1);
+    EXPECT_EQ(page.hits[0].pageStart, 40);
+    EXPECT_TRUE(uploads.searchFile("demo-set-1", "demo-file-hash", "mitochondria", std::nullopt).hits.isEmpty());
+    EXPECT_TRUE(uploads.searchFile("demo-set-1", "demo-file-hash", "   ", std::nullopt).hits.isEmpty());
+}
+
 TEST_F(DemoStudyRepositoriesTest, DemoFilesFollowTheLaunchArguments)
 {
     DemoSetFilesRepository repository(arguments.reader(), clock);
