@@ -4117,7 +4117,7 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
-    // A search from the PDF (the demo's server search finds nothing and says nothing), then from My
+    // A search from the PDF (the demo's search finds the pages that say the word), then from My
     // copy: its hits are rows with their page and excerpt painted, and one opens its page.
     void searchFromBothFaces()
     {
@@ -4129,8 +4129,7 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the field has the keyboard at once";
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cells"));
         press(Qt::Key_Return);
-        settled(std::chrono::milliseconds(100));
-        EXPECT_EQ(shownNameStartingWith(QStringLiteral("pdfViewer.search.hit.")), QString());
+        EXPECT_EQ(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")), QStringLiteral("pdfViewer.search.hit.demo-hit-1"));
         checkStep("a search from the PDF");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("pdfViewer.search"));
