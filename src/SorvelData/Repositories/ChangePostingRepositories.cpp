@@ -72,6 +72,55 @@ void ChatChangePostingRepository::deleteConversation(const QString& setId, const
     postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
 }
 
+ChatMessage ChatChangePostingRepository::logMessage(const QString& setId, const QString& conversationId,
+                                                    const std::optional<ChatRole>& role, const QString& text,
+                                                    const std::optional<QList<ChatAttachment>>& attachments,
+                                                    const std::optional<ChatMessagePayload>& ui)
+{
+    ChatMessage kept = base->logMessage(setId, conversationId, role, text, attachments, ui);
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
+    return kept;
+}
+
+ChatSendResult ChatChangePostingRepository::sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                                                        const std::optional<QList<ChatAttachment>>& attachments,
+                                                        std::optional<bool> requestChatTitle)
+{
+    ChatSendResult sent = base->sendMessage(setId, conversationId, text, attachments, requestChatTitle);
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
+    return sent;
+}
+
+ChatSendResult ChatChangePostingRepository::sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                                                        const QString& clientMessageId,
+                                                        const std::optional<QList<ChatAttachment>>& attachments,
+                                                        std::optional<bool> requestChatTitle)
+{
+    ChatSendResult sent = base->sendMessage(setId, conversationId, text, clientMessageId, attachments, requestChatTitle);
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
+    return sent;
+}
+
+ChatSendResult ChatChangePostingRepository::sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                                                        const std::optional<QList<ChatAttachment>>& attachments,
+                                                        std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle)
+{
+    ChatSendResult sent = base->sendMessage(setId, conversationId, text, attachments, requestChatTitle, teachingStyle);
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
+    return sent;
+}
+
+ChatSendResult ChatChangePostingRepository::sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                                                        const QString& clientMessageId,
+                                                        const std::optional<QList<ChatAttachment>>& attachments,
+                                                        std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle)
+{
+    ChatSendResult sent =
+        base->sendMessage(setId, conversationId, text, clientMessageId, attachments, requestChatTitle, teachingStyle);
+    postOn(events_, SorvelDomainEvent::of(Area::chats, setId));
+    return sent;
+}
+
 // ---- files and notes ----
 
 DocumentChangePostingRepository::DocumentChangePostingRepository(std::shared_ptr<DocumentsRepository> base,

@@ -44,6 +44,21 @@ public:
     QString createConversation(const QString& setId, const std::optional<QString>& title) override;
     ChatThread renameConversation(const QString& setId, const QString& conversationId, const QString& title) override;
     void deleteConversation(const QString& setId, const QString& conversationId) override;
+    // A message kept or sent moves its conversation's row on: its last words and time.
+    ChatMessage logMessage(const QString& setId, const QString& conversationId, const std::optional<ChatRole>& role,
+                           const QString& text, const std::optional<QList<ChatAttachment>>& attachments,
+                           const std::optional<ChatMessagePayload>& ui) override;
+    ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                               const std::optional<QList<ChatAttachment>>& attachments, std::optional<bool> requestChatTitle) override;
+    ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                               const QString& clientMessageId, const std::optional<QList<ChatAttachment>>& attachments,
+                               std::optional<bool> requestChatTitle) override;
+    ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                               const std::optional<QList<ChatAttachment>>& attachments, std::optional<bool> requestChatTitle,
+                               ChatTeachingStyle teachingStyle) override;
+    ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                               const QString& clientMessageId, const std::optional<QList<ChatAttachment>>& attachments,
+                               std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle) override;
 
 private:
     std::shared_ptr<SorvelDomainEventCenter> events_;

@@ -73,7 +73,8 @@ TEST_F(ChangePostingRepositoriesTest, SubjectsPostEachSubjectMadeRenamedOrDelete
                                                       });
 }
 
-TEST_F(ChangePostingRepositoriesTest, ChatsPostEachChatMadeRenamedOrDeleted)
+// A message kept or sent is its conversation's row's last words and time.
+TEST_F(ChangePostingRepositoriesTest, ChatsPostEachChatMadeRenamedDeletedOrSpokenIn)
 {
     auto inner = std::make_shared<CallRecordingChatRepository>();
     ChatChangePostingRepository decorator(inner, events);
@@ -82,6 +83,11 @@ TEST_F(ChangePostingRepositoriesTest, ChatsPostEachChatMadeRenamedOrDeleted)
                                                  {"createConversation", change(Area::chats)},
                                                  {"renameConversation", change(Area::chats)},
                                                  {"deleteConversation", change(Area::chats)},
+                                                 {"logMessage", change(Area::chats)},
+                                                 {"sendMessage", change(Area::chats)},
+                                                 {"sendMessage#2", change(Area::chats)},
+                                                 {"sendMessage#3", change(Area::chats)},
+                                                 {"sendMessage#4", change(Area::chats)},
                                              });
 }
 
