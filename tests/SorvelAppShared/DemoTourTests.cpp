@@ -1853,17 +1853,18 @@ public:
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));
-        const QString running = waitForNameStartingWith(QStringLiteral("quiz.pending."));
-        checkStep("a running quiz generation");
-        // Its row stays until its quiz or its error comes, whatever the learner visits meanwhile.
+        // The demo's generation ends with its quiz: listed, and no row left waiting on it, also
+        // after Plan and back.
+        const QString made = waitForNameStartingWith(QStringLiteral("quiz.list.title.demo-quiz-made-"));
+        EXPECT_TRUE(processEventsUntil([&] { return shownNameStartingWith(QStringLiteral("quiz.pending.")).isEmpty(); }));
+        checkStep("a quiz generation ended with its quiz");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
         click(QStringLiteral("subject.tab.quizzes"));
         waitFor(QStringLiteral("subject.place.quizzes"));
         waitFor(QStringLiteral("quiz.list.title.demo-quiz-1"));
-        EXPECT_TRUE(processEventsUntil([&] { return shown(running) != nullptr; })) << "after Plan and back";
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
-        EXPECT_NE(shown(running), nullptr) << "and it stays";
+        EXPECT_TRUE(processEventsUntil([&] { return shown(made) != nullptr; })) << "after Plan and back";
+        EXPECT_TRUE(shownNameStartingWith(QStringLiteral("quiz.pending.")).isEmpty());
     }
 
     // From the flashcards place: the band's "Make Flashcards" opens the same sheet for flashcards;

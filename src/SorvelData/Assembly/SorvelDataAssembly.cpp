@@ -212,12 +212,14 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
     // One deck for the session, so cards made from a figure or by a generation are the subject's cards.
     auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
+    // One list of quizzes, so a quiz a generation makes is listed and can be taken.
+    auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
         .flashcardsRepository = std::make_shared<CardChangePostingRepository>(cards, events),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(std::make_shared<DemoQuizzesRepository>(clock), events),
+        .quizzesRepository = std::make_shared<QuizChangePostingRepository>(quizzes, events),
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
             std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
             events),
@@ -226,7 +228,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
         .generationRepository = std::make_shared<GenerationChangePostingRepository>(
-            std::make_shared<DemoGenerationRepository>(cards), events, GenerationChangePostingRepository::Cards::withTheStart),
+            std::make_shared<DemoGenerationRepository>(cards, quizzes), events, GenerationChangePostingRepository::Cards::withTheStart),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),

@@ -527,7 +527,12 @@ FlashcardsGenerationStart GenerationChangePostingRepository::startFlashcardsGene
 QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const QuizGenerationRequest& request)
 {
     QuizGenerationStart started = base->startQuizGeneration(request);
-    postOn(events_, SorvelDomainEvent::of(Area::quizzes, request.setId));
+    // Made with the start, the quiz is the subject's already: the generation has ended with it (an
+    // import follows its own status).
+    if (cards_ == Cards::withTheStart && request.intent != QLatin1String("import"))
+        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::quizzes));
+    else
+        postOn(events_, SorvelDomainEvent::of(Area::quizzes, request.setId));
     return started;
 }
 

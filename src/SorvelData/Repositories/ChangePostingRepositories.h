@@ -223,8 +223,8 @@ private:
 // listed while it is made.
 class GenerationChangePostingRepository final : public ForwardingGenerationRepository {
 public:
-    // Where a flashcards generation's cards come from: later, from the server (the session's
-    // listener ends it then), or with the start itself (the demo's).
+    // Where a generation's cards or quiz come from: later, from the server (the session's listener
+    // ends it then), or with the start itself (the demo's).
     enum class Cards { later, withTheStart };
 
     GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base, std::shared_ptr<SorvelDomainEventCenter> events,

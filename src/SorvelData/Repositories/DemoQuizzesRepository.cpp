@@ -59,10 +59,20 @@ QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& q
     return setId + QChar(u'\0') + quizId;
 }
 
-QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString&)
+QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString& setId)
 {
     // The list counts the questions the quiz holds when it is read.
-    return {demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, clock_->now())};
+    QList<Quiz> quizzes{demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, clock_->now())};
+    std::lock_guard lock(mutex_);
+    return quizzes + made_.value(setId);
+}
+
+void DemoQuizzesRepository::addMadeQuiz(const QString& setId, const QString& quizId, const QString& name)
+{
+    Quiz quiz = demoQuiz(quizId, demoQuestionCount, std::nullopt, clock_->now());
+    quiz.name = name;
+    std::lock_guard lock(mutex_);
+    made_[setId].append(std::move(quiz));
 }
 
 std::optional<qint64> DemoQuizzesRepository::countQuizzes(const QString& setId)

@@ -24,8 +24,12 @@ class DemoQuizzesRepository final : public QuizzesRepository {
 public:
     explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
 
-    // "Demo Quiz" (3 questions, none carried), the same for every subject.
+    // "Demo Quiz" (3 questions, none carried), the same for every subject, then the quizzes made
+    // for the subject in the session.
     QList<Quiz> listQuizzes(const QString& setId) override;
+    // A quiz a generation made in the session: the demo quiz's questions under its own id and name,
+    // listed from now on.
+    void addMadeQuiz(const QString& setId, const QString& quizId, const QString& name);
     std::optional<qint64> countQuizzes(const QString& setId) override;
     // The demo quiz under the id asked for, with its two questions.
     Quiz readQuiz(const QString& setId, const QString& quizId) override;
@@ -82,6 +86,8 @@ private:
     QHash<QString, QuizAttemptResetResult> resets_;
     // The revision the last cursor write or reset of each attempt answered; 0 when none did.
     QHash<QString, qint64> cursorRevisions_;
+    // By subject, in the order made.
+    QHash<QString, QList<Quiz>> made_;
 };
 
 } // namespace sorvel

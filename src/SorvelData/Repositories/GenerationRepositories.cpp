@@ -88,7 +88,12 @@ FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(co
 
 QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGenerationRequest& request)
 {
-    return {QStringLiteral("demo-quiz"), request.requestId};
+    if (!quizzes_ || request.intent == QLatin1String("import"))
+        return {QStringLiteral("demo-quiz"), request.requestId};
+    const QString id = QStringLiteral("demo-quiz-made-%1").arg(++quizzesMade_);
+    const QString name = request.quizName.value_or(QString()).trimmed();
+    quizzes_->addMadeQuiz(request.setId, id, name.isEmpty() ? QCoreApplication::translate("Quiz", "Quiz %1").arg(quizzesMade_.load()) : name);
+    return {id, request.requestId};
 }
 
 StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest&)

@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/GenerationAPI.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 
 #include <atomic>
@@ -26,22 +27,30 @@ private:
 };
 
 // Generation starts in the demo session: answered at once with fixed handles, never failing. With
-// the session's deck, a flashcards generation puts its cards in the subject (of the scope's file)
-// before it answers, so its results are there once it has started.
+// the session's deck and quizzes, a flashcards generation puts its cards in the subject (of the
+// scope's file) and a quiz generation its quiz before it answers, so its results are there once it
+// has started.
 class DemoGenerationRepository final : public GenerationRepository {
 public:
-    explicit DemoGenerationRepository(std::shared_ptr<DemoFlashcardsRepository> deck = nullptr) : deck_(std::move(deck)) {}
+    explicit DemoGenerationRepository(std::shared_ptr<DemoFlashcardsRepository> deck = nullptr,
+                                      std::shared_ptr<DemoQuizzesRepository> quizzes = nullptr)
+        : deck_(std::move(deck)), quizzes_(std::move(quizzes))
+    {
+    }
 
     // Run "demo-run", no progress channel; three cards made.
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
-    // Quiz "demo-quiz" under the request's own id.
+    // Under the request's own id: with the session's quizzes, a quiz made in the subject under an id
+    // of its own (an import stays "demo-quiz", its status followed apart).
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
     // Document "demo-doc", run "demo-run", status "building"; no file hash needed.
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
 
 private:
     std::shared_ptr<DemoFlashcardsRepository> deck_;
+    std::shared_ptr<DemoQuizzesRepository> quizzes_;
     std::atomic<int> made_{0};
+    std::atomic<int> quizzesMade_{0};
 };
 
 } // namespace sorvel

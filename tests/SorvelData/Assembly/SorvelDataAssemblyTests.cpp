@@ -337,6 +337,15 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
              EXPECT_EQ(demo.flashcardsRepository->fetchFlashcards(s).size(), before + 3);
          },
          Area::cards | Area::generations},
+        {"a quiz made by a generation",
+         [&] {
+             const qsizetype before = demo.quizzesRepository->listQuizzes(s).size();
+             const QuizGenerationStart started = demo.generationRepository->startQuizGeneration({.setId = s});
+             const QList<Quiz> listed = demo.quizzesRepository->listQuizzes(s);
+             ASSERT_EQ(listed.size(), before + 1);
+             EXPECT_EQ(listed.last().id, started.quizId);
+         },
+         Area::quizzes | Area::generations},
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a message sent", [&] { demo.chatRepository->sendMessage(s, "demo-conv-1", QStringLiteral("Hi"), std::nullopt, std::nullopt); }, Area::chats},
