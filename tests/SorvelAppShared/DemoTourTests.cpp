@@ -542,6 +542,16 @@ protected:
     // view then).
     bool scrolledByHand = false;
 
+    // The texts a part shows, in their order (only those on screen, when asked).
+    static QStringList textsIn(const QWidget* part, bool visibleOnly = false)
+    {
+        QStringList texts;
+        for (const ThemedText* text : part->findChildren<ThemedText*>())
+            if (!visibleOnly || text->isVisible())
+                texts << text->text();
+        return texts;
+    }
+
     QString textOf(const QString& name)
     {
         auto* text = waitFor<ThemedText>(name);
@@ -1378,9 +1388,7 @@ public:
         waitUntilGone(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
         auto* toast = waitFor(QStringLiteral("flashcards.reviewer.setAsideToast"));
         ASSERT_NE(toast, nullptr);
-        QStringList toastTexts;
-        for (const ThemedText* text : toast->findChildren<ThemedText*>())
-            toastTexts << text->text();
+        const QStringList toastTexts = textsIn(toast);
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
@@ -2148,9 +2156,7 @@ public:
             click(QStringLiteral("flashcards.browse.suspend"));
             auto* toast = waitFor(QStringLiteral("flashcards.list.undoToast"));
             ASSERT_NE(toast, nullptr);
-            QStringList texts;
-            for (const ThemedText* text : toast->findChildren<ThemedText*>())
-                texts << text->text();
+            const QStringList texts = textsIn(toast);
             EXPECT_TRUE(texts.contains(QStringLiteral("2 cards suspended"))) << texts.join(" | ").toStdString();
             EXPECT_NE(waitFor(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast offers Undo";
         };
@@ -2505,9 +2511,7 @@ public:
         click(QStringLiteral("documents.deleteFile.confirm"));
         QWidget* alert = waitFor(QStringLiteral("documents.error.alert"));
         ASSERT_NE(alert, nullptr);
-        QStringList texts;
-        for (const ThemedText* text : alert->findChildren<ThemedText*>())
-            texts << text->text();
+        const QStringList texts = textsIn(alert);
         EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("can't be deleted in the demo"))) << texts.join(" | ").toStdString();
         checkStep("the demo's PDF kept");
         click(QStringLiteral("documents.error.alert.ok"));
@@ -2516,9 +2520,8 @@ public:
         // Said once, in the alert: the list does not go on saying it in red above the files.
         EXPECT_TRUE(processEventsUntil([&] {
             for (QWidget* window : QApplication::topLevelWidgets())
-                for (const ThemedText* text : window->findChildren<ThemedText*>())
-                    if (text->isVisible() && text->text().contains(QStringLiteral("can't be deleted in the demo")))
-                        return false;
+                if (textsIn(window, true).join(' ').contains(QStringLiteral("can't be deleted in the demo")))
+                    return false;
             return true;
         })) << "the refusal stays on the documents after its alert";
     }

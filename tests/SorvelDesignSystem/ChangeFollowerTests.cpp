@@ -10,6 +10,19 @@ namespace {
 
 using Area = SorvelDomainEvent::Area;
 
+// A view on the second page of a shown stack, behind another page until it is made current.
+struct TwoPages {
+    QStackedWidget pages;
+    QWidget* other = new QWidget;
+    QWidget* view = new QWidget;
+    TwoPages()
+    {
+        pages.addWidget(other);
+        pages.addWidget(view);
+        pages.show();
+    }
+};
+
 } // namespace
 
 // A view follows the road for what it shows: a change of another area or subject leaves it be; a
@@ -18,12 +31,10 @@ using Area = SorvelDomainEvent::Area;
 TEST(ChangeFollower, AStaleViewRefreshesAtOnceWhileShownElseWhenItShows)
 {
     const auto road = SorvelDomainEventCenter::make();
-    QStackedWidget pages;
-    auto* other = new QWidget;
-    auto* view = new QWidget;
-    pages.addWidget(other);
-    pages.addWidget(view);
-    pages.show();
+    TwoPages stack;
+    QStackedWidget& pages = stack.pages;
+    QWidget* other = stack.other;
+    QWidget* view = stack.view;
     QList<SorvelDomainEvent::Areas> refreshes;
     auto* follower = new ChangeFollower(view, road, ChangeFollower::areasOf(Area::planProgress | Area::focuses, QStringLiteral("s")),
                                         [&](SorvelDomainEvent::Areas touched) { refreshes << touched; });
@@ -59,12 +70,10 @@ TEST(ChangeFollower, AStaleViewRefreshesAtOnceWhileShownElseWhenItShows)
 TEST(ChangeFollower, AnUnreadFollowerReadsWhenFirstShownAndThenOnlyForAChange)
 {
     const auto road = SorvelDomainEventCenter::make();
-    QStackedWidget pages;
-    auto* other = new QWidget;
-    auto* view = new QWidget;
-    pages.addWidget(other);
-    pages.addWidget(view);
-    pages.show();
+    TwoPages stack;
+    QStackedWidget& pages = stack.pages;
+    QWidget* other = stack.other;
+    QWidget* view = stack.view;
     QList<SorvelDomainEvent::Areas> reads;
     auto* follower = new ChangeFollower(view, road, ChangeFollower::areas(Area::chats),
                                         [&](SorvelDomainEvent::Areas touched) { reads << touched; }, ChangeFollower::Start::unread);

@@ -101,10 +101,6 @@ bool held(const Flashcard& card, const QDateTime& now, Held* count = nullptr)
     return suspended || buried;
 }
 
-} // namespace
-
-namespace {
-
 // Graded in this session and not due again yet.
 bool waiting(const Flashcard& card, const QDateTime& now)
 {
@@ -166,11 +162,10 @@ std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const 
 void DemoFlashcardsRepository::submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
                                             std::optional<std::chrono::duration<double>>)
 {
-    const QList<Flashcard> cards = fetchFlashcards(setId);
-    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const Flashcard& card) { return card.id == cardId; });
-    if (found == cards.cend())
+    std::optional<Flashcard> found = cardOf(setId, cardId);
+    if (!found)
         return;
-    Flashcard card = *found;
+    Flashcard card = std::move(*found);
     const auto outcomes = scheduleReview(previousState(card), {}, clock_->now());
     const auto chosen = outcomes.constFind(rating);
     if (chosen == outcomes.cend())
@@ -181,6 +176,13 @@ void DemoFlashcardsRepository::submitReview(const QString& setId, const QString&
     card.meta = std::move(meta);
     std::lock_guard lock(mutex_);
     keep(edits_[setId], std::move(card));
+}
+
+std::optional<Flashcard> DemoFlashcardsRepository::cardOf(const QString& setId, const QString& cardId)
+{
+    const QList<Flashcard> cards = fetchFlashcards(setId);
+    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const Flashcard& card) { return card.id == cardId; });
+    return found != cards.cend() ? std::optional(*found) : std::nullopt;
 }
 
 std::optional<FSRSCard> DemoFlashcardsRepository::previousState(const Flashcard& card)
@@ -305,9 +307,8 @@ FlashcardApkgExport DemoFlashcardsRepository::exportApkg(const QString&, const s
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
 DemoFlashcardsRepository::previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now)
 {
-    const QList<Flashcard> cards = fetchFlashcards(setId);
-    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&](const Flashcard& card) { return card.id == cardId; });
-    return scheduleReview(found != cards.cend() ? previousState(*found) : std::nullopt, {}, now);
+    const std::optional<Flashcard> card = cardOf(setId, cardId);
+    return scheduleReview(card ? previousState(*card) : std::nullopt, {}, now);
 }
 
 } // namespace sorvel

@@ -69,6 +69,7 @@ private:
         QSet<QString> deleted;
     };
     QList<Flashcard> fixedCards(const QString& setId) const;
+    std::optional<Flashcard> cardOf(const QString& setId, const QString& cardId);
     static std::optional<FSRSCard> previousState(const Flashcard& card);
     // The card as the session keeps it from now on, in place of a kept one of its id.
     static void keep(SubjectEdits& edits, Flashcard card);

@@ -90,9 +90,10 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
 {
     if (!quizzes_ || request.intent == QLatin1String("import"))
         return {QStringLiteral("demo-quiz"), request.requestId};
-    const QString id = QStringLiteral("demo-quiz-made-%1").arg(++quizzesMade_);
+    const int made = ++quizzesMade_;
+    const QString id = QStringLiteral("demo-quiz-made-%1").arg(made);
     const QString name = request.quizName.value_or(QString()).trimmed();
-    quizzes_->addMadeQuiz(request.setId, id, name.isEmpty() ? QCoreApplication::translate("Quiz", "Quiz %1").arg(quizzesMade_.load()) : name);
+    quizzes_->addMadeQuiz(request.setId, id, name.isEmpty() ? QCoreApplication::translate("Quiz", "Quiz %1").arg(made) : name);
     return {id, request.requestId};
 }
 

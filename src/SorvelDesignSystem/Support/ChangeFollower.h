@@ -36,7 +36,6 @@ public:
     bool isStale() const { return bool(touched_); }
     // How many times it has refreshed the view.
     int refreshes() const { return refreshes_; }
-    bool follows(const SorvelDomainEvent& event) const { return touches_ && touches_(event); }
 
     // Every area, as an unread view's first refresh is told.
     static inline const SorvelDomainEvent::Areas everyArea = SorvelDomainEvent::Areas::fromInt(~0u);
