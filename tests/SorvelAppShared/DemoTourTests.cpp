@@ -2437,6 +2437,7 @@ public:
             {"the demo's PDF kept", &DemoTour::askToDeleteTheDemoPdf},
             {"the lecture notes", &DemoTour::openTheLectureNotes},
             {"a study guide", &DemoTour::generateAStudyGuide},
+            {"no questions to import", &DemoTour::importQuestionsInTheDemo},
             {"the study guides", &DemoTour::listTheStudyGuides},
             {"an upload from a past chat", &DemoTour::uploadFromAPastChat},
         };
@@ -2567,12 +2568,54 @@ public:
         waitFor(QStringLiteral("documents.notes.new"));
     }
 
-    // Study guides → Generate: the generation sheet for a study guide, closed.
+    // Study guides → Generate, started: the demo writes the guide at once, so it is listed under
+    // the study guides with no row left running, and it opens on what it teaches.
     void generateAStudyGuide()
     {
         click(QStringLiteral("documents.guides.generate"));
-        waitFor(QStringLiteral("generation.flow"));
+        waitFor(QStringLiteral("generation.submit"));
         checkStep("the study guide sheet");
+        click(QStringLiteral("generation.submit"));
+        waitUntilGone(QStringLiteral("generation.flow"));
+        const auto guideRow = [&]() -> QWidget* {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (QWidget* row : window->findChildren<QWidget*>())
+                    if (row->isVisible() && qobject_cast<SorvelListRow*>(row)
+                        && row->objectName().startsWith(QStringLiteral("documents.document."))
+                        && textsIn(row).contains(QStringLiteral("Study Guide: The Cell")))
+                        return row;
+            return nullptr;
+        };
+        QWidget* row = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (row = guideRow()) != nullptr; })) << "the guide is listed";
+        EXPECT_TRUE(processEventsUntil([&] { return shownNameStartingWith(QStringLiteral("pendingGeneration.")).isEmpty(); }));
+        checkStep("a study guide generated");
+        auto* guide = qobject_cast<SorvelListRow*>(row);
+        ASSERT_NE(guide, nullptr);
+        clickOn(guide->mainPart(), guide->mainPart()->rect().center());
+        // Headed, it is read here and edited in the web app.
+        auto* preview = waitFor<QLabel>(QStringLiteral("documents.editor.preview"));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return preview->text().contains(QStringLiteral("selectively permeable")); }))
+            << preview->text().toStdString();
+        checkStep("the generated study guide");
+        click(QStringLiteral("documents.back"));
+        waitUntilGone(QStringLiteral("documents.editorRoute"));
+    }
+
+    // Demo.pdf's Import questions, started: the demo says in the sheet that it has none to import,
+    // rather than closing it on a row that fails later.
+    void importQuestionsInTheDemo()
+    {
+        click(QStringLiteral("documents.file.more.demo-file-hash"));
+        click(QStringLiteral("documents.importQuestions"));
+        click(QStringLiteral("generation.submit"));
+        auto* error = waitFor<ThemedText>(QStringLiteral("generation.error"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return error->text().contains(QStringLiteral("can't be imported in the demo")); }))
+            << error->text().toStdString();
+        EXPECT_NE(shown(QStringLiteral("generation.flow")), nullptr) << "the sheet stays with its answer";
+        checkStep("the demo has no questions to import");
         closePeek();
         waitUntilGone(QStringLiteral("generation.flow"));
     }

@@ -214,6 +214,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
     // One list of quizzes, so a quiz a generation makes is listed and can be taken.
     auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    // One set of documents, so a study guide a generation writes is listed and opens.
+    auto documents = std::make_shared<DemoDocumentsRepository>(clock);
     const std::shared_ptr<Clock> sessionClock = options.clock ? options.clock : clock;
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<SubjectChangePostingRepository>(subjects, events),
@@ -223,12 +225,12 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .chatRepository = std::make_shared<ChatChangePostingRepository>(
             std::make_shared<DemoChatRepository>(DemoLaunchArguments{}, std::make_shared<DemoChatThreads>(), clock, subjects, setFiles),
             events),
-        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(std::make_shared<DemoDocumentsRepository>(clock), events),
+        .documentsRepository = std::make_shared<DocumentChangePostingRepository>(documents, events),
         .uploadsRepository = std::make_shared<UploadChangePostingRepository>(std::make_shared<DemoUploadsRepository>(clock), events),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
         .setFilesRepository = setFiles,
         .generationRepository = std::make_shared<GenerationChangePostingRepository>(
-            std::make_shared<DemoGenerationRepository>(cards, quizzes), events, GenerationChangePostingRepository::Cards::withTheStart),
+            std::make_shared<DemoGenerationRepository>(cards, quizzes, documents), events, GenerationChangePostingRepository::Cards::withTheStart),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),

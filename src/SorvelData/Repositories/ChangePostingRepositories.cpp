@@ -536,4 +536,16 @@ QuizGenerationStart GenerationChangePostingRepository::startQuizGeneration(const
     return started;
 }
 
+StudyGuideGenerationStart GenerationChangePostingRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
+{
+    StudyGuideGenerationStart started = base->startStudyGuideGeneration(request);
+    // The guide is a document of the subject from the start: written already (the demo's), the
+    // generation has ended with it; else its document shows while it is built.
+    if (cards_ == Cards::withTheStart)
+        postOn(events_, SorvelDomainEvent::generationEnded(request.setId, QString(), Area::notes));
+    else
+        postOn(events_, SorvelDomainEvent::of(Area::notes, request.setId));
+    return started;
+}
+
 } // namespace sorvel

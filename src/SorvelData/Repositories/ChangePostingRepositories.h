@@ -232,6 +232,7 @@ public:
 
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
+    StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
 
 private:
     std::shared_ptr<SorvelDomainEventCenter> events_;

@@ -7,6 +7,9 @@
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 #include <condition_variable>
 #include <mutex>
@@ -289,6 +292,7 @@ QList<SetDocumentListItem> DemoDocumentsRepository::listDocuments(const QString&
         item.title = document.title;
         item.tags = document.tags;
         item.fileHash = document.fileHash;
+        item.generation = document.generation;
         item.createdAt = document.createdAt;
         item.updatedAt = document.updatedAt;
         items.append(item);
@@ -365,6 +369,39 @@ void DemoDocumentsRepository::deleteDocument(const QString& setId, const QString
 {
     std::lock_guard lock(mutex_);
     documentsOf(setId).removeIf([&](const SetDocument& document) { return document.id == documentId; });
+}
+
+QString DemoDocumentsRepository::addStudyGuide(const QString& setId, const QString& fileHash)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Documents", text); };
+    SetDocument guide;
+    guide.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    guide.title = tr("Study Guide: The Cell");
+    guide.fileHash = fileHash;
+    guide.generation = SetDocumentGeneration{.kind = QStringLiteral("studyGuide"), .status = QStringLiteral("completed")};
+    guide.createdAt = clock_->now();
+    guide.updatedAt = guide.createdAt;
+    // What the demo's PDF teaches, in the editor's own tree of headings and paragraphs.
+    QJsonArray content;
+    const auto add = [&](const QString& type, const QString& text) {
+        QJsonObject node{{QStringLiteral("type"), type},
+                         {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                                            {QStringLiteral("text"), text}}}}};
+        if (type == QLatin1String("heading"))
+            node.insert(QStringLiteral("attrs"), QJsonObject{{QStringLiteral("level"), 2}});
+        content.append(node);
+    };
+    add(QStringLiteral("heading"), tr("The cell membrane"));
+    add(QStringLiteral("paragraph"), tr("A selectively permeable barrier: it controls what enters and leaves the cell."));
+    add(QStringLiteral("heading"), tr("Organelles"));
+    add(QStringLiteral("paragraph"), tr("Mitochondria make most of the cell's ATP by cellular respiration; ribosomes build "
+                                        "proteins from the instructions carried by mRNA."));
+    guide.docJSON = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("doc")}, {QStringLiteral("content"), content}})
+            .toJson(QJsonDocument::Compact));
+    std::lock_guard lock(mutex_);
+    documentsOf(setId).append(guide);
+    return guide.id;
 }
 
 // The demo's PDF is what its plan, cards and tutor are about: a deletion would leave them all

@@ -97,6 +97,9 @@ public:
                                                              const SetFileSourceEdit& edit) override;
     QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
 
+    // A study guide of the file, written at once as the demo's generation of one; its id.
+    QString addStudyGuide(const QString& setId, const QString& fileHash);
+
 private:
     SetDocument demoDocument(const QString& id) const;
     // The subject's documents, the demo's note first until it is deleted; under the lock.

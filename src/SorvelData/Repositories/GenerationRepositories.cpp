@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/GenerationRepositories.h"
 
+#include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,11 @@ FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(co
 
 QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGenerationRequest& request)
 {
-    if (!quizzes_ || request.intent == QLatin1String("import"))
+    if (!quizzes_)
         return {QStringLiteral("demo-quiz"), request.requestId};
+    if (request.intent == QLatin1String("import"))
+        throw SorvelError::validation(QCoreApplication::translate(
+            "Generation", "The demo's PDF has no questions of its own: questions can't be imported in the demo."));
     const int made = ++quizzesMade_;
     const QString id = QStringLiteral("demo-quiz-made-%1").arg(made);
     const QString name = request.quizName.value_or(QString()).trimmed();
@@ -97,8 +101,11 @@ QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGene
     return {id, request.requestId};
 }
 
-StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest&)
+StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
 {
+    if (documents_)
+        return {documents_->addStudyGuide(request.setId, request.scope.fileHash.value_or(QString())),
+                QStringLiteral("demo-run"), std::nullopt, std::nullopt, QStringLiteral("completed")};
     return {QStringLiteral("demo-doc"), QStringLiteral("demo-run"), std::nullopt, std::nullopt,
             QStringLiteral("building")};
 }

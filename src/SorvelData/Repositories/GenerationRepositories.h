@@ -12,6 +12,8 @@ namespace sorvel {
 
 // Generation starts over the generation API: each request becomes the body of one start, sent as
 // it is (nothing trimmed or checked but the study guide's file); failures pass through unchanged.
+class DemoDocumentsRepository;
+
 class LiveGenerationRepository final : public GenerationRepository {
 public:
     explicit LiveGenerationRepository(GenerationAPI api) : api_(std::move(api)) {}
@@ -33,22 +35,25 @@ private:
 class DemoGenerationRepository final : public GenerationRepository {
 public:
     explicit DemoGenerationRepository(std::shared_ptr<DemoFlashcardsRepository> deck = nullptr,
-                                      std::shared_ptr<DemoQuizzesRepository> quizzes = nullptr)
-        : deck_(std::move(deck)), quizzes_(std::move(quizzes))
+                                      std::shared_ptr<DemoQuizzesRepository> quizzes = nullptr,
+                                      std::shared_ptr<DemoDocumentsRepository> documents = nullptr)
+        : deck_(std::move(deck)), quizzes_(std::move(quizzes)), documents_(std::move(documents))
     {
     }
 
     // Run "demo-run", no progress channel; three cards made.
     FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
     // Under the request's own id: with the session's quizzes, a quiz made in the subject under an id
-    // of its own (an import stays "demo-quiz", its status followed apart).
+    // of its own. With them, an import is refused, saying so: the demo has no questions to bring in.
     QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
-    // Document "demo-doc", run "demo-run", status "building"; no file hash needed.
+    // Run "demo-run": with the session's documents, a guide of the file written at once ("completed",
+    // under its own id); without them document "demo-doc", status "building".
     StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
 
 private:
     std::shared_ptr<DemoFlashcardsRepository> deck_;
     std::shared_ptr<DemoQuizzesRepository> quizzes_;
+    std::shared_ptr<DemoDocumentsRepository> documents_;
     std::atomic<int> made_{0};
     std::atomic<int> quizzesMade_{0};
 };

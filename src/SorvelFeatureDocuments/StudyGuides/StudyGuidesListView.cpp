@@ -78,6 +78,19 @@ StudyGuidesListView::StudyGuidesListView(Inputs inputs, QWidget* parent) : QWidg
 
 StudyGuidesListView::~StudyGuidesListView() = default;
 
+QWidget* StudyGuidesListView::pendingRow(PendingGenerationsStore* store, const PendingGenerationRecord& record)
+{
+    return makePendingJobRow({.doing = guidesTr("Generating study guide"),
+                              .label = record.label,
+                              .error = record.error,
+                              .onDismiss = [store = QPointer(store), id = record.id] {
+                                  if (store)
+                                      store->remove(id);
+                              },
+                              .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
+                              .identifier = QStringLiteral("pendingGeneration.") + record.id});
+}
+
 void StudyGuidesListView::render()
 {
     const StudyGuidesListViewModel& model = *inputs_.model;
@@ -132,18 +145,8 @@ void StudyGuidesListView::render()
         failed->setObjectName(QStringLiteral("studyGuides.error"));
         stack->addWidget(failed);
     }
-    const auto pendingRow = [store = QPointer(inputs_.pendingStore)](const PendingGenerationRecord& record) {
-        return makePendingJobRow({.doing = guidesTr("Generating study guide"),
-                                  .label = record.label,
-                                  .error = record.error,
-                                  .onDismiss = [store, id = record.id] {
-                                      if (store)
-                                          store->remove(id);
-                                  },
-                                  .onStartAgain = PendingGenerationsStore::startAgainAction(store.data(), record.id),
-                                  .identifier = QStringLiteral("pendingGeneration.") + record.id});
-    };
-    for (const auto& running : makePendingGenerationRows(pending, pendingRow))
+    const auto row = [store = inputs_.pendingStore](const PendingGenerationRecord& record) { return pendingRow(store, record); };
+    for (const auto& running : makePendingGenerationRows(pending, row))
         stack->addWidget(running.row);
     if (empty) {
         auto* first = new SorvelButton(guidesTr("Generate your first study guide"), SorvelPrimaryButtonStyle{});

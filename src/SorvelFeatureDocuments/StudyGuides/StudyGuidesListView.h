@@ -16,6 +16,7 @@ namespace sorvel {
 
 class PendingGenerationsStore;
 class StudyGuidesListViewModel;
+struct PendingGenerationRecord;
 
 // The "Study Guides" screen of a subject: generate and upload buttons, a running row for each
 // study guide still being generated, the guides (each opens in the editor, each can be deleted
@@ -40,6 +41,8 @@ public:
     ~StudyGuidesListView() override;
 
     StudyGuidesListViewModel* model() const { return inputs_.model; }
+    // The running row of a guide still being generated, wherever the subject's guides are listed.
+    static QWidget* pendingRow(PendingGenerationsStore* store, const PendingGenerationRecord& record);
     // The guide whose delete is being confirmed.
     const std::optional<SetDocumentListItem>& guideToDelete() const { return guideToDelete_; }
 

@@ -12,9 +12,11 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
@@ -161,6 +163,8 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     });
     layout->addWidget(toast_);
     connect(model_, &DocumentsHomeModel::changed, this, &DocumentsHomeView::modelChanged);
+    if (actions_.pendingStore)
+        connect(actions_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &DocumentsHomeView::scheduleRender);
     // A control of the home that goes while it holds the keyboard (a notice's Dismiss, a card that
     // folds away) hands it to its successor here, not to the top of the window where Qt puts it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
@@ -335,9 +339,16 @@ void DocumentsHomeView::renderRows()
     const auto documentList = [&](SectionTitle::Kind kind, const QList<SetDocumentListItem>& list, const QString& prefix,
                                   const char* loading, const char* none) {
         add(QStringLiteral("title.") + prefix, SectionTitle{kind});
+        // A guide being generated shows from its start until its result or its error, above the guides.
+        QList<PendingGenerationRecord> running;
+        if (kind == SectionTitle::Kind::guides && actions_.pendingStore)
+            running = actions_.pendingStore->records(model_->inputs().setId, PendingGenerationKind::studyGuide);
+        for (const PendingGenerationRecord& record : std::as_const(running))
+            add(prefix + QStringLiteral(".pending.") + record.id + (record.error ? QStringLiteral(".failed") : QString()),
+                PendingGuide{record});
         if (documentsLoading)
             add(prefix + QStringLiteral(".loading"), ListNote{prefix + QStringLiteral(".loading"), homeTr(loading)});
-        else if (list.isEmpty())
+        else if (list.isEmpty() && running.isEmpty())
             add(prefix + QStringLiteral(".empty"), ListNote{prefix + QStringLiteral(".empty"), homeTr(none)});
         else
             for (const SetDocumentListItem& item : list)
@@ -382,6 +393,8 @@ QWidget* DocumentsHomeView::makeRow(qsizetype index)
         line->setObjectName(QStringLiteral("documents.") + note->name);
         return padded(line);
     }
+    if (const auto* pending = std::get_if<PendingGuide>(&item))
+        return padded(StudyGuidesListView::pendingRow(actions_.pendingStore, pending->record));
     if (const auto* file = std::get_if<FileItem>(&item)) {
         QWidget* row = fileRow(shownFiles_.at(file->index));
         row->setProperty(fileIndexProperty, file->index);

@@ -4,6 +4,7 @@
 #include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
 #include <QHash>
@@ -87,6 +88,10 @@ private:
         QString documentId;
         bool guide = false;
     };
+    // A study guide still being generated: its record in the session's store.
+    struct PendingGuide {
+        PendingGenerationRecord record;
+    };
     struct HeaderKey {
         std::optional<QString> error;
         bool empty = false;
@@ -95,7 +100,7 @@ private:
         bool sections = false;
         bool operator==(const HeaderKey&) const = default;
     };
-    using Item = std::variant<FilesLoading, AllSetAside, SectionTitle, ListNote, FileItem, DocumentItem>;
+    using Item = std::variant<FilesLoading, AllSetAside, SectionTitle, ListNote, FileItem, DocumentItem, PendingGuide>;
 
     void modelChanged();
     void scheduleRender();

@@ -346,6 +346,19 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
              EXPECT_EQ(listed.last().id, started.quizId);
          },
          Area::quizzes | Area::generations},
+        {"a study guide made by a generation",
+         [&] {
+             const StudyGuideGenerationStart started = demo.generationRepository->startStudyGuideGeneration(
+                 {.setId = s, .scope = {.fileHash = QStringLiteral("demo-file-hash")}});
+             const QList<SetDocumentListItem> listed = demo.documentsRepository->listDocuments(s);
+             ASSERT_FALSE(listed.isEmpty());
+             EXPECT_EQ(listed.last().id, started.documentId);
+             ASSERT_TRUE(listed.last().generation.has_value());
+             EXPECT_EQ(listed.last().generation->kind, QStringLiteral("studyGuide"));
+             EXPECT_EQ(listed.last().fileHash, QStringLiteral("demo-file-hash"));
+             EXPECT_FALSE(demo.documentsRepository->fetchDocument(s, started.documentId).docJSON.value_or(QString()).isEmpty());
+         },
+         Area::notes | Area::generations},
         {"a chat made", [&] { demo.chatRepository->createConversation(s, QStringLiteral("Cells")); }, Area::chats},
         {"a chat renamed", [&] { demo.chatRepository->renameConversation(s, "demo-conv-1", QStringLiteral("Membranes")); }, Area::chats},
         {"a message sent", [&] { demo.chatRepository->sendMessage(s, "demo-conv-1", QStringLiteral("Hi"), std::nullopt, std::nullopt); }, Area::chats},
@@ -376,6 +389,12 @@ TEST_F(SorvelDataAssemblyTest, EveryChangeOfTheLearnersInTheDemoIsPostedWithWhat
     heard.clear();
     EXPECT_THROW(demo.documentsRepository->deleteUploadedFile(s, "demo-file-hash"), SorvelError);
     EXPECT_TRUE(heard.isEmpty()) << "the demo's PDF is kept, and a refusal changes nothing";
+
+    heard.clear();
+    const qsizetype quizzesBefore = demo.quizzesRepository->listQuizzes(s).size();
+    EXPECT_THROW(demo.generationRepository->startQuizGeneration({.intent = QStringLiteral("import"), .setId = s}), SorvelError);
+    EXPECT_TRUE(heard.isEmpty()) << "the demo has no questions to import, and says so";
+    EXPECT_EQ(demo.quizzesRepository->listQuizzes(s).size(), quizzesBefore);
 
     heard.clear();
     demo.subjectPlanRepository->fetchPlanSnapshot(s, false);

@@ -245,13 +245,14 @@ TEST_F(ChangePostingRepositoriesTest, OcclusionPostsTheCardsAndQuizzesMadeOrTake
                                                        });
 }
 
-TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTook)
+TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTookAndTheGuideItIsWriting)
 {
     auto inner = std::make_shared<CallRecordingGenerationRepository>();
     GenerationChangePostingRepository decorator(inner, events);
     // The placeholder request names no subject.
     expectEveryCallForwarded<GenerationRepository>(decorator, *inner, everyCallOfGenerationRepository(),
-                                                   {{"startQuizGeneration", changeOfRepliedSubject(Area::quizzes)}});
+                                                   {{"startQuizGeneration", changeOfRepliedSubject(Area::quizzes)},
+                                                    {"startStudyGuideGeneration", changeOfRepliedSubject(Area::notes)}});
 }
 
 // A write the inner repository refused changed nothing: nothing is posted.

@@ -7,6 +7,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
@@ -121,6 +122,30 @@ TEST_F(DocumentsTabTest, TheHomeStandsBesideTheChatsWithItsControlsInReach)
     EXPECT_NEAR(double(place.home()->width()) / place.width(), 0.55, 0.02);
     clickShown(QStringLiteral("documents.uploadPDFs"));
     EXPECT_NE(waitShown(QStringLiteral("upload.choose")), nullptr);
+}
+
+// A guide asked for from the home shows there, under the study guides, from its start until its
+// error is dismissed, and its failure says so in place.
+TEST_F(DocumentsTabTest, AGuideBeingGeneratedShowsOnTheHomeUntilItEnds)
+{
+    open();
+    EXPECT_NE(waitShown(QStringLiteral("documents.guides.empty")), nullptr);
+    const QString id = pending.begin(demoSet, PendingGenerationKind::studyGuide, QStringLiteral("Demo.pdf"));
+    const QString row = QStringLiteral("pendingGeneration.") + id;
+    ASSERT_NE(waitShown(row), nullptr);
+    EXPECT_EQ(shownWidget(QStringLiteral("documents.guides.empty")), nullptr) << "a running guide is not \"none yet\"";
+    // Another subject's guide is not this one's.
+    pending.begin(QStringLiteral("other-set"), PendingGenerationKind::studyGuide, QStringLiteral("Other.pdf"));
+    pending.end(demoSet, id, SorvelDomainEvent::Area::notes, QStringLiteral("The guide could not be made."));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* failed = shownWidget(row);
+        auto* detail = failed ? failed->findChild<ThemedText*>(QStringLiteral("pendingJob.detail")) : nullptr;
+        return detail && detail->text() == QStringLiteral("The guide could not be made.");
+    }));
+    clickShown(QStringLiteral("pendingJob.dismiss"));
+    EXPECT_TRUE(processEventsUntil([&] { return !shownWidget(row); }));
+    EXPECT_NE(waitShown(QStringLiteral("documents.guides.empty")), nullptr);
+    EXPECT_TRUE(pending.records(demoSet, PendingGenerationKind::studyGuide).isEmpty());
 }
 
 } // namespace
