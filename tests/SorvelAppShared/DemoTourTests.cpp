@@ -3216,6 +3216,30 @@ public:
                 << "after " << entry << " the keyboard is on " << focusName().toStdString();
             checkStep(entry, {QStringLiteral("map.sheet.dialog")});
         }
+        // A finish-by day set by the keyboard: confirmed, shown on the section's line, and the
+        // keyboard back on Set a date; then cleared again.
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.action.date")));
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.date"));
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.date.save")));
+        const QString beforeDate = confirmation();
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("map.date"));
+        EXPECT_TRUE(processEventsUntil([&] { return confirmation() != beforeDate && confirmation().contains(QStringLiteral("finish by")); },
+                                       std::chrono::seconds(10)));
+        const auto firstLine = [&] {
+            SorvelBookMapTree* list = bookMapList();
+            return list && !sectionRows(list).isEmpty() ? sectionRows(list).first().data(Qt::AccessibleDescriptionRole).toString()
+                                                        : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return firstLine().contains(QStringLiteral("By ")); })) << firstLine().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return focusName() == QStringLiteral("map.action.date"); }))
+            << "after a date saved the keyboard is on " << focusName().toStdString();
+        checkStep("a section's finish-by day", {QStringLiteral("map.sheet.dialog")});
+        ASSERT_TRUE(tabUntil(QStringLiteral("map.action.hold")));
+        press(Qt::Key_Return);
+        choose(waitFor<QMenu>(QStringLiteral("map.hold.menu")), QStringLiteral("map.hold.clear"));
+        EXPECT_TRUE(processEventsUntil([&] { return !firstLine().contains(QStringLiteral("By ")); })) << firstLine().toStdString();
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("map.sheet"));
         tree = bookMapList();
@@ -4554,7 +4578,8 @@ public:
         checkStep("a PDF the demo keeps, by the keyboard");
         press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("documents.error.alert"));
-        expectKeyboardInside("Delete PDF", QStringLiteral("documents.home"));
+        // Back on the "…" the run of sheets began at, not on whatever followed the row while it was off.
+        expectKeyboardOn("Delete PDF", QStringLiteral("documents.file.more.demo-file-hash"));
         EXPECT_NE(shown(QStringLiteral("documents.file.demo-file-hash")), nullptr);
     }
 

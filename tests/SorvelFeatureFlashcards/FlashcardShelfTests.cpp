@@ -224,6 +224,26 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
     }
 }
 
+// One card is "1 card", wherever the band counts them.
+TEST(FlashcardToday, TheBandCountsOneCardInTheSingular)
+{
+    for (const auto& [total, expected] : {std::pair{qint64(1), QStringList{"1 card to review", "1 card in this subject", "Browse the 1 card"}},
+                                          std::pair{qint64(2), QStringList{"2 cards to review", "2 cards in this subject", "Browse all 2 cards"}}}) {
+        FlashcardShelf shelf;
+        shelf.totals = stats(0, total, 0);
+        FlashcardTodayBand band(shelf, {});
+        QStringList shown;
+        for (const ThemedText* text : band.findChildren<ThemedText*>())
+            if (text->text().contains(QStringLiteral("card")))
+                shown << text->text();
+        for (const SorvelButton* button : band.findChildren<SorvelButton*>())
+            if (button->objectName() == QLatin1String("flashcards.shelf.browseAll"))
+                shown << button->text();
+        for (const QString& line : expected)
+            EXPECT_TRUE(shown.contains(line)) << line.toStdString() << " in " << shown.join(" | ").toStdString();
+    }
+}
+
 TEST(FlashcardToday, TheCountsStackAtAccessibilitySizes)
 {
     FlashcardTodayCounts counts{FlashcardShelf{}};

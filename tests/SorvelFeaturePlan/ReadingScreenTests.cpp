@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include <QLabel>
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -496,6 +497,17 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
     sheet->cards()[2]->click();
     EXPECT_EQ(sheet->customText(), QStringLiteral("20")) << "the custom card starts from the planned minutes";
     EXPECT_EQ(sheet->selectedChoice(), ReadingCompletionChoice::timed(20));
+    QTest::keyClicks(sheet->customField(), QStringLiteral("12"));
+    EXPECT_EQ(sheet->customText(), QStringLiteral("12")) << "what the learner types takes the offered figure's place";
+    EXPECT_EQ(sheet->selectedChoice(), ReadingCompletionChoice::timed(12));
+    // The question is asked once, as the sheet's title.
+    qsizetype asked = 0;
+    for (const ThemedText* line : view->completionDialog()->findChildren<ThemedText*>())
+        asked += line->isVisible() && line->text() == QStringLiteral("How long did this take?");
+    for (const QLabel* line : view->completionDialog()->findChildren<QLabel*>())
+        asked += line->isVisible() && line->text() == QStringLiteral("How long did this take?");
+    EXPECT_EQ(asked, 1);
+    sheet->customField()->clear();
     QTest::keyClicks(sheet->customField(), QStringLiteral("x"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     EXPECT_EQ(sheet->customHint(), QStringLiteral("1–600 min"));
@@ -513,7 +525,8 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
             sent = input;
             return std::optional(answer);
         });
-    sheet->confirmButton()->click();
+    // Return in the field is Mark done.
+    QTest::keyClick(sheet->customField(), Qt::Key_Return);
     settle([&] { return completedPlans.size() == 2; });
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->actualMinutes, 45);

@@ -592,15 +592,19 @@ CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<S
                             [&](const StudyFocusMember& member) { return member.covers(demoSourceId, unit.pageStart); }))
                 unit.focusIds.append(focus.id);
     }
-    // Each section is held as its row says: suspended, or buried until a day after today.
-    for (CoverageUnit& unit : file.units)
+    // Each section is held as its row says: suspended, or buried until a day after today; and it is
+    // due by its row's finish-by day, which the demo serves for every section, none included.
+    for (CoverageUnit& unit : file.units) {
+        unit.finishByServed = true;
         for (const SectionScheduleRow& row : sections)
             if (row.start == unit.pageStart && row.end == unit.pageEnd) {
+                unit.finishBy = row.finishBy;
                 if (row.suspended.value_or(false))
                     unit.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::suspended};
                 else if (row.buriedUntil && *row.buriedUntil > today)
                     unit.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::buried, .until = row.buriedUntil};
             }
+    }
     return CoverageUnitsResponse{.files = {file}};
 }
 

@@ -52,7 +52,7 @@ std::optional<QuizAttemptCursor> givenCursor(const QuizAttemptCursor& cursor)
 
 } // namespace
 
-DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), madeAt_(clock_->now()) {}
 
 QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& quizId)
 {
@@ -62,7 +62,7 @@ QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& q
 QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString& setId)
 {
     // The list counts the questions the quiz holds when it is read.
-    QList<Quiz> quizzes{demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, clock_->now())};
+    QList<Quiz> quizzes{demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, madeAt_)};
     std::lock_guard lock(mutex_);
     return quizzes + made_.value(setId);
 }
@@ -80,7 +80,7 @@ std::optional<qint64> DemoQuizzesRepository::countQuizzes(const QString& setId)
     return listQuizzes(setId).size();
 }
 
-Quiz DemoQuizzesRepository::readQuiz(const QString&, const QString& quizId)
+Quiz DemoQuizzesRepository::readQuiz(const QString& setId, const QString& quizId)
 {
     QuizQuestion::MCQSingle single;
     single.id = QStringLiteral("q1");
@@ -98,7 +98,15 @@ Quiz DemoQuizzesRepository::readQuiz(const QString&, const QString& quizId)
     longAnswer.scoreCount = 5;
     longAnswer.modelAnswer = QStringLiteral("Mitosis produces two identical diploid cells; meiosis produces four "
                                             "genetically distinct haploid gametes.");
-    return demoQuiz(quizId, demoQuestionCount, QList<QuizQuestion>{single, longAnswer}, clock_->now());
+    Quiz quiz = demoQuiz(quizId, demoQuestionCount, QList<QuizQuestion>{single, longAnswer}, madeAt_);
+    // A quiz a generation made opens as the list names it.
+    std::lock_guard lock(mutex_);
+    for (const Quiz& made : made_.value(setId))
+        if (made.id == quizId) {
+            quiz.name = made.name;
+            quiz.createdAt = made.createdAt;
+        }
+    return quiz;
 }
 
 QuizAttemptReadResult DemoQuizzesRepository::readAttempt(const QString& setId, const QString& quizId,

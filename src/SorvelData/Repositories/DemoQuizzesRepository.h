@@ -80,6 +80,8 @@ private:
                                               const QuizAttemptAnswerRecord& answer);
 
     std::shared_ptr<Clock> clock_;
+    // When the demo's own quiz was made: once, not at every read of the list.
+    QDateTime madeAt_;
     mutable std::mutex mutex_;
     QHash<QString, QuizAttemptRecord> attempts_;
     QHash<QString, QList<QuizAttemptAnswerRecord>> answers_;

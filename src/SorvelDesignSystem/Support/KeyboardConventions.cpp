@@ -42,6 +42,7 @@ constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
 constexpr char holdsProperty[] = "sorvel.holdsKeyboard";
 constexpr char navigationProperty[] = "sorvel.navigation";
 constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
+constexpr char layerProperty[] = "sorvel.layerOverTheWindow";
 constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
 // Where landIn left the keyboard while its area had no marked control to take it.
 QPointer<QWidget> landedArea;
@@ -942,7 +943,7 @@ protected:
         case QEvent::FocusOut:
             // A control that keeps the keyboard while it is off lost it by being turned off.
             if (widget->property(keepsWhileOffProperty).toBool() && !widget->isEnabled())
-                park(widget);
+                park(widget, hasRing(widget));
             break;
         case QEvent::EnabledChange:
             if (parked_.control == widget && widget->isEnabled())
@@ -978,24 +979,43 @@ private:
     // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
     // from there), and the control takes it back, ringed as it was, once it is on again, unless
     // the learner moved it meanwhile.
-    void park(QWidget* control)
+public:
+    // The keyboard waits in the area of `control`, turned off for a while, and goes to it (ringed
+    // when `ringed`) once it is on again, unless the learner moved it meanwhile; `now` for a hand-back,
+    // else (inside the focus change that turned it off) on the next turn.
+    void park(QWidget* control, bool ringed, bool now = false)
     {
+        // Handed back, the nearest part around it that is on: a row turned off as a whole holds no keyboard.
         QWidget* area = control->parentWidget();
+        while (now && area && !area->isWindow() && !area->isEnabled())
+            area = area->parentWidget();
         if (!area)
             return;
         // A control parked before in another area gives that one its own way back.
         if (parked_.area && parked_.area != area)
             parked_.area->setProperty(holdsProperty, parked_.areaHeld);
         const bool held = parked_.area == area ? parked_.areaHeld : area->property(holdsProperty).toBool();
-        parked_ = {control, area, hasRing(control), held};
+        parked_ = {control, area, ringed, held};
         // The area keeps the keyboard for the control, rather than passing it to its first control.
         area->setProperty(holdsProperty, true);
+        if (now) {
+            area->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
-            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled())
+            // A sheet over the control's window that took the keyboard meanwhile keeps it (one the
+            // control is itself in does not).
+            bool overTheWindow = false;
+            for (const QWidget* at = QApplication::focusWidget(); at && !overTheWindow; at = at->parentWidget())
+                overTheWindow = at->property(layerProperty).toBool() && !at->isAncestorOf(area);
+            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled() && !overTheWindow)
                 area->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
     }
 
+    QWidget* waiting() const { return parked_.control; }
+
+private:
     void unpark()
     {
         const Parked parked = std::exchange(parked_, {});
@@ -1034,6 +1054,8 @@ private:
     };
     Parked parked_; // the control turned off with the keyboard on it, and where the keyboard waits
 };
+
+QPointer<Keeping> keeping;
 
 // Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
 // column). False when the layout does not hold it.
@@ -1097,7 +1119,8 @@ void ensureInstalled()
         return;
     installed = new Conventions(application);
     application->installEventFilter(installed);
-    application->installEventFilter(new Keeping(application));
+    keeping = new Keeping(application);
+    application->installEventFilter(keeping);
     // Whatever moves the keyboard while a landing waits (a key, a click, a sheet, the program) is
     // where the learner now works: the landing no longer takes it. A window losing the keyboard
     // for a while is no move.
@@ -1251,6 +1274,8 @@ QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->p
 
 void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
 
+void markLayerOverTheWindow(QWidget* layer) { layer->setProperty(layerProperty, true); }
+
 bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
 
 void markNavigation(QWidget* bar) { bar->setProperty(navigationProperty, true); }
@@ -1335,6 +1360,17 @@ void keepKeyboardWhileOff(QWidget* control)
 {
     ensureInstalled();
     control->setProperty(keepsWhileOffProperty, true);
+}
+
+bool keepsKeyboardWhileOff(const QWidget* control) { return control->property(keepsWhileOffProperty).toBool(); }
+
+QWidget* controlWaitingForTheKeyboard() { return keeping ? keeping->waiting() : nullptr; }
+
+void waitForControl(QWidget* control, bool ringed)
+{
+    ensureInstalled();
+    if (keeping)
+        keeping->park(control, ringed, true);
 }
 
 void clearsOnEscape(QLineEdit* field)

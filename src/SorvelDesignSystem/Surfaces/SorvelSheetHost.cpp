@@ -48,6 +48,7 @@ SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* presenter, QWidget* s
     if (presenter && presenter != window && window->isVisible() && !presenter->isVisible())
         presenter->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardConventions::markLayerOverTheWindow(this);
     window->installEventFilter(this);
     // A sheet as tall as its content grows and shrinks with it.
     sheet_->installEventFilter(this);
@@ -84,6 +85,11 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
     auto* host = new SorvelSheetHost(window, anchor, sheet, std::move(onDismiss));
     if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
         host->previousFocus_ = focus;
+    // Shown while the keyboard waits for a control turned off (a deletion's refusal): it goes back there.
+    else if (QWidget* waiting = KeyboardConventions::controlWaitingForTheKeyboard(); !focus && waiting && waiting->window() == window) {
+        host->previousFocus_ = waiting;
+        host->openerWasWaiting_ = true;
+    }
     host->relayout();
     sheet->show();
     // Over a screen on show only: one that is still to show (or has been left) would have its
@@ -234,7 +240,11 @@ void SorvelSheetHost::dismiss()
     // The control that opened the sheet, else (it went meanwhile: its row was deleted) the main
     // control of the screen that presented it; only into a presenter on screen: one that left it
     // (its place left, its screen being taken down, the window going) takes nothing.
-    const auto takes = [this](QWidget* control) { return control && control->isVisible() && control->isEnabled() && !isAncestorOf(control); };
+    // An opener turned off for a while (by the write this sheet started) takes it once it is on.
+    const auto takes = [this](QWidget* control) {
+        return control && control->isVisible() && (control->isEnabled() || KeyboardConventions::keepsKeyboardWhileOff(control))
+               && !isAncestorOf(control);
+    };
     const bool windowShown = window_ && window_->isVisible() && presenter_->presenterShown();
     QWidget* back = windowShown && takes(previousFocus_) ? previousFocus_.data() : nullptr;
     // A click leaves no ring only on what it opened from: a successor elsewhere shows where the
@@ -242,8 +252,13 @@ void SorvelSheetHost::dismiss()
     const bool toTheOpener = back != nullptr;
     if (!back && windowShown)
         back = KeyboardConventions::landingIn(presenter_->presenter());
-    if (back)
-        KeyboardConventions::returnKeyboardToOpener(back, byAClick && toTheOpener);
+    // The keyboard comes back to a control the learner was not on when the sheet came (the one a
+    // refused deletion waited for): its ring shows where it went.
+    const bool asOpened = toTheOpener && !openerWasWaiting_;
+    if (back && !back->isEnabled())
+        KeyboardConventions::waitForControl(back, !(byAClick && asOpened));
+    else if (back)
+        KeyboardConventions::returnKeyboardToOpener(back, byAClick && asOpened);
     hide();
     if (onDismiss_)
         onDismiss_();

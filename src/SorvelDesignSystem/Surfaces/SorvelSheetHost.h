@@ -81,6 +81,8 @@ private:
     PresenterWatch* presenter_;
     // Where the keyboard focus was before the sheet came; it goes back there.
     QPointer<QWidget> previousFocus_;
+    // previousFocus_ is the control the keyboard was waiting for, not where it was.
+    bool openerWasWaiting_ = false;
     // The control after the one that went with the keyboard, for a keyboard nobody takes meanwhile.
     QPointer<QWidget> successor_;
     // The control whose keyboard the host holds while it is disabled (the sheet's work runs); it

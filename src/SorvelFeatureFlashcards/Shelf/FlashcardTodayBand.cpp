@@ -145,8 +145,7 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
         number->setObjectName(QStringLiteral("flashcards.today.headline"));
         line->addWidget(number, 0, Qt::AlignBaseline);
         auto* label = new ThemedText(
-            QCoreApplication::translate("Flashcards", "%Ln cards to review",
-                                        "Label under the large count; the number itself is not repeated", int(toReview)),
+            flashcardsCounted("%Ln card to review", "%Ln cards to review", toReview),
             flashcardsFont(TextStyle::headline, Weight::semibold), C::textSecondary());
         label->setWrap(false);
         line->addWidget(label, 0, Qt::AlignBottom);
@@ -197,7 +196,7 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     if (totals.total != 0) {
         auto* right = new QVBoxLayout;
         right->setSpacing(10);
-        auto* total = new ThemedText(flashcardsText("%Ln cards in this subject", int(totals.total)),
+        auto* total = new ThemedText(flashcardsCounted("%Ln card in this subject", "%Ln cards in this subject", totals.total),
                                      flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
         total->setObjectName(QStringLiteral("flashcards.today.total"));
         right->addWidget(total);
@@ -252,7 +251,7 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
         create->setObjectName(QStringLiteral("flashcards.createCard"));
         actionsRow->addWidget(create);
     } else {
-        auto* browse = ghost(flashcardsText("Browse all %Ln cards", int(totals.total)), QStringLiteral("list.bullet"),
+        auto* browse = ghost(flashcardsCounted("Browse the %Ln card", "Browse all %Ln cards", totals.total), QStringLiteral("list.bullet"),
                              call(&Actions::onBrowseAll));
         browse->setObjectName(QStringLiteral("flashcards.shelf.browseAll"));
         actionsRow->addWidget(browse);

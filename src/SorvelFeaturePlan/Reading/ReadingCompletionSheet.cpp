@@ -33,9 +33,9 @@ ReadingCompletionSheet::ReadingCompletionSheet(SubjectPlanTask task, Actions act
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
+    // The question itself is the sheet's title.
     auto* header = new QVBoxLayout();
     header->setSpacing(4);
-    header->addWidget(text(planText("How long did this take?"), TextStyle::title2, Weight::semibold, Theme::Colors::textPrimary()));
     header->addWidget(new ThemedText(planText("We use this to calibrate future task time estimates for you."),
                                      [] { return Theme::Typography::footnote().font(); }, Theme::Colors::textSecondary()));
     column->addLayout(header);
@@ -60,6 +60,11 @@ ReadingCompletionSheet::ReadingCompletionSheet(SubjectPlanTask task, Actions act
     customField_->setFont(Theme::Typography::font(TextStyle::title2, Theme::Typography::Design::default_, Weight::semibold));
     customField_->installEventFilter(this);
     connect(customField_, &QLineEdit::textEdited, this, [this](const QString& value) { setCustomText(value); });
+    // Return in the field is Mark done, as in any one-line answer.
+    connect(customField_, &QLineEdit::returnPressed, this, [this] {
+        if (confirm_->isEnabled())
+            confirm_->click();
+    });
     row->addWidget(card(QStringLiteral("pencil"), planText("CUSTOM"), customField_, QString(), &customHint_, 2));
     column->addLayout(row);
 
@@ -189,6 +194,8 @@ void ReadingCompletionSheet::chooseCustom()
     customActive_ = true;
     selected_ = ReadingCompletionChoice::timed(ReadingCompletionRules::parseCustomMinutes(customText()).value_or(planned));
     customField_->setFocus();
+    // The figure offered is chosen whole: what the learner types takes its place.
+    customField_->selectAll();
     refresh();
 }
 
@@ -218,9 +225,12 @@ QString ReadingCompletionSheet::customHint() const { return customHint_->text();
 
 bool ReadingCompletionSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    // A press on the field chooses the custom card, as a press on the card does.
-    if (watched == customField_ && event->type() == QEvent::MouseButtonPress && !customActive_)
+    // A press on the field chooses the custom card, as a press on the card does, its figure chosen
+    // whole (the press would put the caret after it).
+    if (watched == customField_ && event->type() == QEvent::MouseButtonPress && !customActive_) {
         chooseCustom();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

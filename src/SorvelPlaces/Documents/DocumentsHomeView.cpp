@@ -365,7 +365,9 @@ void DocumentsHomeView::renderRows()
             if (!row || !row->isAncestorOf(focus))
                 continue;
             const auto file = shownFile(row->property(fileIdProperty).toString());
-            if (!keys.contains(key) || (file && model_->rowFacts(*file).deleting))
+            // A control that keeps the keyboard while it is off holds it through the deletion.
+            const bool waits = file && model_->rowFacts(*file).deleting && KeyboardConventions::keepsKeyboardWhileOff(focus);
+            if (!keys.contains(key) || (file && model_->rowFacts(*file).deleting && !waits))
                 handKeyboardOnFrom(row, keys);
         }
     rows_->setRows(
@@ -538,8 +540,9 @@ void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file)
     if (!row || !group)
         return;
     // A row turned off while it holds the keyboard hands it on first, as Qt would hand it to
-    // whatever comes next in the window.
-    if (facts.deleting && group->isEnabled())
+    // whatever comes next in the window, unless the control holding it waits to be on again.
+    if (QWidget* focus = QApplication::focusWidget();
+        facts.deleting && group->isEnabled() && !(focus && KeyboardConventions::keepsKeyboardWhileOff(focus)))
         handKeyboardOnFrom(group);
     row->setTitle(file.fileName);
     row->setMeta(facts.deleting ? std::optional(homeTr("Deleting...")) : summary.isEmpty() ? std::nullopt : std::optional(summary));
@@ -634,6 +637,8 @@ QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
     more->setObjectName(QStringLiteral("documents.file.more.") + file.id);
     more->setAccessibleName(homeTr("More actions for %1").arg(file.fileName));
     more->setFixedSize(44, 44);
+    // Off while its file is being deleted: a deletion refused gives the keyboard back to it.
+    KeyboardConventions::keepKeyboardWhileOff(more);
     connect(more, &QAbstractButton::clicked, this, [this, id = file.id] {
         if (const auto file = shownFile(id))
             model_->setSheet(DocumentsSheet::fileSheet(*file));
@@ -955,7 +960,9 @@ void DocumentsHomeView::openerTakesTheKeyboard()
     // "…", then its Flashcards sheet, then a question): each sheet of the run opens from it, so the
     // last one to close hands the keyboard back there.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && isAncestorOf(focus) && focus != sheetOpener_.data()) {
+    // A part holding the keyboard for a control turned off meanwhile is no control of the learner's.
+    const bool held = focus && focus->focusPolicy() == Qt::NoFocus;
+    if (focus && isAncestorOf(focus) && focus != sheetOpener_.data() && !held) {
         sheetOpener_ = focus;
         return;
     }

@@ -299,6 +299,15 @@ TEST_F(DemoPlan, SectionSchedulesAreCheckedKeptAndShownOnTheBookMap)
     clock->advance(std::chrono::hours(72));
     EXPECT_FALSE(held(2)) << "back on its day";
 
+    // A finish-by date is the section's in the map's units, as its toast says, and only its own.
+    SectionSchedulePatch due{.sourceId = "demo-source", .start = 56, .end = 61};
+    due.finishBy = SchedulePatch<QString>::set(QStringLiteral("2026-04-20"));
+    demo.saveSectionSchedule(bio, {due});
+    const QList<CoverageUnit> units = demo.fetchCoverageUnits(bio).files[0].units;
+    EXPECT_EQ(units[2].finishBy, QStringLiteral("2026-04-20"));
+    EXPECT_FALSE(units[3].finishBy);
+    EXPECT_TRUE(std::all_of(units.cbegin(), units.cend(), [](const CoverageUnit& unit) { return unit.finishByServed; }));
+
     PlanSectionRead read;
     read.unitId = "demo-unit-3";
     EXPECT_EQ(demo.recordPlanActivity(bio, PlanActivityRequest{read}).updatedUnitIds, QList<QString>{"demo-unit-3"});

@@ -70,6 +70,17 @@ TEST_F(DemoQuizzesRepositoryTest, FixtureQuizzes)
     ASSERT_TRUE(longAnswer);
     EXPECT_EQ(longAnswer->scoreCount, 5);
 
+    // The demo's quiz was made once: a later read dates it as before.
+    const QDateTime made = read.createdAt.value();
+    clock->advance(std::chrono::minutes(20));
+    EXPECT_EQ(demo.listQuizzes("any").first().createdAt, made);
+    // One a generation made opens under its own name and date.
+    demo.addMadeQuiz("s", "demo-quiz-made-1", "Quiz 1");
+    const Quiz generated = demo.readQuiz("s", "demo-quiz-made-1");
+    EXPECT_EQ(generated.name, QStringLiteral("Quiz 1"));
+    EXPECT_EQ(generated.createdAt, clock->now());
+    EXPECT_EQ(generated.questions->size(), 2);
+
     EXPECT_EQ(demo.gradeLongAnswer("a", "b", std::nullopt, std::nullopt, std::nullopt).maxScore, 5.0);
     EXPECT_EQ(failure([&] { demo.readCompletion({"s", "e"}); }), "Completion results are unavailable.");
 }
