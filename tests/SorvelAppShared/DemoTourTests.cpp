@@ -1857,7 +1857,12 @@ public:
     void makeAQuiz()
     {
         click(QStringLiteral("quiz.list.make"));
-        waitFor(QStringLiteral("generation.submit"));
+        auto* create = waitFor(QStringLiteral("generation.submit"));
+        ASSERT_NE(create, nullptr);
+        // Create quiz shows whole as the sheet opens, at the window's least size too: nothing to scroll to.
+        const auto shownPart = [&] { return create->visibleRegion().intersected(create->rect()).boundingRect(); };
+        EXPECT_TRUE(processEventsUntil([&] { return shownPart() == create->rect(); }))
+            << "Create quiz shows only " << shownPart().height() << " of " << create->height() << " px";
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));

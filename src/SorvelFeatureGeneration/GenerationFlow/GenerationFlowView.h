@@ -50,6 +50,9 @@ public:
     void submit();
 
     QSize sizeHint() const override;
+    // It scrolls itself: a sheet around it gives it the room there is, not the height its texts
+    // would take at that width (which put its action bar below the sheet's edge).
+    bool hasHeightForWidth() const override { return false; }
 
 signals:
     // The sheet is done (a start succeeded, or the learner left it).
