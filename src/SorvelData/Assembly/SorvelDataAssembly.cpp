@@ -141,7 +141,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .accountRepository = std::make_shared<LiveAccountRepository>(AccountAPI{service}, uid, context.userDefaults, context.clientMetadata,
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
-        .onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service),
+        .onboardingRepository = std::make_shared<OnboardingChangePostingRepository>(
+            std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service), context.events),
         .subjectPlanRepository = durable.plan,
         .plannerHomeRepository = durable.livePlan,
         .pushNotificationRepository =
@@ -234,7 +235,8 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
             demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
-        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession),
+        .onboardingRepository = std::make_shared<OnboardingChangePostingRepository>(
+            std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession), events),
         .subjectPlanRepository =
             std::make_shared<PlanChangePostingRepository>(plan, events, PlanChangePostingRepository::Posts::everyKeptWrite),
         .plannerHomeRepository = plan,

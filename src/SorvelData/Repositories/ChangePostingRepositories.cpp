@@ -509,6 +509,19 @@ void OcclusionChangePostingRepository::deleteOcclusionQuiz(const QString& setId,
 
 // ---- generation ----
 
+OnboardingChangePostingRepository::OnboardingChangePostingRepository(std::shared_ptr<OnboardingRepository> base,
+                                                                     std::shared_ptr<SorvelDomainEventCenter> events)
+    : ForwardingOnboardingRepository(std::move(base)), events_(std::move(events))
+{
+}
+
+qint64 OnboardingChangePostingRepository::saveStudyBudget(qint64 minutesPerDay)
+{
+    const qint64 saved = base->saveStudyBudget(minutesPerDay);
+    postOn(events_, SorvelDomainEvent{.areas = Area::planSettings});
+    return saved;
+}
+
 GenerationChangePostingRepository::GenerationChangePostingRepository(std::shared_ptr<GenerationRepository> base,
                                                                      std::shared_ptr<SorvelDomainEventCenter> events, Cards cards)
     : ForwardingGenerationRepository(std::move(base)), events_(std::move(events)), cards_(cards)

@@ -8,6 +8,7 @@
 #include "SorvelDomain/Repositories/ForwardingGenerationRepository.h"
 #include "SorvelDomain/Repositories/ForwardingImageOcclusionRepository.h"
 #include "SorvelDomain/Repositories/ForwardingLibraryRepository.h"
+#include "SorvelDomain/Repositories/ForwardingOnboardingRepository.h"
 #include "SorvelDomain/Repositories/ForwardingQuizzesRepository.h"
 #include "SorvelDomain/Repositories/ForwardingSubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/ForwardingUploadsRepository.h"
@@ -214,6 +215,18 @@ public:
     // Posted once for the cards, whichever of them failed.
     QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
     void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
+
+private:
+    std::shared_ptr<SorvelDomainEventCenter> events_;
+};
+
+// The learner's daily study time, which every subject's plan is cut to: the plan settings of no one
+// subject (a follower of the day across subjects hears it).
+class OnboardingChangePostingRepository final : public ForwardingOnboardingRepository {
+public:
+    OnboardingChangePostingRepository(std::shared_ptr<OnboardingRepository> base, std::shared_ptr<SorvelDomainEventCenter> events);
+
+    qint64 saveStudyBudget(qint64 minutesPerDay) override;
 
 private:
     std::shared_ptr<SorvelDomainEventCenter> events_;

@@ -255,6 +255,14 @@ TEST_F(ChangePostingRepositoriesTest, GenerationPostsAQuizTheServerTookAndTheGui
                                                     {"startStudyGuideGeneration", changeOfRepliedSubject(Area::notes)}});
 }
 
+TEST_F(ChangePostingRepositoriesTest, OnboardingPostsTheDailyTimeOfEverySubject)
+{
+    auto inner = std::make_shared<CallRecordingOnboardingRepository>();
+    OnboardingChangePostingRepository decorator(inner, events);
+    expectEveryCallForwarded<OnboardingRepository>(decorator, *inner, everyCallOfOnboardingRepository(),
+                                                   {{"saveStudyBudget", SorvelDomainEvent{.areas = Area::planSettings}}});
+}
+
 // A write the inner repository refused changed nothing: nothing is posted.
 TEST_F(ChangePostingRepositoriesTest, AWriteThatFailsPostsNothing)
 {
