@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include <QKeyEvent>
 #include <QLabel>
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
@@ -525,8 +526,18 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
             sent = input;
             return std::optional(answer);
         });
-    // Return in the field is Mark done.
+    // Return in the field is Mark done, and goes no further (to a Mark done under the sheet).
+    struct ReturnsSeen : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen += event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return;
+            return false;
+        }
+    } around;
+    sheet->installEventFilter(&around);
     QTest::keyClick(sheet->customField(), Qt::Key_Return);
+    EXPECT_EQ(around.seen, 0) << "Return passed on past the field";
     settle([&] { return completedPlans.size() == 2; });
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->actualMinutes, 45);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -60,11 +61,7 @@ ReadingCompletionSheet::ReadingCompletionSheet(SubjectPlanTask task, Actions act
     customField_->setFont(Theme::Typography::font(TextStyle::title2, Theme::Typography::Design::default_, Weight::semibold));
     customField_->installEventFilter(this);
     connect(customField_, &QLineEdit::textEdited, this, [this](const QString& value) { setCustomText(value); });
-    // Return in the field is Mark done, as in any one-line answer.
-    connect(customField_, &QLineEdit::returnPressed, this, [this] {
-        if (confirm_->isEnabled())
-            confirm_->click();
-    });
+
     row->addWidget(card(QStringLiteral("pencil"), planText("CUSTOM"), customField_, QString(), &customHint_, 2));
     column->addLayout(row);
 
@@ -230,6 +227,16 @@ bool ReadingCompletionSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == customField_ && event->type() == QEvent::MouseButtonPress && !customActive_) {
         chooseCustom();
         return true;
+    }
+    // Return in the field is Mark done, as in any one-line answer, and goes no further: the field
+    // would pass it on to what is under the sheet once it has gone.
+    if (watched == customField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (confirm_->isEnabled())
+                confirm_->click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
