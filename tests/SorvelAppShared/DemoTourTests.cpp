@@ -828,6 +828,12 @@ public:
         auto* tones = waitFor<SorvelSegmentedControl>(QStringLiteral("chatSettings.tone"));
         ASSERT_NE(tones, nullptr);
         EXPECT_FALSE(tones->segments().isEmpty());
+        // Its last control shows whole, at the window's least size too.
+        auto* save = waitFor(QStringLiteral("chatSettings.save"));
+        ASSERT_NE(save, nullptr);
+        const auto shownPart = [&] { return save->visibleRegion().intersected(save->rect()).boundingRect(); };
+        EXPECT_TRUE(processEventsUntil([&] { return shownPart() == save->rect(); }))
+            << "Save changes shows only " << shownPart().height() << " of " << save->height() << " px";
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
         click(QStringLiteral("chatSettings.done"));
         waitUntilGone(QStringLiteral("app.chatSettingsSheet"));

@@ -550,6 +550,9 @@ void AppMainView::showChatSettings()
     auto* content = new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
                                          [this] { chatSettingsSheet_.dismiss(); });
     content->setMinimumSize(560, 480);
+    // It scrolls itself, so its hint says little of its height: it takes the room there is, and
+    // shows its Save with it.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     chatSettingsSheet_ = presentTitledSheet(this, QStringLiteral("app.chatSettingsSheet"), QString(), content, {},
                                             SorvelSheetClose::inContent);
 }

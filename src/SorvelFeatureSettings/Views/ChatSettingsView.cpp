@@ -113,7 +113,6 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     buttons->addWidget(save_);
     buttons->addWidget(discard_);
     buttons->addStretch(1);
-    column->addLayout(buttons);
 
     askRow_ = new QWidget;
     askRow_->setMinimumHeight(44);
@@ -129,6 +128,9 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     column->addWidget(askRow_);
     column->addStretch(1);
     scroll->setWidget(content);
+    // Under what scrolls, so Save shows whatever the window's height.
+    buttons->setContentsMargins(24, 8, 24, 8);
+    outer->addLayout(buttons);
     messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
     messages_->setMargins(QMargins(24, 8, 24, 8));
     sorvelFloatingOverlayAnchor(messages_);
