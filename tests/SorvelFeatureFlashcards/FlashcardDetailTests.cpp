@@ -100,6 +100,9 @@ TEST(FlashcardDetailViewModel, ANewCardStartsEditingAndABlankQuestionIsNeverSent
     EXPECT_EQ(model->errorMessage(), QString("Add a question before you save this card."));
     EXPECT_TRUE(model->isEditing());
     EXPECT_FALSE(model->isSaving());
+    // Typed now, the question is no longer said to be missing.
+    model->setDraftQuestion(QStringLiteral("What is ATP?"));
+    EXPECT_FALSE(model->errorMessage());
 }
 
 TEST(FlashcardDetailViewModel, ASaveStoresTheDraftsAsTypedAndKeepsHiddenTags)

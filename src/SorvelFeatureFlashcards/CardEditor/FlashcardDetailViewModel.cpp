@@ -14,6 +14,8 @@ namespace sorvel {
 
 namespace {
 
+QString missingQuestionText() { return flashcardsText("Add a question before you save this card."); }
+
 QList<QString> storedTags(const Flashcard& card)
 {
     return card.meta && card.meta->tags ? *card.meta->tags : QList<QString>{};
@@ -45,6 +47,11 @@ FlashcardDetailViewModel::~FlashcardDetailViewModel() = default;
 void FlashcardDetailViewModel::setDraftQuestion(const QString& text)
 {
     draftQuestion_ = text;
+    // The missing question, once typed, is no longer missing.
+    if (errorMessage_ == missingQuestionText() && !text::isBlank(text)) {
+        errorMessage_.reset();
+        publish();
+    }
 }
 
 void FlashcardDetailViewModel::setDraftAnswer(const QString& text)
@@ -153,7 +160,7 @@ void FlashcardDetailViewModel::save(Done done)
         return;
     const QList<QString> edited = FlashcardPlainText::parseTags(draftTagsText_);
     if (text::isBlank(draftQuestion_)) {
-        errorMessage_ = flashcardsText("Add a question before you save this card.");
+        errorMessage_ = missingQuestionText();
         publish();
         return;
     }
