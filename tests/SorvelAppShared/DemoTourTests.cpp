@@ -314,6 +314,16 @@ protected:
         return {};
     }
 
+    // The control of that name shows whole where it stands: no scroll or sheet edge cuts it.
+    void expectShownWhole(const QString& name)
+    {
+        QWidget* control = waitFor(name);
+        ASSERT_NE(control, nullptr);
+        const auto shownPart = [&] { return control->visibleRegion().intersected(control->rect()).boundingRect(); };
+        EXPECT_TRUE(processEventsUntil([&] { return shownPart() == control->rect(); }))
+            << name.toStdString() << " shows only " << shownPart().height() << " of " << control->height() << " px";
+    }
+
     QString waitForNameStartingWith(const QString& prefix)
     {
         QString name;
@@ -829,11 +839,7 @@ public:
         ASSERT_NE(tones, nullptr);
         EXPECT_FALSE(tones->segments().isEmpty());
         // Its last control shows whole, at the window's least size too.
-        auto* save = waitFor(QStringLiteral("chatSettings.save"));
-        ASSERT_NE(save, nullptr);
-        const auto shownPart = [&] { return save->visibleRegion().intersected(save->rect()).boundingRect(); };
-        EXPECT_TRUE(processEventsUntil([&] { return shownPart() == save->rect(); }))
-            << "Save changes shows only " << shownPart().height() << " of " << save->height() << " px";
+        expectShownWhole(QStringLiteral("chatSettings.save"));
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
         click(QStringLiteral("chatSettings.done"));
         waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
@@ -1863,12 +1869,8 @@ public:
     void makeAQuiz()
     {
         click(QStringLiteral("quiz.list.make"));
-        auto* create = waitFor(QStringLiteral("generation.submit"));
-        ASSERT_NE(create, nullptr);
         // Create quiz shows whole as the sheet opens, at the window's least size too: nothing to scroll to.
-        const auto shownPart = [&] { return create->visibleRegion().intersected(create->rect()).boundingRect(); };
-        EXPECT_TRUE(processEventsUntil([&] { return shownPart() == create->rect(); }))
-            << "Create quiz shows only " << shownPart().height() << " of " << create->height() << " px";
+        expectShownWhole(QStringLiteral("generation.submit"));
         checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
         click(QStringLiteral("generation.submit"));
         waitUntilGone(QStringLiteral("generation.flow"));

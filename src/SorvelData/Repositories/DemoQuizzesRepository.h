@@ -24,7 +24,7 @@ class DemoQuizzesRepository final : public QuizzesRepository {
 public:
     explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
 
-    // "Demo Quiz" (3 questions, none carried), the same for every subject, then the quizzes made
+    // "Demo Quiz" (2 questions, none carried), the same for every subject, then the quizzes made
     // for the subject in the session.
     QList<Quiz> listQuizzes(const QString& setId) override;
     // A quiz a generation made in the session: the demo quiz's questions under its own id and name,

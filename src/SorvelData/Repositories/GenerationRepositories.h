@@ -10,10 +10,10 @@
 
 namespace sorvel {
 
-// Generation starts over the generation API: each request becomes the body of one start, sent as
-// it is (nothing trimmed or checked but the study guide's file); failures pass through unchanged.
 class DemoDocumentsRepository;
 
+// Generation starts over the generation API: each request becomes the body of one start, sent as
+// it is (nothing trimmed or checked but the study guide's file); failures pass through unchanged.
 class LiveGenerationRepository final : public GenerationRepository {
 public:
     explicit LiveGenerationRepository(GenerationAPI api) : api_(std::move(api)) {}
@@ -28,10 +28,10 @@ private:
     GenerationAPI api_;
 };
 
-// Generation starts in the demo session: answered at once with fixed handles, never failing. With
-// the session's deck and quizzes, a flashcards generation puts its cards in the subject (of the
-// scope's file) and a quiz generation its quiz before it answers, so its results are there once it
-// has started.
+// Generation starts in the demo session: answered at once with fixed handles. With the session's
+// deck, quizzes and documents, a flashcards generation puts its cards in the subject (of the scope's
+// file), a quiz generation its quiz and a study guide generation its guide before it answers, so its
+// results are there once it has started; an import is then refused.
 class DemoGenerationRepository final : public GenerationRepository {
 public:
     explicit DemoGenerationRepository(std::shared_ptr<DemoFlashcardsRepository> deck = nullptr,

@@ -942,7 +942,7 @@ protected:
             break;
         case QEvent::FocusOut:
             // A control that keeps the keyboard while it is off lost it by being turned off.
-            if (widget->property(keepsWhileOffProperty).toBool() && !widget->isEnabled())
+            if (keepsKeyboardWhileOff(widget) && !widget->isEnabled())
                 park(widget, hasRing(widget));
             break;
         case QEvent::EnabledChange:
@@ -976,12 +976,10 @@ private:
             }
     }
 
-    // The control turned off while it had the keyboard: its area holds the keyboard (Tab goes on
-    // from there), and the control takes it back, ringed as it was, once it is on again, unless
-    // the learner moved it meanwhile.
 public:
-    // The keyboard waits in the area of `control`, turned off for a while, and goes to it (ringed
-    // when `ringed`) once it is on again, unless the learner moved it meanwhile; `now` for a hand-back,
+    // The control turned off while it had the keyboard, or handed it back by a sheet that goes: its
+    // area holds the keyboard (Tab goes on from there), and the control takes it back (ringed when
+    // `ringed`) once it is on again, unless the learner moved it meanwhile. `now` for a hand-back,
     // else (inside the focus change that turned it off) on the next turn.
     void park(QWidget* control, bool ringed, bool now = false)
     {

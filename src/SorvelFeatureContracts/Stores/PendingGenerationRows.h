@@ -6,7 +6,16 @@
 #include <QString>
 #include <type_traits>
 
+class QWidget;
+
 namespace sorvel {
+
+class PendingGenerationsStore;
+
+// The row of one running generation: `doing` over the record's label, its error in its place once
+// it failed, Dismiss, and Start again for a job the store can send again. Named `identifier`.
+QWidget* makePendingGenerationRow(PendingGenerationsStore* store, const PendingGenerationRecord& record, const QString& doing,
+                                  const QString& identifier);
 
 // One row of a running generation, identified by its record's id.
 template <class Row>

@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
@@ -80,15 +79,7 @@ StudyGuidesListView::~StudyGuidesListView() = default;
 
 QWidget* StudyGuidesListView::pendingRow(PendingGenerationsStore* store, const PendingGenerationRecord& record)
 {
-    return makePendingJobRow({.doing = guidesTr("Generating study guide"),
-                              .label = record.label,
-                              .error = record.error,
-                              .onDismiss = [store = QPointer(store), id = record.id] {
-                                  if (store)
-                                      store->remove(id);
-                              },
-                              .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
-                              .identifier = QStringLiteral("pendingGeneration.") + record.id});
+    return makePendingGenerationRow(store, record, guidesTr("Generating study guide"), QStringLiteral("pendingGeneration.") + record.id);
 }
 
 void StudyGuidesListView::render()

@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
-#include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
@@ -13,6 +12,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRows.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
@@ -671,15 +671,8 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
             stack->setContentsMargins(0, 0, 0, 10);
             stack->setSpacing(10);
             for (const PendingGenerationRecord& record : std::as_const(pending))
-                stack->addWidget(makePendingJobRow({.doing = flashcardsText("Generating flashcards"),
-                                                    .label = record.label,
-                                                    .error = record.error,
-                                                    .onDismiss = [store = QPointer(store), id = record.id] {
-                                                        if (store)
-                                                            store->remove(id);
-                                                    },
-                                                    .onStartAgain = PendingGenerationsStore::startAgainAction(store, record.id),
-                                                    .identifier = QStringLiteral("flashcards.list.generating")}));
+                stack->addWidget(makePendingGenerationRow(store, record, flashcardsText("Generating flashcards"),
+                                                          QStringLiteral("flashcards.list.generating")));
         }
         replacePart(pendingSlot_, pendingRows_, rows);
     }

@@ -61,7 +61,6 @@ ReadingCompletionSheet::ReadingCompletionSheet(SubjectPlanTask task, Actions act
     customField_->setFont(Theme::Typography::font(TextStyle::title2, Theme::Typography::Design::default_, Weight::semibold));
     customField_->installEventFilter(this);
     connect(customField_, &QLineEdit::textEdited, this, [this](const QString& value) { setCustomText(value); });
-
     row->addWidget(card(QStringLiteral("pencil"), planText("CUSTOM"), customField_, QString(), &customHint_, 2));
     column->addLayout(row);
 

@@ -366,8 +366,8 @@ void DocumentsHomeView::renderRows()
                 continue;
             const auto file = shownFile(row->property(fileIdProperty).toString());
             // A control that keeps the keyboard while it is off holds it through the deletion.
-            const bool waits = file && model_->rowFacts(*file).deleting && KeyboardConventions::keepsKeyboardWhileOff(focus);
-            if (!keys.contains(key) || (file && model_->rowFacts(*file).deleting && !waits))
+            const bool deleting = file && model_->rowFacts(*file).deleting;
+            if (!keys.contains(key) || (deleting && !KeyboardConventions::keepsKeyboardWhileOff(focus)))
                 handKeyboardOnFrom(row, keys);
         }
     rows_->setRows(

@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
-#include "SorvelDesignSystem/States/PendingJobRow.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -287,15 +286,8 @@ void FlashcardsTabView::renderRoot()
 
 QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& record) const
 {
-    return makePendingJobRow({.doing = localized("Generating flashcards"),
-                              .label = record.label,
-                              .error = record.error,
-                              .onDismiss = [store = QPointer(inputs_.pendingStore), id = record.id] {
-                                  if (store)
-                                      store->remove(id);
-                              },
-                              .onStartAgain = PendingGenerationsStore::startAgainAction(inputs_.pendingStore, record.id),
-                              .identifier = QStringLiteral("pendingGeneration.") + record.id});
+    return makePendingGenerationRow(inputs_.pendingStore, record, localized("Generating flashcards"),
+                                    QStringLiteral("pendingGeneration.") + record.id);
 }
 
 bool FlashcardsTabView::showsShelfTutorial() const
