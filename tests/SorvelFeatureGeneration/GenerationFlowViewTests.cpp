@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -44,10 +45,16 @@ protected:
         return view;
     }
 
+    // The control of that name the learner sees (the form keeps the parts a recipe leaves out, hidden).
     template <class W = QWidget>
     W* find(const QString& name) const
     {
-        return sheet ? sheet->findChild<W*>(name) : nullptr;
+        if (!sheet)
+            return nullptr;
+        for (W* widget : sheet->findChildren<W*>(name))
+            if (widget->isVisibleTo(sheet))
+                return widget;
+        return nullptr;
     }
 
     bool closed() const { return !sheet || !sheet->isVisible(); }
@@ -199,4 +206,61 @@ TEST_F(GenerationSheetTest, AFailedStartStaysOpenWithItsError)
     EXPECT_TRUE(processEventsUntil([&] { return shownText(find("generation.error")) == "Too few pages"; }));
     EXPECT_TRUE(sheet && sheet->isVisible());
     EXPECT_TRUE(find<SorvelButton>("generation.submit")->isEnabled());
+}
+
+TEST_F(GenerationSheetTest, ANewValueLeavesTheKeyboardTheRingAndWhatIsTypedWhereTheyWere)
+{
+    using namespace std::chrono_literals;
+    const QList<SetFile> two{setFile("a", "A.pdf"), setFile("b", "B.pdf", 4, 2)};
+    struct Case {
+        const char* name;
+        const char* control;
+        // Pages chosen and "1-" typed into them first.
+        bool typesPages;
+        std::function<void(GenerationFakes&, VM&)> change;
+    } cases[] = {
+        {"the files read again, one more", "generation.row.difficulty", false,
+         [](GenerationFakes& fakes, VM& model) {
+             ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig)
+                 .WillByDefault(::testing::Return(QList<SetFile>{setFile("a", "A.pdf"), setFile("b", "B.pdf", 4, 2), setFile("c", "C.pdf", 6, 3)}));
+             model.loadFiles();
+         }},
+        {"multiple choice chosen elsewhere brings its rows", "generation.row.scope", false,
+         [](GenerationFakes&, VM& model) { model.setQuizQuestionFormat(VM::QuizQuestionFormat::mcq); }},
+        {"the strength changed", "generation.submit", false,
+         [](GenerationFakes&, VM& model) { model.setReasoningTier(VM::ReasoningTier::fast); }},
+        {"the files read again while pages are typed", "generation.field.pages", true,
+         [](GenerationFakes&, VM& model) { model.loadFiles(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenerationFlowView* view = open(Tool::quiz, two);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (c.typesPages) {
+            find<RecipeChoiceMenu>("generation.row.scope")->entryActions().at(1)->trigger();
+            ASSERT_NE(find<QLineEdit>("generation.field.pages"), nullptr);
+        }
+        const QPointer<QWidget> control = find(c.control);
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        if (c.typesPages)
+            QTest::keyClicks(control, "1-");
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        c.change(fakes, *view->viewModel());
+        ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->isLoadingFiles(); }, 30s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(control, nullptr) << "the control was made again";
+        EXPECT_EQ(QApplication::focusWidget(), control.data());
+        EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
+        EXPECT_TRUE(control && control->isVisibleTo(sheet));
+        if (c.typesPages && control) {
+            EXPECT_EQ(qobject_cast<QLineEdit*>(control.data())->text(), "1-");
+            EXPECT_EQ(qobject_cast<QLineEdit*>(control.data())->cursorPosition(), 2);
+        }
+        sheet->close();
+        ASSERT_TRUE(processEventsUntil([&] { return closed(); }, 30s));
+        ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(two));
+    }
 }

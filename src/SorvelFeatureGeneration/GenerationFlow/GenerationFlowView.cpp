@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -23,8 +24,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -55,47 +56,100 @@ double scale() { return textScale(ThemeEnvironment::shared().textSize()); }
 
 int scaled(int base) { return qRound(base * scale()); }
 
+// A row's label (with an optional second line) and its value: side by side, or stacked at the
+// accessibility text sizes, laid out again in place when the text size changes.
+class RecipeRowLabel : public QWidget {
+public:
+    RecipeRowLabel(const QString& label, bool hasDetail, QWidget* value) : value_(value)
+    {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        // At the row's middle, as the value beside it is.
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addStretch(1);
+        texts->addWidget(new ThemedText(label, typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary()));
+        if (hasDetail) {
+            detail_ = new ThemedText(QString(), footnote(), C::textSecondary());
+            texts->addWidget(detail_);
+        }
+        texts->addStretch(1);
+        layout_->addLayout(texts, 1);
+        layout_->addWidget(value);
+        applyRecipeRowStyle(this);
+        relayout();
+    }
+
+    void setDetail(const QString& detail)
+    {
+        if (detail_)
+            detail_->setText(detail);
+    }
+
+    void relayout()
+    {
+        const bool stacked = ThemeEnvironment::shared().isAccessibilitySize();
+        layout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        layout_->setSpacing(stacked ? 4 : 12);
+        layout_->setStretch(0, stacked ? 0 : 1);
+        layout_->setAlignment(value_, stacked ? Qt::AlignLeft : Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+private:
+    QBoxLayout* layout_;
+    QWidget* value_;
+    ThemedText* detail_ = nullptr;
+};
+
 // The value of a menu row: its text on one line and the up-down chevron, in the secondary colour.
-QWidget* chip(const QString& value)
+struct Chip {
+    QWidget* box;
+    ThemedText* value;
+};
+
+Chip chip()
 {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* label = new ThemedText(value, typeface(T::TextStyle::body, T::Weight::semibold), C::textSecondary());
+    auto* label = new ThemedText(QString(), typeface(T::TextStyle::body, T::Weight::semibold), C::textSecondary());
     label->setWrap(false);
     label->setObjectName(QStringLiteral("value"));
     row->addWidget(label);
     row->addWidget(new SymbolView(QStringLiteral("chevron.up.chevron.down"), typeface(T::TextStyle::footnote, T::Weight::semibold),
                                   C::textSecondary()));
-    return box;
+    return {box, label};
 }
 
-// A row's label (with an optional second line) and its value: side by side, or stacked at the
-// accessibility text sizes.
-QWidget* rowLabel(const QString& label, const std::optional<QString>& detail, QWidget* value)
+// A one-of-many row: the menu behind the whole row, the label that shows its value.
+struct MenuRow {
+    RecipeChoiceMenu* menu = nullptr;
+    RecipeRowLabel* label = nullptr;
+    ThemedText* value = nullptr;
+
+    void show(const QString& shown, const std::optional<QString>& detail = std::nullopt) const
+    {
+        value->setText(shown);
+        if (label && detail)
+            label->setDetail(*detail);
+        menu->setAccessibleDescription(detail ? shown + QStringLiteral(", ") + *detail : shown);
+    }
+};
+
+// The menu's options come with the first values the view sets (`setOptions`).
+MenuRow menuRow(const QString& name, const QString& label, bool hasDetail)
 {
-    auto* row = new QWidget;
-    const bool stacked = ThemeEnvironment::shared().isAccessibilitySize();
-    QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(row)) : new QHBoxLayout(row);
-    layout->setSpacing(stacked ? 4 : 12);
-    // At the row's middle, as the value beside it is.
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addStretch(1);
-    texts->addWidget(new ThemedText(label, typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary()));
-    if (detail)
-        texts->addWidget(new ThemedText(*detail, footnote(), C::textSecondary()));
-    texts->addStretch(1);
-    layout->addLayout(texts, stacked ? 0 : 1);
-    layout->addWidget(value, 0, stacked ? Qt::AlignLeft : Qt::AlignRight | Qt::AlignVCenter);
-    applyRecipeRowStyle(row);
-    return row;
+    const Chip value = chip();
+    auto* row = new RecipeRowLabel(label, hasDetail, value.box);
+    auto* menu = new RecipeChoiceMenu({}, {[] { return -1; }, [](const int&) {}}, row);
+    menu->setObjectName(name);
+    menu->setAccessibleName(label);
+    return {menu, row, value.value};
 }
 
-QLineEdit* field(const QString& value, const QString& placeholder, const QString& name, const QString& accessible)
+QLineEdit* field(const QString& placeholder, const QString& name, const QString& accessible)
 {
-    auto* edit = new QLineEdit(value);
+    auto* edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
     edit->setObjectName(name);
     edit->setAccessibleName(accessible);
@@ -103,36 +157,27 @@ QLineEdit* field(const QString& value, const QString& placeholder, const QString
     return edit;
 }
 
-QWidget* fieldBox(QLineEdit* edit, int width)
+// Sets what the model holds on a field the learner types into only when it differs, so the
+// cursor and the selection of what is being typed stay.
+void syncText(QLineEdit* edit, const QString& value)
 {
-    QWidget* chrome = sorvelFieldStyle(edit);
-    chrome->setMaximumWidth(scaled(width));
-    chrome->setMinimumHeight(44);
-    return chrome;
+    if (edit->text() != value)
+        edit->setText(value);
 }
 
-template <class Option>
-RecipeChoiceMenu* menuRow(const QString& name, const QString& label, const std::optional<QString>& detail,
-                          const QString& value, QList<Option> options, Binding<Option> selection,
-                          std::function<QString(const Option&)> title,
-                          std::function<std::optional<QString>(const Option&)> note = {})
-{
-    auto* menu = RecipeChoiceMenu::make<Option>(std::move(options), std::move(selection), std::move(title), std::move(note),
-                                                rowLabel(label, detail, chip(value)));
-    menu->setObjectName(name);
-    menu->setAccessibleName(label);
-    menu->setAccessibleDescription(detail ? value + QStringLiteral(", ") + *detail : value);
-    return menu;
-}
-
-QCheckBox* toggle(const QString& title, bool on, const QString& name, std::function<void(bool)> set)
+QCheckBox* toggle(const QString& title, const QString& name, std::function<void(bool)> set)
 {
     auto* box = new QCheckBox(title);
     box->setObjectName(name);
-    box->setChecked(on);
     box->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(box, &QCheckBox::toggled, box, [set = std::move(set)](bool value) { set(value); });
     return box;
+}
+
+void syncChecked(QAbstractButton* box, bool on)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
 }
 
 QWidget* padded(QWidget* content)
@@ -144,21 +189,99 @@ QWidget* padded(QWidget* content)
     return row;
 }
 
+// Keeps `model`'s setter alive only while the model is.
+template <class Value, class Set>
+std::function<void(const Value&)> setter(const QPointer<GenerationFlowViewModel>& model, Set set)
+{
+    return [model, set](const Value& value) {
+        if (model)
+            (model.data()->*set)(value);
+    };
+}
+
+template <class Value, class Get, class Set>
+Binding<Value> bound(const QPointer<GenerationFlowViewModel>& model, Get get, Set set, Value fallback)
+{
+    return {[model, get, fallback] { return model ? Value((model.data()->*get)()) : fallback; }, setter<Value>(model, set)};
+}
+
 } // namespace
 
+// Every widget the view sets values on, each made once with its page.
+struct GenerationFlowView::Parts {
+    // The sheet's own bar: Cancel and the title, unless a peek sheet already gives both.
+    QWidget* bar = nullptr;
+    ThemedText* title = nullptr;
+    QStackedWidget* pages = nullptr;
+    QWidget* loading = nullptr;
+    QWidget* failure = nullptr;
+    ThemedText* loadError = nullptr;
+    QWidget* noSource = nullptr;
+    ThemedText* noSourceHeading = nullptr;
+    ThemedText* noSourceBody = nullptr;
+    QWidget* form = nullptr;
+
+    SorvelSegmentedControl* action = nullptr;
+    QScrollArea* scroll = nullptr;
+    ThemedText* sourceLine = nullptr;
+    MenuRow source;
+    // The count as a menu, or (a custom count) a field beside a compact menu.
+    MenuRow count;
+    RecipeRowLabel* customCount = nullptr;
+    QLineEdit* countField = nullptr;
+    RecipeChoiceMenu* compactCount = nullptr;
+    ThemedText* compactCountValue = nullptr;
+    MenuRow format;
+    MenuRow correct;
+    MenuRow scope;
+    RecipeRowLabel* pages_ = nullptr;
+    QLineEdit* pagesField = nullptr;
+    RecipeRowLabel* concept_ = nullptr;
+    QLineEdit* conceptField = nullptr;
+    RecipeRowLabel* sectionLoading = nullptr;
+    MenuRow section;
+    MenuRow difficulty;
+    MenuRow reveal;
+    ThemedText* importNote = nullptr;
+    ThemedText* scopeNotice = nullptr;
+    ThemedText* priorImport = nullptr;
+    ThemedText* errorLine = nullptr;
+
+    QWidget* customize = nullptr;
+    SorvelButton* customizeToggle = nullptr;
+    SymbolView* chevron = nullptr;
+    QWidget* customizeBody = nullptr;
+    QPlainTextEdit* instructions = nullptr;
+    MenuRow cognitiveFocus;
+    QCheckBox* grouped = nullptr;
+    QWidget* groupSizeRow = nullptr;
+    QSpinBox* groupSize = nullptr;
+    QCheckBox* copyVerbatim = nullptr;
+    QCheckBox* keywords = nullptr;
+    QCheckBox* biteSize = nullptr;
+    QCheckBox* studyGuideCopyVerbatim = nullptr;
+
+    QWidget* strengthCaption = nullptr;
+    SorvelSegmentedControl* strength = nullptr;
+    SorvelButton* submit = nullptr;
+
+    // Widths given at the default text size, scaled with it.
+    QList<std::pair<QWidget*, int>> scaledWidths;
+    QList<RecipeRowLabel*> rows;
+};
+
 GenerationFlowView::GenerationFlowView(GenerationFlowViewModel* viewModel, Options options, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), options_(std::move(options))
+    : QWidget(parent), viewModel_(viewModel), options_(std::move(options)), parts_(std::make_unique<Parts>())
 {
     viewModel_->setParent(this);
     setObjectName(QStringLiteral("generation.flow"));
     sorvelScreenStyle(this);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
     setMinimumSize(480, 420);
+    buildPages();
+    applyTextSize();
     connect(viewModel_, &GenerationFlowViewModel::changed, this, &GenerationFlowView::modelChanged);
     onThemeChange(this, [this] {
-        signature_.clear();
+        applyTextSize();
         render();
     });
     render();
@@ -237,6 +360,15 @@ void GenerationFlowView::applySize()
     top->resize(std::max(top->width(), 560), height);
 }
 
+void GenerationFlowView::applyTextSize()
+{
+    for (const auto& [widget, width] : std::as_const(parts_->scaledWidths))
+        widget->setMaximumWidth(scaled(width));
+    parts_->strength->setFixedWidth(scaled(128));
+    for (RecipeRowLabel* row : std::as_const(parts_->rows))
+        row->relayout();
+}
+
 void GenerationFlowView::modelChanged()
 {
     if (rendering_) {
@@ -266,133 +398,229 @@ void GenerationFlowView::modelChanged()
     render();
 }
 
-QStringList GenerationFlowView::signature() const
-{
-    const State shown = state();
-    QStringList parts{toRaw(shown), QString::number(expanded_)};
-    if (shown == State::loadFailure || shown == State::noSource) {
-        parts << viewModel_->errorMessage().value_or(QString()) << QString::number(viewModel_->hasProcessingUpload());
-        return parts;
-    }
-    if (shown != State::form)
-        return parts;
-    const GenerationRecipe recipe{*viewModel_, options_.tool};
-    parts << QString::number(viewModel_->importQuestions()) << recipe.sourceTitle()
-          << QString::number(recipe.showsSourcePicker()) << toRaw(viewModel_->reasoningTier());
-    for (const SetFile& file : viewModel_->eligibleFiles())
-        parts << file.id << file.fileName << viewModel_->fileNote(file).value_or(QString());
-    for (const Row row : recipe.rows())
-        if (row != Row::pages && row != Row::concept_)
-            parts << toRaw(row) << recipe.value(row);
-    for (const PdfChapter& chapter : viewModel_->chapters())
-        parts << chapter.id;
-    parts << QString::number(viewModel_->isLoadingChapters()) << recipe.difficultyNote()
-          << toRaw(viewModel_->quizCognitivePreset()) << QString::number(viewModel_->quizGrouped())
-          << QString::number(viewModel_->quizTargetGroupSize()) << QString::number(viewModel_->flashcardsCopyVerbatim())
-          << QString::number(viewModel_->flashcardsUseKeywordGen()) << QString::number(viewModel_->flashcardsBiteSize())
-          << QString::number(viewModel_->studyGuideCopyVerbatim());
-    return parts;
-}
-
 void GenerationFlowView::render()
 {
     rendering_ = true;
     do {
         renderAgain_ = false;
-        const QStringList now = signature();
-        if (now != signature_ || !content_) {
-            signature_ = now;
-            const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
-            QWidget* focused = focusWidget();
-            const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-            // The old content may hold the control being used: it leaves the view now and goes once
-            // the event is done.
-            if (content_) {
-                content_->hide();
-                content_->setParent(nullptr);
-                content_->deleteLater();
-            }
-            content_ = buildState();
-            layout_->addWidget(content_);
-            content_->show();
-            if (scroll_) {
-                scroll_->widget()->adjustSize();
-                scroll_->verticalScrollBar()->setValue(scrolled);
-            }
-            if (!focusName.isEmpty())
-                if (auto* again = content_->findChild<QWidget*>(focusName))
-                    again->setFocus();
+        Parts& p = *parts_;
+        const bool inPeek = [this] {
+            for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+                if (qobject_cast<SorvelPeekSheet*>(ancestor))
+                    return true;
+            return false;
+        }();
+        p.bar->setVisible(!inPeek);
+        p.title->setText(actionTitle());
+        QWidget* page = p.form;
+        switch (state()) {
+        case State::loading:
+            page = p.loading;
+            break;
+        case State::loadFailure:
+            page = p.failure;
+            p.loadError->setText(viewModel_->errorMessage().value_or(QString()));
+            break;
+        case State::noSource: {
+            page = p.noSource;
+            const bool processing = viewModel_->hasProcessingUpload();
+            p.noSourceHeading->setText(processing ? text("Your upload is still processing")
+                                                  : text("Take me to documents to upload a PDF or doc"));
+            p.noSourceBody->setText(processing ? text("It will appear in Documents shortly — generation is already running.")
+                                               : text("Upload a PDF or document in Documents to get started."));
+            break;
         }
+        case State::form:
+            refreshForm();
+            break;
+        }
+        KeyboardConventions::showPage(p.pages, page);
         refreshLive();
     } while (renderAgain_);
     rendering_ = false;
 }
 
-void GenerationFlowView::refreshLive()
+void GenerationFlowView::refreshForm()
 {
-    const auto notices = GenerationNotices::of(*viewModel_, options_.tool);
-    auto show = [](ThemedText* line, const std::optional<QString>& value) {
-        if (!line)
-            return;
-        line->setVisible(value.has_value());
-        line->setText(value.value_or(QString()));
-    };
-    show(scopeNotice_, notices.scope);
-    // While pages are typed the page hint comes and goes with each key: its line stays, so the rows
-    // under it do not move under the pointer.
-    if (scopeNotice_) {
-        const bool typingPages = viewModel_->scopeChoice() == GenerationFlowChoices::ScopeChoice::pages;
-        scopeNotice_->setMinimumHeight(typingPages ? QFontMetrics(T::footnote().font()).height() : 0);
-        if (typingPages)
-            scopeNotice_->setVisible(true);
+    Parts& p = *parts_;
+    const GenerationRecipe recipe{*viewModel_, options_.tool};
+    const QPointer<GenerationFlowViewModel> model(viewModel_);
+    const bool importing = options_.tool == Tool::quiz && viewModel_->importQuestions();
+    if (p.action)
+        p.action->refresh();
+
+    const bool picker = recipe.showsSourcePicker();
+    p.sourceLine->setVisible(!picker);
+    p.sourceLine->setText(recipe.sourceTitle());
+    p.source.menu->setVisible(picker);
+    if (picker) {
+        const QList<SetFile> eligible = viewModel_->eligibleFiles();
+        QList<QString> ids;
+        for (const SetFile& file : eligible)
+            ids << file.id;
+        auto fileOf = [eligible](const QString& id) -> std::optional<SetFile> {
+            for (const SetFile& file : eligible)
+                if (file.id == id)
+                    return file;
+            return std::nullopt;
+        };
+        p.source.menu->setOptions<QString>(
+            ids,
+            {[model] { return model ? model->selectedFileHash().value_or(QString()) : QString(); },
+             setter<QString>(model, &VM::setSelectedFileHash)},
+            [fileOf](const QString& id) {
+                const auto file = fileOf(id);
+                return file ? file->fileName : QString();
+            },
+            [fileOf, model](const QString& id) -> std::optional<QString> {
+                const auto file = fileOf(id);
+                return file && model ? model->fileNote(*file) : std::nullopt;
+            });
+        p.source.show(recipe.sourceTitle());
     }
-    show(priorImport_, notices.priorImport);
-    show(errorLine_, notices.error);
-    if (submit_) {
-        const bool submitting = viewModel_->isSubmitting();
-        submit_->setText(submitting ? text("Starting…") : actionTitle());
-        submit_->setEnabled(!submitting && viewModel_->canSubmit());
-        submit_->setAccessibleDescription(GenerationRecipe{*viewModel_, options_.tool}.accessibilitySummary());
+
+    const QList<Row> rows = recipe.rows();
+    const auto shows = [&rows](Row row) { return rows.contains(row); };
+    if (options_.tool == Tool::quiz) {
+        const bool custom = viewModel_->quizQuestionCountChoice().isCustom();
+        const QString count = recipe.value(Row::count);
+        p.count.menu->setVisible(shows(Row::count) && !custom);
+        p.customCount->setVisible(shows(Row::count) && custom);
+        p.count.show(count);
+        p.count.menu->refresh();
+        p.compactCountValue->setText(count);
+        p.compactCount->setAccessibleDescription(count);
+        p.compactCount->refresh();
+        syncText(p.countField, viewModel_->quizCustomQuestionCountText());
+        for (const auto& [row, shown] : {std::pair(Row::format, &p.format), std::pair(Row::correct, &p.correct),
+                                         std::pair(Row::reveal, &p.reveal)}) {
+            shown->menu->setVisible(shows(row));
+            shown->show(recipe.value(row));
+            shown->menu->refresh();
+        }
+        p.difficulty.menu->setVisible(shows(Row::difficulty));
+        p.difficulty.show(recipe.value(Row::difficulty), recipe.difficultyNote());
+        p.difficulty.menu->refresh();
+    }
+    p.scope.menu->setVisible(shows(Row::scope));
+    p.scope.menu->setOptions<VM::ScopeChoice>(viewModel_->availableScopeChoices(),
+                                              bound(model, &VM::scopeChoice, &VM::setScopeChoice, VM::ScopeChoice::whole),
+                                              [](const VM::ScopeChoice& v) { return VM::title(v); });
+    p.scope.show(recipe.value(Row::scope));
+    p.pages_->setVisible(shows(Row::pages));
+    syncText(p.pagesField, viewModel_->pageSelectionText());
+    p.concept_->setVisible(shows(Row::concept_));
+    syncText(p.conceptField, viewModel_->semanticQuery());
+
+    const bool loadingSections = viewModel_->isLoadingChapters();
+    p.sectionLoading->setVisible(shows(Row::section) && loadingSections);
+    p.section.menu->setVisible(shows(Row::section) && !loadingSections);
+    QList<QString> ids;
+    for (const PdfChapter& chapter : viewModel_->chapters())
+        ids << chapter.id;
+    p.section.menu->setOptions<QString>(
+        ids,
+        {[model] { return model ? model->selectedChapterId().value_or(QString()) : QString(); },
+         setter<QString>(model, &VM::setSelectedChapterId)},
+        [chapters = viewModel_->chapters()](const QString& id) {
+            for (const PdfChapter& chapter : chapters)
+                if (chapter.id == id)
+                    return VM::rangeLabel(chapter);
+            return QString();
+        });
+    p.section.show(recipe.value(Row::section));
+
+    if (p.importNote)
+        p.importNote->setVisible(importing);
+    p.customize->setVisible(!importing);
+    refreshCustomize();
+    p.strengthCaption->setVisible(!importing);
+    p.strength->setVisible(!importing);
+    p.strength->refresh();
+}
+
+void GenerationFlowView::refreshCustomize()
+{
+    Parts& p = *parts_;
+    p.chevron->setSymbol(expanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    p.customizeToggle->setAccessibleDescription(expanded_ ? text("Expanded") : text("Collapsed"));
+    p.customizeBody->setVisible(expanded_);
+    if (p.instructions->toPlainText() != viewModel_->promptInjection()) {
+        const QSignalBlocker quiet(p.instructions);
+        p.instructions->setPlainText(viewModel_->promptInjection());
+    }
+    switch (options_.tool) {
+    case Tool::quiz:
+        p.cognitiveFocus.show(VM::title(viewModel_->quizCognitivePreset()));
+        p.cognitiveFocus.menu->refresh();
+        syncChecked(p.grouped, viewModel_->quizGrouped());
+        p.groupSizeRow->setVisible(viewModel_->quizGrouped());
+        if (p.groupSize->value() != viewModel_->quizTargetGroupSize()) {
+            const QSignalBlocker quiet(p.groupSize);
+            p.groupSize->setValue(viewModel_->quizTargetGroupSize());
+        }
+        break;
+    case Tool::flashcards:
+        syncChecked(p.copyVerbatim, viewModel_->flashcardsCopyVerbatim());
+        syncChecked(p.keywords, viewModel_->flashcardsUseKeywordGen());
+        syncChecked(p.biteSize, viewModel_->flashcardsBiteSize());
+        p.biteSize->setEnabled(!viewModel_->flashcardsCopyVerbatim());
+        break;
+    case Tool::studyGuide:
+        syncChecked(p.studyGuideCopyVerbatim, viewModel_->studyGuideCopyVerbatim());
+        break;
     }
 }
 
-QWidget* GenerationFlowView::buildState()
+void GenerationFlowView::refreshLive()
 {
-    scopeNotice_ = nullptr;
-    priorImport_ = nullptr;
-    errorLine_ = nullptr;
-    submit_ = nullptr;
-    scroll_ = nullptr;
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
+    Parts& p = *parts_;
+    const auto notices = GenerationNotices::of(*viewModel_, options_.tool);
+    auto show = [](ThemedText* line, const std::optional<QString>& value) {
+        line->setVisible(value.has_value());
+        line->setText(value.value_or(QString()));
+    };
+    show(p.scopeNotice, notices.scope);
+    // While pages are typed the page hint comes and goes with each key: its line stays, so the rows
+    // under it do not move under the pointer.
+    const bool typingPages = viewModel_->scopeChoice() == GenerationFlowChoices::ScopeChoice::pages;
+    p.scopeNotice->setMinimumHeight(typingPages ? QFontMetrics(T::footnote().font()).height() : 0);
+    if (typingPages)
+        p.scopeNotice->setVisible(true);
+    show(p.priorImport, notices.priorImport);
+    show(p.errorLine, notices.error);
+    const bool submitting = viewModel_->isSubmitting();
+    p.submit->setText(submitting ? text("Starting…") : actionTitle());
+    p.submit->setEnabled(!submitting && viewModel_->canSubmit());
+    p.submit->setAccessibleDescription(GenerationRecipe{*viewModel_, options_.tool}.accessibilitySummary());
+}
+
+void GenerationFlowView::buildPages()
+{
+    Parts& p = *parts_;
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The sheet's own bar: Cancel and the title, unless a peek sheet already gives both.
-    const bool inPeek = [this] {
-        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-            if (qobject_cast<SorvelPeekSheet*>(ancestor))
-                return true;
-        return false;
-    }();
-    if (!inPeek) {
-        auto* bar = new QWidget;
-        auto* row = new QHBoxLayout(bar);
-        row->setContentsMargins(12, 10, 12, 6);
-        auto* cancel = new SorvelButton(text("Cancel"), SorvelTextButtonStyle{});
-        cancel->setObjectName(QStringLiteral("generation.cancel"));
-        cancel->setRole(SorvelButton::Role::cancel);
-        connect(cancel, &QAbstractButton::clicked, this, [this] { dismiss(); });
-        row->addWidget(cancel, 0);
-        auto* title = new ThemedText(actionTitle(), typeface(T::TextStyle::headline, T::Weight::semibold), C::textPrimary());
-        title->setObjectName(QStringLiteral("generation.title"));
-        title->setAlignment(Qt::AlignCenter);
-        row->addWidget(title, 1);
-        row->addSpacing(cancel->sizeHint().width());
-        column->addWidget(bar);
-    }
+    p.bar = new QWidget;
+    auto* row = new QHBoxLayout(p.bar);
+    row->setContentsMargins(12, 10, 12, 6);
+    auto* cancel = new SorvelButton(text("Cancel"), SorvelTextButtonStyle{});
+    cancel->setObjectName(QStringLiteral("generation.cancel"));
+    cancel->setRole(SorvelButton::Role::cancel);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { dismiss(); });
+    row->addWidget(cancel, 0);
+    p.title = new ThemedText(actionTitle(), typeface(T::TextStyle::headline, T::Weight::semibold), C::textPrimary());
+    p.title->setObjectName(QStringLiteral("generation.title"));
+    p.title->setAlignment(Qt::AlignCenter);
+    row->addWidget(p.title, 1);
+    row->addSpacing(cancel->sizeHint().width());
+    column->addWidget(p.bar);
 
-    auto card = [&](QList<QWidget*> items) {
+    p.pages = new QStackedWidget;
+    column->addWidget(p.pages, 1);
+
+    auto card = [](QList<QWidget*> items) {
         auto* holder = new QWidget;
         auto* outer = new QVBoxLayout(holder);
         outer->setContentsMargins(16, 16, 16, 16);
@@ -409,64 +637,52 @@ QWidget* GenerationFlowView::buildState()
         return holder;
     };
 
-    switch (state()) {
-    case State::loading: {
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("generation.loading"));
-        auto* box = new QVBoxLayout(holder);
-        box->addStretch(1);
-        box->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()), 0, Qt::AlignHCenter);
-        auto* label = new ThemedText(text("Loading…"), footnote(), C::textSecondary());
-        label->setAlignment(Qt::AlignCenter);
-        box->addWidget(label);
-        box->addStretch(1);
-        column->addWidget(holder, 1);
-        break;
+    p.loading = new QWidget;
+    p.loading->setObjectName(QStringLiteral("generation.loading"));
+    auto* box = new QVBoxLayout(p.loading);
+    box->addStretch(1);
+    box->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()), 0, Qt::AlignHCenter);
+    auto* label = new ThemedText(text("Loading…"), footnote(), C::textSecondary());
+    label->setAlignment(Qt::AlignCenter);
+    box->addWidget(label);
+    box->addStretch(1);
+    p.pages->addWidget(p.loading);
+
+    p.loadError = new ThemedText(QString(), footnote(), C::destructive());
+    p.loadError->setObjectName(QStringLiteral("generation.loadError"));
+    p.loadError->setAlignment(Qt::AlignCenter);
+    auto* retry = new SorvelButton(text("Retry"), SorvelSecondaryButtonStyle{});
+    retry->setObjectName(QStringLiteral("generation.retry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { viewModel_->loadFiles(); });
+    p.failure = card({p.loadError, retry});
+    p.pages->addWidget(p.failure);
+
+    p.noSourceHeading = new ThemedText(QString(), typeface(T::TextStyle::subheadline, T::Weight::semibold), C::textPrimary());
+    p.noSourceHeading->setObjectName(QStringLiteral("generation.noSource"));
+    p.noSourceHeading->setAlignment(Qt::AlignCenter);
+    p.noSourceBody = new ThemedText(QString(), footnote(), C::textSecondary());
+    p.noSourceBody->setAlignment(Qt::AlignCenter);
+    QList<QWidget*> items{static_cast<QWidget*>(p.noSourceHeading), p.noSourceBody};
+    if (options_.onOpenDocuments) {
+        auto* open = new SorvelButton(text("Open Documents"), SorvelPrimaryButtonStyle{});
+        open->setObjectName(QStringLiteral("generation.openDocuments"));
+        connect(open, &QAbstractButton::clicked, this, [this] {
+            const auto onOpen = options_.onOpenDocuments;
+            dismiss();
+            onOpen();
+        });
+        items << open;
     }
-    case State::loadFailure: {
-        auto* message = new ThemedText(viewModel_->errorMessage().value_or(QString()), footnote(), C::destructive());
-        message->setObjectName(QStringLiteral("generation.loadError"));
-        message->setAlignment(Qt::AlignCenter);
-        auto* retry = new SorvelButton(text("Retry"), SorvelSecondaryButtonStyle{});
-        retry->setObjectName(QStringLiteral("generation.retry"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { viewModel_->loadFiles(); });
-        column->addWidget(card({message, retry}), 1);
-        break;
-    }
-    case State::noSource: {
-        const bool processing = viewModel_->hasProcessingUpload();
-        auto* heading = new ThemedText(processing ? text("Your upload is still processing")
-                                                  : text("Take me to documents to upload a PDF or doc"),
-                                       typeface(T::TextStyle::subheadline, T::Weight::semibold), C::textPrimary());
-        heading->setObjectName(QStringLiteral("generation.noSource"));
-        heading->setAlignment(Qt::AlignCenter);
-        auto* body = new ThemedText(processing ? text("It will appear in Documents shortly — generation is already running.")
-                                               : text("Upload a PDF or document in Documents to get started."),
-                                    footnote(), C::textSecondary());
-        body->setAlignment(Qt::AlignCenter);
-        QList<QWidget*> items{static_cast<QWidget*>(heading), body};
-        if (options_.onOpenDocuments) {
-            auto* open = new SorvelButton(text("Open Documents"), SorvelPrimaryButtonStyle{});
-            open->setObjectName(QStringLiteral("generation.openDocuments"));
-            connect(open, &QAbstractButton::clicked, this, [this] {
-                const auto onOpen = options_.onOpenDocuments;
-                dismiss();
-                onOpen();
-            });
-            items << open;
-        }
-        column->addWidget(card(items), 1);
-        break;
-    }
-    case State::form:
-        column->addWidget(buildForm(), 1);
-        break;
-    }
-    return page;
+    p.noSource = card(items);
+    p.pages->addWidget(p.noSource);
+
+    p.form = buildForm();
+    p.pages->addWidget(p.form);
 }
 
 QWidget* GenerationFlowView::buildForm()
 {
+    Parts& p = *parts_;
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
@@ -477,24 +693,19 @@ QWidget* GenerationFlowView::buildForm()
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(16, 12, 16, 0);
         const QPointer<GenerationFlowViewModel> model(viewModel_);
-        auto* action = SorvelSegmentedControl::make<bool>(
+        p.action = SorvelSegmentedControl::make<bool>(
             {false, true}, [](const bool& importing) { return importing ? text("Import existing") : text("Generate new"); },
-            Binding<bool>{[model] { return model && model->importQuestions(); },
-                          [model](const bool& on) {
-                              if (model)
-                                  model->setImportQuestions(on);
-                          }},
-            SorvelSegmentedControl::Appearance::inset);
-        action->setObjectName(QStringLiteral("generation.action"));
-        action->setAccessibleName(text("Quiz action"));
-        row->addWidget(action);
+            bound(model, &VM::importQuestions, &VM::setImportQuestions, false), SorvelSegmentedControl::Appearance::inset);
+        p.action->setObjectName(QStringLiteral("generation.action"));
+        p.action->setAccessibleName(text("Quiz action"));
+        row->addWidget(p.action);
         column->addWidget(bar);
     }
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    p.scroll = new QScrollArea;
+    p.scroll->setWidgetResizable(true);
+    p.scroll->setFrameShape(QFrame::NoFrame);
+    p.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(16, 12, 16, 20);
@@ -509,231 +720,156 @@ QWidget* GenerationFlowView::buildForm()
     recipeAndNotices->addWidget(buildRecipe());
     auto* notices = new QVBoxLayout;
     notices->setSpacing(4);
-    scopeNotice_ = new ThemedText(QString(), footnote(), C::textSecondary());
-    scopeNotice_->setObjectName(QStringLiteral("generation.scopeNotice"));
-    priorImport_ = new ThemedText(QString(), footnote(), C::textSecondary());
-    priorImport_->setObjectName(QStringLiteral("generation.priorImport"));
-    errorLine_ = new ThemedText(QString(), footnote(), C::destructive());
-    errorLine_->setObjectName(QStringLiteral("generation.error"));
-    for (ThemedText* line : {scopeNotice_.data(), priorImport_.data(), errorLine_.data()}) {
+    p.scopeNotice = new ThemedText(QString(), footnote(), C::textSecondary());
+    p.scopeNotice->setObjectName(QStringLiteral("generation.scopeNotice"));
+    p.priorImport = new ThemedText(QString(), footnote(), C::textSecondary());
+    p.priorImport->setObjectName(QStringLiteral("generation.priorImport"));
+    p.errorLine = new ThemedText(QString(), footnote(), C::destructive());
+    p.errorLine->setObjectName(QStringLiteral("generation.error"));
+    for (ThemedText* line : {p.scopeNotice, p.priorImport, p.errorLine}) {
         line->hide();
         notices->addWidget(line);
     }
     recipeAndNotices->addLayout(notices);
     stack->addLayout(recipeAndNotices);
-    if (!(options_.tool == Tool::quiz && viewModel_->importQuestions()))
-        stack->addWidget(buildCustomize());
+    p.customize = buildCustomize();
+    stack->addWidget(p.customize);
     stack->addStretch(1);
-    scroll->setWidget(body);
-    scroll_ = scroll;
-    column->addWidget(scroll, 1);
+    p.scroll->setWidget(body);
+    column->addWidget(p.scroll, 1);
     column->addWidget(buildActionBar());
     return form;
 }
 
 QWidget* GenerationFlowView::buildRecipe()
 {
-    const GenerationRecipe recipe{*viewModel_, options_.tool};
+    Parts& p = *parts_;
     const QPointer<GenerationFlowViewModel> model(viewModel_);
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    if (!recipe.showsSourcePicker()) {
-        auto* source = new ThemedText(recipe.sourceTitle(), typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary());
-        source->setWrap(false);
-        source->setObjectName(QStringLiteral("generation.row.source"));
-        source->setAccessibleName(text("File"));
-        column->addWidget(source);
-    }
+    p.sourceLine = new ThemedText(QString(), typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary());
+    p.sourceLine->setWrap(false);
+    p.sourceLine->setObjectName(QStringLiteral("generation.row.source"));
+    p.sourceLine->setAccessibleName(text("File"));
+    column->addWidget(p.sourceLine);
     auto* group = new SorvelRowGroup(SorvelRowGroupFill::muted);
-    if (recipe.showsSourcePicker()) {
-        QList<QString> ids;
-        const QList<SetFile> eligible = viewModel_->eligibleFiles();
-        for (const SetFile& file : eligible)
-            ids << file.id;
-        auto fileOf = [eligible](const QString& id) -> std::optional<SetFile> {
-            for (const SetFile& file : eligible)
-                if (file.id == id)
-                    return file;
-            return std::nullopt;
+    const auto add = [&](const MenuRow& row) {
+        p.rows << row.label;
+        group->addRow(row.menu);
+    };
+    const auto textRow = [&](QLineEdit* edit, int width, const QString& label) {
+        QWidget* chrome = sorvelFieldStyle(edit);
+        chrome->setMinimumHeight(44);
+        p.scaledWidths.append({chrome, width});
+        auto* row = new RecipeRowLabel(label, false, chrome);
+        p.rows << row;
+        return row;
+    };
+    const auto name = [](Row row) { return GenerationRecipe::identifier(row); };
+    const auto label = [](Row row) { return GenerationRecipe::label(row); };
+
+    p.source = menuRow(QStringLiteral("generation.row.source"), text("File"), false);
+    add(p.source);
+
+    // The rows in the order every recipe lists them; those a recipe leaves out are hidden.
+    if (options_.tool == Tool::quiz) {
+        const auto countOptions = [model](RecipeChoiceMenu* menu) {
+            menu->setOptions<VM::QuestionCountChoice>(
+                VM::allQuestionCounts(),
+                bound(model, &VM::quizQuestionCountChoice, &VM::setQuizQuestionCountChoice, VM::QuestionCountChoice::of(20)),
+                [](const VM::QuestionCountChoice& choice) { return VM::title(choice); });
         };
-        auto* menu = menuRow<QString>(
-            QStringLiteral("generation.row.source"), text("File"), std::nullopt, recipe.sourceTitle(), ids,
-            Binding<QString>{[model] { return model ? model->selectedFileHash().value_or(QString()) : QString(); },
-                             [model](const QString& id) {
-                                 if (model)
-                                     model->setSelectedFileHash(id);
-                             }},
-            [fileOf](const QString& id) {
-                const auto file = fileOf(id);
-                return file ? file->fileName : QString();
-            },
-            [fileOf, model](const QString& id) -> std::optional<QString> {
-                const auto file = fileOf(id);
-                return file && model ? model->fileNote(*file) : std::nullopt;
-            });
-        group->addRow(menu);
+        p.count = menuRow(name(Row::count), label(Row::count), false);
+        countOptions(p.count.menu);
+        add(p.count);
+        p.countField = field(QStringLiteral("30"), QStringLiteral("generation.field.count"), text("Custom question count"));
+        connect(p.countField, &QLineEdit::textEdited, this, setter<QString>(model, &VM::setQuizCustomQuestionCountText));
+        auto* values = new QWidget;
+        auto* pair = new QHBoxLayout(values);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(12);
+        QWidget* chrome = sorvelFieldStyle(p.countField);
+        chrome->setMinimumHeight(44);
+        p.scaledWidths.append({chrome, 80});
+        pair->addWidget(chrome);
+        const Chip compact = chip();
+        compact.box->setMinimumHeight(44);
+        p.compactCountValue = compact.value;
+        p.compactCount = new RecipeChoiceMenu({}, {[] { return -1; }, [](const int&) {}}, compact.box);
+        p.compactCount->setObjectName(name(Row::count));
+        p.compactCount->setAccessibleName(label(Row::count));
+        countOptions(p.compactCount);
+        pair->addWidget(p.compactCount);
+        p.customCount = new RecipeRowLabel(label(Row::count), false, values);
+        p.rows << p.customCount;
+        group->addRow(p.customCount);
+
+        p.format = menuRow(name(Row::format), label(Row::format), false);
+        p.format.menu->setOptions<VM::QuizQuestionFormat>(
+            {VM::QuizQuestionFormat::shortAnswer, VM::QuizQuestionFormat::mcq},
+            bound(model, &VM::quizQuestionFormat, &VM::setQuizQuestionFormat, VM::QuizQuestionFormat::shortAnswer),
+            [](const VM::QuizQuestionFormat& v) { return VM::title(v); });
+        add(p.format);
+        p.correct = menuRow(name(Row::correct), label(Row::correct), false);
+        p.correct.menu->setOptions<VM::QuizAnswerMode>(
+            {VM::QuizAnswerMode::single, VM::QuizAnswerMode::multiple, VM::QuizAnswerMode::mixed},
+            bound(model, &VM::quizAnswerMode, &VM::setQuizAnswerMode, VM::QuizAnswerMode::single),
+            [](const VM::QuizAnswerMode& v) { return VM::title(v); });
+        add(p.correct);
     }
 
-    auto textRow = [&](const QString& label, QLineEdit* edit, int width) {
-        return rowLabel(label, std::nullopt, fieldBox(edit, width));
-    };
-    for (const Row row : recipe.rows()) {
-        const QString label = GenerationRecipe::label(row);
-        const QString value = recipe.value(row);
-        const QString name = GenerationRecipe::identifier(row);
-        switch (row) {
-        case Row::count: {
-            auto countMenu = [&](QWidget* label) {
-                auto* menu = RecipeChoiceMenu::make<VM::QuestionCountChoice>(
-                    VM::allQuestionCounts(),
-                    {[model] { return model ? model->quizQuestionCountChoice() : VM::QuestionCountChoice::of(20); },
-                     [model](const VM::QuestionCountChoice& choice) {
-                         if (model)
-                             model->setQuizQuestionCountChoice(choice);
-                     }},
-                    [](const VM::QuestionCountChoice& choice) { return VM::title(choice); }, {}, label);
-                menu->setObjectName(name);
-                menu->setAccessibleName(GenerationRecipe::label(Row::count));
-                menu->setAccessibleDescription(value);
-                return menu;
-            };
-            if (!viewModel_->quizQuestionCountChoice().isCustom()) {
-                group->addRow(countMenu(rowLabel(label, std::nullopt, chip(value))));
-                break;
-            }
-            auto* edit = field(viewModel_->quizCustomQuestionCountText(), QStringLiteral("30"),
-                               QStringLiteral("generation.field.count"), text("Custom question count"));
-            connect(edit, &QLineEdit::textEdited, this, [model](const QString& typed) {
-                if (model)
-                    model->setQuizCustomQuestionCountText(typed);
-            });
-            auto* values = new QWidget;
-            auto* pair = new QHBoxLayout(values);
-            pair->setContentsMargins(0, 0, 0, 0);
-            pair->setSpacing(12);
-            pair->addWidget(fieldBox(edit, 80));
-            QWidget* compact = chip(value);
-            compact->setMinimumHeight(44);
-            pair->addWidget(countMenu(compact));
-            group->addRow(rowLabel(label, std::nullopt, values));
-            break;
-        }
-        case Row::format:
-            group->addRow(menuRow<VM::QuizQuestionFormat>(
-                name, label, std::nullopt, value, {VM::QuizQuestionFormat::shortAnswer, VM::QuizQuestionFormat::mcq},
-                {[model] { return model ? model->quizQuestionFormat() : VM::QuizQuestionFormat::shortAnswer; },
-                 [model](const VM::QuizQuestionFormat& v) {
-                     if (model)
-                         model->setQuizQuestionFormat(v);
-                 }},
-                [](const VM::QuizQuestionFormat& v) { return VM::title(v); }));
-            break;
-        case Row::correct:
-            group->addRow(menuRow<VM::QuizAnswerMode>(
-                name, label, std::nullopt, value,
-                {VM::QuizAnswerMode::single, VM::QuizAnswerMode::multiple, VM::QuizAnswerMode::mixed},
-                {[model] { return model ? model->quizAnswerMode() : VM::QuizAnswerMode::single; },
-                 [model](const VM::QuizAnswerMode& v) {
-                     if (model)
-                         model->setQuizAnswerMode(v);
-                 }},
-                [](const VM::QuizAnswerMode& v) { return VM::title(v); }));
-            break;
-        case Row::scope:
-            group->addRow(menuRow<VM::ScopeChoice>(
-                name, label, std::nullopt, value, viewModel_->availableScopeChoices(),
-                {[model] { return model ? model->scopeChoice() : VM::ScopeChoice::whole; },
-                 [model](const VM::ScopeChoice& v) {
-                     if (model)
-                         model->setScopeChoice(v);
-                 }},
-                [](const VM::ScopeChoice& v) { return VM::title(v); }));
-            break;
-        case Row::pages: {
-            auto* edit = field(viewModel_->pageSelectionText(), text("e.g. 1–5, 9"), name, label);
-            connect(edit, &QLineEdit::textEdited, this, [model](const QString& typed) {
-                if (model)
-                    model->setPageSelectionText(typed);
-            });
-            group->addRow(textRow(label, edit, 128));
-            break;
-        }
-        case Row::concept_: {
-            auto* edit = field(viewModel_->semanticQuery(), text("e.g. membrane transport"), name, label);
-            connect(edit, &QLineEdit::textEdited, this, [model](const QString& typed) {
-                if (model)
-                    model->setSemanticQuery(typed);
-            });
-            group->addRow(textRow(label, edit, 224));
-            break;
-        }
-        case Row::section: {
-            if (viewModel_->isLoadingChapters()) {
-                auto* spinner = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary());
-                spinner->setAccessibleName(text("Loading sections"));
-                QWidget* loading = rowLabel(label, std::nullopt, spinner);
-                loading->setObjectName(name);
-                group->addRow(loading);
-                break;
-            }
-            QList<QString> ids;
-            for (const PdfChapter& chapter : viewModel_->chapters())
-                ids << chapter.id;
-            const QList<PdfChapter> chapters = viewModel_->chapters();
-            group->addRow(menuRow<QString>(
-                name, label, std::nullopt, value, ids,
-                {[model] { return model ? model->selectedChapterId().value_or(QString()) : QString(); },
-                 [model](const QString& id) {
-                     if (model)
-                         model->setSelectedChapterId(id);
-                 }},
-                [chapters](const QString& id) {
-                    for (const PdfChapter& chapter : chapters)
-                        if (chapter.id == id)
-                            return VM::rangeLabel(chapter);
-                    return QString();
-                }));
-            break;
-        }
-        case Row::difficulty:
-            group->addRow(menuRow<VM::QuizDifficulty>(
-                name, label, recipe.difficultyNote(), value,
-                {VM::QuizDifficulty::supportive, VM::QuizDifficulty::calibrated, VM::QuizDifficulty::stretch},
-                {[model] { return model ? model->quizDifficulty() : VM::QuizDifficulty::calibrated; },
-                 [model](const VM::QuizDifficulty& v) {
-                     if (model)
-                         model->setQuizDifficulty(v);
-                 }},
-                [](const VM::QuizDifficulty& v) { return VM::title(v); },
-                [](const VM::QuizDifficulty& v) -> std::optional<QString> { return VM::note(v); }));
-            break;
-        case Row::reveal:
-            group->addRow(menuRow<VM::QuizRevealMode>(
-                name, label, std::nullopt, value, {VM::QuizRevealMode::afterSubmit, VM::QuizRevealMode::onSelect},
-                {[model] { return model ? model->quizRevealMode() : VM::QuizRevealMode::afterSubmit; },
-                 [model](const VM::QuizRevealMode& v) {
-                     if (model)
-                         model->setQuizRevealMode(v);
-                 }},
-                [](const VM::QuizRevealMode& v) { return VM::title(v); },
-                [](const VM::QuizRevealMode& v) -> std::optional<QString> { return VM::note(v); }));
-            break;
-        }
+    p.scope = menuRow(name(Row::scope), label(Row::scope), false);
+    add(p.scope);
+    p.pagesField = field(text("e.g. 1–5, 9"), name(Row::pages), label(Row::pages));
+    connect(p.pagesField, &QLineEdit::textEdited, this, setter<QString>(model, &VM::setPageSelectionText));
+    p.pages_ = textRow(p.pagesField, 128, label(Row::pages));
+    group->addRow(p.pages_);
+
+    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary());
+    spinner->setAccessibleName(text("Loading sections"));
+    p.sectionLoading = new RecipeRowLabel(label(Row::section), false, spinner);
+    p.sectionLoading->setObjectName(name(Row::section));
+    p.rows << p.sectionLoading;
+    group->addRow(p.sectionLoading);
+    p.section = menuRow(name(Row::section), label(Row::section), false);
+    add(p.section);
+
+    p.conceptField = field(text("e.g. membrane transport"), name(Row::concept_), label(Row::concept_));
+    connect(p.conceptField, &QLineEdit::textEdited, this, setter<QString>(model, &VM::setSemanticQuery));
+    p.concept_ = textRow(p.conceptField, 224, label(Row::concept_));
+    group->addRow(p.concept_);
+
+    if (options_.tool == Tool::quiz) {
+        p.difficulty = menuRow(name(Row::difficulty), label(Row::difficulty), true);
+        p.difficulty.menu->setOptions<VM::QuizDifficulty>(
+            {VM::QuizDifficulty::supportive, VM::QuizDifficulty::calibrated, VM::QuizDifficulty::stretch},
+            bound(model, &VM::quizDifficulty, &VM::setQuizDifficulty, VM::QuizDifficulty::calibrated),
+            [](const VM::QuizDifficulty& v) { return VM::title(v); },
+            [](const VM::QuizDifficulty& v) -> std::optional<QString> { return VM::note(v); });
+        add(p.difficulty);
+        p.reveal = menuRow(name(Row::reveal), label(Row::reveal), false);
+        p.reveal.menu->setOptions<VM::QuizRevealMode>(
+            {VM::QuizRevealMode::afterSubmit, VM::QuizRevealMode::onSelect},
+            bound(model, &VM::quizRevealMode, &VM::setQuizRevealMode, VM::QuizRevealMode::afterSubmit),
+            [](const VM::QuizRevealMode& v) { return VM::title(v); },
+            [](const VM::QuizRevealMode& v) -> std::optional<QString> { return VM::note(v); });
+        add(p.reveal);
     }
     column->addWidget(group);
-    if (options_.tool == Tool::quiz && viewModel_->importQuestions()) {
-        auto* note = new ThemedText(text("Questions keep their original wording and format."), footnote(), C::textSecondary());
-        note->setObjectName(QStringLiteral("generation.importNote"));
-        column->addWidget(note);
+    if (options_.tool == Tool::quiz) {
+        p.importNote = new ThemedText(text("Questions keep their original wording and format."), footnote(), C::textSecondary());
+        p.importNote->setObjectName(QStringLiteral("generation.importNote"));
+        column->addWidget(p.importNote);
     }
     return box;
 }
 
 QWidget* GenerationFlowView::buildCustomize()
 {
+    Parts& p = *parts_;
     const QPointer<GenerationFlowViewModel> model(viewModel_);
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -747,24 +883,27 @@ QWidget* GenerationFlowView::buildCustomize()
     row->setSpacing(12);
     row->addWidget(new SymbolView(QStringLiteral("gearshape"), typeface(T::TextStyle::body), C::textPrimary()));
     row->addWidget(new ThemedText(text("Customize"), typeface(T::TextStyle::body, T::Weight::semibold), C::textPrimary()), 1);
-    row->addWidget(new SymbolView(expanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                  typeface(T::TextStyle::footnote, T::Weight::semibold), C::textSecondary()));
-    auto* toggleButton = new SorvelButton(QString(), SorvelActionRowButtonStyle{});
-    toggleButton->setContent(content);
-    toggleButton->setObjectName(QStringLiteral("generation.customize"));
-    toggleButton->setAccessibleName(text("Customize"));
-    toggleButton->setAccessibleDescription(expanded_ ? text("Expanded") : text("Collapsed"));
-    connect(toggleButton, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
-    header->addRow(toggleButton);
+    p.chevron = new SymbolView(QStringLiteral("chevron.down"), typeface(T::TextStyle::footnote, T::Weight::semibold), C::textSecondary());
+    row->addWidget(p.chevron);
+    p.customizeToggle = new SorvelButton(QString(), SorvelActionRowButtonStyle{});
+    p.customizeToggle->setContent(content);
+    p.customizeToggle->setObjectName(QStringLiteral("generation.customize"));
+    p.customizeToggle->setAccessibleName(text("Customize"));
+    connect(p.customizeToggle, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
+    header->addRow(p.customizeToggle);
     column->addWidget(header);
-    if (!expanded_)
-        return box;
 
+    p.customizeBody = new QWidget;
+    auto* options = new QVBoxLayout(p.customizeBody);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(12);
+    column->addWidget(p.customizeBody);
     auto* instructions = new QVBoxLayout;
     instructions->setSpacing(6);
     instructions->addWidget(
         new ThemedText(text("Formatting instructions (optional)"), typeface(T::TextStyle::subheadline, T::Weight::bold), C::textSecondary()));
-    auto* edit = new QPlainTextEdit(viewModel_->promptInjection());
+    p.instructions = new QPlainTextEdit;
+    QPlainTextEdit* edit = p.instructions;
     edit->setObjectName(QStringLiteral("generation.field.instructions"));
     edit->setAccessibleName(text("Formatting instructions (optional)"));
     edit->setPlaceholderText(text("What to focus on or avoid"));
@@ -777,106 +916,82 @@ QWidget* GenerationFlowView::buildCustomize()
             model->setPromptInjection(edit->toPlainText());
     });
     instructions->addWidget(edit);
-    column->addLayout(instructions);
+    options->addLayout(instructions);
 
     auto* group = new SorvelRowGroup(SorvelRowGroupFill::muted);
     switch (options_.tool) {
     case Tool::quiz: {
-        const auto preset = viewModel_->quizCognitivePreset();
-        group->addRow(menuRow<VM::CognitivePreset>(
-            QStringLiteral("generation.cognitiveFocus"), text("Cognitive focus"), std::nullopt, VM::title(preset),
+        p.cognitiveFocus = menuRow(QStringLiteral("generation.cognitiveFocus"), text("Cognitive focus"), false);
+        p.cognitiveFocus.menu->setOptions<VM::CognitivePreset>(
             VM::allCognitivePresets(),
-            {[model] { return model ? model->quizCognitivePreset() : VM::CognitivePreset::automatic; },
-             [model](const VM::CognitivePreset& v) {
-                 if (model)
-                     model->setQuizCognitivePreset(v);
-             }},
+            bound(model, &VM::quizCognitivePreset, &VM::setQuizCognitivePreset, VM::CognitivePreset::automatic),
             [](const VM::CognitivePreset& v) { return VM::title(v); },
-            [](const VM::CognitivePreset& v) -> std::optional<QString> { return VM::note(v); }));
-        group->addRow(padded(toggle(text("Group related questions"), viewModel_->quizGrouped(),
-                                    QStringLiteral("generation.grouped"), [model](bool on) {
-                                        if (model)
-                                            model->setQuizGrouped(on);
-                                    })));
-        if (viewModel_->quizGrouped()) {
-            auto* stepper = new QSpinBox;
-            stepper->setObjectName(QStringLiteral("generation.groupSize"));
-            stepper->setAccessibleName(text("Group size"));
-            stepper->setRange(2, 5);
-            stepper->setValue(viewModel_->quizTargetGroupSize());
-            connect(stepper, &QSpinBox::valueChanged, this, [model](int size) {
-                if (model)
-                    model->setQuizTargetGroupSize(size);
-            });
-            group->addRow(rowLabel(text("Group size"), std::nullopt, stepper));
-        }
+            [](const VM::CognitivePreset& v) -> std::optional<QString> { return VM::note(v); });
+        p.rows << p.cognitiveFocus.label;
+        group->addRow(p.cognitiveFocus.menu);
+        p.grouped = toggle(text("Group related questions"), QStringLiteral("generation.grouped"), setter<bool>(model, &VM::setQuizGrouped));
+        group->addRow(padded(p.grouped));
+        p.groupSize = new QSpinBox;
+        p.groupSize->setObjectName(QStringLiteral("generation.groupSize"));
+        p.groupSize->setAccessibleName(text("Group size"));
+        p.groupSize->setRange(2, 5);
+        connect(p.groupSize, &QSpinBox::valueChanged, this, setter<int>(model, &VM::setQuizTargetGroupSize));
+        auto* sizeRow = new RecipeRowLabel(text("Group size"), false, p.groupSize);
+        p.rows << sizeRow;
+        p.groupSizeRow = sizeRow;
+        group->addRow(sizeRow);
         break;
     }
-    case Tool::flashcards: {
-        group->addRow(padded(toggle(text("Copy exam verbatim"), viewModel_->flashcardsCopyVerbatim(),
-                                    QStringLiteral("generation.copyVerbatim"), [model](bool on) {
-                                        if (model)
-                                            model->setFlashcardsCopyVerbatim(on);
-                                    })));
-        group->addRow(padded(toggle(text("Keyword generation"), viewModel_->flashcardsUseKeywordGen(),
-                                    QStringLiteral("generation.keywords"), [model](bool on) {
-                                        if (model)
-                                            model->setFlashcardsUseKeywordGen(on);
-                                    })));
-        auto* biteSize = toggle(text("Bite-size cards"), viewModel_->flashcardsBiteSize(), QStringLiteral("generation.biteSize"),
-                                [model](bool on) {
-                                    if (model)
-                                        model->setFlashcardsBiteSize(on);
-                                });
-        biteSize->setEnabled(!viewModel_->flashcardsCopyVerbatim());
-        group->addRow(padded(biteSize));
+    case Tool::flashcards:
+        p.copyVerbatim = toggle(text("Copy exam verbatim"), QStringLiteral("generation.copyVerbatim"),
+                                setter<bool>(model, &VM::setFlashcardsCopyVerbatim));
+        group->addRow(padded(p.copyVerbatim));
+        p.keywords = toggle(text("Keyword generation"), QStringLiteral("generation.keywords"),
+                            setter<bool>(model, &VM::setFlashcardsUseKeywordGen));
+        group->addRow(padded(p.keywords));
+        p.biteSize = toggle(text("Bite-size cards"), QStringLiteral("generation.biteSize"), setter<bool>(model, &VM::setFlashcardsBiteSize));
+        group->addRow(padded(p.biteSize));
         break;
-    }
     case Tool::studyGuide:
-        group->addRow(padded(toggle(text("Copy verbatim"), viewModel_->studyGuideCopyVerbatim(),
-                                    QStringLiteral("generation.studyGuideCopyVerbatim"), [model](bool on) {
-                                        if (model)
-                                            model->setStudyGuideCopyVerbatim(on);
-                                    })));
+        p.studyGuideCopyVerbatim = toggle(text("Copy verbatim"), QStringLiteral("generation.studyGuideCopyVerbatim"),
+                                          setter<bool>(model, &VM::setStudyGuideCopyVerbatim));
+        group->addRow(padded(p.studyGuideCopyVerbatim));
         break;
     }
-    column->addWidget(group);
+    options->addWidget(group);
     return box;
 }
 
 QWidget* GenerationFlowView::buildActionBar()
 {
+    Parts& p = *parts_;
     const QPointer<GenerationFlowViewModel> model(viewModel_);
     auto* bar = new QWidget;
     auto* outer = new QHBoxLayout(bar);
     outer->setContentsMargins(12, 10, 12, 12);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    if (!(options_.tool == Tool::quiz && viewModel_->importQuestions())) {
-        auto* caption = new ThemedText(text("AI strength"), typeface(T::TextStyle::caption, T::Weight::bold), C::textSecondary());
-        caption->setWrap(false);
-        row->addSpacing(6);
-        row->addWidget(caption);
-        auto* strength = SorvelSegmentedControl::make<VM::ReasoningTier>(
-            {VM::ReasoningTier::fast, VM::ReasoningTier::pro}, [](const VM::ReasoningTier& tier) { return VM::title(tier); },
-            Binding<VM::ReasoningTier>{[model] { return model ? model->reasoningTier() : VM::ReasoningTier::pro; },
-                                       [model](const VM::ReasoningTier& tier) {
-                                           if (model)
-                                               model->setReasoningTier(tier);
-                                       }},
-            SorvelSegmentedControl::Appearance::inset);
-        strength->setObjectName(QStringLiteral("generation.aiStrength"));
-        strength->setAccessibleName(text("AI strength"));
-        strength->setFixedWidth(scaled(128));
-        row->addWidget(strength);
-    }
-    submit_ = new SorvelButton(actionTitle(), SorvelPrimaryButtonStyle{});
-    submit_->setSymbol(QStringLiteral("sparkles"));
-    submit_->setObjectName(QStringLiteral("generation.submit"));
-    submit_->setDefault(true);
-    submit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(submit_, &QAbstractButton::clicked, this, [this] { submit(); });
-    row->addWidget(submit_, 1);
+    // The caption and its lead go together when the strength does not apply.
+    p.strengthCaption = new QWidget;
+    auto* lead = new QHBoxLayout(p.strengthCaption);
+    lead->setContentsMargins(6, 0, 0, 0);
+    auto* caption = new ThemedText(text("AI strength"), typeface(T::TextStyle::caption, T::Weight::bold), C::textSecondary());
+    caption->setWrap(false);
+    lead->addWidget(caption);
+    row->addWidget(p.strengthCaption);
+    p.strength = SorvelSegmentedControl::make<VM::ReasoningTier>(
+        {VM::ReasoningTier::fast, VM::ReasoningTier::pro}, [](const VM::ReasoningTier& tier) { return VM::title(tier); },
+        bound(model, &VM::reasoningTier, &VM::setReasoningTier, VM::ReasoningTier::pro), SorvelSegmentedControl::Appearance::inset);
+    p.strength->setObjectName(QStringLiteral("generation.aiStrength"));
+    p.strength->setAccessibleName(text("AI strength"));
+    row->addWidget(p.strength);
+    p.submit = new SorvelButton(actionTitle(), SorvelPrimaryButtonStyle{});
+    p.submit->setSymbol(QStringLiteral("sparkles"));
+    p.submit->setObjectName(QStringLiteral("generation.submit"));
+    p.submit->setDefault(true);
+    p.submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(p.submit, &QAbstractButton::clicked, this, [this] { submit(); });
+    row->addWidget(p.submit, 1);
     outer->addLayout(row);
     return bar;
 }

@@ -3,23 +3,19 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QScrollArea;
-class QVBoxLayout;
 
 namespace sorvel {
 
-class SorvelButton;
-class ThemedText;
-
 // The generation sheet over its view model (which it takes over): loading, a load failure with
 // Retry, an invitation to upload when no file can be a source, or the form (the recipe, its
-// notices, the customise section, AI strength and submit). It loads the files when first shown,
-// the sections whenever their key changes, and closes its sheet after a start that succeeded.
+// notices, the customise section, AI strength and submit). Each is a page made once; a change of
+// the model sets its values on them, so the control the learner is on, what is typed and the
+// scroll place stay. It loads the files when first shown, the sections whenever their key changes,
+// and closes its sheet after a start that succeeded.
 class GenerationFlowView : public QWidget {
     Q_OBJECT
 public:
@@ -63,15 +59,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Parts;
+
     void modelChanged();
     void render();
-    QStringList signature() const;
+    void refreshForm();
+    void refreshCustomize();
     void refreshLive();
-    QWidget* buildState();
+    void buildPages();
     QWidget* buildForm();
     QWidget* buildRecipe();
     QWidget* buildCustomize();
     QWidget* buildActionBar();
+    // The text size decides widths and whether a row's value stands beside its label or under it.
+    void applyTextSize();
     void setExpanded(bool expanded);
     void applySize();
     void dismiss();
@@ -86,14 +87,7 @@ private:
     bool renderAgain_ = false;
     std::optional<std::optional<QString>> chapterKey_;
     std::optional<bool> importKey_;
-    QStringList signature_;
-    QVBoxLayout* layout_;
-    QPointer<QWidget> content_;
-    QPointer<QScrollArea> scroll_;
-    QPointer<ThemedText> scopeNotice_;
-    QPointer<ThemedText> priorImport_;
-    QPointer<ThemedText> errorLine_;
-    QPointer<SorvelButton> submit_;
+    std::unique_ptr<Parts> parts_;
     QPointer<QWidget> sizingWindow_;
 };
 

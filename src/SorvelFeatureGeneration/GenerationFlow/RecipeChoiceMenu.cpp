@@ -71,7 +71,7 @@ private:
 } // namespace
 
 RecipeChoiceMenu::RecipeChoiceMenu(QList<Entry> entries, Binding<int> selection, QWidget* label, QWidget* parent)
-    : QToolButton(parent), selection_(std::move(selection)), group_(new QActionGroup(this)), label_(label)
+    : QToolButton(parent), group_(new QActionGroup(this)), label_(label)
 {
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -84,21 +84,6 @@ RecipeChoiceMenu::RecipeChoiceMenu(QList<Entry> entries, Binding<int> selection,
 
     group_->setExclusive(true);
     auto* menu = new QMenu(this);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        auto* action = new QWidgetAction(menu);
-        action->setText(entries[i].title);
-        action->setCheckable(true);
-        action->setObjectName(QStringLiteral("option.%1").arg(i));
-        action->setDefaultWidget(new EntryView(action, entries[i]));
-        group_->addAction(action);
-        menu->addAction(action);
-        connect(action, &QAction::triggered, this, [this, i] {
-            // Exclusive items cannot be switched off; choosing the current one writes nothing.
-            if (selection_.get() != int(i))
-                selection_.set(int(i));
-            refresh();
-        });
-    }
     connect(menu, &QMenu::aboutToShow, this, &RecipeChoiceMenu::refresh);
     connect(menu, &QMenu::hovered, menu, [menu] {
         for (QAction* action : menu->actions())
@@ -106,6 +91,35 @@ RecipeChoiceMenu::RecipeChoiceMenu(QList<Entry> entries, Binding<int> selection,
                 widgetAction->defaultWidget()->update();
     });
     setMenu(menu);
+    setEntries(std::move(entries), std::move(selection));
+}
+
+void RecipeChoiceMenu::setEntries(QList<Entry> entries, Binding<int> selection)
+{
+    selection_ = std::move(selection);
+    if (entries != entries_) {
+        entries_ = std::move(entries);
+        for (QAction* action : group_->actions()) {
+            group_->removeAction(action);
+            menu()->removeAction(action);
+            action->deleteLater();
+        }
+        for (qsizetype i = 0; i < entries_.size(); ++i) {
+            auto* action = new QWidgetAction(menu());
+            action->setText(entries_[i].title);
+            action->setCheckable(true);
+            action->setObjectName(QStringLiteral("option.%1").arg(i));
+            action->setDefaultWidget(new EntryView(action, entries_[i]));
+            group_->addAction(action);
+            menu()->addAction(action);
+            connect(action, &QAction::triggered, this, [this, i] {
+                // Exclusive items cannot be switched off; choosing the current one writes nothing.
+                if (selection_.get() != int(i))
+                    selection_.set(int(i));
+                refresh();
+            });
+        }
+    }
     refresh();
 }
 

@@ -21,6 +21,7 @@ public:
     struct Entry {
         QString title;
         std::optional<QString> note;
+        bool operator==(const Entry&) const = default;
     };
 
     // The binding reads -1 when the choice is none of the entries.
@@ -32,13 +33,25 @@ public:
                                   std::function<std::optional<QString>(const Option&)> note, QWidget* label,
                                   QWidget* parent = nullptr)
     {
+        auto* menu = new RecipeChoiceMenu({}, {[] { return -1; }, [](const int&) {}}, label, parent);
+        menu->setOptions(std::move(options), std::move(selection), std::move(title), std::move(note));
+        return menu;
+    }
+
+    // New options for the same menu (the files or sections read again): the entries are made again
+    // only when their texts change, and the button, which may hold the keyboard, stays.
+    template <class Option>
+    void setOptions(QList<Option> options, Binding<Option> selection, std::function<QString(const Option&)> title,
+                    std::function<std::optional<QString>(const Option&)> note = {})
+    {
         QList<Entry> entries;
         for (const Option& option : options)
             entries.append({title(option), note ? note(option) : std::nullopt});
         Binding<int> byIndex{[options, get = selection.get] { return int(options.indexOf(get())); },
                              [options, set = selection.set](const int& index) { set(options.at(index)); }};
-        return new RecipeChoiceMenu(std::move(entries), std::move(byIndex), label, parent);
+        setEntries(std::move(entries), std::move(byIndex));
     }
+    void setEntries(QList<Entry> entries, Binding<int> selection);
 
     // The entries' actions, in order; the checked one is the current choice.
     QList<QAction*> entryActions() const;
@@ -51,6 +64,7 @@ protected:
 
 private:
     Binding<int> selection_;
+    QList<Entry> entries_;
     QActionGroup* group_;
     QWidget* label_;
 };
