@@ -1,0 +1,151 @@
+#include "SorvelDesignSystem/Support/Keyboard/ArrowRuns.h"
+
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr char runProperty[] = "sorvel.keyboardRun";
+constexpr char runCurrentProperty[] = "sorvel.keyboardRunCurrent";
+constexpr char runMemberProperty[] = "sorvel.keyboardRunMember";
+
+// The area marked as one Tab stop that holds `widget`, if any.
+QWidget* runOf(const QWidget* widget)
+{
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (at->property(runProperty).toBool())
+            return at;
+    return nullptr;
+}
+
+// The buttons of a run, in reading order: those that take Tab, and those the run took it from.
+QList<QWidget*> runMembers(QWidget* run)
+{
+    QList<QWidget*> members;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (((button->focusPolicy() & Qt::TabFocus) || button->property(runMemberProperty).toBool()) && !button->focusProxy()) {
+            button->setProperty(runMemberProperty, true);
+            members << button;
+        }
+    return members;
+}
+
+// Not hidden on purpose (one made but not shown yet is no hidden one).
+bool shownOrToShow(const QWidget* widget)
+{
+    return !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+// Leaves Tab only `current` of the run (else the one it last had, else its first shown).
+void applyRun(QWidget* run, QWidget* current = nullptr)
+{
+    QList<QWidget*> members = runMembers(run);
+    if (members.isEmpty())
+        return;
+    if (!current) {
+        const QString name = run->property(runCurrentProperty).toString();
+        for (QWidget* member : std::as_const(members))
+            if (!name.isEmpty() && member->objectName() == name && member->isEnabled() && shownOrToShow(member))
+                current = member;
+    }
+    if (!current) {
+        for (QWidget* member : inReadingOrder(members, run))
+            if (member->isEnabled() && shownOrToShow(member)) {
+                current = member;
+                break;
+            }
+    }
+    if (current)
+        run->setProperty(runCurrentProperty, current->objectName());
+    for (QWidget* member : std::as_const(members))
+        member->setFocusPolicy(member == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// The member an arrow key takes the keyboard to from `from`: the next or previous in reading
+// order (Right, Left), the first one below or above (Down, Up), the first or last (Home, End).
+QWidget* runStep(QWidget* run, QWidget* from, int key)
+{
+    QList<QWidget*> members;
+    for (QWidget* member : inReadingOrder(runMembers(run), run))
+        if (member->isVisible() && member->isEnabled())
+            members << member;
+    const qsizetype at = members.indexOf(from);
+    if (at < 0 || members.isEmpty())
+        return nullptr;
+    const auto top = [run](const QWidget* w) { return w->mapTo(run, QPoint()).y(); };
+    const auto bottom = [run](const QWidget* w) { return w->mapTo(run, QPoint(0, w->height())).y(); };
+    switch (key) {
+    case Qt::Key_Right:
+        return at + 1 < members.size() ? members[at + 1] : nullptr;
+    case Qt::Key_Left:
+        return at > 0 ? members[at - 1] : nullptr;
+    case Qt::Key_Down:
+        for (qsizetype i = at + 1; i < members.size(); ++i)
+            if (top(members[i]) >= bottom(from) - 1)
+                return members[i];
+        return nullptr;
+    case Qt::Key_Up:
+        for (qsizetype i = at - 1; i >= 0; --i)
+            if (bottom(members[i]) <= top(from) + 1) {
+                // The row's first: the one furthest back still on that row.
+                qsizetype first = i;
+                while (first > 0 && bottom(members[first - 1]) > top(members[i]))
+                    --first;
+                return members[first];
+            }
+        return nullptr;
+    case Qt::Key_Home:
+        return members.first();
+    case Qt::Key_End:
+        return members.last();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void runPolished(QWidget* widget)
+{
+    // A button that comes into a run takes Tab from it only as its current one.
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (button->focusPolicy() & Qt::TabFocus))
+        if (QWidget* run = runOf(button))
+            applyRun(run);
+}
+
+void runFocusIn(QWidget* focused)
+{
+    if (QWidget* run = runOf(focused); run && focused->property(runMemberProperty).toBool())
+        applyRun(run, focused);
+}
+
+bool stepInRun(QWidget* focus, const QKeyEvent& key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier || !focus->property(runMemberProperty).toBool())
+        return false;
+    QWidget* run = runOf(focus);
+    QWidget* to = run ? runStep(run, focus, key.key()) : nullptr;
+    if (!to)
+        return false;
+    to->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+} // namespace detail
+
+void makeRowsOneTabStop(QWidget* area)
+{
+    area->setProperty(runProperty, true);
+    applyRun(area);
+}
+
+QWidget* rowsOneTabStopOf(const QWidget* control) { return control && control->property(runMemberProperty).toBool() ? runOf(control) : nullptr; }
+
+} // namespace sorvel::KeyboardConventions

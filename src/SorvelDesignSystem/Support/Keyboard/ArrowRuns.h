@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+// Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
+namespace sorvel::KeyboardConventions {
+
+// The buttons inside `area` (a long run of rows of one list) are one Tab stop, so that what comes
+// after them stays a few Tabs away: Tab comes in on the one the keyboard last had there (else the
+// first) and goes on past the rest; the arrows move through them (Down and Up by rows, Right and
+// Left one by one, Home and End to the ends), their ring with them. Rows made again later join.
+void makeRowsOneTabStop(QWidget* area);
+// The area made one Tab stop that `control` is a button of; none when it is in none.
+QWidget* rowsOneTabStopOf(const QWidget* control);
+
+} // namespace sorvel::KeyboardConventions

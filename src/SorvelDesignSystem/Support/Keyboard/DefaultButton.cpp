@@ -1,0 +1,47 @@
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+// Return and Enter that the focused widget leaves unused press the focused button, else the
+// default button nearest the focus.
+namespace sorvel::KeyboardConventions::detail {
+
+namespace {
+
+bool usable(const QAbstractButton* button) { return button->isVisible() && button->isEnabled(); }
+
+} // namespace
+
+bool pressDefault(QWidget* window, const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window)
+        focus = window;
+    // The design system's buttons, and any other focused control that is pressed, not switched
+    // (a list row's main part, a tool button): a box or a switch keeps Return for the default
+    // button, as the desktop's own do.
+    if (auto* button = qobject_cast<QAbstractButton*>(focus);
+        button && (qobject_cast<SorvelButton*>(button) || !button->isCheckable()) && usable(button)) {
+        button->click();
+        return true;
+    }
+    for (QWidget* scope = focus; scope; scope = scope->isWindow() ? nullptr : scope->parentWidget()) {
+        for (SorvelButton* button : scope->findChildren<SorvelButton*>()) {
+            if (button->isDefault() && usable(button)) {
+                button->click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace sorvel::KeyboardConventions::detail

@@ -1,0 +1,71 @@
+#include "SorvelDesignSystem/Support/Keyboard/EscapeAndShiftF10.h"
+
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+// Clears the field's text when it has some, as the learner's own edit; an empty field leaves the key
+// to what is around it.
+class ClearOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty()
+            || field->isReadOnly())
+            return false;
+        // Taken before a shortcut of the window's (Escape leaving a screen) can have it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            field->selectAll();
+            field->del();
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+namespace detail {
+
+// Shift+F10, the desktop's other key for a context menu (the Menu key comes as one from the
+// platform): the context menu of the focused control or of what it lies in, at the control.
+bool openContextMenu(QWidget* window, const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window || !focus->isEnabled())
+        return false;
+    const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = cursor.isValid() ? cursor.center() : QPoint(focus->width() / 2, focus->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key.modifiers());
+    QApplication::sendEvent(focus, &menu);
+    return true;
+}
+
+} // namespace detail
+
+void clearsOnEscape(QLineEdit* field)
+{
+    static QPointer<ClearOnEscape> filter;
+    if (!filter)
+        filter = new ClearOnEscape(QCoreApplication::instance());
+    field->installEventFilter(filter);
+}
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,497 @@
+#include "SorvelDesignSystem/Support/Keyboard/FocusRing.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr int ringGap = 3;
+constexpr qreal ringWidth = 2;
+constexpr char focusPlaceProperty[] = "sorvel.focusPlace";
+
+// The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
+// lives in the nearest ancestor with room for it (not beyond a scrolled view's viewport, which
+// clips it as it clips the control) and follows every move of the control inside that ancestor.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* target) : QWidget(hostFor(target)), target_(target)
+    {
+        setObjectName(QStringLiteral("sorvel.focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        // Up to the window: a scrolled page or a sheet coming in moves the host or what holds it,
+        // and what the views show of the ring moves with them.
+        for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_ << w;
+            // A bar that lies over the page comes and goes as the page grows and shrinks.
+            if (qobject_cast<QAbstractScrollArea*>(w))
+                for (QScrollBar* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+                    bar->installEventFilter(this);
+                    watched_ << bar;
+                }
+        }
+        follow();
+    }
+    ~FocusRing() override
+    {
+        for (const QPointer<QWidget>& w : std::as_const(watched_))
+            if (w)
+                w->removeEventFilter(this);
+    }
+
+    QWidget* target() const { return target_; }
+    void placeChanged() { follow(); }
+    // Gone with the keyboard: a move of its control before its deletion shows it no more.
+    void retire()
+    {
+        retired_ = true;
+        hide();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+        painter.strokePath(shape(ring), outlinePen(Theme::Colors::tint().current(), ringWidth));
+    }
+
+private:
+    QPainterPath shape(const QRectF& ring) const
+    {
+        const auto* button = qobject_cast<const SorvelButton*>(target_.data());
+        if (!button)
+            return continuousRoundedRect(ring, qobject_cast<const SorvelFieldStyle*>(target_.data()) ? 12 + ringGap : 8 + ringGap);
+        // A row that fills its box edge to edge has its content at its corners: a wide curve there
+        // would run through the first letters.
+        if (button->look().rectangularFill)
+            return continuousRoundedRect(ring, 8);
+        SorvelShape shape = button->look().shape;
+        if (shape.kind == SorvelShape::Kind::roundedRect)
+            shape.radius += ringGap;
+        return shape.path(ring);
+    }
+
+    // What the ring goes round, in the control's own coordinates: a button's shape lies inside its
+    // contents margins, a list's focus is on its current row.
+    static QRect controlRect(const QWidget* target) { return focusPlace(target); }
+
+    static QRect ringRect(const QRect& control)
+    {
+        return control.adjusted(-ringGap - 1, -ringGap - 1, ringGap + 1, ringGap + 1);
+    }
+
+    static QWidget* hostFor(QWidget* target)
+    {
+        QWidget* host = target->parentWidget();
+        QRect ring = ringRect(controlRect(target).translated(target->pos()));
+        while (!host->isWindow() && !host->rect().contains(ring) && host->parentWidget()
+               && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
+            ring.translate(host->pos());
+            host = host->parentWidget();
+        }
+        return host;
+    }
+
+    void follow()
+    {
+        if (retired_)
+            return;
+        if (!target_ || !target_->isVisible()) {
+            hide();
+            return;
+        }
+        const QRect control = controlRect(target_).translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
+        setGeometry(withinShown(ringRect(control), control));
+        show();
+        raise();
+        update();
+    }
+
+    // A control against the edge of what its host can show (a sidebar row beside the scroll bar
+    // that lies over its page's margin) would lose that side of its ring: there the ring comes in
+    // to the edge, round the control still. Where a view's edge cuts the control itself (scrolled
+    // half out), the ring is cut with it; a bar lying over the page cuts only the ring.
+    QRect withinShown(QRect ring, const QRect& control) const
+    {
+        QWidget* host = parentWidget();
+        QRect shown = host->rect();
+        QRect unbarred = shown;
+        for (const QWidget* w = host; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+            const QWidget* above = w->parentWidget();
+            const QPoint offset = host->mapTo(above, QPoint(0, 0));
+            shown &= above->rect().translated(-offset);
+            if (!qobject_cast<const QAbstractScrollArea*>(above))
+                continue;
+            for (const QScrollBar* bar : above->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+                const QRect over = bar->geometry().translated(-offset);
+                if (!bar->isVisible() || !over.intersects(unbarred))
+                    continue;
+                if (bar->orientation() == Qt::Vertical && over.center().x() > unbarred.center().x())
+                    unbarred.setRight(std::min(unbarred.right(), over.left() - 1));
+                else if (bar->orientation() == Qt::Vertical)
+                    unbarred.setLeft(std::max(unbarred.left(), over.right() + 1));
+                else
+                    unbarred.setBottom(std::min(unbarred.bottom(), over.top() - 1));
+            }
+        }
+        if (control.left() >= shown.left())
+            ring.setLeft(std::max(ring.left(), shown.left()));
+        if (control.right() <= shown.right())
+            ring.setRight(std::min(ring.right(), shown.right()));
+        if (control.top() >= shown.top())
+            ring.setTop(std::max(ring.top(), shown.top()));
+        if (control.bottom() <= shown.bottom())
+            ring.setBottom(std::min(ring.bottom(), shown.bottom()));
+        ring.setLeft(std::max(ring.left(), unbarred.left()));
+        ring.setRight(std::min(ring.right(), unbarred.right()));
+        ring.setBottom(std::min(ring.bottom(), unbarred.bottom()));
+        return ring;
+    }
+
+    QList<QPointer<QWidget>> watched_;
+    QPointer<QWidget> target_;
+    bool retired_ = false;
+};
+
+
+// Where the ring shows, and the learner's last input that decides it: a click gives the control
+// clicked into the keyboard without a ring, a key of the learner's shows it.
+class RingKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    void inputWasAClick()
+    {
+        lastKey_ = 0;
+        clickedLast_ = true;
+    }
+
+    void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
+    {
+        lastKey_ = key.key();
+        if (mayBeTheLearners && isTheLearnersKey(key))
+            clickedLast_ = false;
+    }
+
+    void focusArrived(QWidget* focused, Qt::FocusReason reason)
+    {
+        QWidget* target = detail::ringTarget(focused);
+        if (!target->parentWidget() || target->isWindow()) {
+            clearRing();
+            return;
+        }
+        const bool givenBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        // A menu or dialog over the window that went hands the keyboard back as a sheet does: as a
+        // click's after a click, else ringed.
+        const bool afterClosing = givenBack && detail::closedOver(target, reason);
+        if (focused == handingBackUnringed_ || (afterClosing && clickedLast_)) {
+            clickedInto_ = handedBackUnringed_ = target;
+            clearRing();
+            return;
+        }
+        if (reason == Qt::MouseFocusReason) {
+            clickedInto_ = target;
+            handedBackUnringed_ = nullptr;
+            clearRing();
+            return;
+        }
+        // The window gave the keyboard back (the learner came back to it): it keeps the ring it
+        // had, or its want of one after a click.
+        if (givenBack && !afterClosing && (target == clickedInto_ || (ring_ && ring_->target() == target)))
+            return;
+        clickedInto_ = nullptr;
+        // An area holding the keyboard for the control it waits for is no control of its own (nor
+        // is a sheet's host holding it while the sheet's control is off).
+        if (detail::isParkedArea(target) || qobject_cast<SorvelSheetHost*>(target)) {
+            clearRing();
+            return;
+        }
+        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
+        // a Tab key the user pressed counts.
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+        if (detail::handsOnAsAWhole(focused, tabbed)) {
+            clearRing();
+            return;
+        }
+        // In view wherever it came from but the window or a menu giving it back, where the page
+        // stays as the learner left it.
+        if (!givenBack)
+            detail::bringIntoView(target);
+        ring(target);
+    }
+
+    void focusLeft(QWidget* focused, Qt::FocusReason reason)
+    {
+        if (ring_ && ring_->target() == detail::ringTarget(focused) && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason)
+            clearRing();
+    }
+
+    // A click on the control that has the keyboard takes its ring, as a click into it would.
+    void pressedOn(QWidget* pressed)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus ? detail::ringTarget(focus) : nullptr;
+        if (!target || pressed->window() != target->window() || !(pressed == target || target->isAncestorOf(pressed)))
+            return;
+        clickedInto_ = target;
+        clearRing();
+    }
+
+    // A key of the learner's shows where the keyboard is, also on a control clicked into; what is
+    // typed into a text, and a chord of the program's shortcuts, are no such key.
+    void keyPressedOn(QWidget* focus, const QKeyEvent& key)
+    {
+        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key.modifiers() & chord || detail::isModifier(key.key()) || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+            return;
+        if (typesText(focus))
+            return;
+        QWidget* target = detail::ringTarget(focus);
+        if (!target->parentWidget() || target->isWindow() || !target->isVisible())
+            return;
+        clickedInto_ = nullptr;
+        ring(target);
+    }
+
+    FocusRing* shownRing() const { return ring_; }
+
+    bool clickedLast() const { return clickedLast_; }
+
+    // A sheet that went hands the keyboard back to `control`: without a ring when it went by a
+    // click, as a click into the control would, else ringed.
+    void handBack(QWidget* control, bool byAClick)
+    {
+        if (!byAClick) {
+            if (!control->hasFocus())
+                control->setFocus(Qt::OtherFocusReason);
+            ringWhenFocused(control);
+            return;
+        }
+        if (!control->hasFocus()) {
+            const QScopedValueRollback<QPointer<QWidget>> handing(handingBackUnringed_, control);
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        if (control->hasFocus()) {
+            clickedInto_ = detail::ringTarget(control);
+            clearRing();
+        }
+    }
+
+    // Rings `control` now when it has the keyboard (also one clicked into); given the keyboard
+    // later by the program, it is ringed as any control is.
+    void ringWhenFocused(QWidget* control)
+    {
+        QWidget* target = detail::ringTarget(control);
+        if (!control->hasFocus() || !target->parentWidget() || target->isWindow())
+            return;
+        clickedInto_ = nullptr;
+        ring(target);
+    }
+
+    bool rings(const QWidget* control) const
+    {
+        return ring_ && ring_->isVisible() && control && ring_->target() == detail::ringTarget(const_cast<QWidget*>(control));
+    }
+
+private:
+    void ring(QWidget* target)
+    {
+        if (ring_ && ring_->target() == target)
+            return;
+        clearRing();
+        ring_ = new FocusRing(target);
+    }
+
+    void clearRing()
+    {
+        if (ring_)
+            ring_->retire();
+        ring_ = nullptr;
+    }
+
+    static bool typesText(const QWidget* widget)
+    {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+               || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    }
+
+    // A key that moves the learner's hands to the keyboard: no chord of the program's shortcuts, no
+    // modifier alone, nothing typed into a text (Escape, Return and Tab there are keys).
+    static bool isTheLearnersKey(const QKeyEvent& key)
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || detail::isModifier(key.key()))
+            return false;
+        switch (key.key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return !typesText(QApplication::focusWidget());
+        }
+    }
+
+    QPointer<FocusRing> ring_;
+    int lastKey_ = 0; // the last key pressed, 0 after a click
+    // The learner's last input was a click, not a key of theirs.
+    bool clickedLast_ = false;
+    // The control a sheet that went by a click handed the keyboard back to, until it loses it.
+    QPointer<QWidget> handedBackUnringed_;
+    // The control a sheet that went by a click gives the keyboard to now.
+    QPointer<QWidget> handingBackUnringed_;
+    // The control a click gave the keyboard, shown without a ring until a key.
+    QPointer<QWidget> clickedInto_;
+};
+
+QPointer<RingKeeper> keeper;
+
+} // namespace
+
+namespace detail {
+
+void installRing(QApplication* application) { keeper = new RingKeeper(application); }
+
+void inputWasAClick()
+{
+    if (keeper)
+        keeper->inputWasAClick();
+}
+
+void pressedOn(QWidget* pressed)
+{
+    if (keeper)
+        keeper->pressedOn(pressed);
+}
+
+void keyCame(const QKeyEvent& key, bool mayBeTheLearners)
+{
+    if (keeper)
+        keeper->keyCame(key, mayBeTheLearners);
+}
+
+QWidget* ringTarget(QWidget* focused)
+{
+    if (focused && qobject_cast<SorvelFieldStyle*>(focused->parentWidget()))
+        return focused->parentWidget();
+    return focused;
+}
+
+void focusArrived(QWidget* focused, Qt::FocusReason reason)
+{
+    if (keeper)
+        keeper->focusArrived(focused, reason);
+}
+
+void focusLeft(QWidget* focused, Qt::FocusReason reason)
+{
+    if (keeper)
+        keeper->focusLeft(focused, reason);
+}
+
+void keyPressedOn(QWidget* focus, const QKeyEvent& key)
+{
+    if (keeper)
+        keeper->keyPressedOn(focus, key);
+}
+
+bool isModifier(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+void handBack(QWidget* control, bool byAClick)
+{
+    if (keeper)
+        keeper->handBack(control, byAClick);
+}
+
+} // namespace detail
+
+void setFocusPlace(QWidget* control, const QRect& place)
+{
+    if (control->property(focusPlaceProperty).toRect() == place)
+        return;
+    control->setProperty(focusPlaceProperty, place.isEmpty() ? QVariant() : QVariant(place));
+    if (keeper && keeper->shownRing() && keeper->shownRing()->target() == control)
+        keeper->shownRing()->placeChanged();
+}
+
+QRect focusPlace(const QWidget* control)
+{
+    const QRect place = control->property(focusPlaceProperty).toRect() & control->rect();
+    if (!place.isEmpty())
+        return place;
+    return qobject_cast<const SorvelButton*>(control) ? control->contentsRect() : control->rect();
+}
+
+QWidget* ringedControl() { return keeper && keeper->shownRing() ? keeper->shownRing()->target() : nullptr; }
+
+void giveKeyboardWithRing(QWidget* control)
+{
+    ensureInstalled();
+    if (keeper)
+        keeper->ringWhenFocused(control);
+    if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+bool hasRing(const QWidget* control) { return keeper && keeper->rings(control); }
+
+bool lastInputWasAClick() { return keeper && keeper->clickedLast(); }
+
+void returnKeyboardToOpener(QWidget* control, bool byAClick)
+{
+    ensureInstalled();
+    if (keeper)
+        keeper->handBack(control, byAClick);
+    else if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace sorvel::KeyboardConventions

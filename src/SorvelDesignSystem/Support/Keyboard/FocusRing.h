@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+// The focus ring: round whatever has the keyboard, however it came there, but a click.
+namespace sorvel::KeyboardConventions {
+
+// Gives `control` the keyboard with its ring round it, as a key the learner pressed would: where a
+// key, a menu entry or a sheet the learner worked by the keyboard leaves it.
+void giveKeyboardWithRing(QWidget* control);
+// Whether the ring is round `control` (or round the chrome it sits in) now.
+bool hasRing(const QWidget* control);
+// Whether the learner's last input was a click: no key of theirs came since (typing into a text and
+// the program's chords aside).
+bool lastInputWasAClick();
+// Hands the keyboard back to `control` (its opener) as a sheet, dialog or menu goes: with its ring
+// round it when the learner closed that by a key (Escape, Return or Space on one of its buttons) or
+// the program did, without one when they closed it by a click (`byAClick`), as the desktop's own
+// do. Menus and dialogs in windows of their own go by this rule by themselves.
+void returnKeyboardToOpener(QWidget* control, bool byAClick);
+// `control` has the keyboard on a part of itself (the row of a list it draws that arrows move
+// through): its ring goes round `place` (in the control's coordinates) and follows each new one.
+// An empty place rings the control whole again.
+void setFocusPlace(QWidget* control, const QRect& place);
+// What the ring round `control` goes round, in its coordinates: its focus place, else the control
+// (a button's shape, inside its contents margins).
+QRect focusPlace(const QWidget* control);
+// The control the focus ring shows round now; none while no ring shows.
+QWidget* ringedControl();
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QApplication;
+class QKeyEvent;
+
+// What each of the keyboard's rules does on the application's events, called by the one event
+// filter in KeyboardConventions.cpp, and what the rules ask of one another. Not for screens: they
+// use KeyboardConventions.h.
+namespace sorvel::KeyboardConventions::detail {
+
+// ---- The ring and the learner's input (FocusRing.cpp) ----
+void installRing(QApplication* application);
+// A mouse button went down: the learner's last input is a click.
+void inputWasAClick();
+// A mouse button went down on `pressed`: a click on the control with the keyboard takes its ring.
+void pressedOn(QWidget* pressed);
+// A key came (as a shortcut's override, or pressed): the learner's unless typed or a chord, and
+// unless `mayBeTheLearners` says it cannot be (pressed on no widget).
+void keyCame(const QKeyEvent& key, bool mayBeTheLearners);
+// The control the ring goes round for `focused`: a field's chrome, else the control itself.
+QWidget* ringTarget(QWidget* focused);
+void focusArrived(QWidget* focused, Qt::FocusReason reason);
+void focusLeft(QWidget* focused, Qt::FocusReason reason);
+// A key pressed on the focused control shows where the keyboard is.
+void keyPressedOn(QWidget* focus, const QKeyEvent& key);
+bool isModifier(int key);
+// Hands the keyboard to `control` as a sheet that went: unringed when by a click, else ringed.
+void handBack(QWidget* control, bool byAClick);
+
+// ---- Bringing into view (IntoView.cpp) ----
+// `target` took the keyboard: it comes into view whole in every page it lies in, now and once more
+// after Qt's scroll area has moved to its cursor line.
+void bringIntoView(QWidget* target);
+
+// ---- Tab order (TabOrder.cpp) ----
+// A widget is polished: a scrolling page is no Tab stop, a control inside one stop takes clicks only.
+void tabOrderPolished(QWidget* widget);
+// The first shown, enabled control inside `area` that Tab stops on and `also` takes, in Tab's order.
+QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*));
+
+// ---- Arrow runs (ArrowRuns.cpp) ----
+// A button polished inside a run takes Tab from it only as its current one.
+void runPolished(QWidget* widget);
+// The keyboard came to `focused`: a member of a run becomes the run's current one.
+void runFocusIn(QWidget* focused);
+// An arrow key on a member of a run moves the keyboard through the run; whether it did.
+bool stepInRun(QWidget* focus, const QKeyEvent& key);
+
+// ---- Landing (Landing.cpp) ----
+// The learner acted (a key, a click): a landing waiting no longer takes the keyboard.
+void endLandingWait();
+// The keyboard moved to `now`: a landing waiting elsewhere ends.
+void landingFocusChanged(QWidget* now);
+// `widget` shows or is enabled: a landing waiting for it, or an area parked for its first control,
+// hands the keyboard on.
+void landingControlShown(QWidget* widget);
+// Whether `widget` is an area holding the keyboard for the control it waits for.
+bool isParkedArea(const QWidget* widget);
+// `focused` took the keyboard as a whole while holding controls (a page shown again, a screen that
+// gave it to itself): it hands it on to its landing or first control; whether it does.
+bool handsOnAsAWhole(QWidget* focused, bool tabbed);
+void setHoldsKeyboard(QWidget* area, bool holds);
+
+// ---- Successors (Successors.cpp) ----
+// `going` hides with the keyboard on it or inside it: the keyboard goes to its successor.
+void keyboardGoesWith(QWidget* going);
+
+// ---- The default button (DefaultButton.cpp) ----
+// Return or Enter that every widget up to `window` left unused; whether it pressed a button.
+bool pressDefault(QWidget* window, const QKeyEvent& key);
+
+// ---- Windows (Windows.cpp) ----
+void installWindows(QApplication* application);
+void dialogShown(QWidget* dialog);
+void windowClosed(QWidget* closed);
+void windowActivated(QWidget* window);
+void windowMadeAgain(QWidget* window);
+// Whether the keyboard comes back to `target` because a menu or a dialog over its window went.
+bool closedOver(const QWidget* target, Qt::FocusReason reason);
+
+// ---- Parking (Parking.cpp) ----
+void installParking(QApplication* application);
+// `widget` lost the keyboard: one that keeps it while off and was turned off parks it.
+void parkIfTurnedOff(QWidget* widget);
+// `widget` was turned on or off: the control parked, on again, takes the keyboard back.
+void unparkIfOn(QWidget* widget);
+
+// ---- Escape and Shift+F10 (EscapeAndShiftF10.cpp) ----
+// Shift+F10 that every widget up to `window` left unused opens the focused control's context menu.
+bool openContextMenu(QWidget* window, const QKeyEvent& key);
+
+} // namespace sorvel::KeyboardConventions::detail

@@ -1,0 +1,84 @@
+#include "SorvelDesignSystem/Support/Keyboard/IntoView.h"
+
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr char coveringProperty[] = "sorvel.keyboardCoveredBy";
+
+// The least move of `bar` that shows [first, last] in `length` with the room Qt leaves round
+// it, or as much of that room as there is; the start of what is longer than `length`.
+void scrollToShow(QScrollBar* bar, int first, int last, int length)
+{
+    constexpr int room = 50;
+    const int size = last - first + 1;
+    const int around = std::clamp((length - size) / 2, 0, room);
+    int value = bar->value();
+    if (size > length || first - around < value)
+        value = first - around;
+    else if (last + around >= value + length)
+        value = last + around - length + 1;
+    bar->setValue(value);
+}
+
+// Qt's scroll area brings what Tab reaches into view only for Tab pressed inside it (not for
+// the keyboard coming in from outside, say from the content to the top of the scrolled
+// sidebar), and a text with a cursor by its cursor line (a page of My copy stayed under the
+// view's edge): the control comes into view whole, with the room Qt leaves round it, in every
+// page it lies in, as far as it fits.
+void bringIntoViewNow(QWidget* target)
+{
+    for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto* page = qobject_cast<QScrollArea*>(w);
+        if (!page || !page->widget() || !page->widget()->isAncestorOf(target))
+            continue;
+        const QRect place(target->mapTo(page->widget(), QPoint(0, 0)), target->size());
+        QSize shown = page->viewport()->size();
+        for (const QWidget* marked = page; marked; marked = marked->parentWidget()) {
+            const auto* panel = qobject_cast<const QWidget*>(marked->property(coveringProperty).value<QObject*>());
+            if (!panel || !panel->isVisible())
+                continue;
+            const QWidget* window = page->window();
+            const int covered = panel->mapTo(window, QPoint(0, 0)).y() - page->viewport()->mapTo(window, QPoint(0, 0)).y();
+            shown.setHeight(std::clamp(covered, 1, shown.height()));
+            break;
+        }
+        scrollToShow(page->horizontalScrollBar(), place.left(), place.right(), shown.width());
+        scrollToShow(page->verticalScrollBar(), place.top(), place.bottom(), shown.height());
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void bringIntoView(QWidget* target)
+{
+    bringIntoViewNow(target);
+    // Once more after Qt's scroll area has brought in the control's cursor line its way
+    // (which can take it back under a panel or the view's edge), before the next paint.
+    QMetaObject::invokeMethod(target, [target = QPointer<QWidget>(target)] {
+        if (target && target->hasFocus())
+            bringIntoViewNow(target);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace detail
+
+void markCoveredBy(QWidget* area, QWidget* panel)
+{
+    area->setProperty(coveringProperty, QVariant::fromValue<QObject*>(panel));
+    // A panel that goes first takes its mark with it.
+    QObject::connect(panel, &QObject::destroyed, area, [area] { area->setProperty(coveringProperty, QVariant()); });
+}
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,190 @@
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
+
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStackedWidget>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr char landingProperty[] = "sorvel.keyboardLanding";
+constexpr char holdsProperty[] = "sorvel.holdsKeyboard";
+constexpr char navigationProperty[] = "sorvel.navigation";
+// Where landIn left the keyboard while its area had no marked control to take it.
+QPointer<QWidget> landedArea;
+QPointer<QWidget> landedFocus;
+
+// Whether the keyboard still waits where landIn left it.
+bool stillLanded(const QWidget* focus) { return focus && landedArea && focus == landedFocus.data(); }
+
+// An area that took the keyboard as a whole before its marked control was made or enabled
+// holds it for that control, which takes it once it shows and is enabled.
+void landingShown(QWidget* control)
+{
+    QMetaObject::invokeMethod(control, [control] {
+        if (stillLanded(QApplication::focusWidget()) && landedArea->isAncestorOf(control) && control->isVisible()
+            && control->isEnabled())
+            control->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
+
+// An area that holds the keyboard because it had no control yet hands it to the first that
+// shows (or to its landing, should that show at the same time).
+void controlShownInParkedArea(QWidget* control)
+{
+    if (!(control->focusPolicy() & Qt::TabFocus) || !landedArea->isAncestorOf(control)
+        || QApplication::focusWidget() != landedArea.data())
+        return;
+    QMetaObject::invokeMethod(landedArea, [area = landedArea] {
+        if (area && area == landedFocus && QApplication::focusWidget() == area.data() && firstTabStop(area))
+            landIn(area);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace detail {
+
+void endLandingWait()
+{
+    landedArea = nullptr;
+    landedFocus = nullptr;
+}
+
+void landingFocusChanged(QWidget* now)
+{
+    if (now && landedArea && now != landedFocus.data())
+        endLandingWait();
+}
+
+void landingControlShown(QWidget* widget)
+{
+    if (widget->property(landingProperty).toBool())
+        landingShown(widget);
+    else if (landedArea && landedArea == landedFocus)
+        controlShownInParkedArea(widget);
+}
+
+bool isParkedArea(const QWidget* widget) { return widget == landedArea && widget == landedFocus; }
+
+bool handsOnAsAWhole(QWidget* focused, bool tabbed)
+{
+    // A page took the keyboard as a whole (a stacked page shown again, whose control that had
+    // it went; a screen that gave it to itself): it goes on to the page's landing or first
+    // control, unless it holds the keyboard on purpose (a run of pages as one stop, a sheet's
+    // host while the sheet's control is off). One that is a Tab stop of its own keeps it by Tab.
+    if ((tabbed && (focused->focusPolicy() & Qt::TabFocus)) || holdsKeyboard(focused) || qobject_cast<SorvelSheetHost*>(focused)
+        || !firstTabStop(focused))
+        return false;
+    QMetaObject::invokeMethod(focused, [page = QPointer<QWidget>(focused)] {
+        if (page && page->hasFocus())
+            landIn(page);
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void setHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProperty, holds); }
+
+} // namespace detail
+
+void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
+
+bool isLanding(const QWidget* control) { return control->property(landingProperty).toBool(); }
+
+void landIn(QWidget* area, QWidget* stand)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain()) {
+        if (!area->isAncestorOf(widget))
+            continue;
+        if (widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    landedArea = area;
+    // The area's first control meanwhile, where the learner sees the keyboard; the area itself only
+    // while it holds none.
+    landedFocus = stand ? stand : firstLandingStop(area);
+    if (!landedFocus)
+        landedFocus = area;
+    landedFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void endLandingIn(QWidget* area)
+{
+    // After the landing a control shown by that read has queued.
+    QMetaObject::invokeMethod(area, [area = QPointer(area)] {
+        if (area && landedArea && (landedArea == area || area->isAncestorOf(landedArea) || landedArea->isAncestorOf(area)))
+            detail::endLandingWait();
+    }, Qt::QueuedConnection);
+}
+
+QWidget* landingIn(QWidget* area)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && widget->property(landingProperty).toBool() && widget->isVisible() && widget->isEnabled())
+            return widget;
+    return nullptr;
+}
+
+void showPage(QStackedWidget* pages, QWidget* page)
+{
+    QWidget* old = pages->currentWidget();
+    if (old == page)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onTheOldPage = focus && old && (old == focus || old->isAncestorOf(focus));
+    // An old page that held the keyboard itself (a load) was no control the learner clicked into:
+    // the new page's main control shows where the keyboard went.
+    const bool ringed = onTheOldPage && (hasRing(focus) || focus == old || holdsKeyboard(focus) || !(focus->focusPolicy() & Qt::TabFocus));
+    const bool waiting = focus && stillLanded(focus) && landedArea->isAncestorOf(pages);
+    const QPointer<QWidget> waitingArea = waiting ? landedArea : nullptr;
+    pages->setCurrentWidget(page);
+    if (onTheOldPage) {
+        if (QWidget* main = landingStopIn(page)) {
+            if (ringed)
+                giveKeyboardWithRing(main);
+            else
+                returnKeyboardToOpener(main, true);
+        } else {
+            landIn(page, page);
+        }
+    } else if (waitingArea) {
+        // The screen's landing still waits (its load ended): the new page's main control takes it.
+        if (QWidget* main = landingIn(page))
+            main->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* firstLandingStop(QWidget* area)
+{
+    QWidget* stays = detail::firstStopWhere(area, [](const QWidget* widget) { return !inNavigation(widget); });
+    return stays ? stays : firstTabStop(area);
+}
+
+QWidget* landingStopIn(QWidget* area)
+{
+    QWidget* main = landingIn(area);
+    return main ? main : firstLandingStop(area);
+}
+
+void markHoldsKeyboard(QWidget* area) { area->setProperty(holdsProperty, true); }
+
+bool holdsKeyboard(const QWidget* area) { return area && area->property(holdsProperty).toBool(); }
+
+void markNavigation(QWidget* bar) { bar->setProperty(navigationProperty, true); }
+
+bool inNavigation(const QWidget* control)
+{
+    for (const QWidget* at = control; at && !at->isWindow(); at = at->parentWidget())
+        if (at->property(navigationProperty).toBool())
+            return true;
+    return false;
+}
+
+} // namespace sorvel::KeyboardConventions

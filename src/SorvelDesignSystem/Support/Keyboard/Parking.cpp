@@ -1,0 +1,129 @@
+#include "SorvelDesignSystem/Support/Keyboard/Parking.h"
+
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr char keepsWhileOffProperty[] = "sorvel.keepsKeyboardWhileOff";
+constexpr char layerProperty[] = "sorvel.layerOverTheWindow";
+
+// The control turned off with the keyboard on it, and where the keyboard waits for it.
+class ParkedKeyboard : public QObject {
+public:
+    using QObject::QObject;
+
+    // The control turned off while it had the keyboard, or handed it back by a sheet that goes: its
+    // area holds the keyboard (Tab goes on from there), and the control takes it back (ringed when
+    // `ringed`) once it is on again, unless the learner moved it meanwhile. `now` for a hand-back,
+    // else (inside the focus change that turned it off) on the next turn.
+    void park(QWidget* control, bool ringed, bool now = false)
+    {
+        // Handed back, the nearest part around it that is on: a row turned off as a whole holds no keyboard.
+        QWidget* area = control->parentWidget();
+        while (now && area && !area->isWindow() && !area->isEnabled())
+            area = area->parentWidget();
+        if (!area)
+            return;
+        // A control parked before in another area gives that one its own way back.
+        if (parked_.area && parked_.area != area)
+            detail::setHoldsKeyboard(parked_.area, parked_.areaHeld);
+        const bool held = parked_.area == area ? parked_.areaHeld : holdsKeyboard(area);
+        parked_ = {control, area, ringed, held};
+        // The area keeps the keyboard for the control, rather than passing it to its first control.
+        detail::setHoldsKeyboard(area, true);
+        if (now) {
+            area->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        QMetaObject::invokeMethod(area, [this, area = QPointer<QWidget>(area)] {
+            // A sheet over the control's window that took the keyboard meanwhile keeps it (one the
+            // control is itself in does not).
+            bool overTheWindow = false;
+            for (const QWidget* at = QApplication::focusWidget(); at && !overTheWindow; at = at->parentWidget())
+                overTheWindow = at->property(layerProperty).toBool() && !at->isAncestorOf(area);
+            if (area && parked_.area == area && parked_.control && !parked_.control->isEnabled() && !overTheWindow)
+                area->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    }
+
+    QWidget* waiting() const { return parked_.control; }
+
+    void unparkIfOn(QWidget* widget)
+    {
+        if (parked_.control == widget && widget->isEnabled())
+            unpark();
+    }
+
+private:
+    void unpark()
+    {
+        const Parked parked = std::exchange(parked_, {});
+        if (parked.area)
+            detail::setHoldsKeyboard(parked.area, parked.areaHeld);
+        QWidget* focus = QApplication::focusWidget();
+        if (!parked.control || !parked.control->isVisible() || (focus && focus != parked.area))
+            return;
+        if (parked.ringed)
+            giveKeyboardWithRing(parked.control);
+        else
+            parked.control->setFocus(Qt::OtherFocusReason);
+    }
+
+    struct Parked {
+        QPointer<QWidget> control;
+        QPointer<QWidget> area;
+        bool ringed = false;
+        bool areaHeld = false; // the area held the keyboard on purpose before
+    };
+    Parked parked_;
+};
+
+QPointer<ParkedKeyboard> parking;
+
+} // namespace
+
+namespace detail {
+
+void installParking(QApplication* application) { parking = new ParkedKeyboard(application); }
+
+void parkIfTurnedOff(QWidget* widget)
+{
+    // A control that keeps the keyboard while it is off lost it by being turned off.
+    if (parking && keepsKeyboardWhileOff(widget) && !widget->isEnabled())
+        parking->park(widget, hasRing(widget));
+}
+
+void unparkIfOn(QWidget* widget)
+{
+    if (parking)
+        parking->unparkIfOn(widget);
+}
+
+} // namespace detail
+
+void keepKeyboardWhileOff(QWidget* control)
+{
+    ensureInstalled();
+    control->setProperty(keepsWhileOffProperty, true);
+}
+
+void markLayerOverTheWindow(QWidget* layer) { layer->setProperty(layerProperty, true); }
+
+bool keepsKeyboardWhileOff(const QWidget* control) { return control->property(keepsWhileOffProperty).toBool(); }
+
+QWidget* controlWaitingForTheKeyboard() { return parking ? parking->waiting() : nullptr; }
+
+void waitForControl(QWidget* control, bool ringed)
+{
+    ensureInstalled();
+    if (parking)
+        parking->park(control, ringed, true);
+}
+
+} // namespace sorvel::KeyboardConventions

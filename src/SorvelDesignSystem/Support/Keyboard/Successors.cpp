@@ -1,0 +1,98 @@
+#include "SorvelDesignSystem/Support/Keyboard/Successors.h"
+
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+// A rule naming what takes the keyboard when the control holding it inside its area goes; a child
+// of that area, so it ends with it.
+class SuccessorRule : public QObject {
+public:
+    static constexpr char name[] = "sorvel.successorRule";
+    SuccessorRule(QWidget* area, std::function<QWidget*()> successor) : QObject(area), successor_(std::move(successor))
+    {
+        setObjectName(QString::fromLatin1(name));
+    }
+    QWidget* successor() const { return successor_ ? successor_() : nullptr; }
+
+private:
+    std::function<QWidget*()> successor_;
+};
+
+// Whether `control` can take the keyboard in place of what goes with `going`.
+bool takesInPlaceOf(const QWidget* control, const QWidget* going)
+{
+    return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus
+           && control != going && !going->isAncestorOf(control);
+}
+
+// The first shown, enabled control marked as a landing inside `area` but outside `going`.
+QWidget* landingOutside(QWidget* area, const QWidget* going)
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && isLanding(widget) && takesInPlaceOf(widget, going))
+            return widget;
+    return nullptr;
+}
+
+// What takes the keyboard from `focus` as `going` (itself or an area around it) goes: the successor
+// the nearest area names, else the main control of the nearest area around `going` that stays,
+// up to the sheet or window it is in; none when no area says.
+QWidget* successorFor(QWidget* focus, QWidget* going)
+{
+    for (QWidget* at = focus; at; at = at->isWindow() ? nullptr : at->parentWidget())
+        for (QObject* child : at->children())
+            if (child->objectName() == QLatin1String(SuccessorRule::name))
+                if (QWidget* next = static_cast<SuccessorRule*>(child)->successor(); takesInPlaceOf(next, going))
+                    return next;
+    for (QWidget* at = going->isWindow() ? nullptr : going->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (QWidget* main = landingOutside(at, going))
+            return main;
+        // A sheet is a screen of its own: the page under it is not where its keyboard goes.
+        if (qobject_cast<SorvelSheetHost*>(at))
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace detail {
+
+// The keyboard goes to the successor now, before Qt hands it to whatever comes next in the
+// window, ringed as it was. A window that goes, or a page its stack leaves (which lets the
+// keyboard go first), is no such case.
+void keyboardGoesWith(QWidget* going)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
+        return;
+    if (QWidget* next = successorFor(focus, going))
+        handBack(next, !hasRing(focus));
+}
+
+} // namespace detail
+
+void setSuccessor(QWidget* area, std::function<QWidget*()> successor)
+{
+    ensureInstalled();
+    new SuccessorRule(area, std::move(successor));
+}
+
+QWidget* successorOf(QWidget* gone)
+{
+    // The hidden area it went with, that is the outermost hidden one below its window.
+    QWidget* going = gone;
+    for (QWidget* at = gone; at && !at->isWindow(); at = at->parentWidget())
+        if (!at->isVisible() || !at->isEnabled())
+            going = at;
+    return successorFor(gone, going);
+}
+
+} // namespace sorvel::KeyboardConventions

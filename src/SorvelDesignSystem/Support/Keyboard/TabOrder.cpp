@@ -1,0 +1,154 @@
+#include "SorvelDesignSystem/Support/Keyboard/TabOrder.h"
+
+#include "SorvelDesignSystem/Support/Keyboard/Hooks.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QAbstractScrollArea>
+#include <QGridLayout>
+#include <QLayout>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <vector>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr char ownTabOrderProperty[] = "sorvel.ownTabOrder";
+constexpr char oneStopProperty[] = "sorvel.oneTabStopInside";
+
+// Where `child` stands in `layout`: its indices through the nested layouts (a grid's by row, then
+// column). False when the layout does not hold it.
+bool placeInLayout(const QLayout* layout, const QWidget* child, std::vector<int>& place)
+{
+    const auto* grid = qobject_cast<const QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        int at = i;
+        if (grid) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            at = row * 1024 + column;
+        }
+        if (item->widget() == child) {
+            place.push_back(at);
+            return true;
+        }
+        if (const QLayout* inner = item->layout()) {
+            place.push_back(at);
+            if (placeInLayout(inner, child, place))
+                return true;
+            place.pop_back();
+        }
+    }
+    return false;
+}
+
+// A widget's reading place, one step per ancestor below `root`: laid out widgets by their place in
+// their parent's layout, before the ones that float over it, which go by where they stand.
+std::vector<std::vector<int>> readingPlace(const QWidget* widget, const QWidget* root)
+{
+    std::vector<std::vector<int>> steps;
+    for (const QWidget* at = widget; at && at != root && !at->isWindow(); at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        std::vector<int> step{0};
+        if (!parent || !parent->layout() || !placeInLayout(parent->layout(), at, step))
+            step = {1, at->y(), parent && parent->isRightToLeft() ? -at->geometry().right() : at->x()};
+        steps.push_back(std::move(step));
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// The area marked to keep its own Tab order that holds `control` (itself included), below `root`;
+// `root` or none when there is none.
+const QWidget* keptArea(const QWidget* control, const QWidget* root)
+{
+    const QWidget* kept = control;
+    while (kept && kept != root && !kept->property(ownTabOrderProperty).toBool())
+        kept = kept->parentWidget();
+    return kept;
+}
+
+// Inside an area that is one Tab stop for all of it (a reader's pages), a control takes the
+// keyboard by a click only.
+void passOverIfInsideAStop(QWidget* widget)
+{
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        return;
+    for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+        if (up->property(oneStopProperty).toBool()) {
+            widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
+            return;
+        }
+}
+
+} // namespace
+
+namespace detail {
+
+void tabOrderPolished(QWidget* widget)
+{
+    passOverIfInsideAStop(widget);
+    // A scrolling page is no Tab stop of its own (Qt makes it one, drawing a ring round the
+    // page): Tab goes from control to control and the page scrolls to each; its keys
+    // still reach it from the control inside that has the keyboard.
+    if (auto* page = qobject_cast<QScrollArea*>(widget))
+        page->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* firstStopWhere(QWidget* area, bool (*also)(const QWidget*))
+{
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget) && also(widget))
+            return widget;
+    return nullptr;
+}
+
+} // namespace detail
+
+QWidget* firstTabStop(QWidget* area)
+{
+    return detail::firstStopWhere(area, [](const QWidget*) { return true; });
+}
+
+QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root)
+{
+    std::vector<std::pair<std::vector<std::vector<int>>, QWidget*>> placed;
+    placed.reserve(size_t(controls.size()));
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* control = controls[i];
+        const QWidget* kept = keptArea(control, root);
+        if (kept && kept != root) {
+            std::vector<std::vector<int>> place = readingPlace(kept, root);
+            place.push_back({int(i)});
+            placed.emplace_back(std::move(place), control);
+        } else {
+            placed.emplace_back(readingPlace(control, root), control);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        controls[i] = placed[size_t(i)].second;
+    return controls;
+}
+
+void keepTabOrder(QWidget* area) { area->setProperty(ownTabOrderProperty, true); }
+
+bool keepsTabOrder(const QWidget* control) { return keptArea(control, nullptr) != nullptr; }
+
+void makeOneTabStop(QWidget* stop, QWidget* inside)
+{
+    ensureInstalled();
+    stop->setFocusPolicy(Qt::StrongFocus);
+    markHoldsKeyboard(stop);
+    inside->setProperty(oneStopProperty, true);
+    // What is inside already: what comes later is passed over as it is polished.
+    for (QWidget* control : inside->findChildren<QWidget*>())
+        if (control->focusPolicy() & Qt::TabFocus)
+            control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+}
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+// Tab order: the order the learner reads the controls in, and runs of parts that are one stop.
+namespace sorvel::KeyboardConventions {
+
+// The first shown, enabled control inside `area` that Tab stops on, in Tab's order (a scrolling
+// page itself is passed over for what it holds); none when it holds no such control.
+QWidget* firstTabStop(QWidget* area);
+// `controls` (all inside `root`) in the order the learner reads them: as their layouts place them
+// (a column top to bottom, a row from its start), controls that float over a layout (a bar, a
+// toast) after it, top to bottom. Tab follows this order, not the order the widgets were made in:
+// rows made again when data comes would otherwise stand after everything made before them.
+// Controls inside an area marked by `keepTabOrder` (one that sets its own with setTabOrder) keep
+// the order they are given in, the area itself standing in reading order.
+QList<QWidget*> inReadingOrder(QList<QWidget*> controls, const QWidget* root);
+void keepTabOrder(QWidget* area);
+// Whether `control` stands in such an area.
+bool keepsTabOrder(const QWidget* control);
+// A long run of similar parts (a reader's pages) is one Tab stop: `stop` takes the keyboard by Tab
+// (its keys move through the parts, as a list's arrows do) and keeps it when given it, and the
+// controls inside `inside` take it by a click only, so Tab goes on past them to what follows.
+void makeOneTabStop(QWidget* stop, QWidget* inside);
+
+} // namespace sorvel::KeyboardConventions

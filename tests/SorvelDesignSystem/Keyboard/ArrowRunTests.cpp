@@ -1,0 +1,126 @@
+#include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+// Arrow runs: the buttons of a long run of rows are one Tab stop that the arrows walk.
+namespace sorvel {
+namespace {
+
+using KeyboardArrowRuns = testing::DesignSystemTest;
+
+// A long run of rows marked as one Tab stop: Tab comes in on one of them and goes on past the
+// rest, the arrows walk through them with the ring, and Tab comes back to the one last walked to;
+// rows made again join the run.
+TEST_F(KeyboardArrowRuns, ALongRunOfRowsIsOneTabStopWalkedWithTheArrows)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new SorvelButton("Before", SorvelSecondaryButtonStyle{});
+    column->addWidget(before);
+    auto* run = new QWidget;
+    auto* rows = new QVBoxLayout(run);
+    const auto fill = [&] {
+        while (QLayoutItem* item = rows->takeAt(0)) {
+            if (QLayout* line = item->layout())
+                while (QLayoutItem* inner = line->takeAt(0)) {
+                    delete inner->widget();
+                    delete inner;
+                }
+            delete item;
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto* line = new QHBoxLayout;
+            auto* open = new SorvelButton(QStringLiteral("Row %1").arg(i), SorvelSecondaryButtonStyle{});
+            open->setObjectName(QStringLiteral("row.%1").arg(i));
+            auto* remove = new SorvelButton(QStringLiteral("Delete %1").arg(i), SorvelSecondaryButtonStyle{});
+            remove->setObjectName(QStringLiteral("delete.%1").arg(i));
+            line->addWidget(open, 1);
+            line->addWidget(remove);
+            rows->addLayout(line);
+        }
+    };
+    fill();
+    column->addWidget(run);
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    column->addWidget(after);
+    KeyboardConventions::makeRowsOneTabStop(run);
+    window.resize(400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab past the run";
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "row.0");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.1") << "Down goes a row down";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focused(), "delete.1") << "Right along the row";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "row.2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focused(), "row.1") << "Up to the row above, at its start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focused(), "delete.5");
+    const QWidget* ring = testing::shownRing(window);
+    ASSERT_NE(ring, nullptr) << "the arrows move a ring";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "delete.5") << "back on the one last walked to";
+
+    // Made again (the screen's Tab round goes by reading order, not by Qt's chain of them).
+    after->setFocus(Qt::TabFocusReason);
+    fill();
+    QCoreApplication::processEvents();
+    QStringList stops;
+    for (QAbstractButton* button : run->findChildren<QAbstractButton*>())
+        if (button->focusPolicy() & Qt::TabFocus)
+            stops << button->objectName();
+    EXPECT_EQ(stops, QStringList{"delete.5"}) << "the rows made again are one stop still";
+}
+
+// Arrows that move the keyboard along a row of buttons (a segmented control, a list of results)
+// bring the ring with it, as Tab does.
+TEST_F(KeyboardArrowRuns, ArrowsAlongButtonsMoveTheRing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    int tone = 0;
+    auto* tones = new SorvelSegmentedControl({"Warm", "Direct", "Playful"}, Binding<int>{[&] { return tone; }, [&](const int& t) { tone = t; }},
+                                             SorvelSegmentedControl::Appearance::bordered);
+    column->addWidget(tones);
+    auto* first = new SorvelButton("First hit", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second hit", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    column->addWidget(second);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QAbstractButton* warm = tones->segments().first();
+    QAbstractButton* direct = tones->segments().at(1);
+
+    warm->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(warm, Qt::Key_Right);
+    ASSERT_TRUE(direct->hasFocus()) << "Right moves along the segments";
+    EXPECT_TRUE(KeyboardConventions::hasRing(direct));
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Down);
+    ASSERT_TRUE(second->hasFocus()) << "Down moves along the list";
+    EXPECT_TRUE(KeyboardConventions::hasRing(second));
+}
+
+} // namespace
+} // namespace sorvel

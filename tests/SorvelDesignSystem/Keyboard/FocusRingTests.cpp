@@ -1,0 +1,385 @@
+#include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/DatePickerConventions.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The focus ring: round whatever has the keyboard, however it came there, but a click; a field takes
+// clicks on its whole chrome, which the ring goes round.
+namespace sorvel {
+namespace {
+
+using KeyboardRing = testing::DesignSystemTest;
+
+TEST_F(KeyboardRing, AFocusRingFollowsTabbingAndGoesWithAClick)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    SorvelFieldStyle* chrome = sorvelFieldStyle(field);
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second", SorvelSecondaryButtonStyle{});
+    column->addWidget(chrome);
+    column->addWidget(first);
+    column->addWidget(second);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto ring = [&] { return testing::shownRing(window); };
+
+    second->setFocus(Qt::OtherFocusReason);
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring(), nullptr) << "focus from a click has no ring";
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->geometry().contains(first->geometry()));
+    EXPECT_GT(ring()->geometry().width(), first->width()) << "drawn around the button, not inside it";
+
+    // A button set off by contents margins is ringed round its shape, as one without them.
+    second->setContentsMargins(0, 4, 0, 0);
+    column->activate();
+    const QRect around = ring()->geometry();
+    const QRect shape = first->geometry();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    const QRect within = second->contentsRect().translated(second->pos());
+    EXPECT_EQ(ring()->geometry().topLeft() - within.topLeft(), around.topLeft() - shape.topLeft());
+    EXPECT_EQ(ring()->geometry().size() - within.size(), around.size() - shape.size());
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_TRUE(first->hasFocus());
+
+    QTest::keyClick(first, Qt::Key_Backtab);
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->geometry().contains(chrome->geometry())) << "a field is ringed with its chrome";
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(ring(), nullptr);
+}
+
+// A control its screen draws again (fresh data) while it has the ring takes the keyboard back under
+// its name: the ring comes with it, as it comes with any control the program gives the keyboard.
+TEST_F(KeyboardRing, AControlDrawnAgainUnderItsNameKeepsTheRing)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    const auto made = [&](const char* name) {
+        auto* button = new SorvelButton(QString::fromLatin1(name), SorvelSecondaryButtonStyle{});
+        button->setObjectName(QString::fromLatin1(name));
+        column->addWidget(button);
+        button->show();
+        return button;
+    };
+    SorvelButton* row = made("screen.row");
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto ring = [&] { return testing::shownRing(window); };
+
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(row->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    delete row;
+    SorvelButton* again = made("screen.row");
+    again->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ring(), nullptr) << "drawn again, ringed again";
+    EXPECT_TRUE(ring()->geometry().contains(again->geometry()));
+
+    delete again;
+    SorvelButton* other = made("screen.other");
+    other->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ring(), nullptr) << "another control";
+    EXPECT_TRUE(ring()->geometry().contains(other->geometry()));
+}
+
+// Where the keyboard is shows however it came there (the program, a screen that handed it on, a
+// key), except on a control the learner clicked into, until a key of theirs that is no typing and
+// no chord; a page that took the keyboard as a whole hands it to its first control, and an area
+// that waits for its controls shows no ring until the first comes and takes the keyboard.
+TEST_F(KeyboardRing, TheKeyboardShowsWhereverItCameFromButAClick)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    column->addWidget(sorvelFieldStyle(field));
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second", SorvelSecondaryButtonStyle{});
+    column->addWidget(first);
+    column->addWidget(second);
+    auto* page = new QWidget;
+    page->setObjectName("page");
+    auto* inPage = new QVBoxLayout(page);
+    auto* onPage = new SorvelButton("On the page", SorvelSecondaryButtonStyle{});
+    inPage->addWidget(onPage);
+    column->addWidget(page);
+    auto* waiting = new QWidget;
+    waiting->setMinimumHeight(20);
+    new QVBoxLayout(waiting);
+    column->addWidget(waiting);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ringedRound = [&](const QWidget* control) {
+        const QWidget* ring = testing::shownRing(window);
+        return ring && QRect(ring->mapTo(&window, QPoint()), ring->size()).contains(QRect(control->mapTo(&window, QPoint()), control->size()));
+    };
+
+    second->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(ringedRound(second)) << "the program gave it the keyboard";
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "clicked into";
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "a chord is no key of the learner's";
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(ringedRound(first)) << "a key shows where the keyboard is";
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "typed");
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "typing into what was clicked";
+
+    page->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPage->hasFocus(); }, 1000)) << "the page hands the keyboard on";
+    EXPECT_TRUE(ringedRound(onPage));
+
+    KeyboardConventions::landIn(waiting);
+    ASSERT_TRUE(waiting->hasFocus());
+    EXPECT_EQ(testing::shownRing(window), nullptr) << "an area holding the keyboard is no control";
+    auto* come = new SorvelButton("Come", SorvelSecondaryButtonStyle{});
+    waiting->layout()->addWidget(come);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return come->hasFocus(); }, 1000)) << "the first control to come takes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringedRound(come); }, 1000));
+
+    // A date field whose calendar the keyboard opened and closed.
+    DatePickerConventions::ensureInstalled();
+    auto* date = new QDateEdit(QDate(2027, 1, 4));
+    date->setCalendarPopup(true);
+    column->addWidget(date);
+    date->show();
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->calendarWidget()->isVisible(); }, 1000));
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !date->calendarWidget()->isVisible(); }, 1000));
+    QApplication::setActiveWindow(&window); // as a window manager gives it back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->hasFocus(); }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ringedRound(date)) << "the date field after its calendar";
+}
+
+// The ring lies outside what it goes round: round a row that fills its box edge to edge, whose
+// texts start at its corners, it crosses none of them; round a list's current row (a focus place)
+// it goes round that row and follows it.
+TEST_F(KeyboardRing, TheRingLiesOutsideTheControlAndFollowsAListsRow)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    row->setMinimumHeight(40);
+    auto* list = new QWidget;
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setFixedHeight(120);
+    column->addWidget(row);
+    column->addWidget(list);
+    window.resize(300, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    row->setFocus(Qt::OtherFocusReason);
+    QWidget* ring = testing::shownRing(window);
+    ASSERT_NE(ring, nullptr);
+    QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    ring->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect inside(row->mapTo(ring->parentWidget(), QPoint()) - ring->pos(), row->size());
+    int across = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            across += drawn.rect().contains(x, y) && qAlpha(drawn.pixel(x, y)) > 0;
+    EXPECT_EQ(across, 0) << "ring pixels inside the row";
+
+    list->setFocus(Qt::OtherFocusReason);
+    const auto ringIn = [&] {
+        QWidget* shown = testing::shownRing(window);
+        return shown ? QRect(list->mapFrom(&window, shown->mapTo(&window, QPoint())), shown->size()) : QRect();
+    };
+    const QRect first(0, 0, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, first);
+    EXPECT_TRUE(ringIn().contains(first));
+    EXPECT_LT(ringIn().height(), 50) << "round the row, not the list";
+    const QRect second(0, 30, list->width(), 30);
+    KeyboardConventions::setFocusPlace(list, second);
+    EXPECT_TRUE(ringIn().contains(second)) << "the ring follows the row";
+    EXPECT_FALSE(ringIn().contains(first));
+    EXPECT_EQ(KeyboardConventions::focusPlace(list), second);
+}
+
+TEST_F(KeyboardRing, AFieldTakesClicksOnItsWholeChrome)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit("hello");
+    auto* other = new QLineEdit;
+    SorvelFieldStyle* chrome = sorvelFieldStyle(field);
+    column->addWidget(chrome);
+    column->addWidget(other);
+    column->addStretch(1);
+    window.resize(400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    column->activate();
+    EXPECT_EQ(chrome->height(), chrome->sizeHint().height()) << "no taller than the field and its padding";
+
+    other->setFocus();
+    field->setCursorPosition(0);
+    // The right end of the padding, 2 points inside the chrome's bottom edge.
+    QTest::mouseClick(chrome, Qt::LeftButton, {}, QPoint(chrome->width() - 3, chrome->height() - 2));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->cursorPosition(), 5) << "the caret goes to the nearest point of the text";
+    QTest::mouseClick(chrome, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+// A sheet, a sheet in a window of its own or a menu that the learner closes by a key (Escape, or
+// Space or Return on its button or entry) gives the keyboard back to its opener with the ring round
+// it at once, however it was opened; closed by a click, the opener shows none.
+TEST_F(KeyboardRing, WhatWentByAKeyGivesItsOpenerTheRingAndByAClickNone)
+{
+    enum class Kind { sheet, dialog, menu };
+    enum class Closing { escape, keyOnItsButton, clickOnItsButton };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool openedByKey;
+        Closing closing;
+    } cases[] = {
+        {"a sheet opened by a click, Escape", Kind::sheet, false, Closing::escape},
+        {"a sheet opened by a click, Space on its button", Kind::sheet, false, Closing::keyOnItsButton},
+        {"a sheet opened by a click, a click on its button", Kind::sheet, false, Closing::clickOnItsButton},
+        {"a sheet opened by a key, a click on its button", Kind::sheet, true, Closing::clickOnItsButton},
+        {"a dialog opened by a click, Escape", Kind::dialog, false, Closing::escape},
+        {"a dialog opened by a click, Space on its button", Kind::dialog, false, Closing::keyOnItsButton},
+        {"a dialog opened by a click, a click on its button", Kind::dialog, false, Closing::clickOnItsButton},
+        {"a dialog opened by a key, a click on its button", Kind::dialog, true, Closing::clickOnItsButton},
+        {"a menu opened by a click, Escape", Kind::menu, false, Closing::escape},
+        {"a menu opened by a click, Return on its entry", Kind::menu, false, Closing::keyOnItsButton},
+        {"a menu opened by a click, a click on its entry", Kind::menu, false, Closing::clickOnItsButton},
+        {"a menu opened by a key, a click on its entry", Kind::menu, true, Closing::clickOnItsButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new SorvelButton("Before", SorvelSecondaryButtonStyle{}));
+        auto* opener = new SorvelButton("Open", SorvelSecondaryButtonStyle{});
+        column->addWidget(opener);
+        window.resize(600, 500);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        QPointer<QWidget> front;
+        SorvelButton* done = nullptr;
+        QMenu* menu = nullptr;
+        QObject::connect(opener, &QAbstractButton::clicked, &window, [&] {
+            switch (c.kind) {
+            case Kind::sheet: {
+                auto* sheet = new QWidget;
+                done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+                (new QVBoxLayout(sheet))->addWidget(done);
+                SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+                QObject::connect(done, &QAbstractButton::clicked, host, &SorvelSheetHost::dismiss);
+                front = host;
+                break;
+            }
+            case Kind::dialog: {
+                // A window of its own over the window (as the system's file dialog is).
+                auto* dialog = new QDialog(&window);
+                dialog->setWindowModality(Qt::WindowModal);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                done = new SorvelButton("Done", SorvelSecondaryButtonStyle{});
+                (new QVBoxLayout(dialog))->addWidget(done);
+                QObject::connect(done, &QAbstractButton::clicked, dialog, &QDialog::reject);
+                dialog->open();
+                front = dialog;
+                break;
+            }
+            case Kind::menu:
+                menu = new QMenu(&window);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addAction(QStringLiteral("Done"));
+                menu->popup(opener->mapToGlobal(QPoint(0, opener->height())));
+                front = menu;
+                break;
+            }
+        });
+        if (c.openedByKey) {
+            opener->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(opener, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return front && front->isVisible(); }, 1000));
+        if (c.kind == Kind::dialog)
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+        if (done)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done->hasFocus(); }, 1000)) << "it opens on its button";
+
+        switch (c.closing) {
+        case Closing::escape:
+            QTest::keyClick(menu ? static_cast<QWidget*>(menu) : QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        case Closing::keyOnItsButton:
+            if (menu) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(done, Qt::Key_Space);
+            }
+            break;
+        case Closing::clickOnItsButton:
+            if (menu)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+            else
+                QTest::mouseClick(done, Qt::LeftButton);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !front || !front->isVisible(); }, 1000));
+        if (c.kind == Kind::dialog)
+            window.activateWindow(); // as a window manager hands the activation back
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener->hasFocus(); }, 1000)) << "the keyboard is back on the opener";
+        QCoreApplication::processEvents();
+        const bool byKey = c.closing != Closing::clickOnItsButton;
+        EXPECT_EQ(KeyboardConventions::hasRing(opener), byKey);
+        EXPECT_EQ(testing::shownRing(window) != nullptr, byKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+} // namespace sorvel

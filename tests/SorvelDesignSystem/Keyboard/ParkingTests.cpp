@@ -1,0 +1,111 @@
+#include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+// Parking: a control turned off while the learner works on it keeps the keyboard for when it is on.
+namespace sorvel {
+namespace {
+
+using KeyboardParking = testing::DesignSystemTest;
+
+// While a sheet's work runs its controls are disabled (a rename being saved); its keyboard stays in
+// the sheet, and once they are enabled again (the save failed and says why) the keyboard is back
+// on the control it was on, Tab goes round the sheet and Escape closes it.
+TEST_F(KeyboardParking, ASheetKeepsTheKeyboardWhileItsControlsAreDisabledAndGivesItBackAfter)
+{
+    QWidget window;
+    SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
+
+    auto* sheet = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* field = new QLineEdit;
+    auto* cancel = new SorvelButton("Cancel", SorvelSecondaryButtonStyle{});
+    auto* save = new SorvelButton("Save", SorvelPrimaryButtonStyle{});
+    sheetColumn->addWidget(sorvelFieldStyle(field));
+    sheetColumn->addWidget(cancel);
+    sheetColumn->addWidget(save);
+    sheet->setFocusProxy(field);
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
+    ASSERT_TRUE(field->hasFocus());
+    const auto inSheet = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == host || host->isAncestorOf(focus));
+    };
+
+    // Saving: everything disabled, in the order a screen does it.
+    host->setInteractiveDismissDisabled(true);
+    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(cancel), static_cast<QWidget*>(save)})
+        control->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inSheet()) << "the keyboard stays in the sheet while its work runs";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(inSheet()) << "Tab does not leave for the page under the scrim";
+
+    // The save failed: all enabled again.
+    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(cancel), static_cast<QWidget*>(save)})
+        control->setEnabled(true);
+    host->setInteractiveDismissDisabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus()) << "the keyboard is back on the field it was on";
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(inSheet()) << "Tab " << i + 1 << " goes round the sheet";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dismissed) << "Escape closes it";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
+}
+
+// A control turned off while it has the keyboard (Choose PDFs during an upload) keeps it: once it
+// is on again it has it back, with its ring; Tab meanwhile goes on from where it stands.
+TEST_F(KeyboardParking, AControlTurnedOffKeepsTheKeyboardAndTakesItBackOnceOn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* top = new SorvelButton("Top", SorvelSecondaryButtonStyle{});
+    auto* page = new QWidget;
+    auto* inside = new QVBoxLayout(page);
+    auto* choose = new SorvelButton("Choose PDFs", SorvelSecondaryButtonStyle{});
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    inside->addWidget(choose);
+    inside->addWidget(after);
+    column->addWidget(top);
+    column->addWidget(page);
+    KeyboardConventions::keepKeyboardWhileOff(choose);
+    window.resize(300, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    top->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    ASSERT_TRUE(choose->hasFocus());
+
+    choose->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page) << "held where Choose PDFs stands";
+    choose->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(choose->hasFocus());
+    EXPECT_TRUE(KeyboardConventions::hasRing(choose));
+
+    // Moved on by the learner meanwhile: it stays where the learner put it.
+    choose->setEnabled(false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(after->hasFocus());
+    choose->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(after->hasFocus());
+}
+
+} // namespace
+} // namespace sorvel

@@ -1,0 +1,172 @@
+#include "SorvelDesignSystem/Keyboard/KeyboardTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+// Successors: where the keyboard goes when the control holding it goes.
+namespace sorvel {
+namespace {
+
+using KeyboardSuccessors = testing::DesignSystemTest;
+
+// The sheet keeps the keyboard until it goes: its focused control hidden (an error took its place)
+// or a focus put on the page under the scrim comes back into the sheet, where Escape closes it; once
+// closed the focus is where it was before the sheet came.
+TEST_F(KeyboardSuccessors, ASheetKeepsTheKeyboardUntilItGoesAndEscapeClosesIt)
+{
+    QWidget window;
+    SorvelButton* below = testing::showWithTheKeyboardOnAButton(window);
+
+    auto* sheet = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* save = new SorvelButton("Save", SorvelPrimaryButtonStyle{});
+    auto* cancel = new SorvelButton("Cancel", SorvelSecondaryButtonStyle{});
+    sheetColumn->addWidget(save);
+    sheetColumn->addWidget(cancel);
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
+    const QPointer<SorvelSheetHost> alive(host);
+    ASSERT_TRUE(save->hasFocus()) << "a sheet opens on its first control";
+
+    save->hide();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(host->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == host)
+        << "the hidden control's focus stays in the sheet";
+    below->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(below->hasFocus()) << "the page under the scrim does not get the keyboard";
+    // One control left: Tab stays on it rather than leave for the page.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(host->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == host);
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dismissed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(below->hasFocus()) << "the focus is back where it was";
+}
+
+// The page behind a sheet may draw itself again while the sheet is up (a saved choice shown): the
+// keyboard goes back to the control of the opener's name, not to wherever Qt hands it.
+// A sheet whose opener went while it was up (its row deleted) gives the keyboard to the main
+// control of the screen that presented it, never to the window's first control.
+TEST_F(KeyboardSuccessors, AClosingSheetWhoseOpenerWentGivesTheKeyboardToItsPresentersMainControl)
+{
+    QWidget window;
+    SorvelButton* first = testing::showWithTheKeyboardOnAButton(window);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    auto* opener = new SorvelButton("Add", SorvelSecondaryButtonStyle{});
+    auto* main = new SorvelButton("Search", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(main);
+    column->addWidget(opener);
+    column->addWidget(main);
+    window.layout()->addWidget(screen);
+    screen->show();
+    opener->setFocus();
+    auto* sheet = new QWidget;
+    (new QVBoxLayout(sheet))->addWidget(new SorvelButton("Save", SorvelPrimaryButtonStyle{}));
+    SorvelSheetHost* host = SorvelSheetHost::present(screen, sheet);
+    QCoreApplication::processEvents();
+    delete opener;
+    host->dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->hasFocus()) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_FALSE(first->hasFocus());
+}
+
+// A transient that goes with the keyboard (a pill's Undo, a toast's button, a part) gives it to
+// the successor its area names, else to the main control of the nearest area around it, ringed as
+// it was; never to the window's first control.
+// A toast the learner came to (by Tab, by a click on its Undo) hands the keyboard back where they
+// came from as it goes, ringed: not to the window's first control, nor to the next in the chain.
+TEST_F(KeyboardSuccessors, AToastThatGoesGivesTheKeyboardBackWhereTheLearnerCameFrom)
+{
+    QWidget window;
+    SorvelButton* first = testing::showWithTheKeyboardOnAButton(window);
+    auto* work = new SorvelButton("Work", SorvelSecondaryButtonStyle{});
+    auto* after = new SorvelButton("After", SorvelSecondaryButtonStyle{});
+    window.layout()->addWidget(work);
+    window.layout()->addWidget(after);
+    work->show();
+    after->show();
+    for (const bool byAClick : {false, true}) {
+        SCOPED_TRACE(byAClick ? "by a click" : "by Tab");
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        auto* toast = new SorvelToast("1 card suspended", undo);
+        window.layout()->addWidget(toast);
+        toast->show();
+        work->setFocus(Qt::MouseFocusReason);
+        if (byAClick)
+            QTest::mouseClick(undo, Qt::LeftButton);
+        else
+            undo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(undo->hasFocus());
+        toast->hide();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(work->hasFocus()) << "on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(KeyboardConventions::hasRing(work)) << "its ring shows where the keyboard went";
+        EXPECT_FALSE(first->hasFocus());
+        delete toast;
+    }
+}
+
+TEST_F(KeyboardSuccessors, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
+{
+    QWidget window;
+    SorvelButton* first = testing::showWithTheKeyboardOnAButton(window);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    auto* list = new SorvelButton("List", SorvelSecondaryButtonStyle{});
+    auto* main = new SorvelButton("Main", SorvelSecondaryButtonStyle{});
+    KeyboardConventions::markLanding(main);
+    column->addWidget(list);
+    column->addWidget(main);
+    window.layout()->addWidget(screen);
+    screen->show();
+    const auto transient = [&](bool named) {
+        auto* pill = new QWidget;
+        auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+        (new QHBoxLayout(pill))->addWidget(undo);
+        column->addWidget(pill);
+        pill->show();
+        if (named)
+            KeyboardConventions::setSuccessor(pill, [list] { return list; });
+        return std::pair(pill, undo);
+    };
+
+    auto [named, undo] = transient(true);
+    KeyboardConventions::giveKeyboardWithRing(undo);
+    named->hide();
+    EXPECT_TRUE(list->hasFocus()) << "the named successor";
+    EXPECT_TRUE(KeyboardConventions::hasRing(list)) << "ringed, as the Undo was";
+
+    auto [unnamed, undo2] = transient(false);
+    QTest::mouseClick(undo2, Qt::LeftButton);
+    ASSERT_TRUE(undo2->hasFocus());
+    unnamed->hide();
+    EXPECT_TRUE(main->hasFocus()) << "the screen's main control";
+    EXPECT_FALSE(KeyboardConventions::hasRing(main)) << "after a click, no ring";
+    EXPECT_FALSE(first->hasFocus());
+
+    // A successor that went as well is passed over for the next rule out.
+    auto [third, undo3] = transient(true);
+    list->hide();
+    undo3->setFocus();
+    third->hide();
+    EXPECT_TRUE(main->hasFocus());
+}
+
+} // namespace
+} // namespace sorvel
