@@ -163,6 +163,18 @@ TEST(FlashcardShelf, ATileOffersWhatItsCardsAllow)
 
     FlashcardShelfView totals(shelf, {}, true);
     EXPECT_NE(totals.findChild<QWidget*>(QStringLiteral("flashcards.shelf.header")), nullptr);
+
+    // A new read sets its values on the tiles that stay; a tile that left the shelf goes.
+    const QPointer<FlashcardShelfTileView> first = tiles[0];
+    FlashcardShelf read = shelf;
+    read.tiles[0].stats = stats(2, 1, 0);
+    read.tiles.removeLast();
+    view.setShelf(read);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChildren<FlashcardShelfTileView*>().size(), 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(visible(first, QStringLiteral("flashcards.shelf.tile.review")), nullptr);
+    EXPECT_EQ(visible(first, QStringLiteral("flashcards.shelf.tile.generate")), nullptr);
 }
 
 TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
@@ -188,6 +200,13 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
         {"nothing more", stats(0, 0, 2), 0, 0, M::review, false, "All caught up", {"0", "0", "0"}, withCards},
         {"grouped counts", stats(0, 1234, 0), 0, 0, M::review, true, QLocale().toString(1234), {QLocale().toString(1234), "0", "0"}, withCards},
     };
+    int reviews = 0, extras = 0, generates = 0;
+    const FlashcardTodayBand::Actions actions{.onReview = [&] { ++reviews; }, .onGenerate = [&] { ++generates; },
+                                              .onExtraReview = [&] { ++extras; }};
+    // Each case on a band of its own, and all of them in turn on one band, as reads bring them.
+    FlashcardTodayBand reused(FlashcardShelf{}, actions);
+    reused.resize(900, 300);
+    reused.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FlashcardShelf shelf;
@@ -195,26 +214,29 @@ TEST(FlashcardToday, TheBandOffersTheButtonThatFits)
         shelf.newCardAllowance = c.allowance;
         shelf.extraNewBatch = c.extra;
         EXPECT_EQ(FlashcardTodayBand::mainButton(shelf), c.button);
-        int reviews = 0, extras = 0, generates = 0;
-        FlashcardTodayBand band(shelf, {.onReview = [&] { ++reviews; }, .onGenerate = [&] { ++generates; },
-                                        .onExtraReview = [&] { ++extras; }});
-        band.resize(900, 300);
-        band.show();
-        auto* main = visible<SorvelButton>(&band, QStringLiteral("flashcards.today.review"));
-        ASSERT_NE(main, nullptr);
-        EXPECT_EQ(main->isEnabled(), c.enabled);
-        QTest::mouseClick(main, Qt::LeftButton, {}, main->rect().center());
-        EXPECT_EQ(std::tuple(generates, reviews, extras),
-                  std::tuple(int(c.button == M::makeFlashcards), int(c.button == M::review && c.enabled),
-                             int(c.button == M::extraReview)));
-        auto* headline = visible<ThemedText>(&band, QStringLiteral("flashcards.today.headline"));
-        ASSERT_NE(headline, nullptr);
-        EXPECT_EQ(headline->text(), c.headline);
-        QStringList actions;
-        for (auto* button : band.findChildren<SorvelButton*>())
-            if (button->objectName() != QLatin1String("flashcards.today.review"))
-                actions << button->objectName();
-        EXPECT_EQ(actions, c.actions);
+        FlashcardTodayBand own(shelf, actions);
+        reused.setShelf(shelf);
+        for (FlashcardTodayBand* band : {&own, &reused}) {
+            SCOPED_TRACE(band == &own ? "its own band" : "the band read again");
+            reviews = extras = generates = 0;
+            band->resize(900, 300);
+            band->show();
+            auto* main = visible<SorvelButton>(band, QStringLiteral("flashcards.today.review"));
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(main->isEnabled(), c.enabled);
+            QTest::mouseClick(main, Qt::LeftButton, {}, main->rect().center());
+            EXPECT_EQ(std::tuple(generates, reviews, extras),
+                      std::tuple(int(c.button == M::makeFlashcards), int(c.button == M::review && c.enabled),
+                                 int(c.button == M::extraReview)));
+            auto* headline = visible<ThemedText>(band, QStringLiteral("flashcards.today.headline"));
+            ASSERT_NE(headline, nullptr);
+            EXPECT_EQ(headline->text(), c.headline);
+            QStringList shownActions;
+            for (auto* button : band->findChildren<SorvelButton*>())
+                if (button->isVisibleTo(band) && button->objectName() != QLatin1String("flashcards.today.review"))
+                    shownActions << button->objectName();
+            EXPECT_EQ(shownActions, c.actions);
+        }
 
         FlashcardTodayCounts counts(shelf);
         QStringList shown;

@@ -133,18 +133,30 @@ FlashcardBucketCounts::FlashcardBucketCounts(const QuickStats& stats, QWidget* p
     row->setSpacing(10);
     const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
     for (const FlashcardBucketStyle bucket : shownBuckets) {
-        const qint64 count = bucketCount(bucket, stats);
-        const ThemeColor& color = count != 0 ? inkColor(bucket) : C::placeholder();
         auto* item = new QHBoxLayout;
         item->setSpacing(4);
-        item->addWidget(new SymbolView(symbolName(bucket), font, color), 0, Qt::AlignVCenter);
-        auto* number = new ThemedText(LocaleText::count(count), font, color);
+        auto* symbol = new SymbolView(symbolName(bucket), font, C::placeholder());
+        item->addWidget(symbol, 0, Qt::AlignVCenter);
+        auto* number = new ThemedText(QString(), font, C::placeholder());
         number->setWrap(false);
         number->setObjectName(QStringLiteral("flashcards.bucketCount.") + symbolName(bucket));
         item->addWidget(number, 0, Qt::AlignVCenter);
         row->addLayout(item);
+        items_.append({bucket, symbol, number});
     }
     row->addStretch(1);
+    setStats(stats);
+}
+
+void FlashcardBucketCounts::setStats(const QuickStats& stats)
+{
+    for (const Item& item : std::as_const(items_)) {
+        const qint64 count = bucketCount(item.bucket, stats);
+        const ThemeColor& color = count != 0 ? inkColor(item.bucket) : C::placeholder();
+        item.symbol->setColor(color);
+        item.number->setColor(color);
+        item.number->setText(LocaleText::count(count));
+    }
     setAccessibleName(accessibilityLabel(stats));
 }
 
@@ -164,6 +176,14 @@ FlashcardBucketBar::FlashcardBucketBar(const QuickStats& stats, QWidget* parent)
     setObjectName(QStringLiteral("flashcards.bucketBar"));
     setFixedHeight(int(height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FlashcardBucketBar::setStats(const QuickStats& stats)
+{
+    if (stats == stats_)
+        return;
+    stats_ = stats;
+    update();
 }
 
 QList<FlashcardBucketBar::Segment> FlashcardBucketBar::segments(const QuickStats& stats, qreal width)

@@ -33,12 +33,25 @@ const ThemeColor& listStatusColor(FlashcardBucketStyle style);
 // The counter of `stats` that holds the bucket's cards.
 qint64 bucketCount(FlashcardBucketStyle style, const QuickStats& stats);
 
+class SymbolView;
+class ThemedText;
+
 // New, due and done with their counts; zero counts in the placeholder colour. One accessible element.
 class FlashcardBucketCounts : public QWidget {
     Q_OBJECT
 public:
     explicit FlashcardBucketCounts(const QuickStats& stats, QWidget* parent = nullptr);
+    // New counts on the same widgets.
+    void setStats(const QuickStats& stats);
     static QString accessibilityLabel(const QuickStats& stats);
+
+private:
+    struct Item {
+        FlashcardBucketStyle bucket;
+        SymbolView* symbol;
+        ThemedText* number;
+    };
+    QList<Item> items_;
 };
 
 // The proportional bar of new, due and done cards over a muted track, clipped to a capsule.
@@ -52,6 +65,7 @@ public:
     };
 
     explicit FlashcardBucketBar(const QuickStats& stats, QWidget* parent = nullptr);
+    void setStats(const QuickStats& stats);
 
     // Segments 2 points apart share the width left by the gaps in proportion to their counts, each
     // at least 4 points wide; what overflows is clipped at the trailing end.

@@ -30,6 +30,14 @@ FlashcardFileGlyph::FlashcardFileGlyph(FlashcardShelfTile::Kind kind, QWidget* p
     setFixedSize(44, 44);
 }
 
+void FlashcardFileGlyph::setKind(FlashcardShelfTile::Kind kind)
+{
+    if (kind == kind_)
+        return;
+    kind_ = kind;
+    update();
+}
+
 QString FlashcardFileGlyph::symbolName(FlashcardShelfTile::Kind kind)
 {
     switch (kind) {
@@ -63,23 +71,38 @@ FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* par
     row->setSpacing(10);
     row->addStretch(1);
     const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
-    QStringList spoken;
-    const auto addLabel = [&](const QString& text, const QString& symbol) {
-        auto* label = new QHBoxLayout;
-        label->setSpacing(4);
-        label->addWidget(new SymbolView(symbol, font, C::textSecondary()));
-        auto* words = new ThemedText(text, font, C::textSecondary());
+    const auto addLabel = [&](const QString& symbol, ThemedText*& words) {
+        auto* label = new QWidget;
+        auto* line = new QHBoxLayout(label);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        line->addWidget(new SymbolView(symbol, font, C::textSecondary()));
+        words = new ThemedText(QString(), font, C::textSecondary());
         words->setWrap(false);
-        label->addWidget(words);
-        row->addLayout(label);
-        spoken << text;
+        line->addWidget(words);
+        row->addWidget(label);
+        return label;
     };
+    buried_ = addLabel(QStringLiteral("archivebox"), buriedText_);
+    suspended_ = addLabel(QStringLiteral("pause.circle"), suspendedText_);
+    counts_ = new FlashcardBucketCounts(stats);
+    row->addWidget(counts_);
+    setStats(stats);
+}
+
+void FlashcardShelfTotals::setStats(const QuickStats& stats)
+{
+    QStringList spoken;
     // The stored suspension reads "buried" and the stored buried flag "suspended".
+    buried_->setVisible(stats.suspended >= 1);
+    buriedText_->setText(flashcardsText("%Ln buried", int(stats.suspended)));
     if (stats.suspended >= 1)
-        addLabel(flashcardsText("%Ln buried", int(stats.suspended)), QStringLiteral("archivebox"));
+        spoken << buriedText_->text();
+    suspended_->setVisible(stats.buried >= 1);
+    suspendedText_->setText(flashcardsText("%Ln suspended", int(stats.buried)));
     if (stats.buried >= 1)
-        addLabel(flashcardsText("%Ln suspended", int(stats.buried)), QStringLiteral("pause.circle"));
-    row->addWidget(new FlashcardBucketCounts(stats));
+        spoken << suspendedText_->text();
+    counts_->setStats(stats);
     spoken << FlashcardBucketCounts::accessibilityLabel(stats);
     setAccessibleName(spoken.join(QStringLiteral(", ")));
 }
@@ -89,137 +112,161 @@ bool FlashcardShelfTileView::reviewEnabled(const FlashcardShelfTile& tile)
     return tile.stats.due > 0 || (tile.stats.inQueue > 0 && tile.newCardAllowance > 0);
 }
 
-namespace {
-
-// The tile's header: glyph, name over subtitle, chevron; the whole row browses the tile.
-QWidget* headerRow(const FlashcardShelfTile& tile, const QString& subtitle)
+QString FlashcardShelfTileView::key(const FlashcardShelfTile& tile)
 {
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new FlashcardFileGlyph(tile.kind));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new ThemedText(tile.name, flashcardsFont(TextStyle::subheadline, Weight::bold), C::textPrimary());
-    name->setWrap(false);
-    name->setMaximumLines(1);
-    auto* sub = new ThemedText(subtitle, [] { return Theme::Typography::caption().font(); }, C::textSecondary());
-    sub->setWrap(false);
-    sub->setMaximumLines(1);
-    sub->setObjectName(QStringLiteral("flashcards.shelf.tile.subtitle"));
-    // At the row's middle, as the glyph and the chevron beside them are.
-    texts->addStretch(1);
-    texts->addWidget(name);
-    texts->addWidget(sub);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    row->addWidget(new SymbolView(QStringLiteral("chevron.right"), flashcardsFont(TextStyle::footnote, Weight::semibold),
-                                  C::textSecondary()));
-    return header;
+    return tile.scope.kind() == FlashcardFileScope::Kind::file ? tile.scope.hash() : QStringLiteral("unsourced");
 }
 
-} // namespace
-
-FlashcardShelfTileView::FlashcardShelfTileView(const FlashcardShelfTile& tile, std::function<void()> onStartReview,
-                                               std::function<void()> onBrowse, std::function<void()> onGenerate,
+FlashcardShelfTileView::FlashcardShelfTileView(const FlashcardShelfTile& tile, std::shared_ptr<const FlashcardShelfActions> actions,
                                                QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), tile_(tile), actions_(std::move(actions))
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    const QString subtitle = FlashcardShelfTile::cardsSummary(tile.stats.total, tile);
 
-    auto* header = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
-    header->setObjectName(QStringLiteral("flashcards.shelf.tile.browseHeader"));
-    header->setContent(headerRow(tile, subtitle));
-    header->setAccessibleName(flashcardsText("%1, %2").arg(tile.name, subtitle));
-    header->setAccessibleDescription(flashcardsText("Shows this file's cards"));
-    connect(header, &QAbstractButton::clicked, this, [onBrowse] {
-        if (onBrowse)
-            onBrowse();
+    // The header: glyph, name over subtitle, chevron; the whole row browses the tile.
+    auto* headerContent = new QWidget;
+    auto* row = new QHBoxLayout(headerContent);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    glyph_ = new FlashcardFileGlyph(tile.kind);
+    row->addWidget(glyph_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = new ThemedText(QString(), flashcardsFont(TextStyle::subheadline, Weight::bold), C::textPrimary());
+    name_->setWrap(false);
+    name_->setMaximumLines(1);
+    subtitle_ = new ThemedText(QString(), [] { return Theme::Typography::caption().font(); }, C::textSecondary());
+    subtitle_->setWrap(false);
+    subtitle_->setMaximumLines(1);
+    subtitle_->setObjectName(QStringLiteral("flashcards.shelf.tile.subtitle"));
+    // At the row's middle, as the glyph and the chevron beside them are.
+    texts->addStretch(1);
+    texts->addWidget(name_);
+    texts->addWidget(subtitle_);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    row->addWidget(new SymbolView(QStringLiteral("chevron.right"), flashcardsFont(TextStyle::footnote, Weight::semibold),
+                                  C::textSecondary()));
+    const auto browse = [this] {
+        if (actions_->onBrowse)
+            actions_->onBrowse(tile_);
+    };
+    header_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    header_->setObjectName(QStringLiteral("flashcards.shelf.tile.browseHeader"));
+    header_->setContent(headerContent);
+    header_->setAccessibleDescription(flashcardsText("Shows this file's cards"));
+    connect(header_, &QAbstractButton::clicked, this, browse);
+    column->addWidget(header_);
+
+    cards_ = new QWidget;
+    auto* cards = new QVBoxLayout(cards_);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(12);
+    bar_ = new FlashcardBucketBar(tile.stats);
+    cards->addWidget(bar_);
+    counts_ = new FlashcardBucketCounts(tile.stats);
+    cards->addWidget(counts_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    review_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+    FlashcardStartReviewLabel::apply(review_);
+    review_->setObjectName(QStringLiteral("flashcards.shelf.tile.review"));
+    connect(review_, &QAbstractButton::clicked, this, [this] {
+        if (actions_->onStartReview)
+            actions_->onStartReview(tile_);
     });
-    column->addWidget(header);
+    auto* browseCards = new SorvelButton(flashcardsText("Browse cards"), SorvelSecondaryButtonStyle{});
+    browseCards->setObjectName(QStringLiteral("flashcards.shelf.tile.browse"));
+    connect(browseCards, &QAbstractButton::clicked, this, browse);
+    buttons->addWidget(review_, 1);
+    buttons->addWidget(browseCards, 0);
+    cards->addLayout(buttons);
+    column->addWidget(cards_);
 
-    if (tile.stats.total >= 1) {
-        column->addWidget(new FlashcardBucketBar(tile.stats));
-        column->addWidget(new FlashcardBucketCounts(tile.stats));
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        auto* review = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-        FlashcardStartReviewLabel::apply(review);
-        review->setObjectName(QStringLiteral("flashcards.shelf.tile.review"));
-        review->setEnabled(reviewEnabled(tile));
-        connect(review, &QAbstractButton::clicked, this, [onStartReview] {
-            if (onStartReview)
-                onStartReview();
-        });
-        auto* browse = new SorvelButton(flashcardsText("Browse cards"), SorvelSecondaryButtonStyle{});
-        browse->setObjectName(QStringLiteral("flashcards.shelf.tile.browse"));
-        connect(browse, &QAbstractButton::clicked, this, [onBrowse] {
-            if (onBrowse)
-                onBrowse();
-        });
-        buttons->addWidget(review, 1);
-        buttons->addWidget(browse, 0);
-        column->addLayout(buttons);
-    } else if (tile.kind == FlashcardShelfTile::Kind::pdf && onGenerate) {
-        auto* generate = new SorvelButton(flashcardsText("Choose pages to generate"), SorvelSecondaryButtonStyle{});
-        generate->setSymbol(QStringLiteral("sparkles"));
-        generate->setObjectName(QStringLiteral("flashcards.shelf.tile.generate"));
-        connect(generate, &QAbstractButton::clicked, this, [onGenerate] { onGenerate(); });
-        column->addWidget(generate);
-    }
+    generate_ = new SorvelButton(flashcardsText("Choose pages to generate"), SorvelSecondaryButtonStyle{});
+    generate_->setSymbol(QStringLiteral("sparkles"));
+    generate_->setObjectName(QStringLiteral("flashcards.shelf.tile.generate"));
+    connect(generate_, &QAbstractButton::clicked, this, [this] {
+        if (actions_->onGenerate && tile_.scope.kind() == FlashcardFileScope::Kind::file)
+            actions_->onGenerate(tile_.scope.hash());
+    });
+    column->addWidget(generate_);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sorvelSurface(content, 16));
     layout->addStretch(1);
+    setObjectName(QStringLiteral("flashcards.shelf.tile.") + key(tile));
+    setTile(tile);
+}
+
+void FlashcardShelfTileView::setTile(const FlashcardShelfTile& tile)
+{
+    tile_ = tile;
+    const QString subtitle = FlashcardShelfTile::cardsSummary(tile.stats.total, tile);
+    glyph_->setKind(tile.kind);
+    name_->setText(tile.name);
+    subtitle_->setText(subtitle);
+    header_->setAccessibleName(flashcardsText("%1, %2").arg(tile.name, subtitle));
+    const bool hasCards = tile.stats.total >= 1;
+    cards_->setVisible(hasCards);
+    bar_->setStats(tile.stats);
+    counts_->setStats(tile.stats);
+    review_->setEnabled(reviewEnabled(tile));
+    generate_->setVisible(!hasCards && tile.kind == FlashcardShelfTile::Kind::pdf && actions_->onGenerate
+                          && tile.scope.kind() == FlashcardFileScope::Kind::file);
 }
 
 FlashcardShelfView::FlashcardShelfView(const FlashcardShelf& shelf, Actions actions, bool showsTotals, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), actions_(std::make_shared<const Actions>(std::move(actions)))
 {
     setObjectName(QStringLiteral("flashcards.shelf"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     if (showsTotals) {
-        auto* totals = new FlashcardShelfTotals(shelf.totals);
-        totals->setObjectName(QStringLiteral("flashcards.shelf.header"));
-        column->addWidget(totals);
+        totals_ = new FlashcardShelfTotals(shelf.totals);
+        totals_->setObjectName(QStringLiteral("flashcards.shelf.header"));
+        column->addWidget(totals_);
     }
     grid_ = new QGridLayout;
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(spacing);
     grid_->setVerticalSpacing(spacing);
     column->addLayout(grid_);
-    const auto shared = std::make_shared<Actions>(std::move(actions));
+    setShelf(shelf);
+}
+
+void FlashcardShelfView::setShelf(const FlashcardShelf& shelf)
+{
+    if (totals_)
+        totals_->setStats(shelf.totals);
+    const QList<FlashcardShelfTileView*> before = tiles_;
+    QList<FlashcardShelfTileView*> kept;
     for (const FlashcardShelfTile& tile : shelf.tiles) {
-        std::function<void()> generate;
-        if (tile.scope.kind() == FlashcardFileScope::Kind::file)
-            generate = [shared, hash = tile.scope.hash()] {
-                if (shared->onGenerate)
-                    shared->onGenerate(hash);
-            };
-        auto* view = new FlashcardShelfTileView(
-            tile,
-            [shared, tile] {
-                if (shared->onStartReview)
-                    shared->onStartReview(tile);
-            },
-            [shared, tile] {
-                if (shared->onBrowse)
-                    shared->onBrowse(tile);
-            },
-            std::move(generate));
-        const QString id = tile.scope.kind() == FlashcardFileScope::Kind::file ? tile.scope.hash()
-                                                                               : QStringLiteral("unsourced");
-        view->setObjectName(QStringLiteral("flashcards.shelf.tile.") + id);
-        tiles_ << view;
+        const QString key = FlashcardShelfTileView::key(tile);
+        const auto same = std::find_if(tiles_.begin(), tiles_.end(),
+                                       [&key](const FlashcardShelfTileView* view) { return FlashcardShelfTileView::key(view->tile()) == key; });
+        if (same != tiles_.end()) {
+            (*same)->setTile(tile);
+            kept << *same;
+            tiles_.erase(same);
+        } else {
+            kept << new FlashcardShelfTileView(tile, actions_, this);
+        }
     }
-    arrange();
+    // A deck that left the shelf may hold the click being handled: it goes later.
+    for (FlashcardShelfTileView* gone : std::as_const(tiles_)) {
+        grid_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    const bool reordered = kept != before;
+    tiles_ = std::move(kept);
+    arrange(reordered);
 }
 
 void FlashcardShelfView::resizeEvent(QResizeEvent* event)
@@ -228,10 +275,10 @@ void FlashcardShelfView::resizeEvent(QResizeEvent* event)
     arrange();
 }
 
-void FlashcardShelfView::arrange()
+void FlashcardShelfView::arrange(bool again)
 {
     const int columns = std::max(1, (width() + spacing) / (minimumColumnWidth + spacing));
-    if (columns == columns_)
+    if (columns == columns_ && !again)
         return;
     columns_ = columns;
     for (QWidget* tile : std::as_const(tiles_))

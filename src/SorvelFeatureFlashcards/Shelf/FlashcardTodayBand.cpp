@@ -108,16 +108,21 @@ bool FlashcardTodayBand::mainButtonEnabled(const FlashcardShelf& shelf)
     return mainButton(shelf) != MainButton::review || shelf.cardsToStudyToday() != 0;
 }
 
-FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions actions, QWidget* parent) : QWidget(parent)
+FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("flashcards.today"));
     setAccessibleName(flashcardsText("Today"));
-    const QuickStats& totals = shelf.totals;
-    const qint64 toReview = shelf.cardsToStudyToday();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 20, 24, 12);
     column->setSpacing(16);
+    const auto call = [this](std::function<void()> Actions::*member) {
+        return [this, member] {
+            if (actions_.*member)
+                (actions_.*member)();
+        };
+    };
 
     // Left column: headline and main button.
     auto* top = new QHBoxLayout;
@@ -129,138 +134,171 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     auto* today = new ThemedText(flashcardsText("TODAY"), flashcardsFont(TextStyle::caption, Weight::bold), C::accentText());
     today->setTracking(1);
     headline->addWidget(today);
-    if (totals.total == 0) {
-        auto* none = new ThemedText(flashcardsText("No cards yet"), flashcardsFont(TextStyle::title2, Weight::bold),
-                                    C::textPrimary());
-        none->setObjectName(QStringLiteral("flashcards.today.headline"));
-        headline->addWidget(none);
-        headline->addWidget(new ThemedText(flashcardsText("Make them from a PDF, write one, or import an Anki deck."),
-                                           flashcardsFont(TextStyle::subheadline, Weight::regular), C::textSecondary()));
-    } else if (toReview != 0) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        auto* number = new ThemedText(LocaleText::count(toReview), [] { return Theme::Typography::hero().font(); },
-                                      C::textPrimary());
-        number->setWrap(false);
-        number->setObjectName(QStringLiteral("flashcards.today.headline"));
-        line->addWidget(number, 0, Qt::AlignBaseline);
-        auto* label = new ThemedText(
-            flashcardsCounted("%Ln card to review", "%Ln cards to review", toReview),
-            flashcardsFont(TextStyle::headline, Weight::semibold), C::textSecondary());
-        label->setWrap(false);
-        line->addWidget(label, 0, Qt::AlignBottom);
-        line->addStretch(1);
-        headline->addLayout(line);
-    } else {
-        auto* done = new ThemedText(flashcardsText("All caught up"), flashcardsFont(TextStyle::title2, Weight::bold),
-                                    C::textPrimary());
-        done->setObjectName(QStringLiteral("flashcards.today.headline"));
-        headline->addWidget(done);
-    }
+    // One of three headlines shows: no cards, the cards to review, or all caught up.
+    noCards_ = new QWidget;
+    auto* none = new QVBoxLayout(noCards_);
+    none->setContentsMargins(0, 0, 0, 0);
+    none->setSpacing(4);
+    auto* noneTitle = new ThemedText(flashcardsText("No cards yet"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
+    noneTitle->setObjectName(QStringLiteral("flashcards.today.headline"));
+    none->addWidget(noneTitle);
+    none->addWidget(new ThemedText(flashcardsText("Make them from a PDF, write one, or import an Anki deck."),
+                                   flashcardsFont(TextStyle::subheadline, Weight::regular), C::textSecondary()));
+    headline->addWidget(noCards_);
+    toReview_ = new QWidget;
+    auto* line = new QHBoxLayout(toReview_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    toReviewCount_ = new ThemedText(QString(), [] { return Theme::Typography::hero().font(); }, C::textPrimary());
+    toReviewCount_->setWrap(false);
+    toReviewCount_->setObjectName(QStringLiteral("flashcards.today.headline"));
+    line->addWidget(toReviewCount_, 0, Qt::AlignBaseline);
+    toReviewLabel_ = new ThemedText(QString(), flashcardsFont(TextStyle::headline, Weight::semibold), C::textSecondary());
+    toReviewLabel_->setWrap(false);
+    line->addWidget(toReviewLabel_, 0, Qt::AlignBottom);
+    line->addStretch(1);
+    headline->addWidget(toReview_);
+    auto* done = new ThemedText(flashcardsText("All caught up"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
+    done->setObjectName(QStringLiteral("flashcards.today.headline"));
+    caughtUp_ = done;
+    headline->addWidget(caughtUp_);
     left->addLayout(headline);
 
-    const auto shared = std::make_shared<Actions>(std::move(actions));
-    const auto call = [shared](std::function<void()> Actions::*member) {
-        return [shared, member] {
-            if ((*shared).*member)
-                ((*shared).*member)();
-        };
-    };
-    SorvelButton* main = nullptr;
-    switch (mainButton(shelf)) {
-    case MainButton::makeFlashcards:
-        main = new SorvelButton(flashcardsText("Make Flashcards"), SorvelPrimaryButtonStyle{});
-        main->setSymbol(QStringLiteral("sparkles"));
-        connect(main, &QAbstractButton::clicked, this, call(&Actions::onGenerate));
-        break;
-    case MainButton::review:
-        main = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-        FlashcardStartReviewLabel::apply(main);
-        main->setEnabled(toReview != 0);
-        connect(main, &QAbstractButton::clicked, this, call(&Actions::onReview));
-        break;
-    case MainButton::extraReview:
-        main = new SorvelButton(flashcardsText("Extra Review"), SorvelPrimaryButtonStyle{});
-        main->setSymbol(QStringLiteral("play.fill"));
-        connect(main, &QAbstractButton::clicked, this, call(&Actions::onExtraReview));
-        break;
-    }
-    main->setObjectName(QStringLiteral("flashcards.today.review"));
+    main_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+    connect(main_, &QAbstractButton::clicked, this, [this, generate = call(&Actions::onGenerate), review = call(&Actions::onReview),
+                                                     extra = call(&Actions::onExtraReview)] {
+        switch (mainButton(shelf_)) {
+        case MainButton::makeFlashcards:
+            generate();
+            break;
+        case MainButton::review:
+            review();
+            break;
+        case MainButton::extraReview:
+            extra();
+            break;
+        }
+    });
+    main_->setObjectName(QStringLiteral("flashcards.today.review"));
     // The flashcards' main control: where the keyboard comes back to when a screen over them goes.
-    KeyboardConventions::markLanding(main);
-    main->setFixedWidth(240);
-    main->setMinimumHeight(32);
-    left->addWidget(main);
+    KeyboardConventions::markLanding(main_);
+    main_->setFixedWidth(240);
+    main_->setMinimumHeight(32);
+    left->addWidget(main_);
     top->addLayout(left);
 
-    if (totals.total != 0) {
-        auto* right = new QVBoxLayout;
-        right->setSpacing(10);
-        auto* total = new ThemedText(flashcardsCounted("%Ln card in this subject", "%Ln cards in this subject", totals.total),
-                                     flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
-        total->setObjectName(QStringLiteral("flashcards.today.total"));
-        right->addWidget(total);
-        right->addWidget(new FlashcardBucketBar(totals));
-        right->addWidget(new FlashcardBucketCounts(totals));
-        if (totals.buried >= 1 || totals.suspended >= 1) {
-            QuickStats setAside;
-            setAside.buried = totals.buried;
-            setAside.suspended = totals.suspended;
-            auto* line = new QHBoxLayout;
-            line->setSpacing(10);
-            const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
-            QStringList spoken;
-            const auto add = [&](const QString& text, const QString& symbol) {
-                line->addWidget(new SymbolView(symbol, font, C::textSecondary()));
-                auto* words = new ThemedText(text, font, C::textSecondary());
-                words->setWrap(false);
-                line->addWidget(words);
-                spoken << text;
-            };
-            if (totals.suspended >= 1)
-                add(flashcardsText("%Ln buried", int(totals.suspended)), QStringLiteral("archivebox"));
-            if (totals.buried >= 1)
-                add(flashcardsText("%Ln suspended", int(totals.buried)), QStringLiteral("pause.circle"));
-            line->addStretch(1);
-            auto* holder = new QWidget;
-            holder->setObjectName(QStringLiteral("flashcards.today.setAside"));
-            holder->setLayout(line);
-            holder->setAccessibleName(spoken.join(QStringLiteral(", ")));
-            right->addWidget(holder);
-        }
-        top->addLayout(right, 1);
-    } else {
-        top->addStretch(1);
-    }
+    totals_ = new QWidget;
+    auto* right = new QVBoxLayout(totals_);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(10);
+    total_ = new ThemedText(QString(), flashcardsFont(TextStyle::footnote, Weight::semibold), C::textSecondary());
+    total_->setObjectName(QStringLiteral("flashcards.today.total"));
+    right->addWidget(total_);
+    bar_ = new FlashcardBucketBar(shelf.totals);
+    right->addWidget(bar_);
+    counts_ = new FlashcardBucketCounts(shelf.totals);
+    right->addWidget(counts_);
+    setAside_ = new QWidget;
+    setAside_->setObjectName(QStringLiteral("flashcards.today.setAside"));
+    auto* aside = new QHBoxLayout(setAside_);
+    aside->setContentsMargins(0, 0, 0, 0);
+    aside->setSpacing(10);
+    const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
+    const auto addLabel = [&](const QString& symbol, ThemedText*& words) {
+        auto* label = new QWidget;
+        auto* pair = new QHBoxLayout(label);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(10);
+        pair->addWidget(new SymbolView(symbol, font, C::textSecondary()));
+        words = new ThemedText(QString(), font, C::textSecondary());
+        words->setWrap(false);
+        pair->addWidget(words);
+        aside->addWidget(label);
+        return label;
+    };
+    buried_ = addLabel(QStringLiteral("archivebox"), buriedText_);
+    suspended_ = addLabel(QStringLiteral("pause.circle"), suspendedText_);
+    aside->addStretch(1);
+    right->addWidget(setAside_);
+    top->addWidget(totals_, 1);
+    // Without cards the headline's column keeps its width, as with the totals beside it.
+    filler_ = new QWidget;
+    top->addWidget(filler_, 1);
     column->addLayout(top);
     column->addWidget(new Hairline);
 
     auto* actionsRow = new QHBoxLayout;
     actionsRow->setSpacing(6);
     actionsRow->addStretch(1);
-    if (totals.total != 0) {
-        auto* make = ghost(flashcardsText("Make Flashcards"), QStringLiteral("sparkles"), call(&Actions::onGenerate));
-        make->setObjectName(QStringLiteral("flashcards.today.makeFlashcards"));
-        actionsRow->addWidget(make);
-    }
+    make_ = ghost(flashcardsText("Make Flashcards"), QStringLiteral("sparkles"), call(&Actions::onGenerate));
+    make_->setObjectName(QStringLiteral("flashcards.today.makeFlashcards"));
+    actionsRow->addWidget(make_);
     auto* import = ghost(flashcardsText("Import Anki"), QStringLiteral("square.and.arrow.down"), call(&Actions::onImport));
     import->setObjectName(QStringLiteral("flashcards.today.importAnki"));
     actionsRow->addWidget(import);
-    if (totals.total == 0) {
-        auto* create = ghost(flashcardsText("Create Card"), QStringLiteral("plus"), call(&Actions::onCreate));
-        create->setObjectName(QStringLiteral("flashcards.createCard"));
-        actionsRow->addWidget(create);
-    } else {
-        auto* browse = ghost(flashcardsCounted("Browse the %Ln card", "Browse all %Ln cards", totals.total), QStringLiteral("list.bullet"),
-                             call(&Actions::onBrowseAll));
-        browse->setObjectName(QStringLiteral("flashcards.shelf.browseAll"));
-        actionsRow->addWidget(browse);
-    }
+    create_ = ghost(flashcardsText("Create Card"), QStringLiteral("plus"), call(&Actions::onCreate));
+    create_->setObjectName(QStringLiteral("flashcards.createCard"));
+    actionsRow->addWidget(create_);
+    browse_ = ghost(QString(), QStringLiteral("list.bullet"), call(&Actions::onBrowseAll));
+    browse_->setObjectName(QStringLiteral("flashcards.shelf.browseAll"));
+    actionsRow->addWidget(browse_);
     column->addLayout(actionsRow);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sorvelSurface(content, 0));
+    setShelf(shelf);
+}
+
+void FlashcardTodayBand::setShelf(const FlashcardShelf& shelf)
+{
+    shelf_ = shelf;
+    const QuickStats& totals = shelf.totals;
+    const qint64 toReview = shelf.cardsToStudyToday();
+    const bool hasCards = totals.total != 0;
+    noCards_->setVisible(!hasCards);
+    toReview_->setVisible(hasCards && toReview != 0);
+    caughtUp_->setVisible(hasCards && toReview == 0);
+    toReviewCount_->setText(LocaleText::count(toReview));
+    toReviewLabel_->setText(flashcardsCounted("%Ln card to review", "%Ln cards to review", toReview));
+
+    switch (mainButton(shelf)) {
+    case MainButton::makeFlashcards:
+        main_->setText(flashcardsText("Make Flashcards"));
+        main_->setSymbol(QStringLiteral("sparkles"));
+        break;
+    case MainButton::review:
+        FlashcardStartReviewLabel::apply(main_);
+        break;
+    case MainButton::extraReview:
+        main_->setText(flashcardsText("Extra Review"));
+        main_->setSymbol(QStringLiteral("play.fill"));
+        break;
+    }
+    main_->setEnabled(mainButtonEnabled(shelf));
+
+    totals_->setVisible(hasCards);
+    filler_->setVisible(!hasCards);
+    total_->setText(flashcardsCounted("%Ln card in this subject", "%Ln cards in this subject", totals.total));
+    bar_->setStats(totals);
+    counts_->setStats(totals);
+    // The stored suspension reads "buried" and the stored buried flag "suspended".
+    QStringList spoken;
+    buried_->setVisible(totals.suspended >= 1);
+    buriedText_->setText(flashcardsText("%Ln buried", int(totals.suspended)));
+    if (totals.suspended >= 1)
+        spoken << buriedText_->text();
+    suspended_->setVisible(totals.buried >= 1);
+    suspendedText_->setText(flashcardsText("%Ln suspended", int(totals.buried)));
+    if (totals.buried >= 1)
+        spoken << suspendedText_->text();
+    setAside_->setVisible(!spoken.isEmpty());
+    setAside_->setAccessibleName(spoken.join(QStringLiteral(", ")));
+
+    make_->setVisible(hasCards);
+    create_->setVisible(!hasCards);
+    browse_->setVisible(hasCards);
+    browse_->setText(flashcardsCounted("Browse the %Ln card", "Browse all %Ln cards", totals.total));
 }
 
 } // namespace sorvel

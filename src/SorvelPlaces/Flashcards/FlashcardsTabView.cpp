@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -112,6 +113,7 @@ FlashcardsTabView::FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent
     layout->addWidget(stack_);
     setFocusPolicy(Qt::StrongFocus);
 
+    buildRoot();
     connect(model_, &FlashcardsTabViewModel::changed, this, &FlashcardsTabView::modelChanged);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &FlashcardsTabView::renderRoot);
@@ -143,22 +145,13 @@ void FlashcardsTabView::modelChanged()
     sync();
 }
 
-void FlashcardsTabView::renderRoot()
+void FlashcardsTabView::buildRoot()
 {
-    // A reload that shows what is on screen already keeps the widgets (and the learner's place).
-    RenderedRoot rendered{model_->shelf(), model_->isLoading() && !model_->shelf(), model_->errorMessage(), {}};
-    if (inputs_.pendingStore)
-        rendered.pending = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
-    if (rendered_ && *rendered_ == rendered)
-        return;
-    rendered_ = rendered;
-
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("flashcards.root.content"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(24);
-    const std::optional<FlashcardShelf>& shelf = model_->shelf();
     const QPointer<FlashcardsTabView> self(this);
     const auto act = [self](auto change) {
         return [self, change] {
@@ -169,119 +162,134 @@ void FlashcardsTabView::renderRoot()
         };
     };
 
-    toolbar_->setVisible(shelf.has_value());
-    if (shelf) {
-        const FlashcardShelf shown = *shelf;
-        column->addWidget(new FlashcardTodayBand(
-            shown, {
-                       .onReview = act([](FlashcardsTabView& t) {
-                           t.nav_.studyMoreTarget.reset();
-                           t.nav_.autoStartReview = true;
-                       }),
-                       .onGenerate = act([](FlashcardsTabView& t) {
-                           t.nav_.generationFileHash.reset();
-                           t.nav_.generation = true;
-                       }),
-                       .onImport = act([](FlashcardsTabView& t) { t.nav_.ankiImport = true; }),
-                       .onCreate = act([](FlashcardsTabView& t) { t.nav_.newCard = true; }),
-                       .onExtraReview = act([shown](FlashcardsTabView& t) {
-                           t.nav_.studyMoreTarget = shown.learnedToday + shown.extraNewBatch;
-                           t.nav_.autoStartReview = true;
-                       }),
-                       .onBrowseAll = act([](FlashcardsTabView& t) { t.nav_.browseAll = true; }),
-                   }));
-    } else {
-        auto* header = new QVBoxLayout;
-        header->setSpacing(10);
-        auto* review = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
-        FlashcardStartReviewLabel::apply(review);
-        review->setObjectName(QStringLiteral("flashcards.review"));
-        KeyboardConventions::markLanding(review);
-        connect(review, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.headerReview = true; }));
-        header->addWidget(review);
-        auto* add = addCardsButton();
-        connect(add, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.addCards = true; }));
-        header->addWidget(add);
-        column->addLayout(header);
-    }
+    band_ = new FlashcardTodayBand(
+        FlashcardShelf{}, {
+                              .onReview = act([](FlashcardsTabView& t) {
+                                  t.nav_.studyMoreTarget.reset();
+                                  t.nav_.autoStartReview = true;
+                              }),
+                              .onGenerate = act([](FlashcardsTabView& t) {
+                                  t.nav_.generationFileHash.reset();
+                                  t.nav_.generation = true;
+                              }),
+                              .onImport = act([](FlashcardsTabView& t) { t.nav_.ankiImport = true; }),
+                              .onCreate = act([](FlashcardsTabView& t) { t.nav_.newCard = true; }),
+                              .onExtraReview = act([](FlashcardsTabView& t) {
+                                  const FlashcardShelf shown = t.model_->shelf().value_or(FlashcardShelf{});
+                                  t.nav_.studyMoreTarget = shown.learnedToday + shown.extraNewBatch;
+                                  t.nav_.autoStartReview = true;
+                              }),
+                              .onBrowseAll = act([](FlashcardsTabView& t) { t.nav_.browseAll = true; }),
+                          });
+    column->addWidget(band_);
 
-    if (inputs_.pendingStore) {
-        const auto records = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
-        if (!records.isEmpty()) {
-            auto* rows = new QWidget;
+    // Before a shelf is loaded: a Review link and "Add cards".
+    header_ = new QWidget;
+    auto* header = new QVBoxLayout(header_);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(10);
+    auto* review = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
+    FlashcardStartReviewLabel::apply(review);
+    review->setObjectName(QStringLiteral("flashcards.review"));
+    KeyboardConventions::markLanding(review);
+    connect(review, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.headerReview = true; }));
+    header->addWidget(review);
+    auto* add = addCardsButton();
+    connect(add, &QAbstractButton::clicked, this, act([](FlashcardsTabView& t) { t.nav_.addCards = true; }));
+    header->addWidget(add);
+    column->addWidget(header_);
+
+    pendingSlot_ = new QVBoxLayout;
+    pendingSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(pendingSlot_);
+
+    loading_ = new QWidget;
+    auto* loading = new QHBoxLayout(loading_);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    loading->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()));
+    auto* text = new ThemedText(localized("Loading stats..."), [] { return Theme::Typography::footnote().font(); },
+                                C::textSecondary());
+    text->setObjectName(QStringLiteral("flashcards.loading"));
+    loading->addWidget(text, 1);
+    column->addWidget(loading_);
+
+    shelfView_ = new FlashcardShelfView(FlashcardShelf{},
+                                        {
+                                            .onStartReview = [self](const FlashcardShelfTile& tile) {
+                                                if (!self)
+                                                    return;
+                                                self->nav_.reviewTile = tile;
+                                                self->sync();
+                                            },
+                                            .onBrowse = [self](const FlashcardShelfTile& tile) {
+                                                if (!self)
+                                                    return;
+                                                self->nav_.drawerTile = tile;
+                                                self->sync();
+                                            },
+                                            .onGenerate = [self](const QString& hash) {
+                                                if (!self)
+                                                    return;
+                                                self->nav_.generationFileHash = hash;
+                                                self->nav_.generation = true;
+                                                self->sync();
+                                            },
+                                        },
+                                        false);
+    column->addWidget(shelfView_);
+
+    error_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, C::destructive());
+    error_->setObjectName(QStringLiteral("flashcards.error"));
+    column->addWidget(error_);
+    column->addStretch(1);
+    scroll_->setWidget(content);
+}
+
+void FlashcardsTabView::renderRoot()
+{
+    // A reload that shows what is on screen already changes nothing.
+    RenderedRoot rendered{model_->shelf(), model_->isLoading() && !model_->shelf(), model_->errorMessage(), {}};
+    if (inputs_.pendingStore)
+        rendered.pending = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
+    if (rendered_ && *rendered_ == rendered)
+        return;
+    const bool pendingChanged = !rendered_ || rendered_->pending != rendered.pending;
+    rendered_ = rendered;
+
+    const std::optional<FlashcardShelf>& shelf = rendered.shelf;
+    // What comes shows before what goes, so the keyboard on a part that goes finds the main control
+    // of what came.
+    toolbar_->setVisible(shelf.has_value());
+    if (shelf)
+        band_->setShelf(*shelf);
+    band_->setVisible(shelf.has_value());
+    const bool showsShelf = shelf && shelf->totals.total != 0;
+    if (showsShelf)
+        shelfView_->setShelf(*shelf);
+    shelfView_->setVisible(showsShelf);
+    header_->setVisible(!shelf);
+    loading_->setVisible(rendered.loadingWithoutShelf);
+    error_->setVisible(rendered.error.has_value());
+    error_->setText(rendered.error.value_or(QString()));
+
+    if (pendingChanged) {
+        QWidget* rows = nullptr;
+        if (!rendered.pending.isEmpty()) {
+            rows = new QWidget;
             rows->setObjectName(QStringLiteral("pendingGenerations"));
             auto* stack = new QVBoxLayout(rows);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(12);
             for (const auto& pending : makePendingGenerationRows(
-                     records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); }))
+                     rendered.pending, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); }))
                 stack->addWidget(pending.row);
-            column->addWidget(rows);
+            pendingSlot_->addWidget(rows);
         }
+        // The old rows may hold the button being clicked: they go once the event is done.
+        if (QWidget* old = std::exchange(pendingRows_, rows).data())
+            discardWidget(old);
     }
-
-    if (model_->isLoading() && !shelf) {
-        auto* loading = new QHBoxLayout;
-        loading->setSpacing(8);
-        loading->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()));
-        auto* text = new ThemedText(localized("Loading stats..."), [] { return Theme::Typography::footnote().font(); },
-                                    C::textSecondary());
-        text->setObjectName(QStringLiteral("flashcards.loading"));
-        loading->addWidget(text, 1);
-        column->addLayout(loading);
-    }
-
-    if (shelf && shelf->totals.total != 0) {
-        column->addWidget(new FlashcardShelfView(
-            *shelf,
-            {
-                .onStartReview = [self](const FlashcardShelfTile& tile) {
-                    if (!self)
-                        return;
-                    self->nav_.reviewTile = tile;
-                    self->sync();
-                },
-                .onBrowse = [self](const FlashcardShelfTile& tile) {
-                    if (!self)
-                        return;
-                    self->nav_.drawerTile = tile;
-                    self->sync();
-                },
-                .onGenerate = [self](const QString& hash) {
-                    if (!self)
-                        return;
-                    self->nav_.generationFileHash = hash;
-                    self->nav_.generation = true;
-                    self->sync();
-                },
-            },
-            false));
-    }
-
-    if (const auto& error = model_->errorMessage()) {
-        auto* text = new ThemedText(*error, [] { return Theme::Typography::footnote().font(); }, C::destructive());
-        text->setObjectName(QStringLiteral("flashcards.error"));
-        column->addWidget(text);
-    }
-    column->addStretch(1);
-
-    // The old content may hold the button being clicked: it goes once the event is done.
-    QWidget* focus = QApplication::focusWidget();
-    bool keyboardInOld = false;
-    bool ringed = false;
-    if (QWidget* old = scroll_->takeWidget()) {
-        keyboardInOld = focus && (old == focus || old->isAncestorOf(focus));
-        ringed = keyboardInOld && KeyboardConventions::hasRing(focus);
-        if (keyboardInOld)
-            root_->setFocus(Qt::OtherFocusReason);
-        old->hide();
-        old->deleteLater();
-    }
-    scroll_->setWidget(content);
-    content->layout()->activate();
-    // Drawn anew with the keyboard in it: the shelf's main control takes it.
-    if (keyboardInOld && stack_->currentWidget() == root_)
-        landAfterPop(nullptr, ringed);
 }
 
 QWidget* FlashcardsTabView::pendingGenerationRow(const PendingGenerationRecord& record) const

@@ -14,14 +14,18 @@
 
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace sorvel {
 
+class FlashcardShelfView;
+class FlashcardTodayBand;
 class PendingGenerationsStore;
 class PreferencesStore;
 class SorvelSheetHost;
 class UrlFetching;
 struct SubjectPlanTask;
+class ThemedText;
 
 // What the tab is made from. The tab takes over the view model.
 struct FlashcardsTabInputs {
@@ -93,6 +97,8 @@ private:
         bool operator==(const RenderedRoot&) const = default;
     };
 
+    // The shelf's parts, made once; `renderRoot` sets the model's values on them.
+    void buildRoot();
     void renderRoot();
     QWidget* pendingGenerationRow(const PendingGenerationRecord& record) const;
     void modelChanged();
@@ -138,6 +144,13 @@ private:
     bool payloadApplied_ = false;
     bool shelfOnScreen_ = false;
     std::optional<RenderedRoot> rendered_;
+    FlashcardTodayBand* band_ = nullptr;
+    QWidget* header_ = nullptr;
+    QVBoxLayout* pendingSlot_ = nullptr;
+    QPointer<QWidget> pendingRows_;
+    QWidget* loading_ = nullptr;
+    FlashcardShelfView* shelfView_ = nullptr;
+    ThemedText* error_ = nullptr;
 
     // Where the tab is: what is pushed over the shelf and presented over it.
     FlashcardsNavigation nav_;

@@ -7,6 +7,7 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
@@ -617,3 +618,60 @@ TEST_F(FlashcardsTabTest, BackHomeFromALinkReviewerSwitchesOnceTheShelfIsBack)
 }
 
 } // namespace
+
+// A read that brings new counts sets them on the shelf's widgets: the control the learner is on
+// keeps the keyboard and its ring, and no widget is made again.
+TEST_F(FlashcardsTabSheetsTest, ANewReadOfTheShelfLeavesTheKeyboardOnItsControl)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* control;
+        const char* tile;
+    } cases[] = {
+        {"flashcards.today.review", nullptr},
+        {"flashcards.shelf.browseAll", nullptr},
+        {"flashcards.shelf.tile.browse", "flashcards.shelf.tile.b"},
+        {"flashcards.shelf.tile.review", "flashcards.shelf.tile.a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        {
+            std::lock_guard lock(cards->mutex);
+            cards->metas = {newCard("1", "a"), newCard("2", "a"), newCard("3", "b")};
+        }
+        auto tab = open();
+        tab->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+        QWidget* area = c.tile ? tab->findChild<QWidget*>(QString::fromLatin1(c.tile)) : tab.get();
+        ASSERT_NE(area, nullptr);
+        const QPointer<QWidget> control = area->findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        const QPointer<QWidget> shelf = tab->findChild<QWidget*>(QStringLiteral("flashcards.root.content"));
+        ASSERT_NE(shelf, nullptr);
+        // The ring is the design system's own, made again wherever it fits round the control.
+        const auto widgets = [&shelf]() -> qsizetype {
+            if (!shelf)
+                return -1;
+            const QList<QWidget*> all = shelf->findChildren<QWidget*>();
+            return std::count_if(all.cbegin(), all.cend(),
+                                 [](const QWidget* widget) { return widget->objectName() != QLatin1String("sorvel.focusRing"); });
+        };
+        const auto before = widgets();
+
+        {
+            std::lock_guard lock(cards->mutex);
+            cards->metas << newCard("4", "b") << newCard("5", "a");
+        }
+        bool read = false;
+        tab->viewModel()->load([&] { read = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return read && !tab->viewModel()->isLoading(); }, 30s));
+        ASSERT_EQ(tab->viewModel()->shelf()->totals.total, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(control, nullptr) << "the control was made again";
+        EXPECT_EQ(QApplication::focusWidget(), control.data());
+        EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
+        EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("flashcards.root.content")), shelf.data());
+        EXPECT_EQ(widgets(), before);
+    }
+}
