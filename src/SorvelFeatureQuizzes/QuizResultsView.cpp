@@ -14,7 +14,6 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -227,19 +226,12 @@ void QuizResultsView::render()
         objectivesPanel_->setVisible(!onAnswers);
         answersHolder_->setVisible(onAnswers);
         summary_->setScore(QuizResultsScore::of(*result));
-        // The answers of a result read anew: its rows are that read's.
-        if (onAnswers && answersGeneration_ != model_->generation()) {
-            answersGeneration_ = model_->generation();
-            QWidget* old = answersHolder_->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-            auto* fresh = new QuizResultsAnswers(*result, inputs_.repository, inputs_.reference.setId, inputs_.imageSource);
-            QuizViews::stackOf(answersHolder_)->addWidget(fresh);
-            if (old) {
-                if (old->isAncestorOf(QApplication::focusWidget()))
-                    tabs_->segments().value(1)->setFocus(Qt::OtherFocusReason);
-                QuizViews::stackOf(answersHolder_)->removeWidget(old);
-                old->hide();
-                old->deleteLater();
-            }
+        // A result read again sets itself on the cards, which keep what shows the same.
+        if (onAnswers && !answers_) {
+            answers_ = new QuizResultsAnswers(*result, inputs_.repository, inputs_.reference.setId, inputs_.imageSource);
+            QuizViews::stackOf(answersHolder_)->addWidget(answers_);
+        } else if (answers_) {
+            answers_->setCompletion(*result);
         }
     }
     renderObjectives();

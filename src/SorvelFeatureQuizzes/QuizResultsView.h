@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class QuizResultsAnswers;
 class QuizResultsObjectivesPanel;
 class QuizResultsSummary;
 class QuizResultsViewModel;
@@ -75,7 +76,7 @@ private:
     QuizResultsSummary* summary_ = nullptr;
     QuizResultsObjectivesPanel* objectivesPanel_ = nullptr;
     QWidget* answersHolder_ = nullptr;
-    std::optional<qint64> answersGeneration_;
+    QuizResultsAnswers* answers_ = nullptr;
     QuizCompletionTab tab_ = QuizCompletionTab::summary;
     bool started_ = false;
 };

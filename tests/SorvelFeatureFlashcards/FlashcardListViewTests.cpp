@@ -12,6 +12,7 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
@@ -150,6 +151,67 @@ TEST(FlashcardBrowseBar, TheReviewButtonFillsTheBarSoTheOtherControlsHoldStill)
         if (moreAt)
             EXPECT_EQ(more->x(), *moreAt);
         moreAt = more->x();
+    }
+}
+
+// New counts reach the bar under the list on its own buttons: the one the learner is on keeps the
+// keyboard and its ring, and the bar makes no widget again.
+TEST(FlashcardListView, TheBarUnderTheListTakesNewCountsOnTheButtonsItHas)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        const char* control;
+        QStringList ticked;
+        std::function<void(Screen&)> change;
+    } cases[] = {
+        {"a filter chosen while browsing", "flashcards.browse.options", {},
+         [](Screen& screen) { screen.view->viewModel()->setStatusFilter({FlashcardBucketStyle::new_}); }},
+        {"the ticked cards set aside elsewhere", "flashcards.browse.more", {"a", "b"},
+         [](Screen& screen) {
+             const int reads = screen.repository->listCount();
+             screen.repository->answerListsWith({card("a", true), card("b", true), card("c")});
+             screen.road->post(ChatActionRefresh::eventOf("p", {"cards"}, {"set"}));
+             ASSERT_TRUE(processEventsUntil(
+                 [&] { return screen.repository->listCount() > reads && !screen.view->viewModel()->isLoading(); }, 30s));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen({card("a"), card("b"), card("c")});
+        screen.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+        if (!c.ticked.isEmpty())
+            screen.click("flashcards.browse.select");
+        for (const QString& key : c.ticked)
+            screen.clickRow(key);
+        const QPointer<QWidget> bar = screen.find<QWidget>("flashcards.browse.bar");
+        const QPointer<QWidget> control = screen.find<QWidget>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(bar && control);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+        const auto widgets = [&bar]() -> qsizetype { return bar ? bar->findChildren<QWidget*>().size() : -1; };
+        // What the learner reads on the bar: each shown button's name, title and whether it is on.
+        const auto shown = [&screen] {
+            QStringList buttons;
+            if (auto* now = screen.find<QWidget>("flashcards.browse.bar"))
+                for (auto* button : now->findChildren<QAbstractButton*>())
+                    if (button->isVisibleTo(now))
+                        buttons << button->objectName() + button->text() + QString::number(button->isEnabled());
+            return buttons;
+        };
+        const qsizetype before = widgets();
+        const QStringList shownBefore = shown();
+
+        c.change(screen);
+        screen.view->updateNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(shown(), shownBefore) << "the bar shows nothing new";
+        EXPECT_NE(control, nullptr) << "the button was made again";
+        EXPECT_EQ(QApplication::focusWidget(), control.data());
+        EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
+        EXPECT_EQ(screen.find<QWidget>("flashcards.browse.bar"), bar.data());
+        EXPECT_EQ(widgets(), before);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QLayout>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -189,6 +191,59 @@ TEST_F(QuizResultsScreen, ActivationReloadsAndKeepsTheTab)
     ASSERT_TRUE(processEventsUntil([&] { return screen->viewModel()->objectives().has_value(); }));
     EXPECT_EQ(screen->tab(), QuizCompletionTab::answers);
     EXPECT_NE(screen->findChild<QWidget*>("quiz.results.answers"), nullptr);
+}
+
+// A read that brings the same result keeps every answer card, its figures and photo (nothing is
+// fetched again); one that changes a grade makes that card alone again.
+TEST_F(QuizResultsScreen, AReadAgainKeepsTheAnswerCardsThatShowTheSame)
+{
+    using namespace std::chrono_literals;
+    QuizResultsView* screen = show(QStringLiteral("https://cdn.example/photo.png"));
+    screen->setTab(QuizCompletionTab::answers);
+    const QPointer<QuizRemoteImage> photo = screen->findChild<QuizRemoteImage*>("quiz.results.photo");
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return photo->hasImage(); }, 30s));
+    const QPointer<QWidget> panel = screen->findChild<QWidget*>("quiz.results.answers");
+    const QPointer<QWidget> choice = screen->findChild<QWidget*>("quiz.results.card.q1");
+    const QPointer<QWidget> essay = screen->findChild<QWidget*>("quiz.results.card.q2");
+    ASSERT_TRUE(panel && choice && essay);
+    const qsizetype widgets = panel->findChildren<QWidget*>().size();
+    const qsizetype fetches = fetcher->requestedUrls().size();
+    const auto readAgain = [&] {
+        const qint64 before = screen->viewModel()->generation();
+        screen->applicationBecameActive();
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return screen->viewModel()->generation() > before && !screen->viewModel()->isLoading(); }, 30s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    readAgain();
+    EXPECT_EQ(screen->findChild<QWidget*>("quiz.results.answers"), panel.data());
+    EXPECT_TRUE(choice && essay && photo) << "a card was made again";
+    EXPECT_TRUE(photo && photo->hasImage());
+    EXPECT_EQ(panel ? panel->findChildren<QWidget*>().size() : -1, widgets);
+    EXPECT_EQ(fetcher->requestedUrls().size(), fetches) << "the photo was fetched again";
+
+    QuizCompletionResults regraded = completion(QStringLiteral("https://cdn.example/photo.png"));
+    regraded.answers[1].grading->score = 9;
+    repository->completions = {{QuizCompletionReadResult::available(regraded)}};
+    readAgain();
+    EXPECT_NE(choice, nullptr) << "the unchanged card was made again";
+    EXPECT_EQ(essay, nullptr) << "the regraded card kept its old grade";
+    EXPECT_TRUE(texts(screen).contains("Score: 9 / 10"));
+    ASSERT_NE(panel, nullptr);
+    const QStringList order = [&] {
+        QStringList cards;
+        for (QWidget* card : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (card->objectName().startsWith("quiz.results.card."))
+                cards << card->objectName();
+        return cards;
+    }();
+    EXPECT_EQ(order.size(), 2);
+    auto* column = panel->layout();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->itemAt(0)->widget()->objectName(), "quiz.results.card.q1");
+    EXPECT_EQ(column->itemAt(1)->widget()->objectName(), "quiz.results.card.q2");
 }
 
 TEST_F(QuizResultsScreen, FailureOffersTryAgainAndUnavailableDoesNot)

@@ -60,62 +60,66 @@ FlashcardBrowseBar::FlashcardBrowseBar(Inputs inputs, QWidget* parent) : QWidget
             popupInsideWindow(menu, button, button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
         });
     };
-    auto* review = new SorvelButton(reviewTitle(inputs_.reviewCount), SorvelPrimaryButtonStyle{}, this);
-    review->setObjectName(QStringLiteral("flashcards.browse.review"));
-    review->setEnabled(inputs_.canReview);
+    // Browsing: filter, review, options; selecting: review, bury, suspend, more.
+    filter_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
+    filter_->setObjectName(QStringLiteral("flashcards.browse.filter"));
+    filter_->setSymbol(QStringLiteral("line.3.horizontal.decrease.circle"));
+    connect(filter_, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.onFilter)
+            inputs_.onFilter();
+    });
+    row->addWidget(filter_);
+    review_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{}, this);
+    review_->setObjectName(QStringLiteral("flashcards.browse.review"));
     // It takes the width the other controls leave, so they keep their places as its count changes.
-    review->setSizePolicy(QSizePolicy::Expanding, review->sizePolicy().verticalPolicy());
-    connect(review, &QAbstractButton::clicked, this, [this] {
+    review_->setSizePolicy(QSizePolicy::Expanding, review_->sizePolicy().verticalPolicy());
+    connect(review_, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onReview)
             inputs_.onReview();
     });
-    if (!inputs_.selectedCount) {
-        auto* filter = new SorvelButton(filterTitle(inputs_.filterCount), SorvelSecondaryButtonStyle{}, this);
-        filter->setObjectName(QStringLiteral("flashcards.browse.filter"));
-        filter->setSymbol(QStringLiteral("line.3.horizontal.decrease.circle"));
-        connect(filter, &QAbstractButton::clicked, this, [this] {
-            if (inputs_.onFilter)
-                inputs_.onFilter();
-        });
-        row->addWidget(filter);
-        row->addWidget(review, 1);
-        SorvelButton* options = iconButton(QStringLiteral("flashcards.browse.options"), QStringLiteral("ellipsis"), flashcardsText("Options"));
-        popup(options, [this](QMenu* menu) {
-            if (inputs_.options)
-                inputs_.options(menu);
-        }, QStringLiteral("flashcards.browse.optionsMenu"));
-        row->addWidget(options);
-        return;
-    }
-    const bool setAside = isSetAside(inputs_.selection);
-    const bool none = *inputs_.selectedCount == 0;
-    row->addWidget(review, 1);
-    SorvelButton* bury = iconButton(QStringLiteral("flashcards.browse.bury"), QStringLiteral("archivebox"), flashcardsText("Bury"));
-    bury->setEnabled(!setAside);
-    popup(bury, [this](QMenu* menu) { fillBury(menu); }, QStringLiteral("flashcards.browse.buryMenu"));
-    row->addWidget(bury);
-    SorvelButton* suspend = iconButton(QStringLiteral("flashcards.browse.suspend"), QStringLiteral("pause.circle"), flashcardsText("Suspend"));
-    suspend->setEnabled(!none && !setAside);
-    connect(suspend, &QAbstractButton::clicked, this, [this] {
+    row->addWidget(review_, 1);
+    options_ = iconButton(QStringLiteral("flashcards.browse.options"), QStringLiteral("ellipsis"), flashcardsText("Options"));
+    popup(options_, [this](QMenu* menu) {
+        if (inputs_.options)
+            inputs_.options(menu);
+    }, QStringLiteral("flashcards.browse.optionsMenu"));
+    row->addWidget(options_);
+    bury_ = iconButton(QStringLiteral("flashcards.browse.bury"), QStringLiteral("archivebox"), flashcardsText("Bury"));
+    popup(bury_, [this](QMenu* menu) { fillBury(menu); }, QStringLiteral("flashcards.browse.buryMenu"));
+    row->addWidget(bury_);
+    suspend_ = iconButton(QStringLiteral("flashcards.browse.suspend"), QStringLiteral("pause.circle"), flashcardsText("Suspend"));
+    connect(suspend_, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onChange)
             inputs_.onChange(FlashcardStateChange::bury());
     });
-    row->addWidget(suspend);
-    SorvelButton* more = iconButton(QStringLiteral("flashcards.browse.more"), QStringLiteral("ellipsis"), flashcardsText("More actions"));
-    more->setEnabled(!none);
-    popup(more, [this](QMenu* menu) { fillMoreActions(menu); }, QStringLiteral("flashcards.browse.moreMenu"));
-    row->addWidget(more);
+    row->addWidget(suspend_);
+    more_ = iconButton(QStringLiteral("flashcards.browse.more"), QStringLiteral("ellipsis"), flashcardsText("More actions"));
+    popup(more_, [this](QMenu* menu) { fillMoreActions(menu); }, QStringLiteral("flashcards.browse.moreMenu"));
+    row->addWidget(more_);
+    refresh();
 }
 
-bool FlashcardBrowseBar::refresh(const Inputs& next)
+void FlashcardBrowseBar::setInputs(Inputs inputs)
 {
-    if (next.selectedCount != inputs_.selectedCount || next.reviewCount != inputs_.reviewCount
-        || next.canReview != inputs_.canReview || next.filterCount != inputs_.filterCount)
-        return false;
-    if (next.selectedCount && isSetAside(next.selection) != isSetAside(inputs_.selection))
-        return false;
-    inputs_ = next;
-    return true;
+    inputs_ = std::move(inputs);
+    refresh();
+}
+
+void FlashcardBrowseBar::refresh()
+{
+    const bool selecting = inputs_.selectedCount.has_value();
+    const bool setAside = isSetAside(inputs_.selection);
+    const bool none = selecting && *inputs_.selectedCount == 0;
+    for (SorvelButton* button : {bury_, suspend_, more_})
+        button->setVisible(selecting);
+    for (SorvelButton* button : {filter_, options_})
+        button->setVisible(!selecting);
+    filter_->setText(filterTitle(inputs_.filterCount));
+    review_->setText(reviewTitle(inputs_.reviewCount));
+    review_->setEnabled(inputs_.canReview);
+    bury_->setEnabled(!setAside);
+    suspend_->setEnabled(!none && !setAside);
+    more_->setEnabled(!none);
 }
 
 void FlashcardBrowseBar::fillBury(QMenu* menu) const

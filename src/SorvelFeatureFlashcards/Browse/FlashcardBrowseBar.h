@@ -17,7 +17,8 @@ struct FlashcardStateChange;
 
 // The bar under the card list. Browsing: the filter sheet, the review of the listed cards and the
 // options menu the list fills. Selecting: review, bury, suspend and a menu with unbury, unsuspend,
-// move and delete for the selected cards. It keeps no state; the list does the work.
+// move and delete for the selected cards. It keeps no state; the list does the work. Its buttons
+// are made once: new inputs set their titles and which are on and shown.
 class FlashcardBrowseBar : public QWidget {
     Q_OBJECT
 public:
@@ -41,9 +42,7 @@ public:
     };
 
     explicit FlashcardBrowseBar(Inputs inputs, QWidget* parent = nullptr);
-    // Takes `next` when the bar would show the same with it (the counts, which buttons are on);
-    // false when it would not, and a new bar is made.
-    bool refresh(const Inputs& next);
+    void setInputs(Inputs inputs);
 
     static QString filterTitle(qint64 count);
     static QString reviewTitle(qint64 count);
@@ -57,7 +56,15 @@ protected:
 
 private:
     SorvelButton* iconButton(const QString& name, const QString& symbol, const QString& label);
+    void refresh();
+
     Inputs inputs_;
+    SorvelButton* filter_;
+    SorvelButton* review_;
+    SorvelButton* options_;
+    SorvelButton* bury_;
+    SorvelButton* suspend_;
+    SorvelButton* more_;
 };
 
 } // namespace sorvel

@@ -307,16 +307,19 @@ void FlashcardListView::rebuild()
         keys, [inputsAt](qsizetype index) { return std::make_unique<FlashcardBrowseRow>(inputsAt(index)); },
         [inputsAt](FlashcardBrowseRow& row, qsizetype index) { return row.refresh(inputsAt(index)); });
 
-    // Bottom: the generate footer of an empty PDF, else the bar while there are cards. A bar that
-    // shows the same counts stays, with the new selection and actions.
-    QWidget* bottomBar = nullptr;
-    if (tile && tile->kind == FlashcardShelfTile::Kind::pdf && drawerStats(*tile).total == 0) {
-        bottomBar = new FlashcardFileDrawerGenerateFooter([this] {
+    // Bottom: the generate footer of an empty PDF, else the bar while there are cards. Each is made
+    // once and shows new counts, the selection and its actions on the same buttons.
+    const bool footer = tile && tile->kind == FlashcardShelfTile::Kind::pdf && drawerStats(*tile).total == 0;
+    const bool bar = !footer && !scoped.isEmpty();
+    if (footer && !generateFooter_) {
+        generateFooter_ = new FlashcardFileDrawerGenerateFooter([this] {
             const std::optional<FlashcardShelfTile> current = currentTile();
             if (current && current->scope.kind() == FlashcardFileScope::Kind::file && inputs_.drawer->onGenerate)
                 inputs_.drawer->onGenerate(current->scope.hash());
         }, this);
-    } else if (!scoped.isEmpty()) {
+        bottom_->addWidget(generateFooter_);
+    }
+    if (bar) {
         const QList<FlashcardListItem> targets = FlashcardListRules::targetItems(visible, selectedIds_);
         const qint64 reviewable = FlashcardListRules::reviewableCount(
             targets, tile ? tile->newCardAllowance : inputs_.browseNewCardAllowance);
@@ -344,20 +347,28 @@ void FlashcardListView::rebuild()
             .onDelete = [this] { askDelete(selectedCardIds()); },
             .onMoveSelection = move,
             .options = [this](QMenu* menu) { fillOptions(menu); }};
-        auto* shown = qobject_cast<FlashcardBrowseBar*>(bottomBar_);
-        bottomBar = shown && shown->refresh(barInputs) ? shown : new FlashcardBrowseBar(std::move(barInputs), this);
-    }
-    if (bottomBar != bottomBar_) {
-        // The bar shown before may be the sender of the event being handled: it goes later.
-        if (QWidget* old = std::exchange(bottomBar_, bottomBar)) {
-            handKeyboardOnFrom(old);
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
+        if (browseBar_) {
+            browseBar_->setInputs(std::move(barInputs));
+        } else {
+            browseBar_ = new FlashcardBrowseBar(std::move(barInputs), this);
+            bottom_->addWidget(browseBar_);
         }
-        if (bottomBar_)
-            bottom_->addWidget(bottomBar_);
     }
+    // What shows first, so the keyboard on the part that hides is handed on with the other there.
+    const auto place = [](QWidget* part, bool shows) {
+        if (part && shows)
+            part->show();
+    };
+    const auto retire = [this](QWidget* part, bool shows) {
+        if (part && !shows && part->isVisibleTo(this)) {
+            handKeyboardOnFrom(part);
+            part->hide();
+        }
+    };
+    place(generateFooter_, footer);
+    place(browseBar_, bar);
+    retire(generateFooter_, footer);
+    retire(browseBar_, bar);
     if (model_->deleteFailure() && !showingDeleteFailure_)
         showDeleteFailure();
 }

@@ -24,6 +24,7 @@ namespace sorvel {
 
 class PendingGenerationsStore;
 
+class FlashcardBrowseBar;
 class FlashcardBrowseUndoToast;
 class FlashcardFileDrawerToolbar;
 class FlashcardListViewModel;
@@ -169,7 +170,8 @@ private:
     SorvelToastSlot* toasts_ = nullptr;
     FlashcardBrowseUndoToast* toast_ = nullptr;
     QVBoxLayout* bottom_ = nullptr;
-    QWidget* bottomBar_ = nullptr;
+    QWidget* generateFooter_ = nullptr;
+    FlashcardBrowseBar* browseBar_ = nullptr;
 };
 
 } // namespace sorvel

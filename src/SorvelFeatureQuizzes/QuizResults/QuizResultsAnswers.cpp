@@ -1,5 +1,6 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsAnswers.h"
 
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -95,19 +96,54 @@ QVBoxLayout* columnOf(QWidget* widget, int spacing)
 
 QuizResultsAnswers::QuizResultsAnswers(QuizCompletionResults completion, std::shared_ptr<QuizzesRepository> repository,
                                        QString setId, QuizImageSource imageSource, QWidget* parent)
-    : QWidget(parent), completion_(std::move(completion)), repository_(std::move(repository)), setId_(std::move(setId)),
-      imageSource_(std::move(imageSource))
+    : QWidget(parent), repository_(std::move(repository)), setId_(std::move(setId)), imageSource_(std::move(imageSource))
 {
     setObjectName(QStringLiteral("quiz.results.answers"));
-    auto* column = columnOf(this, 24);
+    columnOf(this, 24);
+    setCompletion(std::move(completion));
+}
+
+void QuizResultsAnswers::setCompletion(QuizCompletionResults completion)
+{
+    if (!cards_.isEmpty() && completion == completion_)
+        return;
+    completion_ = std::move(completion);
+    const Quiz& quiz = completion_.quiz;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    QList<Card> kept;
     const QList<QuizQuestion> ordered = orderedQuestions(completion_);
     for (qsizetype position = 0; position < ordered.size(); ++position) {
         const QuizQuestion& question = ordered.at(position);
         const auto record = std::find_if(completion_.answers.cbegin(), completion_.answers.cend(),
                                          [&question](const auto& answer) { return answer.questionId == question.id(); });
-        if (record != completion_.answers.cend())
-            column->addWidget(answerCard(position, question, *record));
+        if (record == completion_.answers.cend())
+            continue;
+        CardInputs inputs{.position = position, .question = question, .record = *record};
+        if (const auto groupId = question.groupId(); groupId && quiz.questionGroups)
+            for (const QuizQuestionGroup& group : *quiz.questionGroups)
+                if (group.id == *groupId)
+                    inputs.group = group;
+        if (const auto stimulusId = question.stimulusId(); stimulusId && quiz.stimuli)
+            for (const QuizStimulus& stimulus : *quiz.stimuli)
+                if (stimulus.id == *stimulusId)
+                    inputs.stimulus = stimulus;
+        const auto same = std::find_if(cards_.begin(), cards_.end(), [&inputs](const Card& card) { return card.inputs == inputs; });
+        if (same != cards_.end()) {
+            kept << *same;
+            cards_.erase(same);
+        } else {
+            kept << Card{inputs, answerCard(position, question, *record)};
+        }
     }
+    for (const Card& gone : std::as_const(cards_))
+        discardWidget(gone.widget);
+    cards_ = std::move(kept);
+    for (qsizetype i = 0; i < cards_.size(); ++i)
+        if (const int at = column->indexOf(cards_[i].widget); at != i) {
+            if (at >= 0)
+                column->removeWidget(cards_[i].widget);
+            column->insertWidget(int(i), cards_[i].widget);
+        }
 }
 
 QList<QuizQuestion> QuizResultsAnswers::orderedQuestions(const QuizCompletionResults& completion)

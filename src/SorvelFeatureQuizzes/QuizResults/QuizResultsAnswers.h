@@ -17,12 +17,15 @@ class QuizzesRepository;
 // instructions, the excerpt, the source-exam number, the question with its figures (an occlusion
 // question with its assessed regions outlined), then the options marked against the learner's
 // answer with their notes, or the written or photographed long answer with its grade and the model
-// answer. Questions without an answer record have no card. Does not scroll by itself.
+// answer. Questions without an answer record have no card. Does not scroll by itself. A result read
+// again keeps every card that shows the same (its figures and photo with it, so nothing is fetched
+// again and the page does not move); only a card whose question or answer changed is made anew.
 class QuizResultsAnswers : public QWidget {
     Q_OBJECT
 public:
     QuizResultsAnswers(QuizCompletionResults completion, std::shared_ptr<QuizzesRepository> repository, QString setId,
                        QuizImageSource imageSource, QWidget* parent = nullptr);
+    void setCompletion(QuizCompletionResults completion);
 
     static QList<QuizQuestion> orderedQuestions(const QuizCompletionResults& completion);
     // The note under `option`: only when the question gives the option a reason.
@@ -34,6 +37,20 @@ public:
     static QString longAnswerText(const QuizAttemptUserAnswer& answer);
 
 private:
+    // What one card shows: its number, the question with its group and excerpt, and the answer.
+    struct CardInputs {
+        qsizetype position = 0;
+        QuizQuestion question;
+        QuizAttemptAnswerRecord record;
+        std::optional<QuizQuestionGroup> group;
+        std::optional<QuizStimulus> stimulus;
+        bool operator==(const CardInputs&) const = default;
+    };
+    struct Card {
+        CardInputs inputs;
+        QWidget* widget;
+    };
+
     QWidget* answerCard(qsizetype position, const QuizQuestion& question, const QuizAttemptAnswerRecord& record);
     QWidget* optionRow(const QString& option, const QuizAttemptAnswerRecord& record, const QList<QString>& correctAnswers,
                        const QuizQuestion& question);
@@ -44,6 +61,7 @@ private:
     std::shared_ptr<QuizzesRepository> repository_;
     QString setId_;
     QuizImageSource imageSource_;
+    QList<Card> cards_;
 };
 
 } // namespace sorvel
