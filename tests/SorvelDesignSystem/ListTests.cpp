@@ -560,9 +560,10 @@ TEST_F(ListTest, ALazyListKeepsTheLearnersPlaceByKeyAcrossRefreshes)
     };
     for (const auto& refresh : refreshes) {
         SCOPED_TRACE(refresh.refresh);
+        // Every row is made again (its update refuses), at its new height.
         list.setRows(refresh.keys, [&](qsizetype index) -> QWidget* {
             return new Block(refresh.keys[index] == QStringLiteral("loading") ? 20 : 130);
-        });
+        }, [](QWidget*, qsizetype) { return false; });
         if (refresh.heldTop) {
             EXPECT_EQ(list.rowRect(refresh.held).top(), *refresh.heldTop);
         } else {

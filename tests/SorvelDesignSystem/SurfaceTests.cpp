@@ -46,6 +46,7 @@ namespace sorvel {
 namespace {
 
 using SurfaceTest = testing::DesignSystemTest;
+using testing::processEventsUntil;
 namespace C = Theme::Colors;
 using Theme::ColorScheme;
 

@@ -51,7 +51,7 @@ void SorvelLazyColumn::setSpacing(int spacing)
 
 void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
 
-void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
+void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
 {
     const bool nested = std::exchange(busy_, true);
     const auto done = qScopeGuard([this, nested] {
@@ -59,8 +59,16 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
         settleIfChanged();
     });
     const Anchor kept = anchor();
+    // Where the keyboard is, before any row moves, changes or goes.
+    const std::optional<KeyedRows::Holder> holder = KeyedRows::holderIn(this, keys_, [this](const QWidget* row) {
+        const auto at = std::find(rows_.cbegin(), rows_.cend(), row);
+        return at == rows_.cend() ? qsizetype(-1) : qsizetype(at - rows_.cbegin());
+    });
+    const QList<QString> oldKeys = holder ? keys_ : QList<QString>();
     std::vector<QWidget*> rows(size_t(keys.size()), nullptr);
     std::vector<int> heights(size_t(keys.size()), estimate_);
+    // The rows that go: hidden once the keyboard has left them.
+    QList<QWidget*> gone;
     // The keys' places are hashed here only for the rows already made, which follow their keys: a
     // conversation of thousands arriving in an empty column learns them when one is first asked.
     QHash<QString, qsizetype> indexOf;
@@ -75,7 +83,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
             const auto at = indexOf.constFind(key);
             if (at == indexOf.cend()) {
                 made_.remove(key);
-                discardWidget(row);
+                gone.append(row);
                 continue;
             }
             rows[size_t(*at)] = row;
@@ -83,19 +91,56 @@ void SorvelLazyColumn::setRows(QList<QString> keys, Factory factory)
         }
     }
     keys_ = std::move(keys);
-    factory_ = std::move(factory);
+    factory_ = std::move(make);
     indexOf_ = std::move(indexOf);
     indexed_ = anyMade;
     rows_ = std::move(rows);
     heights_ = std::move(heights);
+    // The rows that stay, brought up to date; one that cannot be is made again in its place.
+    QList<qsizetype> again;
+    if (update)
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (QWidget* row = rows_[i]; row && !update(row, qsizetype(i))) {
+                made_.remove(keys_[qsizetype(i)]);
+                gone.append(row);
+                rows_[i] = nullptr;
+                again.append(qsizetype(i));
+            }
     relayout();
+    for (qsizetype i : std::as_const(again))
+        makeRow(i);
     attach();
-    if (!area_) {
+    if (!area_)
         makeAll();
+    else if (!again.isEmpty())
+        relayout();
+    if (holder)
+        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) -> QWidget* {
+            if (!rows_[size_t(index)] && make) {
+                makeRow(index);
+                relayout();
+            }
+            return rows_[size_t(index)];
+        }, emptyStop_);
+    for (QWidget* row : std::as_const(gone))
+        discardWidget(row);
+    if (!area_)
         return;
-    }
     restore(kept);
     requestFill();
+}
+
+QWidget* SorvelLazyColumn::ensureRow(const QString& key)
+{
+    const qsizetype index = placeOf(key);
+    if (index < 0)
+        return nullptr;
+    if (!rows_[size_t(index)]) {
+        makeRow(index);
+        relayout();
+        settleIfChanged();
+    }
+    return rows_[size_t(index)];
 }
 
 void SorvelLazyColumn::makeAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -24,11 +26,12 @@ namespace sorvel {
 // scrolled to its end. Without a scroll area around it the column makes every row at once.
 //
 // Beside SorvelLazyRowList, a scroll area of its own that drops rows scrolled far away, this
-// column shares its scroll area with the page around it and never drops a row.
+// column shares its scroll area with the page around it and never drops a row. Both keep the keyed
+// rows' contract and their keyboard rule (SorvelKeyedRows.h).
 class SorvelLazyColumn : public QWidget {
     Q_OBJECT
 public:
-    using Factory = std::function<QWidget*(qsizetype index)>;
+    using Factory = MakeRow;
 
     explicit SorvelLazyColumn(QWidget* parent = nullptr);
 
@@ -37,13 +40,18 @@ public:
     // conversation whose newest row is at the bottom).
     void setKeepsEnd(bool keeps);
 
-    // Shows these keys (unique), made by `factory` as they come into view. A made row whose key
-    // stays is kept; a made row whose key goes is hidden and deleted later, since it may be
-    // running a handler of its own.
-    void setRows(QList<QString> keys, Factory factory);
+    // Shows these keys (unique), made by `make` as they come into view, a made row whose key stays
+    // brought up to date by `update`, by the keyed rows' contract. A made row whose key goes is
+    // hidden and deleted later, since it may be running a handler of its own.
+    void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
+    // Where the keyboard goes when the row holding it goes and no row is left to take it.
+    void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
     const QList<QString>& keys() const { return keys_; }
     // The row of that key once made.
     QWidget* rowWidget(const QString& key) const { return made_.value(key); }
+    // The row of that key, made now when it is not yet (a place to scroll back to); none for a key
+    // the column does not show.
+    QWidget* ensureRow(const QString& key);
     // The made rows in key order, and their places among the keys.
     QList<QWidget*> madeRows() const;
     QList<qsizetype> madeIndexes() const;
@@ -84,7 +92,7 @@ private:
     void restore(const Anchor& anchor);
 
     QList<QString> keys_;
-    Factory factory_;
+    MakeRow factory_;
     QHash<QString, QWidget*> made_;
     // Each key's place, hashed when first asked after the keys changed.
     mutable QHash<QString, qsizetype> indexOf_;
@@ -103,6 +111,7 @@ private:
     bool fillQueued_ = false;
     bool heightChanged_ = false;
     bool busy_ = false;
+    QPointer<QWidget> emptyStop_;
     QPointer<QScrollArea> area_;
     QPointer<QWidget> viewport_;
     QTimer* marginFill_ = nullptr;

@@ -69,14 +69,15 @@ void SorvelLazyRowList::setHeader(QWidget* header)
     relayout();
 }
 
-void SorvelLazyRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse)
+void SorvelLazyRowList::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
 {
-    Refresh refresh;
-    if (reuse)
-        refresh = [reuse = std::move(reuse)](const Made& row, qsizetype index) { return row.widget && reuse(row.widget, index); };
+    // Without an update, a row that stays is kept as it is.
+    Refresh refresh = [update = std::move(update)](const Made& row, qsizetype index) {
+        return row.widget && (!update || update(row.widget, index));
+    };
     replaceRows(
-        std::move(keys), [factory = std::move(factory)](qsizetype index) { return Made{factory(index), nullptr}; },
-        std::move(refresh), false);
+        std::move(keys), [make = std::move(make)](qsizetype index) { return Made{make(index), nullptr}; }, std::move(refresh),
+        false);
 }
 
 void SorvelLazyRowList::setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse)
@@ -95,15 +96,72 @@ void SorvelLazyRowList::drop(const Made& row)
     delete row.painted;
 }
 
+qsizetype SorvelLazyRowList::indexOfRow(const QWidget* row) const
+{
+    for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
+        if (live_.value(keys_[i]).widget == row)
+            return i;
+    for (qsizetype i : outside_)
+        if (live_.value(keys_[i]).widget == row)
+            return i;
+    return -1;
+}
+
+std::optional<qsizetype> SorvelLazyRowList::indexHoldingTheKeyboard() const
+{
+    QWidget* focus = window()->focusWidget();
+    if (painted_ || !focus || !viewport()->isAncestorOf(focus))
+        return std::nullopt;
+    QWidget* row = focus;
+    while (row->parentWidget() != viewport())
+        row = row->parentWidget();
+    const qsizetype index = row == header_ ? -1 : indexOfRow(row);
+    return index < 0 ? std::nullopt : std::optional(index);
+}
+
+QWidget* SorvelLazyRowList::rowAt(qsizetype index, bool make)
+{
+    if (painted_ || index < 0 || index >= keys_.size())
+        return nullptr;
+    const QString& key = keys_[index];
+    if (const auto found = live_.constFind(key); found != live_.cend())
+        return found->widget;
+    if (!make || !make_)
+        return nullptr;
+    const Made row = make_(index);
+    if (!row.widget) {
+        drop(row);
+        return nullptr;
+    }
+    row.widget->setParent(viewport());
+    row.widget->ensurePolished();
+    const int width = std::max(1, viewport()->width() - 2 * padding);
+    heights_[std::size_t(index)] = measure(row, width);
+    row.widget->setGeometry(padding, rowTop(index) - verticalScrollBar()->value(), width, heights_[std::size_t(index)]);
+    row.widget->show();
+    live_.insert(key, row);
+    outside_.append(index);
+    return row.widget;
+}
+
 void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted)
 {
+    // Where the keyboard is, before any row moves, changes or goes.
+    const std::optional<KeyedRows::Holder> holder =
+        painted_ ? std::nullopt : KeyedRows::holderIn(viewport(), keys_, [this](const QWidget* row) { return indexOfRow(row); });
+    const QList<QString> oldKeys = holder ? keys_ : QList<QString>();
     // Typing into a search mostly narrows the list: the rows on screen stay. The new keys are read
     // once, for the few made rows and the anchor; a list of thousands is not indexed for them.
     QHash<QString, qsizetype> sought; // made rows by key, with their old index
     if (refresh && painted == painted_) {
         for (qsizetype i = liveBegin_; i < liveEnd_; ++i)
             sought.insert(keys_[i], i);
+        for (qsizetype i : std::as_const(outside_))
+            sought.insert(keys_[i], i);
     }
+    // The rows that go: dropped once the keyboard has left them.
+    QList<Made> gone;
+    QList<qsizetype> keptIndexes;
     QHash<QString, Made> kept;
     std::vector<std::pair<qsizetype, int>> keptHeights; // by new index
     std::optional<qsizetype> anchorIndex;
@@ -121,9 +179,10 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
         const Made row = live_.take(key);
         if (refresh(row, i)) {
             kept.insert(key, row);
+            keptIndexes.append(i);
             keptHeights.emplace_back(i, heights_[std::size_t(old.value())]);
         } else {
-            drop(row);
+            gone.append(row);
         }
         sought.erase(old);
         ++found;
@@ -153,9 +212,11 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
             hold(old);
     }
     for (const Made& row : std::as_const(live_))
-        drop(row);
+        gone.append(row);
     live_ = std::move(kept);
     liveBegin_ = liveEnd_ = 0;
+    // Until the layout places them, the rows kept stand away from any viewport.
+    outside_ = std::move(keptIndexes);
     keys_ = std::move(keys);
     make_ = std::move(make);
     painted_ = painted;
@@ -165,6 +226,15 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
     for (const auto& [index, height] : keptHeights)
         heights_[std::size_t(index)] = height;
     relayout();
+    if (holder) {
+        KeyedRows::handOn(*holder, oldKeys, keys_, [this](qsizetype index, bool make) { return rowAt(index, make); },
+                          emptyStop_);
+        // A row made away from the viewport for the keyboard has its height now.
+        if (!outside_.isEmpty())
+            relayout();
+    }
+    for (const Made& row : std::as_const(gone))
+        drop(row);
 }
 
 int SorvelLazyRowList::measure(const Made& row, int width) const
@@ -184,6 +254,8 @@ void SorvelLazyRowList::relayout()
     const int width = std::max(1, viewport()->width() - 2 * padding);
     const int viewHeight = viewport()->height();
     const int headerHeight = header_ ? measure({header_, nullptr}, width) : 0;
+    // Scrolled far away, the row holding the keyboard stays made.
+    const std::optional<qsizetype> holding = indexHoldingTheKeyboard();
     for (int pass = 0; pass < 3; ++pass) {
         tops_.resize(keys_.size() + 1);
         int y = padding + headerHeight;
@@ -246,6 +318,13 @@ void SorvelLazyRowList::relayout()
             }
             bottom += height;
         }
+        outside_.clear();
+        if (holding && (*holding < begin || *holding >= i))
+            if (const auto held = live_.find(keys_[*holding]); held != live_.end()) {
+                kept.insert(held.key(), held.value());
+                live_.erase(held);
+                outside_.append(*holding);
+            }
         for (const Made& row : std::as_const(live_))
             drop(row);
         live_ = std::move(kept);
@@ -255,7 +334,7 @@ void SorvelLazyRowList::relayout()
             const int estimate = measuredSum / measuredCount;
             if (estimate != estimate_) {
                 for (std::size_t row = 0; row < heights_.size(); ++row) {
-                    const bool live = qsizetype(row) >= liveBegin_ && qsizetype(row) < liveEnd_;
+                    const bool live = (qsizetype(row) >= liveBegin_ && qsizetype(row) < liveEnd_) || outside_.contains(qsizetype(row));
                     if (heights_[row] == estimate_ && !live)
                         heights_[row] = estimate;
                 }
@@ -273,6 +352,9 @@ void SorvelLazyRowList::relayout()
         if (QWidget* widget = live_.value(keys_[i]).widget)
             widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     }
+    for (qsizetype i : std::as_const(outside_))
+        if (QWidget* widget = live_.value(keys_[i]).widget)
+            widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     laying_ = false;
     if (painted_)
         viewport()->update();
@@ -367,7 +449,12 @@ std::optional<qsizetype> SorvelLazyRowList::madeIndexOf(const QString& key) cons
         return std::nullopt;
     const auto begin = keys_.cbegin() + liveBegin_;
     const auto found = std::find(begin, keys_.cbegin() + liveEnd_, key);
-    return found == keys_.cbegin() + liveEnd_ ? std::nullopt : std::optional(found - keys_.cbegin());
+    if (found != keys_.cbegin() + liveEnd_)
+        return found - keys_.cbegin();
+    for (qsizetype i : outside_)
+        if (keys_[i] == key)
+            return i;
+    return std::nullopt;
 }
 
 QRect SorvelLazyRowList::rowRect(const QString& key) const

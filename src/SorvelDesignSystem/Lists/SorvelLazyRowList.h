@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -21,7 +24,9 @@ namespace sorvel {
 // estimated from those that were. The key of the row at the top is the scroll anchor: the place
 // scrolled to stays with that row while rows come and go or come back in another order, heights are
 // learnt and the header changes height, until the learner scrolls again; while a refresh leaves the
-// anchor row out, the nearest row that stays holds what is on screen where it is.
+// anchor row out, the nearest row that stays holds what is on screen where it is. Widget rows keep
+// the keyed rows' contract and their keyboard rule (SorvelKeyedRows.h); the row holding the
+// keyboard is kept while it is scrolled far away.
 class SorvelLazyRowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -33,10 +38,8 @@ public:
         virtual void paint(QPainter& painter, const QRect& rect) const = 0;
     };
 
-    using Factory = std::function<QWidget*(qsizetype index)>;
-    // Brings a made row up to date for the key now at `index`; false when it cannot, and a new
-    // row is made.
-    using Reuse = std::function<bool(QWidget* row, qsizetype index)>;
+    using Factory = MakeRow;
+    using Reuse = UpdateRow;
     using PaintedFactory = std::function<std::unique_ptr<PaintedRow>(qsizetype index)>;
     using PaintedReuse = std::function<bool(PaintedRow& row, qsizetype index)>;
 
@@ -46,10 +49,13 @@ public:
     // Replaces the header (owned from then on).
     void setHeader(QWidget* header);
     QWidget* header() const { return header_; }
-    // Shows these keys, made by `factory` as they come into view. A made row whose key stays is
-    // kept, with its height, when `reuse` brings it up to date; every other made row goes.
-    void setRows(QList<QString> keys, Factory factory, Reuse reuse = {});
-    // The same with rows the list paints.
+    // Shows these keys, made by `make` as they come into view, a made row whose key stays brought
+    // up to date by `update` and kept with its height, by the keyed rows' contract.
+    void setRows(QList<QString> keys, MakeRow make, UpdateRow update = {});
+    // Where the keyboard goes when the row holding it goes and no row is left to take it.
+    void setEmptyStop(QWidget* stop) { emptyStop_ = stop; }
+    // The same with rows the list paints: a made row whose key stays is kept when `reuse` brings it
+    // up to date; every other made row goes.
     void setPaintedRows(QList<QString> keys, PaintedFactory factory, PaintedReuse reuse = {});
     const QList<QString>& keys() const { return keys_; }
     // The row of that key while it exists.
@@ -58,7 +64,7 @@ public:
     // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
     bool drawsRows() const { return painted_; }
     qsizetype liveRowCount() const { return live_.size(); }
-    // The keys of the made rows, in list order.
+    // The keys of the made rows around the viewport, in list order.
     QList<QString> liveKeys() const { return keys_.mid(liveBegin_, liveEnd_ - liveBegin_); }
     // Where the row of that key is in the viewport; empty while it is not made.
     QRect rowRect(const QString& key) const;
@@ -98,6 +104,12 @@ private:
 
     void replaceRows(QList<QString> keys, Make make, Refresh refresh, bool painted);
     static void drop(const Made& row);
+    // The made row at `index`, made now (away from the viewport) with `make` when it is not yet.
+    QWidget* rowAt(qsizetype index, bool make);
+    // The index of that made row (a child of the viewport), -1 when it is none.
+    qsizetype indexOfRow(const QWidget* row) const;
+    // The index of the made row holding the keyboard, if any.
+    std::optional<qsizetype> indexHoldingTheKeyboard() const;
     int rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
     std::optional<qsizetype> topIndex() const;
     // The index of the made row of that key.
@@ -119,9 +131,12 @@ private:
     std::vector<int> tops_;
     int estimate_ = 72;
     QHash<QString, Made> live_;
-    // The rows in live_ are those of keys_[liveBegin_, liveEnd_).
+    // The rows in live_ are those of keys_[liveBegin_, liveEnd_), and those of outside_: made away
+    // from the viewport, the one holding the keyboard (and, as it is handed on, the one it goes to).
     qsizetype liveBegin_ = 0;
     qsizetype liveEnd_ = 0;
+    QList<qsizetype> outside_;
+    QPointer<QWidget> emptyStop_;
     std::optional<QString> reportedTop_;
     // The anchor row's key, and its index while keys_ holds it.
     std::optional<QString> anchorKey_;

@@ -1,0 +1,104 @@
+#include "SorvelDesignSystem/Lists/SorvelKeyedRows.h"
+
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+
+namespace sorvel::KeyedRows {
+
+namespace {
+
+bool holds(const QWidget* row, const QWidget* focus) { return row && focus && (row == focus || row->isAncestorOf(focus)); }
+
+// Whether `control` can be given the keyboard now.
+bool takes(const QWidget* control)
+{
+    return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
+}
+
+void give(QWidget* control, bool ringed)
+{
+    if (ringed)
+        KeyboardConventions::giveKeyboardWithRing(control);
+    else
+        KeyboardConventions::returnKeyboardToOpener(control, true);
+}
+
+} // namespace
+
+std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
+                               const std::function<qsizetype(const QWidget* row)>& indexOf)
+{
+    // The window's own: a window not active (yet) keeps where its keyboard is.
+    QWidget* focus = container->window()->focusWidget();
+    if (!focus || !container->isAncestorOf(focus))
+        return std::nullopt;
+    QWidget* row = focus;
+    while (row->parentWidget() != container)
+        row = row->parentWidget();
+    const qsizetype index = indexOf(row);
+    if (index < 0 || index >= keys.size())
+        return std::nullopt;
+    return Holder{keys[index], index, container->window(), row, focus, KeyboardConventions::hasRing(focus),
+                  KeyboardConventions::keepsKeyboardWhileOff(focus)};
+}
+
+QWidget* mainControlOf(QWidget* row)
+{
+    if (!row || !row->isVisible())
+        return nullptr;
+    if (QWidget* landing = KeyboardConventions::landingIn(row))
+        return landing;
+    // The first the learner reads (Tab goes in reading order, whatever order the parts were made
+    // in); a run's buttons but its current one take Tab by the arrows only, and count.
+    QList<QWidget*> stops;
+    for (QWidget* widget : row->findChildren<QWidget*>())
+        if (((widget->focusPolicy() & Qt::TabFocus) || KeyboardConventions::rowsOneTabStopOf(widget)) && takes(widget)
+            && !widget->focusProxy() && !qobject_cast<QAbstractScrollArea*>(widget))
+            stops.append(widget);
+    if (stops.size() > 1)
+        stops = KeyboardConventions::inReadingOrder(stops, row);
+    return stops.isEmpty() ? nullptr : stops.first();
+}
+
+void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
+            QWidget* emptyStop)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(newKeys.size());
+    for (qsizetype i = 0; i < newKeys.size(); ++i)
+        places.insert(newKeys[i], i);
+    const qsizetype at = places.value(holder.key, -1);
+    const bool stays = at >= 0 && holder.row && rowAt(at, false) == holder.row.data();
+    if (stays) {
+        if (holds(holder.row, holder.window ? holder.window->focusWidget() : nullptr))
+            return;
+        // Turned off with the keyboard on it, it takes the keyboard back once on again.
+        if (holder.waitsWhileOff && holds(holder.row, holder.focus) && !holder.focus->isEnabled())
+            return;
+    }
+    // The place the row stood at among the new keys: its own when its key stays, else after the
+    // nearest row before it that stays.
+    qsizetype place = at;
+    if (place < 0) {
+        place = 0;
+        for (qsizetype i = holder.index - 1; i >= 0; --i)
+            if (const qsizetype before = places.value(oldKeys.value(i), -1); before >= 0) {
+                place = before + 1;
+                break;
+            }
+    }
+    const auto controlAt = [&](qsizetype index) { return mainControlOf(rowAt(index, true)); };
+    QWidget* next = nullptr;
+    for (qsizetype i = place; i < newKeys.size() && !next; ++i)
+        next = controlAt(i);
+    for (qsizetype i = std::min(place, newKeys.size()) - 1; i >= 0 && !next; --i)
+        next = controlAt(i);
+    if (!next && emptyStop)
+        next = takes(emptyStop) ? emptyStop : KeyboardConventions::landingStopIn(emptyStop);
+    if (next)
+        give(next, holder.ringed);
+}
+
+} // namespace sorvel::KeyedRows

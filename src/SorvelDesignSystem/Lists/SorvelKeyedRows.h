@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace sorvel {
+
+// The one contract of the keyed lists (SorvelLazyColumn, SorvelLazyRowList): `setRows(keys, make,
+// update)` shows one row per key (the keys unique), in the keys' order.
+//  - A key that is new gets its row from `make(index)`, when the row is first needed (a lazy list
+//    makes a row as it comes into view).
+//  - A key that stays keeps its row: a reorder moves the row, and `update(row, index)` brings it up
+//    to date through its setters. `update` may refuse (false) when the row cannot show what its key
+//    holds now (a row of another kind under the same key): the row is made again by `make` in its
+//    place. Without `update` a row that stays is kept as it is (its owner updates it, or it shows
+//    only what its key names).
+//  - A key that goes takes its row: hidden and deleted, never made again for another key.
+// The keyboard in the list goes by one rule, decided in `setRows` from the old and the new keys,
+// not from which hide, deletion, layout or read comes first:
+//  - A row that stays (moved, updated) keeps the keyboard and its ring.
+//  - When the row holding the keyboard goes, is made again, or its update takes the keyboard out of
+//    it (turns off or hides the control holding it), the keyboard goes to the row now in its place
+//    (the next row), else the one before, else the stop the owner names (`setEmptyStop`), ringed
+//    when it was ringed. In a row it goes to the row's main control: its marked landing
+//    (KeyboardConventions::markLanding), else its first Tab stop. A row not made yet is made for it.
+//  - A control that keeps the keyboard while it is off (KeyboardConventions::keepKeyboardWhileOff)
+//    keeps it through its row's update.
+//  - The keyboard anywhere outside the list's rows is never moved.
+// A screen hands the list its keys, `make` and `update` and nothing more: it keeps no map of its
+// row widgets and never picks a successor itself.
+using MakeRow = std::function<QWidget*(qsizetype index)>;
+using UpdateRow = std::function<bool(QWidget* row, qsizetype index)>;
+
+namespace KeyedRows {
+
+// The row holding the keyboard as a list's rows are about to change.
+struct Holder {
+    QString key;
+    qsizetype index = -1; // among the old keys
+    QPointer<QWidget> window;
+    QPointer<QWidget> row;
+    QPointer<QWidget> focus;
+    bool ringed = false;
+    // The focused control keeps the keyboard while it is off.
+    bool waitsWhileOff = false;
+};
+
+// The row (a child of `container`) holding the keyboard now, if any; `indexOf` gives a row's place
+// among `keys`, -1 for a child that is no row (a header).
+std::optional<Holder> holderIn(QWidget* container, const QList<QString>& keys,
+                               const std::function<qsizetype(const QWidget* row)>& indexOf);
+
+// The row at a place among the new keys; with `make`, made first when it is not made yet.
+using RowAt = std::function<QWidget*(qsizetype index, bool make)>;
+
+// After the rows changed, before the rows that went are hidden: the keyboard goes on from
+// `holder` by the rule above. `oldKeys` are the keys `holder` was found among.
+void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
+            QWidget* emptyStop);
+
+// Where the keyboard goes in `row`: its marked landing, else its first Tab stop (a button of a run
+// made one Tab stop counts); none when it has no control to take it.
+QWidget* mainControlOf(QWidget* row);
+
+} // namespace KeyedRows
+
+} // namespace sorvel

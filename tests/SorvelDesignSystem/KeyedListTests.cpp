@@ -1,0 +1,259 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The keyed lists' one contract: rows made only for new keys, kept and updated in place while their
+// key stays, and the keyboard of a row that goes handed on by one rule, in both lists.
+namespace sorvel {
+namespace {
+
+using KeyedListTest = testing::DesignSystemTest;
+
+// A row of the list: "<key>.open" and "<key>.more"; a key starting with "landing" marks its "more"
+// as the row's main control, one starting with "bare" has no control at all.
+class Row final : public QWidget {
+public:
+    explicit Row(const QString& key)
+    {
+        setFixedHeight(40);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        if (key.startsWith(QLatin1String("bare")))
+            return;
+        for (const char* part : {".open", ".more"}) {
+            auto* button = new SorvelButton(key + QLatin1String(part), SorvelSecondaryButtonStyle{});
+            button->setObjectName(key + QLatin1String(part));
+            line->addWidget(button);
+        }
+        if (key.startsWith(QLatin1String("landing")))
+            KeyboardConventions::markLanding(findChild<QWidget*>(key + QStringLiteral(".more")));
+    }
+};
+
+// A window holding a control outside the list, the list's empty stop and the list, shown and active.
+struct Window {
+    QWidget window;
+    SorvelButton* outside = new SorvelButton(QStringLiteral("outside"), SorvelSecondaryButtonStyle{});
+    SorvelButton* empty = new SorvelButton(QStringLiteral("empty"), SorvelSecondaryButtonStyle{});
+    QVBoxLayout* column = new QVBoxLayout(&window);
+
+    Window()
+    {
+        outside->setObjectName(QStringLiteral("outside"));
+        empty->setObjectName(QStringLiteral("empty"));
+        column->addWidget(outside);
+        column->addWidget(empty);
+    }
+    void show(int height)
+    {
+        window.resize(400, height);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+};
+
+// A column in a page that scrolls (so it makes rows as they come into view), or a row list.
+template <class List>
+List* placeList(Window& in)
+{
+    if constexpr (std::is_same_v<List, SorvelLazyColumn>) {
+        auto* page = new QScrollArea;
+        page->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        auto* list = new SorvelLazyColumn;
+        stack->addWidget(list);
+        stack->addStretch(1);
+        page->setWidget(content);
+        in.column->addWidget(page, 1);
+        list->setEmptyStop(in.empty);
+        return list;
+    } else {
+        auto* list = new SorvelLazyRowList;
+        in.column->addWidget(list, 1);
+        list->setEmptyStop(in.empty);
+        return list;
+    }
+}
+
+QWidget* named(const QWidget& window, const QString& name)
+{
+    for (QWidget* widget : window.findChildren<QWidget*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(nothing)");
+}
+
+struct Case {
+    const char* what;
+    QList<QString> before;
+    QString focused; // a control's name, or "outside"
+    QList<QString> after;
+    QString expected; // where the keyboard is then
+    QSet<QString> refused{}; // keys whose update refuses, so their row is made again
+    QString turnedOff{}; // a control (or a whole row, by its key) the update turns off
+    bool sameWidget = false; // the control holding it is the one it had
+};
+
+const Case cases[] = {
+    {"the middle row goes", {"a", "b", "c"}, "b.open", {"a", "c"}, "c.open"},
+    {"the first row goes", {"a", "b", "c"}, "a.more", {"b", "c"}, "b.open"},
+    {"the last row goes", {"a", "b", "c"}, "c.more", {"a", "b"}, "b.open"},
+    {"the only row goes", {"a"}, "a.open", {}, "empty"},
+    {"a new row comes in its place", {"a", "b", "c"}, "b.more", {"a", "x", "c"}, "x.open"},
+    {"the rows after it have no control", {"a", "b", "bare1"}, "b.open", {"a", "bare1"}, "a.open"},
+    {"the next row's marked control", {"a", "b", "landing"}, "b.open", {"a", "landing"}, "landing.more"},
+    {"rows go around it and the rest come in another order", {"a", "b", "c", "d"}, "c.more", {"d", "c", "a"}, "c.more",
+     {}, {}, true},
+    {"its row is updated in place", {"a", "b"}, "a.more", {"a", "b"}, "a.more", {}, {}, true},
+    {"its row is made again", {"a", "b"}, "a.more", {"a", "b"}, "a.open", {"a"}},
+    {"its control is turned off", {"a", "b"}, "a.more", {"a", "b"}, "a.open", {}, "a.more"},
+    {"its row is turned off", {"a", "b"}, "a.open", {"a", "b"}, "b.open", {}, "a"},
+    {"the keyboard is outside the list", {"a", "b"}, "outside", {"b"}, "outside", {}, {}, true},
+};
+
+template <class List>
+void checkTheKeyboardRule()
+{
+    for (const Case& step : cases)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            Window in;
+            List* list = placeList<List>(in);
+            in.show(600);
+            int made = 0;
+            const auto make = [&](const QList<QString>& keys) {
+                return [&made, keys](qsizetype index) -> QWidget* {
+                    ++made;
+                    return new Row(keys[index]);
+                };
+            };
+            list->setRows(step.before, make(step.before));
+            QApplication::processEvents();
+            QWidget* control = named(in.window, step.focused);
+            ASSERT_NE(control, nullptr);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(control);
+            else
+                QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            ASSERT_EQ(KeyboardConventions::hasRing(control), ringed);
+            const QPointer<QWidget> had(control);
+            const int madeBefore = made;
+            list->setRows(step.after, make(step.after), [&](QWidget* row, qsizetype index) {
+                const QString& key = step.after[index];
+                if (step.refused.contains(key))
+                    return false;
+                if (step.turnedOff.isEmpty())
+                    return true;
+                if (step.turnedOff == key)
+                    row->setEnabled(false);
+                else if (QWidget* off = row->findChild<QWidget*>(step.turnedOff))
+                    off->setEnabled(false);
+                return true;
+            });
+            EXPECT_EQ(focusName(), step.expected);
+            EXPECT_EQ(KeyboardConventions::hasRing(QApplication::focusWidget()), ringed) << "ringed as it was";
+            if (step.sameWidget)
+                EXPECT_EQ(QApplication::focusWidget(), had.data()) << "the same control keeps it";
+            // Only the keys that came, and the rows refused, were made.
+            QSet<QString> fresh(step.after.cbegin(), step.after.cend());
+            for (const QString& key : step.before)
+                if (!step.refused.contains(key))
+                    fresh.remove(key);
+            EXPECT_EQ(made - madeBefore, fresh.size());
+            // Nothing later takes it elsewhere: the rows that went go, the layouts run.
+            QApplication::processEvents();
+            EXPECT_EQ(focusName(), step.expected);
+        }
+}
+
+TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInAColumn)
+{
+    checkTheKeyboardRule<SorvelLazyColumn>();
+}
+
+TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInARowList)
+{
+    checkTheKeyboardRule<SorvelLazyRowList>();
+}
+
+QList<QString> numbered(int count)
+{
+    QList<QString> keys;
+    for (int i = 0; i < count; ++i)
+        keys << QStringLiteral("row%1").arg(i);
+    return keys;
+}
+
+// A lazy list makes the row the keyboard goes to when it is not made yet; the row list keeps the
+// row holding the keyboard while the learner scrolls far away from it.
+TEST_F(KeyedListTest, ALazyListMakesTheRowTheKeyboardGoesToAndKeepsTheOneHoldingIt)
+{
+    const auto rows = [](const QList<QString>& keys) { return [keys](qsizetype index) -> QWidget* { return new Row(keys[index]); }; };
+    const QList<QString> keys = numbered(200);
+    {
+        SCOPED_TRACE("a column");
+        Window in;
+        auto* list = placeList<SorvelLazyColumn>(in);
+        in.show(300);
+        list->setRows(keys, rows(keys));
+        QApplication::processEvents();
+        QWidget* control = named(in.window, QStringLiteral("row1.open"));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(list->rowWidget(QStringLiteral("row120")), nullptr) << "far below, not made";
+        const QList<QString> after = keys.mid(0, 1) + keys.mid(120);
+        list->setRows(after, rows(after));
+        EXPECT_EQ(focusName(), QStringLiteral("row120.open"));
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+    }
+    {
+        SCOPED_TRACE("a row list");
+        Window in;
+        auto* list = placeList<SorvelLazyRowList>(in);
+        in.show(300);
+        list->setRows(keys, rows(keys));
+        QApplication::processEvents();
+        QWidget* control = named(in.window, QStringLiteral("row1.open"));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        const QPointer<QWidget> holding(control);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_EQ(list->rowWidget(QStringLiteral("row2")), nullptr) << "the rows scrolled far away are dropped";
+        EXPECT_TRUE(holding) << "but the one holding the keyboard";
+        EXPECT_EQ(QApplication::focusWidget(), holding.data());
+        const QList<QString> after = keys.mid(0, 1) + keys.mid(2);
+        list->setRows(after, rows(after));
+        EXPECT_EQ(focusName(), QStringLiteral("row2.open"));
+        EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+        QApplication::processEvents();
+        EXPECT_EQ(focusName(), QStringLiteral("row2.open"));
+        EXPECT_FALSE(list->rowRect(QStringLiteral("row2")).isEmpty()) << "made where its key stands";
+    }
+}
+
+} // namespace
+} // namespace sorvel
