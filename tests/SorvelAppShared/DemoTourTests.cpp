@@ -87,6 +87,7 @@
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QKeySequence>
 #include <QTextEdit>
 #include <QPlainTextEdit>
@@ -8229,6 +8230,10 @@ private:
                 }
                 const Opened was = opened.value();
                 openers_.erase(opened);
+                // A row hidden with its page as a stack shows another (the chat the row opened) did
+                // not go: the keyboard is in what it opened.
+                if (widget->objectName().contains(QLatin1String(".row.")) && hiddenWithAPage(widget))
+                    break;
                 // Only what held the keyboard as it went: the learner worked in it.
                 const auto inIt = [widget](const QWidget* focus) { return focus && (focus == widget || widget->isAncestorOf(focus)); };
                 if (!inIt(focus_) && !inIt(handedOnFrom_))
@@ -8248,6 +8253,15 @@ private:
         }
 
     private:
+        // Whether what hid `widget` is a page a stack turned from, not `widget` or its row going.
+        static bool hiddenWithAPage(const QWidget* widget)
+        {
+            const QWidget* hidden = widget;
+            while (hidden && !hidden->isHidden() && !hidden->isWindow())
+                hidden = hidden->parentWidget();
+            return hidden && !hidden->isWindow() && qobject_cast<const QStackedWidget*>(hidden->parentWidget());
+        }
+
         // A part of a place that stays (a row deleted, a part replaced) hidden while it held the
         // keyboard: once it is deleted too, it went with it, as a transient does.
         void watchPartGoing(QWidget* widget)

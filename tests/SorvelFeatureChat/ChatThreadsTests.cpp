@@ -1,4 +1,5 @@
 #include "ChatFakes.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
@@ -217,6 +218,62 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     auto* fresh = view->top()->findChild<ChatView*>();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+}
+
+// The keyboard on a conversation's row as it is deleted goes to the row now in its place, else the
+// one before, else "New", ringed only when it was.
+TEST_F(ThreadsFixture, ADeletedConversationsRowHandsTheKeyboardOnRingedAsItWas)
+{
+    const struct {
+        const char* what;
+        QStringList listed; // newest first
+        QString deleted;
+        QString expected;
+    } cases[] = {
+        {"the middle one", {"t1", "t2", "t3"}, "t2", "chat.threads.row.t3"},
+        {"the last one", {"t1", "t2"}, "t2", "chat.threads.row.t1"},
+        {"the only one", {"t1"}, "t1", "chat.threads.new"},
+    };
+    for (const auto& step : cases)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            QList<ChatThread> threads;
+            QList<ChatThread> left;
+            for (qsizetype i = 0; i < step.listed.size(); ++i) {
+                threads << thread(step.listed[i], 100 - i);
+                if (step.listed[i] != step.deleted)
+                    left << threads.last();
+            }
+            {
+                // What the last case left unread.
+                std::lock_guard lock(listing->mutex);
+                listing->scripts.clear();
+            }
+            script(threads);
+            script(left);
+            script(left);
+            view.reset(ChatThreadsView::inNavigationStack({.dependencies = dependencies(), .setId = "s1",
+                                                          .services = {clock, random, preferences, false, nullptr}}));
+            view->resize(700, 800);
+            view->show();
+            QApplication::setActiveWindow(view.get());
+            const QString going = QStringLiteral("chat.threads.row.") + step.deleted;
+            QAbstractButton* row = nullptr;
+            ASSERT_TRUE(processEventsUntil([&] { return (row = view->findChild<QAbstractButton*>(going)) != nullptr; }));
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(row);
+            else
+                KeyboardConventions::returnKeyboardToOpener(row, true);
+            ASSERT_EQ(QApplication::focusWidget(), row);
+            auto* list = qobject_cast<ChatThreadsView*>(view->top());
+            ASSERT_NE(list, nullptr);
+            list->viewModel()->deleteThread(step.deleted);
+            ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>(going) == nullptr; }));
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nothing"), step.expected);
+            EXPECT_EQ(KeyboardConventions::hasRing(focus), ringed);
+            view.reset();
+        }
 }
 
 // A chat the learner opens from the list (a row, New, the chat's own New chat) has the keyboard in

@@ -1,4 +1,5 @@
 #include "QuizzesFakes.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
@@ -7,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,6 +94,46 @@ TEST_F(QuizListScreen, ListsQuizzesAndOpensOnlyStartableOnes)
     view->findChild<QAbstractButton*>("quiz.list.start.q1")->click();
     EXPECT_EQ(opened, QStringList{"q1"});
     EXPECT_TRUE(absent("quiz.list.empty"));
+}
+
+// The keyboard on a row that goes goes to the next row that can take it (a quiz that failed to
+// generate has no control), ringed only when it was; with no row left, to "Make Quizzes".
+TEST_F(QuizListScreen, TheKeyboardOfARowThatGoesGoesToTheNextRowThatTakesIt)
+{
+    Quiz broken;
+    broken.id = QStringLiteral("q1");
+    broken.name = QStringLiteral("Broken");
+    broken.generationError = QStringLiteral("Nothing to import.");
+    Quiz ready;
+    ready.id = QStringLiteral("q2");
+    ready.name = QStringLiteral("Cells");
+    const struct {
+        const char* what;
+        QList<Quiz> quizzes;
+        QString expected;
+    } cases[] = {
+        {"past a failed quiz", {broken, ready}, "quiz.list.q2"},
+        {"no quiz left", {}, "quiz.list.make"},
+    };
+    for (const auto& step : cases)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            show(step.quizzes);
+            QApplication::setActiveWindow(view.get());
+            store.setRecords({record("failed", true, QStringLiteral("It failed."))});
+            QWidget* dismiss = named("quiz.import.dismiss.failed");
+            ASSERT_NE(dismiss, nullptr);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(dismiss);
+            else
+                KeyboardConventions::returnKeyboardToOpener(dismiss, true);
+            ASSERT_EQ(QApplication::focusWidget(), dismiss);
+            store.setRecords({});
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nothing"), step.expected);
+            EXPECT_EQ(KeyboardConventions::hasRing(focus), ringed);
+            view.reset();
+        }
 }
 
 TEST_F(QuizListScreen, EmptyStateOnlyWithoutQuizzesOrPendingRecords)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -16,9 +17,7 @@
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QSet>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -34,7 +33,7 @@ namespace Colors = Theme::Colors;
 // for the conversation and updated in place when it changes.
 class ChatThreadsView::Row final : public QWidget {
 public:
-    Row(ChatThreadsView* list, const ChatThread& thread) : id_(thread.id)
+    Row(ChatThreadsView* list, const ChatThread& thread)
     {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -92,11 +91,7 @@ public:
         time_->setVisible(thread.updatedAt.has_value());
     }
 
-    QWidget* open() const { return open_; }
-    const QString& id() const { return id_; }
-
 private:
-    QString id_;
     ChatThread thread_;
     bool hasThread_ = false;
     ThemedText* title_ = nullptr;
@@ -153,14 +148,14 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     empty_ = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary(), content);
     empty_->setObjectName(QStringLiteral("chat.threads.empty"));
     stack->addWidget(empty_);
-    // The conversations are one Tab stop, walked through with the arrows.
-    auto* rows = new QWidget(content);
-    rows->setObjectName(QStringLiteral("chat.threads.rows"));
-    rows_ = new QVBoxLayout(rows);
-    rows_->setContentsMargins(0, 0, 0, 0);
+    // The conversations are one Tab stop, walked through with the arrows; with none left, the
+    // keyboard goes to "New".
+    rows_ = new SorvelLazyColumn(content);
+    rows_->setObjectName(QStringLiteral("chat.threads.rows"));
     rows_->setSpacing(24);
-    stack->addWidget(rows);
-    KeyboardConventions::makeRowsOneTabStop(rows);
+    rows_->setEmptyStop(newChat_);
+    stack->addWidget(rows_);
+    KeyboardConventions::makeRowsOneTabStop(rows_);
     stack->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -231,68 +226,18 @@ void ChatThreadsView::render()
     static_cast<ThemedText*>(error_)->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
     empty_->setVisible(threads.isEmpty() && !model_->isLoading());
-    // Rows of conversations no longer listed go; the keyboard on one goes to its successor first.
-    QSet<QString> listed;
-    for (const ChatThread& thread : threads)
-        listed.insert(thread.id);
-    for (auto it = rowsById_.begin(); it != rowsById_.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        Row* gone = it.value();
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && gone->isAncestorOf(focus))
-            if (QWidget* next = successorOfRow(it.key(), listed)) {
-                if (KeyboardConventions::hasRing(focus))
-                    KeyboardConventions::giveKeyboardWithRing(next);
-                else
-                    next->setFocus(Qt::OtherFocusReason);
-            }
-        rows_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-        it = rowsById_.erase(it);
-    }
-    // The rest in the model's order: a row that stays is moved, never made again.
-    for (qsizetype i = 0; i < threads.size(); ++i) {
-        Row* row = rowFor(threads.at(i));
-        if (rows_->indexOf(row) != int(i)) {
-            rows_->removeWidget(row);
-            rows_->insertWidget(int(i), row);
-        }
-        if (row->isHidden() && isVisible())
-            row->show();
-    }
-}
-
-ChatThreadsView::Row* ChatThreadsView::rowFor(const ChatThread& thread)
-{
-    if (Row* row = rowsById_.value(thread.id)) {
-        row->set(thread);
-        return row;
-    }
-    auto* row = new Row(this, thread);
-    rowsById_.insert(thread.id, row);
-    return row;
-}
-
-QWidget* ChatThreadsView::successorOfRow(const QString& id, const QSet<QString>& listed) const
-{
-    const int at = rows_->indexOf(rowsById_.value(id));
-    const auto staying = [&](int index) -> QWidget* {
-        auto* row = static_cast<Row*>(rows_->itemAt(index)->widget());
-        return row && listed.contains(row->id()) ? row->open() : nullptr;
-    };
-    if (at >= 0) {
-        for (int index = at + 1; index < rows_->count(); ++index)
-            if (QWidget* next = staying(index))
-                return next;
-        for (int index = at - 1; index >= 0; --index)
-            if (QWidget* before = staying(index))
-                return before;
-    }
-    return newChat_;
+    // A row that stays is updated in place and moved, never made again.
+    threads_ = threads;
+    QList<QString> keys;
+    keys.reserve(threads_.size());
+    for (const ChatThread& thread : std::as_const(threads_))
+        keys.append(thread.id);
+    rows_->setRows(
+        keys, [this](qsizetype index) -> QWidget* { return new Row(this, threads_.at(index)); },
+        [this](QWidget* row, qsizetype index) {
+            static_cast<Row*>(row)->set(threads_.at(index));
+            return true;
+        });
 }
 
 } // namespace sorvel

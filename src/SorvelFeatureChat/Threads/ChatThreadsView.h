@@ -6,25 +6,25 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
-#include <QHash>
-#include <QSet>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QVBoxLayout;
 class QWidget;
 
 namespace sorvel {
 
 class ChatNavigationStack;
 class ChatThreadsViewModel;
+class SorvelLazyColumn;
 
 // A subject's past conversations: "New" and each row push the chat onto the navigation stack the
 // list is in (wrapped so an upload from the chat first returns here); the trash button deletes a
 // conversation after a confirmation. The list loads when it first shows and again when the
 // subject's chats change; each conversation keeps its row (keyed by its id) while it is listed, so
-// the row holding the keyboard stays, and a row that goes hands the keyboard to the next one.
+// the row holding the keyboard stays, and a row that goes hands the keyboard on by the keyed list's
+// rule (else to "New").
 class ChatThreadsView final : public QWidget {
     Q_OBJECT
 public:
@@ -54,10 +54,6 @@ private:
     class Row;
 
     void render();
-    Row* rowFor(const ChatThread& thread);
-    // What takes the keyboard from the row of `id` as it goes: the row after it, else the one
-    // before, else "New".
-    QWidget* successorOfRow(const QString& id, const QSet<QString>& listed) const;
 
     Inputs inputs_;
     ChatThreadsViewModel* model_;
@@ -65,8 +61,9 @@ private:
     QWidget* loading_ = nullptr;
     QWidget* error_ = nullptr;
     QWidget* empty_ = nullptr;
-    QVBoxLayout* rows_;
-    QHash<QString, Row*> rowsById_;
+    SorvelLazyColumn* rows_;
+    // The conversations the rows stand for, in their order.
+    QList<ChatThread> threads_;
     bool loadedOnce_ = false;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet confirmation_;

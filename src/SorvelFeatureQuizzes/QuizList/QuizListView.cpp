@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
@@ -65,8 +66,6 @@ SorvelButton* closeButton(const PendingGenerationRecord& record, std::function<v
 class QuizListView::Row : public QWidget {
 public:
     using QWidget::QWidget;
-    // What takes the keyboard first in the row.
-    virtual QWidget* main() const = 0;
 };
 
 // A quiz: its title and what it holds (or why it failed), and Start while it can be taken.
@@ -110,7 +109,6 @@ public:
         start_->setVisible(subtitle.startable);
         row_->setEnabled(subtitle.startable);
     }
-    QWidget* main() const override { return start_->isVisible() ? static_cast<QWidget*>(start_) : row_; }
 
 private:
     Quiz quiz_;
@@ -121,24 +119,18 @@ private:
     SorvelButton* start_;
 };
 
-// A running, failed or unchecked import or generation: its card, its texts, and the control that
-// takes the keyboard first (none for a running generation).
+// A running, failed or unchecked import or generation: its card and its texts.
 class QuizListView::PendingRow : public QuizListView::Row {
 public:
-    PendingRow* hold(QWidget* card, QWidget* first)
+    PendingRow* hold(QWidget* card)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(card);
-        first_ = first;
         return this;
     }
-    QWidget* main() const override { return first_; }
     ThemedText* name = nullptr;
     ThemedText* error = nullptr;
-
-private:
-    QWidget* first_ = nullptr;
 };
 
 QuizListView::QuizListView(QuizListViewInputs inputs, QWidget* parent)
@@ -211,9 +203,11 @@ void QuizListView::build()
     auto* section = column(10);
     auto* sectionLayout = static_cast<QVBoxLayout*>(section->layout());
     sectionLayout->addWidget(label(text("Quizzes"), TextStyle::callout, Colors::textPrimary(), Weight::semibold));
-    auto* rows = column(10);
-    rows_ = static_cast<QVBoxLayout*>(rows->layout());
-    sectionLayout->addWidget(rows);
+    rows_ = new SorvelLazyColumn;
+    rows_->setSpacing(10);
+    // With no row left, the keyboard goes to "Make Quizzes".
+    rows_->setEmptyStop(make_);
+    sectionLayout->addWidget(rows_);
     auto* first = new SorvelButton(text("Make your first quiz"), SorvelPrimaryButtonStyle{});
     first->setObjectName(QStringLiteral("quiz.list.makeFirst"));
     connect(first, &QAbstractButton::clicked, this, [this] {
@@ -268,61 +262,46 @@ void QuizListView::render()
     // The rows by key: the pending records, then the quizzes. A row whose record is still there is
     // updated where it stands; only rows that came are made and only rows that went are removed.
     const QList<PendingGenerationRecord> pending = model_->pendingStore().records(model_->setId(), PendingGenerationKind::quiz);
-    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
-    QList<std::pair<QString, Row*>> rows;
-    QList<std::pair<QString, Row*>> left = std::exchange(shownRows_, {});
-    const auto take = [&left](const QString& key) -> Row* {
-        const auto it = std::find_if(left.begin(), left.end(), [&key](const auto& row) { return row.first == key; });
-        if (it == left.end())
-            return nullptr;
-        Row* row = it->second;
-        left.erase(it);
-        return row;
-    };
+    shownAt_ = inputs_.clock ? inputs_.clock->now() : QDateTime();
+    shown_.clear();
+    QList<QString> keys;
     for (const PendingGenerationRecord& record : pending) {
-        const QString key = QStringLiteral("record:") + record.id + QLatin1Char(':') + pendingShape(record);
-        Row* row = take(key);
-        if (!row)
-            row = pendingRow(record);
-        else
-            updatePendingRow(row, record);
-        rows.append({key, row});
+        keys.append(QStringLiteral("record:") + record.id + QLatin1Char(':') + pendingShape(record));
+        shown_.append(record);
     }
     const bool listsQuizzes = !model_->quizzes().isEmpty() || model_->isLoading() || !pending.isEmpty();
     if (listsQuizzes)
         for (const Quiz& quiz : model_->quizzes()) {
-            const QString key = QStringLiteral("quiz:") + quiz.id;
-            auto* row = static_cast<QuizRow*>(take(key));
-            if (!row)
-                row = new QuizRow(this, quiz.id);
-            row->set(quiz, quizRowSubtitle(quiz, now, inputs_.timeZone));
-            rows.append({key, row});
+            keys.append(QStringLiteral("quiz:") + quiz.id);
+            shown_.append(quiz);
         }
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows_->indexOf(rows[i].second) != int(i))
-            rows_->insertWidget(int(i), rows[i].second);
-    // The keyboard on a row that went goes to the row that now stands in its place, else the one
-    // before, else the list's main control.
-    for (const auto& [key, row] : std::as_const(left)) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && row->isAncestorOf(focus)) {
-            const int at = rows_->indexOf(row);
-            const auto successor = [&]() -> QWidget* {
-                for (const auto& kept : std::as_const(rows))
-                    if (rows_->indexOf(kept.second) >= at)
-                        return kept.second->main();
-                return rows.isEmpty() ? static_cast<QWidget*>(make_) : rows.last().second->main();
-            };
-            if (QWidget* next = successor())
-                KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
-        }
-        rows_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    shownRows_ = rows;
+    rows_->setRows(
+        keys, [this](qsizetype index) { return makeRow(index); },
+        [this](QWidget* row, qsizetype index) {
+            updateRow(row, index);
+            return true;
+        });
     empty_->setVisible(!listsQuizzes);
+}
 
+QWidget* QuizListView::makeRow(qsizetype index)
+{
+    if (const auto* record = std::get_if<PendingGenerationRecord>(&shown_.at(index)))
+        return pendingRow(*record);
+    auto* row = new QuizRow(this, std::get<Quiz>(shown_.at(index)).id);
+    updateRow(row, index);
+    return row;
+}
+
+void QuizListView::updateRow(QWidget* row, qsizetype index)
+{
+    // The key names the record's shape, or the quiz: a row stays the kind it was made.
+    if (const auto* record = std::get_if<PendingGenerationRecord>(&shown_.at(index))) {
+        updatePendingRow(static_cast<Row*>(row), *record);
+        return;
+    }
+    const Quiz& quiz = std::get<Quiz>(shown_.at(index));
+    static_cast<QuizRow*>(row)->set(quiz, quizRowSubtitle(quiz, shownAt_, inputs_.timeZone));
 }
 
 QString QuizListView::pendingShape(const PendingGenerationRecord& record) const
@@ -408,7 +387,7 @@ QuizListView::Row* QuizListView::pendingRow(const PendingGenerationRecord& recor
         layout->addWidget(actions);
         auto* card = sorvelSurface(body, 16);
         card->setObjectName(QStringLiteral("quiz.import.failed.") + record.id);
-        return made->hold(card, first);
+        return made->hold(card);
     }
     if (model_->importStatusUnavailable().contains(record.id)) {
         auto* body = new QWidget;
@@ -430,7 +409,7 @@ QuizListView::Row* QuizListView::pendingRow(const PendingGenerationRecord& recor
         row->addWidget(closeButton(record, remove), 0, Qt::AlignTop);
         auto* card = sorvelSurface(body, 16);
         card->setObjectName(QStringLiteral("quiz.import.status.") + record.id);
-        return made->hold(card, check);
+        return made->hold(card);
     }
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -448,7 +427,7 @@ QuizListView::Row* QuizListView::pendingRow(const PendingGenerationRecord& recor
         row->addWidget(close);
     auto* card = sorvelSurface(body, 16);
     card->setObjectName(QStringLiteral("quiz.pending.") + record.id);
-    return made->hold(card, close);
+    return made->hold(card);
 }
 
 void QuizListView::open(const Quiz& quiz)
@@ -476,14 +455,11 @@ void QuizListView::afterLoad()
     const auto anchor = TabScrollAnchorStore::shared().anchor(model_->setId(), anchorTab);
     if (!anchor)
         return;
-    // Rows are laid out on the next turn of the event loop.
+    // Rows are laid out on the next turn of the event loop; one not made yet (far down) is made.
     QMetaObject::invokeMethod(this, [this, id = *anchor] {
-        for (QWidget* row : scroll_->widget()->findChildren<QWidget*>()) {
-            if (row->property("sorvel.quizId").toString() == id) {
-                const QScopedValueRollback<bool> restoring(restoringAnchor_, true);
-                scroll_->ensureWidgetVisible(row, 0, 0);
-                return;
-            }
+        if (QWidget* row = rows_->ensureRow(QStringLiteral("quiz:") + id)) {
+            const QScopedValueRollback<bool> restoring(restoringAnchor_, true);
+            scroll_->ensureWidgetVisible(row, 0, 0);
         }
     }, Qt::QueuedConnection);
 }
@@ -494,7 +470,7 @@ void QuizListView::storeAnchor()
         return;
     const int top = scroll_->verticalScrollBar()->value();
     std::optional<QString> anchor;
-    for (QWidget* row : scroll_->widget()->findChildren<QWidget*>()) {
+    for (QWidget* row : rows_->madeRows()) {
         const QString id = row->property("sorvel.quizId").toString();
         if (!id.isEmpty() && row->mapTo(scroll_->widget(), QPoint(0, row->height())).y() > top) {
             anchor = id;

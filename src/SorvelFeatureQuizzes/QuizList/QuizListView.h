@@ -3,12 +3,14 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Generation/GenerationRequests.h"
 #include "SorvelDomain/Quiz/Quiz.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 
 #include <QTimeZone>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -17,8 +19,8 @@ namespace sorvel {
 
 class Clock;
 class SorvelButton;
+class SorvelLazyColumn;
 class QuizListViewModel;
-struct PendingGenerationRecord;
 
 struct QuizListViewInputs {
     // The view takes it over.
@@ -38,7 +40,8 @@ struct QuizListViewInputs {
 // polls the imports every 2 s while one has no error (the polling starts afresh whenever the
 // pending records change). Refresh (the key, or the context menu) reloads. Rows are kept by their
 // record: a changed record changes its row in place, only rows that came or went are made or
-// removed, and "Loading..." shows only while nothing is listed yet.
+// removed (the keyboard on one that goes moving by the keyed list's rule, else to "Make Quizzes"),
+// and "Loading..." shows only while nothing is listed yet.
 class QuizListView : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +67,8 @@ private:
     QString pendingShape(const PendingGenerationRecord& record) const;
     Row* pendingRow(const PendingGenerationRecord& record);
     void updatePendingRow(Row* row, const PendingGenerationRecord& record);
+    QWidget* makeRow(qsizetype index);
+    void updateRow(QWidget* row, qsizetype index);
     void open(const Quiz& quiz);
     void recordsChanged();
     void restartPolling();
@@ -79,10 +84,11 @@ private:
     QWidget* loading_ = nullptr;
     QWidget* errorHolder_ = nullptr;
     std::optional<QString> shownError_;
-    QVBoxLayout* rows_ = nullptr;
+    SorvelLazyColumn* rows_ = nullptr;
     QWidget* empty_ = nullptr;
-    // The rows by key, in the order they stand.
-    QList<std::pair<QString, Row*>> shownRows_;
+    // What the rows stand for, in their order: a pending record or a quiz.
+    QList<std::variant<PendingGenerationRecord, Quiz>> shown_;
+    QDateTime shownAt_;
     QList<QString> pollKey_;
     quint64 pollGeneration_ = 0;
     TaskHandle pollSleep_;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ChangeFollower.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -105,6 +106,19 @@ void putKeyboardIn(QLineEdit* field)
 
 } // namespace
 
+// A row of the list, and its parts that change with it.
+class LibraryListView::Row final : public QWidget {
+public:
+    using QWidget::QWidget;
+    SorvelButton* toggle = nullptr;
+    SorvelButton* name = nullptr;
+    ThemedText* badge = nullptr;
+    ThemedText* status = nullptr;
+    // An editor's field and the line under it that says why it did not save.
+    QLineEdit* field = nullptr;
+    ThemedText* error = nullptr;
+};
+
 LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, std::shared_ptr<SorvelDomainEventCenter> road,
                                  QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel), actions_(std::move(actions))
@@ -164,9 +178,12 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     error_->hide();
     layout->addWidget(error_);
 
-    rows_ = new QVBoxLayout;
+    // With no row left, the keyboard goes to the search.
+    rows_ = new SorvelLazyColumn(this);
+    rows_->setObjectName(QStringLiteral("library.rows"));
     rows_->setSpacing(0);
-    layout->addLayout(rows_);
+    rows_->setEmptyStop(search_);
+    layout->addWidget(rows_);
 
     connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
     // The badges count today's tasks and due cards; the rows name the subjects, folders and files.
@@ -258,73 +275,65 @@ void LibraryListView::refresh()
         folderEditorError_.reset();
 
     // Each row is kept by its key and changed in place; only rows that came are made.
-    QStringList order;
-    QList<QWidget*> made;
-    const auto rowOf = [&](const QString& key, const std::function<RowParts()>& make) -> RowParts& {
-        order.append(key);
-        auto found = rowsByKey_.find(key);
-        if (found == rowsByKey_.end()) {
-            found = rowsByKey_.insert(key, make());
-            made.append(found->widget);
-        }
-        return *found;
-    };
-    for (const LibraryListItem& item : model.listItems()) {
+    items_ = model.listItems();
+    shown_.clear();
+    QList<QString> keys;
+    for (const LibraryListItem& item : std::as_const(items_)) {
         const LibraryRow& row = item.row;
         if (item.kind == LibraryListItem::Kind::editor)
-            showEditorError(rowOf(QStringLiteral("editor"), [&] { return makeFolderEditor(item); }), folderEditorError_,
-                            QStringLiteral("library.folderEditor.error"));
+            shown_.append({Shown::Kind::folderEditor, QStringLiteral("editor")});
         else if (row.kind == LibraryRow::Kind::subject && renamingSubject_ == row.itemId)
-            showEditorError(rowOf(QStringLiteral("rename:") + row.key, [&] { return makeSubjectEditor(row); }),
-                            subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
+            shown_.append({Shown::Kind::subjectEditor, QStringLiteral("rename:") + row.key});
         else
-            updateRow(rowOf(row.key, [&] { return makeRow(row); }), row);
+            shown_.append({Shown::Kind::row, row.key});
+        keys.append(shown_.last().key);
     }
-    for (qsizetype index = 0; index < order.size(); ++index) {
-        QWidget* widget = rowsByKey_.value(order[index]).widget;
-        if (rows_->indexOf(widget) != index) {
-            rows_->removeWidget(widget);
-            rows_->insertWidget(int(index), widget);
-        }
-    }
-    for (QWidget* widget : std::as_const(made))
-        widget->setVisible(true);
-    const QStringList before = std::exchange(order_, order);
-    for (const QString& key : before)
-        if (!order.contains(key))
-            removeRow(key, before);
+    rows_->setRows(
+        keys, [this](qsizetype index) -> QWidget* { return makeShown(index); },
+        [this](QWidget* row, qsizetype index) {
+            updateShown(*static_cast<Row*>(row), index);
+            return true;
+        });
 }
 
-// The keyboard on a row that goes moves to the row now in its place (the next one, or the row an
-// editor stood for), else the last row, else the search.
-void LibraryListView::removeRow(const QString& key, const QStringList& before)
+LibraryListView::Row* LibraryListView::makeShown(qsizetype index)
 {
-    const RowParts parts = rowsByKey_.take(key);
-    if (!parts.widget)
-        return;
-    QWidget* focus = window()->focusWidget();
-    if (focus && parts.widget->isAncestorOf(focus)) {
-        QWidget* successor = search_;
-        if (!order_.isEmpty()) {
-            const RowParts next = rowsByKey_.value(order_.value(std::min(before.indexOf(key), order_.size() - 1)));
-            successor = next.field ? static_cast<QWidget*>(next.field) : static_cast<QWidget*>(next.name);
-        }
-        // The learner's own key or choice took the row away: the keyboard goes on here, in the list,
-        // as their own move (not a landing the window would take back to its content).
-        if (successor)
-            successor->setFocus(Qt::ShortcutFocusReason);
+    const LibraryListItem& item = items_.at(index);
+    Row* row = nullptr;
+    switch (shown_.at(index).kind) {
+    case Shown::Kind::folderEditor:
+        row = makeFolderEditor(item);
+        break;
+    case Shown::Kind::subjectEditor:
+        row = makeSubjectEditor(item.row);
+        break;
+    case Shown::Kind::row:
+        row = makeRow(item.row);
+        break;
     }
-    rows_->removeWidget(parts.widget);
-    parts.widget->hide();
-    parts.widget->deleteLater();
+    updateShown(*row, index);
+    return row;
 }
 
-LibraryListView::RowParts LibraryListView::makeRow(const LibraryRow& row)
+void LibraryListView::updateShown(Row& row, qsizetype index)
 {
-    RowParts parts;
-    auto* widget = new QWidget(this);
-    widget->hide();
-    parts.widget = widget;
+    switch (shown_.at(index).kind) {
+    case Shown::Kind::folderEditor:
+        showEditorError(row, folderEditorError_, QStringLiteral("library.folderEditor.error"));
+        break;
+    case Shown::Kind::subjectEditor:
+        showEditorError(row, subjectEditorError_, QStringLiteral("library.subjectEditor.error"));
+        break;
+    case Shown::Kind::row:
+        updateRow(row, items_.at(index).row);
+        break;
+    }
+}
+
+LibraryListView::Row* LibraryListView::makeRow(const LibraryRow& row)
+{
+    auto* widget = new Row;
+    Row& parts = *widget;
     widget->setObjectName(QStringLiteral("library.row.") + row.key);
     widget->setContextMenuPolicy(row.kind == LibraryRow::Kind::unfiled ? Qt::NoContextMenu : Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this, [this, key = row.key] { openMenu(key); });
@@ -408,6 +417,8 @@ LibraryListView::RowParts LibraryListView::makeRow(const LibraryRow& row)
     });
     line->addWidget(name, 1);
     parts.name = name;
+    // The name, not the chevron before it, takes the keyboard from a row that went.
+    KeyboardConventions::markLanding(name);
 
     if (row.kind == LibraryRow::Kind::subject) {
         parts.badge = label(QString(), C::textSecondary(), true, widget);
@@ -420,13 +431,13 @@ LibraryListView::RowParts LibraryListView::makeRow(const LibraryRow& row)
         parts.status->hide();
         line->addWidget(parts.status);
     }
-    return parts;
+    return widget;
 }
 
-void LibraryListView::updateRow(RowParts& parts, const LibraryRow& row)
+void LibraryListView::updateRow(Row& parts, const LibraryRow& row)
 {
     const LibraryViewModel& model = *viewModel_;
-    parts.widget->layout()->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 0, 4, 0);
+    parts.layout()->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 0, 4, 0);
     if (parts.toggle) {
         const bool open = model.isOpen(row.key);
         parts.toggle->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
@@ -477,7 +488,7 @@ void LibraryListView::updateRow(RowParts& parts, const LibraryRow& row)
     }
 }
 
-void LibraryListView::showEditorError(RowParts& parts, const std::optional<QString>& sentence, const QString& name)
+void LibraryListView::showEditorError(Row& parts, const std::optional<QString>& sentence, const QString& name)
 {
     if (!sentence) {
         if (parts.error)
@@ -485,19 +496,17 @@ void LibraryListView::showEditorError(RowParts& parts, const std::optional<QStri
         return;
     }
     if (!parts.error) {
-        parts.error = editorError(*sentence, name, parts.widget);
-        parts.widget->layout()->addWidget(parts.error);
+        parts.error = editorError(*sentence, name, &parts);
+        parts.layout()->addWidget(parts.error);
     }
     parts.error->setText(*sentence);
     parts.error->show();
 }
 
-LibraryListView::RowParts LibraryListView::makeFolderEditor(const LibraryListItem& item)
+LibraryListView::Row* LibraryListView::makeFolderEditor(const LibraryListItem& item)
 {
-    RowParts parts;
-    auto* widget = new QWidget(this);
-    widget->hide();
-    parts.widget = widget;
+    auto* widget = new Row;
+    Row& parts = *widget;
     widget->setObjectName(QStringLiteral("library.row.editor"));
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(int(std::max<qint64>(0, item.depth - 1)) * indentStep, 2, 4, 2);
@@ -520,15 +529,13 @@ LibraryListView::RowParts LibraryListView::makeFolderEditor(const LibraryListIte
     field->installEventFilter(this);
     parts.field = field;
     putKeyboardIn(field);
-    return parts;
+    return widget;
 }
 
-LibraryListView::RowParts LibraryListView::makeSubjectEditor(const LibraryRow& row)
+LibraryListView::Row* LibraryListView::makeSubjectEditor(const LibraryRow& row)
 {
-    RowParts parts;
-    auto* widget = new QWidget(this);
-    widget->hide();
-    parts.widget = widget;
+    auto* widget = new Row;
+    Row& parts = *widget;
     widget->setObjectName(QStringLiteral("library.row.rename.") + row.key);
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 2, 4, 2);
@@ -553,7 +560,7 @@ LibraryListView::RowParts LibraryListView::makeSubjectEditor(const LibraryRow& r
     column->addWidget(sorvelFieldStyle(field));
     parts.field = field;
     putKeyboardIn(field);
-    return parts;
+    return widget;
 }
 
 QMenu* LibraryListView::currentMenu() const { return qobject_cast<QMenu*>(menu_.data()); }
@@ -582,7 +589,7 @@ QMenu* LibraryListView::openMenu(const QString& key)
         return nullptr;
     }
     menu_ = menu;
-    QWidget* row = rowsByKey_.value(key).widget;
+    QWidget* row = rows_->rowWidget(key);
     menu->popup(row ? row->mapToGlobal(QPoint(24, row->height())) : mapToGlobal(QPoint(0, 0)));
     return menu;
 }

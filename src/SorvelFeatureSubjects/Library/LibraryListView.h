@@ -2,7 +2,7 @@
 
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 
-#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -11,13 +11,13 @@
 
 class QLineEdit;
 class QMenu;
-class QVBoxLayout;
 
 namespace sorvel {
 
 class LibraryViewModel;
 class SorvelButton;
 class SorvelDomainEventCenter;
+class SorvelLazyColumn;
 class ThemedText;
 struct LibraryListItem;
 struct LibraryRow;
@@ -32,7 +32,7 @@ struct LibraryRow;
 //
 // Rows are keyed by their row key and made once: a changed row changes in place (its name, badge,
 // chevron, status), only rows that came or went are added or removed, and the keyboard on a row
-// that goes moves to the next row (else the one before, else the search).
+// that goes moves by the keyed list's rule to the name of the row in its place (else the search).
 class LibraryListView : public QWidget {
     Q_OBJECT
 public:
@@ -57,26 +57,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The parts of a row that change with it.
-    struct RowParts {
-        QWidget* widget = nullptr;
-        SorvelButton* toggle = nullptr;
-        SorvelButton* name = nullptr;
-        ThemedText* badge = nullptr;
-        ThemedText* status = nullptr;
-        // An editor's field and the line under it that says why it did not save.
-        QLineEdit* field = nullptr;
-        ThemedText* error = nullptr;
+    class Row;
+    // What a row shows: the folder editor, a subject's name editor, or a row of the tree.
+    struct Shown {
+        enum class Kind { row, folderEditor, subjectEditor } kind = Kind::row;
+        QString key;
     };
 
     void refresh();
     void showNotice();
-    RowParts makeRow(const LibraryRow& row);
-    void updateRow(RowParts& parts, const LibraryRow& row);
-    RowParts makeFolderEditor(const LibraryListItem& item);
-    RowParts makeSubjectEditor(const LibraryRow& row);
-    void showEditorError(RowParts& parts, const std::optional<QString>& sentence, const QString& name);
-    void removeRow(const QString& key, const QStringList& order);
+    Row* makeShown(qsizetype index);
+    void updateShown(Row& row, qsizetype index);
+    Row* makeRow(const LibraryRow& row);
+    void updateRow(Row& parts, const LibraryRow& row);
+    Row* makeFolderEditor(const LibraryListItem& item);
+    Row* makeSubjectEditor(const LibraryRow& row);
+    void showEditorError(Row& parts, const std::optional<QString>& sentence, const QString& name);
     void fillFolderMenu(QMenu* menu, const QString& folderId);
     void fillSubjectMenu(QMenu* menu, const QString& setId);
     void fillFileMenu(QMenu* menu, const QString& setId, const QString& fileHash);
@@ -90,11 +86,11 @@ private:
     ThemedText* error_;
     QWidget* noticeBar_;
     ThemedText* noticeText_;
-    QVBoxLayout* rows_;
-    // The rows shown, by key ("editor" for the folder editor, "rename:<row key>" for a subject's
-    // name editor), and their keys in list order.
-    QHash<QString, RowParts> rowsByKey_;
-    QStringList order_;
+    // The rows shown, keyed "editor" for the folder editor, "rename:<row key>" for a subject's name
+    // editor, else by their row key; what each stands for and its item, in their order.
+    SorvelLazyColumn* rows_;
+    QList<Shown> shown_;
+    QList<LibraryListItem> items_;
     QPointer<QWidget> menu_;
     std::optional<QString> folderEditorError_;
     std::optional<QString> renamingSubject_;

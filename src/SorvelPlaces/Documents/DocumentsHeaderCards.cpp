@@ -28,6 +28,13 @@ QString cardsTr(const char* text, const char* comment = nullptr, qint64 n = -1)
 
 QFont weighted(T::TextStyle style, T::Weight weight) { return T::font(style, T::Design::default_, weight); }
 
+std::optional<QString> sectionsText(std::optional<qint64> sectionCount)
+{
+    if (sectionCount && *sectionCount >= 1)
+        return countedText("Documents", "%Ln section", "%Ln sections", *sectionCount);
+    return std::nullopt;
+}
+
 SorvelButton* uploadButton(const QString& symbol, SorvelButtonStyle style, const QString& name,
                            std::function<void()> onUpload, QWidget* owner)
 {
@@ -58,15 +65,20 @@ DocumentsHeader::DocumentsHeader(std::optional<qint64> fileCount, std::function<
                                  C::textPrimary());
     title->setObjectName(QStringLiteral("documents.title"));
     column->addWidget(title);
-    if (fileCount) {
-        auto* count = new ThemedText(countedText("Documents", "%Ln file", "%Ln files", *fileCount), [] { return T::footnote().font(); },
-                                     C::textSecondary());
-        count->setObjectName(QStringLiteral("documents.fileCount"));
-        column->addWidget(count);
-    }
+    count_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary());
+    count_->setObjectName(QStringLiteral("documents.fileCount"));
+    column->addWidget(count_);
+    setFileCount(fileCount);
     fit->addWidget(titles);
     fit->addWidget(uploadButton(QStringLiteral("square.and.arrow.up"), SorvelSecondaryButtonStyle{44},
                                 QStringLiteral("documents.uploadPDFs"), std::move(onUpload), this));
+}
+
+void DocumentsHeader::setFileCount(std::optional<qint64> fileCount)
+{
+    if (fileCount)
+        count_->setText(countedText("Documents", "%Ln file", "%Ln files", *fileCount));
+    count_->setVisible(fileCount.has_value());
 }
 
 AddStudyMaterialsPrompt::AddStudyMaterialsPrompt(QWidget* hint, const QString& buttonIdentifier,
@@ -115,19 +127,19 @@ DocumentsAllSectionsRow::DocumentsAllSectionsRow(std::optional<qint64> sectionCo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* group = new SorvelRowGroup;
-    std::optional<QString> meta;
-    if (sectionCount && *sectionCount >= 1)
-        meta = countedText("Documents", "%Ln section", "%Ln sections", *sectionCount);
-    group->addRow(new SorvelListRow({
+    row_ = new SorvelListRow({
         .icon = SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
         .title = QCoreApplication::translate("Documents", "All sections", "Row under Today that opens the Book map"),
-        .meta = meta,
+        .meta = sectionsText(sectionCount),
         .showsChevron = true,
         .identifier = QStringLiteral("documents.allSections"),
         .onOpen = std::move(onOpen),
-    }));
+    });
+    group->addRow(row_);
     layout->addWidget(group);
 }
+
+void DocumentsAllSectionsRow::setSectionCount(std::optional<qint64> sectionCount) { row_->setMeta(sectionsText(sectionCount)); }
 
 } // namespace sorvel
 

@@ -6,12 +6,20 @@
 
 namespace sorvel {
 
+class SorvelListRow;
+class ThemedText;
+
 // The heading of a subject's documents: "Documents", the number of files when known, and
 // "Upload PDFs" beside the title, or under it when the width is too narrow.
 class DocumentsHeader : public QWidget {
     Q_OBJECT
 public:
     DocumentsHeader(std::optional<qint64> fileCount, std::function<void()> onUpload, QWidget* parent = nullptr);
+    // Shown in place: the button holding the keyboard stays.
+    void setFileCount(std::optional<qint64> fileCount);
+
+private:
+    ThemedText* count_ = nullptr;
 };
 
 // "Add study materials" with a hint of the caller's and an upload button: the invitation of the
@@ -35,6 +43,10 @@ class DocumentsAllSectionsRow : public QWidget {
     Q_OBJECT
 public:
     DocumentsAllSectionsRow(std::optional<qint64> sectionCount, std::function<void()> onOpen, QWidget* parent = nullptr);
+    void setSectionCount(std::optional<qint64> sectionCount);
+
+private:
+    SorvelListRow* row_ = nullptr;
 };
 
 } // namespace sorvel

@@ -148,6 +148,9 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     }
     if (card.viewModel)
         uploadCard_ = new UploadPreparationCard(std::move(card));
+    buildHeader();
+    // With no row left, the keyboard goes to the header's first control.
+    rows_->setEmptyStop(header_);
 
     const QPointer<DocumentsHomeView> self(this);
     toast_ = new DocumentsScheduleUndoToast({
@@ -175,10 +178,8 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
             if (!isVisible() || (now && (isAncestorOf(now) || now->window() != window() || SorvelSheetHost::containing(now)))
                 || QApplication::activePopupWidget())
                 return;
-            QWidget* next = gone && gone->parentWidget() && rows_->isAncestorOf(gone) ? successorInRows(gone, rows_->keys()) : nullptr;
-            if (!next)
-                next = KeyboardConventions::firstTabStop(header_) ? KeyboardConventions::firstTabStop(header_)
-                                                                  : KeyboardConventions::firstTabStop(rows_->viewport());
+            QWidget* next = KeyboardConventions::firstTabStop(header_) ? KeyboardConventions::firstTabStop(header_)
+                                                                       : KeyboardConventions::firstTabStop(rows_->viewport());
             if (next)
                 KeyboardConventions::returnKeyboardToOpener(next, KeyboardConventions::lastInputWasAClick());
         }, Qt::QueuedConnection);
@@ -260,6 +261,27 @@ void DocumentsHomeView::render()
     renderRows();
 }
 
+void DocumentsHomeView::buildHeader()
+{
+    error_ = footnote(QString(), C::destructive());
+    error_->setObjectName(QStringLiteral("documents.error"));
+    heading_ = new DocumentsHeader(std::nullopt, actions_.onUploadPDF);
+    addMaterials_ = new DocumentsAddMaterialsCard(actions_.onUploadPDF);
+    const QPointer<DocumentsHomeModel> model(model_);
+    allSections_ = new DocumentsAllSectionsRow(std::nullopt, [model] {
+        if (model)
+            model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::allSections));
+    });
+    for (QWidget* part : {static_cast<QWidget*>(error_), static_cast<QWidget*>(heading_), static_cast<QWidget*>(uploadCard_),
+                          static_cast<QWidget*>(addMaterials_), static_cast<QWidget*>(allSections_)})
+        if (part) {
+            part->hide();
+            headerSlot_->addWidget(part);
+        }
+    if (uploadCard_)
+        uploadCard_->show();
+}
+
 void DocumentsHomeView::renderHeader()
 {
     const SetFilesViewModel& files = *model_->files();
@@ -267,41 +289,37 @@ void DocumentsHomeView::renderHeader()
     const qsizetype visible = files.visibleFiles().size();
     const bool empty = model_->showsAddMaterials();
     const bool sections = model_->inputs().planRepository && visible > 0;
-    const HeaderKey key{error, empty, visible, sections ? model_->sectionCount() : std::nullopt, sections};
-    if (shownHeader_ == key)
-        return;
-    shownHeader_ = key;
-    if (uploadCard_)
-        headerSlot_->removeWidget(uploadCard_);
-    while (QLayoutItem* item = headerSlot_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    // Each part changed in place; the rows below are laid out at once when a part came or went, or
+    // its text changed.
+    bool changed = false;
+    const auto show = [&changed](QWidget* part, bool shown) {
+        if (part->isHidden() == shown) {
+            part->setVisible(shown);
+            changed = true;
         }
-        delete item;
-    }
-    const auto add = [this](QWidget* widget) {
-        headerSlot_->addWidget(widget);
-        widget->show();
     };
-    if (error) {
-        auto* line = footnote(*error, C::destructive());
-        line->setObjectName(QStringLiteral("documents.error"));
-        add(line);
+    if (error && error_->text() != *error) {
+        error_->setText(*error);
+        changed = true;
     }
-    if (!empty)
-        add(new DocumentsHeader(visible > 0 ? std::optional<qint64>(visible) : std::nullopt, actions_.onUploadPDF));
-    if (uploadCard_)
-        add(uploadCard_);
-    if (empty)
-        add(new DocumentsAddMaterialsCard(actions_.onUploadPDF));
-    if (sections) {
-        const QPointer<DocumentsHomeModel> model(model_);
-        add(new DocumentsAllSectionsRow(model_->sectionCount(), [model] {
-            if (model)
-                model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::allSections));
-        }));
+    show(error_, error.has_value());
+    const std::optional<qint64> count = visible > 0 ? std::optional<qint64>(visible) : std::nullopt;
+    if (count != shownFileCount_) {
+        heading_->setFileCount(count);
+        shownFileCount_ = count;
+        changed = true;
     }
+    show(heading_, !empty);
+    show(addMaterials_, empty);
+    const std::optional<qint64> sectionCount = sections ? model_->sectionCount() : std::nullopt;
+    if (sections && sectionCount != shownSectionCount_) {
+        allSections_->setSectionCount(sectionCount);
+        shownSectionCount_ = sectionCount;
+        changed = true;
+    }
+    show(allSections_, sections);
+    if (!changed)
+        return;
     headerSlot_->activate();
     rows_->relayout();
 }
@@ -316,7 +334,7 @@ void DocumentsHomeView::renderRows()
     };
     const SetFilesViewModel& files = *model_->files();
     // Rows point into this one list: a file is neither copied nor searched for per row.
-    const QList<SetFile> previous = std::exchange(shownFiles_, files.visibleFiles());
+    shownFiles_ = files.visibleFiles();
     QList<qsizetype> active;
     QList<qsizetype> aside;
     for (qsizetype i = 0; i < shownFiles_.size(); ++i)
@@ -357,22 +375,9 @@ void DocumentsHomeView::renderRows()
     documentList(SectionTitle::Kind::guides, model_->studyGuides(), QStringLiteral("guides"), "Loading guides...",
                  "No study guides yet.");
     documentList(SectionTitle::Kind::notes, model_->notes(), QStringLiteral("notes"), "Loading notes...", "No notes yet.");
-    // A row that goes, or whose file is being deleted, while it holds the keyboard hands it to its
-    // successor first.
-    if (QWidget* focus = QApplication::focusWidget(); focus && rows_->isAncestorOf(focus))
-        for (const QString& key : rows_->liveKeys()) {
-            QWidget* row = rows_->rowWidget(key);
-            if (!row || !row->isAncestorOf(focus))
-                continue;
-            const auto file = shownFile(row->property(fileIdProperty).toString());
-            // A control that keeps the keyboard while it is off holds it through the deletion.
-            const bool deleting = file && model_->rowFacts(*file).deleting;
-            if (!keys.contains(key) || (deleting && !KeyboardConventions::keepsKeyboardWhileOff(focus)))
-                handKeyboardOnFrom(row, keys);
-        }
     rows_->setRows(
         keys, [this](qsizetype index) { return makeRow(index); },
-        [this, &previous](QWidget* row, qsizetype index) { return keepsRow(row, index, previous); });
+        [this](QWidget* row, qsizetype index) { return keepsRow(row, index); });
 }
 
 QWidget* DocumentsHomeView::makeRow(qsizetype index)
@@ -403,12 +408,8 @@ QWidget* DocumentsHomeView::makeRow(qsizetype index)
         return row;
     }
     const auto& document = std::get<DocumentItem>(item);
-    for (const SetDocumentListItem& listed : model_->documents()->documents())
-        if (listed.id == document.documentId) {
-            drawnDocuments_.insert(listed.id, listed);
-            return documentRow(listed, document.guide);
-        }
-    drawnDocuments_.remove(document.documentId);
+    if (const auto listed = listedDocument(document.documentId))
+        return documentRow(*listed, document.guide);
     return new QWidget;
 }
 
@@ -462,22 +463,17 @@ QString DocumentsHomeView::fileRowLook(const SetFile& file) const
                    model_->fileMenu(file).opens) + QChar(0x1f) + file.fileName;
 }
 
-bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
+bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index)
 {
     // A row whose key stays is kept and brought up to date in place, so the control holding the
     // keyboard stays and a refresh never swaps the row under the pointer for another one between a
     // press and its release. (The keys name the file or document, and the kind of row.)
-    (void)previous;
     const Item& shown = items_.at(index);
     if (const auto* document = std::get_if<DocumentItem>(&shown)) {
-        for (const SetDocumentListItem& listed : model_->documents()->documents())
-            if (listed.id == document->documentId) {
-                const auto drawn = drawnDocuments_.constFind(document->documentId);
-                if (drawn == drawnDocuments_.cend() || !(*drawn == listed))
-                    const_cast<DocumentsHomeView*>(this)->updateDocumentRow(row, listed);
-                return true;
-            }
-        return false;
+        const auto listed = listedDocument(document->documentId);
+        if (listed)
+            updateDocumentRow(row, *listed);
+        return listed.has_value();
     }
     // The loading line, the section titles and the notes show only what their keys name.
     const auto* item = std::get_if<FileItem>(&shown);
@@ -485,7 +481,7 @@ bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetF
         return true;
     const SetFile& file = shownFiles_.at(item->index);
     if (row->property(fileLookProperty).toString() != fileRowLook(file) || row->property(fileIdProperty).toString() != file.id)
-        const_cast<DocumentsHomeView*>(this)->updateFileRow(row, file);
+        updateFileRow(row, file);
     row->setProperty(fileIndexProperty, item->index);
     return true;
 }
@@ -539,20 +535,14 @@ void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file)
     auto* group = shown->findChild<SorvelRowGroup*>();
     if (!row || !group)
         return;
-    // A row turned off while it holds the keyboard hands it on first, as Qt would hand it to
-    // whatever comes next in the window, unless the control holding it waits to be on again.
-    if (QWidget* focus = QApplication::focusWidget();
-        facts.deleting && group->isEnabled() && !(focus && KeyboardConventions::keepsKeyboardWhileOff(focus)))
-        handKeyboardOnFrom(group);
+    // A row turned off while it holds the keyboard: the list hands it on, unless the control
+    // holding it waits to be on again.
     row->setTitle(file.fileName);
     row->setMeta(facts.deleting ? std::optional(homeTr("Deleting...")) : summary.isEmpty() ? std::nullopt : std::optional(summary));
     row->setIcon(symbol ? SorvelRowIcon::symbol(*symbol) : SorvelRowIcon::progress());
     for (auto* open : shown->findChildren<SorvelButton*>())
-        if (open->objectName().startsWith(QLatin1String("documents.file.open."))) {
-            if (!menu.opens && open->hasFocus())
-                handKeyboardOnFrom(open);
+        if (open->objectName().startsWith(QLatin1String("documents.file.open.")))
             open->setEnabled(menu.opens);
-        }
     group->setEnabled(!facts.deleting);
     if (auto* faded = qobject_cast<QGraphicsOpacityEffect*>(group->graphicsEffect()))
         faded->setEnabled(facts.deleting);
@@ -574,45 +564,6 @@ std::optional<SetDocumentListItem> DocumentsHomeView::listedDocument(const QStri
         if (listed.id == id)
             return listed;
     return std::nullopt;
-}
-
-QWidget* DocumentsHomeView::successorInRows(const QWidget* going, const QList<QString>& staying) const
-{
-    // The row after the one going, else the one before, else the home's first control.
-    const QList<QString> live = rows_->liveKeys();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < live.size(); ++i)
-        if (QWidget* row = rows_->rowWidget(live.at(i)); row && (row == going || row->isAncestorOf(going)))
-            at = i;
-    const auto stopIn = [&](qsizetype i) -> QWidget* {
-        if (!staying.contains(live.at(i)))
-            return nullptr;
-        QWidget* row = rows_->rowWidget(live.at(i));
-        return row && !row->isAncestorOf(going) ? KeyboardConventions::firstTabStop(row) : nullptr;
-    };
-    if (at >= 0) {
-        for (qsizetype i = at + 1; i < live.size(); ++i)
-            if (QWidget* next = stopIn(i))
-                return next;
-        for (qsizetype i = at - 1; i >= 0; --i)
-            if (QWidget* before = stopIn(i))
-                return before;
-    }
-    return KeyboardConventions::firstTabStop(header_);
-}
-
-void DocumentsHomeView::handKeyboardOnFrom(QWidget* going, const QList<QString>& staying)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !(focus == going || going->isAncestorOf(focus)))
-        return;
-    QWidget* next = successorInRows(going, staying.isEmpty() ? rows_->keys() : staying);
-    if (!next)
-        return;
-    if (KeyboardConventions::hasRing(focus))
-        KeyboardConventions::giveKeyboardWithRing(next);
-    else
-        next->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)
@@ -726,7 +677,6 @@ QWidget* DocumentsHomeView::documentRow(const SetDocumentListItem& document, boo
 
 void DocumentsHomeView::updateDocumentRow(QWidget* shown, const SetDocumentListItem& document)
 {
-    drawnDocuments_.insert(document.id, document);
     auto* row = shown->findChild<SorvelListRow*>();
     if (!row)
         return;

@@ -7,7 +7,6 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -21,11 +20,15 @@ class QVBoxLayout;
 namespace sorvel {
 
 class Clock;
+class DocumentsAddMaterialsCard;
+class DocumentsAllSectionsRow;
+class DocumentsHeader;
 class DocumentsHomeModel;
 class DocumentsScheduleUndoToast;
 class SorvelLazyRowList;
 class PendingGenerationsStore;
 class PreferencesStore;
+class ThemedText;
 class UploadPreparationCard;
 class UrlFetching;
 
@@ -36,8 +39,9 @@ class UrlFetching;
 // through the model; the one sheet it names is shown over the window and its follow-up runs once
 // it has gone; delete questions, the error alert and the undo toast follow the model too. It
 // reads when it first shows, then what the change road says changed, and all on the Refresh key.
-// Rows are keyed by their file or document and updated in place; a row that goes while it holds
-// the keyboard hands it to the next row.
+// Rows are keyed by their file or document and updated in place, and so is the header; a row that
+// goes, or is turned off, while it holds the keyboard hands it on by the keyed list's rule (else to
+// the header).
 class DocumentsHomeView : public QWidget {
     Q_OBJECT
 public:
@@ -92,34 +96,22 @@ private:
     struct PendingGuide {
         PendingGenerationRecord record;
     };
-    struct HeaderKey {
-        std::optional<QString> error;
-        bool empty = false;
-        qsizetype visible = 0;
-        std::optional<qint64> sectionCount;
-        bool sections = false;
-        bool operator==(const HeaderKey&) const = default;
-    };
     using Item = std::variant<FilesLoading, AllSetAside, SectionTitle, ListNote, FileItem, DocumentItem, PendingGuide>;
 
     void modelChanged();
     void scheduleRender();
     void render();
+    void buildHeader();
     void renderHeader();
     void renderRows();
     QWidget* makeRow(qsizetype index);
     QWidget* fileRow(const SetFile& file);
     // What a file row shows that the file record alone does not: a row is kept while this holds.
     QString fileRowLook(const SetFile& file) const;
-    bool keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const;
+    bool keepsRow(QWidget* row, qsizetype index);
     void updateFileRow(QWidget* row, const SetFile& file);
     std::optional<SetFile> shownFile(const QString& id) const;
     std::optional<SetDocumentListItem> listedDocument(const QString& id) const;
-    // The control of the nearest row among `staying` around the row `going` is in (the next, else
-    // the one before), else the home's first control.
-    QWidget* successorInRows(const QWidget* going, const QList<QString>& staying) const;
-    // The keyboard inside `going` (a row that goes or is turned off) goes to its successor.
-    void handKeyboardOnFrom(QWidget* going, const QList<QString>& staying = {});
     QWidget* fileAccessory(const SetFile& file, bool opens);
     void showFileMenu(const SetFile& file, const QPoint& globalPos);
     QWidget* documentRow(const SetDocumentListItem& document, bool guide);
@@ -138,13 +130,17 @@ private:
     SorvelLazyRowList* rows_ = nullptr;
     QWidget* header_ = nullptr;
     QVBoxLayout* headerSlot_ = nullptr;
+    // The header's parts, made once and shown as the files say.
+    ThemedText* error_ = nullptr;
+    DocumentsHeader* heading_ = nullptr;
+    DocumentsAddMaterialsCard* addMaterials_ = nullptr;
+    DocumentsAllSectionsRow* allSections_ = nullptr;
+    std::optional<qint64> shownFileCount_;
+    std::optional<qint64> shownSectionCount_;
     UploadPreparationCard* uploadCard_ = nullptr;
     DocumentsScheduleUndoToast* toast_ = nullptr;
     QList<Item> items_;
     QList<SetFile> shownFiles_;
-    // The documents as their rows were made, by id.
-    QHash<QString, SetDocumentListItem> drawnDocuments_;
-    std::optional<HeaderKey> shownHeader_;
     bool renderQueued_ = false;
     bool readOnce_ = false;
     QString shownSheetId_;

@@ -4,7 +4,9 @@
 #include "SorvelPlaces/Documents/DocumentsHomeView.h"
 #include "SorvelPlaces/Documents/DocumentsScheduleUndoToast.h"
 #include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelPlaces/Documents/DocumentsPayloadRoute.h"
@@ -30,6 +32,8 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
@@ -693,6 +697,71 @@ TEST_F(DocumentsHomeModelTest, ARowOutlivesARefreshThatChangesNothingAndIsRedraw
     EXPECT_EQ(QApplication::focusWidget(), testing::shownWidget(QStringLiteral("documents.file.open.b")))
         << "the keyboard goes to the next row, not "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    answer.open();
+    ASSERT_TRUE(processEventsUntil([&] { return deleted; }));
+}
+
+// The header changes in place as the files change: "Upload PDFs" holding the keyboard keeps it, and
+// its count follows the files.
+TEST_F(DocumentsHomeModelTest, TheHeaderKeepsItsUploadButtonAndItsKeyboardAsTheFilesChange)
+{
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(700, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(processEventsUntil([&] { return testing::shownWidget(QStringLiteral("documents.file.b")) != nullptr; }));
+    view.renderNow();
+    const QPointer<QWidget> upload(testing::shownWidget(QStringLiteral("documents.uploadPDFs")));
+    ASSERT_TRUE(upload);
+    KeyboardConventions::giveKeyboardWithRing(upload);
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{pdf("a"), pdf("b"), pdf("c")}));
+    bool done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    view.renderNow();
+    auto* count = qobject_cast<ThemedText*>(testing::shownWidget(QStringLiteral("documents.fileCount")));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "3 files");
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.uploadPDFs")), upload.data()) << "the same button";
+    EXPECT_EQ(QApplication::focusWidget(), upload.data());
+    EXPECT_TRUE(KeyboardConventions::hasRing(upload));
+}
+
+// The row holding the keyboard stays made while the list scrolls far from it, and when its file is
+// deleted the keyboard goes to the next file's row, made for it away from the viewport.
+TEST_F(DocumentsHomeModelTest, TheRowHoldingTheKeyboardOutlivesAScrollAndHandsItToTheNextFile)
+{
+    QList<SetFile> many;
+    for (int i = 0; i < 60; ++i)
+        many.append(pdf(QStringLiteral("f%1").arg(i)));
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(many));
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(700, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QWidget* open = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (open = testing::shownWidget(QStringLiteral("documents.file.open.f0"))) != nullptr; }));
+    view.renderNow();
+    KeyboardConventions::giveKeyboardWithRing(open);
+    const QPointer<QWidget> holding(open);
+    QScrollBar* bar = view.rows()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.rows()->rowWidget(QStringLiteral("file.f1")), nullptr) << "the rows far away are dropped";
+    EXPECT_TRUE(holding) << "but the one holding the keyboard";
+    EXPECT_EQ(QApplication::focusWidget(), holding.data());
+
+    Gate answer;
+    EXPECT_CALL(*documents_, deleteUploadedFile(QString("set"), QString("f0"))).WillOnce([&](const QString&, const QString&) {
+        answer.wait();
+    });
+    bool deleted = false;
+    view.model()->deleteFile(pdf("f0"), [&] { deleted = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() != holding.data(); }));
+    EXPECT_EQ(QApplication::focusWidget(), view.findChild<QWidget*>(QStringLiteral("documents.file.open.f1")))
+        << "the keyboard goes to the next file, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget())) << "ringed as it was";
     answer.open();
     ASSERT_TRUE(processEventsUntil([&] { return deleted; }));
 }

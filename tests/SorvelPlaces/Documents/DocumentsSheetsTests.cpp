@@ -450,6 +450,14 @@ TEST_F(DocumentsSheetsTest, HeaderAndCards)
     untold.show();
     EXPECT_EQ(shown(untold, "documents.fileCount"), nullptr);
     EXPECT_NE(shown(untold, "documents.title"), nullptr);
+    // Changed in place, the count comes and goes under the same title and button.
+    QWidget* button = shown(untold, "documents.uploadPDFs");
+    for (const auto& [count, text] : {std::pair<std::optional<qint64>, const char*>{5, "5 files"}, {std::nullopt, nullptr}}) {
+        untold.setFileCount(count);
+        auto* line = shown<ThemedText>(untold, "documents.fileCount");
+        EXPECT_EQ(line ? line->text() : QString(), text ? QString::fromLatin1(text) : QString());
+        EXPECT_EQ(shown(untold, "documents.uploadPDFs"), button);
+    }
     DocumentsAddMaterialsCard card([&] { ++uploads; });
     card.show();
     click(shown(card, "documents.uploadPDFs"));
@@ -464,6 +472,10 @@ TEST_F(DocumentsSheetsTest, HeaderAndCards)
     DocumentsAllSectionsRow counted(12, {});
     counted.show();
     EXPECT_EQ(counted.findChild<SorvelListRow*>()->findChildren<ThemedText*>().size(), 2);
+    counted.setSectionCount(1);
+    EXPECT_EQ(counted.findChild<SorvelListRow*>()->metaText()->text(), "1 section");
+    counted.setSectionCount(std::nullopt);
+    EXPECT_FALSE(counted.findChild<SorvelListRow*>()->metaText()->isVisible()) << "no meta line";
     EXPECT_EQ(opened, 2);
 }
 
