@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Roads the code keeps to one of: what a rule forbids is found by name anywhere in the sources, so a
 # new screen cannot bring back a second way silently.
+# With --sites it lists, and counts, what the rules still let through on their lists of screens not
+# moved yet.
 set -uo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/src"
 failures=0
@@ -18,6 +20,35 @@ forbid() { # what, pattern, paths...
 }
 
 features=("$src"/SorvelFeature* "$src"/SorvelPlaces "$src"/SorvelAppShared)
+sites=0
+
+# The same as forbid, but for the files of an allow-list (paths under src/): those are counted
+# under --sites and pass until they are struck from the list.
+forbid_but() { # what, pattern, allowed-array-name, paths...
+  local what=$1 pattern=$2
+  local -n allowed=$3
+  shift 3
+  local found kept=() line file
+  found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@" 2>/dev/null)
+  while IFS= read -r line; do
+    [[ -z "$line" ]] && continue
+    file=${line%%:*}
+    file=${file#"$src"/}
+    if [[ " ${allowed[*]} " == *" $file "* ]]; then
+      sites=$((sites + 1))
+      ((show_sites)) && echo "  site: $what: ${line#"$src"/}"
+    else
+      kept+=("$line")
+    fi
+  done <<< "$found"
+  if ((${#kept[@]} > 0)); then
+    echo "FAIL: $what"
+    printf '  %s\n' "${kept[@]}"
+    failures=$((failures + 1))
+  fi
+}
+show_sites=0
+[[ "${1-}" == "--sites" ]] && show_sites=1
 views=("${features[@]}" "$src"/SorvelDesignSystem)
 
 # Sheets: one road, the sheet host over the window.
@@ -41,5 +72,62 @@ fi
 forbid "a layout-emptying helper of a feature's own (use clearLayout)" 'void clear[A-Za-z]*Layout\(' "${features[@]}"
 # Layouts: the item a layout hands back for a replaced widget is deleted where it comes back.
 forbid "a replaced widget's layout item left to leak" '^[^/]*[^e] [A-Za-z_>()-]*replaceWidget\(' "$src"
+
+# Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
+# SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
+# row that goes to the row in its place. A screen keeps no map of its row widgets and picks no
+# successor itself.
+# The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
+keyed_map_not_moved=(
+  SorvelAppShared/Root/AppNavigationMenu.h
+  SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h
+  SorvelFeatureDashboard/Cards/TodayAcrossCard.h
+  SorvelFeatureDashboard/Subjects/CompactSubjectCard.h
+  SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h
+  SorvelFeatureDocuments/Occlusion/OcclusionPickView.h
+  SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h
+  SorvelFeatureDocuments/Occlusion/OcclusionRailView.h
+  SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h
+  SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h
+  SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h
+  SorvelFeatureFlashcards/CardList/FlashcardRowList.h
+  SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h
+  SorvelFeaturePlan/Focus/FocusEditorSheet.h
+  SorvelFeaturePlan/Focus/FocusViews.h
+  SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h
+  SorvelFeaturePlan/StatusCards/DoneTodaySection.h
+  SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h
+  SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h
+  SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h
+  SorvelFeatureSettings/Support/SupportView.h
+  SorvelFeatureSettings/Views/SettingsSessionsSection.h
+)
+forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
+  '(QHash|QMap|std::map|std::unordered_map)<QString, *(const )?[A-Za-z_:]+ *\*> +[a-zA-Z]+_;|(QHash|QMap|std::map|std::unordered_map)<QString, *[A-Za-z_:]*(Row|Parts|Entry|Note)> +[a-zA-Z]+_;|QList<std::pair<QString, *[A-Za-z_:]+ *\*>> +[a-zA-Z]+_;' \
+  keyed_map_not_moved "${features[@]}"
+# The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
+successor_not_moved=(
+  SorvelFeatureDocuments/Occlusion/OcclusionDoneView.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionRailView.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionReviewView.cpp
+  SorvelFeatureDocuments/Occlusion/OcclusionViews.cpp
+  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
+  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h
+  SorvelFeatureFlashcards/CardList/FlashcardListView.cpp
+  SorvelFeatureFlashcards/CardList/FlashcardListView.h
+  SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.cpp
+  SorvelFeaturePlan/Focus/FocusEditorSheet.cpp
+  SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
+  SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h
+  SorvelFeaturePlan/StatusCards/BuildingPlanStateView.cpp
+  SorvelFeaturePlan/TaskList/PlanLaterTodaySection.cpp
+  SorvelFeaturePlan/TaskList/PlanTaskSheet.cpp
+)
+forbid_but "a successor picked by hand (a keyed list hands the keyboard on)" \
+  'QWidget\* *([A-Za-z_]+::)?successor[A-Za-z]*\(|\bhandKeyboard[A-Za-z]*\(|for \((qsizetype|int|auto) before = [^;]*- 1;|\b(gone|going)\b[^;]*isAncestorOf\((focus|QApplication::focusWidget\(\))' \
+  successor_not_moved "${features[@]}"
+if ((show_sites)); then
+  echo "sites left: $sites"
+fi
 
 exit $((failures > 0))
