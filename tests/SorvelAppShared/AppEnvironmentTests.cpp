@@ -1,5 +1,6 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
@@ -238,6 +239,49 @@ TEST_F(AppEnvironmentTest, TheDemoSessionKeepsNoUploadListForItsNextStart)
 
     EXPECT_FALSE(scope->uploadSessions().stateFile(set));
     EXPECT_TRUE(scope->uploadSessions().viewModelForSet(set)->items().isEmpty()) << "nothing comes back from an earlier start";
+}
+
+// What a demo session left in the app's places (one ended by a crash, or of an earlier release) goes
+// at the next start: the demo user's keys, the staged copies its stored onboarding draft names and
+// its folders. What is not the demo's stays.
+TEST_F(AppEnvironmentTest, WhatADemoSessionLeftGoesAtTheNextStart)
+{
+    const auto store = preferences.store();
+    const QStringList demoKeys{QStringLiteral("plan-task-active-time:v1:demo:demo-set-1:task-1"),
+                               QStringLiteral("dashboard.plannerHome.v1.demo"), QStringLiteral("plan.snapshot.v1.demo.demo-set-1"),
+                               QStringLiteral("review.tab.demo.demo-set-1"), QStringLiteral("onboarding.completed.v1.demo")};
+    const QStringList otherKeys{QStringLiteral("plan-task-active-time:v1:alice:demo-set-1:task-1"),
+                                QStringLiteral("dashboard.plannerHome.v1.demonstrator"),
+                                QStringLiteral("subjectChat.conversation.demo-set-1.v1"), QStringLiteral("sorvel:pendingQuizImports:v1")};
+    for (const QString& key : demoKeys + otherKeys)
+        store->setString(PreferenceKey{key}, QStringLiteral("x"));
+    const auto write = [](const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    };
+    const QString staging = scopeEnvironment().onboardingStagingRoot;
+    const QString demoCopy = staging + QStringLiteral("/batch-a/file-a/chapter.pdf");
+    const QString otherCopy = staging + QStringLiteral("/batch-b/file-b/notes.pdf");
+    const QString sessionCopy = caches.filePath(QStringLiteral("demo-session/OnboardingMaterials/c/d/chapter.pdf"));
+    const QString demoNarration = ReadingNarrationCache::userDirectory(caches.path(), QStringLiteral("demo")) + QStringLiteral("/a-1.wav");
+    const QString aliceNarration = ReadingNarrationCache::userDirectory(caches.path(), QStringLiteral("alice")) + QStringLiteral("/a-1.wav");
+    const QString demoUploads = caches.filePath(QStringLiteral("UploadSessions/demo/demo-set-1.json"));
+    for (const QString& path : {demoCopy, otherCopy, sessionCopy, demoNarration, aliceNarration, demoUploads})
+        write(path);
+    OnboardingDraft draft;
+    draft.setMaterialBatch({OnboardingMaterialFile{.id = QUuid::createUuid(), .fileName = QStringLiteral("chapter.pdf"),
+                                                   .localURL = QUrl::fromLocalFile(demoCopy), .byteCount = 9}});
+    UserDefaultsOnboardingDraftRepository(*store, QStringLiteral("demo"), clock).saveDraft(draft);
+
+    start();
+    const QStringList kept = store->keysWithPrefix(QString());
+    EXPECT_EQ(QSet<QString>(kept.cbegin(), kept.cend()), QSet<QString>(otherKeys.cbegin(), otherKeys.cend()));
+    for (const QString& gone : {demoCopy, sessionCopy, demoNarration, demoUploads})
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    for (const QString& stays : {otherCopy, aliceNarration})
+        EXPECT_TRUE(QFileInfo::exists(stays)) << stays.toStdString();
 }
 
 TEST_F(AppEnvironmentTest, ARouteHeldBeforeSignInIsFollowedOnlyUntilASessionEnded)

@@ -70,6 +70,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -3568,6 +3569,16 @@ public:
         EXPECT_LT(quit.elapsed(), 800);
     }
 
+    // Every file below `folder`, by its path there, in order.
+    static QStringList filesIn(const QString& folder)
+    {
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
     // The window the walk is made in, and goes back to after a step in a smaller one: the
     // program's first size (DemoTourSmallWindow: its smallest).
     QSize tourSize{1360, 860};
@@ -3814,6 +3825,31 @@ TEST_F(DemoOnboardingTour, AQuitWhileAPdfIsPreparedEndsEveryWorkerJob)
     });
 }
 
+// A PDF picked in onboarding, then Sign Out (Shift+Ctrl+Q): its copy and the session's keys go with
+// the session, and the next demo's onboarding begins without it.
+TEST_F(DemoOnboardingTour, APdfPickedAndSignedOutFromGoesWithTheSession)
+{
+    const QStringList keysBefore = preferences.store()->keysWithPrefix(QString());
+    const QStringList filesBefore = filesIn(caches.path());
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(filesIn(caches.path()), filesBefore) << "the picked PDF is staged";
+    new AppCommands(root.get(), {.quit = [] {}, .signOut = [this] { environment->signOut(); }});
+    session->reportsSignOut = true;
+    QTest::keyClick(root->windowHandle(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(waitFor(QStringLiteral("auth.demo")), nullptr) << "Shift+Ctrl+Q signs out";
+    const QStringList keysAfter = preferences.store()->keysWithPrefix(QString());
+    EXPECT_EQ(QSet<QString>(keysAfter.cbegin(), keysAfter.cend()), QSet<QString>(keysBefore.cbegin(), keysBefore.cend()));
+    EXPECT_EQ(filesIn(caches.path()), filesBefore);
+    click(QStringLiteral("auth.demo"));
+    ASSERT_NE(waitFor(QStringLiteral("onboarding.materials")), nullptr);
+    settled(std::chrono::milliseconds(200));
+    EXPECT_EQ(shown(QStringLiteral("onboarding.materials.panel")), nullptr) << "the last session's PDF came back";
+}
+
 TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 {
     walk({
@@ -3825,7 +3861,17 @@ TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
+    const QStringList keysBefore = preferences.store()->keysWithPrefix(QString());
+    const QStringList filesBefore = filesIn(caches.path());
     walkEveryScreen();
+    // Nothing of the session outlives its sign-out: no key of its own in the app's preferences (a
+    // reading's timer, the planner home read last) and no file in the app's folders (onboarding's
+    // copies).
+    if (!HasFatalFailure()) {
+        const QStringList keysAfter = preferences.store()->keysWithPrefix(QString());
+        EXPECT_EQ(QSet<QString>(keysAfter.cbegin(), keysAfter.cend()), QSet<QString>(keysBefore.cbegin(), keysBefore.cend()));
+        EXPECT_EQ(filesIn(caches.path()), filesBefore);
+    }
     // Signed out at the end of it all, as a learner who then quits.
     if (!HasFatalFailure())
         quitWellUnderASecond();

@@ -170,7 +170,10 @@ TEST_F(MainWindowTest, IdsFromLinksStayInsideTheirPreferenceKeys)
     EXPECT_EQ(workspace->viewModel()->payload()->fileHash, std::nullopt);
     EXPECT_EQ(workspace->viewModel()->payload()->planTaskId, QStringLiteral("a/b"));
     click(workspace, "subject.tab.quizzes");
-    EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.tab.demo.../../escape")}), QStringLiteral("quizzes"));
+    // The demo session's own preferences, which go with it.
+    EXPECT_EQ(environment->sessionScope()->dependencies().infra.userDefaults->string(
+                  PreferenceKey{QStringLiteral("review.tab.demo.../../escape")}),
+              QStringLiteral("quizzes"));
     // The preferences are one file; no id became a path of its own.
     const QDir directory = QFileInfo(preferences.store()->defaults()->filePath()).dir();
     EXPECT_EQ(directory.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).filter(QStringLiteral("escape")), QStringList{});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelAppShared/AppSharedFakes.h"
+#include "SorvelAppShared/Session/DemoSessionLeftovers.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
@@ -102,6 +103,7 @@ protected:
         services.launchArguments = launchArguments;
         services.webHosts = ProductWebHosts{{QStringLiteral("sorvel.app")}};
         services.pushUnregisterTimeout = std::chrono::milliseconds(200);
+        services.clearDemoLeftovers = [this] { DemoSessionLeftovers::clear(scopeEnvironment()); };
         services.makeSessionScope = [this](const AuthenticatedIdentity& user, const BuildConfig& config,
                                            const AppPlatformClients& clients) {
             return SessionScope::make(user, config, clients, dependencies ? dependencies(user) : std::nullopt, uploads,

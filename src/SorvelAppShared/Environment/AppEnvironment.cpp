@@ -1,5 +1,7 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 
+#include "SorvelAppShared/Session/DemoSessionLeftovers.h"
+
 #include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Stores/PreferencesFile.h"
@@ -113,6 +115,7 @@ AppEnvironment::Services AppEnvironment::Services::process()
             [](const AuthenticatedIdentity& user, const BuildConfig& config, const AppPlatformClients& platformClients) {
                 return SessionScope::make(user, config, platformClients, std::nullopt, BackgroundUploadManager::shared());
             },
+        .clearDemoLeftovers = [] { DemoSessionLeftovers::clear(SessionScope::Environment::process()); },
     };
 }
 
@@ -144,7 +147,13 @@ AppEnvironment::~AppEnvironment()
     authSession_->setOnStateChanged({});
 }
 
-void AppEnvironment::start() { authSession_->start(); }
+void AppEnvironment::start()
+{
+    // Before any session: a demo session made next stages in the folder this empties.
+    if (services_.clearDemoLeftovers)
+        services_.clearDemoLeftovers();
+    authSession_->start();
+}
 
 TaskHandle AppEnvironment::signOut()
 {

@@ -42,9 +42,12 @@ public:
         SessionScopeFactory makeSessionScope;
         // The longest a sign-out waits for the push token's withdrawal.
         std::chrono::nanoseconds pushUnregisterTimeout = std::chrono::seconds(3);
+        // Run at start: removes what demo sessions left behind; nothing when empty.
+        std::function<void()> clearDemoLeftovers;
 
         // The standard preferences, the shared token manager, the process's arguments, the build's
-        // web hosts and scopes over the process's upload manager.
+        // web hosts, scopes over the process's upload manager, and the demo's leftovers cleared
+        // from the places of the process's scopes.
         static Services process();
     };
 

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
 #include "SorvelDomain/Materials/DurableUploadChanges.h"
+#include "SorvelAppShared/Session/DemoSessionLeftovers.h"
 #include "SorvelAppShared/Session/StudyReminderScheduler.h"
 
 #include "SorvelData/Rest/TokenProvider.h"
@@ -92,6 +93,17 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
         environment_.clock = Clock::system();
     if (!environment_.random)
         environment_.random = RandomSource::system();
+    if (isDemoMode_) {
+        // Nothing of a demo session outlives it: its preferences are its own, in memory, the widget
+        // reads none of them, and what it stages lies in a folder of its own, which goes at its end
+        // (and here, when a session that crashed left it).
+        environment_.preferences = [] { return DemoSessionLeftovers::sessionPreferences(); };
+        environment_.widgetSuite = {};
+        const std::optional<QString> folder = DemoSessionLeftovers::sessionFolder(environment_.cachesRoot);
+        if (folder)
+            QDir(*folder).removeRecursively();
+        environment_.onboardingStagingRoot = folder ? QDir(*folder).filePath(QStringLiteral("OnboardingMaterials")) : QString();
+    }
 }
 
 SessionScope::~SessionScope() = default;
@@ -471,6 +483,9 @@ void SessionScope::teardown()
         runDetached([folder = ReadingNarrationCache::userDirectory(environment_.cachesRoot, user_.uid)] {
             QDir(folder).removeRecursively();
         });
+    if (isDemoMode_)
+        if (const std::optional<QString> folder = DemoSessionLeftovers::sessionFolder(environment_.cachesRoot))
+            QDir(*folder).removeRecursively();
 
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
     if (const auto tutorChanges = std::exchange(tutorChanges_, {}))

@@ -162,12 +162,12 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 
 // The demo keeps nothing between starts: what its repositories would keep on disk lives in memory
 // for the one demo session that made them.
-namespace {
-UserDefaultsStore demoSessionDefaults(const char* name)
+UserDefaultsStore demoSessionDefaults(const QString& name)
 {
-    return UserDefaultsStore(std::make_shared<PreferencesFile>(QString::fromLatin1(name), std::make_shared<MemoryFileStore>()));
+    return UserDefaultsStore(std::make_shared<PreferencesFile>(name, std::make_shared<MemoryFileStore>()));
 }
 
+namespace {
 // Each port of the bundle answers its reads after `delay`.
 void delayReads(SorvelDataRepositoryBundle& bundle, const ReadDelay& delay)
 {
@@ -234,7 +234,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
             std::make_shared<DemoGenerationRepository>(cards, quizzes, documents), events, GenerationChangePostingRepository::Cards::withTheStart),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(
-            demoSessionDefaults("demo-study-activity.json"), uid, std::nullopt, std::nullopt, clock),
+            demoSessionDefaults(QStringLiteral("demo-study-activity.json")), uid, std::nullopt, std::nullopt, clock),
         .onboardingRepository = std::make_shared<OnboardingChangePostingRepository>(
             std::make_shared<DemoOnboardingRepository>(arguments, clock, RandomSource::system(), planSession), events),
         .subjectPlanRepository =
@@ -268,7 +268,7 @@ std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDef
                                                                    const std::optional<QString>& uid)
 {
     if (uid && isDemoUser(*uid))
-        return std::make_shared<QuizProgressStore>(demoSessionDefaults("demo-quiz-progress.json"), uid, Clock::system());
+        return std::make_shared<QuizProgressStore>(demoSessionDefaults(QStringLiteral("demo-quiz-progress.json")), uid, Clock::system());
     return std::make_shared<QuizProgressStore>(userDefaults, uid, Clock::system());
 }
 

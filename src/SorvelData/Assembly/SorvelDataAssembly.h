@@ -79,4 +79,7 @@ std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDef
 // True exactly for the demo session's user id "demo" (whole and case-sensitive).
 bool isDemoUser(const QString& uid);
 
+// Preferences that live in memory only, under `name`: what a demo session keeps goes with it.
+UserDefaultsStore demoSessionDefaults(const QString& name);
+
 } // namespace sorvel::SorvelDataAssembly
