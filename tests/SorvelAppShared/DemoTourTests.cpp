@@ -31,6 +31,7 @@
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -4841,6 +4842,21 @@ public:
         checkStep("a move's notice");
     }
 
+    // The moved cards are the other subject's: Biology 101 lists none of them, and Organic Chem
+    // counts its own two and the two moved.
+    void findTheMovedCardsInTheOtherSubject()
+    {
+        EXPECT_NE(waitFor(QStringLiteral("flashcards.list.empty")), nullptr) << "the moved cards are still listed";
+        click(QStringLiteral("subjects.select.demo-set-2"));
+        click(QStringLiteral("subject.tab.flashcards"));
+        const auto browseAll = [&] {
+            auto* button = shown<QAbstractButton>(QStringLiteral("flashcards.shelf.browseAll"));
+            return button ? button->text() : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return browseAll() == "Browse all 4 cards"; })) << browseAll().toStdString();
+        checkStep("the moved cards in the other subject");
+    }
+
     void walkTheMoves()
     {
         walk({
@@ -4850,6 +4866,7 @@ public:
             {"the move picker", &DemoCardMovesTour::openTheMovePicker},
             {"Escape on the move picker", &DemoCardMovesTour::closeThePickerByEscape},
             {"a move", &DemoCardMovesTour::moveTheCards},
+            {"the moved cards in the other subject", &DemoCardMovesTour::findTheMovedCardsInTheOtherSubject},
         });
     }
 };
@@ -4869,6 +4886,23 @@ TEST_F(DemoChatTour, TheLauncherBesideALongChatAndTheTeamWrittenToOverTwoLines)
 TEST_F(DemoCardMovesTour, ThePickerClosesByEscapeAndAMoveLeavesItsNotice)
 {
     walkTheMoves();
+}
+
+// A demo entered again after a sign-out: its first move reaches the lists as the first session's did.
+TEST_F(DemoCardMovesTour, AMoveOfTheNextSessionReachesTheListsToo)
+{
+    walkTheMoves();
+    ASSERT_FALSE(HasFatalFailure());
+    walk({
+        {"sign out", &DemoCardMovesTour::signOut},
+        {"enter the demo again", &DemoCardMovesTour::enterTheDemo},
+        {"Biology 101", &DemoCardMovesTour::openBiology},
+        {"the card list", &DemoCardMovesTour::openTheCardList},
+        {"the move picker", &DemoCardMovesTour::openTheMovePicker},
+        {"Escape on the move picker", &DemoCardMovesTour::closeThePickerByEscape},
+        {"a move", &DemoCardMovesTour::moveTheCards},
+        {"the moved cards in the other subject", &DemoCardMovesTour::findTheMovedCardsInTheOtherSubject},
+    });
 }
 
 namespace {
@@ -7680,6 +7714,73 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// A figure made into a quiz: Open quiz opens that quiz, under the figure's caption, with a
+// question on the figure; and the Quiz tab lists it beside the demo's own.
+class DemoOcclusionQuizTour : public DemoOcclusionTour {
+public:
+    void makeAQuizFromAFigure()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        if (processEventsUntil([&] { return shown(QStringLiteral("flashcards.shelfTutorial")); }, std::chrono::milliseconds(1000)))
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.make"));
+        reveal(QStringLiteral("occlusion.keepAll"));
+        click(QStringLiteral("occlusion.keepAll"));
+        for (int label = 0; label < 30 && shown(QStringLiteral("occlusion.leftToCheck")); ++label)
+            press(Qt::Key_1);
+        ASSERT_NE(waitFor(QStringLiteral("occlusion.nothingLeft")), nullptr);
+        click(QStringLiteral("occlusion.makeSettings"));
+        choose(waitFor<QMenu>(QStringLiteral("occlusion.makeSettingsMenu")), QStringLiteral("occlusion.product.quiz"));
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        checkStep("a figure's quiz made");
+        click(QStringLiteral("occlusion.done.openQuiz"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("quiz.setup.title")) == "Figure 3.1 Bones of the skull, lateral view";
+        })) << textOf(QStringLiteral("quiz.setup.title")).toStdString();
+        checkStep("the figure's quiz opened");
+        click(QStringLiteral("quiz.setup.start"));
+        // The question shows its figure, drawn, under its masks.
+        auto* figure = waitFor<QuizAttemptFigureView>(QStringLiteral("quiz.maskedFigure.") + QString(64, u'a'));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return figure->look() == QuizAttemptFigureView::Look::image; }))
+            << "the figure is not drawn";
+        checkStep("the figure's first question");
+    }
+
+    void findTheFiguresQuizInTheList()
+    {
+        click(QStringLiteral("subjects.select.demo-set-2"));
+        waitFor(QStringLiteral("subject.title"));
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        click(QStringLiteral("subject.tab.quizzes"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("quiz.list.title.demo-occlusion-quiz-1")) == "Figure 3.1 Bones of the skull, lateral view";
+        })) << "the figure's quiz is not listed";
+        EXPECT_NE(shown(QStringLiteral("quiz.list.title.demo-quiz-1")), nullptr) << "the demo's own quiz";
+        checkStep("the figure's quiz in the list");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoOcclusionQuizTour, AQuizMadeFromAFigureOpensAndIsListed)
+{
+    walkTheSteps(*this, {
+        {"enter the demo", &DemoOcclusionQuizTour::enterTheDemo},
+        {"Biology 101", &DemoOcclusionQuizTour::openBiology},
+        {"a quiz from a figure", &DemoOcclusionQuizTour::makeAQuizFromAFigure},
+        {"the quiz in the list", &DemoOcclusionQuizTour::findTheFiguresQuizInTheList},
+    });
+}
 
 TEST_F(DemoOcclusionTour, UndoingTheSecondFiguresMakeKeepsTheFirstMade)
 {

@@ -295,6 +295,41 @@ TEST(QuizResultsFigures, ALateAnswerForAnOldFigureIsDropped)
     EXPECT_TRUE(withoutHash.isUnavailable());
 }
 
+// An image carried in its own data address is decoded without a fetch; a data address that carries
+// no image, or bytes that are not one, fails as a fetched one would.
+TEST(QuizRemoteImages, AnImageCarriedInItsAddressShowsWithoutAFetch)
+{
+    QImage drawn(8, 4, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    drawn.save(&buffer, "PNG");
+    struct Case {
+        const char* name;
+        QString url;
+        bool shows;
+    } cases[] = {
+        {"a PNG", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), true},
+        {"text", QStringLiteral("data:text/plain;base64,") + QString::fromLatin1(png.toBase64()), false},
+        {"not base64", QStringLiteral("data:image/png,") + QString::fromLatin1(png.toBase64()), false},
+        {"no image in it", QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuizRemoteImage image(QuizImageSource{}, QStringLiteral("Figure"));
+        bool ended = false;
+        QObject::connect(&image, &QuizRemoteImage::loadEnded, [&] { ended = true; });
+        image.setUrl(QUrl(c.url));
+        ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+        EXPECT_EQ(image.hasImage(), c.shows);
+        EXPECT_EQ(image.hasFailed(), !c.shows);
+        EXPECT_EQ(image.fetchCount(), 0);
+        if (c.shows)
+            EXPECT_EQ(image.sizeHint(), QSize(8, 4));
+    }
+}
+
 TEST(QuizResultsObjectivesPanelView, TheHeaderShowsItsTitleAndSummaryAcrossThePanel)
 {
     QuizResultsObjectivesPanel panel({.loading = true});

@@ -1,6 +1,9 @@
 #include "SorvelData/APIs/DemoSubjectMoves.h"
 
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+
+#include <atomic>
 
 namespace sorvel {
 
@@ -36,7 +39,39 @@ AnyCodable choiceOption(const QString& id, const QString& label, const QString& 
 
 } // namespace
 
-DemoSubjectMoves::DemoSubjectMoves(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+DemoSubjectMoves::DemoSubjectMoves(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards)
+    : clock_(std::move(clock)), cards_(std::move(cards))
+{
+}
+
+void DemoSubjectMoves::carry(Move& move, bool back) const
+{
+    if (!cards_)
+        return;
+    const QString& source = move.request.sourceSetId;
+    if (back) {
+        const QList<QString> moved = std::exchange(move.movedCardIds, {});
+        cards_->moveCards(move.targetSetId, source, [&](const Flashcard& card) { return moved.contains(card.id); });
+        return;
+    }
+    const auto fromFile = [](const Flashcard& card) { return card.meta ? card.meta->fileHash : std::optional<QString>(); };
+    std::function<bool(const Flashcard&)> which;
+    if (const auto* file = std::get_if<SubjectMoveRequest::Kind::File>(&move.request.kind.value)) {
+        // A deck takes its cards along; a PDF's own move is not carried out here.
+        if (file->fileHash != DemoFlashcardsRepository::demoDeckHash)
+            return;
+        which = [&, hash = file->fileHash](const Flashcard& card) { return fromFile(card) == hash; };
+    } else {
+        const auto& selector = std::get<SubjectMoveRequest::Kind::Cards>(move.request.kind.value).selector;
+        if (const auto* ids = std::get_if<SubjectMoveSelector::CardIds>(&selector.value))
+            which = [ids = ids->ids](const Flashcard& card) { return ids.contains(card.id); };
+        else if (const auto* hash = std::get_if<SubjectMoveSelector::FileHash>(&selector.value))
+            which = [&, hash = hash->hash](const Flashcard& card) { return fromFile(card) == hash; };
+        else
+            which = [&](const Flashcard& card) { return !fromFile(card); };
+    }
+    move.movedCardIds = cards_->moveCards(source, move.targetSetId, which);
+}
 
 const QMap<QString, QString>& DemoSubjectMoves::subjectNames()
 {
@@ -51,8 +86,10 @@ std::optional<ChatActionProposal> DemoSubjectMoves::previewMove(const SubjectMov
                                                                 const QString& targetSetId)
 {
     std::lock_guard lock(mutex_);
-    ++made_;
-    const QString id = QStringLiteral("ap_demomove%1").arg(made_, 11, 10, QLatin1Char('0'));
+    // Counted across the process, not the book: the app announces each move's outcome once per
+    // process by its id, so a later session's first move must not bear an earlier one's id.
+    static std::atomic<qint64> made{0};
+    const QString id = QStringLiteral("ap_demomove%1").arg(++made, 11, 10, QLatin1Char('0'));
     moves_.insert(id, {request, targetSetId, QStringLiteral("open"), 1});
     return cardLocked(id);
 }
@@ -64,7 +101,9 @@ std::optional<ChatActionProposal> DemoSubjectMoves::pollMove(const QString& id)
     if (it == moves_.end())
         return std::nullopt;
     if (it->state == QLatin1String("applying") || it->state == QLatin1String("undoing")) {
-        it->state = it->state == QLatin1String("applying") ? QStringLiteral("applied") : QStringLiteral("undone");
+        const bool undoing = it->state == QLatin1String("undoing");
+        carry(*it, undoing);
+        it->state = undoing ? QStringLiteral("undone") : QStringLiteral("applied");
         ++it->rev;
     }
     return cardLocked(id);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SorvelDomain/Chat/ChatActionProposal.h"
-#include "SorvelDomain/Chat/ChatActionProposal.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/SubjectBuild/SubjectMoves.h"
 
@@ -14,10 +13,13 @@
 
 namespace sorvel {
 
+class DemoFlashcardsRepository;
+
 // Plays the server's part in the library's move calls in demo mode: move proposals are made,
 // confirmed, cancelled and undone in memory, and pending work finishes on the next status read.
-// Only the move records are kept; no card, file, subject or library changes. One operation runs
-// at a time; each demo session has a book of its own.
+// With the session's cards, a move of cards or of a deck that ends applied has moved them (a move
+// said done is done), and its undo moves the same cards back; a PDF's move keeps only its record.
+// One operation runs at a time; each demo session has a book of its own.
 //
 //   open --confirm--> applying --status read--> applied --undo--> undoing --status read--> undone
 //   open --cancel--> cancelled
@@ -30,17 +32,20 @@ public:
         QString state;
         // Raised by one on every change of state.
         qint64 rev = 1;
+        // The cards it moved, which its undo moves back.
+        QList<QString> movedCardIds{};
     };
 
-    // Texts and expiry times are taken from `clock`.
-    explicit DemoSubjectMoves(std::shared_ptr<Clock> clock);
+    // Texts and expiry times are taken from `clock`; without `cards` no card moves.
+    explicit DemoSubjectMoves(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards = nullptr);
     DemoSubjectMoves(const DemoSubjectMoves&) = delete;
     DemoSubjectMoves& operator=(const DemoSubjectMoves&) = delete;
 
     // Names of the demo subjects, by set id; other ids are shown as they are.
     static const QMap<QString, QString>& subjectNames();
 
-    // A new move, "open" at rev 1, under the id "ap_demomove" + the preview count in 11 digits.
+    // A new move, "open" at rev 1, under the id "ap_demomove" + the process's preview count in 11
+    // digits: no two books of one process make the same id.
     std::optional<ChatActionProposal> previewMove(const SubjectMoveRequest& request, const QString& targetSetId);
     // The status read: "applying" finishes as "applied", "undoing" as "undone".
     std::optional<ChatActionProposal> pollMove(const QString& id);
@@ -56,12 +61,14 @@ public:
 private:
     std::optional<ChatActionProposal> cardLocked(const QString& id) const;
     AnyCodable::Object payload(const QString& id, const Move& move) const;
+    // Moves the cards an applied move names, or (`back`) those it moved back to where they were.
+    void carry(Move& move, bool back) const;
 
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<DemoFlashcardsRepository> cards_;
     mutable std::mutex mutex_;
     // Ids are zero-padded counts, so key order is the order of making.
     QMap<QString, Move> moves_;
-    qint64 made_ = 0;
 };
 
 } // namespace sorvel

@@ -211,9 +211,10 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // One list of subjects for the session, so a subject made in it has files and metadata.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
-    // One deck for the session, so cards made from a figure or by a generation are the subject's cards.
+    // One deck for the session, so cards made from a figure or by a generation are the subject's
+    // cards, and a move carries them to the other subject.
     auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
-    // One list of quizzes, so a quiz a generation makes is listed and can be taken.
+    // One list of quizzes, so a quiz a generation or a figure makes is listed and can be taken.
     auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
     // One set of documents, so a study guide a generation writes is listed and opens.
     auto documents = std::make_shared<DemoDocumentsRepository>(clock);
@@ -246,9 +247,11 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         // The canned support thread follows the session's launch arguments and clock, as the library's offers do.
         .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, sessionClock),
         .imageOcclusionRepository =
-            std::make_shared<OcclusionChangePostingRepository>(std::make_shared<DemoImageOcclusionRepository>(clock, cards), events),
+            std::make_shared<OcclusionChangePostingRepository>(std::make_shared<DemoImageOcclusionRepository>(clock, cards, quizzes), events),
         .libraryRepository = std::make_shared<LibraryChangePostingRepository>(
-            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr, nullptr, sessionClock, subjects), events),
+            std::make_shared<DemoLibraryRepository>(options.launchArguments, nullptr,
+                                                    std::make_shared<DemoSubjectMoves>(sessionClock, cards), sessionClock, subjects),
+            events),
     };
     // Real time, never the session's clock: a test that moves its clock by hand still sees each
     // read end by itself.

@@ -242,6 +242,26 @@ void DemoFlashcardsRepository::addCards(const QString& setId, const QList<Flashc
     }
 }
 
+QList<QString> DemoFlashcardsRepository::moveCards(const QString& from, const QString& to,
+                                                  const std::function<bool(const Flashcard&)>& which)
+{
+    QList<Flashcard> moving = fetchFlashcards(from);
+    moving.removeIf([&](const Flashcard& card) { return !which(card); });
+    QList<QString> ids;
+    std::lock_guard lock(mutex_);
+    SubjectEdits& source = edits_[from];
+    SubjectEdits& target = edits_[to];
+    for (Flashcard card : moving) {
+        ids.append(card.id);
+        source.saved.removeIf([&](const Flashcard& saved) { return saved.id == card.id; });
+        source.deleted.insert(card.id);
+        target.deleted.remove(card.id);
+        card.setId = to;
+        keep(target, std::move(card));
+    }
+    return ids;
+}
+
 void DemoFlashcardsRepository::deleteCard(const QString& setId, const QString& cardId)
 {
     {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QUrl>
+#include <functional>
 #include <mutex>
 
 namespace sorvel {
@@ -14,7 +15,8 @@ namespace sorvel {
 // 25. Within one session it is one world: a card the learner writes or edits is kept (the
 // document's sides become the card's HTML), cards made from a figure join them, a deleted one goes,
 // and a card suspended or buried stays so until it is taken back, in every list, review and count
-// read afterwards; a graded card keeps its schedule and leaves the review until it is due again;
+// read afterwards; a card moved to another subject is that subject's; a graded card keeps its
+// schedule and leaves the review until it is due again;
 // the statistics are the cards' own. Nothing reaches a server and nothing outlives the object. With the launch argument
 // "-ui-testing-card-moves" the fixed cards come from the demo deck ("demo-deck-hash"). Only the
 // Anki export fails. Safe to call from any thread.
@@ -60,6 +62,9 @@ public:
     // Cards made elsewhere in the session (from a figure), kept after the subject's cards as they
     // are given; what reads them hears of them from the maker.
     void addCards(const QString& setId, const QList<Flashcard>& cards);
+    // The cards of `from` that `which` picks go to `to` as they are (schedule, grades and holds
+    // with them); gives their ids. What reads them hears of it from the mover.
+    QList<QString> moveCards(const QString& from, const QString& to, const std::function<bool(const Flashcard&)>& which);
 
 private:
     // The edits of one subject: the cards saved (fixed ones rewritten, new ones in the order made)

@@ -64,7 +64,40 @@ QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString& setId)
     // The list counts the questions the quiz holds when it is read.
     QList<Quiz> quizzes{demoQuiz(QStringLiteral("demo-quiz-1"), demoQuestionCount, std::nullopt, madeAt_)};
     std::lock_guard lock(mutex_);
-    return quizzes + made_.value(setId);
+    for (Quiz made : made_.value(setId)) {
+        made.questions.reset();
+        quizzes.append(std::move(made));
+    }
+    return quizzes;
+}
+
+void DemoQuizzesRepository::addQuiz(const QString& setId, Quiz quiz, const QHash<QString, QString>& figureURLs)
+{
+    quiz.questionCount = quiz.questions ? quiz.questions->size() : 0;
+    quiz.settings.questionCount = *quiz.questionCount;
+    quiz.reasonsPending = false;
+    quiz.createdAt = clock_->now();
+    std::lock_guard lock(mutex_);
+    figureURLs_.insert(figureURLs);
+    made_[setId].append(std::move(quiz));
+}
+
+void DemoQuizzesRepository::removeQuiz(const QString& setId, const QString& quizId)
+{
+    const QString key = attemptKey(setId, quizId);
+    std::lock_guard lock(mutex_);
+    made_[setId].removeIf([&](const Quiz& quiz) { return quiz.id == quizId; });
+    attempts_.remove(key);
+    answers_.remove(key);
+    resets_.remove(key);
+    cursorRevisions_.remove(key);
+}
+
+std::optional<QString> DemoQuizzesRepository::figureImageURL(const QString&, const QString& hash)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = figureURLs_.constFind(hash.toLower());
+    return found != figureURLs_.cend() ? std::optional(*found) : std::nullopt;
 }
 
 void DemoQuizzesRepository::addMadeQuiz(const QString& setId, const QString& quizId, const QString& name)
@@ -103,6 +136,8 @@ Quiz DemoQuizzesRepository::readQuiz(const QString& setId, const QString& quizId
     std::lock_guard lock(mutex_);
     for (const Quiz& made : made_.value(setId))
         if (made.id == quizId) {
+            if (made.questions)
+                return made;
             quiz.name = made.name;
             quiz.createdAt = made.createdAt;
         }

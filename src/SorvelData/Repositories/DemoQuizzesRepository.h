@@ -30,9 +30,17 @@ public:
     // A quiz a generation made in the session: the demo quiz's questions under its own id and name,
     // listed from now on.
     void addMadeQuiz(const QString& setId, const QString& quizId, const QString& name);
+    // A quiz made in the session with questions of its own (from a figure), listed from now on and
+    // opened as made; its figures are served from the addresses given, by hash.
+    void addQuiz(const QString& setId, Quiz quiz, const QHash<QString, QString>& figureURLs);
+    // A quiz made in the session goes, with its attempt; another id changes nothing.
+    void removeQuiz(const QString& setId, const QString& quizId);
     std::optional<qint64> countQuizzes(const QString& setId) override;
-    // The demo quiz under the id asked for, with its two questions.
+    // A quiz made with its own questions as made; else the demo quiz under the id asked for, with
+    // its two questions.
     Quiz readQuiz(const QString& setId, const QString& quizId) override;
+    // The address of a figure of a quiz made in the session; nothing for another hash.
+    std::optional<QString> figureImageURL(const QString& setId, const QString& hash) override;
     // Never fails and never creates an attempt; the generation is not looked at.
     QuizAttemptReadResult readAttempt(const QString& setId, const QString& quizId,
                                       const QuizAttemptAuthorityContext& authority) override;
@@ -90,6 +98,7 @@ private:
     QHash<QString, qint64> cursorRevisions_;
     // By subject, in the order made.
     QHash<QString, QList<Quiz>> made_;
+    QHash<QString, QString> figureURLs_;
 };
 
 } // namespace sorvel

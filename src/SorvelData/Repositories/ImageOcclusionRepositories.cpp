@@ -6,6 +6,7 @@
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -165,8 +166,9 @@ std::optional<QUrl> LiveImageOcclusionRepository::fetchFigureImageURL(const QStr
 
 // ---- demo ----
 
-DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards)
-    : clock_(std::move(clock)), cards_(std::move(cards))
+DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards,
+                                                           std::shared_ptr<DemoQuizzesRepository> quizzes)
+    : clock_(std::move(clock)), cards_(std::move(cards)), quizzes_(std::move(quizzes))
 {
 }
 
@@ -302,9 +304,100 @@ OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QS
     return result;
 }
 
-OcclusionQuizResult DemoImageOcclusionRepository::createOcclusionQuiz(const QString&, const OcclusionCreateRequest& request)
+namespace {
+
+// One question of a figure's quiz: the masks it covers and the label that answers it.
+struct AskedItem {
+    QStringList maskIds;
+    QString answer;
+};
+
+// The items as itemCount counts them: each mask outside every group, then each group (answered by
+// its own label, else its masks' labels in order).
+QList<AskedItem> askedItems(const OcclusionCreateRequest& request)
 {
-    return {QStringLiteral("demo-quiz-%1").arg(request.figure.source.pageIndex), itemCount(request)};
+    QHash<QString, QString> labels;
+    for (const OcclusionSavedMask& mask : request.masks)
+        labels.insert(mask.id, mask.label);
+    QSet<QString> grouped;
+    const QList<OcclusionGroup> groups = request.groups.value_or(QList<OcclusionGroup>());
+    for (const OcclusionGroup& group : groups)
+        for (const QString& maskId : group.maskIds)
+            grouped.insert(maskId);
+    QList<AskedItem> items;
+    for (const OcclusionSavedMask& mask : request.masks)
+        if (!grouped.contains(mask.id))
+            items.append({{mask.id}, mask.label});
+    for (const OcclusionGroup& group : groups) {
+        QStringList parts;
+        for (const QString& maskId : group.maskIds)
+            parts << labels.value(maskId);
+        items.append({group.maskIds, group.label.value_or(parts.join(QLatin1Char(' ')))});
+    }
+    return items;
+}
+
+// The question asking `item`: its label among up to three of the figure's other answers, the
+// options in alphabetical order so the answer's place varies.
+QuizQuestion occlusionQuestion(const OcclusionCreateRequest& request, const QList<AskedItem>& items, qsizetype index)
+{
+    const AskedItem& item = items.at(index);
+    QStringList options{item.answer};
+    for (qsizetype step = 1; step < items.size() && options.size() < 4; ++step) {
+        const QString& other = items.at((index + step) % items.size()).answer;
+        if (!options.contains(other))
+            options << other;
+    }
+    options.sort(Qt::CaseInsensitive);
+    QuizOcclusion occlusion;
+    occlusion.figure = {.hash = request.figure.hash.toLower(), .width = request.figure.width, .height = request.figure.height,
+                        .alt = request.figure.caption};
+    for (const OcclusionSavedMask& mask : request.masks)
+        occlusion.masks.append({mask.id, mask.box.x, mask.box.y, mask.box.w, mask.box.h, mask.label});
+    occlusion.target = item.maskIds.join(QLatin1Char(' '));
+    occlusion.mode = request.mode == OcclusionMode::hideOneGuessOne ? QuizOcclusion::Mode::hideOneGuessOne
+                                                                    : QuizOcclusion::Mode::hideAllGuessOne;
+    QuizQuestion::MCQSingle question;
+    question.id = QStringLiteral("q%1").arg(index + 1);
+    question.question = QCoreApplication::translate("Occlusion", "Which label is covered?");
+    question.questionNum = index + 1;
+    question.options = options;
+    question.correctAnswer = item.answer;
+    question.sourcePageIndices = QList<qint64>{request.figure.source.pageIndex};
+    question.occlusion = std::move(occlusion);
+    return QuizQuestion{std::move(question)};
+}
+
+} // namespace
+
+OcclusionQuizResult DemoImageOcclusionRepository::createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request)
+{
+    qint64 number = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        number = ++quizzesMade_;
+    }
+    const QString quizId = QStringLiteral("demo-occlusion-quiz-%1").arg(number);
+    const QList<AskedItem> items = askedItems(request);
+    if (!quizzes_)
+        return {quizId, qint64(items.size())};
+    Quiz quiz;
+    quiz.id = quizId;
+    quiz.name = request.figure.caption.value_or(
+        QCoreApplication::translate("Occlusion", "Figure on page %1").arg(request.figure.source.pageIndex + 1));
+    quiz.fileHash = request.figure.source.fileHash;
+    quiz.settings.answerMode = QuizSettings::AnswerMode::mixed;
+    QList<QuizQuestion> questions;
+    for (qsizetype index = 0; index < items.size(); ++index)
+        questions.append(occlusionQuestion(request, items, index));
+    quiz.questions = std::move(questions);
+    QHash<QString, QString> figures;
+    bestEffort("occlusion.demo.figure", [&] {
+        if (const std::optional<QUrl> image = fetchFigureImageURL(setId, request.figure.hash))
+            figures.insert(request.figure.hash.toLower(), image->toString());
+    });
+    quizzes_->addQuiz(setId, std::move(quiz), figures);
+    return {quizId, qint64(items.size())};
 }
 
 QList<QString> DemoImageOcclusionRepository::deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds)
@@ -315,7 +408,11 @@ QList<QString> DemoImageOcclusionRepository::deleteOcclusionCards(const QString&
     return {};
 }
 
-void DemoImageOcclusionRepository::deleteOcclusionQuiz(const QString&, const QString&) {}
+void DemoImageOcclusionRepository::deleteOcclusionQuiz(const QString& setId, const QString& quizId)
+{
+    if (quizzes_)
+        quizzes_->removeQuiz(setId, quizId);
+}
 
 std::optional<QUrl> DemoImageOcclusionRepository::fetchFigureImageURL(const QString&, const QString& figureHash)
 {

@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/AssetsAPI.h"
 #include "SorvelData/APIs/ImageOcclusionAPI.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
@@ -42,7 +43,8 @@ private:
 // Image occlusion in the demo session: three fixed figures of a twelve-page document, the same for
 // every subject and file. Proposals take 2.5 s (on the clock given, cancellable); the cards made
 // join the session's cards (one per item, the figure drawn in) and leave them when their make is
-// taken back; quizzes are counted, not made; figure images are drawn on request.
+// taken back; a quiz made joins the session's quizzes (one question per item, its label asked
+// among the figure's others) and leaves them alike; figure images are drawn on request.
 class DemoImageOcclusionRepository final : public ImageOcclusionRepository {
 public:
     struct Label {
@@ -68,8 +70,9 @@ public:
     static constexpr OcclusionRegionPt figureRegion{60, 140, 552, 492};
     static constexpr std::chrono::milliseconds proposalDelay{2500};
 
-    // Without `cards` the cards are counted, not made.
-    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards = nullptr);
+    // Without `cards` the cards are counted, not made; without `quizzes` a quiz is counted alike.
+    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock, std::shared_ptr<DemoFlashcardsRepository> cards = nullptr,
+                                          std::shared_ptr<DemoQuizzesRepository> quizzes = nullptr);
 
     // The process-wide table, made on first use and never changed.
     static const QList<DemoFigure>& figures();
@@ -98,9 +101,12 @@ public:
 private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<DemoFlashcardsRepository> cards_;
+    std::shared_ptr<DemoQuizzesRepository> quizzes_;
     std::mutex mutex_;
     // Cards made so far, so every card's id is new.
     qint64 made_ = 0;
+    // Quizzes made so far, likewise.
+    qint64 quizzesMade_ = 0;
 };
 
 } // namespace sorvel

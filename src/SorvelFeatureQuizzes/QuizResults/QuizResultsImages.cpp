@@ -32,6 +32,24 @@ bool QuizImageSource::accepts(const QUrl& url) const
     return scheme == u"http" && allowLoopbackHttp && isLoopbackHost(url.host());
 }
 
+namespace {
+
+// The bytes of an image carried in its own address ("data:image/...;base64,..."); none for
+// another address.
+std::optional<QByteArray> carriedImage(const QUrl& url)
+{
+    if (url.scheme().compare(u"data", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString path = url.path(QUrl::FullyDecoded);
+    const qsizetype comma = path.indexOf(QLatin1Char(','));
+    const QString head = path.left(comma);
+    if (comma < 0 || !head.startsWith(QLatin1String("image/"), Qt::CaseInsensitive) || !head.endsWith(QLatin1String(";base64")))
+        return std::nullopt;
+    return QByteArray::fromBase64(path.mid(comma + 1).toLatin1());
+}
+
+} // namespace
+
 QuizRemoteImage::QuizRemoteImage(QuizImageSource source, QString placeholder, QWidget* parent)
     : QWidget(parent), source_(std::move(source))
 {
@@ -57,21 +75,30 @@ void QuizRemoteImage::setUrl(const std::optional<QUrl>& url)
     placeholder_->show();
     updateGeometry();
     update();
-    if (!url || !source_.fetcher || !source_.accepts(*url)) {
+    // An image carried in its address (the demo's figures) needs no fetch, only the decoding.
+    const std::optional<QByteArray> carried = url ? carriedImage(*url) : std::nullopt;
+    if (!url || (!carried && (!source_.fetcher || !source_.accepts(*url)))) {
         failed_ = url.has_value();
         if (failed_)
             emit loadEnded();
         return;
     }
-    ++fetches_;
+    if (!carried)
+        ++fetches_;
     fetch_ = runTask(
         this,
-        [fetcher = source_.fetcher, address = *url] {
-            const UrlFetching::Reply reply = fetcher->get(address);
-            if (reply.statusCode < 200 || reply.statusCode > 299)
-                return QImage();
+        [fetcher = source_.fetcher, address = *url, carried] {
+            QByteArray body;
+            if (carried) {
+                body = *carried;
+            } else {
+                UrlFetching::Reply reply = fetcher->get(address);
+                if (reply.statusCode < 200 || reply.statusCode > 299)
+                    return QImage();
+                body = std::move(reply.body);
+            }
             QBuffer buffer;
-            buffer.setData(reply.body);
+            buffer.setData(body);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             reader.setAutoTransform(true);

@@ -26,8 +26,8 @@ struct QuizImageSource {
     bool accepts(const QUrl& url) const;
 };
 
-// An image fetched from an address and decoded off the GUI thread, fitted into the width it is
-// given with its aspect ratio kept. Until it arrives, and when it cannot be fetched or decoded (or
+// An image fetched from an address (or carried in a data address of its own) and decoded off the
+// GUI thread, fitted into the width it is given with its aspect ratio kept. Until it arrives, and when it cannot be fetched or decoded (or
 // the address is refused), the placeholder text stands in its place. A new address drops the
 // answer of the one before.
 class QuizRemoteImage : public QWidget {

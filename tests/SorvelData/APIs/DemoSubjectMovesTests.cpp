@@ -1,4 +1,5 @@
 #include "SorvelData/APIs/DemoSubjectMoves.h"
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 
 #include <QJsonArray>
@@ -46,15 +47,21 @@ protected:
 
 } // namespace
 
-TEST_F(DemoMoves, PreviewsCountUp)
+// Ids count up across the process: a book of a later session never repeats one of an earlier.
+TEST_F(DemoMoves, PreviewsCountUpAcrossTheProcess)
 {
     const auto first = store.previewMove(cards(SubjectMoveSelector::noSourceFile()), "demo-set-2");
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->proposalId, "ap_demomove00000000001");
+    EXPECT_EQ(first->proposalId.size(), 22);
+    EXPECT_TRUE(first->proposalId.startsWith("ap_demomove"));
     EXPECT_EQ(first->state, "open");
     EXPECT_EQ(first->rev, 1);
     EXPECT_EQ(first->revision, 1);
-    EXPECT_EQ(preview(), "ap_demomove00000000002");
+    const qint64 number = first->proposalId.mid(11).toLongLong();
+    EXPECT_EQ(preview(), QStringLiteral("ap_demomove%1").arg(number + 1, 11, 10, QLatin1Char('0')));
+    DemoSubjectMoves nextSession{clock};
+    EXPECT_EQ(nextSession.previewMove(cards(SubjectMoveSelector::noSourceFile()), "demo-set-2")->proposalId,
+              QStringLiteral("ap_demomove%1").arg(number + 2, 11, 10, QLatin1Char('0')));
 }
 
 TEST_F(DemoMoves, StateMachine)
@@ -219,4 +226,54 @@ TEST_F(DemoMoves, AppliedMovesAreUndoableForAWeek)
     ASSERT_EQ(store.undoableMoves().size(), 2);
     EXPECT_EQ(store.undoableMoves()[1].kind, "cards");
     EXPECT_FALSE(store.undoableMoves()[1].fileHash);
+}
+
+// With the session's cards, a move said applied has moved them, and its undo brings the same cards
+// back: the cards chosen, a deck's cards, those of a file or of none; a PDF's move moves no card.
+TEST(DemoMovesOfCards, AnAppliedMoveMovesTheCardsAndItsUndoBringsThemBack)
+{
+    const QStringList fixed{"demo-set-1-c1", "demo-set-1-c2"};
+    const QStringList targets{"demo-set-2-c1", "demo-set-2-c2"};
+    struct Case {
+        const char* name;
+        SubjectMoveRequest request;
+        QStringList moved;
+    } cases[] = {
+        {"one card by its id", cards(SubjectMoveSelector::cardIds({"demo-set-1-c2"})), {"demo-set-1-c2"}},
+        {"the deck", file(DemoFlashcardsRepository::demoDeckHash), fixed},
+        {"the deck's file", cards(SubjectMoveSelector::fileHash(DemoFlashcardsRepository::demoDeckHash)), fixed},
+        {"cards of no file", cards(SubjectMoveSelector::noSourceFile()), {}},
+        {"a PDF", file("demo-file-hash"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto clock = std::make_shared<ManualClock>();
+        const auto deck = std::make_shared<DemoFlashcardsRepository>(
+            [] { return QStringList{"-ui-testing-card-moves"}; }, clock);
+        DemoSubjectMoves store{clock, deck};
+        const auto ids = [&](const QString& setId) {
+            QStringList out;
+            for (const Flashcard& card : deck->fetchFlashcards(setId)) {
+                out << card.id;
+                EXPECT_EQ(card.setId, setId) << card.id.toStdString();
+            }
+            out.sort();
+            return out;
+        };
+        const QString id = store.previewMove(c.request, "demo-set-2")->proposalId;
+        store.decideMove({id, "confirm", "", 1, "op"});
+        EXPECT_EQ(ids("demo-set-1"), fixed) << "nothing moves before the status read";
+        store.pollMove(id);
+        QStringList kept = fixed;
+        for (const QString& card : c.moved)
+            kept.removeAll(card);
+        QStringList arrived = targets + c.moved;
+        arrived.sort();
+        EXPECT_EQ(ids("demo-set-1"), kept);
+        EXPECT_EQ(ids("demo-set-2"), arrived);
+        store.decideMove({id, "undo", "", 1, "op"});
+        store.pollMove(id);
+        EXPECT_EQ(ids("demo-set-1"), fixed);
+        EXPECT_EQ(ids("demo-set-2"), targets);
+    }
 }

@@ -165,7 +165,8 @@ TEST_F(DemoImageOcclusionTest, CardsAndQuizzesCountUngroupedMasksAndGroups)
     EXPECT_EQ(demo.createOcclusionCards("s", grouped), (OcclusionCardsResult{2, {"demo-occlusion-0", "demo-occlusion-1"}}));
     EXPECT_EQ(demo.createOcclusionCards("s", grouped).cardIds, (QList<QString>{"demo-occlusion-2", "demo-occlusion-3"}))
         << "every card made is new";
-    EXPECT_EQ(demo.createOcclusionQuiz("s", request(2, std::nullopt)), (OcclusionQuizResult{"demo-quiz-2", 3}));
+    EXPECT_EQ(demo.createOcclusionQuiz("s", request(2, std::nullopt)), (OcclusionQuizResult{"demo-occlusion-quiz-1", 3}));
+    EXPECT_EQ(demo.createOcclusionQuiz("s", grouped), (OcclusionQuizResult{"demo-occlusion-quiz-2", 2})) << "every quiz made is new";
     EXPECT_TRUE(demo.deleteOcclusionCards("s", {"a"}).isEmpty());
     EXPECT_NO_THROW(demo.deleteOcclusionQuiz("s", "q"));
 }
@@ -198,6 +199,51 @@ TEST_F(DemoImageOcclusionTest, CardsMadeJoinTheSubjectsDeckUntilTheyAreTakenBack
 
     EXPECT_TRUE(making.deleteOcclusionCards("bio", made.cardIds).isEmpty());
     EXPECT_EQ(cards->fetchFlashcards("bio").size(), 2);
+}
+
+// A quiz made from a figure is the subject's quiz from then on: listed, read with one question per
+// item, each asking its label on the figure among the others, its figure served; until its make is
+// taken back. Another subject's quizzes are untouched.
+TEST_F(DemoImageOcclusionTest, AQuizMadeJoinsTheSubjectsQuizzesUntilItIsTakenBack)
+{
+    const bool drawn = guiApplication(); // figures are drawn only with one
+    const auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
+    DemoImageOcclusionRepository making{clock, nullptr, quizzes};
+    OcclusionCreateRequest grouped = request(2, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
+    grouped.figure.hash = QString(64, u'a');
+    grouped.figure.caption = "Figure 3.1 Bones of the skull, lateral view";
+    grouped.masks[0].label = "Parietal";
+    grouped.masks[0].box = {0.5, 0.25, 0.1, 0.05};
+    grouped.masks[1].label = "Frontal";
+    grouped.masks[2].label = "bone";
+    const OcclusionQuizResult made = making.createOcclusionQuiz("bio", grouped);
+    const QList<Quiz> listed = quizzes->listQuizzes("bio");
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[1].id, made.quizId);
+    EXPECT_EQ(listed[1].name, grouped.figure.caption);
+    EXPECT_EQ(listed[1].questionCount, 2);
+    EXPECT_EQ(quizzes->listQuizzes("chem").size(), 1);
+
+    const Quiz quiz = quizzes->readQuiz("bio", made.quizId);
+    EXPECT_EQ(quiz.name, grouped.figure.caption);
+    ASSERT_TRUE(quiz.questions);
+    ASSERT_EQ(quiz.questions->size(), 2);
+    const auto& first = std::get<QuizQuestion::MCQSingle>(quiz.questions->at(0).value);
+    EXPECT_EQ(first.correctAnswer, "Parietal");
+    EXPECT_EQ(first.options, (QList<QString>{"Frontal bone", "Parietal"}));
+    ASSERT_TRUE(first.occlusion);
+    EXPECT_EQ(first.occlusion->target, "m1");
+    EXPECT_EQ(first.occlusion->figure.hash, QString(64, u'a'));
+    EXPECT_EQ(first.occlusion->masks.size(), 3);
+    EXPECT_EQ(first.occlusion->masks[0].x, 0.5);
+    const auto& group = std::get<QuizQuestion::MCQSingle>(quiz.questions->at(1).value);
+    EXPECT_EQ(group.correctAnswer, "Frontal bone");
+    EXPECT_EQ(group.occlusion->target, "m2 m3");
+    if (drawn)
+        EXPECT_TRUE(quizzes->figureImageURL("bio", QString(64, u'a')).value_or(QString()).startsWith("data:image/png;base64,"));
+
+    making.deleteOcclusionQuiz("bio", made.quizId);
+    EXPECT_EQ(quizzes->listQuizzes("bio").size(), 1);
 }
 
 TEST_F(DemoImageOcclusionTest, FigureImagesAreDrawnWithTheApplicationsFont)

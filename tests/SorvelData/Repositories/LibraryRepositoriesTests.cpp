@@ -106,7 +106,7 @@ TEST_F(DemoLibraryTest, MovesNeedTheirLaunchArgument)
     EXPECT_TRUE(library.fetchLibrary().libraryMoves);
     const auto proposal = library.previewSubjectMove(request, "demo-set-2").proposal();
     ASSERT_TRUE(proposal);
-    EXPECT_EQ(proposal->proposalId, "ap_demomove00000000001");
+    EXPECT_TRUE(proposal->proposalId.startsWith("ap_demomove"));
     const ChatActionDecisionResult confirmed = library.decideSubjectMove({proposal->proposalId, "confirm", std::nullopt, 1, "op-1"});
     EXPECT_EQ(confirmed.outcome, "applying");
     EXPECT_EQ(library.readSubjectMove(proposal->proposalId)->state, "applied");
