@@ -72,6 +72,48 @@ fi
 forbid "a layout-emptying helper of a feature's own (use clearLayout)" 'void clear[A-Za-z]*Layout\(' "${features[@]}"
 # Layouts: the item a layout hands back for a replaced widget is deleted where it comes back.
 forbid "a replaced widget's layout item left to leak" '^[^/]*[^e] [A-Za-z_>()-]*replaceWidget\(' "$src"
+# Work run later is tied to what it touches: a timer, a queued call or a connection names the
+# object whose going cancels it.
+laterCalls="$(dirname "${BASH_SOURCE[0]}")/UntiedLaterCalls.pl"
+found=$(perl "$laterCalls" "$src")
+if [[ -n "$found" ]]; then
+  echo "FAIL: work run later that no object's life ends (give it its context object)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# The check itself: each untied form is found, each tied one passes.
+fixtures=$(mktemp -d)
+trap 'rm -rf "$fixtures"' EXIT
+cat >"$fixtures/Untied.cpp" <<'CPP'
+QTimer::singleShot(0, fit);
+QTimer::singleShot(std::chrono::seconds(2), Qt::PreciseTimer, [this] { tick(); });
+QTimer::singleShot(0, qApp, [this] { render(); });
+QMetaObject::invokeMethod(QCoreApplication::instance(), [self = QPointer(this)] { self->render(); }, Qt::QueuedConnection);
+QObject::connect(model, &QFileSystemModel::directoryLoaded, [details, fit] { fit(details->header()); });
+connect(button, &QAbstractButton::clicked,
+        [this](bool on) { setOn(on, tr("a, b")); }, Qt::QueuedConnection);
+connect(timer, &QTimer::timeout, fit);
+connect(reply, &Reply::done, qApp, [&] { done(); });
+CPP
+cat >"$fixtures/Tied.cpp" <<'CPP'
+QTimer::singleShot(0, details, fit);
+QTimer::singleShot(0, this, &View::render);
+QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+QTimer::singleShot(0, qApp, [open = options_.open, task] { open(task); });
+QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+connect(button, &QAbstractButton::clicked, this, [this] { render(qOverload<int, bool>(&View::show)); });
+QObject::connect(made, &QTimer::timeout, made, [] { tick(); });
+connect(list, SIGNAL(activated(int)), SLOT(open(int)));
+connect(list, &List::activated, &View::open);
+disconnect(list, &List::activated, nullptr, nullptr);
+CPP
+untied=$(perl "$laterCalls" "$fixtures" | grep -c '/Untied.cpp:')
+tied=$(perl "$laterCalls" "$fixtures" | grep '/Tied.cpp:')
+if [[ "$untied" != 8 || -n "$tied" ]]; then
+  echo "FAIL: the check of work run later found $untied of the 8 untied forms, and these tied ones:"
+  echo "$tied" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
 
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a

@@ -91,7 +91,7 @@ std::unique_ptr<DurableUploadSnapshotsSubscription> UploadSnapshotFeed::subscrib
     state_->receivers.emplace(id, std::move(entry));
     const std::weak_ptr<State> weak = state_;
     // Runs on the context's thread as it goes, before anything more can be posted to it.
-    auto onDestroyed = QObject::connect(context, &QObject::destroyed, [weak, id] {
+    auto onDestroyed = QObject::connect(context, &QObject::destroyed, context, [weak, id] {
         if (const auto state = weak.lock())
             state->remove(id);
     });

@@ -49,9 +49,11 @@ void sizeToShowColumns(QFileDialog* dialog)
         for (int column = 1; column < details->header()->count(); ++column)
             details->resizeColumnToContents(column);
     };
+    // Tied to the list: the dialog may be closed, and deleted, before the fitting comes round.
+    const auto fitSoon = [details, fit] { QTimer::singleShot(0, details, fit); };
     if (auto* model = dialog->findChild<QFileSystemModel*>())
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [fit] { QTimer::singleShot(0, fit); });
-    QObject::connect(dialog, &QFileDialog::directoryEntered, details, [fit] { QTimer::singleShot(0, fit); });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, details, fitSoon);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, details, fitSoon);
 }
 
 // The files the learner typed into the dialog's name field ("a.pdf" "b.png", or one name), as paths

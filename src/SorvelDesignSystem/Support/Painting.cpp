@@ -462,7 +462,7 @@ ShapedTexts& shapedTexts()
     static std::once_flag watching;
     if (qGuiApp)
         std::call_once(watching, [] {
-            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++fontGeneration; });
         });
     thread_local ShapedTexts texts;
     // A few thousand texts: a screenful of rows many times over.
@@ -531,7 +531,7 @@ ShapedLines* shapedLines()
         return nullptr;
     if (!kept) {
         kept = new ShapedLines;
-        QObject::connect(qGuiApp, &QObject::destroyed, [] { delete std::exchange(kept, nullptr); });
+        QObject::connect(qGuiApp, &QObject::destroyed, qGuiApp, [] { delete std::exchange(kept, nullptr); });
     }
     if (kept->generation != fontGeneration.load()) {
         kept->lines.clear();

@@ -64,7 +64,7 @@ QTimer& ticker()
         auto* made = new QTimer; // lives as long as the process
         made->setTimerType(Qt::PreciseTimer);
         made->setInterval(16);
-        QObject::connect(made, &QTimer::timeout, [] { MotionTimeline::tickAll(); });
+        QObject::connect(made, &QTimer::timeout, made, [] { MotionTimeline::tickAll(); });
         return made;
     }();
     return *timer;
