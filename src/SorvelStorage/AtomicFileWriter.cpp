@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -241,10 +242,19 @@ void AtomicFileWriter::moveIn(const QString& source) const
 
 qint64 AtomicFileWriter::copyIn(const QString& source, const AtomicFileCopyOptions& options) const
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Not waiting for a writer: a named pipe opens at once and is refused by its type, as a device
+    // is (/dev/zero would be copied until the disk is full).
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in < 0)
         throw UnreadableCopySource(PosixError::knownCodeOrEIO(errno), QStringLiteral("open"), source);
     const auto closeIn = qScopeGuard([&] { ::close(in); });
+    struct stat status {};
+    if (::fstat(in, &status) != 0)
+        throw UnreadableCopySource(PosixError::knownCodeOrEIO(errno), QStringLiteral("fstat"), source);
+    if (!S_ISREG(status.st_mode))
+        throw UnreadableCopySource(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, QStringLiteral("open"), source);
+    if (const int flags = ::fcntl(in, F_GETFL); flags >= 0)
+        ::fcntl(in, F_SETFL, flags & ~O_NONBLOCK);
     qint64 total = 0;
     const bool flushed = options_.durability == Durability::synced || options_.durability == Durability::contentSynced;
     replace([&](int fd, const QString& temporary) { total = copyAll(in, source, fd, temporary, options, flushed); });

@@ -71,7 +71,8 @@ public:
 
     // Puts a copy of the file at `source` in place of the file: written into a temporary file beside
     // it, flushed when synced, then renamed over it. Returns the number of bytes copied. Throws
-    // UnreadableCopySource when `source` cannot be opened or read, else PosixError or what the
+    // UnreadableCopySource when `source` is no regular file (EISDIR for a folder, EINVAL for a named
+    // pipe or a device, never waited on) or cannot be opened or read, else PosixError or what the
     // checkpoint throws; on failure the previous file stays as it was and no temporary file is left.
     qint64 copyIn(const QString& source, const AtomicFileCopyOptions& options = {}) const;
 

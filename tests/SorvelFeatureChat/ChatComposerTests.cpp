@@ -10,6 +10,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 
 #include <QApplication>
@@ -264,6 +265,31 @@ TEST(PhotoSources, PhotosTakenInQtsOwnFileDialogAreRead)
     QStringList types{reading.selections[0].contentType, reading.selections[1].contentType};
     types.sort();
     EXPECT_EQ(types, QStringList({"image/jpeg", "image/png"}));
+}
+
+// Photos named like files that are none (a named pipe nobody writes to, a link to nothing, a link
+// to /dev/zero) each say they could not be read; the reading never waits on the pipe.
+TEST(PhotoSources, PicksThatAreNoFilesCouldNotBeRead)
+{
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("cell.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    const PicksThatAreNoFiles none(folder.path(), QStringLiteral("fifo.png"), QStringLiteral("broken.png"), QStringLiteral("zero.png"));
+    ASSERT_TRUE(none.made());
+    QWidget parent;
+    parent.show();
+    std::optional<QList<ChatPhotoItem>> picked;
+    ChatPhotoSources::fileDialogChooser()(&parent, 4, [&](QList<ChatPhotoItem> items) { picked = std::move(items); });
+    ASSERT_TRUE(takeFilesInOpenDialog({none.pipe.path(), photo, none.dangling, none.device}));
+    ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }));
+    const auto reading = ChatPhotoSources::read(*picked);
+    EXPECT_FALSE(none.pipe.hadToRelease()) << "the reading waited on the pipe";
+    ASSERT_EQ(reading.selections.size(), 1);
+    EXPECT_EQ(reading.selections[0].fileName, "Image 2.png");
+    const QString unread = QStringLiteral("The selected image could not be read.");
+    EXPECT_EQ(reading.errors, (QStringList{unread, unread, unread}));
 }
 
 // A composer bar over the fake chat, with a chooser the test answers.

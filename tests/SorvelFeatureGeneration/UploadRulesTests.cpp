@@ -7,7 +7,9 @@
 #include "SorvelFeatureGeneration/Upload/UploadPreparationState.h"
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 #include "support/CaseNames.h"
+#include "support/PicksThatAreNoFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -149,17 +151,26 @@ TEST(UploadItemRules, TransferRateNeedsALaterMeasurementAndNewBytes)
 
 TEST(UploadRefusals, NameEveryRefusedFileInOrder)
 {
-    const QList<QUrl> mixed{QUrl::fromLocalFile("/x/a.pdf"), QUrl::fromLocalFile("/x/notes.txt")};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto pdf = [&](const QString& name) {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.7\n1 0 obj\n" + name.toUtf8());
+        return QUrl::fromLocalFile(out.fileName());
+    };
+    const QList<QUrl> mixed{pdf("a.pdf"), QUrl::fromLocalFile("/x/notes.txt")};
     EXPECT_EQ(UploadIntake::refusal(mixed, UploadSourceKind::pdf),
               "Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki.");
-    const QList<QUrl> pdfs{QUrl::fromLocalFile("/x/a.pdf"), QUrl::fromLocalFile("/x/b.PDF")};
+    const QList<QUrl> pdfs{pdf("a.pdf"), pdf("b.PDF")};
     EXPECT_EQ(UploadIntake::refusal(pdfs, UploadSourceKind::ankiDeck), "Not added: a.pdf, b.PDF. Choose .apkg files.");
     EXPECT_EQ(UploadIntake::refusal(pdfs, UploadSourceKind::pdf), std::nullopt);
 }
 
-// Files named right whose bytes are empty or of another kind are refused at intake, each named;
-// a file that cannot be read is left for the copy to report.
-TEST(UploadRefusals, NameFilesWhoseContentIsEmptyOrOfAnotherKind)
+// Files named right whose bytes are empty or of another kind are refused at intake, each named, and
+// so are names that are no regular file that can be read (missing, a folder, a link to nothing, a
+// named pipe, a device): any of those would wait in the list for good.
+TEST(UploadRefusals, NameFilesWhoseContentIsEmptyOrOfAnotherKindOrThatAreNoFiles)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -176,12 +187,28 @@ TEST(UploadRefusals, NameFilesWhoseContentIsEmptyOrOfAnotherKind)
     const QUrl fakeDeck = file("Fake.apkg", "%PDF-1.7");
     const QUrl missing = QUrl::fromLocalFile(folder.filePath("missing.pdf"));
     EXPECT_EQ(UploadIntake::refusal({pdf, text, empty, missing}, UploadSourceKind::pdf),
-              "Not added: broken notes.pdf is not a PDF, blank.pdf is empty.");
-    EXPECT_EQ(UploadIntake::refusal({pdf, missing}, UploadSourceKind::pdf), std::nullopt);
+              "Not added: broken notes.pdf is not a PDF, blank.pdf is empty, missing.pdf can't be read.");
     EXPECT_EQ(UploadIntake::refusal({deck, fakeDeck}, UploadSourceKind::ankiDeck), "Not added: Fake.apkg is not an Anki deck.");
     EXPECT_EQ(UploadIntake::refusal({text, QUrl::fromLocalFile("/x/notes.txt")}, UploadSourceKind::pdf),
               "Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki.")
         << "a wrong extension is said first";
+
+    const PicksThatAreNoFiles none(folder.path(), "fifo.pdf", "broken.pdf", "zero.pdf");
+    ASSERT_TRUE(none.made());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("chapter.pdf"));
+    const QUrl folderPick = QUrl::fromLocalFile(folder.filePath("chapter.pdf"));
+    const QUrl pipe = QUrl::fromLocalFile(none.pipe.path());
+    const QUrl dangling = QUrl::fromLocalFile(none.dangling);
+    const QUrl device = QUrl::fromLocalFile(none.device);
+    EXPECT_EQ(UploadIntake::refusal({pipe, pdf, dangling, device, folderPick}, UploadSourceKind::pdf),
+              "Not added: fifo.pdf can't be read, broken.pdf can't be read, zero.pdf can't be read, chapter.pdf can't be read.");
+    EXPECT_FALSE(none.pipe.hadToRelease()) << "the check waited on the pipe";
+    const PicksThatAreNoFiles decks(folder.path(), "fifo.apkg", "broken.apkg", "zero.apkg");
+    ASSERT_TRUE(decks.made());
+    EXPECT_EQ(UploadIntake::refusal({QUrl::fromLocalFile(decks.pipe.path()), deck, QUrl::fromLocalFile(decks.dangling),
+                                     QUrl::fromLocalFile(decks.device)},
+                                    UploadSourceKind::ankiDeck),
+              "Not added: fifo.apkg can't be read, broken.apkg can't be read, zero.apkg can't be read.");
 }
 
 // ---- durable snapshots ----

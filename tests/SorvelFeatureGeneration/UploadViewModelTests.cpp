@@ -8,6 +8,9 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
+#include "support/FileSizeLimit.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -277,9 +280,14 @@ TEST_F(UploadModelTest, AnUnreadableSavedSessionIsKeptAsideAndLogged)
 TEST_F(UploadModelTest, AFailedCopyStopsTheBatchButSavesWhatWasStaged)
 {
     model = kit.make();
-    const QUrl missing = QUrl::fromLocalFile(kit.folder.filePath("gone.pdf"));
-    model->addFiles({kit.pick("first.pdf"), missing}, UploadSourceKind::pdf);
+    // The copy of the second file finds the volume full.
+    const QUrl large = kit.pick("gone.pdf", 3'000'000);
+    const QUrl first = kit.pick("first.pdf");
+    std::optional<FileSizeLimit> fullVolume;
+    fullVolume.emplace(2'000'000);
+    model->addFiles({first, large}, UploadSourceKind::pdf);
     ASSERT_TRUE(processEventsUntil([&] { return model->errorMessage().has_value(); }));
+    fullVolume.reset();
     EXPECT_EQ(model->errorMessage(), "gone.pdf could not be added. Choose it again.");
     ASSERT_EQ(model->items().size(), 1);
     EXPECT_EQ(model->items()[0].state, State::waiting);
@@ -307,6 +315,7 @@ TEST_F(UploadModelTest, EachPickedFileIsJudgedOnItsOwnAndAFileAlreadyAddedIsName
     ASSERT_TRUE(QFile::copy(chapter.toLocalFile(), copy.toLocalFile()));
     const QUrl other = kit.pick("Organic Chemistry ch2.pdf");
     model->addFiles({chapter, empty, copy, chapter}, UploadSourceKind::pdf);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isCheckingFiles(); }));
     EXPECT_EQ(model->errorMessage(), "Not added: empty.pdf is empty, ch1 copy.pdf is already added, "
                                      "Organic Chemistry ch1.pdf is already added.");
     ASSERT_TRUE(settles(1));
@@ -319,11 +328,51 @@ TEST_F(UploadModelTest, EachPickedFileIsJudgedOnItsOwnAndAFileAlreadyAddedIsName
 
     // Later, beside the listed one: the copy again is named, the new chapter is added.
     model->addFiles({copy, other}, UploadSourceKind::pdf);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isCheckingFiles(); }));
     EXPECT_EQ(model->errorMessage(), "Not added: ch1 copy.pdf is already added.");
     ASSERT_TRUE(settles(2));
     ASSERT_EQ(model->items().size(), 2);
     EXPECT_EQ(model->items()[1].fileName(), "Organic Chemistry ch2.pdf");
     EXPECT_EQ(model->errorMessage(), "Not added: ch1 copy.pdf is already added.");
+}
+
+// Picks that are no files are named in the pick's sentence, never listed; every picked file is
+// opened, read and hashed off the GUI thread (two files of one size are hashed whole), the model
+// saying it checks meanwhile.
+TEST_F(UploadModelTest, PicksAreCheckedOffTheGuiThreadAndThoseThatAreNoFilesAreNamed)
+{
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _)).WillByDefault(Invoke([](const QString&, const QString& path, const auto&) {
+        return UploadedPdf{.fileHash = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex()),
+                           .fileName = QFileInfo(path).fileName()};
+    }));
+    std::mutex mutex;
+    QList<std::pair<QString, bool>> opened;
+    watchPickedFileOpens([&](const QString& path) {
+        std::lock_guard lock(mutex);
+        opened.append({QFileInfo(path).fileName(), QThread::currentThread() == qApp->thread()});
+    });
+    const auto unwatch = qScopeGuard([] { watchPickedFileOpens({}); });
+    model = kit.make();
+    const QUrl first = kit.pick("Chapter 1.pdf", 40'000);
+    const QUrl second = kit.pick("Chapter 2.pdf", 40'000);
+    const PicksThatAreNoFiles none(kit.folder.filePath("picked"), "fifo.pdf", "broken.pdf", "zero.pdf");
+    ASSERT_TRUE(none.made());
+    model->addFiles({first, QUrl::fromLocalFile(none.pipe.path()), QUrl::fromLocalFile(none.dangling), second,
+                     QUrl::fromLocalFile(none.device)},
+                    UploadSourceKind::pdf);
+    EXPECT_TRUE(model->isCheckingFiles());
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isCheckingFiles(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(model->errorMessage(), "Not added: fifo.pdf can't be read, broken.pdf can't be read, zero.pdf can't be read.");
+    ASSERT_TRUE(settles(2));
+    QStringList listed;
+    for (const UploadItem& item : model->items())
+        listed << item.fileName();
+    EXPECT_EQ(listed, (QStringList{"Chapter 1.pdf", "Chapter 2.pdf"}));
+    EXPECT_FALSE(none.pipe.hadToRelease()) << "something waited on the pipe";
+    std::lock_guard lock(mutex);
+    EXPECT_GE(opened.count({"Chapter 2.pdf", false}), 2) << "read, then hashed beside the file of its size";
+    EXPECT_FALSE(std::any_of(opened.cbegin(), opened.cend(), [](const auto& open) { return open.second; }))
+        << "a picked file was opened on the GUI thread";
 }
 
 // ---- monitoring ----

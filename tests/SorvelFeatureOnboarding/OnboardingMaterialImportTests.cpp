@@ -2,6 +2,7 @@
 
 #include "SorvelFeatureOnboarding/Flow/OnboardingMaterialFiles.h"
 #include "support/HeldCall.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,12 @@ TEST_F(OnboardingImport, PicksOverFiveHundredMegabytesAreRefusedBeforeAnythingIs
                                                        makePdf(QStringLiteral("Over.pdf"), 524'288'001),
                                                        folder.filePath(QStringLiteral("missing.pdf"))});
     EXPECT_EQ(partition.messages, (QStringList{"Atlas.pdf: choose a PDF no larger than 500 MB.",
-                                               "Over.pdf: choose a PDF no larger than 500 MB."}));
+                                               "Over.pdf: choose a PDF no larger than 500 MB.",
+                                               "missing.pdf: this file can't be read. Choose another PDF."}));
     QStringList accepted;
     for (const QString& path : partition.accepted)
         accepted.append(QFileInfo(path).fileName());
-    EXPECT_EQ(accepted, (QStringList{"Small.pdf", "Edge.pdf", "missing.pdf"}));
+    EXPECT_EQ(accepted, (QStringList{"Small.pdf", "Edge.pdf"}));
     EXPECT_TRUE(stagedFiles().isEmpty());
 }
 
@@ -65,6 +67,13 @@ TEST_F(OnboardingImport, EmptyPicksAndPicksThatAreNoPdfInsideAreRefusedByName)
                                                "blank.pdf: this file is empty. Choose a PDF with pages."}));
     EXPECT_EQ(partition.accepted, QStringList{good});
     EXPECT_EQ(OnboardingMaterialFiles::refusalOf(empty), "blank.pdf: this file is empty. Choose a PDF with pages.");
+    const PicksThatAreNoFiles none(folder.filePath(QStringLiteral("picked")), QStringLiteral("fifo.pdf"),
+                                   QStringLiteral("broken.pdf"), QStringLiteral("zero.pdf"));
+    ASSERT_TRUE(none.made());
+    for (const QString& path : {none.pipe.path(), none.dangling, none.device})
+        EXPECT_EQ(OnboardingMaterialFiles::refusalOf(path),
+                  QFileInfo(path).fileName() + QStringLiteral(": this file can't be read. Choose another PDF."));
+    EXPECT_FALSE(none.pipe.hadToRelease()) << "the check waited on the pipe";
 
     // The same file twice, or a byte copy of it under another name, enters the batch once.
     const QString copy = folder.filePath(QStringLiteral("picked/Cells copy.pdf"));

@@ -4,9 +4,14 @@
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QThread>
+#include <mutex>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -65,6 +70,44 @@ TEST_F(OnboardingMaterialsScreen, ATooLargePickIsNamedOnOneLineAndTheOthersAreSe
     EXPECT_EQ(line->text(), QStringLiteral("Atlas.pdf: choose a PDF no larger than 500 MB."));
     EXPECT_NE(shown(QStringLiteral("onboarding.materials.panel")), nullptr);
     EXPECT_EQ(transferButtons(), QStringList{}) << "every file is sent: nothing to cancel or retry";
+}
+
+// Picks that are no files (a named pipe, a link to nothing, a link to /dev/zero) are named on the
+// step's line, the PDF beside them is sent; every pick is opened off the GUI thread.
+TEST_F(OnboardingMaterialsScreen, PicksThatAreNoFilesAreNamedAndEveryPickIsReadOffTheGuiThread)
+{
+    std::mutex mutex;
+    QStringList openedOnTheGuiThread;
+    watchPickedFileOpens([&](const QString& path) {
+        std::lock_guard lock(mutex);
+        if (QThread::currentThread() == qApp->thread())
+            openedOnTheGuiThread << QFileInfo(path).fileName();
+    });
+    const auto unwatch = qScopeGuard([] { watchPickedFileOpens({}); });
+    OnboardingContainerView* view = host();
+    const QString cells = makePdf(QStringLiteral("Cells.pdf"));
+    const PicksThatAreNoFiles none(QFileInfo(cells).absolutePath(), QStringLiteral("fifo.pdf"), QStringLiteral("broken.pdf"),
+                                   QStringLiteral("zero.pdf"));
+    ASSERT_TRUE(none.made());
+    chooser->files = {QUrl::fromLocalFile(none.pipe.path()), QUrl::fromLocalFile(cells), QUrl::fromLocalFile(none.dangling),
+                      QUrl::fromLocalFile(none.device)};
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.choose")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            settle();
+            return batchNames(*view) == QStringList{"Cells.pdf sent"} && !view->viewModel()->isUploadingMaterials();
+        },
+        std::chrono::seconds(30)))
+        << batchNames(*view).join(", ").toStdString();
+    settle();
+    auto* line = shown<ThemedText>(QStringLiteral("onboarding.materials.importError"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("fifo.pdf: this file can't be read. Choose another PDF.\n"
+                                           "broken.pdf: this file can't be read. Choose another PDF.\n"
+                                           "zero.pdf: this file can't be read. Choose another PDF."));
+    EXPECT_FALSE(none.pipe.hadToRelease()) << "something waited on the pipe";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(openedOnTheGuiThread, QStringList{});
 }
 
 TEST_F(OnboardingMaterialsScreen, PdfsTakenInQtsOwnFileDialogAreSent)

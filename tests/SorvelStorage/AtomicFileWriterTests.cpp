@@ -2,11 +2,13 @@
 #include "SorvelStorage/ContentDigest.h"
 #include "SorvelStorage/FileStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/PicksThatAreNoFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -167,15 +169,21 @@ TEST_P(AtomicFileWriterTest, AFailedCopyLeavesNothingUnderTheFinalName)
     };
     Sha256Stream digest;
     plant(dir.path() + "/small.pdf", "%PDF small");
+    const sorvel::testing::PicksThatAreNoFiles none(dir.path(), "fifo.pdf", "broken.pdf", "zero.pdf");
+    ASSERT_TRUE(none.made());
     const Case cases[] = {
         {"a missing source", dir.path() + "/missing.pdf", {}, {}, ENOENT, true},
         {"a folder", dir.path(), {}, {}, EISDIR, true},
+        {"a named pipe nobody writes to", none.pipe.path(), {}, {}, EINVAL, true},
+        {"a link to /dev/zero", none.device, {}, {}, EINVAL, true},
+        {"a link to nothing", none.dangling, {}, {}, ENOENT, true},
         {"a full disk", source, {.chunkBytes = 4096}, {}, EFBIG, false},
         {"a full disk, hashed on the way", source, {.digest = &digest, .chunkBytes = 1'048'576}, {}, EFBIG, false},
         {"a failure before the rename", dir.path() + "/small.pdf", {}, failAfterSync, 0, false},
     };
     for (const bool fileInPlace : {false, true}) {
         for (const Case& c : cases) {
+            const auto waited = qScopeGuard([&] { EXPECT_FALSE(none.pipe.hadToRelease()) << "the copy waited on the pipe"; });
             SCOPED_TRACE(std::string(c.name) + (fileInPlace ? ", over a file" : ""));
             QDir(folder).removeRecursively();
             if (fileInPlace) {

@@ -1,23 +1,84 @@
 #include "SorvelDomain/Materials/PickedFileContent.h"
 
+#include "SorvelDomain/Foundation/Cancellation.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvel {
 
+namespace {
+
+struct PickedFileOpenWatch {
+    std::mutex mutex;
+    std::function<void(const QString&)> watch;
+};
+
+PickedFileOpenWatch& pickedFileOpenWatch()
+{
+    static PickedFileOpenWatch shared;
+    return shared;
+}
+
+} // namespace
+
+void watchPickedFileOpens(std::function<void(const QString& path)> watch)
+{
+    PickedFileOpenWatch& shared = pickedFileOpenWatch();
+    std::lock_guard lock(shared.mutex);
+    shared.watch = std::move(watch);
+}
+
+std::unique_ptr<QFile> openPickedFile(const QString& path)
+{
+    {
+        PickedFileOpenWatch& shared = pickedFileOpenWatch();
+        std::lock_guard lock(shared.mutex);
+        if (shared.watch)
+            shared.watch(path);
+    }
+    if (path.isEmpty())
+        return nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    // Not waiting for a writer: a named pipe opens at once and is then refused by its type.
+    int fd = -1;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
 PickedFileContent pickedFileContent(const QString& path, PickedFileKind kind)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return PickedFileContent::fine;
-    if (info.size() == 0)
+    const std::unique_ptr<QFile> file = openPickedFile(path);
+    if (!file)
+        return PickedFileContent::unreadable;
+    if (file->size() == 0)
         return PickedFileContent::empty;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return PickedFileContent::fine;
-    const QByteArray head = file.read(1024);
+    const QByteArray head = file->read(1024);
+    if (head.isEmpty())
+        return PickedFileContent::unreadable;
     const bool ofItsKind = kind == PickedFileKind::pdf ? head.contains("%PDF-") : head.startsWith("PK\x03\x04");
     return ofItsKind ? PickedFileContent::fine : PickedFileContent::notOfItsKind;
 }
@@ -25,16 +86,24 @@ PickedFileContent pickedFileContent(const QString& path, PickedFileKind kind)
 
 namespace {
 
-// The file's bytes hashed; nothing when it cannot be read (the copy or the upload says so later).
+// The file's bytes hashed; nothing when it cannot be read. A long file stops between pieces once
+// the pick's task is cancelled.
 std::optional<QByteArray> digestOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> file = openPickedFile(path);
+    if (!file)
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return hash.result();
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        checkCancellation();
+        const qint64 read = file->read(piece.data(), piece.size());
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            return hash.result();
+        hash.addData(QByteArrayView(piece.constData(), read));
+    }
 }
 
 // Files met so far by size; each one's digest made the first time another file of its size comes.
@@ -99,6 +168,9 @@ PickedFileBatch PickedFileBatch::screen(const QStringList& paths, PickedFileKind
             continue;
         case PickedFileContent::notOfItsKind:
             out.refused.append({path, PickedFileFault::notOfItsKind});
+            continue;
+        case PickedFileContent::unreadable:
+            out.refused.append({path, PickedFileFault::unreadable});
             continue;
         case PickedFileContent::fine:
             break;

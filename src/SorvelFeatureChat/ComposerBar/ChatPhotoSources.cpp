@@ -4,6 +4,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QBuffer>
@@ -44,11 +45,14 @@ void ChatPhotoSources::presentLibrary(QWidget* parent, int maxCount)
 
 void ChatPhotoSources::pastedImage(const QImage& image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    handlePick({ChatPhotoItem{[png] { return png; }}});
+    // Encoded with the pick's reading, on the worker pool: a large picture takes a second or more.
+    handlePick({ChatPhotoItem{[image] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }}});
 }
 
 void ChatPhotoSources::handlePick(QList<ChatPhotoItem> items)
@@ -98,11 +102,12 @@ ChatPhotoChooser ChatPhotoSources::fileDialogChooser()
             QList<ChatPhotoItem> items;
             for (const QUrl& picked : files) {
                 items.append(ChatPhotoItem{[path = picked.toLocalFile()] {
-                    QFile file(path);
-                    if (!file.open(QIODevice::ReadOnly))
+                    // A named pipe or a device is no photo: it would hold the reading for good.
+                    const std::unique_ptr<QFile> file = openPickedFile(path);
+                    if (!file)
                         return QByteArray();
                     // One byte past the limit is enough for the chat to refuse a larger photo.
-                    return file.read(ChatImageSelection::maximumBytes + 1);
+                    return file->read(ChatImageSelection::maximumBytes + 1);
                 }});
             }
             done(items);

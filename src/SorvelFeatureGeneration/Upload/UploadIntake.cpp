@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace sorvel {
 
@@ -65,6 +66,7 @@ UploadIntake::Screened UploadIntake::screen(const QList<QUrl>& urls, UploadSourc
         case PickedFileFault::notOfItsKind:
             faults << (kind == PickedFileKind::pdf ? text("%1 is not a PDF") : text("%1 is not an Anki deck")).arg(name);
             break;
+        case PickedFileFault::unreadable: faults << text("%1 can't be read").arg(name); break;
         case PickedFileFault::alreadyAdded: faults << text("%1 is already added").arg(name); break;
         }
     }
@@ -84,20 +86,46 @@ void UploadIntake::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts)
 {
     if (urls.isEmpty())
         return;
-    QList<PickedFileBatch::Present> present;
-    for (const UploadItem& item : home_.items()) {
-        // A staged copy goes once sent: the file picked for it stands for it then.
-        QString path = item.url.isLocalFile() ? item.url.toLocalFile() : QString();
-        if (!QFileInfo::exists(path))
-            path = pickedSources_.value(item.id);
-        present.append({path, item.expectedSize(), item.fileHash});
-    }
-    const Screened screened = screen(urls, accepts, present);
-    if (screened.message) {
-        home_.setError(screened.message);
-        home_.publish();
-    }
-    stageFiles(screened.accepted, screened.message);
+    struct Listed {
+        QString path;
+        QString picked;
+        PickedFileBatch::Present present;
+    };
+    QList<Listed> listed;
+    for (const UploadItem& item : home_.items())
+        listed.append({item.url.isLocalFile() ? item.url.toLocalFile() : QString(), pickedSources_.value(item.id),
+                       {QString(), item.expectedSize(), item.fileHash}});
+    ++checking_;
+    home_.publish();
+    // The picks are opened, read and hashed on the worker pool: a file that never answers (a
+    // share gone quiet) holds a worker, never the window; the pick ends with the model.
+    home_.spawn([part = QPointer(this), urls, accepts, listed] {
+        bool ended = false;
+        // A check cancelled or failed ends too, while the model lives.
+        const auto end = qScopeGuard([&] {
+            if (!ended)
+                postToModel(part, [](UploadIntake& intake) {
+                    --intake.checking_;
+                    intake.home_.publish();
+                });
+        });
+        QList<PickedFileBatch::Present> present;
+        for (const Listed& file : listed) {
+            PickedFileBatch::Present one = file.present;
+            // A staged copy goes once sent: the file picked for it stands for it then.
+            one.path = QFileInfo::exists(file.path) ? file.path : file.picked;
+            present.append(one);
+        }
+        const Screened screened = screen(urls, accepts, present);
+        onModel(part, [&](UploadIntake& intake) {
+            ended = true;
+            --intake.checking_;
+            if (screened.message)
+                intake.home_.setError(screened.message);
+            intake.home_.publish();
+            intake.stageFiles(screened.accepted, screened.message);
+        });
+    });
 }
 
 void UploadIntake::stageFiles(const QList<QUrl>& urls, const std::optional<QString>& refusal)

@@ -25,16 +25,18 @@ public:
     UploadIntake(UploadFlowPort& home, QObject* parent);
 
     // Stages what `screen` accepts, the files already listed counting as present, and says what it
-    // refused.
+    // refused. The screen runs on the worker pool; `isChecking` meanwhile.
     void addFiles(const QList<QUrl>& urls, UploadSourceKind accepts);
+    bool isChecking() const { return checking_ > 0; }
     struct Screened {
         QList<QUrl> accepted;
         // "Not added: …" naming the refused files; nothing when none was.
         std::optional<QString> message;
     };
     // A pick of another type than the screen takes is refused whole; otherwise each file is judged
-    // on its own (`PickedFileBatch::screen`): an empty one, one whose bytes are of another kind, and one
-    // already listed (its bytes in `present`, or picked twice) are named, the rest accepted.
+    // on its own (`PickedFileBatch::screen`): an empty one, one whose bytes are of another kind, one
+    // that is no regular file that can be read, and one already listed (its bytes in `present`, or
+    // picked twice) are named, the rest accepted. Blocks: off the GUI thread.
     static Screened screen(const QList<QUrl>& urls, UploadSourceKind accepts, const QList<PickedFileBatch::Present>& present);
     // The message of `screen` with nothing present.
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
@@ -60,6 +62,8 @@ private:
     UploadFlowPort& home_;
     // Item id to the file picked for it, for the check of a later pick once the staged copy is gone.
     QHash<QUuid, QString> pickedSources_;
+    // Picks being checked on the worker pool.
+    int checking_ = 0;
 };
 
 } // namespace sorvel

@@ -12,6 +12,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -54,6 +55,15 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     stack->addLayout(top_);
     card_ = new UploadPreparationCard({.viewModel = viewModel_, .onStartWarmup = onStartWarmup_, .onOpenPlan = {}});
     stack->addWidget(card_);
+    checking_ = new QWidget;
+    checking_->setObjectName(QStringLiteral("upload.checking"));
+    auto* checkingRow = new QHBoxLayout(checking_);
+    checkingRow->setContentsMargins(0, 0, 0, 0);
+    checkingRow->setSpacing(10);
+    checkingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
+    checkingRow->addWidget(new ThemedText(text("Checking your files…"), [] { return T::subheadline().font(); }, C::textSecondary()), 1);
+    checking_->hide();
+    stack->addWidget(checking_);
     tile_ = new SorvelFileChooserTile(deck ? text("Choose Anki decks") : text("Choose PDFs"), deck ? text(".apkg files") : text("PDF files"),
                                       [this] { choose(); });
     tile_->setObjectName(QStringLiteral("upload.choose"));
@@ -78,7 +88,7 @@ QString UploadView::title() const { return accepts_ == UploadSourceKind::ankiDec
 
 void UploadView::choose()
 {
-    if (viewModel_->isUploading())
+    if (viewModel_->isUploading() || viewModel_->isCheckingFiles())
         return;
     UploadFileChooser::shared().choose(
         this, accepts_,
@@ -94,7 +104,8 @@ void UploadView::choose()
 
 void UploadView::render()
 {
-    tile_->setEnabled(!viewModel_->isUploading());
+    tile_->setEnabled(!viewModel_->isUploading() && !viewModel_->isCheckingFiles());
+    checking_->setVisible(viewModel_->isCheckingFiles());
     if (header_) {
         header_->hide();
         header_->setParent(nullptr);

@@ -155,6 +155,8 @@ int UploadViewModel::countReadyItems() const
 
 void UploadViewModel::addFiles(const QList<QUrl>& urls, UploadSourceKind accepts) { intake_->addFiles(urls, accepts); }
 
+bool UploadViewModel::isCheckingFiles() const { return intake_->isChecking(); }
+
 void UploadViewModel::stageFiles(const QList<QUrl>& urls) { intake_->stageFiles(urls); }
 
 void UploadViewModel::uploadWaitingItems() { transfer_->start(); }

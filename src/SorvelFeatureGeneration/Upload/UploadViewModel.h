@@ -68,8 +68,10 @@ public:
     int shownSurfaces() const override { return shownSurfaces_; }
     bool isMonitoring() const;
 
-    // Refuses the whole batch when one file has the wrong extension, else stages it.
+    // Refuses the whole batch when one file has the wrong extension, else stages it once each file
+    // was checked on the worker pool (`isCheckingFiles` meanwhile).
     void addFiles(const QList<QUrl>& urls, UploadSourceKind accepts);
+    bool isCheckingFiles() const;
     // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
     // takes them, the rest are staged and sent from the app. Nothing while a run is on.
     void stageFiles(const QList<QUrl>& urls);

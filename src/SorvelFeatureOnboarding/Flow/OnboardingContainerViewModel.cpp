@@ -503,6 +503,12 @@ OnboardingContainerViewModel::PdfPartition OnboardingContainerViewModel::partiti
 
 TaskHandle OnboardingContainerViewModel::importPdfs(const QStringList& paths) { return import_->importPdfs(paths); }
 
+TaskHandle OnboardingContainerViewModel::importPicked(const QStringList& paths,
+                                                      std::function<void(const std::optional<QString>&)> refused)
+{
+    return import_->importPicked(paths, std::move(refused));
+}
+
 TaskHandle OnboardingContainerViewModel::transferMaterials() { return transfer_->transferMaterials(); }
 
 void OnboardingContainerViewModel::cancelMaterialTransfer() { transfer_->cancelMaterialTransfer(); }

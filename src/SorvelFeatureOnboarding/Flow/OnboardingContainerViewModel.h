@@ -137,6 +137,9 @@ public:
     // Import and transfer of the batch.
     static PdfPartition partitionPdfsBySize(const QStringList& paths);
     TaskHandle importPdfs(const QStringList& paths);
+    // The learner's picks, checked off the GUI thread ("Checking your files…" meanwhile), the
+    // refused said in `refused`, the rest imported.
+    TaskHandle importPicked(const QStringList& paths, std::function<void(const std::optional<QString>& refusal)> refused);
     TaskHandle transferMaterials();
     // Cancels the upload of the file being sent; the run stops after it.
     void cancelMaterialTransfer();

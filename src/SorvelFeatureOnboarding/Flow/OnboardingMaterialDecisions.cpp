@@ -235,13 +235,14 @@ void OnboardingMaterialDecisions::replaceFlow(const Guard& part, const Onboardin
         QString folder;
         QUuid newId;
     };
+    // A replacement enters the batch on the import's terms, its file read here, off the GUI thread.
+    const std::optional<QString> refusal = OnboardingMaterialFiles::refusalOf(path);
     const auto start = onModel(part, [&](OnboardingMaterialDecisions& decisions) -> std::optional<Start> {
         OnboardingFlowPort& home = decisions.home_;
         const OnboardingMaterialFile* entry = entryOf(home, id);
         if (home.isUploadingMaterials() || decisions.removing_.contains(id) || !entry)
             return std::nullopt;
-        // A replacement enters the batch on the import's terms.
-        if (const auto refusal = OnboardingMaterialFiles::refusalOf(path)) {
+        if (refusal) {
             home.setMaterialError(id, *refusal);
             return std::nullopt;
         }

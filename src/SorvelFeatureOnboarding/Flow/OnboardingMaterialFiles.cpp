@@ -26,12 +26,14 @@ QString faultSentence(const QString& name, PickedFileFault fault)
     switch (fault) {
     case PickedFileFault::empty: return say("%1: this file is empty. Choose a PDF with pages.").arg(name);
     case PickedFileFault::notOfItsKind: return say("%1: this file is not a PDF. Choose a PDF.").arg(name);
+    case PickedFileFault::unreadable: return say("%1: this file can't be read. Choose another PDF.").arg(name);
     case PickedFileFault::alreadyAdded: break;
     }
     return say("%1: this file is already added.").arg(name);
 }
 
-// An empty pick, or one whose bytes are no PDF whatever its name, would only fail on the server.
+// An empty pick, or one whose bytes are no PDF whatever its name, would only fail on the server;
+// one that is no regular file that can be read would wait in the batch for good.
 std::optional<QString> contentFault(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -39,6 +41,7 @@ std::optional<QString> contentFault(const QString& path)
     case PickedFileContent::fine: return std::nullopt;
     case PickedFileContent::empty: return faultSentence(name, PickedFileFault::empty);
     case PickedFileContent::notOfItsKind: return faultSentence(name, PickedFileFault::notOfItsKind);
+    case PickedFileContent::unreadable: return faultSentence(name, PickedFileFault::unreadable);
     }
     return std::nullopt;
 }

@@ -25,11 +25,12 @@ public:
     // A pick larger than this is refused before anything is copied.
     static constexpr qint64 maximumPdfBytes = 524'288'000;
 
-    // Refuses, each with its own sentence, a pick over the limit and a PDF that is empty or whose
-    // bytes are no PDF; a pick of another extension passes on to the import, which refuses it.
+    // Refuses, each with its own sentence, a pick over the limit, one that is no regular file that can
+    // be read, and a PDF that is empty or whose bytes are no PDF; a pick of another extension passes
+    // on to the import, which refuses it. Blocks: off the GUI thread.
     static OnboardingPdfPartition partitionBySize(const QStringList& paths);
-    // Why a pick cannot enter the batch: not a PDF (by name or content), empty, or larger than the
-    // limit; nothing when it can.
+    // Why a pick cannot enter the batch: not a PDF (by name or content), empty, unreadable, or larger
+    // than the limit; nothing when it can. Blocks: off the GUI thread.
     static std::optional<QString> refusalOf(const QString& path);
     // Copies a pick into `folder` (made when missing) and describes it as a batch file; throws the
     // learner's sentence when the folder or the copy cannot be made.

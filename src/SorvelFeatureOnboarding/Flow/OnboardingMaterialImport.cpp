@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace sorvel {
 
@@ -24,6 +25,38 @@ OnboardingMaterialImport::OnboardingMaterialImport(OnboardingFlowPort& home, QOb
 TaskHandle OnboardingMaterialImport::importPdfs(const QStringList& paths)
 {
     return home_.spawn([part = QPointer(this), flows = home_.flows(), paths] { importFlow(part, flows, paths); });
+}
+
+TaskHandle OnboardingMaterialImport::importPicked(const QStringList& paths,
+                                                  std::function<void(const std::optional<QString>&)> refused)
+{
+    return home_.spawn([part = QPointer(this), paths, refused = std::move(refused)] {
+        const bool started = onModel(part, [&](OnboardingMaterialImport& import) {
+            OnboardingFlowPort& home = import.home_;
+            if (!home.draft().materialBatch().isEmpty() || home.isUploadingMaterials() || paths.isEmpty())
+                return false;
+            home.setUploadingMaterials(true);
+            return true;
+        });
+        if (!started)
+            return;
+        bool ended = false;
+        // A check cancelled or failed gives the lock back too, while the model lives.
+        const auto end = qScopeGuard([&] {
+            if (!ended)
+                postToModel(part, [](OnboardingMaterialImport& import) { import.home_.setUploadingMaterials(false); });
+        });
+        const OnboardingPdfPartition partition = OnboardingMaterialFiles::partitionBySize(paths);
+        onModel(part, [&](OnboardingMaterialImport& import) {
+            ended = true;
+            import.home_.setUploadingMaterials(false);
+            if (refused)
+                refused(partition.messages.isEmpty() ? std::nullopt
+                                                     : std::optional(partition.messages.join(QLatin1Char('\n'))));
+            if (!partition.accepted.isEmpty())
+                import.importPdfs(partition.accepted);
+        });
+    });
 }
 
 void OnboardingMaterialImport::importFlow(const QPointer<OnboardingMaterialImport>& part, const OnboardingFlows& flows,

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace sorvel {
 
@@ -26,6 +28,10 @@ public:
 
     // Fills an empty batch with the picks and sends it.
     TaskHandle importPdfs(const QStringList& paths);
+    // The learner's picks: each checked on the worker pool while the batch's lock is held (a file
+    // that never answers holds a worker, never the window), what is refused said in `refused` (one
+    // sentence a line; nothing when all pass), the rest imported.
+    TaskHandle importPicked(const QStringList& paths, std::function<void(const std::optional<QString>& refusal)> refused);
 
 private:
     static void importFlow(const QPointer<OnboardingMaterialImport>& part, const OnboardingFlows& flows,

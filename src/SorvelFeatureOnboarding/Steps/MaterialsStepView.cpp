@@ -265,10 +265,11 @@ void MaterialsStepView::choosePdfs()
 
 void MaterialsStepView::picked(const QStringList& paths)
 {
-    const OnboardingContainerViewModel::PdfPartition partition = OnboardingContainerViewModel::partitionPdfsBySize(paths);
-    setImportError(partition.messages.isEmpty() ? std::nullopt : std::optional(partition.messages.join(QLatin1Char('\n'))));
-    if (!partition.accepted.isEmpty())
-        in_.preparation->importPdfs(partition.accepted);
+    setImportError(std::nullopt);
+    in_.preparation->importPicked(paths, [self = QPointer(this)](const std::optional<QString>& refusal) {
+        if (self)
+            self->setImportError(refusal);
+    });
 }
 
 void MaterialsStepView::startWithoutMaterials()

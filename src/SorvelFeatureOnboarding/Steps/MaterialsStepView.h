@@ -43,7 +43,8 @@ public:
     const std::optional<QString>& importError() const { return importError_; }
     // Opens the file chooser (several PDFs).
     void choosePdfs();
-    // What the chooser answered: the picks are screened for size, the rest imported.
+    // What the chooser answered: the picks are checked by the model off the GUI thread, the refused
+    // ones said here, the rest imported.
     void picked(const QStringList& paths);
 
     StudyOptionPickerView* picker() const { return picker_; }
