@@ -32,6 +32,7 @@
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/Gate.h"
 #include "support/LogCapture.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/TestSupport.h"
 
@@ -575,13 +576,24 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     EXPECT_EQ(submitted->text(), QStringLiteral("Answered with a photo."));
 }
 
+namespace {
+
+// A photo of an answer, 20 x 10 pixels, saved as a PNG at `path`; the path, or empty when it could
+// not be saved.
+QString savedPhoto(const QString& path)
+{
+    QImage drawn(20, 10, QImage::Format_RGB32);
+    drawn.fill(Qt::darkGreen);
+    return drawn.save(path, "PNG") ? path : QString();
+}
+
+} // namespace
+
 TEST_F(QuizAttemptScreen, AnImageTakenInQtsOwnFileDialogBecomesTheAnswerAndAnotherFileIsRefused)
 {
     QTemporaryDir folder;
-    const QString photo = folder.filePath(QStringLiteral("answer - page (2).png"));
-    QImage drawn(20, 10, QImage::Format_RGB32);
-    drawn.fill(Qt::darkGreen);
-    ASSERT_TRUE(drawn.save(photo, "PNG"));
+    const QString photo = savedPhoto(folder.filePath(QStringLiteral("answer - page (2).png")));
+    ASSERT_FALSE(photo.isEmpty());
     const QString notAnImage = folder.filePath(QStringLiteral("notes.png"));
     QFile text(notAnImage);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not an image") > 0);
@@ -606,6 +618,99 @@ TEST_F(QuizAttemptScreen, AnImageTakenInQtsOwnFileDialogBecomesTheAnswerAndAnoth
     ASSERT_TRUE(waitUntil([&] { return !sheet->image().isNull(); }));
     EXPECT_EQ(sheet->image().size(), QSize(20, 10));
     EXPECT_TRUE(sheet->sendButton()->isEnabled());
+}
+
+namespace {
+
+// A PNG that says it is `width` x `height` pixels and holds next to nothing: an image too large to
+// open, without the gigabytes it would take to draw one.
+QByteArray pngOfSize(quint32 width, quint32 height)
+{
+    const auto crc = [](const QByteArray& bytes) {
+        quint32 value = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            value ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+        }
+        return ~value;
+    };
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        return bigEndian(quint32(data.size())) + typed + bigEndian(crc(typed));
+    };
+    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) +
+           chunk("IEND", {});
+}
+
+} // namespace
+
+// A pick the sheet does not take says what is wrong with it in kind (no file to read, no image, an
+// image too large to open) while the window goes on (the file opens off the GUI thread: a named
+// pipe never answers); the image taken before stays, and a good image taken after clears the
+// sentence. The sheet still closes after.
+TEST_F(QuizAttemptScreen, APickNotTakenSaysWhyInKindAndAGoodImageTakenAfterClearsIt)
+{
+    QTemporaryDir folder;
+    const QString photo = savedPhoto(folder.filePath(QStringLiteral("answer.png")));
+    ASSERT_FALSE(photo.isEmpty());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    };
+    const QString notes = write(QStringLiteral("notes.png"), "not an image");
+    const QString huge = write(QStringLiteral("scan 20000x20000.png"), pngOfSize(20000, 20000));
+    const PicksThatAreNoFiles none(folder.path(), QStringLiteral("fifo.png"), QStringLiteral("broken.png"), QStringLiteral("zero.png"));
+    ASSERT_TRUE(none.made());
+    const QString unreadable = QStringLiteral("This file can't be read. Choose an image saved on this computer.");
+    const struct {
+        QString path;
+        QString sentence;
+    } cases[] = {
+        {none.pipe.path(), unreadable},
+        {huge, QStringLiteral("This image is too large to open. Choose a smaller one.")},
+        {notes, QStringLiteral("This file is not an image this app can read.")},
+        {none.device, unreadable},
+    };
+    // Qt's own dialog names a link to nothing missing itself; another dialog may hand it over.
+    EXPECT_EQ(QuizPhotoAnswerSheet::readImage(none.dangling).fault, unreadable);
+    open(quizOf({longAnswer(QStringLiteral("q1"))}),
+         {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(processEventsUntil([&] { return view->photoAnswerSheet() != nullptr; }, 30s));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto* choose = sheet->findChild<QAbstractButton*>(QStringLiteral("quiz.photoAnswer.choose"));
+    auto* error = sheet->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
+    ASSERT_TRUE(choose && error);
+    const auto pick = [&](const QString& path) {
+        QTest::mouseClick(choose, Qt::LeftButton);
+        return takeFilesInOpenDialog({path});
+    };
+    bool taken = false;
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(QFileInfo(refused.path).fileName().toStdString());
+        ASSERT_TRUE(pick(refused.path));
+        EXPECT_FALSE(none.pipe.hadToRelease()) << "the window waited on the pipe";
+        ASSERT_TRUE(processEventsUntil([&] { return !sheet->isReading() && error->isVisibleTo(sheet); }, 30s));
+        EXPECT_EQ(error->text(), refused.sentence);
+        EXPECT_EQ(sheet->image().isNull(), !taken) << "the image taken before stays";
+        ASSERT_TRUE(pick(photo));
+        ASSERT_TRUE(processEventsUntil([&] { return !sheet->isReading() && !sheet->image().isNull(); }, 30s));
+        taken = true;
+        EXPECT_EQ(sheet->image().size(), QSize(20, 10));
+        EXPECT_FALSE(error->isVisibleTo(sheet)) << "the refusal of the pick before stays";
+        EXPECT_TRUE(sheet->sendButton()->isEnabled());
+    }
+    ASSERT_TRUE(pick(none.pipe.path()));
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("quiz.photoAnswer.cancel")), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return view->photoAnswerSheet() == nullptr; }, 30s)) << "the sheet closes";
+    EXPECT_FALSE(none.pipe.hadToRelease());
 }
 
 TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)

@@ -4,7 +4,9 @@
 #include "SorvelDesignSystem/Support/FileDialogs.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Materials/PickedFileContent.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
@@ -12,6 +14,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -96,14 +99,26 @@ QuizPhotoAnswerSheet::QuizPhotoAnswerSheet(Inputs inputs, QWidget* parent)
     refresh();
 }
 
-void QuizPhotoAnswerSheet::setImage(const QImage& image)
+QImage QuizPhotoAnswerSheet::previewOf(const QImage& image)
 {
+    return image.scaled(480, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void QuizPhotoAnswerSheet::setImage(const QImage& image) { takeImage(image, image.isNull() ? QImage() : previewOf(image)); }
+
+void QuizPhotoAnswerSheet::takeImage(const QImage& image, const QImage& preview)
+{
+    reading_.cancel();
+    reading_ = {};
     image_ = image;
     if (image_.isNull()) {
         preview_->setPixmap({});
         preview_->setText(text("Choose an image of your answer, or paste one."));
     } else {
-        preview_->setPixmap(QPixmap::fromImage(image_.scaled(480, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        preview_->setPixmap(QPixmap::fromImage(preview));
+        // A refusal of an earlier pick says nothing of this one.
+        error_->hide();
+        error_->setText(QString());
     }
     refresh();
 }
@@ -132,17 +147,58 @@ void QuizPhotoAnswerSheet::chooseFile()
     });
 }
 
+QuizPhotoAnswerSheet::ChosenImage QuizPhotoAnswerSheet::readImage(const QString& path)
+{
+    const std::unique_ptr<QFile> file = openPickedFile(path);
+    if (!file)
+        return {.fault = text("This file can't be read. Choose an image saved on this computer.")};
+    QImageReader reader(file.get());
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {.fault = text("This file is not an image this app can read.")};
+    // An image larger than Qt decodes is an image all the same: say so, not that it is none.
+    const QSize size = reader.size();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+        return {.fault = text("This image is too large to open. Choose a smaller one.")};
+    ChosenImage chosen{.image = reader.read()};
+    if (chosen.image.isNull())
+        return {.fault = text("This file is not an image this app can read.")};
+    chosen.preview = previewOf(chosen.image);
+    return chosen;
+}
+
 void QuizPhotoAnswerSheet::imageChosen(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        error_->setText(text("This file is not an image this app can read."));
-        error_->show();
-        return;
-    }
-    setImage(image);
+    reading_.cancel();
+    const QPointer<QuizPhotoAnswerSheet> self(this);
+    // Opened and decoded on the worker pool: a file that never answers (a named pipe, a share gone
+    // quiet) or a large photo holds a worker, never the window; the sheet stays closable, and a new
+    // pick takes the place of this one.
+    reading_ = runTask(
+        this, [path] { return readImage(path); },
+        [self](const ChosenImage& chosen) {
+            if (!self)
+                return;
+            self->reading_ = {};
+            if (chosen.fault) {
+                // The image taken before, if any, stays the answer.
+                self->error_->setText(*chosen.fault);
+                self->error_->show();
+                self->refresh();
+                return;
+            }
+            self->takeImage(chosen.image, chosen.preview);
+        },
+        [self](const std::exception_ptr& error) {
+            if (!self)
+                return;
+            self->reading_ = {};
+            self->error_->setText(FeatureLog::userMessage(error));
+            self->error_->show();
+            self->refresh();
+        });
+    refresh();
 }
 
 QString QuizPhotoAnswerSheet::writeJpeg(const QImage& image, const QString& folder, RandomSource& random)
@@ -195,14 +251,17 @@ void QuizPhotoAnswerSheet::send()
 void QuizPhotoAnswerSheet::refresh()
 {
     const bool uploading = sending_ || (model_ && model_->photoAnswer().isSubmittingPhotoAnswer());
-    progress_->setVisible(uploading);
-    if (model_)
+    const bool reading = isReading();
+    progress_->setVisible(uploading || reading);
+    // No measure of a decode's progress: the bar only moves while the image opens.
+    progress_->setRange(0, reading && !uploading ? 0 : 100);
+    if (model_ && uploading)
         progress_->setValue(int(std::lround(model_->photoAnswer().photoAnswerProgress() * 100)));
     if (!sending_ && model_ && model_->photoAnswer().photoAnswerError()) {
         error_->setText(*model_->photoAnswer().photoAnswerError());
         error_->show();
     }
-    send_->setEnabled(!image_.isNull() && !uploading);
+    send_->setEnabled(!image_.isNull() && !uploading && !reading);
 }
 
 } // namespace sorvel

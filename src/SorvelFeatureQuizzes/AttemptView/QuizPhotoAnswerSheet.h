@@ -1,11 +1,14 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Task.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -34,9 +37,12 @@ public:
 
     explicit QuizPhotoAnswerSheet(Inputs inputs, QWidget* parent = nullptr);
 
-    // The image to send, as picked or pasted; a null image takes the choice back.
+    // The image to send, as picked or pasted; a null image takes the choice back. A good image
+    // clears the refusal of an earlier pick.
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
+    // A picked file is being opened (on the worker pool).
+    bool isReading() const { return reading_.isValid() && !reading_.isCancelled(); }
     // Takes the clipboard's image, when it holds one.
     bool pasteImage();
     void send();
@@ -47,10 +53,21 @@ public:
     // Writes `image` as a JPEG under a new name in `folder`; the path, or empty when it failed.
     static QString writeJpeg(const QImage& image, const QString& folder, RandomSource& random);
 
+    // A picked file read as the answer's image, and its preview; or why it is not taken, in kind:
+    // no file that can be read, no image, or an image too large to open. Blocks.
+    struct ChosenImage {
+        QImage image{};
+        QImage preview{};
+        std::optional<QString> fault{};
+    };
+    static ChosenImage readImage(const QString& path);
+
 private:
     // Opens the file dialog; the image arrives in imageChosen once the learner took one.
     void chooseFile();
     void imageChosen(const QString& path);
+    void takeImage(const QImage& image, const QImage& preview);
+    static QImage previewOf(const QImage& image);
 
     Inputs inputs_;
     QPointer<QuizAttemptViewModel> model_;
@@ -60,6 +77,8 @@ private:
     ThemedText* error_;
     SorvelButton* send_;
     bool sending_ = false;
+    // The pick being opened; its outcome reaches the sheet only while the sheet lives.
+    TaskHandle reading_;
 };
 
 } // namespace sorvel
