@@ -60,6 +60,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "support/CaseNames.h"
+#include "support/PicksThatAreNoFiles.h"
 #include "support/QtFileDialogDriver.h"
 #include "support/QuickClicks.h"
 #include "SorvelDomain/Foundation/Quitting.h"
@@ -4249,6 +4250,44 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
+    // Names among the picks that are no files (a named pipe nobody writes to, a link to nothing, a
+    // link to /dev/zero) are refused in the pick's sentence while the window goes on; the PDF beside
+    // them is listed, and nothing is left waiting for a reading slot.
+    void refusePicksThatAreNoFiles()
+    {
+        const PicksThatAreNoFiles none(picked.path(), QStringLiteral("fifo.pdf"), QStringLiteral("broken.pdf"),
+                                       QStringLiteral("zero.pdf"));
+        ASSERT_TRUE(none.made());
+        const QString genes = writePdf(QStringLiteral("Genes.pdf"), 2, false);
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        chooser->files = {QUrl::fromLocalFile(none.pipe.path()), QUrl::fromLocalFile(genes), QUrl::fromLocalFile(none.dangling),
+                          QUrl::fromLocalFile(none.device)};
+        // The chooser is on again once an earlier pick is sent.
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* choose = shown<QAbstractButton>(QStringLiteral("upload.choose"));
+            return choose && choose->isEnabled();
+        }, std::chrono::seconds(30)));
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                return textOf(QStringLiteral("upload.error")) ==
+                       QStringLiteral("Not added: fifo.pdf can't be read, broken.pdf can't be read, zero.pdf can't be read.");
+            },
+            std::chrono::seconds(30)))
+            << textOf(QStringLiteral("upload.error")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return preparedFileNames().contains(QStringLiteral("Genes.pdf")); },
+                                       std::chrono::seconds(30)))
+            << preparedFileNames().join(", ").toStdString();
+        for (const QString& name : {QStringLiteral("fifo.pdf"), QStringLiteral("broken.pdf"), QStringLiteral("zero.pdf")})
+            EXPECT_FALSE(preparedFileNames().contains(name)) << name.toStdString() << " is listed";
+        EXPECT_FALSE(none.pipe.hadToRelease()) << "something waited on the pipe";
+        checkStep("picks that are no files refused by name");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+    }
+
     // A search from the PDF (the demo's search finds the pages that say the word), then from My
     // copy: its hits are rows with their page and excerpt painted, and one opens its page.
     void searchFromBothFaces()
@@ -4702,6 +4741,7 @@ TEST_F(DemoDocumentsTour, AGoodPdfPickedWithAnEmptyOneIsAddedOnce)
         {"enter the demo", &DemoDocumentsTour::enterTheDemo},
         {"Biology 101", &DemoDocumentsTour::openBiology},
         {"a good PDF beside an empty one", &DemoDocumentsTour::addAGoodPdfBesideAnEmptyOneAndNotTwice},
+        {"picks that are no files", &DemoDocumentsTour::refusePicksThatAreNoFiles},
     });
 }
 
