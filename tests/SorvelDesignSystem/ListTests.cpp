@@ -50,9 +50,13 @@ TEST_F(ListTest, GroupDrawsDividersBetweenRowsOnlyAndInheritsItsFill)
     own->addRow(plainRow("Own"));
     own->addRow(plainRow("Fill"));
     single->addRow(plainRow("Alone"));
+    // One row whose parts lie in the group's own column, as a subject's card lays out its parts.
+    auto* laidOut = new SorvelRowGroup;
+    laidOut->column()->addWidget(plainRow("Parts"));
     column->addWidget(inherited);
     column->addWidget(own);
     column->addWidget(single);
+    column->addWidget(laidOut);
     sorvelSetRowGroupFill(&screen, SorvelRowGroupFill::muted);
     screen.resize(400, 600);
     screen.show();
@@ -74,6 +78,9 @@ TEST_F(ListTest, GroupDrawsDividersBetweenRowsOnlyAndInheritsItsFill)
     const QImage ownImage = render(*own);
     EXPECT_COLOR_NEAR(ownImage.pixelColor(100, int(own->dividerRects()[0].top())), C::surfaceSelected().current());
     EXPECT_EQ(SorvelRowGroup().sizeHint().height(), 0);
+    EXPECT_EQ(laidOut->dividerRects().size(), 0);
+    EXPECT_COLOR_NEAR(render(*laidOut).pixelColor(laidOut->width() / 2, laidOut->height() - 3), C::surfaceMuted().current())
+        << "a group laid out in its own column paints its fill";
 }
 
 TEST_F(ListTest, RowOpensFromItsMainPartOnlyAndKeepsItsMinimumHeights)

@@ -245,6 +245,72 @@ TEST(CompactSubjectCard, TheQueueFoldsInPlaceWithTheKeyboardOnItsToggle)
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Start: Renamed"));
 }
 
+// A card makes each part the first time it shows, not up front, and keeps it from then on: a summary
+// that no longer shows it hides it, and the next that does shows the same part again.
+struct LatePartCase {
+    const char* name;
+    const char* part;
+    void (*shows)(PlannerHomeSubjectSummary& subject);
+    bool unfolds = false;
+};
+
+class CardParts : public ::testing::TestWithParam<LatePartCase> {};
+
+TEST_P(CardParts, AreMadeWhenFirstShownAndKept)
+{
+    const LatePartCase& c = GetParam();
+    // One task today, planned and on course: the header and the task's row only.
+    PlannerHomeSubjectSummary plain = subjectOf("s", 1);
+    plain.nextTask = taskOf("A");
+    plain.planDate = QStringLiteral("2025-05-10");
+    plain.nextAssessmentDate = QStringLiteral("2025-06-01");
+    PlannerHomeSubjectSummary showing = plain;
+    c.shows(showing);
+    const QString name = QString::fromLatin1(c.part);
+
+    CompactSubjectCard card(plain, std::nullopt, {});
+    EXPECT_EQ(card.findChild<QWidget*>(name), nullptr) << "not made while it does not show";
+    card.setSubject(showing, std::nullopt);
+    if (c.unfolds)
+        QTest::mouseClick(card.findChild<SorvelButton*>("dashboard.queue.s"), Qt::LeftButton);
+    QWidget* made = card.findChild<QWidget*>(name);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisibleTo(&card));
+    card.setSubject(plain, std::nullopt);
+    EXPECT_EQ(card.findChild<QWidget*>(name), made) << "kept";
+    EXPECT_FALSE(made->isVisibleTo(&card));
+    card.setSubject(showing, std::nullopt);
+    EXPECT_EQ(card.findChild<QWidget*>(name), made) << "the same part shows again";
+    EXPECT_TRUE(made->isVisibleTo(&card));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CardParts,
+    ::testing::Values(
+        LatePartCase{"exam date passed", "dashboard.examDatePassed.s",
+                     [](PlannerHomeSubjectSummary& s) { s.nextAssessmentDate = QStringLiteral("2025-05-09"); }},
+        LatePartCase{"needs attention", "dashboard.attention.s",
+                     [](PlannerHomeSubjectSummary& s) { s.planStatus = SubjectPlanStatus::of(SubjectPlanStatusCase::blocked); }},
+        LatePartCase{"today done", "dashboard.todayDone.s",
+                     [](PlannerHomeSubjectSummary& s) {
+                         s.nextTask.reset();
+                         s.today.todoTaskCount = 0;
+                         s.today.completedTaskCount = 2;
+                     }},
+        LatePartCase{"nothing scheduled", "dashboard.emptyState.s",
+                     [](PlannerHomeSubjectSummary& s) {
+                         s.nextTask.reset();
+                         s.today.todoTaskCount = 0;
+                     }},
+        LatePartCase{"more to unfold", "dashboard.queue.s", [](PlannerHomeSubjectSummary& s) { s.today.todoTaskCount = 3; }},
+        LatePartCase{"unfolded", "dashboard.openAllTasks.s",
+                     [](PlannerHomeSubjectSummary& s) {
+                         s.today.todoTaskCount = 4;
+                         s.previewTasks = {taskOf("B")};
+                     },
+                     true}),
+    CaseName{});
+
 // ---- rename and delete ----
 
 class SubjectCardFlows : public ::testing::Test {
@@ -383,6 +449,38 @@ TEST_F(SubjectCardFlows, ARefusalIsGoneOnceTheLearnerLeftAndCameBack)
     EXPECT_FALSE(card->deletionError());
     auto* sentence = card->findChild<ThemedText*>("dashboard.deletionError.s");
     EXPECT_TRUE(!sentence || !sentence->isVisible());
+}
+
+// The refusal's line is made when the first refusal comes, where it belongs: below the card's task
+// and above its queue; the next refusal shows the same line again.
+TEST_F(SubjectCardFlows, TheRefusalsLineIsMadeWhenOneComesAndThenKept)
+{
+    PlannerHomeSubjectSummary subject = card->subject();
+    subject.nextTask = taskOf("A");
+    subject.today.todoTaskCount = 3;
+    card->setSubject(subject, std::nullopt);
+    EXPECT_EQ(card->findChild<QWidget*>("dashboard.deletionError.s"), nullptr);
+    const auto refuse = [this] {
+        card->openDeleteConfirmation();
+        QTest::mouseClick(window.findChild<SorvelButton*>("dashboard.confirmDelete.s"), Qt::LeftButton);
+        pendingDelete(std::make_exception_ptr(SorvelError::network(QStringLiteral("offline"))));
+    };
+    refuse();
+    auto* sentence = card->findChild<ThemedText*>("dashboard.deletionError.s");
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_TRUE(sentence->isVisible());
+    const auto top = [this](const char* name) { return card->findChild<QWidget*>(name)->mapTo(card, QPoint()).y(); };
+    const auto inOrder = [&] {
+        return top("dashboard.task.A") < top("dashboard.deletionError.s") && top("dashboard.deletionError.s") < top("dashboard.queue.s");
+    };
+    EXPECT_TRUE(processEventsUntil(inOrder, std::chrono::seconds(30))) << "laid out between the task and the queue";
+
+    card->openDeleteConfirmation();
+    EXPECT_FALSE(sentence->isVisible()) << "cleared by choosing Delete again";
+    QTest::mouseClick(window.findChild<SorvelButton*>("dashboard.cancelDelete.s"), Qt::LeftButton);
+    refuse();
+    EXPECT_EQ(card->findChild<ThemedText*>("dashboard.deletionError.s"), sentence);
+    EXPECT_TRUE(sentence->isVisible());
 }
 
 TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)

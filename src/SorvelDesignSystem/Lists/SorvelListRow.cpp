@@ -89,6 +89,8 @@ void SorvelRowGroup::setRows(const QList<QWidget*>& rows)
     }
 }
 
+QVBoxLayout* SorvelRowGroup::column() const { return static_cast<QVBoxLayout*>(layout()); }
+
 SorvelRowGroupFill SorvelRowGroup::effectiveFill() const
 {
     return explicitFill_.value_or(sorvelRowGroupFill(parentWidget()));
@@ -112,7 +114,8 @@ QList<QRectF> SorvelRowGroup::dividerRects() const
 
 void SorvelRowGroup::paintEvent(QPaintEvent*)
 {
-    if (rows_.isEmpty())
+    // A group that is one row laid out in its own column has no rows of its own, but shows.
+    if (rows_.isEmpty() && layout()->isEmpty())
         return;
     const bool muted = effectiveFill() == SorvelRowGroupFill::muted;
     QPainter painter(this);

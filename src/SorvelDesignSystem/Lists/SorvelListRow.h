@@ -8,6 +8,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QVBoxLayout;
 
 namespace sorvel {
 
@@ -29,6 +30,9 @@ public:
     explicit SorvelRowGroup(std::optional<SorvelRowGroupFill> fill = std::nullopt, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    // The column the rows lie in (no margins, no spacing), for a group that is one row and lays
+    // out that row's parts in it itself, without a widget between.
+    QVBoxLayout* column() const;
     // Exactly these rows, in this order: rows already in the group move, new ones join, and those
     // left out leave the layout (their owner deletes them).
     void setRows(const QList<QWidget*>& rows);

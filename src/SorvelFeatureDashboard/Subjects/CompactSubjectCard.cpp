@@ -46,6 +46,8 @@ namespace {
 
 qint64 minutesOf(const PlannerHomeTaskSummary& task) { return std::max<qint64>(task.recommendedMinutes, 0); }
 
+QString metaOf(const PlannerHomeTaskSummary& task) { return localized("%1 · %2 min").arg(task.kindLabel()).arg(minutesOf(task)); }
+
 // A symbol beside a text, in one font and colour, as a row of `parent`'s.
 QHBoxLayout* labelledRow(const QString& symbol, const QString& text, const QString& textName, QWidget* parent)
 {
@@ -111,11 +113,8 @@ CompactSubjectCard::CompactSubjectCard(PlannerHomeSubjectSummary subject, std::o
       actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("dashboard.planSubject.") + subject_.subjectId);
-    auto* inner = new QWidget(this);
-    body_ = new QVBoxLayout(inner);
-    body_->setContentsMargins(0, 0, 0, 0);
-    body_->setSpacing(0);
-    addRow(inner);
+    // The group's own column, with no divided rows: a widget between them made each card dearer.
+    body_ = column();
     build();
     refreshParts();
 }
@@ -134,10 +133,9 @@ void CompactSubjectCard::setSubject(PlannerHomeSubjectSummary subject, std::opti
     refreshParts();
 }
 
-// Every part the card can show, made once; refreshParts() fills them and shows the ones that apply.
+// The parts every card shows; the others have their places kept and are made when they first show.
 void CompactSubjectCard::build()
 {
-    QWidget* inner = body_->parentWidget();
     const QString id = subject_.subjectId;
 
     // The menu lies over the header's top trailing corner; the title keeps 44 points clear of it.
@@ -155,19 +153,26 @@ void CompactSubjectCard::build()
             remove->setObjectName(QStringLiteral("dashboard.subjectMenu.delete"));
             connect(remove, &QAction::triggered, this, &CompactSubjectCard::openDeleteConfirmation);
         },
-        inner);
+        this);
     grid->addWidget(menu_, 0, 0, Qt::AlignTop | Qt::AlignRight);
     menu_->setContentsMargins(0, 4, 4, 0);
     makeStateArea();
 
-    deletionErrorText_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), inner);
-    deletionErrorText_->setObjectName(QStringLiteral("dashboard.deletionError.") + id);
-    deletionErrorText_->setContentsMargins(16, 0, 16, 12);
-    deletionErrorText_->hide();
-    body_->addWidget(deletionErrorText_);
+    deletionErrorText_ = SorvelLatePart<ThemedText>(body_, [id](QWidget* parent) {
+        auto* text = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), parent);
+        text->setObjectName(QStringLiteral("dashboard.deletionError.") + id);
+        text->setContentsMargins(16, 0, 16, 12);
+        return text;
+    });
+    queueToggle_ = SorvelLatePart<SorvelButton>(body_, [this](QWidget* parent) { return makeQueueToggle(parent); });
+    unfolded_ = SorvelLatePart<QWidget>(body_, [this](QWidget* parent) { return makeUnfolded(parent); });
+}
 
-    queueToggle_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, inner);
-    queueToggle_->setObjectName(QStringLiteral("dashboard.queue.") + id);
+SorvelButton* CompactSubjectCard::makeQueueToggle(QWidget* parent)
+{
+    const QString id = subject_.subjectId;
+    auto* toggle = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, parent);
+    toggle->setObjectName(QStringLiteral("dashboard.queue.") + id);
     auto* label = new QWidget;
     auto* row = new QHBoxLayout(label);
     row->setContentsMargins(16, 0, 16, 0);
@@ -181,37 +186,38 @@ void CompactSubjectCard::build()
     row->addWidget(queueChevron_);
     row->addStretch(1);
     label->setMinimumHeight(44);
-    queueToggle_->setContent(label);
-    connect(queueToggle_, &QAbstractButton::clicked, this, [this] {
+    toggle->setContent(label);
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
         moreExpanded_ = !moreExpanded_;
         refreshParts();
     });
-    queueToggle_->hide();
-    body_->addWidget(queueToggle_);
+    return toggle;
+}
 
-    unfolded_ = new QWidget(inner);
-    auto* unfolded = new QVBoxLayout(unfolded_);
-    unfolded->setContentsMargins(0, 0, 0, 0);
-    unfolded->setSpacing(0);
+QWidget* CompactSubjectCard::makeUnfolded(QWidget* parent)
+{
+    auto* unfolded = new QWidget(parent);
+    auto* column = new QVBoxLayout(unfolded);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     unfoldedRows_ = new QVBoxLayout;
     unfoldedRows_->setSpacing(0);
-    unfolded->addLayout(unfoldedRows_);
+    column->addLayout(unfoldedRows_);
     // A text button across the card, its label at the leading edge in line with the rows' texts.
     openAll_ = new SorvelButton(localized("Open all tasks"), SorvelButton::LookSource([](const SorvelButton& button) {
                                     ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
                                     look.fullWidth = true;
                                     return look;
                                 }),
-                                unfolded_);
-    openAll_->setObjectName(QStringLiteral("dashboard.openAllTasks.") + id);
+                                unfolded);
+    openAll_->setObjectName(QStringLiteral("dashboard.openAllTasks.") + subject_.subjectId);
     openAll_->setContentsMargins(4, 0, 4, 0);
     connect(openAll_, &QAbstractButton::clicked, this, [this] {
         if (actions_.onOpen)
             actions_.onOpen();
     });
-    unfolded->addWidget(openAll_);
-    unfolded_->hide();
-    body_->addWidget(unfolded_);
+    column->addWidget(openAll_);
+    return unfolded;
 }
 
 void CompactSubjectCard::refreshParts()
@@ -221,8 +227,8 @@ void CompactSubjectCard::refreshParts()
     menu_->setEnabled(!isDeleting_);
     updateHeader(values);
     updateStateArea(values);
-    deletionErrorText_->setText(deletionError_.value_or(QString()));
-    deletionErrorText_->setVisible(deletionError_.has_value());
+    if (ThemedText* error = deletionErrorText_.setShown(deletionError_.has_value()))
+        error->setText(*deletionError_);
     updateQueue(values);
 }
 
@@ -255,22 +261,22 @@ QWidget* CompactSubjectCard::makeHeader()
     titleRow->addWidget(new SymbolView(QStringLiteral("chevron.right"), fontOf(TextStyle::footnote, Weight::semibold),
                                        C::textSecondary(), label));
     column->addLayout(titleRow);
-    meta_ = new QWidget(label);
-    auto* meta = new QHBoxLayout(meta_);
-    meta->setContentsMargins(0, 0, 0, 0);
+    // A layout, not a widget: its parts hide one by one while the exam date has passed.
+    auto* meta = new QHBoxLayout;
     meta->setSpacing(10);
-    QHBoxLayout* exam = labelledRow(QStringLiteral("calendar"), QString(), QStringLiteral("dashboard.examDate.") + id, meta_);
+    QHBoxLayout* exam = labelledRow(QStringLiteral("calendar"), QString(), QStringLiteral("dashboard.examDate.") + id, label);
+    examSymbol_ = qobject_cast<SymbolView*>(exam->itemAt(0)->widget());
     examText_ = qobject_cast<ThemedText*>(exam->itemAt(1)->widget());
     meta->addLayout(exam);
-    progressText_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::bold), C::textPrimary(), meta_);
+    progressText_ = new ThemedText(QString(), fontOf(TextStyle::footnote, Weight::bold), C::textPrimary(), label);
     progressText_->setWrap(false);
     progressText_->setObjectName(QStringLiteral("dashboard.progress.") + id);
     meta->addWidget(progressText_);
-    progressBar_ = new SorvelProgressBar(0, SorvelProgressBar::Tone::brand, meta_);
+    progressBar_ = new SorvelProgressBar(0, SorvelProgressBar::Tone::brand, label);
     progressBar_->setObjectName(QStringLiteral("dashboard.progressBar.") + id);
     progressBar_->setMinimumWidth(32);
     meta->addWidget(progressBar_, 1);
-    column->addWidget(meta_);
+    column->addLayout(meta);
     header_->setContent(label);
     return header_;
 }
@@ -280,17 +286,19 @@ void CompactSubjectCard::updateHeader(const CompactSubjectCardValues& values)
     header_->setAccessibleName(localized("Open %1").arg(subject_.title));
     header_->setAccessibleDescription(values.examLabel);
     title_->setText(subject_.title);
-    meta_->setVisible(!values.examDatePassed);
-    if (values.examDatePassed) {
+    const bool meta = !values.examDatePassed;
+    examSymbol_->setVisible(meta);
+    examText_->setVisible(meta);
+    const std::optional<QString> progress = meta ? subject_.progressLabel() : std::nullopt;
+    progressText_->setVisible(progress.has_value());
+    progressBar_->setVisible(progress.has_value());
+    if (!meta) {
         header_->setProperty("accessibleValue", QString());
         return;
     }
     examText_->setText(values.examLabel);
-    const std::optional<QString> progress = subject_.progressLabel();
-    progressText_->setText(progress.value_or(QString()));
-    progressText_->setVisible(progress.has_value());
-    progressBar_->setVisible(progress.has_value());
     if (progress) {
+        progressText_->setText(*progress);
         const qint64 done = subject_.today.completedTaskCount;
         const qint64 total = done + subject_.today.todoTaskCount;
         progressBar_->setValue(double(done) / double(std::max<qint64>(1, total)));
@@ -300,26 +308,23 @@ void CompactSubjectCard::updateHeader(const CompactSubjectCardValues& values)
     header_->setProperty("accessibleValue", subject_.doneTodayLabel().value_or(QString()));
 }
 
-void CompactSubjectCard::makeStateArea()
+QWidget* CompactSubjectCard::makeExamPassed(QWidget* parent)
 {
     const QString id = subject_.subjectId;
-    QWidget* area = body_->parentWidget();
-
-    examPassed_ = new QWidget(area);
-    examPassed_->setObjectName(QStringLiteral("dashboard.examDatePassed.") + id);
-    auto* row = new QHBoxLayout(examPassed_);
+    auto* block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("dashboard.examDatePassed.") + id);
+    auto* row = new QHBoxLayout(block);
     row->setContentsMargins(16, 0, 16, 12);
     row->setSpacing(12);
-    row->addWidget(new SymbolView(QStringLiteral("calendar.badge.clock"), [] { return T::body().font(); }, C::textSecondary(),
-                                  examPassed_),
+    row->addWidget(new SymbolView(QStringLiteral("calendar.badge.clock"), [] { return T::body().font(); }, C::textSecondary(), block),
                    0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new ThemedText(localized("Exam date passed"), fontOf(TextStyle::callout, Weight::semibold), C::textPrimary(),
-                                    examPassed_));
+                                    block));
     texts->addWidget(new ThemedText(localized("Choose a new exam date to update your plan."), [] { return T::footnote().font(); },
-                                    C::textSecondary(), examPassed_));
-    auto* open = new SorvelButton(localized("Open plan"), SorvelSecondaryButtonStyle{}, examPassed_);
+                                    C::textSecondary(), block));
+    auto* open = new SorvelButton(localized("Open plan"), SorvelSecondaryButtonStyle{}, block);
     open->setObjectName(QStringLiteral("dashboard.openPlan.") + id);
     open->setSymbol(QStringLiteral("arrow.right"));
     connect(open, &QAbstractButton::clicked, this, [this] {
@@ -329,48 +334,55 @@ void CompactSubjectCard::makeStateArea()
     texts->addSpacing(6);
     texts->addWidget(open, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
-    examPassed_->hide();
-    body_->addWidget(examPassed_);
+    return block;
+}
 
-    attention_ = new ThemedText(localized("Needs attention"), [] { return T::footnote().font(); }, C::textSecondary(), area);
-    attention_->setObjectName(QStringLiteral("dashboard.attention.") + id);
-    attention_->setContentsMargins(16, 0, 16, 0);
-    attention_->setMinimumHeight(44);
-    attention_->hide();
-    body_->addWidget(attention_);
+void CompactSubjectCard::makeStateArea()
+{
+    const QString id = subject_.subjectId;
+    examPassed_ = SorvelLatePart<QWidget>(body_, [this](QWidget* parent) { return makeExamPassed(parent); });
+    attention_ = SorvelLatePart<ThemedText>(body_, [id](QWidget* parent) {
+        auto* attention = new ThemedText(localized("Needs attention"), [] { return T::footnote().font(); }, C::textSecondary(), parent);
+        attention->setObjectName(QStringLiteral("dashboard.attention.") + id);
+        attention->setContentsMargins(16, 0, 16, 0);
+        attention->setMinimumHeight(44);
+        return attention;
+    });
 
     firstTask_ = new QVBoxLayout;
     firstTask_->setSpacing(0);
     body_->addLayout(firstTask_);
 
-    todayDone_ = new QWidget(area);
-    todayDone_->setObjectName(QStringLiteral("dashboard.todayDone.") + id);
-    todayDone_->setMinimumHeight(48);
-    auto* done = new QHBoxLayout(todayDone_);
-    done->setContentsMargins(16, 12, 16, 12);
-    done->setSpacing(12);
-    done->addWidget(new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(),
-                                   todayDone_));
-    done->addWidget(new ThemedText(localized("Today’s tasks complete"), fontOf(TextStyle::callout, Weight::semibold),
-                                   C::textPrimary(), todayDone_),
-                    1);
-    todayDone_->hide();
-    body_->addWidget(todayDone_);
+    todayDone_ = SorvelLatePart<QWidget>(body_, [id](QWidget* parent) {
+        auto* block = new QWidget(parent);
+        block->setObjectName(QStringLiteral("dashboard.todayDone.") + id);
+        block->setMinimumHeight(48);
+        auto* done = new QHBoxLayout(block);
+        done->setContentsMargins(16, 12, 16, 12);
+        done->setSpacing(12);
+        done->addWidget(new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(),
+                                       block));
+        done->addWidget(new ThemedText(localized("Today’s tasks complete"), fontOf(TextStyle::callout, Weight::semibold),
+                                       C::textPrimary(), block),
+                        1);
+        return block;
+    });
 
-    empty_ = labelled(QStringLiteral("clock"), QString(), QStringLiteral("dashboard.emptyState.") + id, area);
-    emptyText_ = empty_->findChild<ThemedText*>(QStringLiteral("dashboard.emptyState.") + id);
-    empty_->setContentsMargins(16, 0, 16, 0);
-    empty_->setMinimumHeight(48);
-    empty_->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
-    empty_->hide();
-    body_->addWidget(empty_);
+    empty_ = SorvelLatePart<QWidget>(body_, [this, id](QWidget* parent) {
+        QWidget* block = labelled(QStringLiteral("clock"), QString(), QStringLiteral("dashboard.emptyState.") + id, parent);
+        emptyText_ = block->findChild<ThemedText*>(QStringLiteral("dashboard.emptyState.") + id);
+        block->setContentsMargins(16, 0, 16, 0);
+        block->setMinimumHeight(48);
+        block->layout()->setAlignment(Qt::AlignVCenter); // symbol and text together at the middle
+        return block;
+    });
 }
 
 void CompactSubjectCard::updateStateArea(const CompactSubjectCardValues& values)
 {
-    examPassed_->setVisible(values.examDatePassed);
+    examPassed_.setShown(values.examDatePassed);
     const bool planShows = !values.examDatePassed;
-    attention_->setVisible(planShows && subject_.planStatus && subject_.planStatus->value == SubjectPlanStatusCase::blocked);
+    attention_.setShown(planShows && subject_.planStatus && subject_.planStatus->value == SubjectPlanStatusCase::blocked);
     const qint64 todo = subject_.today.todoTaskCount;
     const qint64 total = subject_.today.completedTaskCount + todo;
 
@@ -383,41 +395,46 @@ void CompactSubjectCard::updateStateArea(const CompactSubjectCardValues& values)
     else if (first)
         fillTaskRow(firstRows_[first->id], *first);
 
-    todayDone_->setVisible(planShows && !first && todo == 0 && total >= 1);
+    todayDone_.setShown(planShows && !first && todo == 0 && total >= 1);
     const bool empty = planShows && !first && !(todo == 0 && total >= 1) && !values.hidesExcludedTask;
-    if (empty)
+    if (empty_.setShown(empty))
         emptyText_->setText(subject_.hasPlan ? localized("No tasks scheduled today")
                             : subject_.planState == QLatin1String("building") ? localized("Making your plan")
                                                                               : localized("No plan"));
-    empty_->setVisible(empty);
 }
 
 void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
 {
     const bool toggles = !values.examDatePassed && values.moreCount >= 1;
-    queueToggle_->setVisible(toggles);
-    queueToggle_->setAccessibleDescription(moreExpanded_ ? localized("Expanded") : localized("Collapsed"));
-    queueText_->setText(moreExpanded_ ? localized("Show less") : localized("+%1 more").arg(values.moreCount));
-    queueChevron_->setSymbol(moreExpanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-    const bool unfolds = toggles && moreExpanded_;
-    QSet<QString> listed;
-    if (unfolds)
-        for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
-            listed.insert(values.visibleTasks.at(index).id);
-    dropTaskRows(unfoldedRowsById_, unfoldedRows_, listed);
-    if (unfolds) {
-        for (qsizetype index = 1; index < values.visibleTasks.size(); ++index) {
-            const PlannerHomeTaskSummary& task = values.visibleTasks.at(index);
-            SorvelButton* row = taskRow(unfoldedRowsById_, task);
-            if (unfoldedRows_->indexOf(row) != index - 1) {
-                unfoldedRows_->removeWidget(row);
-                unfoldedRows_->insertWidget(int(index - 1), row);
-            }
-            row->show();
-        }
+    if (SorvelButton* toggle = queueToggle_.setShown(toggles)) {
+        toggle->setAccessibleDescription(moreExpanded_ ? localized("Expanded") : localized("Collapsed"));
+        queueText_->setText(moreExpanded_ ? localized("Show less") : localized("+%1 more").arg(values.moreCount));
+        queueChevron_->setSymbol(moreExpanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
     }
-    openAll_->setVisible(unfolds && !subject_.listsAllTodoTasks());
-    unfolded_->setVisible(unfolds);
+    const bool unfolds = toggles && moreExpanded_;
+    if (!unfolds) {
+        // Folded, the unfolded rows go: a task that comes back gets a row of its own again.
+        if (unfolded_) {
+            dropTaskRows(unfoldedRowsById_, unfoldedRows_, {});
+            unfolded_.setShown(false);
+        }
+        return;
+    }
+    QSet<QString> listed;
+    for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
+        listed.insert(values.visibleTasks.at(index).id);
+    unfolded_.setShown(true);
+    dropTaskRows(unfoldedRowsById_, unfoldedRows_, listed);
+    for (qsizetype index = 1; index < values.visibleTasks.size(); ++index) {
+        const PlannerHomeTaskSummary& task = values.visibleTasks.at(index);
+        SorvelButton* row = taskRow(unfoldedRowsById_, task);
+        if (unfoldedRows_->indexOf(row) != index - 1) {
+            unfoldedRows_->removeWidget(row);
+            unfoldedRows_->insertWidget(int(index - 1), row);
+        }
+        row->show();
+    }
+    openAll_->setVisible(!subject_.listsAllTodoTasks());
 }
 
 // The rows of tasks no longer listed go (at the loop's next turn: one may be handling its click).
@@ -435,7 +452,7 @@ void CompactSubjectCard::dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout
     }
 }
 
-// The row of that task in `rows`, made when it is new and filled again when the task changed.
+// The row of that task in `rows`, made when it is new and set again when the task changed.
 SorvelButton* CompactSubjectCard::taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task)
 {
     auto found = rows.find(task.id);
@@ -452,31 +469,26 @@ SorvelButton* CompactSubjectCard::taskRow(QHash<QString, TaskRow>& rows, const P
         if (it != tasks.cend() && actions_.onStart)
             actions_.onStart(*it);
     });
-    fillTaskRow(made, task);
-    made.task = task;
-    return rows.insert(task.id, made)->button;
-}
-
-void CompactSubjectCard::fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task)
-{
-    if (row.button->content() && row.task == task)
-        return;
-    row.task = task;
     auto* start = new ThemedText(localized("Start"), fontOf(TextStyle::subheadline, Weight::bold), C::accentText());
     start->setWrap(false);
     start->setContentsMargins(12, 0, 12, 0);
     start->setMinimumHeight(44);
-    auto* content = new SorvelListRow({.title = task.title,
-                                       .meta = localized("%1 · %2 min").arg(task.kindLabel()).arg(minutesOf(task)),
-                                       .trailing = start});
+    made.content = new SorvelListRow({.title = task.title, .meta = metaOf(task), .trailing = start});
+    made.button->setContent(made.content);
+    fillTaskRow(made, task);
+    return rows.insert(task.id, made)->button;
+}
+
+// The row's texts set in place: the button, which may hold the keyboard, and what it shows stay.
+void CompactSubjectCard::fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task)
+{
+    if (row.task == task && !row.task.id.isEmpty())
+        return;
+    row.task = task;
+    row.content->setTitle(task.title);
+    row.content->setMeta(metaOf(task));
     row.button->setAccessibleName(localized("Start: %1").arg(task.title));
     row.button->setAccessibleDescription(localized("%1, %2 minutes").arg(task.kindLabel()).arg(minutesOf(task)));
-    // The button, which may hold the keyboard, stays; only what it shows is new.
-    if (QWidget* old = row.button->content()) {
-        old->hide();
-        old->deleteLater();
-    }
-    row.button->setContent(content);
 }
 
 void CompactSubjectCard::hideEvent(QHideEvent* event)

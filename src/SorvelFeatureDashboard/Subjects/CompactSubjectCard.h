@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/LatePart.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
@@ -42,9 +43,10 @@ struct CompactSubjectCardValues {
 // with its menu (rename, delete), the state of its plan, and today's queue, folded behind "+N
 // more". Rename and delete run at most once at a time; a refusal keeps the learner's input and
 // shows its sentence. A new summary of the same subject keeps the card's states. The card is the
-// rounded group its one row lies in. Its parts are made once and changed in place: a new summary,
-// the queue folding or unfolding and a delete under way change the texts and what shows, so the
-// control the keyboard is on stays.
+// rounded group its one row lies in. Each part is made the first time it shows (most cards never
+// show an exam passed, an empty day or a refusal) and then kept and changed in place: a new
+// summary, the queue folding or unfolding and a delete under way change the texts and what shows,
+// so the control the keyboard is on stays.
 class CompactSubjectCard : public SorvelRowGroup {
     Q_OBJECT
 public:
@@ -86,9 +88,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // A task's row, kept by the task's id and filled again when the task changes.
+    // A task's row, kept by the task's id and set again in place when the task changes.
     struct TaskRow {
         SorvelButton* button = nullptr;
+        SorvelListRow* content = nullptr;
         PlannerHomeTaskSummary task{};
     };
 
@@ -96,12 +99,15 @@ private:
     void refreshParts();
     QWidget* makeHeader();
     void makeStateArea();
+    QWidget* makeExamPassed(QWidget* parent);
+    SorvelButton* makeQueueToggle(QWidget* parent);
+    QWidget* makeUnfolded(QWidget* parent);
     void updateHeader(const CompactSubjectCardValues& values);
     void updateStateArea(const CompactSubjectCardValues& values);
     void updateQueue(const CompactSubjectCardValues& values);
     SorvelButton* taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task);
     static void dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout* layout, const QSet<QString>& kept);
-    void fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task);
+    static void fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task);
     void renderRenameSheet();
 
     PlannerHomeSubjectSummary subject_;
@@ -109,27 +115,27 @@ private:
     Actions actions_;
     QVBoxLayout* body_ = nullptr;
     SorvelButton* menu_ = nullptr;
-    // The header's parts.
+    // The header's parts; the exam line and today's progress lie in a layout of the header's.
     SorvelButton* header_ = nullptr;
     ThemedText* title_ = nullptr;
-    QWidget* meta_ = nullptr;
+    SymbolView* examSymbol_ = nullptr;
     ThemedText* examText_ = nullptr;
     ThemedText* progressText_ = nullptr;
     SorvelProgressBar* progressBar_ = nullptr;
     // The state area's parts: one shows at a time, with the attention line above it.
-    QWidget* examPassed_ = nullptr;
-    ThemedText* attention_ = nullptr;
+    SorvelLatePart<QWidget> examPassed_;
+    SorvelLatePart<ThemedText> attention_;
     QVBoxLayout* firstTask_ = nullptr;
     QHash<QString, TaskRow> firstRows_;
-    QWidget* todayDone_ = nullptr;
-    QWidget* empty_ = nullptr;
+    SorvelLatePart<QWidget> todayDone_;
+    SorvelLatePart<QWidget> empty_;
     ThemedText* emptyText_ = nullptr;
-    ThemedText* deletionErrorText_ = nullptr;
+    SorvelLatePart<ThemedText> deletionErrorText_;
     // The queue's toggle and what it unfolds.
-    SorvelButton* queueToggle_ = nullptr;
+    SorvelLatePart<SorvelButton> queueToggle_;
     ThemedText* queueText_ = nullptr;
     SymbolView* queueChevron_ = nullptr;
-    QWidget* unfolded_ = nullptr;
+    SorvelLatePart<QWidget> unfolded_;
     QVBoxLayout* unfoldedRows_ = nullptr;
     QHash<QString, TaskRow> unfoldedRowsById_;
     SorvelButton* openAll_ = nullptr;
