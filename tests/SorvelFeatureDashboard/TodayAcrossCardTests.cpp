@@ -219,6 +219,45 @@ TEST(TodayAcrossCard, ANewDayKeepsItsRowsAndTheKeyboard)
     EXPECT_TRUE(gone.isNull()) << "the row that went is deleted";
 }
 
+// A row's carried day, check, skipped label and start button and the card's divider and notes are
+// each made when they first show: a day of open tasks makes none of the others, and a task done
+// later shows its check where the start button was, the button kept for when it opens again.
+TEST(TodayAcrossCard, MakesEachPartWhenItFirstShows)
+{
+    TodayAcrossModel open = cardModel();
+    open.rows.remove(0, 2); // the open tasks t and u only
+    open.rows[1].startsOverflow = false;
+    open.anyOrder = false;
+    open.truncated = false;
+    TodayAcrossCard card({.model = open, .onStart = [](const TodayAcrossModel::Row&) {}});
+    const auto made = [&](const char* name) { return card.findChild<QWidget*>(QString::fromLatin1(name)); };
+    for (const char* name : {"dashboard.today.done.t", "dashboard.today.skipped.t", "dashboard.today.carried.t",
+                             "dashboard.today.cut", "dashboard.today.anyOrder", "dashboard.today.truncated"})
+        EXPECT_EQ(made(name), nullptr) << name << " made while it does not show";
+    QWidget* start = made("dashboard.today.start.t");
+    ASSERT_NE(start, nullptr);
+
+    TodayAcrossModel done = open;
+    done.rows[0].item.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    done.rows[0].carriedFrom = QStringLiteral("2025-05-09");
+    done.anyOrder = true;
+    card.setModel(done);
+    for (const char* name : {"dashboard.today.done.t", "dashboard.today.carried.t", "dashboard.today.anyOrder"})
+        EXPECT_TRUE(made(name) && made(name)->isVisibleTo(&card)) << name;
+    EXPECT_FALSE(start->isVisibleTo(&card));
+    EXPECT_EQ(made("dashboard.today.skipped.t"), nullptr);
+
+    QWidget* check = made("dashboard.today.done.t");
+    card.setModel(open);
+    card.setModel(done);
+    EXPECT_EQ(made("dashboard.today.done.t"), check) << "kept";
+    card.setModel(open);
+    EXPECT_EQ(made("dashboard.today.start.t"), start) << "the same button again";
+    EXPECT_TRUE(start->isVisibleTo(&card));
+    EXPECT_FALSE(check->isVisibleTo(&card));
+    EXPECT_FALSE(made("dashboard.today.anyOrder")->isVisibleTo(&card));
+}
+
 TEST(TodayAcrossCard, WithAnAskEveryRowHasAMenu)
 {
     QStringList asked;

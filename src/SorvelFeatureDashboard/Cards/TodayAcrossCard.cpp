@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/LatePart.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace sorvel {
 
@@ -57,10 +60,12 @@ public:
         subject_->setObjectName(QStringLiteral("dashboard.today.subject.") + taskId_);
         subject_->setMaximumLines(1);
         top_->addWidget(subject_, 1);
-        carried_ = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary(), this);
-        carried_->setObjectName(QStringLiteral("dashboard.today.carried.") + taskId_);
-        carried_->setWrap(false);
-        top_->addWidget(carried_);
+        carried_ = SorvelLatePart<ThemedText>(top_, [id = taskId_](QWidget* parent) {
+            auto* carried = new ThemedText(QString(), [] { return T::caption().font(); }, C::textSecondary(), parent);
+            carried->setObjectName(QStringLiteral("dashboard.today.carried.") + id);
+            carried->setWrap(false);
+            return carried;
+        });
         texts->addLayout(top_);
         title_ = new ThemedText(QString(), fontOf(TextStyle::callout, Weight::semibold), C::textPrimary(), this);
         title_->setObjectName(QStringLiteral("dashboard.today.title.") + taskId_);
@@ -84,35 +89,42 @@ public:
             line->addWidget(menu_);
         }
 
-        check_ = new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::footnote, Weight::bold), C::accentText(), this);
-        check_->setObjectName(QStringLiteral("dashboard.today.done.") + taskId_);
-        check_->setAccessibleName(localized("Done today"));
-        check_->setFixedSize(44, 44);
-        line->addWidget(check_);
-        skipped_ = new ThemedText(localized("Skipped"), [] { return T::footnote().font(); }, C::textSecondary(), this);
-        skipped_->setObjectName(QStringLiteral("dashboard.today.skipped.") + taskId_);
-        skipped_->setWrap(false);
-        skipped_->setMinimumHeight(44);
-        skipped_->setAlignment(Qt::AlignCenter);
-        line->addWidget(skipped_);
-        start_ = new SorvelButton(QString(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.textStyle = TextStyle::footnote;
-            look.weight = Weight::bold;
-            look.labelColor = C::accentText();
-            look.fixedSize = QSizeF(44, 44);
-            look.fill = C::accentTint();
-            look.shape = SorvelShape::circle();
-            look.padding = QMarginsF(4, 4, 4, 4);
-            return look;
-        }, this);
-        start_->setSymbol(QStringLiteral("play.fill"));
-        start_->setObjectName(QStringLiteral("dashboard.today.start.") + taskId_);
-        connect(start_, &QAbstractButton::clicked, this, [this] {
-            if (inputs_->onStart)
-                inputs_->onStart(row_);
+        // One of the three shows at a time: each is made when it first does.
+        check_ = SorvelLatePart<SymbolView>(line, [id = taskId_](QWidget* parent) {
+            auto* check = new SymbolView(QStringLiteral("checkmark"), fontOf(TextStyle::footnote, Weight::bold), C::accentText(), parent);
+            check->setObjectName(QStringLiteral("dashboard.today.done.") + id);
+            check->setAccessibleName(localized("Done today"));
+            check->setFixedSize(44, 44);
+            return check;
         });
-        line->addWidget(start_);
+        skipped_ = SorvelLatePart<ThemedText>(line, [id = taskId_](QWidget* parent) {
+            auto* skipped = new ThemedText(localized("Skipped"), [] { return T::footnote().font(); }, C::textSecondary(), parent);
+            skipped->setObjectName(QStringLiteral("dashboard.today.skipped.") + id);
+            skipped->setWrap(false);
+            skipped->setMinimumHeight(44);
+            skipped->setAlignment(Qt::AlignCenter);
+            return skipped;
+        });
+        start_ = SorvelLatePart<SorvelButton>(line, [this](QWidget* parent) {
+            auto* start = new SorvelButton(QString(), [](const SorvelButton&) {
+                ButtonLook look;
+                look.textStyle = TextStyle::footnote;
+                look.weight = Weight::bold;
+                look.labelColor = C::accentText();
+                look.fixedSize = QSizeF(44, 44);
+                look.fill = C::accentTint();
+                look.shape = SorvelShape::circle();
+                look.padding = QMarginsF(4, 4, 4, 4);
+                return look;
+            }, parent);
+            start->setSymbol(QStringLiteral("play.fill"));
+            start->setObjectName(QStringLiteral("dashboard.today.start.") + taskId_);
+            connect(start, &QAbstractButton::clicked, this, [this] {
+                if (inputs_->onStart)
+                    inputs_->onStart(row_);
+            });
+            return start;
+        });
         set(row);
     }
 
@@ -137,8 +149,8 @@ public:
         shown_ = true;
         subject_->setText(item.subjectTitle);
         const std::optional<QString> carried = row.carriedFrom ? TodayAcrossModel::carriedLabel(*row.carriedFrom) : std::nullopt;
-        carried_->setText(carried.value_or(QString()));
-        carried_->setVisible(carried.has_value());
+        if (ThemedText* shown = carried_.setShown(carried.has_value()))
+            shown->setText(*carried);
         const bool done = item.status.value == PlanTaskStatusCase::done;
         title_->setText(item.title);
         title_->setFontSource(fontOf(TextStyle::callout, Weight::semibold, done));
@@ -147,10 +159,10 @@ public:
         if (menu_)
             menu_->setAccessibleName(localized("More options for %1", "planPanel.task.menu").arg(item.title));
         const bool skipped = item.status.value == PlanTaskStatusCase::skipped;
-        check_->setVisible(done);
-        skipped_->setVisible(skipped);
-        start_->setAccessibleName(localized("Start: %1").arg(item.title));
-        start_->setVisible(!done && !skipped);
+        check_.setShown(done);
+        skipped_.setShown(skipped);
+        if (SorvelButton* start = start_.setShown(!done && !skipped))
+            start->setAccessibleName(localized("Start: %1").arg(item.title));
     }
 
 private:
@@ -161,13 +173,13 @@ private:
     QHBoxLayout* top_;
     QWidget* lane_ = nullptr;
     ThemedText* subject_;
-    ThemedText* carried_;
+    SorvelLatePart<ThemedText> carried_;
     ThemedText* title_;
     ThemedText* minutes_;
     QWidget* menu_ = nullptr;
-    SymbolView* check_;
-    ThemedText* skipped_;
-    SorvelButton* start_;
+    SorvelLatePart<SymbolView> check_;
+    SorvelLatePart<ThemedText> skipped_;
+    SorvelLatePart<SorvelButton> start_;
 };
 
 TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
@@ -199,28 +211,42 @@ TodayAcrossCard::TodayAcrossCard(Inputs inputs, QWidget* parent) : QWidget(paren
     column->addWidget(new SorvelSectionHeader(localized("Today"), trailing, this));
 
     group_ = new SorvelRowGroup(std::nullopt, this);
-    cut_ = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), group_);
-    cut_->setObjectName(QStringLiteral("dashboard.today.cut"));
-    cut_->setContentsMargins(16, 6, 16, 6);
-    cut_->setAccessibleDescription(localized("Heading"));
-    anyOrder_ = footnote(localized("Any order. Skipping one blocks nothing."), QStringLiteral("dashboard.today.anyOrder"), group_);
-    truncated_ = footnote(localized("Some subjects are not in this list. Open them below."), QStringLiteral("dashboard.today.truncated"), group_);
     column->addWidget(group_);
     setModel(inputs_.model);
+}
+
+void TodayAcrossCard::note(ThemedText*& part, bool shown, const std::function<ThemedText*()>& make)
+{
+    if (shown && !part)
+        part = make();
+    if (part)
+        part->setVisible(shown);
 }
 
 void TodayAcrossCard::setModel(const TodayAcrossModel& model)
 {
     inputs_.model = model;
     meta_->setText(TodayAcrossModel::plannedLabel(model.planned, model.cap));
+    const bool cuts = std::any_of(model.rows.cbegin(), model.rows.cend(), [](const TodayAcrossModel::Row& row) { return row.startsOverflow; });
+    note(cut_, cuts, [this] {
+        auto* cut = new ThemedText(localized("If you have more time"), fontOf(TextStyle::caption, Weight::bold), C::textSecondary(), group_);
+        cut->setObjectName(QStringLiteral("dashboard.today.cut"));
+        cut->setContentsMargins(16, 6, 16, 6);
+        cut->setAccessibleDescription(localized("Heading"));
+        return cut;
+    });
+    note(anyOrder_, model.anyOrder, [this] {
+        return footnote(localized("Any order. Skipping one blocks nothing."), QStringLiteral("dashboard.today.anyOrder"), group_);
+    });
+    note(truncated_, model.truncated, [this] {
+        return footnote(localized("Some subjects are not in this list. Open them below."), QStringLiteral("dashboard.today.truncated"), group_);
+    });
     QList<QWidget*> order;
     QHash<QString, TodayAcrossRow*> kept;
-    bool cuts = false;
+    bool cutPlaced = false;
     for (const TodayAcrossModel::Row& row : model.rows) {
-        if (row.startsOverflow && !cuts) {
-            cuts = true;
+        if (row.startsOverflow && !std::exchange(cutPlaced, true))
             order << cut_;
-        }
         TodayAcrossRow* shown = rows_.take(row.item.taskId);
         if (shown)
             shown->set(row);
@@ -229,11 +255,10 @@ void TodayAcrossCard::setModel(const TodayAcrossModel& model)
         kept.insert(row.item.taskId, shown);
         order << shown;
     }
-    order << anyOrder_ << truncated_;
+    for (ThemedText* line : {anyOrder_, truncated_})
+        if (line)
+            order << line;
     group_->setRows(order);
-    cut_->setVisible(cuts);
-    anyOrder_->setVisible(model.anyOrder);
-    truncated_->setVisible(model.truncated);
     // The tasks no longer listed go; the keyboard on one of them goes on to the next.
     for (TodayAcrossRow* gone : std::as_const(rows_)) {
         gone->hide();

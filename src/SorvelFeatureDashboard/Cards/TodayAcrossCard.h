@@ -16,7 +16,9 @@ class TodayAcrossRow;
 // one row per task (lane, subject, carried day, title, minutes, and done, skipped or a start
 // button), the overflow divider before the first task past the cap and the any-order and truncated
 // notes. Starting, asking and the daily time are the host's. Built once: a new model is set on the
-// rows in place, keyed by task, so the keyboard stays on the row it is on.
+// rows in place, keyed by task, so the keyboard stays on the row it is on. The divider, the notes
+// and a row's carried day, check, skipped label and start button are each made the first time
+// they show, and kept.
 class TodayAcrossCard : public QWidget {
     Q_OBJECT
 public:
@@ -33,12 +35,15 @@ public:
     void setModel(const TodayAcrossModel& model);
 
 private:
+    // Shows or hides the divider or a note, made when it first shows (null until then).
+    void note(ThemedText*& part, bool shown, const std::function<ThemedText*()>& make);
+
     Inputs inputs_;
     ThemedText* meta_;
     SorvelRowGroup* group_;
-    ThemedText* cut_;
-    ThemedText* anyOrder_;
-    ThemedText* truncated_;
+    ThemedText* cut_ = nullptr;
+    ThemedText* anyOrder_ = nullptr;
+    ThemedText* truncated_ = nullptr;
     QHash<QString, TodayAcrossRow*> rows_;
 };
 
