@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@ namespace sorvel {
 namespace {
 
 using StateTest = testing::DesignSystemTest;
+using testing::processEventsUntil;
 namespace C = Theme::Colors;
 using namespace std::chrono_literals;
 
