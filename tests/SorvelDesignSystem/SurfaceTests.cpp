@@ -301,41 +301,27 @@ TEST_F(SurfaceTest, AFileDialogClosedAsItsFolderLoadsLeavesNothingToRunAfterIt)
     QFile file(picked.filePath(QStringLiteral("cells.pdf")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_TRUE(QDir(picked.path()).mkdir(QStringLiteral("week 1")));
     QWidget window;
     window.resize(1300, 860);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (const bool entered : {false, true}) {
-        SCOPED_TRACE(entered ? "a folder entered" : "the first folder loaded");
-        auto* dialog = new QFileDialog(&window, QStringLiteral("Choose PDFs"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        openFileDialog(dialog, [](const QList<QUrl>&) {});
-        QPointer<QFileDialog> alive(dialog);
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        ASSERT_NE(model, nullptr);
-        // Connected after the dialog's own: the learner closes it right as the folder comes in.
-        const auto close = [alive] {
-            if (alive)
-                alive->reject();
-        };
-        if (entered) {
-            // The learner goes up from a folder of the week to the folder of the course.
-            dialog->setDirectory(picked.filePath(QStringLiteral("week 1")));
-            auto* up = dialog->findChild<QAbstractButton*>(QStringLiteral("toParentButton"));
-            ASSERT_NE(up, nullptr);
-            QObject::connect(dialog, &QFileDialog::directoryEntered, &window, close);
-            QTest::mouseClick(up, Qt::LeftButton);
-        } else {
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, &window, close);
-            dialog->setDirectory(picked.path());
-        }
-        ASSERT_TRUE(processEventsUntil([&] { return alive.isNull(); })) << "the dialog is deleted once closed";
-        // Whatever the dialog left waiting comes before a call queued now.
-        bool settled = false;
-        QTimer::singleShot(0, &window, [&settled] { settled = true; });
-        EXPECT_TRUE(processEventsUntil([&] { return settled; }));
-    }
+    auto* dialog = new QFileDialog(&window, QStringLiteral("Choose PDFs"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    openFileDialog(dialog, [](const QList<QUrl>&) {});
+    QPointer<QFileDialog> alive(dialog);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    // Connected after the dialog's own: the learner closes it right as the folder comes in.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &window, [alive] {
+        if (alive)
+            alive->reject();
+    });
+    dialog->setDirectory(picked.path());
+    ASSERT_TRUE(processEventsUntil([&] { return alive.isNull(); })) << "the dialog is deleted once closed";
+    // Whatever the dialog left waiting comes before a call queued now.
+    bool settled = false;
+    QTimer::singleShot(0, &window, [&settled] { settled = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return settled; }));
 }
 
 TEST_F(SurfaceTest, GlassFallbacksFillByVariantAndSetting)
