@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -11,6 +12,9 @@
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -196,6 +200,96 @@ TEST_F(FileCardScreen, FormsByState)
     EXPECT_EQ(named("chat.fileChoice.dontAsk"), nullptr);
     EXPECT_EQ(show(choice({option("a", "A")}, {{"offerKind", text("switch")}})).form(), FileSearchConfirmCard::Form::open);
     EXPECT_EQ(named("chat.fileChoice.dontAsk"), nullptr);
+}
+
+// While an answer is sent its buttons are off and the card itself holds the keyboard.
+bool cardHoldsTheKeyboard()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->objectName() == QLatin1String("chat.fileChoice");
+}
+
+// What the learner does on the card, or a new payload, sets its values where they stand: the control
+// the keyboard is on keeps it and its ring, and an answer taken hands it to the receipt in its place.
+TEST_F(FileCardScreen, TheKeyboardStaysOnTheControlItIsOnAndGoesToTheReceipt)
+{
+    using namespace std::chrono_literals;
+    const ChatUiFileChoice offered = choice({option("a", "A", true), option("b", "B", false, "processing", 10), option("c", "C")});
+    const struct {
+        const char* name;
+        const char* control;
+        // Given the card and the answer's pending reply.
+        std::function<void(FileSearchConfirmCard&, std::function<void(std::exception_ptr)>&)> act;
+        // Where the keyboard is after, when not on the control.
+        const char* after;
+    } cases[] = {
+        {"a file ticked", "chat.fileChoice.row.c", [](FileSearchConfirmCard&, auto&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+        {"Don't ask again ticked", "chat.fileChoice.dontAsk",
+         [](FileSearchConfirmCard&, auto&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+        {"the reading goes on", "chat.fileChoice.row.a",
+         [](FileSearchConfirmCard& card, auto&) {
+             card.setChoice(choice({option("a", "A", true), option("b", "B", false, "processing", 60), option("c", "C")}));
+         }},
+        {"an answer refused at once", "chat.fileChoice.confirm",
+         [](FileSearchConfirmCard&, auto& done) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             ASSERT_TRUE(done);
+             done(std::make_exception_ptr(SorvelError::validation("That didn't go through. Try again.")));
+         }},
+        {"an answer refused later", "chat.fileChoice.confirm",
+         [](FileSearchConfirmCard&, auto& done) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             ASSERT_TRUE(done);
+             ASSERT_TRUE(processEventsUntil([] { return cardHoldsTheKeyboard(); }, 30s));
+             done(std::make_exception_ptr(SorvelError::validation("That didn't go through. Try again.")));
+         }},
+        {"an answer taken, then its card", "chat.fileChoice.confirm",
+         [](FileSearchConfirmCard& card, auto& done) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             ASSERT_TRUE(done);
+             ASSERT_TRUE(processEventsUntil([] { return cardHoldsTheKeyboard(); }, 30s));
+             done(nullptr);
+             card.setChoice(choice({option("a", "A", true)}, {{"state", text("confirmed")}, {"searched", searched("A")}}));
+         },
+         "chat.fileChoice.receipt"},
+        {"the answered card, then the answer", "chat.fileChoice.confirm",
+         [](FileSearchConfirmCard& card, auto& done) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             ASSERT_TRUE(done);
+             ASSERT_TRUE(processEventsUntil([] { return cardHoldsTheKeyboard(); }, 30s));
+             card.setChoice(choice({option("a", "A", true)}, {{"state", text("confirmed")}, {"searched", searched("A")}}));
+             done(nullptr);
+         },
+         "chat.fileChoice.receipt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        done = nullptr;
+        show(offered);
+        card->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+        const QPointer<QWidget> control = named<QWidget>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+        const auto widgets = [this] {
+            const QList<QWidget*> all = card->findChildren<QWidget*>();
+            return std::count_if(all.cbegin(), all.cend(),
+                                 [](const QWidget* widget) { return widget->objectName() != QLatin1String("sorvel.focusRing"); });
+        };
+        const auto before = widgets();
+
+        c.act(*card, done);
+        // The keyboard is handed back on the next turn once a control is on again.
+        QWidget* expected = c.after ? named<QWidget>(QString::fromLatin1(c.after)) : control.data();
+        ASSERT_NE(expected, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == expected; }, 30s))
+            << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(control, nullptr) << "the control was made again";
+        EXPECT_TRUE(KeyboardConventions::hasRing(expected));
+        EXPECT_EQ(widgets(), before);
+    }
 }
 
 AnyCodable::Object assessment(AnyCodable::Object proposal, AnyCodable::Object top = {})

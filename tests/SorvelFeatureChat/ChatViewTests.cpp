@@ -340,7 +340,8 @@ TEST_F(ChatScreen, AFileQuestionInAnAllSubjectsChatIsAnsweredAndChangedFromTheSt
     QPointer<QWidget> sheet = screen->presentedSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->findChild<QAbstractButton*>("chat.fileChoice.row.demo-file-hash"), nullptr);
-    EXPECT_EQ(sheet->findChild<QWidget*>("chat.fileChoice.dontAsk"), nullptr);
+    const QWidget* dontAsk = sheet->findChild<QWidget*>("chat.fileChoice.dontAsk");
+    EXPECT_TRUE(!dontAsk || !dontAsk->isVisibleTo(sheet)) << "the sheet offers Don't ask again";
     sheet->findChild<QAbstractButton*>("chat.fileChoice.confirm")->click();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     ASSERT_TRUE(processEventsUntil([&] { return screen->viewModel()->screenState().messages.size() > before &&

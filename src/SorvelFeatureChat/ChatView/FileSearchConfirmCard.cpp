@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -10,6 +11,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -24,8 +26,83 @@ namespace Colors = Theme::Colors;
 FileSearchConfirmCard::FileSearchConfirmCard(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("chat.fileChoice.card"));
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    superseded_ = chatText(chatTr("Replaced by your next message.", "chatHome.files.superseded"), TextStyle::caption,
+                           Weight::regular, Colors::textSecondary());
+    superseded_->setObjectName(QStringLiteral("chat.fileChoice.superseded"));
+    layout->addWidget(superseded_);
+    receipt_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+    receipt_->setObjectName(QStringLiteral("chat.fileChoice.receipt"));
+    receipt_->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(receipt_);
+
+    card_ = new ChatPanel(Colors::surfaceMuted(), std::nullopt, 14);
+    card_->setObjectName(QStringLiteral("chat.fileChoice"));
+    auto* stack = new QVBoxLayout(card_);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(8);
+    heading_ = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+    heading_->setObjectName(QStringLiteral("chat.fileChoice.title"));
+    stack->addWidget(heading_);
+    subtitle_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+    stack->addWidget(subtitle_);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(8);
+    stack->addLayout(rowsLayout_);
+
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    dontAskMark_ = new SymbolView(QStringLiteral("square"), [] { return Theme::Typography::font(TextStyle::subheadline); },
+                                  Colors::textSecondary());
+    line->addWidget(dontAskMark_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(chatText(chatTr("Don't ask again", "chatHome.files.dontAsk"), TextStyle::subheadline, Weight::regular,
+                              Colors::textPrimary()));
+    texts->addWidget(chatText(chatTr("Pick files for me from now on. You can turn this back on in Settings.",
+                                     "chatHome.files.dontAskHint"),
+                              TextStyle::caption, Weight::regular, Colors::textSecondary()));
+    line->addLayout(texts, 1);
+    dontAsk_ = new SorvelButton(chatTr("Don't ask again", "chatHome.files.dontAsk"),
+                                chatRowLook([] { return ThemeColor::white().opacity(0); }, QMarginsF()));
+    dontAsk_->setContent(content);
+    dontAsk_->setObjectName(QStringLiteral("chat.fileChoice.dontAsk"));
+    dontAsk_->setCheckable(true);
+    connect(dontAsk_, &QAbstractButton::clicked, this, [this] {
+        dontAskAgain_ = !dontAskAgain_;
+        render();
+    });
+    stack->addWidget(dontAsk_);
+
+    noteLine_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+    noteLine_->setObjectName(QStringLiteral("chat.fileChoice.note"));
+    stack->addWidget(noteLine_);
+    confirm_ = chatWorkingButton(QString(), SorvelPrimaryButtonStyle{}, QStringLiteral("chat.fileChoice.confirm"));
+    connect(confirm_, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::files(pickedFiles())); });
+    stack->addWidget(confirm_);
+    without_ = new SorvelButton(chatTr("Answer without files", "chatHome.files.answerWithout"), SorvelSecondaryButtonStyle{});
+    without_->setObjectName(QStringLiteral("chat.fileChoice.withoutFiles"));
+    connect(without_, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::withoutFiles()); });
+    stack->addWidget(without_);
+    all_ = new SorvelButton(chatTr("Search all files (slower)", "chatHome.files.searchAll"), SorvelSecondaryButtonStyle{});
+    all_->setObjectName(QStringLiteral("chat.fileChoice.allFiles"));
+    connect(all_, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::allFiles()); });
+    stack->addWidget(all_);
+    // An answer being sent turns the answers off: the card holds the keyboard meanwhile and gives
+    // it back to the one pressed when a failure turns them on again.
+    for (SorvelButton* answer : {confirm_, without_, all_})
+        KeyboardConventions::keepKeyboardWhileOff(answer);
+    error_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::dangerText());
+    error_->setObjectName(QStringLiteral("chat.fileChoice.error"));
+    stack->addWidget(error_);
+    layout->addWidget(card_);
+    // Answered, the card gives way to the receipt, which takes the keyboard it held.
+    KeyboardConventions::setSuccessor(card_, [this]() -> QWidget* { return receipt_->isVisible() ? receipt_ : nullptr; });
     render();
 }
 
@@ -189,148 +266,116 @@ void FileSearchConfirmCard::send(const ChatFileChoicePick& pick)
             self->localError_ = FeatureLog::userMessage(error);
         self->busy_ = false;
         self->render();
-        if (!error)
-            if (auto* receipt = self->findChild<QWidget*>(QStringLiteral("chat.fileChoice.receipt")))
-                receipt->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void FileSearchConfirmCard::render()
 {
-    fill();
-    showChatLayout(layout_);
+    const Form shown = form();
+    superseded_->setVisible(shown == Form::superseded);
+    receipt_->setText(receiptText(inputs_.choice.searchedFiles()));
+    receipt_->setVisible(shown == Form::receipt);
+    if (shown == Form::open)
+        renderOpen();
+    card_->setVisible(shown == Form::open);
 }
 
-void FileSearchConfirmCard::fill()
+void FileSearchConfirmCard::makeRows(const QList<ChatUiFileChoice::Option>& options)
 {
-    clearLayout(layout_);
-    switch (form()) {
-    case Form::superseded: {
-        auto* line = chatText(chatTr("Replaced by your next message.", "chatHome.files.superseded"), TextStyle::caption,
-                              Weight::regular, Colors::textSecondary());
-        line->setObjectName(QStringLiteral("chat.fileChoice.superseded"));
-        layout_->addWidget(line);
-        return;
+    for (const Row& row : std::as_const(rows_))
+        discardWidget(row.button);
+    rows_.clear();
+    rowIds_.clear();
+    for (const ChatUiFileChoice::Option& option : options) {
+        const QString id = option.id();
+        auto* content = new QWidget;
+        auto* line = new QHBoxLayout(content);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        auto* mark = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::subheadline); },
+                                    Colors::textSecondary());
+        line->addWidget(mark, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* label = chatText(QString(), TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
+        label->setMaximumLines(2);
+        texts->addWidget(label);
+        auto* subject = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        texts->addWidget(subject);
+        auto* status = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+        texts->addWidget(status);
+        line->addLayout(texts, 1);
+        auto* button = new SorvelButton(option.label, chatRowLook([this, id] {
+            return effectiveSelection().contains(id) ? Colors::accentTint() : Colors::surface();
+        }, QMarginsF(10, 8, 10, 8)));
+        button->setContent(content);
+        button->setObjectName(QStringLiteral("chat.fileChoice.row.") + option.ref.fileHash);
+        button->setCheckable(true);
+        connect(button, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
+        rowsLayout_->addWidget(button);
+        rows_.append({id, button, mark, label, subject, status});
+        rowIds_ << id;
     }
-    case Form::receipt: {
-        auto* line = chatText(receiptText(inputs_.choice.searchedFiles()), TextStyle::caption, Weight::regular,
-                              Colors::textSecondary());
-        line->setObjectName(QStringLiteral("chat.fileChoice.receipt"));
-        line->setFocusPolicy(Qt::TabFocus);
-        layout_->addWidget(line);
-        return;
-    }
-    case Form::nothing:
-        return;
-    case Form::open:
-        break;
-    }
+}
 
-    auto* card = new ChatPanel(Colors::surfaceMuted(), std::nullopt, 14);
-    card->setObjectName(QStringLiteral("chat.fileChoice"));
-    auto* stack = new QVBoxLayout(card);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(8);
+void FileSearchConfirmCard::renderOpen()
+{
     const auto [title, subtitle] = heading();
-    card->setAccessibleName(title);
-    auto* heading = chatText(title, TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
-    heading->setObjectName(QStringLiteral("chat.fileChoice.title"));
-    stack->addWidget(heading);
-    if (subtitle)
-        stack->addWidget(chatText(*subtitle, TextStyle::caption, Weight::regular, Colors::textSecondary()));
+    card_->setAccessibleName(title);
+    heading_->setText(title);
+    subtitle_->setVisible(subtitle.has_value());
+    subtitle_->setText(subtitle.value_or(QString()));
 
     const QSet<QString> selection = effectiveSelection();
     const QList<ChatUiFileChoice::Option> options = inputs_.choice.options();
-    for (const ChatUiFileChoice::Option& option : options) {
+    QList<QString> ids;
+    for (const ChatUiFileChoice::Option& option : options)
+        ids << option.id();
+    if (ids != rowIds_)
+        makeRows(options);
+    QList<std::pair<QWidget*, bool>> enabled;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const ChatUiFileChoice::Option& option = options.at(i);
+        const Row& row = rows_.at(i);
         const bool ticked = selection.contains(option.id());
-        auto* content = new QWidget;
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new SymbolView(ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                       [] { return Theme::Typography::font(TextStyle::subheadline); },
-                                       ticked ? Colors::accentText() : Colors::textSecondary()),
-                        0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* label = chatText(option.label, TextStyle::subheadline, Weight::semibold, Colors::textPrimary());
-        label->setMaximumLines(2);
-        texts->addWidget(label);
-        if (option.subjectName && !option.subjectName->isEmpty())
-            texts->addWidget(chatText(*option.subjectName, TextStyle::caption, Weight::regular, Colors::textSecondary()));
-        if (const auto status = statusLine(option))
-            texts->addWidget(chatText(*status, TextStyle::caption, Weight::regular, Colors::textSecondary()));
-        line->addLayout(texts, 1);
-        auto* row = new SorvelButton(option.label, chatRowLook([ticked] { return ticked ? Colors::accentTint() : Colors::surface(); },
-                                                               QMarginsF(10, 8, 10, 8)));
-        row->setContent(content);
-        row->setObjectName(QStringLiteral("chat.fileChoice.row.") + option.ref.fileHash);
-        row->setCheckable(true);
-        row->setChecked(ticked);
-        row->setEnabled(!busy_ && option.state != u"processing");
-        connect(row, &QAbstractButton::clicked, this, [this, id = option.id()] { toggle(id); });
-        stack->addWidget(row);
+        row.mark->setSymbol(ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+        row.mark->setColor(ticked ? Colors::accentText() : Colors::textSecondary());
+        row.label->setText(option.label);
+        row.subject->setVisible(option.subjectName && !option.subjectName->isEmpty());
+        row.subject->setText(option.subjectName.value_or(QString()));
+        const std::optional<QString> status = statusLine(option);
+        row.status->setVisible(status.has_value());
+        row.status->setText(status.value_or(QString()));
+        row.button->setText(option.label);
+        row.button->setChecked(ticked);
+        enabled.append({row.button, !busy_ && option.state != u"processing"});
+        row.button->update();
     }
 
-    if (!inputs_.changing && !inputs_.choice.offerKind()) {
-        auto* content = new QWidget;
-        auto* line = new QHBoxLayout(content);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new SymbolView(dontAskAgain_ ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-                                       [] { return Theme::Typography::font(TextStyle::subheadline); },
-                                       dontAskAgain_ ? Colors::accentText() : Colors::textSecondary()),
-                        0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(chatText(chatTr("Don't ask again", "chatHome.files.dontAsk"), TextStyle::subheadline,
-                                  Weight::regular, Colors::textPrimary()));
-        texts->addWidget(chatText(chatTr("Pick files for me from now on. You can turn this back on in Settings.",
-                                            "chatHome.files.dontAskHint"),
-                                  TextStyle::caption, Weight::regular, Colors::textSecondary()));
-        line->addLayout(texts, 1);
-        auto* box = new SorvelButton(chatTr("Don't ask again", "chatHome.files.dontAsk"),
-                                     chatRowLook([] { return ThemeColor::white().opacity(0); }, QMarginsF()));
-        box->setContent(content);
-        box->setObjectName(QStringLiteral("chat.fileChoice.dontAsk"));
-        box->setCheckable(true);
-        box->setChecked(dontAskAgain_);
-        box->setEnabled(!busy_);
-        connect(box, &QAbstractButton::clicked, this, [this] {
-            dontAskAgain_ = !dontAskAgain_;
-            render();
-        });
-        stack->addWidget(box);
-    }
-
-    if (note_) {
-        auto* note = chatText(*note_, TextStyle::caption, Weight::regular, Colors::textSecondary());
-        note->setObjectName(QStringLiteral("chat.fileChoice.note"));
-        stack->addWidget(note);
-    }
-    auto* confirm = chatWorkingButton(confirmTitle(), SorvelPrimaryButtonStyle{}, QStringLiteral("chat.fileChoice.confirm"));
-    setChatButtonWorking(confirm, busy_);
-    confirm->setEnabled(!busy_ && !pickedFiles().isEmpty());
-    connect(confirm, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::files(pickedFiles())); });
-    stack->addWidget(confirm);
-    auto* without = new SorvelButton(chatTr("Answer without files", "chatHome.files.answerWithout"), SorvelSecondaryButtonStyle{});
-    without->setObjectName(QStringLiteral("chat.fileChoice.withoutFiles"));
-    without->setEnabled(!busy_);
-    connect(without, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::withoutFiles()); });
-    stack->addWidget(without);
-    if (!options.isEmpty()) {
-        auto* all = new SorvelButton(chatTr("Search all files (slower)", "chatHome.files.searchAll"), SorvelSecondaryButtonStyle{});
-        all->setObjectName(QStringLiteral("chat.fileChoice.allFiles"));
-        all->setEnabled(!busy_);
-        connect(all, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::allFiles()); });
-        stack->addWidget(all);
-    }
-    if (localError_) {
-        auto* error = chatText(*localError_, TextStyle::caption, Weight::regular, Colors::dangerText());
-        error->setObjectName(QStringLiteral("chat.fileChoice.error"));
-        stack->addWidget(error);
-    }
-    layout_->addWidget(card);
+    dontAsk_->setVisible(!inputs_.changing && !inputs_.choice.offerKind());
+    dontAskMark_->setSymbol(dontAskAgain_ ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+    dontAskMark_->setColor(dontAskAgain_ ? Colors::accentText() : Colors::textSecondary());
+    dontAsk_->setChecked(dontAskAgain_);
+    enabled.append({dontAsk_, !busy_});
+    noteLine_->setVisible(note_.has_value());
+    noteLine_->setText(note_.value_or(QString()));
+    setChatButtonTitle(confirm_, confirmTitle());
+    const bool confirms = !busy_ && !pickedFiles().isEmpty();
+    enabled.append({confirm_, confirms});
+    enabled.append({without_, !busy_});
+    all_->setVisible(!options.isEmpty());
+    enabled.append({all_, !busy_});
+    // Turned off together, the control with the keyboard goes last: Qt would otherwise hand the
+    // keyboard along the others on their way out, and it waits for the one the learner pressed.
+    const QWidget* focus = QApplication::focusWidget();
+    for (const bool focused : {false, true})
+        for (const auto& [control, on] : std::as_const(enabled))
+            if ((control == focus) == focused)
+                control->setEnabled(on);
+    setChatButtonWorking(confirm_, busy_);
+    confirm_->setEnabled(confirms);
+    error_->setVisible(localError_.has_value());
+    error_->setText(localError_.value_or(QString()));
 }
 
 } // namespace sorvel

@@ -13,11 +13,18 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class ChatPanel;
+class SorvelButton;
+class SymbolView;
+class ThemedText;
+
 // The tutor's question which files to search (and its offers under an answer): the files to tick,
 // up to the card's limit (3 unless "max" says otherwise), "Don't ask again", and the three answers.
 // Answered, it shrinks to "Searched: …"; overtaken by the learner's next message, to one line. In
 // the change sheet (`changing`) the full card shows whatever the state. One answer at a time; a
-// failure shows its sentence and keeps the ticks.
+// failure shows its sentence and keeps the ticks. Each form is made once and a tick, an answer or a
+// new payload sets its values on it, so the keyboard stays on the control the learner is on; the
+// open card's keyboard goes to the receipt that takes its place.
 class FileSearchConfirmCard final : public QWidget {
     Q_OBJECT
 public:
@@ -66,7 +73,19 @@ private:
     void send(const ChatFileChoicePick& pick);
     void setNote(const std::optional<QString>& note);
     void render();
-    void fill();
+    void renderOpen();
+    // The rows of the files to tick, made again only when the files offered change.
+    void makeRows(const QList<ChatUiFileChoice::Option>& options);
+
+    // One file to tick.
+    struct Row {
+        QString id;
+        SorvelButton* button;
+        SymbolView* mark;
+        ThemedText* label;
+        ThemedText* subject;
+        ThemedText* status;
+    };
 
     Inputs inputs_;
     std::optional<QSet<QString>> picked_;
@@ -76,7 +95,21 @@ private:
     std::optional<QString> note_;
     qsizetype pickedWhileBusy_ = 0;
     bool arrivalAnnounced_ = false;
-    QVBoxLayout* layout_;
+    ThemedText* superseded_;
+    ThemedText* receipt_;
+    ChatPanel* card_;
+    ThemedText* heading_;
+    ThemedText* subtitle_;
+    QVBoxLayout* rowsLayout_;
+    QList<Row> rows_;
+    QList<QString> rowIds_;
+    SorvelButton* dontAsk_;
+    SymbolView* dontAskMark_;
+    ThemedText* noteLine_;
+    SorvelButton* confirm_;
+    SorvelButton* without_;
+    SorvelButton* all_;
+    ThemedText* error_;
 };
 
 } // namespace sorvel
