@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -8,6 +9,9 @@
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <thread>
@@ -90,14 +94,61 @@ TEST_F(ChatRowsScreen, APickedChoiceHoldsTheCardUntilItsActionIsRefused)
     EXPECT_TRUE(button("chat.choice.a")->isEnabled());
     EXPECT_FALSE(button("chat.choice.b")->isEnabled()) << "no action";
     EXPECT_FALSE(button("chat.choice.c")->isEnabled()) << "disabled";
-    button("chat.choice.a")->click();
+    const QPointer<QAbstractButton> pick = button("chat.choice.a");
+    pick->click();
     // The document is no PDF: the plan says so and the card takes its pick back.
     ASSERT_TRUE(processEventsUntil([&] {
         return view->viewModel()->screenState().messages.size() == 2 && button("chat.choice.a") &&
                button("chat.choice.a")->isEnabled();
     }));
+    EXPECT_EQ(button("chat.choice.a"), pick.data()) << "the card was made again";
     EXPECT_EQ(view->viewModel()->screenState().messages.last().text,
               "That file is not a PDF. Pick a PDF with + > Add to context.");
+}
+
+// A new value of a message sets itself on its row: the control the keyboard is on keeps it and its
+// ring, and only a part whose list changed is made again.
+TEST_F(ChatRowsScreen, ANewValueOfAMessageLeavesTheKeyboardOnItsControl)
+{
+    using namespace std::chrono_literals;
+    ChatMessage answer = message("m1", ChatRole::assistant, "Answer");
+    answer.surfaceHints = QList<ChatSurfaceHint>{ChatSurfaceHint::of(ChatSurfaceHint::Case::review)};
+    const ChatMessage summary = message("m1", ChatRole::assistant, "Ready", payloadOf(summaryJson));
+    const struct {
+        const char* name;
+        ChatMessage before;
+        const char* control;
+        std::function<void(ChatMessageRow::Inputs&)> change;
+    } cases[] = {
+        {"a newer message settles", answer, "chat.surface.review", [](auto& inputs) { inputs.newestSettled = false; }},
+        {"sources come with the answer", answer, "chat.surface.review",
+         [](auto& inputs) { inputs.message.citations = QList<ChatCitation>{{.fileHash = "h1", .pageStart = 2, .pageEnd = 3}}; }},
+        {"the text read again", summary, "chat.planSummary.run", [](auto& inputs) { inputs.message.text = "Ready now"; }},
+        {"the learner's copy replaced by the server's", summary, "chat.planSummary.run",
+         [](auto& inputs) { inputs.message.createdAt = inputs.message.createdAt->addSecs(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        show({c.before});
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ChatMessageRow* row = view->row("m1");
+        ASSERT_NE(row, nullptr);
+        ChatMessageRow::Inputs inputs{.message = c.before, .newestSettled = true};
+        row->setInputs(inputs);
+        const QPointer<QWidget> control = button(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(control);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        c.change(inputs);
+        row->setInputs(inputs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(control, nullptr) << "the control was made again";
+        EXPECT_EQ(QApplication::focusWidget(), control.data());
+        EXPECT_TRUE(control && KeyboardConventions::hasRing(control));
+    }
 }
 
 TEST_F(ChatRowsScreen, AChatOverSeveralSubjectsDrawsOnlyFileAndChangeCards)

@@ -44,20 +44,12 @@ bool isSet(const std::optional<bool>& flag) { return flag == true; }
 
 QString payloadKind(const ChatMessage& message) { return message.ui ? message.ui->kind().value_or(QString()) : QString(); }
 
-// Detaches a kept widget from the layout so clearing it spares the widget.
-template <class T>
-void spare(QVBoxLayout* layout, const QPointer<T>& widget)
-{
-    if (widget)
-        layout->removeWidget(widget);
-}
-
 // A row of chips that scrolls sideways when it is wider than the bubble.
-QHBoxLayout* chipRow(QVBoxLayout* items)
+QHBoxLayout* chipRow(QWidget* holder)
 {
-    auto* row = new QHBoxLayout;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    items->addLayout(row);
     return row;
 }
 
@@ -95,24 +87,52 @@ ChatMessageRow::ChatMessageRow(ChatMessageRowHost& host, Inputs inputs, QWidget*
     row->addWidget(bubble_, 4);
     if (!mine)
         row->addStretch(1);
-    rebuild();
+
+    role_ = chatText(QString(), TextStyle::caption, Weight::regular, Colors::textSecondary());
+    items_->addWidget(role_);
+    slot(body_);
+    slot(attachments_);
+    slot(citations_);
+    // The cards stand a little apart from what is above them.
+    slot(payload_, 6);
+    slot(offer_, 6);
+    slot(hints_);
+    slot(sendState_);
+    render();
+}
+
+QVBoxLayout* ChatMessageRow::slot(QWidget*& holder, int top)
+{
+    holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, top, 0, 0);
+    column->setSpacing(6);
+    holder->hide();
+    items_->addWidget(holder);
+    return column;
+}
+
+void ChatMessageRow::place(QWidget* holder, QWidget* part)
+{
+    auto* column = static_cast<QVBoxLayout*>(holder->layout());
+    for (int i = column->count() - 1; i >= 0; --i)
+        if (QWidget* shown = column->itemAt(i)->widget(); shown && shown != part) {
+            column->removeWidget(shown);
+            shown->hide();
+        }
+    if (part && column->indexOf(part) < 0)
+        column->addWidget(part);
+    if (part)
+        part->show();
+    holder->setVisible(part != nullptr);
 }
 
 void ChatMessageRow::setInputs(const Inputs& inputs)
 {
     if (inputs == inputs_)
         return;
-    // A streaming answer only changes its text: the markdown view takes it as it is.
-    Inputs textOnly = inputs_;
-    textOnly.message.text = inputs.message.text;
-    textOnly.message.streaming = inputs.message.streaming;
-    const bool onlyText = textOnly == inputs && markdown_ && isAwaitingReply(inputs_.message) == isAwaitingReply(inputs.message);
     inputs_ = inputs;
-    if (onlyText) {
-        markdown_->setText(inputs_.message.text);
-        return;
-    }
-    rebuild();
+    render();
 }
 
 bool ChatMessageRow::offersEdit() const
@@ -140,108 +160,123 @@ void ChatMessageRow::showContextMenu(const QPoint& at)
     menu->popup(at);
 }
 
-void ChatMessageRow::rebuild()
+void ChatMessageRow::render()
 {
-    fill();
-    showChatLayout(items_);
-}
-
-void ChatMessageRow::fill()
-{
-    spare(items_, actionCard_);
-    spare(items_, fileCard_);
-    spare(items_, offerCard_);
-    spare(items_, assessmentCard_);
-    clearLayout(items_);
-    markdown_ = nullptr;
-    bubble_->update();
     const ChatMessage& m = inputs_.message;
-    auto* role = chatText(m.role == ChatRole::user ? chatTr("You") : chatTr("Assistant"), TextStyle::caption,
-                          Weight::regular, Colors::textSecondary());
-    items_->addWidget(role);
-    addBody();
-    addAttachments();
-    addCitations();
-    addPayloadCard();
-    addOfferCard();
-    addHints();
-    addSendState();
+    bubble_->update();
+    role_->setText(m.role == ChatRole::user ? chatTr("You") : chatTr("Assistant"));
+    renderBody();
+    renderAttachments();
+    renderCitations();
+    renderPayloadCard();
+    renderOfferCard();
+    renderHints();
+    renderSendState();
 }
 
-void ChatMessageRow::addBody()
+void ChatMessageRow::renderBody()
 {
     const ChatMessage& m = inputs_.message;
     ChatViewModel& model = host_.chatModel();
+    QWidget* shown = nullptr;
     if (isAwaitingReply(m)) {
-        items_->addWidget(new AssistantTypingIndicator(model.services().clock));
-        return;
+        if (!typing_)
+            typing_ = new AssistantTypingIndicator(model.services().clock);
+        shown = typing_;
+    } else if (payloadKind(m) == u"file_choice" || hasActionProposal(m)) {
+        shown = nullptr;
+    } else if (m.role == ChatRole::assistant) {
+        // A streaming answer only changes its text: the markdown view takes it as it is.
+        if (!markdown_) {
+            MarkdownTheme theme = MarkdownTheme::fromTokens();
+            theme.openLink = [this](const QUrl& url) { host_.openLink(url); };
+            markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
+            markdown_->setObjectName(QStringLiteral("chat.message.text"));
+        } else {
+            markdown_->setText(m.text);
+        }
+        shown = markdown_;
+    } else if (const auto excerpt = ReaderAnswerMessageRow::parseExcerptPrompt(m.text)) {
+        // A question asked from a PDF selection is sent with its markers; the learner reads it as a quote.
+        if (!quote_ || quoted_ != m.text) {
+            discardWidget(quote_);
+            quote_ = new ExcerptQuote(*excerpt, QStringLiteral("chat.message.quote"));
+            quoted_ = m.text;
+        }
+        shown = quote_;
+    } else {
+        if (!text_) {
+            text_ = chatText(QString(), TextStyle::body, Weight::regular, Colors::textPrimary());
+            text_->setObjectName(QStringLiteral("chat.message.text"));
+        }
+        text_->setText(m.text);
+        shown = text_;
     }
-    if (payloadKind(m) == u"file_choice" || hasActionProposal(m))
-        return;
-    if (m.role == ChatRole::assistant) {
-        MarkdownTheme theme = MarkdownTheme::fromTokens();
-        theme.openLink = [this](const QUrl& url) { host_.openLink(url); };
-        markdown_ = new MarkdownText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary(), theme);
-        markdown_->setObjectName(QStringLiteral("chat.message.text"));
-        items_->addWidget(markdown_);
-        return;
-    }
-    // A question asked from a PDF selection is sent with its markers; the learner reads it as a quote.
-    if (const auto excerpt = ReaderAnswerMessageRow::parseExcerptPrompt(m.text)) {
-        items_->addWidget(new ExcerptQuote(*excerpt, QStringLiteral("chat.message.quote")));
-        return;
-    }
-    auto* text = chatText(m.text, TextStyle::body, Weight::regular, Colors::textPrimary());
-    text->setObjectName(QStringLiteral("chat.message.text"));
-    items_->addWidget(text);
+    place(body_, shown);
 }
 
-void ChatMessageRow::addAttachments()
+void ChatMessageRow::renderAttachments()
 {
     const auto& attachments = inputs_.message.attachments;
-    if (!attachments || attachments->isEmpty())
+    if (shownAttachments_ == attachments)
         return;
-    ChatViewModel& model = host_.chatModel();
-    QHBoxLayout* row = chipRow(items_);
-    for (const ChatAttachment& attachment : *attachments)
-        row->addWidget(new ChatAttachmentPreview({.attachment = attachment, .imageURL = model.photos().imageURL(attachment), .compact = false,
-                                                  .loadImage = [model = QPointer<ChatViewModel>(&model)](const QString& hash) {
-                                                      if (model)
-                                                          model->photos().loadImageURL(hash);
-                                                  },
-                                                  .fetcher = model.services().imageFetcher}));
-    row->addStretch(1);
+    shownAttachments_ = attachments;
+    QWidget* row = nullptr;
+    if (attachments && !attachments->isEmpty()) {
+        ChatViewModel& model = host_.chatModel();
+        row = new QWidget;
+        QHBoxLayout* chips = chipRow(row);
+        for (const ChatAttachment& attachment : *attachments)
+            chips->addWidget(new ChatAttachmentPreview({.attachment = attachment, .imageURL = model.photos().imageURL(attachment), .compact = false,
+                                                        .loadImage = [model = QPointer<ChatViewModel>(&model)](const QString& hash) {
+                                                            if (model)
+                                                                model->photos().loadImageURL(hash);
+                                                        },
+                                                        .fetcher = model.services().imageFetcher}));
+        chips->addStretch(1);
+    }
+    for (QWidget* old : attachments_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        discardWidget(old);
+    place(attachments_, row);
 }
 
-void ChatMessageRow::addCitations()
+void ChatMessageRow::renderCitations()
 {
     const auto& citations = inputs_.message.citations;
-    if (!citations || citations->isEmpty())
+    if (shownCitations_ == citations)
         return;
-    ChatViewModel& model = host_.chatModel();
-    QHBoxLayout* row = chipRow(items_);
-    for (const ChatCitation& citation : *citations) {
-        auto* chip = new CitationChip(citation, model.cards().fileChoiceLabel(citation.fileHash));
-        const std::optional<QString> subject = citation.subjectId ? citation.subjectId : model.scope().setId();
-        if (!model.dependencies().citationSource || !subject) {
-            row->addWidget(chip);
-            continue;
+    shownCitations_ = citations;
+    QWidget* row = nullptr;
+    if (citations && !citations->isEmpty()) {
+        ChatViewModel& model = host_.chatModel();
+        row = new QWidget;
+        QHBoxLayout* chips = chipRow(row);
+        for (const ChatCitation& citation : *citations) {
+            auto* chip = new CitationChip(citation, model.cards().fileChoiceLabel(citation.fileHash));
+            const std::optional<QString> subject = citation.subjectId ? citation.subjectId : model.scope().setId();
+            if (!model.dependencies().citationSource || !subject) {
+                chips->addWidget(chip);
+                continue;
+            }
+            auto* button = new SorvelButton(chip->accessibleName(), [](const SorvelButton&) {
+                ButtonLook look;
+                look.setsFont = false;
+                return look;
+            });
+            button->setContent(chip);
+            button->setAccessibleName(chip->accessibleName());
+            button->setObjectName(QStringLiteral("chat.citation.") + *subject);
+            connect(button, &QAbstractButton::clicked, this, [this, citation, setId = *subject] { host_.openCitation(citation, setId); });
+            chips->addWidget(button);
         }
-        auto* button = new SorvelButton(chip->accessibleName(), [](const SorvelButton&) {
-            ButtonLook look;
-            look.setsFont = false;
-            return look;
-        });
-        button->setContent(chip);
-        button->setAccessibleName(chip->accessibleName());
-        button->setObjectName(QStringLiteral("chat.citation.") + *subject);
-        connect(button, &QAbstractButton::clicked, this, [this, citation, setId = *subject] { host_.openCitation(citation, setId); });
-        row->addWidget(button);
+        chips->addStretch(1);
     }
-    row->addStretch(1);
+    for (QWidget* old : citations_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        discardWidget(old);
+    place(citations_, row);
 }
 
-void ChatMessageRow::addPayloadCard()
+void ChatMessageRow::renderPayloadCard()
 {
     const ChatMessage& m = inputs_.message;
     ChatViewModel& model = host_.chatModel();
@@ -251,20 +286,26 @@ void ChatMessageRow::addPayloadCard()
     const auto* proposal = drawn ? std::get_if<ChatActionProposal>(&payload->value) : nullptr;
     const auto* fileChoice = drawn ? std::get_if<ChatUiFileChoice>(&payload->value) : nullptr;
     const auto* assessment = drawn ? std::get_if<ChatUiAssessmentProposal>(&payload->value) : nullptr;
-    if (!proposal) {
-        discardWidget(actionCard_);
-        actionCard_ = nullptr;
+    const auto* choices = drawn ? std::get_if<ChatUiPayload::Choices>(&payload->value) : nullptr;
+    const auto* summary = drawn ? std::get_if<ChatUiPlanSummary>(&payload->value) : nullptr;
+    // A card of another kind than the payload's goes; one of the same kind takes the new payload.
+    const auto drop = [](auto& card, bool keep) {
+        if (!keep) {
+            discardWidget(card);
+            card = nullptr;
+        }
+    };
+    drop(actionCard_, proposal);
+    drop(fileCard_, fileChoice);
+    drop(assessmentCard_, assessment);
+    // The choices and the plan summary are made for the payload they show; a choice picked only
+    // changes their states.
+    if (shownPayload_ != m.ui) {
+        drop(choicesCard_, false);
+        choiceButtons_.clear();
+        drop(summaryCard_, false);
+        shownPayload_ = m.ui;
     }
-    if (!fileChoice) {
-        discardWidget(fileCard_);
-        fileCard_ = nullptr;
-    }
-    if (!assessment) {
-        discardWidget(assessmentCard_);
-        assessmentCard_ = nullptr;
-    }
-    if (!drawn)
-        return;
     const QString messageId = m.id;
     const QPointer<ChatViewModel> safeModel(&model);
 
@@ -279,9 +320,7 @@ void ChatMessageRow::addPayloadCard()
         } else {
             actionCard_->setCard(*proposal);
         }
-        items_->addSpacing(6);
-        items_->addWidget(actionCard_);
-        actionCard_->show();
+        place(payload_, actionCard_);
         return;
     }
     if (fileChoice) {
@@ -301,9 +340,7 @@ void ChatMessageRow::addPayloadCard()
             fileCard_->setAnnouncesArrival(inputs_.newestSettled);
             fileCard_->setChoice(shown);
         }
-        items_->addSpacing(6);
-        items_->addWidget(fileCard_);
-        fileCard_->show();
+        place(payload_, fileCard_);
         return;
     }
     if (assessment) {
@@ -323,21 +360,53 @@ void ChatMessageRow::addPayloadCard()
         } else {
             assessmentCard_->setProposal(*assessment);
         }
-        items_->addSpacing(6);
-        items_->addWidget(assessmentCard_);
-        assessmentCard_->show();
+        place(payload_, assessmentCard_);
         return;
     }
-    if (const auto* choices = std::get_if<ChatUiPayload::Choices>(&payload->value)) {
-        items_->addSpacing(6);
+    if (choices) {
+        renderChoices(*choices);
+        place(payload_, choicesCard_);
+        return;
+    }
+    if (summary) {
+        if (!summaryCard_) {
+            auto* card = new QWidget;
+            card->setObjectName(QStringLiteral("chat.planSummary"));
+            auto* column = new QVBoxLayout(card);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(8);
+            column->addWidget(chatText(chatTr("Ready to generate"), TextStyle::caption, Weight::semibold, Colors::warningText()));
+            column->addWidget(new FlowTokensView(summary->tokens));
+            auto* run = new SorvelButton(summary->ctaLabel, SorvelPrimaryButtonStyle{});
+            run->setObjectName(QStringLiteral("chat.planSummary.run"));
+            run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(run, &QAbstractButton::clicked, this, [safeModel, messageId, summary = *summary] {
+                if (safeModel)
+                    safeModel->planBuilding().runPlanSummary(messageId, summary);
+            });
+            column->addWidget(run);
+            if (summary->ctaDescription && !summary->ctaDescription->isEmpty())
+                column->addWidget(chatText(*summary->ctaDescription, TextStyle::caption, Weight::regular, Colors::textSecondary()));
+            summaryCard_ = card;
+        }
+        place(payload_, summaryCard_);
+        return;
+    }
+    place(payload_, nullptr);
+}
+
+void ChatMessageRow::renderChoices(const ChatUiPayload::Choices& choices)
+{
+    const QString messageId = inputs_.message.id;
+    const QPointer<ChatViewModel> safeModel(&host_.chatModel());
+    if (!choicesCard_) {
         auto* card = new ChatPanel(Colors::highlight().opacity(0.1), Colors::highlight().opacity(0.3), 14);
         card->setObjectName(QStringLiteral("chat.choices"));
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(8);
         column->addWidget(chatText(chatTr("Choose an option"), TextStyle::caption, Weight::semibold, Colors::warningText()));
-        const std::optional<QString> picked = inputs_.selectedChoice;
-        for (const ChatUiChoiceOption& option : choices->options) {
+        for (const ChatUiChoiceOption& option : choices.options) {
             auto* content = new QWidget;
             auto* texts = new QVBoxLayout(content);
             texts->setContentsMargins(0, 0, 0, 0);
@@ -345,21 +414,14 @@ void ChatMessageRow::addPayloadCard()
             texts->addWidget(chatText(option.label, TextStyle::subheadline, Weight::semibold, Colors::textPrimary()));
             if (option.description && !option.description->isEmpty())
                 texts->addWidget(chatText(*option.description, TextStyle::caption, Weight::regular, Colors::textSecondary()));
-            const bool isPicked = picked == option.id;
             auto* button = new SorvelButton(option.label,
                                             chatRowLook([] { return Colors::surfaceMuted(); }, QMarginsF(10, 8, 10, 8), 12, 0,
-                                                        [isPicked]() -> std::optional<ThemeColor> {
-                                                            return isPicked ? std::optional(Colors::highlight()) : std::nullopt;
+                                                        [this, id = option.id]() -> std::optional<ThemeColor> {
+                                                            return inputs_.selectedChoice == id ? std::optional(Colors::highlight())
+                                                                                                : std::nullopt;
                                                         }));
             button->setContent(content);
             button->setObjectName(QStringLiteral("chat.choice.") + option.id);
-            const bool disabled = option.disabled == true;
-            button->setEnabled(!disabled && option.action && !picked);
-            if (disabled || (picked && !isPicked)) {
-                auto* dim = new QGraphicsOpacityEffect(button);
-                dim->setOpacity(0.5);
-                button->setGraphicsEffect(dim);
-            }
             connect(button, &QAbstractButton::clicked, this, [this, safeModel, messageId, option] {
                 if (!option.action || host_.selectedChoice(messageId))
                     return;
@@ -374,30 +436,26 @@ void ChatMessageRow::addPayloadCard()
                 });
             });
             column->addWidget(button);
+            choiceButtons_.append(button);
         }
-        items_->addWidget(card);
-        return;
+        choicesCard_ = card;
     }
-    if (const auto* summary = std::get_if<ChatUiPlanSummary>(&payload->value)) {
-        items_->addSpacing(6);
-        auto* card = new QWidget;
-        card->setObjectName(QStringLiteral("chat.planSummary"));
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(chatText(chatTr("Ready to generate"), TextStyle::caption, Weight::semibold, Colors::warningText()));
-        column->addWidget(new FlowTokensView(summary->tokens));
-        auto* run = new SorvelButton(summary->ctaLabel, SorvelPrimaryButtonStyle{});
-        run->setObjectName(QStringLiteral("chat.planSummary.run"));
-        run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(run, &QAbstractButton::clicked, this, [safeModel, messageId, summary = *summary] {
-            if (safeModel)
-                safeModel->planBuilding().runPlanSummary(messageId, summary);
-        });
-        column->addWidget(run);
-        if (summary->ctaDescription && !summary->ctaDescription->isEmpty())
-            column->addWidget(chatText(*summary->ctaDescription, TextStyle::caption, Weight::regular, Colors::textSecondary()));
-        items_->addWidget(card);
+    // The picked option and what is left: a choice made turns the others off and dims them.
+    const std::optional<QString> picked = inputs_.selectedChoice;
+    for (qsizetype i = 0; i < choices.options.size() && i < choiceButtons_.size(); ++i) {
+        const ChatUiChoiceOption& option = choices.options.at(i);
+        SorvelButton* button = choiceButtons_.at(i);
+        const bool disabled = option.disabled == true;
+        button->setEnabled(!disabled && option.action && !picked);
+        const bool dim = disabled || (picked && picked != option.id);
+        if (dim && !button->graphicsEffect()) {
+            auto* effect = new QGraphicsOpacityEffect(button);
+            effect->setOpacity(0.5);
+            button->setGraphicsEffect(effect);
+        } else if (!dim && button->graphicsEffect()) {
+            button->setGraphicsEffect(nullptr);
+        }
+        button->update();
     }
 }
 
@@ -409,7 +467,7 @@ ChatUiAssessmentProposal ChatMessageRow::currentAssessment() const
     return {};
 }
 
-void ChatMessageRow::addOfferCard()
+void ChatMessageRow::renderOfferCard()
 {
     const ChatMessage& m = inputs_.message;
     const std::optional<AnyCodable::Object> offer =
@@ -418,6 +476,7 @@ void ChatMessageRow::addOfferCard()
     if (!card || card->offerKind() == QStringLiteral("change") || card->options().isEmpty()) {
         discardWidget(offerCard_);
         offerCard_ = nullptr;
+        place(offer_, nullptr);
         return;
     }
     if (!offerCard_) {
@@ -433,56 +492,69 @@ void ChatMessageRow::addOfferCard()
         offerCard_->setAnnouncesArrival(inputs_.newestSettled);
         offerCard_->setChoice(*card);
     }
-    items_->addSpacing(6);
-    items_->addWidget(offerCard_);
-    offerCard_->show();
+    place(offer_, offerCard_);
 }
 
-void ChatMessageRow::addHints()
+void ChatMessageRow::renderHints()
 {
     const ChatMessage& m = inputs_.message;
-    if (m.role != ChatRole::assistant || isSet(m.pending) || host_.chatModel().scope().isMultiSubject())
+    const auto payload = ChatUiPayload::fromMessage(m.ui);
+    const bool shows = m.role == ChatRole::assistant && !isSet(m.pending) && !host_.chatModel().scope().isMultiSubject()
+        && !(payload && std::holds_alternative<ChatUiPlanSummary>(payload->value))
+        && !ChatSurfaceHintChips::chips(m.surfaceHints).isEmpty();
+    const std::optional<std::optional<QList<ChatSurfaceHint>>> wanted =
+        shows ? std::optional(m.surfaceHints) : std::nullopt;
+    if (wanted == shownHints_)
         return;
-    if (const auto payload = ChatUiPayload::fromMessage(m.ui); payload && std::holds_alternative<ChatUiPlanSummary>(payload->value))
-        return;
-    if (ChatSurfaceHintChips::chips(m.surfaceHints).isEmpty())
-        return;
-    items_->addWidget(new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); }));
+    shownHints_ = wanted;
+    for (QWidget* old : hints_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        discardWidget(old);
+    place(hints_, shows ? new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); }) : nullptr);
 }
 
-void ChatMessageRow::addSendState()
+void ChatMessageRow::renderSendState()
 {
     const ChatMessage& m = inputs_.message;
-    if (isSet(m.pending)) {
-        auto* sending = chatText(chatTr("Sending..."), TextStyle::caption2, Weight::regular, Colors::textSecondary());
-        sending->setObjectName(QStringLiteral("chat.message.sending"));
-        items_->addWidget(sending);
+    const bool sending = isSet(m.pending);
+    const bool failed = isSet(m.failed);
+    if (sending && !sending_) {
+        sending_ = chatText(chatTr("Sending..."), TextStyle::caption2, Weight::regular, Colors::textSecondary());
+        sending_->setObjectName(QStringLiteral("chat.message.sending"));
+        // Above the failure line, whichever came first.
+        static_cast<QVBoxLayout*>(sendState_->layout())->insertWidget(0, sending_);
     }
-    if (!isSet(m.failed))
-        return;
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle.fill"),
-                                  [] { return Theme::Typography::font(TextStyle::caption2); }, Colors::destructive()));
-    auto* failed = chatText(chatTr("Failed to send"), TextStyle::caption2, Weight::regular, Colors::dangerText());
-    failed->setObjectName(QStringLiteral("chat.message.failed"));
-    failed->setWrap(false);
-    row->addWidget(failed);
-    auto* retry = new SorvelButton(chatTr("Retry"), [](const SorvelButton&) {
-        ButtonLook look;
-        look.textStyle = TextStyle::caption2;
-        look.weight = Weight::semibold;
-        look.labelColor = Colors::accentText();
-        return look;
-    });
-    retry->setObjectName(QStringLiteral("chat.message.retry"));
-    connect(retry, &QAbstractButton::clicked, this, [model = QPointer<ChatViewModel>(&host_.chatModel()), id = m.id] {
-        if (model)
-            model->retryFailedMessage(id);
-    });
-    row->addWidget(retry);
-    row->addStretch(1);
-    items_->addLayout(row);
+    if (failed && !failed_) {
+        failed_ = new QWidget;
+        auto* row = new QHBoxLayout(failed_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle.fill"),
+                                      [] { return Theme::Typography::font(TextStyle::caption2); }, Colors::destructive()));
+        auto* text = chatText(chatTr("Failed to send"), TextStyle::caption2, Weight::regular, Colors::dangerText());
+        text->setObjectName(QStringLiteral("chat.message.failed"));
+        text->setWrap(false);
+        row->addWidget(text);
+        auto* retry = new SorvelButton(chatTr("Retry"), [](const SorvelButton&) {
+            ButtonLook look;
+            look.textStyle = TextStyle::caption2;
+            look.weight = Weight::semibold;
+            look.labelColor = Colors::accentText();
+            return look;
+        });
+        retry->setObjectName(QStringLiteral("chat.message.retry"));
+        connect(retry, &QAbstractButton::clicked, this, [this, model = QPointer<ChatViewModel>(&host_.chatModel())] {
+            if (model)
+                model->retryFailedMessage(inputs_.message.id);
+        });
+        row->addWidget(retry);
+        row->addStretch(1);
+        sendState_->layout()->addWidget(failed_);
+    }
+    if (sending_)
+        sending_->setVisible(sending);
+    if (failed_)
+        failed_->setVisible(failed);
+    sendState_->setVisible(sending || failed);
 }
 
 } // namespace sorvel

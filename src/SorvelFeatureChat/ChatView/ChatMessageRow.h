@@ -3,6 +3,7 @@
 #include "SorvelDomain/Chat/ChatMessage.h"
 #include "SorvelFeatureChat/Payload/ChatUiAssessmentProposal.h"
 #include "SorvelFeatureChat/Payload/ChatUiFileChoice.h"
+#include "SorvelFeatureChat/Payload/ChatUiPayload.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
 #include <QPointer>
@@ -15,11 +16,15 @@ class QVBoxLayout;
 namespace sorvel {
 
 class AssessmentProposalCard;
+class AssistantTypingIndicator;
 class ChatActionCard;
 class ChatPanel;
 class ChatViewModel;
+class ExcerptQuote;
 class FileSearchConfirmCard;
 class MarkdownText;
+class SorvelButton;
+class ThemedText;
 
 // What a message row asks of its screen.
 class ChatMessageRowHost {
@@ -38,8 +43,9 @@ public:
 // One message of the conversation as a bubble: the role, the text (markdown with math for the
 // tutor, a typing indicator while its answer has not started), attachments, citations, the card of
 // its payload, a file offer, chips to other places, and its send state. Made once per message id;
-// a new value updates it in place (a streaming text only sets the text) and the cards keep their
-// own state.
+// a new value updates it in place: each part is made once and takes the values it shows (a
+// streaming text only sets the text, a choice picked sets the choices' states), a part is made
+// again only when what it lists changes, and the cards keep their own state.
 class ChatMessageRow final : public QWidget {
     Q_OBJECT
 public:
@@ -71,15 +77,19 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void rebuild();
-    void fill();
-    void addBody();
-    void addAttachments();
-    void addCitations();
-    void addPayloadCard();
-    void addOfferCard();
-    void addHints();
-    void addSendState();
+    void render();
+    void renderBody();
+    void renderAttachments();
+    void renderCitations();
+    void renderPayloadCard();
+    void renderChoices(const ChatUiPayload::Choices& choices);
+    void renderOfferCard();
+    void renderHints();
+    void renderSendState();
+    // The part of the bubble that holds one kind of content, in the bubble's order.
+    QVBoxLayout* slot(QWidget*& holder, int top = 0);
+    // Puts `part` alone in `holder` (none: empties it).
+    void place(QWidget* holder, QWidget* part);
     // The assessment card of the message as it is now.
     ChatUiAssessmentProposal currentAssessment() const;
 
@@ -87,11 +97,33 @@ private:
     Inputs inputs_;
     ChatPanel* bubble_;
     QVBoxLayout* items_;
+    ThemedText* role_;
+    QWidget* body_ = nullptr;
+    QPointer<AssistantTypingIndicator> typing_;
     QPointer<MarkdownText> markdown_;
+    QPointer<ExcerptQuote> quote_;
+    QString quoted_;
+    QPointer<ThemedText> text_;
+    QWidget* attachments_ = nullptr;
+    std::optional<std::optional<QList<ChatAttachment>>> shownAttachments_;
+    QWidget* citations_ = nullptr;
+    std::optional<std::optional<QList<ChatCitation>>> shownCitations_;
+    QWidget* payload_ = nullptr;
     QPointer<ChatActionCard> actionCard_;
     QPointer<FileSearchConfirmCard> fileCard_;
-    QPointer<FileSearchConfirmCard> offerCard_;
     QPointer<AssessmentProposalCard> assessmentCard_;
+    // The choices card, with its option buttons in the payload's order, made for the payload it shows.
+    QPointer<QWidget> choicesCard_;
+    QList<SorvelButton*> choiceButtons_;
+    QPointer<QWidget> summaryCard_;
+    std::optional<ChatMessagePayload> shownPayload_;
+    QWidget* offer_ = nullptr;
+    QPointer<FileSearchConfirmCard> offerCard_;
+    QWidget* hints_ = nullptr;
+    std::optional<std::optional<QList<ChatSurfaceHint>>> shownHints_;
+    QWidget* sendState_ = nullptr;
+    ThemedText* sending_ = nullptr;
+    QWidget* failed_ = nullptr;
 };
 
 } // namespace sorvel
