@@ -499,6 +499,27 @@ TEST(PlanHomeViewWiring, TheExamTilesSetDateOpensThePlanSettingsSheetAfterThePee
     EXPECT_NE(view.sheets()->settingsSheet(), nullptr);
 }
 
+// The glance asked for gives its tiles the keyboard, the tiles the column made.
+TEST(PlanHomeViewWiring, TheGlanceFocusedTakesTheKeyboardOnItsTiles)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* tiles = f.find<PlanGlanceTiles>("plan.glanceTiles");
+    ASSERT_NE(tiles, nullptr);
+    int changes = 0;
+    QObject::connect(&view, &PlanHomeView::glanceFocusedChanged, &view, [&] { ++changes; });
+    view.setGlanceFocused(true);
+    EXPECT_TRUE(view.glanceFocused());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(QApplication::focusWidget(), tiles);
+    view.setGlanceFocused(true);
+    EXPECT_EQ(changes, 1) << "the same value again is no change";
+}
+
 // Both screens are made once: the way back finds the plan's column as the learner left it, the
 // keyboard on All sections, and the map again as it was.
 TEST(PlanHomeViewWiring, TheAllSectionsRowSwapsInTheBookMapAndItsBackControlReturnsToToday)

@@ -115,6 +115,44 @@ if [[ "$untied" != 8 || -n "$tied" ]]; then
   failures=$((failures + 1))
 fi
 
+# Keyboard: no screen finds a control by its name to give it the keyboard (it holds the control it
+# made, or the design system's landing and successor rules decide).
+byName="$(dirname "${BASH_SOURCE[0]}")/KeyboardByName.pl"
+found=$(perl "$byName" "${features[@]}")
+if [[ -n "$found" ]]; then
+  echo "FAIL: a control found by its name and given the keyboard (hold the control made once)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# The check itself: each form found by name and given the keyboard is found, each other passes.
+cat >"$fixtures/ByName.cpp" <<'CPP'
+if (auto* again = content_->findChild<QWidget*>(focusName))
+    again->setFocus();
+if (auto* receipt = self->findChild<QWidget*>(QStringLiteral("chat.fileChoice.receipt")))
+    receipt->setFocus(Qt::OtherFocusReason);
+auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
+if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
+    make->setFocus(Qt::OtherFocusReason);
+for (QWidget* row : rows->findChildren<QWidget*>(QStringLiteral("row")))
+    KeyboardConventions::giveKeyboardWithRing(row);
+view->findChild<QWidget*>(QStringLiteral("plan.glanceTiles"))->setFocus(Qt::OtherFocusReason);
+CPP
+cat >"$fixtures/Held.cpp" <<'CPP'
+if (QWidget* tiles = columnPart_->sectionWidget(PlanHomeContent::Section::glanceTiles))
+    tiles->setFocus(Qt::OtherFocusReason);
+auto* note = holder->findChild<QuizOptionReasonNote*>(QString(), Qt::FindDirectChildrenOnly);
+note->setFocus();
+if (auto* retry = callout->findChild<SorvelButton*>(QStringLiteral("support.retry")))
+    retry->setEnabled(!refreshing);
+CPP
+byNameFound=$(perl "$byName" "$fixtures" | grep -c '/ByName.cpp:')
+held=$(perl "$byName" "$fixtures" | grep '/Held.cpp:')
+if [[ "$byNameFound" != 5 || -n "$held" ]]; then
+  echo "FAIL: the check of controls given the keyboard by name found $byNameFound of the 5 forms, and these others:"
+  echo "$held" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
 # row that goes to the row in its place. A screen keeps no map of its row widgets and picks no

@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
 
+#include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
+
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -478,10 +480,10 @@ void OcclusionQueuePanel::render()
         return;
     if (hadFocus || !now) {
         // On the new content's next step, else (nothing left to check here) on the board's: Make.
-        QWidget* review = this;
-        while (review->parentWidget() && !qobject_cast<OcclusionReviewView*>(review))
-            review = review->parentWidget();
-        auto* make = review->findChild<QWidget*>(QStringLiteral("occlusion.make"));
+        const OcclusionReviewView* review = nullptr;
+        for (QWidget* up = parentWidget(); up && !review; up = up->parentWidget())
+            review = qobject_cast<OcclusionReviewView*>(up);
+        QWidget* make = review && review->makeBar() ? review->makeBar()->makeButton() : nullptr;
         if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEnabled())
             make->setFocus(Qt::OtherFocusReason);
         else if (!(now && isAncestorOf(now) && now->isVisible() && now->isEnabled() && now != parts_->pages->current()))

@@ -223,9 +223,7 @@ void OcclusionReviewView::renderNotes()
         const Note& note = notes_[noteOrder_[i]];
         if (!focus || !note.card->isAncestorOf(focus) || order.contains(noteOrder_[i]))
             continue;
-        const auto dismissOf = [this](const QString& id) {
-            return notes_[id].card->findChild<QWidget*>(QStringLiteral("occlusion.skipped.dismiss"));
-        };
+        const auto dismissOf = [this](const QString& id) { return notes_[id].dismiss; };
         for (qsizetype after = i + 1; after < noteOrder_.size() && !noteSuccessor_; ++after)
             if (order.contains(noteOrder_[after]))
                 noteSuccessor_ = dismissOf(noteOrder_[after]);
@@ -276,8 +274,9 @@ OcclusionReviewView::Note OcclusionReviewView::noteCard(const QString& figureId)
         renderNotes();
     });
     lineLayout->addWidget(made.why);
-    lineLayout->addWidget(symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.skipped.dismiss"),
-                                       [model = viewModel_, figureId] { model->dismissNote(figureId); }));
+    made.dismiss = symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.skipped.dismiss"),
+                                [model = viewModel_, figureId] { model->dismissNote(figureId); });
+    lineLayout->addWidget(made.dismiss);
     layout->addWidget(line);
     made.explanation = label({}, TextStyle::caption, Theme::Colors::textSecondary());
     made.explanation->setObjectName(QStringLiteral("occlusion.skipped.explanation"));

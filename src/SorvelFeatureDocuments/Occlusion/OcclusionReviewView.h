@@ -43,6 +43,7 @@ private:
         QWidget* card = nullptr;
         ThemedText* text = nullptr;
         SorvelButton* why = nullptr;
+        QWidget* dismiss = nullptr;
         ThemedText* explanation = nullptr;
     };
 

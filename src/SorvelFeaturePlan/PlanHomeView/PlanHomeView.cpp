@@ -373,8 +373,8 @@ void PlanHomeView::setGlanceFocused(bool focused)
         return;
     glanceFocused_ = focused;
     emit glanceFocusedChanged();
-    if (focused && column_)
-        if (auto* tiles = column_->findChild<QWidget*>(QStringLiteral("plan.glanceTiles")))
+    if (focused && columnPart_)
+        if (QWidget* tiles = columnPart_->sectionWidget(PlanHomeContent::Section::glanceTiles))
             tiles->setFocus(Qt::OtherFocusReason);
 }
 
