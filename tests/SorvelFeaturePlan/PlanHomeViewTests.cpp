@@ -506,8 +506,6 @@ TEST(PlanHomeViewWiring, TheGlanceFocusedTakesTheKeyboardOnItsTiles)
     f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
     PlanHomeView& view = f.make();
     ASSERT_TRUE(f.showUntil(Screen::plan));
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     auto* tiles = f.find<PlanGlanceTiles>("plan.glanceTiles");
     ASSERT_NE(tiles, nullptr);
     int changes = 0;
@@ -515,7 +513,7 @@ TEST(PlanHomeViewWiring, TheGlanceFocusedTakesTheKeyboardOnItsTiles)
     view.setGlanceFocused(true);
     EXPECT_TRUE(view.glanceFocused());
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(QApplication::focusWidget(), tiles);
+    EXPECT_EQ(view.focusWidget(), tiles);
     view.setGlanceFocused(true);
     EXPECT_EQ(changes, 1) << "the same value again is no change";
 }

@@ -81,6 +81,18 @@ if [[ -n "$found" ]]; then
   echo "$found" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
+# A check script run over the fixtures: it finds `count` places in the fixture `faulty` and none in
+# `sound`.
+checks_itself() { # what, script, faulty, count, sound
+  local found passed
+  found=$(perl "$2" "$fixtures" | grep -c "/$3:")
+  passed=$(perl "$2" "$fixtures" | grep "/$5:")
+  if [[ "$found" != "$4" || -n "$passed" ]]; then
+    echo "FAIL: the check of $1 found $found of the $4 forms, and these sound ones:"
+    echo "$passed" | sed 's/^/  /'
+    failures=$((failures + 1))
+  fi
+}
 # The check itself: each untied form is found, each tied one passes.
 fixtures=$(mktemp -d)
 trap 'rm -rf "$fixtures"' EXIT
@@ -107,13 +119,7 @@ connect(list, SIGNAL(activated(int)), SLOT(open(int)));
 connect(list, &List::activated, &View::open);
 disconnect(list, &List::activated, nullptr, nullptr);
 CPP
-untied=$(perl "$laterCalls" "$fixtures" | grep -c '/Untied.cpp:')
-tied=$(perl "$laterCalls" "$fixtures" | grep '/Tied.cpp:')
-if [[ "$untied" != 8 || -n "$tied" ]]; then
-  echo "FAIL: the check of work run later found $untied of the 8 untied forms, and these tied ones:"
-  echo "$tied" | sed 's/^/  /'
-  failures=$((failures + 1))
-fi
+checks_itself "work run later" "$laterCalls" Untied.cpp 8 Tied.cpp
 
 # Keyboard: no screen finds a control by its name to give it the keyboard (it holds the control it
 # made, or the design system's landing and successor rules decide).
@@ -145,13 +151,7 @@ note->setFocus();
 if (auto* retry = callout->findChild<SorvelButton*>(QStringLiteral("support.retry")))
     retry->setEnabled(!refreshing);
 CPP
-byNameFound=$(perl "$byName" "$fixtures" | grep -c '/ByName.cpp:')
-held=$(perl "$byName" "$fixtures" | grep '/Held.cpp:')
-if [[ "$byNameFound" != 5 || -n "$held" ]]; then
-  echo "FAIL: the check of controls given the keyboard by name found $byNameFound of the 5 forms, and these others:"
-  echo "$held" | sed 's/^/  /'
-  failures=$((failures + 1))
-fi
+checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 5 Held.cpp
 
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a

@@ -127,6 +127,14 @@ void ChatMessageRow::place(QWidget* holder, QWidget* part)
     holder->setVisible(part != nullptr);
 }
 
+void ChatMessageRow::replace(QWidget* holder, QWidget* part)
+{
+    for (QWidget* old : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (old != part)
+            discardWidget(old);
+    place(holder, part);
+}
+
 void ChatMessageRow::setInputs(const Inputs& inputs)
 {
     if (inputs == inputs_)
@@ -235,9 +243,7 @@ void ChatMessageRow::renderAttachments()
                                                         .fetcher = model.services().imageFetcher}));
         chips->addStretch(1);
     }
-    for (QWidget* old : attachments_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        discardWidget(old);
-    place(attachments_, row);
+    replace(attachments_, row);
 }
 
 void ChatMessageRow::renderCitations()
@@ -271,9 +277,7 @@ void ChatMessageRow::renderCitations()
         }
         chips->addStretch(1);
     }
-    for (QWidget* old : citations_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        discardWidget(old);
-    place(citations_, row);
+    replace(citations_, row);
 }
 
 void ChatMessageRow::renderPayloadCard()
@@ -507,9 +511,7 @@ void ChatMessageRow::renderHints()
     if (wanted == shownHints_)
         return;
     shownHints_ = wanted;
-    for (QWidget* old : hints_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        discardWidget(old);
-    place(hints_, shows ? new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); }) : nullptr);
+    replace(hints_, shows ? new ChatSurfaceHintChips(m.surfaceHints, [this](SubjectTab tab) { host_.openSurface(tab); }) : nullptr);
 }
 
 void ChatMessageRow::renderSendState()

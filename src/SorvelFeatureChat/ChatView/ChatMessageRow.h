@@ -88,8 +88,10 @@ private:
     void renderSendState();
     // The part of the bubble that holds one kind of content, in the bubble's order.
     QVBoxLayout* slot(QWidget*& holder, int top = 0);
-    // Puts `part` alone in `holder` (none: empties it).
+    // Puts `part` alone in `holder` (none: empties it); the parts it held stay, hidden.
     void place(QWidget* holder, QWidget* part);
+    // The same, the parts it held going for good (a part made again for what it lists).
+    void replace(QWidget* holder, QWidget* part);
     // The assessment card of the message as it is now.
     ChatUiAssessmentProposal currentAssessment() const;
 

@@ -63,19 +63,17 @@ void FlashcardFileGlyph::paintEvent(QPaintEvent*)
     IconProvider::paint(painter, glyph, symbolName(kind_), C::textSecondary().current());
 }
 
-FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* parent) : QWidget(parent)
+FlashcardSetAsideCounts::FlashcardSetAsideCounts(int symbolGap, QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("flashcards.shelf.totals"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addStretch(1);
     const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
     const auto addLabel = [&](const QString& symbol, ThemedText*& words) {
         auto* label = new QWidget;
         auto* line = new QHBoxLayout(label);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        line->setSpacing(symbolGap);
         line->addWidget(new SymbolView(symbol, font, C::textSecondary()));
         words = new ThemedText(QString(), font, C::textSecondary());
         words->setWrap(false);
@@ -85,6 +83,32 @@ FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* par
     };
     buried_ = addLabel(QStringLiteral("archivebox"), buriedText_);
     suspended_ = addLabel(QStringLiteral("pause.circle"), suspendedText_);
+    setStats({});
+}
+
+void FlashcardSetAsideCounts::setStats(const QuickStats& stats)
+{
+    spoken_.clear();
+    // The stored suspension reads "buried" and the stored buried flag "suspended".
+    buried_->setVisible(stats.suspended >= 1);
+    buriedText_->setText(flashcardsText("%Ln buried", int(stats.suspended)));
+    if (stats.suspended >= 1)
+        spoken_ << buriedText_->text();
+    suspended_->setVisible(stats.buried >= 1);
+    suspendedText_->setText(flashcardsText("%Ln suspended", int(stats.buried)));
+    if (stats.buried >= 1)
+        spoken_ << suspendedText_->text();
+}
+
+FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("flashcards.shelf.totals"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    setAside_ = new FlashcardSetAsideCounts(4);
+    row->addWidget(setAside_);
     counts_ = new FlashcardBucketCounts(stats);
     row->addWidget(counts_);
     setStats(stats);
@@ -92,19 +116,10 @@ FlashcardShelfTotals::FlashcardShelfTotals(const QuickStats& stats, QWidget* par
 
 void FlashcardShelfTotals::setStats(const QuickStats& stats)
 {
-    QStringList spoken;
-    // The stored suspension reads "buried" and the stored buried flag "suspended".
-    buried_->setVisible(stats.suspended >= 1);
-    buriedText_->setText(flashcardsText("%Ln buried", int(stats.suspended)));
-    if (stats.suspended >= 1)
-        spoken << buriedText_->text();
-    suspended_->setVisible(stats.buried >= 1);
-    suspendedText_->setText(flashcardsText("%Ln suspended", int(stats.buried)));
-    if (stats.buried >= 1)
-        spoken << suspendedText_->text();
+    setAside_->setStats(stats);
+    setAside_->setVisible(!setAside_->spoken().isEmpty());
     counts_->setStats(stats);
-    spoken << FlashcardBucketCounts::accessibilityLabel(stats);
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAccessibleName((setAside_->spoken() + QStringList{FlashcardBucketCounts::accessibilityLabel(stats)}).join(QStringLiteral(", ")));
 }
 
 bool FlashcardShelfTileView::reviewEnabled(const FlashcardShelfTile& tile)

@@ -41,6 +41,24 @@ private:
     FlashcardShelfTile::Kind kind_;
 };
 
+// The cards set aside, in the learner's words: "3 buried" and "2 suspended", each shown only while
+// it counts a card, each after its symbol (`symbolGap` apart).
+class FlashcardSetAsideCounts : public QWidget {
+    Q_OBJECT
+public:
+    explicit FlashcardSetAsideCounts(int symbolGap, QWidget* parent = nullptr);
+    void setStats(const QuickStats& stats);
+    // The shown counts as spoken, one after the other; empty when none shows.
+    const QStringList& spoken() const { return spoken_; }
+
+private:
+    QWidget* buried_;
+    ThemedText* buriedText_;
+    QWidget* suspended_;
+    ThemedText* suspendedText_;
+    QStringList spoken_;
+};
+
 // The set-aside counts (in the learner's words) followed by the bucket counts.
 class FlashcardShelfTotals : public QWidget {
     Q_OBJECT
@@ -49,10 +67,7 @@ public:
     void setStats(const QuickStats& stats);
 
 private:
-    QWidget* buried_;
-    ThemedText* buriedText_;
-    QWidget* suspended_;
-    ThemedText* suspendedText_;
+    FlashcardSetAsideCounts* setAside_;
     FlashcardBucketCounts* counts_;
 };
 

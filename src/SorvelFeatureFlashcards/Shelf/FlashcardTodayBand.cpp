@@ -198,28 +198,10 @@ FlashcardTodayBand::FlashcardTodayBand(const FlashcardShelf& shelf, Actions acti
     right->addWidget(bar_);
     counts_ = new FlashcardBucketCounts(shelf.totals);
     right->addWidget(counts_);
-    setAside_ = new QWidget;
+    // As wide as what it shows, at the start of the column.
+    setAside_ = new FlashcardSetAsideCounts(10);
     setAside_->setObjectName(QStringLiteral("flashcards.today.setAside"));
-    auto* aside = new QHBoxLayout(setAside_);
-    aside->setContentsMargins(0, 0, 0, 0);
-    aside->setSpacing(10);
-    const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
-    const auto addLabel = [&](const QString& symbol, ThemedText*& words) {
-        auto* label = new QWidget;
-        auto* pair = new QHBoxLayout(label);
-        pair->setContentsMargins(0, 0, 0, 0);
-        pair->setSpacing(10);
-        pair->addWidget(new SymbolView(symbol, font, C::textSecondary()));
-        words = new ThemedText(QString(), font, C::textSecondary());
-        words->setWrap(false);
-        pair->addWidget(words);
-        aside->addWidget(label);
-        return label;
-    };
-    buried_ = addLabel(QStringLiteral("archivebox"), buriedText_);
-    suspended_ = addLabel(QStringLiteral("pause.circle"), suspendedText_);
-    aside->addStretch(1);
-    right->addWidget(setAside_);
+    right->addWidget(setAside_, 0, Qt::AlignLeft);
     top->addWidget(totals_, 1);
     // Without cards the headline's column keeps its width, as with the totals beside it.
     filler_ = new QWidget;
@@ -282,18 +264,9 @@ void FlashcardTodayBand::setShelf(const FlashcardShelf& shelf)
     total_->setText(flashcardsCounted("%Ln card in this subject", "%Ln cards in this subject", totals.total));
     bar_->setStats(totals);
     counts_->setStats(totals);
-    // The stored suspension reads "buried" and the stored buried flag "suspended".
-    QStringList spoken;
-    buried_->setVisible(totals.suspended >= 1);
-    buriedText_->setText(flashcardsText("%Ln buried", int(totals.suspended)));
-    if (totals.suspended >= 1)
-        spoken << buriedText_->text();
-    suspended_->setVisible(totals.buried >= 1);
-    suspendedText_->setText(flashcardsText("%Ln suspended", int(totals.buried)));
-    if (totals.buried >= 1)
-        spoken << suspendedText_->text();
-    setAside_->setVisible(!spoken.isEmpty());
-    setAside_->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAside_->setStats(totals);
+    setAside_->setVisible(!setAside_->spoken().isEmpty());
+    setAside_->setAccessibleName(setAside_->spoken().join(QStringLiteral(", ")));
 
     make_->setVisible(hasCards);
     create_->setVisible(!hasCards);

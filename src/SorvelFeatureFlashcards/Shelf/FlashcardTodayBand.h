@@ -11,6 +11,7 @@ namespace sorvel {
 
 class FlashcardBucketBar;
 class FlashcardBucketCounts;
+class FlashcardSetAsideCounts;
 class SorvelButton;
 class ThemedText;
 
@@ -65,11 +66,7 @@ private:
     ThemedText* total_;
     FlashcardBucketBar* bar_;
     FlashcardBucketCounts* counts_;
-    QWidget* setAside_;
-    QWidget* buried_;
-    ThemedText* buriedText_;
-    QWidget* suspended_;
-    ThemedText* suspendedText_;
+    FlashcardSetAsideCounts* setAside_;
     SorvelButton* make_;
     SorvelButton* create_;
     SorvelButton* browse_;
