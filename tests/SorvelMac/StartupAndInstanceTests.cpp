@@ -4,6 +4,7 @@
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
+#include "SorvelData/Platform/ProfileLock.h"
 #include "SorvelMac/Platform/SingleInstance.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -214,21 +216,32 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
     again.join();
     EXPECT_EQ(received.size(), 3);
 
-    // A socket left behind by an app that died is taken over, as is one of an app still running.
-    const QString stalePath = name + ".2";
-    {
-        const LocalSocket left = LocalSocket::listenAt(stalePath);
-        ASSERT_TRUE(left.isValid());
-    }
-    EXPECT_FALSE(LocalSocket::connectTo(stalePath, 200ms).isValid());
-    SingleInstance stale(stalePath);
-    ASSERT_TRUE(stale.listen());
-    SingleInstance next(stalePath);
-    EXPECT_TRUE(next.listen());
-
-    // In a folder others may enter, the socket is never open to them on its way in.
+    // A socket left behind by an app that died is taken over; one of an app still running is left
+    // to it, whether or not the folder is private.
     QTemporaryDir shared;
     QFile::setPermissions(shared.path(), QFile::permissions(shared.path()) | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& stalePath : {name + ".2", shared.filePath("stale.socket")}) {
+        SCOPED_TRACE(stalePath.toStdString());
+        {
+            const LocalSocket left = LocalSocket::listenAt(stalePath);
+            ASSERT_TRUE(left.isValid());
+        }
+        EXPECT_FALSE(LocalSocket::connectTo(stalePath, 200ms).isValid());
+        SingleInstance stale(stalePath);
+        ASSERT_TRUE(stale.listen());
+        EXPECT_FALSE(LocalSocket::listenAt(stalePath).isValid());
+        SingleInstance next(stalePath);
+        EXPECT_FALSE(next.listen());
+        int staleReceived = 0;
+        QObject::connect(&stale, &SingleInstance::urlsReceived, [&] { ++staleReceived; });
+        std::thread toStale([&] { handedOver = SingleInstance::handOver(stalePath, {}); });
+        const bool staleTook = processEventsUntil([&] { return staleReceived == 1; });
+        toStale.join();
+        EXPECT_TRUE(staleTook);
+        QFile::remove(stalePath);
+    }
+
+    // In a folder others may enter, the socket is never open to them on its way in.
     SingleInstance inShared(shared.filePath("sorvel.socket"));
     ASSERT_TRUE(inShared.listen());
     EXPECT_EQ(QFileInfo(shared.filePath("sorvel.socket")).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
@@ -287,26 +300,169 @@ TEST(SingleInstanceTest, LinksGoOnlyToAListenerOfThisUser)
     ASSERT_TRUE(listening) << "the other user's listener did not start";
 }
 
+namespace {
+
+// A profile of its own for starts of the program (offscreen): its folders, and the lock and socket
+// a start on it looks for.
+struct ProgramProfile {
+    QTemporaryDir root;
+
+    ProgramProfile()
+    {
+        QDir(root.path()).mkdir("runtime");
+        QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString lockPath() const { return root.filePath("data/Sorvel/Sorvel/sorvel.lock"); }
+    QString serverName() const { return SingleInstance::serverNameFor(lockPath(), root.filePath("runtime")); }
+
+    // Started with `arguments`; a start that becomes the app prints "first-paint" and ends.
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const
+    {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        environment.insert("XDG_DATA_HOME", root.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program->setProcessEnvironment(environment);
+        program->start(SORVEL_PROGRAM, QStringList{"--exit-after-first-paint"} + arguments);
+        return program;
+    }
+};
+
+// The profile's running app, in this process, with the links later starts hand it.
+struct RunningApp {
+    explicit RunningApp(const ProgramProfile& profile) : instance(profile.serverName(), profile.lockPath())
+    {
+        QObject::connect(&instance, &SingleInstance::urlsReceived, [this](const QList<QUrl>& urls) { received << urls; });
+    }
+    const bool application = (ensureCoreApplication(), true); // before the instance's socket
+    SingleInstance instance;
+    const SingleInstance::Start started = instance.start({});
+    QList<QList<QUrl>> received;
+};
+
+bool ended(QProcess& program) { return program.state() == QProcess::NotRunning; }
+
+// The last line a start wrote on its error output: its sentence, after whatever Qt said.
+QByteArray lastErrorLine(QProcess& program) { return program.readAllStandardError().trimmed().split('\n').last(); }
+
+// The whole message of one hand-over on `connection`; empty when none came within the cap.
+QByteArray handOverMessage(const LocalSocket& connection)
+{
+    QByteArray message;
+    while (!message.endsWith("\n\n") && connection.waitForReadable(30s)) {
+        const std::optional<QByteArray> bytes = connection.readAvailable(SingleInstance::maximumMessageBytes);
+        if (!bytes)
+            break;
+        message += *bytes;
+    }
+    return message;
+}
+
+} // namespace
+
 TEST(SingleInstanceTest, TheProgramStartedWithLinksHandsThemToTheRunningAppAndEnds)
 {
-    ensureCoreApplication();
-    QTemporaryDir runtime;
-    SingleInstance running(QDir(runtime.path()).filePath("sorvel.socket"));
-    ASSERT_TRUE(running.listen());
-    QList<QList<QUrl>> received;
-    QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& urls) { received << urls; });
+    const ProgramProfile profile;
+    RunningApp running(profile);
+    ASSERT_EQ(running.started, SingleInstance::Start::running);
+    QList<QList<QUrl>>& received = running.received;
 
-    QProcess later;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_RUNTIME_DIR", runtime.path());
-    environment.insert("XDG_CONFIG_HOME", runtime.filePath("config"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    later.setProcessEnvironment(environment);
     // A demo fixture's launch argument is taken, and is no link.
-    later.start(SORVEL_PROGRAM, {"-ui-testing-support", "sorvel://subjects/abc?tab=chat", "https://sorvel.app/pricing"});
-    ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && later.state() == QProcess::NotRunning; },
-                                   std::chrono::seconds(20)));
-    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(later.exitCode(), 0);
+    const auto later = profile.start({"-ui-testing-support", "sorvel://subjects/abc?tab=chat", "https://sorvel.app/pricing"});
+    ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && ended(*later); }, 30s));
+    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
     EXPECT_EQ(received, (QList<QList<QUrl>>{{QUrl("sorvel://subjects/abc?tab=chat"), QUrl("https://sorvel.app/pricing")}}));
+}
+
+// The running app is busy (a file read on its GUI thread) and reads its socket late: a later start
+// waits for it and never becomes a second app on the profile.
+TEST(SingleInstanceTest, ASecondStartWaitsForABusyAppAndNeverBecomesASecondOne)
+{
+    const ProgramProfile profile;
+    ProfileLock lock(profile.lockPath());
+    ASSERT_EQ(lock.tryLock(), ProfileLock::State::held);
+    const LocalSocket server = LocalSocket::listenAt(profile.serverName());
+    ASSERT_TRUE(server.isValid());
+
+    const auto later = profile.start({"sorvel://dashboard"});
+    ASSERT_TRUE(server.waitForReadable(30s)) << "the later start did not connect";
+    const LocalSocket connection = server.accept();
+    EXPECT_EQ(handOverMessage(connection), "sorvel://dashboard\n\n");
+    // Busy for longer than a start once waited before it made a second app.
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(ended(*later));
+    ASSERT_TRUE(connection.writeAll("ok\n", 2s));
+    ASSERT_TRUE(later->waitForFinished(30000));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
+    // The socket is still the running app's.
+    EXPECT_TRUE(LocalSocket::connectTo(profile.serverName(), 2s).isValid());
+}
+
+// An app that holds the profile and never takes the links (hung, or its socket removed): a later
+// start says so in a sentence and ends without a window of its own.
+TEST(SingleInstanceTest, AStartTheRunningAppDoesNotAnswerSaysSoAndOpensNoWindow)
+{
+    const ProgramProfile hung;
+    ProfileLock hungLock(hung.lockPath());
+    ASSERT_EQ(hungLock.tryLock(), ProfileLock::State::held);
+    const LocalSocket unread = LocalSocket::listenAt(hung.serverName());
+    ASSERT_TRUE(unread.isValid());
+    const ProgramProfile withoutSocket;
+    ProfileLock socketlessLock(withoutSocket.lockPath());
+    ASSERT_EQ(socketlessLock.tryLock(), ProfileLock::State::held);
+
+    // Both wait out their patience at once.
+    const auto toHung = hung.start({"sorvel://dashboard"});
+    const auto toSocketless = withoutSocket.start({"sorvel://dashboard"});
+    for (QProcess* later : {toHung.get(), toSocketless.get()}) {
+        ASSERT_TRUE(later->waitForFinished(60000));
+        EXPECT_EQ(later->exitCode(), 1);
+        EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
+        EXPECT_EQ(lastErrorLine(*later), SingleInstance::sentence(SingleInstance::Start::notAnswering).toUtf8());
+    }
+    EXPECT_FALSE(QFileInfo::exists(withoutSocket.serverName()));
+}
+
+// A link more than a hand-over carries is refused in a sentence; the running app keeps its socket.
+TEST(SingleInstanceTest, ALinkTooLongToHandOverIsRefused)
+{
+    const ProgramProfile profile;
+    RunningApp running(profile);
+    ASSERT_EQ(running.started, SingleInstance::Start::running);
+    QList<QList<QUrl>>& received = running.received;
+
+    const QString tooLong = "sorvel://dashboard?q=" + QString(SingleInstance::maximumMessageBytes, 'a');
+    const auto later = profile.start({tooLong});
+    ASSERT_TRUE(processEventsUntil([&] { return ended(*later); }, 30s));
+    EXPECT_EQ(later->exitCode(), 1);
+    EXPECT_FALSE(later->readAllStandardOutput().contains("first-paint"));
+    EXPECT_EQ(lastErrorLine(*later), SingleInstance::sentence(SingleInstance::Start::linkTooLong).toUtf8());
+    EXPECT_TRUE(received.isEmpty());
+
+    const auto next = profile.start({"sorvel://dashboard"});
+    ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && ended(*next); }, 30s));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(received, (QList<QList<QUrl>>{{QUrl("sorvel://dashboard")}}));
+}
+
+// The socket of an app that died without closing it is taken over by the next start, which becomes
+// the app.
+TEST(SingleInstanceTest, AStaleSocketIsTakenOverByTheNextStart)
+{
+    const ProgramProfile profile;
+    {
+        const LocalSocket left = LocalSocket::listenAt(profile.serverName());
+        ASSERT_TRUE(left.isValid());
+    }
+    ASSERT_TRUE(QFileInfo::exists(profile.serverName()));
+    const auto first = profile.start({});
+    ASSERT_TRUE(first->waitForFinished(60000));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_TRUE(first->readAllStandardOutput().contains("first-paint"));
 }

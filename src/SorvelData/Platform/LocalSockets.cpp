@@ -48,6 +48,19 @@ bool bindForUser(int descriptor, const sockaddr_un& address)
            ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 && ::listen(descriptor, 16) == 0;
 }
 
+// Something listens at `address`: a connection is taken or waits for a full queue. A socket file
+// nobody listens on refuses it.
+bool answersAt(const sockaddr_un& address)
+{
+    const int probe = ::socket(AF_UNIX, socketFlags, 0);
+    if (probe < 0)
+        return true; // unknown: what is there is left alone
+    const bool answers = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                         (errno != ECONNREFUSED && errno != ENOENT);
+    ::close(probe);
+    return answers;
+}
+
 } // namespace
 
 LocalSocket::~LocalSocket() { close(); }
@@ -83,10 +96,13 @@ LocalSocket LocalSocket::listenAt(const QString& path)
             return {};
         if (bindForUser(socket.descriptor_, *target))
             return socket;
-        if (errno != EADDRINUSE || ::unlink(target->sun_path) != 0 || !bindForUser(socket.descriptor_, *target))
+        if (errno != EADDRINUSE || answersAt(*target) || ::unlink(target->sun_path) != 0 ||
+            !bindForUser(socket.descriptor_, *target))
             return {};
         return socket;
     }
+    if (answersAt(*target))
+        return {};
     // Made in a private folder beside the path, limited to this user, then moved over the path: the
     // rename replaces a stale socket and nobody can connect before the rights are set.
     QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.sorvel-socket-XXXXXX"));

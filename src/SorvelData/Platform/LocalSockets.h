@@ -25,10 +25,10 @@ public:
     int descriptor() const { return descriptor_; }
     void close();
 
-    // Listens at `path`, readable and writable by this user only, replacing whatever is there (a
-    // socket left by an app that ended without closing it). In a folder only this user may enter
-    // it is made in place; elsewhere it is made in a private folder and moved over the path, so it
-    // is never open to others. Invalid when it cannot be made.
+    // Listens at `path`, readable and writable by this user only, replacing a socket nobody listens
+    // on (left by an app that ended without closing it). In a folder only this user may enter it is
+    // made in place; elsewhere it is made in a private folder and moved over the path, so it is
+    // never open to others. Invalid when it cannot be made or a listener still answers there.
     static LocalSocket listenAt(const QString& path);
     // Listens on 127.0.0.1 at a port the system picks; `port` gets it. Invalid when it cannot.
     static LocalSocket listenOnLoopback(quint16* port);

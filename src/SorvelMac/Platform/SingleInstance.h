@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/Platform/LocalSockets.h"
+#include "SorvelData/Platform/ProfileLock.h"
 
 #include <QList>
 #include <QObject>
@@ -13,21 +14,43 @@ class QSocketNotifier;
 
 namespace sorvel {
 
-// One running app per user. The first launch listens on a local socket in the user's runtime folder
-// (readable by that user only); a later launch hands the URLs it was opened with (possibly none) to
-// the running one and exits. The running app receives them through urlsReceived() and routes them as
-// URLs opened by the system.
+// One running app per profile. The first start takes the profile's lock and listens on a local
+// socket in the user's runtime folder (readable by that user only); a later start on the same
+// profile hands the URLs it was opened with (possibly none) to the running one and exits. The
+// running app receives them through urlsReceived() and routes them as URLs opened by the system.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    // How a start of the program ends here.
+    enum class Start {
+        running,      // this is the profile's app now
+        handedOver,   // the running app took the links
+        notAnswering, // an app runs on the profile but did not take them in time
+        linkTooLong,  // the links are more than a hand-over carries
+    };
+
+    explicit SingleInstance(QString serverName = defaultServerName(), QString lockPath = defaultLockPath(),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket of this user's app: "sorvel.socket" in XDG_RUNTIME_DIR, else a per-user name.
+    // The lock in the profile's data folder.
+    static QString defaultLockPath();
+    // The socket of the profile's app: serverNameFor the default lock and XDG_RUNTIME_DIR.
     static QString defaultServerName();
+    // The socket of the app holding `lockPath`, named after the lock's folder so that apps of two
+    // profiles never take each other's links: in `runtimeFolder`, else (none) a per-user name in
+    // the temporary folder.
+    static QString serverNameFor(const QString& lockPath, const QString& runtimeFolder);
 
     const QString& serverName() const { return serverName_; }
-    // Becomes the running instance; false when the socket cannot be made.
+
+    // Becomes the profile's app when nobody holds its lock; otherwise hands `urls` to the app that
+    // does, waiting up to `patience` for it to answer (it may be busy, or still starting).
+    Start start(const QList<QUrl>& urls, std::chrono::milliseconds patience = std::chrono::seconds(10));
+    // What a start that neither runs nor handed its links over tells the learner.
+    static QString sentence(Start outcome);
+
+    // Listens on the socket; false when it cannot be made or another listener still answers there.
     bool listen();
     bool isListening() const;
 
@@ -47,6 +70,8 @@ private:
     void readFrom(const std::shared_ptr<LocalSocket>& connection, QSocketNotifier* notifier);
 
     QString serverName_;
+    // Declared before the socket: released after it closed.
+    ProfileLock lock_;
     LocalSocket server_;
     QSocketNotifier* accepting_ = nullptr;
 };

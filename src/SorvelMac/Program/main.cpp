@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <fontconfig/fontconfig.h>
+#include <cstdio>
 #include <sched.h>
 #include <thread>
 
@@ -97,14 +98,17 @@ int main(int argc, char** argv)
             urls << url;
     }
 
-    // A later launch hands its links to the running app and ends.
+    // A later start on the profile hands its links to the running app and ends; it never becomes a
+    // second app beside it. Declared before the app: the profile stays locked until the app went.
     SingleInstance instance;
-    if (SingleInstance::handOver(instance.serverName(), urls)) {
+    if (const SingleInstance::Start start = instance.start(urls); start != SingleInstance::Start::running) {
         // The application's font database ends the font configuration as the application goes.
         fontConfiguration.join();
-        return 0;
+        if (start == SingleInstance::Start::handedOver)
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::sentence(start)));
+        return 1;
     }
-    instance.listen();
 
     QApplication::setStyle(new ApplicationStyle);
     ThemeEnvironment::shared().followSystemColorScheme();
