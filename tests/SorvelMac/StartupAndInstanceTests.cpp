@@ -144,6 +144,37 @@ TEST(StartupTest, TheWindowKeepsItsSizesAndItsMenuFollowsTheUpdater)
     EXPECT_NE(window.signOutAction()->shortcut(), QKeySequence(QKeySequence::Quit));
 }
 
+// A link or a notification's click brings the window back as the learner left it.
+TEST(StartupTest, TheWindowComesForwardAsTheLearnerLeftIt)
+{
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    const struct {
+        const char* name;
+        Qt::WindowStates left;
+        Qt::WindowStates comesBack;
+    } cases[] = {
+        {"normal", Qt::WindowNoState, Qt::WindowNoState},
+        {"maximized", Qt::WindowMaximized, Qt::WindowMaximized},
+        {"full screen", Qt::WindowFullScreen, Qt::WindowFullScreen},
+        {"minimized", Qt::WindowMinimized, Qt::WindowNoState},
+        {"minimized from maximized", Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+        {"minimized from full screen", Qt::WindowMinimized | Qt::WindowFullScreen, Qt::WindowFullScreen},
+    };
+    for (const auto& windowCase : cases) {
+        SCOPED_TRACE(windowCase.name);
+        MainWindow window(&app.environment(), &app.updaterController());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.setWindowState(windowCase.left);
+        ASSERT_TRUE(processEventsUntil([&] { return (window.windowState() & ~Qt::WindowActive) == windowCase.left; }));
+        window.comeForward();
+        EXPECT_TRUE(processEventsUntil([&] { return (window.windowState() & ~Qt::WindowActive) == windowCase.comesBack; }))
+            << "state " << int(window.windowState());
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 // Qt makes the window's native window anew when the first card page shows in it, and a window
 // manager places a new window where it likes: the window goes back where the learner left it.
 TEST(StartupTest, TheWindowMadeAnewGoesBackWhereItWas)

@@ -44,6 +44,16 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     menu->addAction(commands->quitAction());
 }
 
+void MainWindow::comeForward()
+{
+    // A minimized window keeps its maximized or full screen state beside the minimized one.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 bool MainWindow::event(QEvent* event)
 {
     switch (event->type()) {

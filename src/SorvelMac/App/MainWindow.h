@@ -27,6 +27,10 @@ public:
                QWidget* parent = nullptr);
 
     SorvelAppRootView* rootView() const { return rootView_; }
+    // Brings the window to the learner for what came from outside (a link, a notification's click)
+    // as they left it: a minimized window comes back, maximized if it was; a maximized or full
+    // screen one stays so.
+    void comeForward();
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* signOutAction() const { return signOut_; }
 

@@ -131,11 +131,12 @@ int main(int argc, char** argv)
     window.activateWindow();
     app.appDelegate().applicationDidFinishLaunching();
 
-    QObject::connect(notifications.get(), &DesktopNotifications::activated, &app.appDelegate(), &MacAppDelegate::routeNotification);
+    QObject::connect(notifications.get(), &DesktopNotifications::activated, &window, [&](const QVariantMap& userInfo) {
+        window.comeForward();
+        app.appDelegate().routeNotification(userInfo);
+    });
     QObject::connect(&instance, &SingleInstance::urlsReceived, &window, [&](const QList<QUrl>& received) {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
+        window.comeForward();
         app.appDelegate().openURLs(received);
     });
     app.appDelegate().openURLs(urls);
