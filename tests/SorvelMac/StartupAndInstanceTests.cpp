@@ -6,12 +6,15 @@
 #include "SorvelMac/Auth/MacAuthSession.h"
 #include "SorvelData/Platform/ProfileLock.h"
 #include "SorvelMac/Platform/SingleInstance.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
@@ -175,23 +178,106 @@ TEST(StartupTest, TheWindowComesForwardAsTheLearnerLeftIt)
     }
 }
 
-// Qt makes the window's native window anew when the first card page shows in it, and a window
-// manager places a new window where it likes: the window goes back where the learner left it.
-TEST(StartupTest, TheWindowMadeAnewGoesBackWhereItWas)
+namespace {
+
+// The display of a virtual X server on a free number, for as long as it lives; empty when Xvfb is
+// not installed or did not start.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        // It writes the display's number once it is ready.
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(30000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(30000))
+            number += server_.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            name_ = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(30000))
+            server_.kill();
+    }
+    const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// Counts the times Qt tells a widget its native window was made anew.
+class NativeWindowsMade : public QObject {
+public:
+    explicit NativeWindowsMade(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WinIdChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Qt composes a window through OpenGL once a card page shows in it, making its native window anew
+// unless the window was made for that composition from its start: it would flash, and the window
+// manager and anything holding its id (keys on their way, a tool) would lose it. The offscreen
+// platform has no OpenGL: there the test program runs this test again on a virtual X server.
+TEST(StartupTest, TheWindowIsMadeOnceWhenItsFirstCardPageShows)
 {
+    if (const auto reason = cardWebEngineSkipReason())
+        GTEST_SKIP() << reason->toStdString();
+    const bool onVirtualDisplay = qEnvironmentVariableIsSet("SORVEL_TEST_ON_VIRTUAL_DISPLAY");
+    if (!CardWebEngine::composesThroughOpenGL()) {
+        ASSERT_FALSE(onVirtualDisplay) << "no OpenGL on the virtual X server";
+        const VirtualDisplay display;
+        if (display.name().isEmpty())
+            GTEST_SKIP() << "no virtual X server (apt-get install xvfb)";
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SORVEL_TEST_ON_VIRTUAL_DISPLAY", "1");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.name());
+        environment.remove("WAYLAND_DISPLAY");
+        // The driver's shader compiler holds the unwinder's lock while it allocates: full
+        // unwinding at allocations would wait for it for good.
+        if (environment.contains("ASAN_OPTIONS"))
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=1");
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                     "." + ::testing::UnitTest::GetInstance()->current_test_info()->name()});
+        ASSERT_TRUE(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
     RecordedStartup startup;
     SorvelMacApp app(startup.steps_());
     MainWindow window(&app.environment(), &app.updaterController());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.windowHandle()->setFramePosition(QPoint(300, 200));
-    ASSERT_TRUE(processEventsUntil([&] { return window.pos() == QPoint(300, 200); }));
-    QEvent made(QEvent::WinIdChange);
-    QCoreApplication::sendEvent(&window, &made);
-    // As the window manager puts the new window somewhere of its own.
-    window.windowHandle()->setFramePosition(QPoint(11, 47));
-    EXPECT_TRUE(processEventsUntil([&] { return window.windowHandle()->framePosition() == QPoint(300, 200); }))
-        << window.windowHandle()->framePosition().x() << "," << window.windowHandle()->framePosition().y();
+    const WId made = window.winId();
+    const NativeWindowsMade madeAgain(&window);
+
+    auto* card = new CardHTMLView(window.centralWidget());
+    card->setGeometry(40, 40, 480, 320);
+    card->show();
+    QSignalSpy shown(card, &CardHTMLView::pageShown);
+    card->setHtml("<p>What is a cell?</p>");
+    ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0; }, 60s)) << "the card page never showed";
+    ASSERT_NE(card->surface(), nullptr) << "the card showed as text, not as a page";
+    EXPECT_EQ(window.winId(), made);
+    EXPECT_EQ(madeAgain.count, 0);
 }
 
 TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)

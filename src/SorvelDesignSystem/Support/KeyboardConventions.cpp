@@ -75,10 +75,6 @@ protected:
             if (widget)
                 detail::windowActivated(widget);
             break;
-        case QEvent::WinIdChange:
-            if (widget)
-                detail::windowMadeAgain(widget);
-            break;
         case QEvent::KeyPress: {
             const auto& key = *static_cast<QKeyEvent*>(event);
             // The window's own keys, only once every widget between the focus and the window has

@@ -66,10 +66,11 @@ void deleteShareContext()
 
 // The engine draws through contexts shared with QtGui's shared one. Qt makes that context with the
 // application object when Qt::AA_ShareOpenGLContexts is set beforehand, which loads the OpenGL
-// driver into every start; made here, the cost falls on the first card page instead. It must exist
-// before the engine's module loads (the module checks for it then, and the engine reads it when it
-// starts). The attribute itself stays off: Qt warns when it is set on a running application, and
-// without it a page moved to another window only rebuilds its scene graph.
+// driver into every start, a start that only hands its links to the running app included; made
+// here, it waits for the window that will hold card pages, or for the first card page. It must
+// exist before the engine's module loads (the module checks for it then, and the engine reads it
+// when it starts). The attribute itself stays off: Qt warns when it is set on a running
+// application, and without it a page moved to another window only rebuilds its scene graph.
 void shareOpenGLContext()
 {
     if (qt_gl_global_share_context())
@@ -99,6 +100,14 @@ CardWebSurfaces* loadPlugin()
 }
 
 } // namespace
+
+bool CardWebEngine::composesThroughOpenGL()
+{
+    if (whyUnavailable())
+        return false;
+    shareOpenGLContext();
+    return qt_gl_global_share_context()->isValid();
+}
 
 void CardWebEngine::disable(const QString& reason)
 {

@@ -3,15 +3,13 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Root/AppCommands.h"
 #include "SorvelAppShared/Root/AppRootView.h"
-#include "SorvelMac/App/GoneWindowKeys.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 #include "SorvelMac/Updates/SoftwareUpdater.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QWindow>
 #include <QApplication>
 #include <QMenuBar>
-#include <QtGui/qguiapplication_platform.h>
+#include <QOpenGLWidget>
 
 namespace sorvel {
 
@@ -25,6 +23,11 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
     setMinimumSize(minimumWindowSize);
     resize(defaultWindowSize);
     setCentralWidget(rootView_);
+    // Qt would make the native window anew when the first card page shows in it (the window
+    // flashes; the window manager and anything holding its id lose it). An OpenGL widget in it
+    // from the start (hidden: it draws nothing) has the window made for that composition once.
+    if (CardWebEngine::composesThroughOpenGL())
+        (new QOpenGLWidget(this))->hide();
 
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Sorvel"));
     checkForUpdates_ = menu->addAction(QCoreApplication::translate("App", "Check for Updates\u2026"));
@@ -36,8 +39,6 @@ MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* u
 
     auto* commands = new AppCommands(this, {.quit = [] { QApplication::quit(); },
                                             .signOut = [environment] { environment->signOut(); }});
-    if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        new GoneWindowKeys(commands, GoneWindowKeys::lettersOf(x11->connection()));
     signOut_ = commands->signOutAction();
     menu->addAction(signOut_);
     menu->addSeparator();
@@ -52,28 +53,6 @@ void MainWindow::comeForward()
     show();
     raise();
     activateWindow();
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-        if (isVisible() && !isMaximized() && !isFullScreen())
-            placedAt_ = pos();
-        break;
-    case QEvent::WinIdChange:
-        // The native window was made again (the first card page turned on the GPU's compositing):
-        // it goes back where it was once it is mapped.
-        if (const std::optional<QPoint> at = placedAt_)
-            QMetaObject::invokeMethod(this, [this, at = *at] {
-                if (!isMaximized() && !isFullScreen() && windowHandle())
-                    windowHandle()->setFramePosition(at);
-            }, Qt::QueuedConnection);
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::event(event);
 }
 
 } // namespace sorvel

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPoint>
-#include <optional>
 
 class QAction;
 
@@ -34,14 +32,8 @@ public:
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* signOutAction() const { return signOut_; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     SorvelAppRootView* rootView_;
-    // Where the learner left the window: Qt makes its native window anew when the first card page
-    // shows in it, and the window manager places a new window where it likes.
-    std::optional<QPoint> placedAt_;
     UpdateCheckAvailability* availability_;
     QAction* checkForUpdates_;
     QAction* signOut_;

@@ -7,16 +7,15 @@
 #include <QDialog>
 #include <QTest>
 
-// Windows: a window takes the keyboard back when a dialog over it goes or its native window is made again.
+// Windows: a window takes the keyboard back when a dialog over it goes.
 namespace sorvel {
 namespace {
 
 using KeyboardWindows = testing::DesignSystemTest;
 
 // Where no window manager hands the activation on, the program's window takes the keyboard back
-// itself: when a dialog over it closes with nothing active, and when Qt makes its native window
-// again (the old one went with the keyboard).
-TEST_F(KeyboardWindows, TheWindowTakesTheKeyboardBackWhenADialogClosesOrItsNativeWindowIsMadeAgain)
+// itself when a dialog over it closes with nothing active.
+TEST_F(KeyboardWindows, TheWindowTakesTheKeyboardBackWhenADialogCloses)
 {
     SorvelButton anyButton("Installs the conventions", SorvelTextButtonStyle{});
     QWidget window;
@@ -39,12 +38,6 @@ TEST_F(KeyboardWindows, TheWindowTakesTheKeyboardBackWhenADialogClosesOrItsNativ
     leaveNothingActive();
     dialog->close();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after the dialog closed";
-
-    leaveNothingActive();
-    ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    QEvent madeAgain(QEvent::WinIdChange);
-    QCoreApplication::sendEvent(&window, &madeAgain);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000)) << "after its native window was made again";
 }
 
 } // namespace

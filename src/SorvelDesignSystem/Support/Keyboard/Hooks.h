@@ -77,7 +77,6 @@ void installWindows(QApplication* application);
 void dialogShown(QWidget* dialog);
 void windowClosed(QWidget* closed);
 void windowActivated(QWidget* window);
-void windowMadeAgain(QWidget* window);
 // Whether the keyboard comes back to `target` because a menu or a dialog over its window went.
 bool closedOver(const QWidget* target, Qt::FocusReason reason);
 

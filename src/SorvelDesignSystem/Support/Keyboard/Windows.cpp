@@ -126,24 +126,4 @@ void windowActivated(QWidget* window)
         Qt::QueuedConnection);
 }
 
-// Qt makes a shown window's native window again when the window first holds a view that draws
-// through the graphics hardware (a card's web page): the old one goes with the keyboard, and
-// where no window manager hands it on, no window is active until a click. The window made
-// again takes it back.
-void windowMadeAgain(QWidget* window)
-{
-    if (!window->isWindow() || !window->isVisible() || window->windowType() == Qt::Popup
-        || window->windowType() == Qt::ToolTip)
-        return;
-    const QPointer<QWidget> shown = window;
-    QMetaObject::invokeMethod(
-        shown,
-        [shown] {
-            QWidget* active = QApplication::activeWindow();
-            if (shown && shown->isVisible() && (!active || active == shown.data()))
-                shown->activateWindow();
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace sorvel::KeyboardConventions::detail
