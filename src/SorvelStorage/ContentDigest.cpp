@@ -1,6 +1,7 @@
 #include "SorvelStorage/ContentDigest.h"
 
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelStorage/OpenSslSetUp.h"
 
 #include <QCryptographicHash>
 
@@ -48,7 +49,10 @@ struct CryptoLibrary {
 
     static const CryptoLibrary* shared()
     {
-        static const std::optional<CryptoLibrary> library = open("libcrypto.so.3");
+        static const std::optional<CryptoLibrary> library = [] {
+            setUpOpenSslForTheProcess();
+            return open("libcrypto.so.3");
+        }();
         return library ? &*library : nullptr;
     }
 };

@@ -8,6 +8,7 @@
 #include "SorvelMac/Platform/SingleInstance.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
+#include "support/RunAgain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -234,31 +235,25 @@ TEST(StartupTest, TheWindowIsMadeOnceWhenItsFirstCardPageShows)
 {
     if (const auto reason = cardWebEngineSkipReason())
         GTEST_SKIP() << reason->toStdString();
-    const bool onVirtualDisplay = qEnvironmentVariableIsSet("SORVEL_TEST_ON_VIRTUAL_DISPLAY");
     if (!CardWebEngine::composesThroughOpenGL()) {
-        ASSERT_FALSE(onVirtualDisplay) << "no OpenGL on the virtual X server";
+        ASSERT_FALSE(isRunAgain()) << "no OpenGL on the virtual X server";
         const VirtualDisplay display;
         if (display.name().isEmpty())
             GTEST_SKIP() << "no virtual X server (apt-get install xvfb)";
-        QProcess again;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("SORVEL_TEST_ON_VIRTUAL_DISPLAY", "1");
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", display.name());
         environment.remove("WAYLAND_DISPLAY");
+        // Without a session bus libdbus would start one for the X display itself and keep what
+        // that made for good: a bus that is not there is enough.
+        if (!environment.contains("DBUS_SESSION_BUS_ADDRESS"))
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir::temp().filePath("sorvel-no-session-bus"));
         // The driver's shader compiler holds the unwinder's lock while it allocates: full
         // unwinding at allocations would wait for it for good.
         if (environment.contains("ASAN_OPTIONS"))
             environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=1");
-        again.setProcessEnvironment(environment);
-        again.setProcessChannelMode(QProcess::MergedChannels);
-        again.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                     "." + ::testing::UnitTest::GetInstance()->current_test_info()->name()});
-        ASSERT_TRUE(again.waitForFinished(120000));
-        const QByteArray output = again.readAll();
-        EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        const RunAgain again = runThisTestAgain(environment);
+        EXPECT_TRUE(again.passed()) << again.output.toStdString();
         return;
     }
     RecordedStartup startup;

@@ -210,4 +210,22 @@ if ((show_sites)); then
   echo "sites left: $sites"
 fi
 
+# OpenSSL: set up for the whole process (OpenSslSetUp.h) wherever a first use of it may begin.
+found=$(grep -rlE --include='*.cpp' '"lib(curl|crypto|ssl)\.so|QStringLiteral\("SorvelWebSocket"\)' "$src" \
+  | xargs -r grep -L 'setUpOpenSslForTheProcess')
+if [[ -n "$found" ]]; then
+  echo "FAIL: OpenSSL opened before the process set it up (call setUpOpenSslForTheProcess first)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+# Windows: brought forward as the learner left them, and made once.
+forbid "a window un-maximized to bring it forward (MainWindow::comeForward keeps its state)" '\bshowNormal\(' "$src"
+found=$(grep -rnE --include='*.h' --include='*.cpp' '\b(QOpenGLWidget|QQuickWidget|QWebEngineView|QRhiWidget)\b' "$src" \
+  | grep -v -e '/SorvelCardWebEngine/CardWebEnginePlugin.cpp:' -e '/SorvelMac/App/MainWindow.cpp:')
+if [[ -n "$found" ]]; then
+  echo "FAIL: a view drawn through OpenGL where no window is made for it (Qt would make its window anew; see MainWindow)"
+  echo "$found" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))

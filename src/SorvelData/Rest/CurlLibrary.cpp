@@ -2,6 +2,7 @@
 
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelStorage/OpenSslSetUp.h"
 
 #include <dlfcn.h>
 
@@ -26,6 +27,8 @@ bool resolve(void* library, const char* name, Function*& function)
 
 std::optional<CurlLibrary> CurlLibrary::open(const char* fileName)
 {
+    // libcurl's global set-up sets OpenSSL up: the process's own set-up comes first.
+    setUpOpenSslForTheProcess();
     void* library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         logUnavailable(fileName, QString::fromLocal8Bit(dlerror()));

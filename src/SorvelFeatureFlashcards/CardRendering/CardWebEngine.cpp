@@ -9,6 +9,11 @@
 #include <QThread>
 #include <optional>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 // QtGui's context that every other one shares with; exported by QtGui, declared by no public header.
 QT_BEGIN_NAMESPACE
@@ -56,6 +61,22 @@ std::optional<QString> whyUnavailable()
 
 QOpenGLContext* ownShareContext = nullptr;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver is unloaded when the X display closes, before LeakSanitizer looks: what the
+// driver keeps for the life of the process would then be reported lost, on stacks that name no
+// module a suppression could match. Kept loaded, its data is searched like any other.
+void keepOpenGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, size_t, void*) {
+            if (module->dlpi_name && std::strstr(module->dlpi_name, "/dri/"))
+                dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 void deleteShareContext()
 {
     if (qt_gl_global_share_context() == ownShareContext)
@@ -78,6 +99,9 @@ void shareOpenGLContext()
     ownShareContext = new QOpenGLContext;
     ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
     ownShareContext->create(); // as Qt does: if this fails the engine draws without OpenGL
+#if defined(__SANITIZE_ADDRESS__)
+    keepOpenGLDriverLoaded();
+#endif
     qt_gl_set_global_share_context(ownShareContext);
     qAddPostRoutine(deleteShareContext);
 }

@@ -5,6 +5,7 @@
 #include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 #include "SorvelRealtimeAdapter/SocketIo/SocketIoPacket.h"
 #include "SorvelRealtimeAdapter/SocketIo/WebSocketLink.h"
+#include "SorvelStorage/OpenSslSetUp.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -44,9 +45,11 @@ QString refusalDetail(const QJsonValue& data)
     return detail;
 }
 
-// Qt WebSockets, from the program's plugin on the first connection.
+// Qt WebSockets, from the program's plugin on the first connection. Its TLS is Qt's OpenSSL
+// backend, which may be the process's first use of OpenSSL.
 WebSocketLinks* webSocketLinks()
 {
+    setUpOpenSslForTheProcess();
     return qobject_cast<WebSocketLinks*>(ProgramPlugins::instance(QStringLiteral("SorvelWebSocket")));
 }
 

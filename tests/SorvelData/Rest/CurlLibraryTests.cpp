@@ -3,6 +3,7 @@
 
 #include "support/LoopbackServer.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <link.h>
@@ -25,6 +26,26 @@ bool libcurlIsMapped()
 const bool mappedAtStart = libcurlIsMapped();
 
 } // namespace
+
+// Each first use of OpenSSL leaves it to the process: a worker that ends with the process finds it
+// whole. OpenSSL's own exit handler would run before such a worker ends, pull OpenSSL's state from
+// under it (a digest or an exchange it is still in fails or crashes) and leave its error state
+// behind for good (LeakSanitizer then ends the process with a report).
+TEST(CurlLibrary, OpenSslOutlivesTheWorkersThatEndWithTheProcess)
+{
+    for (const char* firstUse : {"curl", "digest"}) {
+        SCOPED_TRACE(firstUse);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(OPENSSL_AT_EXIT_PROGRAM, {firstUse});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray output = program.readAll();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("first use: ok\n")) << output.toStdString();
+        EXPECT_TRUE(output.contains("digest at exit: ok\n")) << output.toStdString();
+    }
+}
 
 TEST(CurlLibrary, IsLoadedByTheFirstExchangeNotByMakingTheTransport)
 {
