@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
@@ -231,7 +232,10 @@ TEST_F(GenerationSheetTest, ANewValueLeavesTheKeyboardTheRingAndWhatIsTypedWhere
          [](GenerationFakes&, VM& model) { model.setReasoningTier(VM::ReasoningTier::fast); }},
         {"the files read again while pages are typed", "generation.field.pages", true,
          [](GenerationFakes&, VM& model) { model.loadFiles(); }},
+        {"the text grown to an accessibility size", "generation.row.difficulty", false,
+         [](GenerationFakes&, VM&) { ThemeEnvironment::shared().setTextSize(TextSize::accessibility2); }},
     };
+    const TextSize textSize = ThemeEnvironment::shared().textSize();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GenerationFlowView* view = open(Tool::quiz, two);
@@ -259,6 +263,17 @@ TEST_F(GenerationSheetTest, ANewValueLeavesTheKeyboardTheRingAndWhatIsTypedWhere
             EXPECT_EQ(qobject_cast<QLineEdit*>(control.data())->text(), "1-");
             EXPECT_EQ(qobject_cast<QLineEdit*>(control.data())->cursorPosition(), 2);
         }
+        // A row's value stands at its end, or under its label at the accessibility sizes.
+        if (auto* menu = qobject_cast<RecipeChoiceMenu*>(control.data())) {
+            // The layouts from the row up to the sheet, each laid out at its turn.
+            for (int turn = 0; turn < 8; ++turn)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto* value = menu->findChild<ThemedText*>("value");
+            ASSERT_NE(value, nullptr);
+            const bool stacked = ThemeEnvironment::shared().isAccessibilitySize();
+            EXPECT_EQ(value->mapTo(menu, QPoint()).x() < menu->width() / 3, stacked) << value->mapTo(menu, QPoint()).x();
+        }
+        ThemeEnvironment::shared().setTextSize(textSize);
         sheet->close();
         ASSERT_TRUE(processEventsUntil([&] { return closed(); }, 30s));
         ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(two));
