@@ -75,4 +75,28 @@ TEST(MainKeyboard, AControlGoneHandsTheKeyboardToTheNextOneOfItsScreen)
         << "the keyboard stays in the screen, " << qPrintable(QApplication::focusWidget()->objectName());
 }
 
+// The learner works in the sidebar (a library row renamed, then its name field closed): the program
+// handing the keyboard on there from the control the learner was on, as a keyed list does when that
+// row goes, leaves it in the sidebar, however often, rather than taking it back to the screen.
+TEST(MainKeyboard, TheKeyboardHandedOnInTheSidebarFromTheLearnersControlStaysThere)
+{
+    MainView main;
+    SorvelButton* row = named("side.row", main.sideColumn);
+    SorvelButton* editor = named("side.editor", main.sideColumn);
+    SorvelButton* again = named("side.row.again", main.sideColumn);
+    named("screen.first", main.column);
+    ASSERT_TRUE(main.show());
+
+    row->setFocus(Qt::MouseFocusReason);
+    editor->setFocus(Qt::OtherFocusReason);
+    delete row;
+    again->setFocus(Qt::OtherFocusReason);
+    delete editor;
+    // What the view checks once the current events are handled.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), again)
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+}
+
 } // namespace

@@ -64,7 +64,11 @@ bool MainKeyboard::eventFilter(QObject* watched, QEvent* event)
         // the keyboard goes on in the content.
         const bool learnersOwn = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
                                  || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-        if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget)))
+        // Handed on in the sidebar from the control the learner was on (a row of theirs that went):
+        // the learner still works there.
+        const bool handedOnThere = inSidebar(widget) && learnerFocus_ && focused_ == learnerFocus_.data()
+                                   && inSidebar(learnerFocus_);
+        if (reason != Qt::ActiveWindowFocusReason && (learnersOwn || !inSidebar(widget) || handedOnThere))
             learnerFocus_ = widget;
         else if (inSidebar(widget) && !inSidebar(learnerFocus_))
             later(&MainKeyboard::landIfTakenToTheSidebar);
