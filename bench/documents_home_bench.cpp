@@ -5,6 +5,8 @@
 // alternate over the rounds; the ratios ours / bare are printed in wall-clock and processor time.
 //
 // Usage: documents_home_bench [rounds]   (default 41: at five the median moved by a third between runs)
+//        documents_home_bench profile ours|bare [rounds]  (one side's rounds alone, for a profiler: no
+//        timing, nothing of the other side in the samples)
 #include "BenchSupport.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -20,6 +22,7 @@
 #include <QStringListModel>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace sorvel;
 
@@ -143,12 +146,19 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 41;
+    const bool profiling = argc > 2 && std::strcmp(argv[1], "profile") == 0;
+    const int rounds = profiling ? (argc > 3 ? std::atoi(argv[3]) : 41) : argc > 1 ? std::atoi(argv[1]) : 41;
     const QList<SetFile> files = library();
     const DocumentsFeatureDependencies dependencies{.documentsRepository = std::make_shared<Documents>(),
                                                     .setFilesRepository = std::make_shared<Files>(files)};
     ours(dependencies); // warm-up: fonts, symbols, the pool
     bare(files);
+    if (profiling) {
+        const bool oursAlone = std::strcmp(argv[2], "ours") == 0;
+        for (int round = 0; round < rounds; ++round)
+            oursAlone ? (void)ours(dependencies) : (void)bare(files);
+        return 0;
+    }
     bench::printPhaseHeader(rounds);
     bench::compareTwoPhases(
         rounds, [&] { return ours(dependencies); }, [&] { return bare(files); },

@@ -52,6 +52,21 @@ namespace T = Theme::Typography;
 
 QString homeTr(const char* text, const char* comment = nullptr) { return QCoreApplication::translate("Documents", text, comment); }
 
+// A row whose file is being deleted shows faded; its effect is made the first time (most rows never
+// need one, and every row is made as it scrolls in).
+void fadeWhileDeleting(QWidget* group, bool deleting)
+{
+    auto* faded = qobject_cast<QGraphicsOpacityEffect*>(group->graphicsEffect());
+    if (!faded && !deleting)
+        return;
+    if (!faded) {
+        faded = new QGraphicsOpacityEffect(group);
+        faded->setOpacity(0.5);
+        group->setGraphicsEffect(faded);
+    }
+    faded->setEnabled(deleting);
+}
+
 ThemedText* footnote(const QString& text, ThemeColor color)
 {
     auto* line = new ThemedText(text, [] { return T::footnote().font(); }, std::move(color));
@@ -146,9 +161,10 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
         };
         card.onOpenPlan = [select = actions_.onSelectTab] { select(SubjectTab::home, std::nullopt); };
     }
-    if (card.viewModel)
+    if (card.viewModel) {
         uploadCard_ = new UploadPreparationCard(std::move(card));
-    buildHeader();
+        headerSlot_->addWidget(uploadCard_);
+    }
     // With no row left, the keyboard goes to the header's first control.
     rows_->setEmptyStop(header_);
 
@@ -261,25 +277,18 @@ void DocumentsHomeView::render()
     renderRows();
 }
 
-void DocumentsHomeView::buildHeader()
+void DocumentsHomeView::placeInHeader(QWidget* part)
 {
-    error_ = footnote(QString(), C::destructive());
-    error_->setObjectName(QStringLiteral("documents.error"));
-    heading_ = new DocumentsHeader(std::nullopt, actions_.onUploadPDF);
-    addMaterials_ = new DocumentsAddMaterialsCard(actions_.onUploadPDF);
-    const QPointer<DocumentsHomeModel> model(model_);
-    allSections_ = new DocumentsAllSectionsRow(std::nullopt, [model] {
-        if (model)
-            model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::allSections));
-    });
-    for (QWidget* part : {static_cast<QWidget*>(error_), static_cast<QWidget*>(heading_), static_cast<QWidget*>(uploadCard_),
-                          static_cast<QWidget*>(addMaterials_), static_cast<QWidget*>(allSections_)})
-        if (part) {
-            part->hide();
-            headerSlot_->addWidget(part);
-        }
-    if (uploadCard_)
-        uploadCard_->show();
+    // In the header's order among the parts made so far.
+    const QWidget* const order[] = {error_, heading_, uploadCard_, addMaterials_, allSections_};
+    int at = 0;
+    for (const QWidget* each : order) {
+        if (each == part)
+            break;
+        if (each && headerSlot_->indexOf(each) >= 0)
+            ++at;
+    }
+    headerSlot_->insertWidget(at, part);
 }
 
 void DocumentsHomeView::renderHeader()
@@ -289,28 +298,49 @@ void DocumentsHomeView::renderHeader()
     const qsizetype visible = files.visibleFiles().size();
     const bool empty = model_->showsAddMaterials();
     const bool sections = model_->inputs().planRepository && visible > 0;
-    // Each part changed in place; the rows below are laid out at once when a part came or went, or
-    // its text changed.
+    // Each part is made the first time it shows and changed in place from then on; the rows below
+    // are laid out at once when a part came or went, or its text changed.
     bool changed = false;
-    const auto show = [&changed](QWidget* part, bool shown) {
-        if (part->isHidden() == shown) {
+    const auto show = [&](QWidget* part, bool shown) {
+        if (part && part->isHidden() == shown) {
             part->setVisible(shown);
             changed = true;
         }
     };
+    const auto made = [this](auto*& part, bool wanted, const auto& make) {
+        if (wanted && !part) {
+            part = make();
+            part->hide();
+            placeInHeader(part);
+        }
+    };
+    made(error_, error.has_value(), [] {
+        auto* line = footnote(QString(), C::destructive());
+        line->setObjectName(QStringLiteral("documents.error"));
+        return line;
+    });
     if (error && error_->text() != *error) {
         error_->setText(*error);
         changed = true;
     }
     show(error_, error.has_value());
+    made(heading_, !empty, [this] { return new DocumentsHeader(std::nullopt, actions_.onUploadPDF); });
     const std::optional<qint64> count = visible > 0 ? std::optional<qint64>(visible) : std::nullopt;
-    if (count != shownFileCount_) {
+    if (heading_ && count != shownFileCount_) {
         heading_->setFileCount(count);
         shownFileCount_ = count;
         changed = true;
     }
     show(heading_, !empty);
+    made(addMaterials_, empty, [this] { return new DocumentsAddMaterialsCard(actions_.onUploadPDF); });
     show(addMaterials_, empty);
+    made(allSections_, sections, [this] {
+        const QPointer<DocumentsHomeModel> model(model_);
+        return new DocumentsAllSectionsRow(std::nullopt, [model] {
+            if (model)
+                model->setSheet(DocumentsSheet::of(DocumentsSheet::Kind::allSections));
+        });
+    });
     const std::optional<qint64> sectionCount = sections ? model_->sectionCount() : std::nullopt;
     if (sections && sectionCount != shownSectionCount_) {
         allSections_->setSectionCount(sectionCount);
@@ -333,8 +363,17 @@ void DocumentsHomeView::renderRows()
         items_.append(std::move(item));
     };
     const SetFilesViewModel& files = *model_->files();
-    // Rows point into this one list: a file is neither copied nor searched for per row.
-    shownFiles_ = files.visibleFiles();
+    // Rows point into this one list: a file is neither copied nor searched for per row. Its rows'
+    // keys are made again only with a new list (thousands of texts at every render otherwise).
+    if (QList<SetFile> visible = files.visibleFiles(); !visible.isSharedWith(shownFiles_) || fileKeys_.size() != visible.size()) {
+        shownFiles_ = std::move(visible);
+        fileKeys_.clear();
+        fileKeys_.reserve(shownFiles_.size());
+        for (const SetFile& file : std::as_const(shownFiles_))
+            fileKeys_.append(QStringLiteral("file.") + file.id);
+    }
+    keys.reserve(shownFiles_.size() + 16);
+    items_.reserve(shownFiles_.size() + 16);
     QList<qsizetype> active;
     QList<qsizetype> aside;
     for (qsizetype i = 0; i < shownFiles_.size(); ++i)
@@ -343,7 +382,7 @@ void DocumentsHomeView::renderRows()
         add(QStringLiteral("files.loading"), FilesLoading{});
     } else if (!shownFiles_.isEmpty()) {
         for (qsizetype i : active)
-            add(QStringLiteral("file.") + shownFiles_.at(i).id, FileItem{i});
+            add(fileKeys_.at(i), FileItem{i});
         if (active.isEmpty())
             add(QStringLiteral("files.allAside"), AllSetAside{});
     }
@@ -456,11 +495,13 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
     return padded(header, 16, 10);
 }
 
-QString DocumentsHomeView::fileRowLook(const SetFile& file) const
+DocumentsHomeView::FileRowState DocumentsHomeView::fileRowState(const SetFile& file) const
 {
-    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
-    return rowLook(DocumentsHomeRules::summaryLine(file, facts), DocumentsHomeRules::iconSymbol(facts), facts.deleting,
-                   model_->fileMenu(file).opens) + QChar(0x1f) + file.fileName;
+    FileRowState state{.facts = model_->rowFacts(file), .menu = model_->fileMenu(file)};
+    state.summary = DocumentsHomeRules::summaryLine(file, state.facts);
+    state.symbol = DocumentsHomeRules::iconSymbol(state.facts);
+    state.look = rowLook(state.summary, state.symbol, state.facts.deleting, state.menu.opens) + QChar(0x1f) + file.fileName;
+    return state;
 }
 
 bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index)
@@ -480,18 +521,20 @@ bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index)
     if (!item)
         return true;
     const SetFile& file = shownFiles_.at(item->index);
-    if (row->property(fileLookProperty).toString() != fileRowLook(file) || row->property(fileIdProperty).toString() != file.id)
-        updateFileRow(row, file);
+    const FileRowState state = fileRowState(file);
+    if (row->property(fileLookProperty).toString() != state.look || row->property(fileIdProperty).toString() != file.id)
+        updateFileRow(row, file, state);
     row->setProperty(fileIndexProperty, item->index);
     return true;
 }
 
 QWidget* DocumentsHomeView::fileRow(const SetFile& file)
 {
-    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
-    const DocumentsFileMenu menu = model_->fileMenu(file);
-    const QString summary = DocumentsHomeRules::summaryLine(file, facts);
-    const auto symbol = DocumentsHomeRules::iconSymbol(facts);
+    const FileRowState state = fileRowState(file);
+    const DocumentsHomeRules::RowFacts& facts = state.facts;
+    const DocumentsFileMenu& menu = state.menu;
+    const QString& summary = state.summary;
+    const auto& symbol = state.symbol;
     std::optional<QString> meta;
     if (facts.deleting)
         meta = homeTr("Deleting...");
@@ -514,23 +557,19 @@ QWidget* DocumentsHomeView::fileRow(const SetFile& file)
         if (const auto file = shownFile(id))
             showFileMenu(*file, group->mapToGlobal(at));
     });
-    auto* faded = new QGraphicsOpacityEffect(group);
-    faded->setOpacity(0.5);
-    faded->setEnabled(facts.deleting);
-    group->setGraphicsEffect(faded);
+    fadeWhileDeleting(group, facts.deleting);
     group->setEnabled(!facts.deleting);
     QWidget* shown = padded(group);
-    shown->setProperty(fileLookProperty, fileRowLook(file));
+    shown->setProperty(fileLookProperty, state.look);
     shown->setProperty(fileIdProperty, file.id);
     return shown;
 }
 
-void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file)
+void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file, const FileRowState& state)
 {
-    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
-    const DocumentsFileMenu menu = model_->fileMenu(file);
-    const QString summary = DocumentsHomeRules::summaryLine(file, facts);
-    const auto symbol = DocumentsHomeRules::iconSymbol(facts);
+    const DocumentsHomeRules::RowFacts& facts = state.facts;
+    const QString& summary = state.summary;
+    const auto& symbol = state.symbol;
     auto* row = shown->findChild<SorvelListRow*>();
     auto* group = shown->findChild<SorvelRowGroup*>();
     if (!row || !group)
@@ -542,11 +581,10 @@ void DocumentsHomeView::updateFileRow(QWidget* shown, const SetFile& file)
     row->setIcon(symbol ? SorvelRowIcon::symbol(*symbol) : SorvelRowIcon::progress());
     for (auto* open : shown->findChildren<SorvelButton*>())
         if (open->objectName().startsWith(QLatin1String("documents.file.open.")))
-            open->setEnabled(menu.opens);
+            open->setEnabled(state.menu.opens);
     group->setEnabled(!facts.deleting);
-    if (auto* faded = qobject_cast<QGraphicsOpacityEffect*>(group->graphicsEffect()))
-        faded->setEnabled(facts.deleting);
-    shown->setProperty(fileLookProperty, fileRowLook(file));
+    fadeWhileDeleting(group, facts.deleting);
+    shown->setProperty(fileLookProperty, state.look);
     shown->setProperty(fileIdProperty, file.id);
 }
 

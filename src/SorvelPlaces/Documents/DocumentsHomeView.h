@@ -6,6 +6,8 @@
 #include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+#include "SorvelPlaces/Documents/DocumentsHomeRules.h"
+#include "SorvelPlaces/Documents/DocumentsSheet.h"
 
 #include <QList>
 #include <QPointer>
@@ -101,15 +103,24 @@ private:
     void modelChanged();
     void scheduleRender();
     void render();
-    void buildHeader();
+    // Puts a header part made now in its place among those made before.
+    void placeInHeader(QWidget* part);
     void renderHeader();
     void renderRows();
     QWidget* makeRow(qsizetype index);
+    // What a file row shows, worked out once per row and render; `look` is all of it as one text,
+    // and a made row is updated only when its look changed.
+    struct FileRowState {
+        DocumentsHomeRules::RowFacts facts;
+        DocumentsFileMenu menu;
+        QString summary;
+        std::optional<QString> symbol;
+        QString look;
+    };
+    FileRowState fileRowState(const SetFile& file) const;
     QWidget* fileRow(const SetFile& file);
-    // What a file row shows that the file record alone does not: a row is kept while this holds.
-    QString fileRowLook(const SetFile& file) const;
     bool keepsRow(QWidget* row, qsizetype index);
-    void updateFileRow(QWidget* row, const SetFile& file);
+    void updateFileRow(QWidget* row, const SetFile& file, const FileRowState& state);
     std::optional<SetFile> shownFile(const QString& id) const;
     std::optional<SetDocumentListItem> listedDocument(const QString& id) const;
     QWidget* fileAccessory(const SetFile& file, bool opens);
@@ -130,7 +141,7 @@ private:
     SorvelLazyRowList* rows_ = nullptr;
     QWidget* header_ = nullptr;
     QVBoxLayout* headerSlot_ = nullptr;
-    // The header's parts, made once and shown as the files say.
+    // The header's parts, each made the first time it shows and kept.
     ThemedText* error_ = nullptr;
     DocumentsHeader* heading_ = nullptr;
     DocumentsAddMaterialsCard* addMaterials_ = nullptr;
@@ -141,6 +152,8 @@ private:
     DocumentsScheduleUndoToast* toast_ = nullptr;
     QList<Item> items_;
     QList<SetFile> shownFiles_;
+    // The key of each shown file's row while it is not set aside ("file.<id>").
+    QList<QString> fileKeys_;
     bool renderQueued_ = false;
     bool readOnce_ = false;
     QString shownSheetId_;
