@@ -45,6 +45,11 @@ public:
         : place_(layout, stretch, alignment), make_(std::move(make))
     {
     }
+    // One part to a place: moved into its member, never copied.
+    SorvelLatePart(SorvelLatePart&&) = default;
+    SorvelLatePart& operator=(SorvelLatePart&&) = default;
+    SorvelLatePart(const SorvelLatePart&) = delete;
+    SorvelLatePart& operator=(const SorvelLatePart&) = delete;
 
     // The part; null until it was first shown.
     Part* get() const { return part_; }
