@@ -83,6 +83,32 @@ TEST_F(ListTest, GroupDrawsDividersBetweenRowsOnlyAndInheritsItsFill)
         << "a group laid out in its own column paints its fill";
 }
 
+// A column that makes its rows as they come into view, as a group's one row, is divided between the
+// rows it made, as rows of the group would be.
+TEST_F(ListTest, GroupDividesTheRowsOfALazyColumnInIt)
+{
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* group = new SorvelRowGroup;
+    auto* rows = new SorvelLazyColumn(group);
+    group->addRow(rows);
+    rows->setRows({"a", "b", "c"}, [](qsizetype index) { return plainRow(QString::number(index)); });
+    layout->addWidget(group);
+    layout->addStretch(1);
+    screen.resize(400, 600);
+    screen.show();
+    const auto laidOut = [&] {
+        const QList<QWidget*> made = rows->madeRows();
+        return made.size() == 3 && made[1]->y() > made[0]->y() && made[2]->y() > made[1]->y();
+    };
+    ASSERT_TRUE(testing::processEventsUntil(laidOut, std::chrono::seconds(30)));
+    const QList<QRectF> dividers = group->dividerRects();
+    ASSERT_EQ(dividers.size(), 2) << "between the three rows, none above the first";
+    EXPECT_EQ(dividers[0].top(), rows->y() + rows->madeRows()[1]->y());
+    EXPECT_EQ(dividers[1].top(), rows->y() + rows->madeRows()[2]->y());
+    EXPECT_EQ(dividers[0].left(), 16);
+}
+
 TEST_F(ListTest, RowOpensFromItsMainPartOnlyAndKeepsItsMinimumHeights)
 {
     int opened = 0;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -263,6 +266,43 @@ TEST(GenerationProgress, ShowsUnfinishedJobsLatestFirstWithTheirProgress)
     GenerationProgressWidget onlyFinished({jobs.first()});
     EXPECT_TRUE(onlyFinished.isHidden());
     EXPECT_TRUE(onlyFinished.findChildren<ThemedText*>().isEmpty()) << "not even the header";
+}
+
+// ---- the plan panel's subjects ----
+
+// Hundreds of subjects: the panel makes the rows that come near its view, not one per subject up
+// front, and a new home sets a kept row's texts in place; the row opens its subject as it is now.
+TEST(PlanPanelSubjects, AreMadeAsTheyComeIntoViewAndKeptAcrossHomes)
+{
+    DashboardFakes f;
+    QList<PlannerHomeSubjectSummary> subjects;
+    for (int i = 0; i < 300; ++i)
+        subjects << subjectOf(QStringLiteral("s%1").arg(i));
+    f.planner->answer(homeOf(f.today(), subjects));
+    DashboardViewModel model(f.bundle());
+    QStringList opened;
+    PlanAcrossSection panel(&model, f.bundle(), {.openSubject = [&](const PlannerHomeSubjectSummary& s) { opened << s.title; }});
+    panel.resize(600, 800);
+    panel.show();
+    model.refresh();
+    const auto row = [&](const char* id) { return panel.findChild<QWidget*>(QStringLiteral("plan.subject.") + QLatin1String(id)); };
+    ASSERT_TRUE(processEventsUntil([&] { return row("s0") != nullptr; }, std::chrono::seconds(30)));
+    EXPECT_LT(panel.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^plan\\.subject\\."))).size(), 100)
+        << "only the rows near the view";
+    EXPECT_EQ(row("s299"), nullptr);
+
+    QPointer<QWidget> first = row("s0");
+    subjects[0].title = QStringLiteral("Renamed");
+    f.planner->answer(homeOf(f.today(), subjects));
+    model.refresh();
+    const auto titled = [&] {
+        auto* made = qobject_cast<SorvelListRow*>(first ? first->parentWidget() : nullptr);
+        return made && made->titleText()->text() == QStringLiteral("Renamed");
+    };
+    ASSERT_TRUE(processEventsUntil(titled, std::chrono::seconds(30)));
+    EXPECT_EQ(row("s0"), first.data()) << "the same row, its title set in place";
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"Renamed"});
 }
 
 // ---- the plan panel's today ----

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -100,14 +101,27 @@ QList<QRectF> SorvelRowGroup::dividerRects() const
 {
     QList<QRectF> rects;
     bool first = true;
+    const auto divideAbove = [&](const QRect& frame) {
+        if (!first)
+            rects << QRectF(frame.left() + 16, frame.top(), frame.width() - 16, 1);
+        first = false;
+    };
     for (const QPointer<QWidget>& row : rows_) {
         if (!row || row->isHidden())
             continue;
-        if (!first) {
-            const QRect frame = row->geometry();
-            rects << QRectF(frame.left() + 16, frame.top(), frame.width() - 16, 1);
+        // A column that makes its rows as they come into view is divided between the rows it
+        // made; those not made yet are out of view.
+        if (auto* lazy = qobject_cast<const SorvelLazyColumn*>(row.data())) {
+            const QList<QWidget*> made = lazy->madeRows();
+            const QList<qsizetype> indexes = lazy->madeIndexes();
+            for (qsizetype i = 0; i < made.size(); ++i) {
+                first = first && indexes.at(i) == 0;
+                if (!made.at(i)->isHidden())
+                    divideAbove(made.at(i)->geometry().translated(lazy->pos()));
+            }
+            continue;
         }
-        first = false;
+        divideAbove(row->geometry());
     }
     return rects;
 }

@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanSheetView.h"
@@ -154,6 +155,8 @@ void PlanAcrossSection::renderToday()
 void PlanAcrossSection::renderSubjects()
 {
     const std::optional<PlannerHomeResponse>& home = home_->plannerHome();
+    if (!home || home->subjects.isEmpty())
+        subjectRows_ = nullptr; // the list goes with the slot's content
     if (!home) {
         fill(subjectsSlot_, home_->isLoading() ? new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
                                                                       QStringLiteral("exclamationmark.triangle"))
@@ -164,22 +167,57 @@ void PlanAcrossSection::renderSubjects()
         fill(subjectsSlot_, footnote(localized("Your plan starts after your first PDF.", "planPanel.empty.firstPdf"), QStringLiteral("plan.empty")));
         return;
     }
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(new SorvelSectionHeader(localized("Subjects", "planPanel.subjects.title")));
-    column->addWidget(new SorvelFootnote(localized("Today, sections and settings for one subject", "planPanel.subjects.hint")));
-    auto* group = new SorvelRowGroup;
+    subjects_.clear();
+    QList<QString> keys;
+    keys.reserve(home->subjects.size());
     for (const PlannerHomeSubjectSummary& subject : home->subjects) {
-        group->addRow(new SorvelListRow({.title = subject.title,
-                                         .meta = actions_.subjectLine ? std::optional(actions_.subjectLine(subject)) : std::nullopt,
-                                         .showsChevron = true,
-                                         .identifier = QStringLiteral("plan.subject.") + subject.subjectId,
-                                         .onOpen = [this, subject] { openSubjectPage(subject); }}));
+        if (subjects_.contains(subject.subjectId))
+            continue;
+        subjects_.insert(subject.subjectId, subject);
+        keys << subject.subjectId;
     }
-    column->addWidget(group);
-    fill(subjectsSlot_, block);
+    if (!subjectRows_) {
+        auto* block = new QWidget;
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        column->addWidget(new SorvelSectionHeader(localized("Subjects", "planPanel.subjects.title")));
+        column->addWidget(new SorvelFootnote(localized("Today, sections and settings for one subject", "planPanel.subjects.hint")));
+        auto* group = new SorvelRowGroup;
+        subjectRows_ = new SorvelLazyColumn(group);
+        subjectRows_->setObjectName(QStringLiteral("plan.subjects"));
+        group->addRow(subjectRows_);
+        column->addWidget(group);
+        fill(subjectsSlot_, block);
+    }
+    // A row that stays shows its subject as it is now, in place.
+    for (const QString& key : std::as_const(keys)) {
+        if (auto* row = qobject_cast<SorvelListRow*>(subjectRows_->rowWidget(key))) {
+            const PlannerHomeSubjectSummary& subject = subjects_[key];
+            row->setTitle(subject.title);
+            row->setMeta(subjectLine(subject));
+        }
+    }
+    subjectRows_->setRows(keys, [this, keys](qsizetype index) { return makeSubjectRow(keys.at(index)); });
+}
+
+std::optional<QString> PlanAcrossSection::subjectLine(const PlannerHomeSubjectSummary& subject) const
+{
+    return actions_.subjectLine ? std::optional(actions_.subjectLine(subject)) : std::nullopt;
+}
+
+QWidget* PlanAcrossSection::makeSubjectRow(const QString& subjectId)
+{
+    const PlannerHomeSubjectSummary& subject = subjects_[subjectId];
+    // The row opens its subject as the latest home has it.
+    return new SorvelListRow({.title = subject.title,
+                              .meta = subjectLine(subject),
+                              .showsChevron = true,
+                              .identifier = QStringLiteral("plan.subject.") + subjectId,
+                              .onOpen = [this, subjectId] {
+                                  if (subjects_.contains(subjectId))
+                                      openSubjectPage(subjects_.value(subjectId));
+                              }});
 }
 
 void PlanAcrossSection::renderError()

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Plan/PlannerToday.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -13,6 +14,7 @@ namespace sorvel {
 
 class DashboardViewModel;
 class PlanSheetView;
+class SorvelLazyColumn;
 class TodayAcrossViewModel;
 
 // What leaves the plan panel; every member may be empty.
@@ -29,7 +31,8 @@ struct PlanAcrossActions {
 // The plan across all subjects in one scrolling column: the streak tile, the daily-time question,
 // today's tasks (each with "Ask about this task") and the daily study time row, the subjects, and
 // the plan error card, with the toast over it. It reads the dashboard's model and owns a today
-// model of its own, reloaded when first shown and whenever a subject changes.
+// model of its own, reloaded when first shown and whenever a subject changes. The subjects' rows
+// are made as they come near the view and kept by subject id, their texts set in place.
 class PlanAcrossSection : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ private:
     void renderError();
     void renderToast();
     void openSubjectPage(const PlannerHomeSubjectSummary& subject);
+    QWidget* makeSubjectRow(const QString& subjectId);
+    std::optional<QString> subjectLine(const PlannerHomeSubjectSummary& subject) const;
     void showStreakSheet();
     void showDailyTimeSheet();
 
@@ -68,6 +73,9 @@ private:
     QWidget* todaySlot_ = nullptr;
     QWidget* subjectsSlot_ = nullptr;
     QWidget* errorSlot_ = nullptr;
+    // The subjects' list while the slot shows it, and what its rows show.
+    QPointer<SorvelLazyColumn> subjectRows_;
+    QHash<QString, PlannerHomeSubjectSummary> subjects_;
     QWidget* toast_ = nullptr;
     bool shown_ = false;
     // Last: the sheet goes before what it reads.
