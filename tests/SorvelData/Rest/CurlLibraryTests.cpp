@@ -1,9 +1,9 @@
 #include "SorvelData/Rest/CurlLibrary.h"
 #include "SorvelData/Rest/HttpTransport.h"
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <link.h>
@@ -35,15 +35,12 @@ TEST(CurlLibrary, OpenSslOutlivesTheWorkersThatEndWithTheProcess)
 {
     for (const char* firstUse : {"curl", "digest"}) {
         SCOPED_TRACE(firstUse);
-        QProcess program;
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(OPENSSL_AT_EXIT_PROGRAM, {firstUse});
-        ASSERT_TRUE(program.waitForFinished(60000));
-        const QByteArray output = program.readAll();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("first use: ok\n")) << output.toStdString();
-        EXPECT_TRUE(output.contains("digest at exit: ok\n")) << output.toStdString();
+        ChildProcess program(QStringLiteral(OPENSSL_AT_EXIT_PROGRAM), {QString::fromLatin1(firstUse)}, {.captureErrors = true});
+        ASSERT_TRUE(program.communicate({}, std::chrono::seconds(60))) << "it did not end";
+        const std::string said = (program.output() + program.errorOutput()).toStdString();
+        EXPECT_TRUE(program.succeeded()) << said;
+        EXPECT_TRUE(program.output().contains("first use: ok\n")) << said;
+        EXPECT_TRUE(program.output().contains("digest at exit: ok\n")) << said;
     }
 }
 
