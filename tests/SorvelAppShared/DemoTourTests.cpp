@@ -6185,6 +6185,8 @@ private:
         // What the session keeps of the learner's work on this computer (a quiz's progress, a
         // tutorial read).
         PreferencesFile::Dictionary kept;
+        // What the demo session kept in its own preferences, which go with it.
+        PreferencesFile::Dictionary sessionKept;
     };
 
     void giveTheCommands()
@@ -6213,7 +6215,9 @@ private:
             path.last() = Route(Route::Subject{subject->setId, tab.value_or(subject->tab), std::nullopt});
         }
         return {path, environment->router().selectedMainTab(), root->size(), AppearanceSetting::shared().appearance(),
-                preferences.store()->defaults()->dictionaryRepresentation()};
+                preferences.store()->defaults()->dictionaryRepresentation(),
+                environment->sessionScope() ? sessionPreferences()->defaults()->dictionaryRepresentation()
+                                            : PreferencesFile::Dictionary{}};
     }
 
     // What is open over the window's screens: sheets, windows of their own (menus, boxes) and toasts.
@@ -6370,11 +6374,19 @@ private:
         root->resize(place.size);
         click(QStringLiteral("auth.demo"));
         ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
+        // The fresh demo takes up what the walk's session kept (a tutorial read), as a session of a
+        // learner's account finds it on the computer.
+        sessionPreferences()->defaults()->update([&](PreferencesFile::Dictionary& kept) { kept = place.sessionKept; });
         enteredAfresh = true;
         environment->router().setSelectedMainTab(place.tab);
         environment->router().setPath(place.path);
         settled(std::chrono::milliseconds(50));
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    const std::shared_ptr<UserDefaultsStore>& sessionPreferences() const
+    {
+        return environment->sessionScope()->dependencies().infra.userDefaults;
     }
 
     Way way_ = Way::signOut;

@@ -51,6 +51,13 @@ void SorvelLazyColumn::setSpacing(int spacing)
 
 void SorvelLazyColumn::setKeepsEnd(bool keeps) { keepsEnd_ = keeps; }
 
+void SorvelLazyColumn::setMakesEveryRow(bool makes)
+{
+    makesEveryRow_ = makes;
+    if (makes)
+        makeAll();
+}
+
 void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow update)
 {
     const bool nested = std::exchange(busy_, true);
@@ -110,7 +117,7 @@ void SorvelLazyColumn::setRows(QList<QString> keys, MakeRow make, UpdateRow upda
     for (qsizetype i : std::as_const(again))
         makeRow(i);
     attach();
-    if (!area_)
+    if (!area_ || makesEveryRow_)
         makeAll();
     else if (!again.isEmpty())
         relayout();

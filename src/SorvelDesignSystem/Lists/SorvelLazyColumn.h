@@ -39,6 +39,9 @@ public:
     // While the scroll area is at its end, the end stays in view and its rows are made first (a
     // conversation whose newest row is at the bottom).
     void setKeepsEnd(bool keeps);
+    // Makes every row at once, in a scroll area too: a short list whose rows the keyboard walks
+    // end to end (Home and End, a search over them) needs each of them, not only those in view.
+    void setMakesEveryRow(bool makes);
 
     // Shows these keys (unique), made by `make` as they come into view, a made row whose key stays
     // brought up to date by `update`, by the keyed rows' contract. A made row whose key goes is
@@ -106,6 +109,7 @@ private:
     int minimumWidth_ = 0;
     int measuredWidth_ = -1;
     bool keepsEnd_ = false;
+    bool makesEveryRow_ = false;
     // The scroll area is at its end, or has not been scrolled yet.
     bool atEnd_ = true;
     bool fillQueued_ = false;

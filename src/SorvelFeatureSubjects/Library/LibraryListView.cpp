@@ -182,6 +182,8 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, s
     rows_ = new SorvelLazyColumn(this);
     rows_->setObjectName(QStringLiteral("library.rows"));
     rows_->setSpacing(0);
+    // A learner's library is a few dozen rows that the keyboard walks end to end: each is made.
+    rows_->setMakesEveryRow(true);
     rows_->setEmptyStop(search_);
     layout->addWidget(rows_);
 
