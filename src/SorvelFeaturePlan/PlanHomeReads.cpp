@@ -1,4 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeReads.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Error.h"
 
 #include "SorvelDomain/Core/TransportErrorProviding.h"
@@ -338,8 +340,8 @@ void PlanHomeReads::runPlanAction(PlanAction action)
             plan = action.call(*context.repository, context.setId);
         } catch (...) {
             checkCancellation();
-            onPart(context, [action](PlanHomeReads& reads) {
-                reads.home_.setPlanSettingsError(action.failureText);
+            onPart(context, [action, text = FeatureLog::refusalOr(std::current_exception(), action.failureText)](PlanHomeReads& reads) {
+                reads.home_.setPlanSettingsError(text);
                 setPublished(reads, reads.*action.pending, false);
             });
             return;

@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelDomain/Foundation/Error.h"
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
@@ -259,7 +260,7 @@ bool PlanHomeSettings::savePlanSettingsFlow(const FlowContext& context, const Pl
             checkCancellation();
             if (httpStatusOf(std::current_exception()) == 400)
                 loadStudyBudgetFlow(context);
-            finish(saveFailedText(), false);
+            finish(FeatureLog::refusalOr(std::current_exception(), saveFailedText()), false);
             return false;
         }
     }
@@ -380,7 +381,7 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
                 return finish(false, planTr("New cards per day was changed elsewhere. The latest value is shown."));
             } catch (...) {
                 checkCancellation();
-                return finish(false, planTr("Couldn't save new cards per day right now."));
+                return finish(false, FeatureLog::refusalOr(std::current_exception(), planTr("Couldn't save new cards per day right now.")));
             }
         }
     });

@@ -51,6 +51,9 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapText.h"
@@ -537,7 +540,36 @@ protected:
         EXPECT_EQ(strayWindows->take(), QStringList{}) << "widgets that flashed up as windows of their own";
         EXPECT_EQ(drawnOverTheirWindow(), QStringList{}) << "widgets drawn over every sheet of their window";
         EXPECT_EQ(stockDialogsShown(), QStringList{}) << "stock dialogs and calendars where the app's own belong";
+        EXPECT_EQ(unsaidRefusals(), QStringList{}) << "what the demo cannot do, said as a fault of the build or of the moment";
         EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // Every text on screen that tells a learner the demo cannot do something as a fault of the
+    // build ("not configured in this build") or of the moment ("... right now"), where the demo
+    // should say what it does not do: the widget's name and its text. None is allowed.
+    static QStringList unsaidRefusals()
+    {
+        static const QRegularExpression fault(QStringLiteral("not configured in this build|right now\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QStringList found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                if (!widget->isVisible())
+                    continue;
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                else if (auto* themed = qobject_cast<ThemedText*>(widget))
+                    text = themed->text();
+                else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    text = button->text();
+                if (fault.match(text).hasMatch())
+                    found << widget->objectName() + QStringLiteral(": ") + text;
+            }
+        }
+        return found;
     }
 
     // Scrolls the areas around the widget until the learner would see it.
@@ -706,18 +738,19 @@ public:
         click(QStringLiteral("dashboard.cancelRename.demo-set-1"));
         waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
 
-        // A rename the demo cannot save says why; the sheet keeps the keyboard on its field, and
-        // Escape closes it for good.
+        // A name too long to save says why; the sheet keeps the keyboard on its field, and Escape
+        // closes it for good.
         click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
         press(Qt::Key_Down);
         press(Qt::Key_Return);
         auto* renameField = waitFor<QLineEdit>(QStringLiteral("dashboard.renameField.demo-set-1"));
         ASSERT_NE(renameField, nullptr);
         ASSERT_TRUE(renameField->hasFocus()) << "the rename sheet starts in its field";
-        QTest::keyClicks(renameField, QStringLiteral(" II"));
+        QTest::keyClicks(renameField, QStringLiteral(" and the whole of cell biology, molecules to organisms"));
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("dashboard.renameError.demo-set-1")).isEmpty(); }));
         EXPECT_TRUE(renameField->hasFocus()) << "after the error the keyboard is on the field again";
+        EXPECT_EQ(textOf(QStringLiteral("dashboard.renameError.demo-set-1")), "Keep the name to 60 characters or fewer.");
         checkStep("a rename that failed");
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
@@ -907,26 +940,29 @@ public:
         peekAt(QStringLiteral("focus"));
         closePeek();
 
-        // The exam date is set in the real settings.
+        // The exam peek tells the exam's date, with no Set date: the plan settings, which keep it,
+        // change it.
         peekAt(QStringLiteral("exam"));
-        click(QStringLiteral("plan.peek.setDate"));
-        auto* settings = waitFor(QStringLiteral("subjectSettings"));
-        checkStep("the plan settings from the exam peek");
-        // The demo keeps no plan settings: the refusal shows where the learner is, by the save bar.
+        EXPECT_EQ(shown(QStringLiteral("plan.peek.setDate")), nullptr) << "the demo's exam has a date";
+        closePeek();
+        click(QStringLiteral("subject.settings"));
+        waitFor(QStringLiteral("subjectSettings"));
+        selectSettingsPage(1);
+        checkStep("the plan settings");
         auto* days = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.studyDays"));
         ASSERT_NE(days, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return days->isEnabled(); })) << "the settings load";
         clickOn(days->segments().first(), days->segments().first()->rect().center());
         auto* save = waitFor(QStringLiteral("subjectSettings.save"));
         ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); })) << "a change can be saved";
+        checkStep("the plan settings changed");
         clickOn(save, save->rect().center());
-        auto* refusal = waitFor(QStringLiteral("subjectSettings.error"));
-        ASSERT_NE(refusal, nullptr);
-        EXPECT_TRUE(settings->rect().contains(QRect(refusal->mapTo(settings, QPoint(0, 0)), refusal->size())))
-            << "the save error is in view";
-        checkStep("the plan settings' save error");
-        click(QStringLiteral("subjectSettings.done"));
-        waitUntilGone(QStringLiteral("subjectSettings"));
+        // The demo keeps them: the sheet goes a moment after the save is done, on the session's clock.
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return shown(QStringLiteral("subjectSettings")) == nullptr;
+        })) << "the settings are saved";
+        checkAfterClosing(QStringLiteral("subjectSettings"));
 
         // The full mastery opens inside the window, over the peek, and closes back to it.
         peekAt(QStringLiteral("mastery"));
@@ -1449,15 +1485,19 @@ public:
     }
 
     // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
-    // planner's admission: the demo has none, so it ends with that sentence and "Try again".
+    // planner's admission: the demo makes no plan quizzes and says so, where its quiz is, with no
+    // "Try again" that would meet the same answer.
     void startTheQuizTask()
     {
         click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
         waitFor(QStringLiteral("subject.place.quizzes"));
         waitFor(QStringLiteral("assessment.host"));
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return textOf(QStringLiteral("quiz.plan.message")) == "This feature is not configured in this build."; }));
-        waitFor(QStringLiteral("quiz.plan.retry"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("quiz.plan.message"))
+                   == "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task.";
+        })) << textOf(QStringLiteral("quiz.plan.message")).toStdString();
+        EXPECT_EQ(shown(QStringLiteral("quiz.plan.retry")), nullptr) << "a Try again that fails the same";
+        waitFor(QStringLiteral("quiz.plan.back"));
         checkStep("the quiz task's place");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -2408,12 +2448,11 @@ public:
         EXPECT_NE(waitFor(QStringLiteral("sorvel.focusRing")), nullptr);
         press(Qt::Key_Backtab);
         ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("newSubject.name"))->hasFocus());
+        const QDate exam = shown<QDateEdit>(QStringLiteral("newSubject.examDate"))->date();
         press(Qt::Key_Return);
-        // The demo cannot anchor the plan, so the subject comes with a notice to read first.
-        waitFor(QStringLiteral("newSubject.notice"));
-        checkStep("the new subject's notice", {QStringLiteral("newSubject.notice")});
-        click(QStringLiteral("newSubject.notice.ok"));
+        // The demo keeps the exam date: the subject is made with no notice to read first.
         waitUntilGone(QStringLiteral("newSubject.name"));
+        EXPECT_EQ(shown(QStringLiteral("newSubject.notice")), nullptr) << "a notice came with the subject";
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology"; }))
             << textOf(QStringLiteral("subject.title")).toStdString();
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
@@ -2423,6 +2462,25 @@ public:
         // opening on its upload screen as an empty one does.
         EXPECT_NE(waitFor(QStringLiteral("documents.file.open.demo-file-hash")), nullptr);
         checkStep("the new subject");
+        // Its settings tell the exam date it was made with.
+        click(QStringLiteral("subject.settings"));
+        selectSettingsPage(1);
+        auto* date = waitFor<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
+        ASSERT_NE(date, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return date->date() == exam; })) << date->date().toString().toStdString();
+        checkStep("the new subject's exam date", {QStringLiteral("subjectSettings")});
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+    }
+
+    // The subject settings' page at `index` (General, Plan, Learning, Flashcards), by its segment.
+    void selectSettingsPage(int index)
+    {
+        auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
+        ASSERT_NE(pages, nullptr);
+        QAbstractButton* page = pages->segments().value(index);
+        ASSERT_NE(page, nullptr);
+        clickOn(page, page->rect().center());
     }
 
     // An entry of the open menu of that name, clicked where it is drawn.
@@ -2712,6 +2770,11 @@ public:
         click(QStringLiteral("flashcards.addCards"));
         click(QStringLiteral("flashcards.addCards.importAnki"));
         waitFor(QStringLiteral("upload.ankiDeck"));
+        // The demo imports no deck: it says so at once, in place of the chooser, so nothing is sent
+        // to fail and no failed file is left behind.
+        EXPECT_EQ(textOf(QStringLiteral("upload.refusal")),
+                  "The demo doesn't import Anki decks. Add cards from Add cards, or make them from a figure.");
+        EXPECT_EQ(shown(QStringLiteral("upload.choose")), nullptr) << "a chooser for decks the demo refuses";
         checkStep("Import Anki");
         // The Flashcards tab chosen again leads back to the shelf, as the page's own back does.
         click(QStringLiteral("subject.tab.flashcards"));
@@ -2827,7 +2890,9 @@ public:
         // The review is the walk's own: a demo entered afresh partway has done nothing yet today.
         peekShows(QStringLiteral("today"), enteredAfresh ? QStringList{QStringLiteral("Today")}
                                                           : QStringList{QStringLiteral("Done today"), QStringLiteral("Review Flashcards")});
-        peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Next Assessment")});
+        // The exam is the one date coming: it is not listed again as the next assessment.
+        peekShows(QStringLiteral("exam"), {QStringLiteral("Upcoming"), QStringLiteral("Final Exam")});
+        EXPECT_FALSE(peekTexts().contains(QStringLiteral("Next Assessment")));
         peekShows(QStringLiteral("focus"), {QStringLiteral("Mitosis"), QStringLiteral("Cell Membrane")});
         peekShows(QStringLiteral("mastery"), {QStringLiteral("1 · Cell Biology")});
     }
@@ -2962,12 +3027,10 @@ public:
             EXPECT_EQ(name->text(), QStringLiteral("Biology 101"));
             checkStep(way);
         };
+        // The exam card offers no way in while the exam has a date (the demo's has).
         peekAt(QStringLiteral("exam"));
-        click(QStringLiteral("plan.peek.setDate"));
-        waitFor(QStringLiteral("subjectSettings"));
-        generalPageNamesTheSubject("the settings from the exam card");
-        click(QStringLiteral("subjectSettings.done"));
-        waitUntilGone(QStringLiteral("subjectSettings"));
+        EXPECT_EQ(shown(QStringLiteral("plan.peek.setDate")), nullptr);
+        closePeek();
 
         click(QStringLiteral("subject.settings"));
         waitFor(QStringLiteral("subjectSettings"));
@@ -4626,8 +4689,10 @@ public:
         press(Qt::Key_Space);
         choose(waitFor<QMenu>(QStringLiteral("chat.plus.menu")), QStringLiteral("chat.plus.addPhoto"));
         ASSERT_TRUE(takeFilesInOpenDialog({photo}));
-        // The photo is read and sent up; the "+" is off meanwhile.
-        settled(std::chrono::milliseconds(200));
+        // The demo's tutor reads no photos, and says so; the keyboard stays in the composer.
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return textOf(QStringLiteral("chat.imageError")) == "The demo's tutor doesn't read photos. Ask in words instead."; }))
+            << textOf(QStringLiteral("chat.imageError")).toStdString();
         expectKeyboardOn("Add a photo", QStringLiteral("chat.composer"));
         checkStep("a photo added to the chat");
     }
@@ -6118,7 +6183,7 @@ const TeardownStretch teardownStretches[] = {
     {"the flashcards to the tutor chat", "the flashcards place", "the tutor chat", {}, {}, {}},
     {"the tutor chat to the documents", "the tutor chat", "the documents place", {}, {"Add to context in the chat"}, {}},
     {"the documents on", "the documents place", nullptr, {}, {"the PDF search sheet", "the saved exhibits"},
-     {"the new-subject sheet", "the new subject's notice"}},
+     {"the new-subject sheet"}},
 };
 
 class DemoTourTeardown : public DemoTour, public ::testing::WithParamInterface<TeardownStretch> {
@@ -7438,8 +7503,8 @@ protected:
         {"a skipped task", Area::planProgress},
         {"a finished quiz", Area::quizzes | Area::planProgress},
         {"a saved card", Area::cards},
-        // Made once its name is sent; the notice comes after.
-        {"the new subject's notice", Area::subjects},
+        // Made once its name is sent.
+        {"the new subject", Area::subjects},
         {"an uploaded PDF", Area::documents},
         {"a finished reading", Area::planProgress},
         {"a finished reading and the day's goal", Area::planProgress},
@@ -8205,7 +8270,8 @@ public:
         checkStep("a subject without a plan");
     }
 
-    // A task skipped, then Subject settings > Reset learning progress: the task is back.
+    // A task skipped, then Subject settings > Reset learning progress: the task is back, and the
+    // plan's mastery and coverage start again.
     void resetTheProgress()
     {
         click(QStringLiteral("plan.task.task-2"));
@@ -8221,10 +8287,131 @@ public:
             return shown(QStringLiteral("subjectSettings")) == nullptr;
         })) << "the sheet closes once the reset is done";
         EXPECT_NE(waitFor(QStringLiteral("plan.task.task-2")), nullptr) << "the skipped task is back after the reset";
+        // Nothing is measured or covered any more: the reset resets what the plan shows.
+        const auto mastery = [&] {
+            auto* tile = shown<SorvelGlanceTile>(QStringLiteral("plan.glance.mastery"));
+            SorvelGlanceValue* value = tile ? tile->value() : nullptr;
+            return value ? value->valueText()->text() + QStringLiteral(" · ") + (value->subText() ? value->subText()->text() : QString())
+                         : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return mastery() == "Not yet · 0 of 20 units covered"; })) << mastery().toStdString();
         checkStep("the progress reset");
     }
 
-    // The demo refuses to delete a subject; the refusal is gone once the learner left and came back.
+    // An exam date a day earlier, saved in the subject's plan settings: Save waits for a change; the
+    // Exam tile, the dashboard's card and the settings opened again all tell the one date, and the
+    // Book map's finish-by picker runs up to it and says so.
+    void keepAnExamDate()
+    {
+        click(QStringLiteral("subject.settings"));
+        selectSettingsPage(1);
+        auto* date = waitFor<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
+        auto* save = waitFor<QAbstractButton>(QStringLiteral("subjectSettings.save"));
+        ASSERT_TRUE(date && save);
+        EXPECT_TRUE(processEventsUntil([&] { return !save->isEnabled(); })) << "Save is on before anything changed";
+        // The tile's own words for a day.
+        const auto tileDay = [](QDate day) {
+            return dayKeyFormatter(day.toString(Qt::ISODate), QLocale(), ThemeEnvironment::shared().clock()->now());
+        };
+        const QString tile = shown<SorvelGlanceTile>(QStringLiteral("plan.glance.exam"))->value()->valueText()->text();
+        EXPECT_EQ(tile, tileDay(date->date())) << "the tile and the settings differ";
+        const QDate exam = date->date().addDays(-1);
+        click(QStringLiteral("subjectSettings.examDate"));
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        press(Qt::Key_Down);
+        ASSERT_EQ(date->date(), exam);
+        checkStep("an exam date changed", {QStringLiteral("subjectSettings")});
+        click(QStringLiteral("subjectSettings.save"));
+        // The sheet goes a moment after the save is done, on the session's clock.
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return shown(QStringLiteral("subjectSettings")) == nullptr;
+        })) << "the sheet closes once the save is done";
+        EXPECT_EQ(shown(QStringLiteral("plan.planSettingsError")), nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* examTile = shown<SorvelGlanceTile>(QStringLiteral("plan.glance.exam"));
+            return examTile && examTile->value()->valueText()->text() == tileDay(exam);
+        })) << "the Exam tile";
+        checkStep("the exam date on the plan");
+        click(QStringLiteral("subject.settings"));
+        selectSettingsPage(1);
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* again = shown<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
+            return again && again->date() == exam;
+        })) << "the settings opened again";
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+        // A section's finish-by day runs up to the exam, and the sheet says so.
+        click(QStringLiteral("plan.allSections"));
+        openFirstSection(false);
+        click(QStringLiteral("map.action.date"));
+        auto* picker = waitFor<QCalendarWidget>(QStringLiteral("map.date.picker"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->maximumDate(), exam);
+        const QString day = LocaleText::day(exam, QStringLiteral("MMMd"), QLocale());
+        auto* why = waitFor<QLabel>(QStringLiteral("map.date.capped"));
+        EXPECT_EQ(why ? why->text() : QString(), "Finish-by days run up to your exam on " + day + ".");
+        checkStep("a finish-by day up to the exam", {QStringLiteral("map.sheet.dialog"), QStringLiteral("map.date")});
+        click(QStringLiteral("map.date.cancel"));
+        waitUntilGone(QStringLiteral("map.date"));
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+        click(QStringLiteral("nav.dashboard"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.examDate.demo-set-1")) == "Exam " + day; }))
+            << textOf(QStringLiteral("dashboard.examDate.demo-set-1")).toStdString();
+        checkStep("the exam date on the dashboard");
+    }
+
+    // An export of the cards to Anki is refused at once, saying the demo does not export.
+    void refuseAnAnkiExport()
+    {
+        openBiology();
+        click(QStringLiteral("subject.tab.flashcards"));
+        if (waitFor(QStringLiteral("flashcards.today")) && shown(QStringLiteral("flashcards.shelfTutorial"))) {
+            click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+            waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+        }
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitForCardRows();
+        click(QStringLiteral("flashcards.browse.options"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.optionsMenu")), QStringLiteral("flashcards.list.export"));
+        const auto said = [&] {
+            QWidget* callout = shown(QStringLiteral("flashcards.list.error"));
+            return callout ? textsIn(callout) : QStringList();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return said().contains("The demo doesn't export Anki decks."); }))
+            << said().join(" | ").toStdString();
+        checkStep("an Anki export refused");
+    }
+
+    // A subject renamed from its card is named so everywhere: on the card, in the menu and on its
+    // workspace.
+    void renameASubject()
+    {
+        click(QStringLiteral("nav.dashboard"));
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        auto* field = waitFor<QLineEdit>(QStringLiteral("dashboard.renameField.demo-set-1"));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral(" II"));
+        press(Qt::Key_Return);
+        waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.subjectTitle.demo-set-1")) == "Biology 101 II"; }))
+            << textOf(QStringLiteral("dashboard.subjectTitle.demo-set-1")).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* row = shown<QAbstractButton>(QStringLiteral("subjects.select.demo-set-1"));
+            return row && row->accessibleName() == "Biology 101 II";
+        })) << "the menu's row";
+        checkStep("a subject renamed");
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101 II"; }))
+            << textOf(QStringLiteral("subject.title")).toStdString();
+        checkStep("the renamed subject's workspace");
+    }
+
+    // The demo refuses to delete a sample subject, saying so; the refusal is gone once the learner
+    // left and came back.
     void leaveARefusalBehind()
     {
         click(QStringLiteral("nav.dashboard"));
@@ -8234,7 +8421,8 @@ public:
         press(Qt::Key_Down);
         press(Qt::Key_Return);
         click(QStringLiteral("dashboard.confirmDelete.demo-set-1"));
-        EXPECT_EQ(textOf(QStringLiteral("dashboard.deletionError.demo-set-1")), "This feature is not configured in this build.");
+        EXPECT_EQ(textOf(QStringLiteral("dashboard.deletionError.demo-set-1")),
+                  "The demo keeps its sample subjects. You can delete a subject you made in it.");
         checkStep("a refusal on a subject's card");
         click(QStringLiteral("subjects.select.demo-set-3"));
         waitFor(QStringLiteral("subject.title"));
@@ -8255,7 +8443,10 @@ TEST_F(DemoWorldTour, WhatTheLearnerChangesIsKeptOrRefusedAndTheRefusalGoes)
         {"a subject without a plan", &DemoWorldTour::openASubjectWithoutAPlan},
         {"Biology 101", &DemoWorldTour::openBiology},
         {"the progress reset", &DemoWorldTour::resetTheProgress},
+        {"an exam date kept", &DemoWorldTour::keepAnExamDate},
         {"a refusal left behind", &DemoWorldTour::leaveARefusalBehind},
+        {"an Anki export refused", &DemoWorldTour::refuseAnAnkiExport},
+        {"a subject renamed", &DemoWorldTour::renameASubject},
     });
 }
 

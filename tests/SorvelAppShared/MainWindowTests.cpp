@@ -86,11 +86,11 @@ protected:
         model.setExamDate(model.earliestExamDate());
     }
 
-    // The demo cannot anchor a plan, so a created subject comes with its notice first.
-    void acceptNotice(AppMainView& view)
+    // The demo keeps a created subject's exam date, so the sheet closes on it with no notice to read.
+    void expectMadeWithoutANotice(AppMainView& view)
     {
-        ASSERT_TRUE(processEventsUntil([&] { return view.newSubjectSheet() && view.newSubjectSheet()->noticeAlert(); }));
-        click(view.newSubjectSheet()->noticeAlert(), "newSubject.notice.ok");
+        ASSERT_TRUE(processEventsUntil([&] { return !view.newSubjectSheet() || !view.newSubjectSheet()->isVisible(); }));
+        EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->noticeAlert());
     }
 
     std::unique_ptr<AppMainView> main;
@@ -410,7 +410,7 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     fillNewSubject(view, QStringLiteral("  Organic chemistry "));
     ASSERT_TRUE(create->isEnabled());
     QTest::keyClick(name, Qt::Key_Return); // the default button
-    acceptNotice(view);
+    expectMadeWithoutANotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
     EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
     const Route top = path().last();
@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
     ASSERT_NE(view.newSubjectSheet(), nullptr);
     fillNewSubject(view, QStringLiteral("Biology"));
     click(view.newSubjectSheet(), "newSubject.create");
-    acceptNotice(view);
+    expectMadeWithoutANotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 4; }));
     EXPECT_EQ(titles().last(), QStringLiteral("Biology"));
     auto* created = qobject_cast<SubjectReviewView*>(view.currentScreen());
@@ -477,7 +477,7 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     fillNewSubject(view, QStringLiteral("Physics 201"));
     click(view.newSubjectSheet(), "newSubject.create");
-    acceptNotice(view);
+    expectMadeWithoutANotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return menuSubjects(*scope).size() == 4; }));
     AppNavigationMenu* menu = view.menu();
     const auto libraryRows = [&] {

@@ -68,6 +68,32 @@ public:
     LookalikeHTTPError() : Error(QStringLiteral("HTTP 401")) {}
 };
 
+// A screen's own sentence stands for a failure unless the failure says why itself; only what the
+// session has no implementation of is met again by asking again.
+TEST(UserMessageTest, ARefusalSaysWhyAndWhatIsNotDoneHereIsFinal)
+{
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        const char* said;
+        bool final;
+    } cases[] = {
+        {"a sentence of what is not done", std::make_exception_ptr(SorvelError::notConfigured("x", "The demo keeps it.")),
+         "The demo keeps it.", true},
+        {"not configured, no sentence", std::make_exception_ptr(SorvelError::notConfigured("x")), "Couldn't.", true},
+        {"a validation", std::make_exception_ptr(SorvelError::validation(" Pick a date. ")), "Pick a date.", false},
+        {"an empty validation", std::make_exception_ptr(SorvelError::validation("  ")), "Couldn't.", false},
+        {"a network failure", std::make_exception_ptr(SorvelError::network()), "Couldn't.", false},
+        {"another error", std::make_exception_ptr(std::runtime_error("down")), "Couldn't.", false},
+        {"none", std::exception_ptr(), "Couldn't.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FeatureLog::refusalOr(c.error, QStringLiteral("Couldn't.")), QString::fromUtf8(c.said));
+        EXPECT_EQ(FeatureLog::isFinal(c.error), c.final);
+    }
+}
+
 TEST(UserMessageTest, EveryFailureBecomesItsSentence)
 {
     using Kind = TransportErrorCode;
@@ -77,6 +103,9 @@ TEST(UserMessageTest, EveryFailureBecomesItsSentence)
         const char* sentence;
     } cases[] = {
         {std::make_shared<SorvelError>(SorvelError::notConfigured("plan")), "This feature is not configured in this build."},
+        // What this session does not do, in the sentence given with it.
+        {std::make_shared<SorvelError>(SorvelError::notConfigured("plan", "The demo doesn't build new plans.")),
+         "The demo doesn't build new plans."},
         {std::make_shared<SorvelError>(SorvelError::validation(" \n Pick a date.\n")), "Pick a date."},
         {std::make_shared<SorvelError>(SorvelError::validation("   ")), "Something went wrong. Please try again."},
         {std::make_shared<SorvelError>(SorvelError::network(QStringLiteral("boom"))), "Network request failed. Please try again."},

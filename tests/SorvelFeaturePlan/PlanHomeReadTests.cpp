@@ -1,3 +1,4 @@
+#include "SorvelDomain/Core/SorvelError.h"
 #include "PlanHomeFixture.h"
 
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -234,6 +235,13 @@ TEST(PlanHomeReads, RecomputeAndResetAreGuardedAndPulseTheirSuccess)
     model.reads().recomputePlan();
     ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputePending(); }));
     EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Couldn't recompute plan right now."));
+    // A refusal that says why is said in its own words.
+    fixture.repository->plainRecompute = []() -> std::optional<SubjectPlanSnapshot> {
+        throw SorvelError::validation("The demo doesn't build new plans.");
+    };
+    model.reads().recomputePlan();
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputePending(); }));
+    EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("The demo doesn't build new plans."));
 }
 
 TEST(PlanHomeLiveProjection, SkipsTimestampOnlyChangesInTheSteadyState)

@@ -1,3 +1,4 @@
+#include "SorvelDomain/Core/SorvelError.h"
 #include "PlanHomeFixture.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -255,6 +256,24 @@ TEST(PlanHomeViewScreens, BuildPlanFromReadyMaterialShowsItsProgressUntilTheReco
         return again && again->isEnabled();
     }));
     EXPECT_EQ(recomputes, 1);
+
+    // A refused build says why under the button, which stays where it was.
+    const auto buttonTop = [&] {
+        auto* button = f.find<SorvelButton>("plan.buildPlan");
+        return button ? button->mapTo(&view, QPoint()).y() : -1;
+    };
+    const int before = buttonTop();
+    f.base.repository->plainRecompute = []() -> std::optional<SubjectPlanSnapshot> {
+        throw SorvelError::validation("The demo doesn't build new plans.");
+    };
+    QTest::mouseClick(f.find<SorvelButton>("plan.buildPlan"), Qt::LeftButton);
+    // Once the line is laid out on the page shown.
+    ASSERT_TRUE(f.base.until([&] {
+        QWidget* line = f.find("plan.planSettingsError");
+        return line && line->isVisible() && line->height() > 0;
+    }));
+    EXPECT_EQ(f.find<ThemedText>("plan.planSettingsError")->text(), "The demo doesn't build new plans.");
+    EXPECT_EQ(buttonTop(), before);
 }
 
 TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)

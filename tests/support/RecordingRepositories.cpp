@@ -1269,6 +1269,12 @@ UploadedPdf CallRecordingUploadsRepository::importAnki(const QString&, const QSt
     return {};
 }
 
+std::optional<QString> CallRecordingUploadsRepository::deckImportRefusal() const
+{
+    calls << QStringLiteral("deckImportRefusal");
+    return std::nullopt;
+}
+
 QString CallRecordingUploadsRepository::downloadPdf(const QString&)
 {
     calls << QStringLiteral("downloadPdf");
@@ -1909,6 +1915,7 @@ QList<RepositoryCall<UploadsRepository>> everyCallOfUploadsRepository()
          }},
         {QStringLiteral("importAnki"),
          [](UploadsRepository& port) { port.importAnki(calledSubject, QString{}, UploadProgressHandler{}); }},
+        {QStringLiteral("deckImportRefusal"), [](UploadsRepository& port) { port.deckImportRefusal(); }},
         {QStringLiteral("downloadPdf"), [](UploadsRepository& port) { port.downloadPdf(QString{}); }},
         {QStringLiteral("fetchChapters"),
          [](UploadsRepository& port) { port.fetchChapters(calledSubject, QString{}); }},

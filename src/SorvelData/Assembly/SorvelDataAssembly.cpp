@@ -206,14 +206,19 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
     // same thing, and goes with the bundle: a new session begins afresh.
     const QStringList arguments = options.launchArguments.value_or(applicationLaunchArguments());
     auto planSession = std::make_shared<DemoPlanSession>(DemoOnboardingRepository::sessionStart(arguments));
-    // One object for both plan ports, so the plan and the planner home tell the same day.
-    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{.session = planSession});
-    // One list of subjects for the session, so a subject made in it has files and metadata.
+    // One list of subjects for the session, so a subject made in it has files and metadata, and a
+    // rename is the name every place tells.
     auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
+    // One object for both plan ports, so the plan and the planner home tell the same day.
+    auto plan = std::make_shared<DemoSubjectPlanRepository>(DemoSubjectPlanRepositoryEnvironment{
+        .session = planSession, .subjectName = [subjects](const QString& setId) { return subjects->nameOf(setId); }});
     auto setFiles = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects);
     // One deck for the session, so cards made from a figure or by a generation are the subject's
-    // cards, and a move carries them to the other subject.
-    auto cards = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
+    // cards, and a move carries them to the other subject; its daily new-card target is the plan
+    // settings'.
+    auto cards = std::make_shared<DemoFlashcardsRepository>(
+        DemoLaunchArguments{}, clock, QUrl(QStringLiteral("https://sorvel.app")), std::nullopt,
+        [plan](const QString& setId) { return plan->targetNewCardsPerDay(setId); });
     // One list of quizzes, so a quiz a generation or a figure makes is listed and can be taken.
     auto quizzes = std::make_shared<DemoQuizzesRepository>(clock);
     // One set of documents, so a study guide a generation writes is listed and opens.
@@ -242,7 +247,10 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
             std::make_shared<PlanChangePostingRepository>(plan, events, PlanChangePostingRepository::Posts::everyKeptWrite),
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
-        .masteryRepository = std::make_shared<DemoMasteryRepository>(),
+        // What a progress reset cleared is not measured any more.
+        .masteryRepository = std::make_shared<DemoMasteryRepository>([planSession](const QString& setId) {
+            return planSession->wasReset(DemoSubjectPlanRepository::hasPlan(setId) ? DemoSubjectPlanRepository::homeSubjectId : setId);
+        }),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         // The canned support thread follows the session's launch arguments and clock, as the library's offers do.
         .supportRepository = std::make_shared<DemoSupportRepository>(options.launchArguments, nullptr, sessionClock),

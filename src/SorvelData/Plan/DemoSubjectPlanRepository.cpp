@@ -1,5 +1,6 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/MasteryRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
@@ -8,6 +9,7 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 namespace sorvel {
@@ -196,7 +198,8 @@ Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
 // The demo builds no plan: only Biology 101 has one.
 [[noreturn]] void refuseAPlan()
 {
-    throw SorvelError::validation(QCoreApplication::translate("Plan", "Building a plan is unavailable in demo mode."));
+    throw SorvelError::validation(
+        QCoreApplication::translate("Plan", "The demo doesn't build new plans. Biology 101 has the demo's plan."));
 }
 
 } // namespace
@@ -264,6 +267,21 @@ void DemoPlanSession::setDailyMinutes(qint64 minutes)
     dailyMinutes_ = minutes;
 }
 
+DemoPlanSession::Settings DemoPlanSession::settings(const QString& setId) const
+{
+    const std::lock_guard lock(mutex_);
+    return settings_.value(setId);
+}
+
+DemoPlanSession::Settings DemoPlanSession::changeSettings(const QString& setId, const std::function<void(Settings&)>& change)
+{
+    const std::lock_guard lock(mutex_);
+    Settings& settings = settings_[setId];
+    change(settings);
+    ++settings.revision;
+    return settings;
+}
+
 void DemoPlanSession::skip(const QString& setId, const QString& taskId) { settle(setId, taskId, std::nullopt); }
 
 void DemoPlanSession::complete(const QString& setId, const QString& taskId, const QDateTime& at) { settle(setId, taskId, at); }
@@ -322,6 +340,14 @@ void DemoPlanSession::clear(const QString& setId)
 {
     const std::lock_guard lock(mutex_);
     bySet_.remove(setId);
+    readUnits_.clear();
+    reset_.insert(setId);
+}
+
+bool DemoPlanSession::wasReset(const QString& setId) const
+{
+    const std::lock_guard lock(mutex_);
+    return reset_.contains(setId);
 }
 
 QList<SectionScheduleRow> DemoPlanSession::sectionRows() const
@@ -380,7 +406,30 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::snapshotFor(const 
     snapshot.today.recommendedMinutes = day.planned.minutes;
     snapshot.today.onPace = day.done.effort >= day.planned.effort;
     snapshot.pace.recommendedEffortToday = day.planned.effort;
+    // After a progress reset nothing is measured or covered but what was read since.
+    if (environment_.session->wasReset(key)) {
+        snapshot.mastery = {};
+        snapshot.weakTopics.clear();
+        snapshot.coverage.coveredUnits = environment_.session->readUnits().size();
+        snapshot.coverage.completedUnits = 0;
+    }
+    // The exam the settings hold is the plan's one date: its milestone and its next assessment.
+    const std::optional<LearningPlanConfig> config = settingsFor(setId, stamp()).learningPlanConfig;
+    const std::optional<QString> exam = config ? config->examDate : std::nullopt;
+    snapshot.nextAssessmentDate = exam;
+    if (snapshot.milestones) {
+        snapshot.milestones->examDate = exam;
+        snapshot.milestones->reviewStartDate = config ? config->reviewStartDate : std::nullopt;
+    }
+    if (const std::optional<qint64> days = daysToExam(exam, snapshot.date))
+        snapshot.pace.daysRemaining = *days;
     return snapshot;
+}
+
+QString DemoSubjectPlanRepository::title() const
+{
+    const std::optional<QString> name = environment_.subjectName ? environment_.subjectName(homeSubjectId) : std::nullopt;
+    return name.value_or(demoTitle);
 }
 
 DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
@@ -429,8 +478,6 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
         snapshotTask(demoDay[2], sourceRef("flashcard_queue"), launcher("open_review_queue")),
     };
     snapshot.weakTopics = DemoMasteryRepository::weakTopics();
-    // A check a week on, so the exam's peek has a coming date while the exam itself has none.
-    snapshot.nextAssessmentDate = QDate::fromString(now.studyDay, Qt::ISODate).addDays(7).toString(Qt::ISODate);
     if (environment_.launchArguments().contains(reviewDayArgument)) {
         SubjectPlanSnapshot::CoverageProjection projection;
         projection.reviewDueUnitIds = QList<QString>{QStringLiteral("demo-unit-1"), QStringLiteral("demo-unit-2")};
@@ -496,7 +543,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
 
     PlannerHomeSubjectSummary subject;
     subject.subjectId = homeSubjectId;
-    subject.title = demoTitle;
+    subject.title = title();
     subject.hasPlan = true;
     subject.planDate = day;
     subject.planStatus = raw<SubjectPlanStatus>("stable");
@@ -513,10 +560,20 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
                                                      .todoTaskCount = todo,
                                                      .description = QStringLiteral("Read the next section and check your recall."),
                                                      .sourceTitles = {demoSourceTitle}};
-    subject.pace = PlannerHomeSubjectSummary::Pace{.daysRemaining = 30, .effortPointsRemaining = 240, .requiredEffortPerStudyDay = 50};
+    subject.nextAssessmentDate = examDateFor(homeSubjectId, now);
+    subject.pace = PlannerHomeSubjectSummary::Pace{.daysRemaining = daysToExam(subject.nextAssessmentDate, now.studyDay).value_or(30),
+                                                   .effortPointsRemaining = 240,
+                                                   .requiredEffortPerStudyDay = 50};
     subject.coverage = PlannerHomeSubjectSummary::Coverage{.totalUnits = 20, .coveredUnits = 8, .completedUnits = 5, .progressPercent = 40};
     subject.mastery = PlannerHomeSubjectSummary::Mastery{
         .overallMastery = 0.42, .overallReadiness = 0.38, .weakSkillCount = 2, .atRiskSkillCount = 1};
+    // After a progress reset, as the plan tells it.
+    if (environment_.session->wasReset(homeSubjectId)) {
+        const qint64 read = environment_.session->readUnits().size();
+        subject.coverage = PlannerHomeSubjectSummary::Coverage{
+            .totalUnits = 20, .coveredUnits = read, .completedUnits = 0, .progressPercent = read * 100 / 20};
+        subject.mastery = PlannerHomeSubjectSummary::Mastery{};
+    }
     if (!pending.isEmpty()) {
         subject.nextTask = pending.first();
         subject.previewTasks = {pending.first()};
@@ -535,11 +592,12 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     const QStringList& completed = day.completed;
     PlannerTodaySubject subject;
     subject.subjectId = homeSubjectId;
-    subject.title = demoTitle;
+    subject.title = title();
     subject.planState = QStringLiteral("ready");
     subject.planDate = now.studyDay;
     subject.todayMinutes = day.planned.minutes;
     subject.progressResetGeneration = 0;
+    subject.examDate = examDateFor(homeSubjectId, now);
     PlannerTodayResponse today;
     today.version = 1;
     // The day is the device's study day, whatever zone was asked for.
@@ -552,7 +610,7 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     for (const DemoDayTask& task : demoDay) {
         const QString id = QString::fromLatin1(task.id);
         const char* status = skipped.contains(id) ? "skipped" : completed.contains(id) ? "done" : "todo";
-        today.items.append(PlannerTodayItem::make(homeSubjectId, demoTitle, id, raw<PlanTaskLane>(task.lane),
+        today.items.append(PlannerTodayItem::make(homeSubjectId, subject.title, id, raw<PlanTaskLane>(task.lane),
                                                   raw<PlanTaskKind>(task.kind), QString::fromLatin1(task.title),
                                                   std::nullopt, task.minutes, raw<PlanTaskStatus>(status),
                                                   std::nullopt, std::nullopt));
@@ -563,7 +621,8 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
 }
 
 CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
-                                                                   const QStringList& read, const QList<StudyFocus>& focuses)
+                                                                   const QStringList& read, const QList<StudyFocus>& focuses,
+                                                                   bool reset)
 {
     using Kind = CoverageUnitKind;
     using Status = CoverageUnitStatus;
@@ -582,6 +641,10 @@ CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits(const QList<S
         coverageUnit("demo-bank-2", Kind::questionSection, "3.6 Practice set", 71, 72, 0.0, Status::notStarted, Map::new_),
     };
     for (CoverageUnit& unit : file.units) {
+        if (reset) {
+            unit.status = Status::notStarted;
+            unit.mapState = Map::new_;
+        }
         // A section read moves on from new; one already checked stays so.
         if (read.contains(unit.id) && unit.status == Status::notStarted) {
             unit.status = Status::read;
@@ -716,6 +779,14 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QS
     return startResult(*snapshot, match, true);
 }
 
+std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::admitAssessmentActivity(const QString&, const QString&,
+                                                                                     const AssessmentActivityAdmissionInput&)
+{
+    throw SorvelError::notConfigured(
+        QCoreApplication::translate("Plan", "Activity assessment admission"),
+        QCoreApplication::translate("Plan", "The demo doesn't make quizzes for its plan. Take Demo Quiz on the Quiz tab, or skip this task."));
+}
+
 std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>&)
 {
@@ -754,7 +825,8 @@ std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(cons
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QString& setId, bool, bool)
 {
-    return recomputePlan(setId);
+    // What follows a settings save: a subject without a plan keeps its settings and still has none.
+    return snapshotFor(setId);
 }
 
 std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
@@ -813,6 +885,110 @@ PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(con
     throw SorvelError::notConfigured(QStringLiteral("Narration"));
 }
 
+// ---- plan settings ----
+
+namespace {
+
+// The subject whose settings a set id names: Biology 101 under either of its ids.
+QString settingsKey(const QString& setId)
+{
+    return DemoSubjectPlanRepository::hasPlan(setId) ? DemoSubjectPlanRepository::homeSubjectId : setId;
+}
+
+// The configuration as the server writes an update into the set's document: what the update
+// names replaces what was there, a member it sends as null goes.
+LearningPlanConfig written(const std::optional<LearningPlanConfig>& before, const QJsonObject& update)
+{
+    QJsonObject document = before ? before->toJson().toObject() : QJsonObject{};
+    for (auto member = update.begin(); member != update.end(); ++member) {
+        if (member.value().isNull())
+            document.remove(member.key());
+        else
+            document.insert(member.key(), member.value());
+    }
+    return LearningPlanConfig::fromJson(document);
+}
+
+} // namespace
+
+std::optional<qint64> DemoSubjectPlanRepository::daysToExam(const std::optional<QString>& examDate, const QString& studyDay)
+{
+    const QDate exam = examDate ? QDate::fromString(*examDate, Qt::ISODate) : QDate();
+    const QDate today = QDate::fromString(studyDay, Qt::ISODate);
+    if (!exam.isValid() || !today.isValid())
+        return std::nullopt;
+    return std::max<qint64>(today.daysTo(exam), 0);
+}
+
+LearningPlanSettingsSnapshot DemoSubjectPlanRepository::settingsFor(const QString& setId, const Stamp& now) const
+{
+    const DemoPlanSession::Settings kept = environment_.session->settings(settingsKey(setId));
+    std::optional<LearningPlanConfig> config = kept.config;
+    if (!config && hasPlan(setId)) {
+        config = LearningPlanConfig{};
+        config->examDate = QDate::fromString(now.studyDay, Qt::ISODate).addDays(30).toString(Qt::ISODate);
+        config->timeZone = now.zoneId;
+    }
+    return LearningPlanSettingsSnapshot::make(kept.revision, std::move(config),
+                                              kept.targetNewCardsPerDay.value_or(DemoFlashcardsRepository::storedTargetNewCardsPerDay));
+}
+
+std::optional<QString> DemoSubjectPlanRepository::examDateFor(const QString& setId, const Stamp& now) const
+{
+    const std::optional<LearningPlanConfig> config = settingsFor(setId, now).learningPlanConfig;
+    return config ? config->examDate : std::nullopt;
+}
+
+LearningPlanSettingsSnapshot DemoSubjectPlanRepository::fetchLearningPlanSettings(const QString& setId)
+{
+    return settingsFor(setId, stamp());
+}
+
+LearningPlanSettingsSnapshot DemoSubjectPlanRepository::updateLearningPlanSettings(const QString& setId, qint64,
+                                                                                   const LearningPlanConfigUpdate& update)
+{
+    const Stamp now = stamp();
+    const std::optional<LearningPlanConfig> before = settingsFor(setId, now).learningPlanConfig;
+    const QJsonObject changes = update.toJson().toObject();
+    environment_.session->changeSettings(settingsKey(setId), [&](DemoPlanSession::Settings& settings) {
+        settings.config = written(before, changes);
+    });
+    return settingsFor(setId, now);
+}
+
+LearningPlanSettingsSnapshot DemoSubjectPlanRepository::updateTargetNewCardsPerDay(const QString& setId, qint64, qint64 target)
+{
+    environment_.session->changeSettings(settingsKey(setId),
+                                         [&](DemoPlanSession::Settings& settings) { settings.targetNewCardsPerDay = target; });
+    return settingsFor(setId, stamp());
+}
+
+void DemoSubjectPlanRepository::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
+                                                           const std::optional<QString>& reviewStartDate, const QString& timeZone)
+{
+    const Stamp now = stamp();
+    const std::optional<LearningPlanConfig> before = settingsFor(setId, now).learningPlanConfig;
+    const QJsonValue review = reviewStartDate ? QJsonValue(*reviewStartDate) : QJsonValue(QJsonValue::Null);
+    const QJsonObject changes{{QStringLiteral("examDate"), examDate},
+                              {QStringLiteral("reviewStartDate"), review},
+                              {QStringLiteral("targetDate"), review},
+                              {QStringLiteral("timeZone"), timeZone}};
+    environment_.session->changeSettings(settingsKey(setId), [&](DemoPlanSession::Settings& settings) {
+        settings.config = written(before, changes);
+    });
+}
+
+void DemoSubjectPlanRepository::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis, const QString& timeZone)
+{
+    const auto& exam = std::get<LearningPlanBasis::Exam>(basis.basis);
+    updateLearningPlanSchedule(setId, exam.examDate, exam.reviewStartDate, timeZone);
+}
+
+qint64 DemoSubjectPlanRepository::targetNewCardsPerDay(const QString& setId) const
+{
+    return environment_.session->settings(settingsKey(setId)).targetNewCardsPerDay.value_or(DemoFlashcardsRepository::storedTargetNewCardsPerDay);
+}
+
 QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString& setId)
 {
     if (!hasPlan(setId))
@@ -835,7 +1011,7 @@ CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QStrin
     if (!hasPlan(setId))
         return {};
     return demoCoverageUnits(environment_.session->sectionRows(), stamp().studyDay, environment_.session->readUnits(),
-                             environment_.focuses->snapshot().focuses);
+                             environment_.focuses->snapshot().focuses, environment_.session->wasReset(homeSubjectId));
 }
 
 PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelDomain/Plan/LearningPlanConfig.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <functional>
@@ -55,10 +57,15 @@ public:
     QStringList completed(const QString& setId) const;
     // When a finished task was finished; none for one that is not.
     std::optional<QDateTime> completionTime(const QString& setId, const QString& taskId) const;
-    // A progress reset: the tasks come back; the sections keep their dates and reads.
+    // A progress reset: the tasks come back, no section is read, done or measured any more (the
+    // fixtures' own progress included); the sections keep their dates and holds, which are the
+    // learner's settings.
     void clear(const QString& setId);
+    // Whether the set's progress was reset in this session.
+    bool wasReset(const QString& setId) const;
 
-    // The sections (coverage units) read on the Book map or in their reading, the same for every set id.
+    // The sections (coverage units) read on the Book map or in their reading since the session
+    // began or its progress was reset, the same for every set id.
     void markRead(const QString& unitId);
     QStringList readUnits() const;
 
@@ -70,6 +77,18 @@ public:
     // Minutes a day across subjects; none until the learner sets one when the session began without.
     std::optional<qint64> dailyMinutes() const;
     void setDailyMinutes(qint64 minutes);
+
+    // A subject's learning-plan settings as the learner saved them: the configuration (none before a
+    // save) and the daily new-card target (none before one is saved), at a revision raised by every
+    // save.
+    struct Settings {
+        qint64 revision = 0;
+        std::optional<LearningPlanConfig> config;
+        std::optional<qint64> targetNewCardsPerDay;
+    };
+    Settings settings(const QString& setId) const;
+    // Changes the subject's settings, raises their revision and gives them.
+    Settings changeSettings(const QString& setId, const std::function<void(Settings&)>& change);
 
 private:
     struct Outcomes {
@@ -84,6 +103,8 @@ private:
     QStringList readUnits_;
     QList<SectionScheduleRow> sections_;
     std::optional<qint64> dailyMinutes_;
+    QHash<QString, Settings> settings_;
+    QSet<QString> reset_;
 };
 
 struct DemoSubjectPlanRepositoryEnvironment {
@@ -95,6 +116,9 @@ struct DemoSubjectPlanRepositoryEnvironment {
     std::shared_ptr<DemoStudyFocusStore> focuses{};
     // The session's changes; a session of its own when none is given.
     std::shared_ptr<DemoPlanSession> session{};
+    // The subject's name as the session's subjects tell it (renamed, say); "Biology 101" when none
+    // is given or it names none.
+    std::function<std::optional<QString>(const QString& setId)> subjectName{};
 };
 
 // The plan of the demo session's one subject with a plan, "Biology 101" (the listing's "demo-set-1",
@@ -102,8 +126,9 @@ struct DemoSubjectPlanRepositoryEnvironment {
 // time zone. Every other subject, the other fixed ones and those made in the session, has no plan:
 // its reads answer none (no snapshot, no sections, no tasks done) and a plan is not built for it, as
 // the planner home and today across subjects leave it out. Writes answer the same fixtures and change
-// nothing a later read sees, except study focuses, skips, completions, sections read and section
-// holds: a skipped or finished task stays so, a finished one is listed as done today,
+// nothing a later read sees, except study focuses, skips, completions, sections read, section
+// holds and plan settings: a skipped or finished task stays so, a finished one is listed as done
+// today, an exam date saved is the one date every read tells,
 // and the subject's plan, the planner home and today across subjects tell the same day (a skip takes
 // the task and its points out of the day's target); a progress reset brings the set's tasks back; a
 // section read, its dates and holds and the focuses it belongs to show on the Book map. The launch
@@ -132,9 +157,11 @@ public:
     PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;
     PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
     // The demo file's sections, held as the session's section rows say on the study day `today`, read
-    // when `read` names them, and in each focus whose members cover their first page.
+    // when `read` names them, and in each focus whose members cover their first page; after a
+    // progress reset (`reset`) none has the fixtures' own progress.
     static CoverageUnitsResponse demoCoverageUnits(const QList<SectionScheduleRow>& sections, const QString& today,
-                                                   const QStringList& read = {}, const QList<StudyFocus>& focuses = {});
+                                                   const QStringList& read = {}, const QList<StudyFocus>& focuses = {},
+                                                   bool reset = false);
 
     // The set's tasks finished in this session, in the order they were finished.
     QList<DoneTodayItem> fetchDoneToday(const QString& setId) override;
@@ -148,6 +175,9 @@ public:
                                                        const FinalizePlanTaskAttemptInput& input) override;
     std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
                                                  const std::optional<StartPlanTaskInput>& input) override;
+    // The demo makes no quiz for its plan: refused with a sentence saying where its quiz is.
+    std::optional<PlanTaskStartResult> admitAssessmentActivity(const QString& setId, const QString& activityId,
+                                                               const AssessmentActivityAdmissionInput& input) override;
     std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
                                                      const std::optional<StartNextPlanTaskInput>& input) override;
     std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
@@ -165,6 +195,22 @@ public:
     PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
     PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId, const QString& reason,
                                                       std::optional<bool> force) override;
+    // What the learner saved, else for Biology 101 an exam a month ahead of the study day (30 days,
+    // as its pace tells) and for another subject none; the daily new-card target saved, else 25.
+    LearningPlanSettingsSnapshot fetchLearningPlanSettings(const QString& setId) override;
+    // Kept for the session, for any subject, as the server writes the set's document: what the
+    // update names replaces what was there, what it sends empty goes. The plan, the planner home and
+    // today across subjects then tell the exam date and the days left to it.
+    LearningPlanSettingsSnapshot updateLearningPlanSettings(const QString& setId, qint64 expectedPlannerInputRevision,
+                                                            const LearningPlanConfigUpdate& config) override;
+    LearningPlanSettingsSnapshot updateTargetNewCardsPerDay(const QString& setId, qint64 expectedPlannerInputRevision,
+                                                            qint64 targetNewCardsPerDay) override;
+    void updateLearningPlanSchedule(const QString& setId, const QString& examDate, const std::optional<QString>& reviewStartDate,
+                                    const QString& timeZone) override;
+    // A new subject's exam date and review start, kept as a schedule is.
+    void anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis, const QString& timeZone) override;
+    // The subject's daily new-card target, as its settings tell it.
+    qint64 targetNewCardsPerDay(const QString& setId) const;
     QList<SectionScheduleSource> fetchSectionSchedules(const QString& setId) override;
     QList<SectionScheduleSource> saveSectionSchedule(const QString& setId,
                                                      const QList<SectionSchedulePatch>& sections) override;
@@ -186,6 +232,8 @@ private:
         QString zoneId;
     };
     Stamp stamp() const;
+    // Biology 101's name now.
+    QString title() const;
     // The demo snapshot with the skipped tasks skipped and the finished ones done; none for a
     // subject without a plan.
     std::optional<SubjectPlanSnapshot> snapshotFor(const QString& setId) const;
@@ -194,6 +242,11 @@ private:
 
     // Keeps a completion or skip for the set.
     void settle(const QString& setId, const QString& taskId, const std::optional<CompletePlanTaskInput>& input) const;
+    // The subject's settings as fetchLearningPlanSettings tells them, and its exam day among them.
+    LearningPlanSettingsSnapshot settingsFor(const QString& setId, const Stamp& now) const;
+    std::optional<QString> examDateFor(const QString& setId, const Stamp& now) const;
+    // Whole days from the study day to the exam, none without one; never below 0.
+    static std::optional<qint64> daysToExam(const std::optional<QString>& examDate, const QString& studyDay);
 
     Environment environment_;
 };

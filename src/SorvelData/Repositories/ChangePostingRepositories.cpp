@@ -464,6 +464,38 @@ PlanActivityResult PlanChangePostingRepository::recordPlanActivity(const QString
     return result;
 }
 
+LearningPlanSettingsSnapshot PlanChangePostingRepository::updateLearningPlanSettings(const QString& setId,
+                                                                                     qint64 expectedPlannerInputRevision,
+                                                                                     const LearningPlanConfigUpdate& config)
+{
+    LearningPlanSettingsSnapshot settings = base->updateLearningPlanSettings(setId, expectedPlannerInputRevision, config);
+    postKept(SorvelDomainEvent::of(Area::planSettings, setId));
+    return settings;
+}
+
+LearningPlanSettingsSnapshot PlanChangePostingRepository::updateTargetNewCardsPerDay(const QString& setId,
+                                                                                     qint64 expectedPlannerInputRevision,
+                                                                                     qint64 targetNewCardsPerDay)
+{
+    LearningPlanSettingsSnapshot settings = base->updateTargetNewCardsPerDay(setId, expectedPlannerInputRevision, targetNewCardsPerDay);
+    postKept(SorvelDomainEvent::of(Area::planSettings, setId));
+    return settings;
+}
+
+void PlanChangePostingRepository::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
+                                                             const std::optional<QString>& reviewStartDate, const QString& timeZone)
+{
+    base->updateLearningPlanSchedule(setId, examDate, reviewStartDate, timeZone);
+    postKept(SorvelDomainEvent::of(Area::planSettings, setId));
+}
+
+void PlanChangePostingRepository::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis,
+                                                          const QString& timeZone)
+{
+    base->anchorLearningPlanBasis(setId, basis, timeZone);
+    postKept(SorvelDomainEvent::of(Area::planSettings, setId));
+}
+
 StudyFocuses PlanChangePostingRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
     StudyFocuses saved = base->saveStudyFocuses(setId, write);

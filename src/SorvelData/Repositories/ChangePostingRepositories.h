@@ -158,7 +158,8 @@ private:
 // The subject's plan, in one of two places:
 // - `everyKeptWrite`, over a plan that keeps each write itself with nothing in front of it (the
 //   demo's): a task done or skipped, with its outcome; a progress reset; section dates; a section
-//   read; the focuses (with the sections they hold).
+//   read; the focuses (with the sections they hold); the plan settings (an exam date, the daily
+//   new-card target).
 // - `receipts`, over the live plan behind the durable one, which posts what it journals and the
 //   writes it sends: plan progress the server accepted with a completion receipt, however late the
 //   replay sent it.
@@ -194,6 +195,13 @@ public:
     // Only a section read is kept.
     PlanActivityResult recordPlanActivity(const QString& setId, const PlanActivityRequest& activity) override;
     StudyFocuses saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write) override;
+    LearningPlanSettingsSnapshot updateLearningPlanSettings(const QString& setId, qint64 expectedPlannerInputRevision,
+                                                            const LearningPlanConfigUpdate& config) override;
+    LearningPlanSettingsSnapshot updateTargetNewCardsPerDay(const QString& setId, qint64 expectedPlannerInputRevision,
+                                                            qint64 targetNewCardsPerDay) override;
+    void updateLearningPlanSchedule(const QString& setId, const QString& examDate, const std::optional<QString>& reviewStartDate,
+                                    const QString& timeZone) override;
+    void anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis, const QString& timeZone) override;
 
 private:
     // Where the plan keeps its writes, `event` is posted.

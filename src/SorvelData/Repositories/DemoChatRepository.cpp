@@ -1,7 +1,9 @@
 #include "SorvelData/Repositories/DemoChatRepository.h"
 
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace sorvel {
@@ -426,6 +428,12 @@ ChatActionDecisionResult DemoChatRepository::decideAction(const QString& setId, 
     const ChatMessage message = makeActionProposalMessage(state, rev);
     threads_->update(setId, conversationId, message);
     return {200, state, std::nullopt, message.ui, message};
+}
+
+ChatImageUpload DemoChatRepository::uploadImage(const QString&, const QByteArray&, const QString&, const QString&)
+{
+    throw SorvelError::notConfigured(QStringLiteral("Chat image upload"),
+                                     QCoreApplication::translate("Chat", "The demo's tutor doesn't read photos. Ask in words instead."));
 }
 
 ChatScopeCapabilities DemoChatRepository::fetchCapabilities()

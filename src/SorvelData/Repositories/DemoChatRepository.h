@@ -48,6 +48,9 @@ public:
     ChatActionDecisionResult decideAction(const QString& setId, const QString& conversationId,
                                           const QString& messageId, const ChatActionDecision& decision) override;
     ChatScopeCapabilities fetchCapabilities() override;
+    // The demo's tutor reads no photos: refused with a sentence saying so, before anything is sent.
+    ChatImageUpload uploadImage(const QString& setId, const QByteArray& data, const QString& fileName,
+                                const QString& contentType) override;
 
     // One option of the file-choice card: a PDF of a subject asked about.
     struct FileOption {

@@ -12,10 +12,11 @@
 namespace sorvel {
 
 DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
-                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone)
+                                                   QUrl websiteURL, std::optional<QTimeZone> timeZone,
+                                                   std::function<qint64(const QString&)> newCardsPerDay)
     : FlashcardsRepository(clock, std::move(timeZone)),
       launchArguments_(orApplicationArguments(std::move(launchArguments))),
-      clock_(std::move(clock)), websiteURL_(std::move(websiteURL))
+      clock_(std::move(clock)), websiteURL_(std::move(websiteURL)), newCardsPerDay_(std::move(newCardsPerDay))
 {
 }
 
@@ -152,9 +153,9 @@ QuickStats DemoFlashcardsRepository::fetchCachedQuickStats(const QString& setId)
             .buried = count.buried, .suspended = count.suspended, .learnedToday = loadLearnedToday(setId)};
 }
 
-std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const QString&)
+std::optional<qint64> DemoFlashcardsRepository::fetchTargetNewCardsPerDay(const QString& setId)
 {
-    return storedTargetNewCardsPerDay;
+    return newCardsPerDay_ ? newCardsPerDay_(setId) : storedTargetNewCardsPerDay;
 }
 
 // The grade is kept on the card, scheduled as the live repository schedules it with the default
@@ -321,7 +322,8 @@ void DemoFlashcardsRepository::revokeShare(const QString&) {}
 
 FlashcardApkgExport DemoFlashcardsRepository::exportApkg(const QString&, const std::optional<QList<QString>>&)
 {
-    throw SorvelError::notConfigured(QCoreApplication::translate("Flashcards", "Anki export in demo mode"));
+    throw SorvelError::notConfigured(QCoreApplication::translate("Flashcards", "Anki export in demo mode"),
+                                     QCoreApplication::translate("Flashcards", "The demo doesn't export Anki decks."));
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>

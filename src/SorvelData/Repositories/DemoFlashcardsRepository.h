@@ -26,10 +26,13 @@ public:
     static inline const QString demoDeckHash = QStringLiteral("demo-deck-hash");
 
     // The launch arguments are asked for each time the cards are built (the application's when no
-    // function is given); share links point under `websiteURL`.
+    // function is given); share links point under `websiteURL`; the daily new-card target is the
+    // one `newCardsPerDay` tells for the subject (the stored 25 without it), so it is the plan
+    // settings' own.
     DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
-                                      std::optional<QTimeZone> timeZone = std::nullopt);
+                                      std::optional<QTimeZone> timeZone = std::nullopt,
+                                      std::function<qint64(const QString& setId)> newCardsPerDay = {});
 
     using FlashcardsRepository::loadReviewSession;
 
@@ -82,6 +85,7 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     QUrl websiteURL_;
+    std::function<qint64(const QString&)> newCardsPerDay_;
     mutable std::mutex mutex_;
     QHash<QString, SubjectEdits> edits_;
 };

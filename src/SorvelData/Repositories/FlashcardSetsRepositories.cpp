@@ -1,6 +1,10 @@
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 
 #include "SorvelData/Repositories/UploadsRepositories.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Subjects/SubjectName.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -53,6 +57,7 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
     QList<FlashcardSet> sets = listed();
     std::lock_guard lock(mutex_);
     for (FlashcardSet& set : sets) {
+        set.name = renamed_.value(set.id, set.name);
         if (const auto placed = placements_.constFind(set.id); placed != placements_.cend()) {
             set.libraryFolderId = placed->folderId;
             set.libraryOrder = placed->order;
@@ -112,6 +117,42 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::listed()
         sets.append(subject(QStringLiteral("demo-set-4"), QStringLiteral("Biology 2"), 0));
     std::lock_guard lock(mutex_);
     return sets + created_;
+}
+
+void DemoFlashcardSetsRepository::renameFlashcardSet(const QString& setId, const QString& name)
+{
+    const QString normalized = SubjectName::normalized(name);
+    if (const auto message = SubjectName::validationMessage(normalized))
+        throw SorvelError::validation(*message);
+    const QList<FlashcardSet> sets = listed();
+    std::lock_guard lock(mutex_);
+    for (FlashcardSet& made : created_)
+        if (made.id == setId) {
+            made.name = normalized;
+            return;
+        }
+    if (std::any_of(sets.cbegin(), sets.cend(), [&](const FlashcardSet& set) { return set.id == setId; }))
+        renamed_.insert(setId, normalized);
+}
+
+void DemoFlashcardSetsRepository::deleteFlashcardSet(const QString& setId)
+{
+    std::lock_guard lock(mutex_);
+    const qsizetype before = created_.size();
+    created_.removeIf([&](const FlashcardSet& set) { return set.id == setId; });
+    if (created_.size() == before)
+        throw SorvelError::notConfigured(
+            QStringLiteral("delete-flashcard-set"),
+            QCoreApplication::translate("Subjects", "The demo keeps its sample subjects. You can delete a subject you made in it."));
+    placements_.remove(setId);
+}
+
+std::optional<QString> DemoFlashcardSetsRepository::nameOf(const QString& setId)
+{
+    for (const FlashcardSet& set : fetchFlashcardSets())
+        if (set.id == setId)
+            return set.name;
+    return std::nullopt;
 }
 
 CreatedFlashcardSet DemoFlashcardSetsRepository::createFlashcardSet(const QString& name)

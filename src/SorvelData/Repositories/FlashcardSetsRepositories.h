@@ -37,7 +37,9 @@ private:
 // session, in the order they were made. A created subject gets a new id and is kept for as long as
 // the repository lives (one demo session), so the learner finds it listed and named; where the
 // library placed a subject is kept alike, so every listing shows it in the folder it was moved to;
-// attaching, deleting and renaming are not offered. Safe to call from any thread.
+// a rename is kept for any subject; a subject made in the session can be deleted, a fixed one (what
+// the demo's plan, cards and chats stand on) is refused with a sentence saying so; attaching a
+// corpus is not offered. Safe to call from any thread.
 class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
@@ -48,6 +50,12 @@ public:
     QList<FlashcardSet> fetchFlashcardSets() override;
     // "demo-set-" and a new lower-case UUID; never reused.
     CreatedFlashcardSet createFlashcardSet(const QString& name) override;
+    // The name checked and normalised as the live store does, then kept.
+    void renameFlashcardSet(const QString& setId, const QString& name) override;
+    // Only a subject made in the session.
+    void deleteFlashcardSet(const QString& setId) override;
+    // The subject's name as every listing shows it; none for an unknown id.
+    std::optional<QString> nameOf(const QString& setId);
 
     // The subject's folder and order from now on (an unknown subject is kept for nothing).
     void place(const LibraryPlacement& placement);
@@ -62,6 +70,8 @@ private:
     std::shared_ptr<RandomSource> random_;
     std::mutex mutex_;
     QList<FlashcardSet> created_;
+    // Fixed subjects renamed, by id.
+    QMap<QString, QString> renamed_;
     struct Placed {
         std::optional<QString> folderId;
         std::optional<double> order;

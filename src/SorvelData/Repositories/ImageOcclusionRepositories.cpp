@@ -359,7 +359,7 @@ QuizQuestion occlusionQuestion(const OcclusionCreateRequest& request, const QLis
                                                                     : QuizOcclusion::Mode::hideAllGuessOne;
     QuizQuestion::MCQSingle question;
     question.id = QStringLiteral("q%1").arg(index + 1);
-    question.question = QCoreApplication::translate("Occlusion", "Which label is covered?");
+    question.question = QCoreApplication::translate("Occlusion", "Which label goes in the marked box?");
     question.questionNum = index + 1;
     question.options = options;
     question.correctAnswer = item.answer;

@@ -38,6 +38,22 @@ std::optional<SpanObjectives> LiveMasteryRepository::fetchSpanObjectives(const Q
 
 // ---- demo ----
 
+DemoMasteryRepository::DemoMasteryRepository(std::function<bool(const QString&)> progressReset)
+    : progressReset_(std::move(progressReset))
+{
+}
+
+QList<SubjectLoOverview::Objective> DemoMasteryRepository::objectivesOf(const QString& setId) const
+{
+    QList<SubjectLoOverview::Objective> list = objectives();
+    if (wasReset(setId))
+        for (SubjectLoOverview::Objective& objective : list) {
+            objective.mastery = 0;
+            objective.masteryMeasured = false;
+        }
+    return list;
+}
+
 const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
 {
     static const QList<SubjectLoOverview::Objective> list{
@@ -50,6 +66,7 @@ const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
 namespace {
 
 constexpr double weakBelow = 0.5;
+const QString demoSourceTitle = QStringLiteral("Biology 101 Textbook");
 
 // The topic each demo objective belongs to, by objective id.
 QString demoTopicOf(const QString& objectiveId)
@@ -83,8 +100,13 @@ qint64 DemoMasteryRepository::weakSkillCount()
                          [](const SubjectLoOverview::Objective& objective) { return objective.mastery < weakBelow; });
 }
 
-SubjectMasterySnapshot DemoMasteryRepository::fetchMasterySnapshot(const QString&)
+SubjectMasterySnapshot DemoMasteryRepository::fetchMasterySnapshot(const QString& setId)
 {
+    if (wasReset(setId)) {
+        SubjectMasterySnapshot nothing;
+        nothing.summary.skillCount = objectives().size();
+        return nothing;
+    }
     const auto skill = [](const SubjectLoOverview::Objective& objective, double confidence, qint64 attempts) {
         return SubjectMasterySkillRecord{
             .lo = {.id = objective.loId,
@@ -112,34 +134,36 @@ QuizLoProgress DemoMasteryRepository::fetchQuizLoProgress(const QString&, const 
     return {.projectionPending = false, .los = {}};
 }
 
-std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QString&)
+std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QString& setId)
 {
+    const bool reset = wasReset(setId);
     SubjectLoOverview::Module module;
     module.moduleId = QStringLiteral("demo::cell");
     module.moduleLabel = QStringLiteral("Cell Biology");
-    module.sourceLabel = QStringLiteral("Biology notes");
-    module.fileHash = QStringLiteral("demo");
+    // The demo subject's own textbook, as its files list it.
+    module.sourceLabel = demoSourceTitle;
+    module.fileHash = QStringLiteral("demo-file-hash");
     module.ordinal = 1;
     module.pageStart = 0;
     module.pageEnd = 9;
     module.loCount = 2;
-    module.measuredLoCount = 2;
-    module.avgMastery = overallMastery();
-    module.los = objectives();
-    return SubjectLoOverview{.moduleCount = 1, .loCount = 2, .measuredLoCount = 2, .modules = {module}};
+    module.measuredLoCount = reset ? 0 : 2;
+    module.avgMastery = reset ? std::nullopt : std::optional(overallMastery());
+    module.los = objectivesOf(setId);
+    return SubjectLoOverview{.moduleCount = 1, .loCount = 2, .measuredLoCount = module.measuredLoCount, .modules = {module}};
 }
 
-std::optional<SpanObjectives> DemoMasteryRepository::fetchSpanObjectives(const QString&, const QList<QString>& spans)
+std::optional<SpanObjectives> DemoMasteryRepository::fetchSpanObjectives(const QString& setId, const QList<QString>& spans)
 {
     const SpanObjectives::Entry entry{.status = SpanObjectives::Status::ready,
-                                      .sourceTitle = QStringLiteral("Biology notes"),
+                                      .sourceTitle = demoSourceTitle,
                                       .module = SpanObjectives::Module{.ordinal = 1,
                                                                        .label = QStringLiteral("Cell Biology"),
                                                                        .pageStart = 0,
                                                                        .pageEnd = 9},
                                       .moduleCount = 1,
-                                      .doneModuleCount = 1,
-                                      .objectives = objectives()};
+                                      .doneModuleCount = wasReset(setId) ? 0 : 1,
+                                      .objectives = objectivesOf(setId)};
     SpanObjectives reply;
     for (const QString& span : spans)
         reply.spans.insert(span, entry);

@@ -4,6 +4,8 @@
 #include "SorvelDomain/Plan/PlanSnapshotSummaries.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 
+#include <functional>
+
 namespace sorvel {
 
 // Mastery views over the mastery API; errors pass through, but for the span objectives below.
@@ -21,10 +23,14 @@ private:
     MasteryAPI api_;
 };
 
-// Mastery in the demo session: one cell-biology subject with two learning objectives, the same
-// for every subject and quiz. Never fails.
+// Mastery in the demo session: one cell-biology subject with two learning objectives of the demo's
+// textbook, the same for every subject and quiz; after the subject's progress was reset nothing is
+// measured. Never fails.
 class DemoMasteryRepository final : public MasteryRepository {
 public:
+    // `progressReset` tells whether a subject's progress was reset in the session; never without it.
+    explicit DemoMasteryRepository(std::function<bool(const QString& setId)> progressReset = {});
+
     SubjectMasterySnapshot fetchMasterySnapshot(const QString& setId) override;
     // Nothing measured yet.
     QuizLoProgress fetchQuizLoProgress(const QString& setId, const QString& quizId) override;
@@ -42,6 +48,13 @@ public:
     static QList<SubjectPlanWeakTopic> weakTopics();
     // How many objectives are under half mastered.
     static qint64 weakSkillCount();
+
+private:
+    // The objectives as the subject has them now: unmeasured after a reset.
+    QList<SubjectLoOverview::Objective> objectivesOf(const QString& setId) const;
+    bool wasReset(const QString& setId) const { return progressReset_ && progressReset_(setId); }
+
+    std::function<bool(const QString&)> progressReset_;
 };
 
 } // namespace sorvel

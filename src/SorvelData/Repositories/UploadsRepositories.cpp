@@ -353,7 +353,12 @@ UploadedPdf DemoUploadsRepository::uploadOnboardingPdf(const QString& setId, con
 
 UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)
 {
-    throw SorvelError::notConfigured(tr("Anki import"));
+    throw SorvelError::notConfigured(tr("Anki import"), *deckImportRefusal());
+}
+
+std::optional<QString> DemoUploadsRepository::deckImportRefusal() const
+{
+    return tr("The demo doesn't import Anki decks. Add cards from Add cards, or make them from a figure.");
 }
 
 QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(temporaryDirectory_, demoPdfPageCount); }

@@ -89,8 +89,10 @@ public:
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
                                     const UploadProgressHandler& onProgress) override;
-    // Not configured ("Anki import").
+    // Not configured ("Anki import"), with the sentence deckImportRefusal says.
     UploadedPdf importAnki(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    // The demo imports no deck; it says so where decks are chosen.
+    std::optional<QString> deckImportRefusal() const override;
     QString downloadPdf(const QString& remoteAddress) override;
     QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
     QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;

@@ -368,7 +368,7 @@ QString FeatureLog::userMessage(const std::exception& error)
 {
     if (const auto* domain = dynamic_cast<const SorvelError*>(&error)) {
         switch (domain->errorCase()) {
-        case SorvelError::Case::notConfigured: return sentence("This feature is not configured in this build.");
+        case SorvelError::Case::notConfigured: return domain->sentence().value_or(sentence("This feature is not configured in this build."));
         case SorvelError::Case::validation: {
             const QString reason = text::trimmed(domain->text());
             return reason.isEmpty() ? somethingWentWrong() : reason;
@@ -399,6 +399,33 @@ QString FeatureLog::userMessage(const std::exception& error)
 QString FeatureLog::userMessage(const std::exception_ptr& error)
 {
     return fromPointer(error, [](const std::exception& e) { return userMessage(e); });
+}
+
+QString FeatureLog::refusalOr(const std::exception_ptr& error, const QString& otherwise)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SorvelError& refusal) {
+        const QString reason = text::trimmed(refusal.errorCase() == SorvelError::Case::validation ? refusal.text()
+                                                                                                   : refusal.sentence().value_or(QString()));
+        if (!reason.isEmpty())
+            return reason;
+    } catch (...) {
+    }
+    return otherwise;
+}
+
+bool FeatureLog::isFinal(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SorvelError& refusal) {
+        return refusal.errorCase() == SorvelError::Case::notConfigured;
+    } catch (...) {
+    }
+    return false;
 }
 
 QString FeatureLog::fileOpenMessage(const std::exception& error)

@@ -44,6 +44,11 @@ public:
     // The sentence a learner sees for any failure.
     static QString userMessage(const std::exception& error);
     static QString userMessage(const std::exception_ptr& error);
+    // The sentence of a refusal that says why (a validation error, or what this session does not
+    // do), else `otherwise`: a screen's own sentence for a failure it has no better word for.
+    static QString refusalOr(const std::exception_ptr& error, const QString& otherwise);
+    // Whether asking again meets the same answer: what this session has no implementation of.
+    static bool isFinal(const std::exception_ptr& error);
     // As userMessage, except that a refusal because a file is still being read has its own sentence.
     static QString fileOpenMessage(const std::exception& error);
     static QString fileOpenMessage(const std::exception_ptr& error);

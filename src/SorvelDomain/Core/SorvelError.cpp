@@ -23,6 +23,12 @@ SorvelError::SorvelError(Case errorCase, QString text, std::optional<QString> un
 }
 
 SorvelError SorvelError::notConfigured(const QString& service) { return {Case::notConfigured, service, std::nullopt}; }
+SorvelError SorvelError::notConfigured(const QString& service, const QString& sentence)
+{
+    SorvelError error{Case::notConfigured, service, std::nullopt};
+    error.sentence_ = sentence;
+    return error;
+}
 SorvelError SorvelError::validation(const QString& reason) { return {Case::validation, reason, std::nullopt}; }
 SorvelError SorvelError::network(std::optional<QString> d) { return {Case::network, {}, std::move(d)}; }
 SorvelError SorvelError::unknown(std::optional<QString> d) { return {Case::unknown, {}, std::move(d)}; }

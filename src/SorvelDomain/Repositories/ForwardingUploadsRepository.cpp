@@ -21,6 +21,8 @@ UploadedPdf ForwardingUploadsRepository::importAnki(const QString& setId, const 
     return base->importAnki(setId, fileURL, onProgress);
 }
 
+std::optional<QString> ForwardingUploadsRepository::deckImportRefusal() const { return base->deckImportRefusal(); }
+
 QString ForwardingUploadsRepository::downloadPdf(const QString& remoteAddress)
 {
     return base->downloadPdf(remoteAddress);

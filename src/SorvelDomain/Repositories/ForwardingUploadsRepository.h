@@ -23,6 +23,7 @@ public:
                                     const UploadProgressHandler& onProgress) override;
     UploadedPdf importAnki(const QString& setId, const QString& fileURL,
                            const UploadProgressHandler& onProgress) override;
+    std::optional<QString> deckImportRefusal() const override;
     QString downloadPdf(const QString& remoteAddress) override;
     QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
     QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;

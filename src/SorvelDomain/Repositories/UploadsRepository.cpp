@@ -17,6 +17,8 @@ UploadedPdf UploadsRepository::importAnki(const QString&, const QString&, const 
     throw SorvelError::notConfigured(QCoreApplication::translate("sorvel", "Anki import"));
 }
 
+std::optional<QString> UploadsRepository::deckImportRefusal() const { return std::nullopt; }
+
 std::optional<UploadObjectivePreview> UploadsRepository::loadObjectivePreview(const QString&, const QString&)
 {
     return std::nullopt;

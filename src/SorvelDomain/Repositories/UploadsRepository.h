@@ -28,6 +28,9 @@ public:
     // Default: not configured ("Anki import").
     virtual UploadedPdf importAnki(const QString& setId, const QString& fileURL,
                                    const UploadProgressHandler& onProgress);
+    // Why no deck can be imported here, when none can: said where decks are chosen, before any
+    // upload. Answers at once, on any thread. Default: nothing (decks are imported).
+    virtual std::optional<QString> deckImportRefusal() const;
     // Answers the local file of the downloaded PDF.
     virtual QString downloadPdf(const QString& remoteAddress) = 0;
     virtual QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) = 0;

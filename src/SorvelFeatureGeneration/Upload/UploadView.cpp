@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystem/Support/UploadFileChooser.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
@@ -70,6 +71,16 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
     // Off while the chosen files upload: the keyboard comes back to it after, not to the page's top.
     KeyboardConventions::keepKeyboardWhileOff(tile_);
     stack->addWidget(tile_);
+    // Said before anything is chosen, so nothing is sent for a refusal to meet.
+    const std::optional<QString> refusal =
+        deck && viewModel_->dependencies().uploadsRepository ? viewModel_->dependencies().uploadsRepository->deckImportRefusal()
+                                                             : std::nullopt;
+    if (refusal) {
+        auto* line = new ThemedText(*refusal, [] { return T::body().font(); }, C::textSecondary());
+        line->setObjectName(QStringLiteral("upload.refusal"));
+        stack->addWidget(line);
+        tile_->hide();
+    }
     stack->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);

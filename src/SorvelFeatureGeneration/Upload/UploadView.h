@@ -16,7 +16,8 @@ enum class UploadSourceKind;
 // The screen on which a learner adds material to a subject over its shared upload view model: an
 // error line, a quick-quiz card while a warm-up quiz is ready and no file has a first look yet, the
 // preparation card, and the tile that opens the file chooser ("upload.choose", off during an
-// in-app run and while a pick is checked, when "Checking your files…" shows above it). `onStartWarmup` opens a warm-up quiz; without it no quick quiz is offered.
+// in-app run and while a pick is checked, when "Checking your files…" shows above it). `onStartWarmup` opens a warm-up quiz; without it no quick quiz is offered. Where
+// no deck can be imported, the deck screen says why ("upload.refusal") in place of its chooser.
 class UploadView : public QWidget {
     Q_OBJECT
 public:

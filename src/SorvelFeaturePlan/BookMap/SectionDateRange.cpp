@@ -33,6 +33,7 @@ SectionDateRange SectionDateRange::make(SectionDatePick pick, const SectionHoldT
         range.upper = range.lower;
     range.cappedByReviewStart = pick == SectionDatePick::bury && range.upperKey && calendar.reviewStartDate
         && *range.upperKey == *calendar.reviewStartDate;
+    range.cappedByExam = pick == SectionDatePick::finishBy && range.upperKey.has_value();
 
     const SetFileSchedule schedule = target.schedule();
     std::optional<QDate> first = planDay(pick == SectionDatePick::bury ? schedule.buriedUntil : schedule.finishBy, calendar);

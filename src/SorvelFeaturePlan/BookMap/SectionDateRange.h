@@ -19,6 +19,8 @@ struct SectionDateRange {
     // Never before `lower`; the far future when open.
     QDate upper{};
     bool cappedByReviewStart = false;
+    // A finish-by day runs up to the exam day at most.
+    bool cappedByExam = false;
     // The day shown first, inside the range.
     QDate firstDay{};
 

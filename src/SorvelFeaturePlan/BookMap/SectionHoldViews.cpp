@@ -10,6 +10,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 
 #include <QApplication>
@@ -66,6 +67,14 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
     layout->addWidget(calendar_);
     if (range_.cappedByReviewStart) {
         auto* note = footnoteLabel(holdTr("Start dates stop at your review start. Suspend to keep it out longer."), QString(), this);
+        note->setObjectName(QStringLiteral("map.date.capped"));
+        layout->addWidget(note);
+    }
+    // Why the last days cannot be picked.
+    if (range_.cappedByExam) {
+        auto* note = footnoteLabel(holdTr("Finish-by days run up to your exam on %1.")
+                                       .arg(LocaleText::day(range_.upper, QStringLiteral("MMMd"), QLocale())),
+                                   QString(), this);
         note->setObjectName(QStringLiteral("map.date.capped"));
         layout->addWidget(note);
     }

@@ -29,6 +29,7 @@
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -69,6 +70,19 @@ QVBoxLayout* centredStack(QWidget* page, int spacing, int margin)
     stack->setAlignment(Qt::AlignHCenter);
     return stack;
 }
+
+// Room above a centred block as tall as `part` under it, so the block keeps its place when the part
+// (a failure's line) comes under it.
+class CounterweightAbove final : public QWidget {
+public:
+    explicit CounterweightAbove(QWidget* part) : part_(part) { setSizePolicy(part->sizePolicy()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return part_ ? part_->heightForWidth(width) : 0; }
+    QSize sizeHint() const override { return part_ ? part_->sizeHint() : QSize(); }
+
+private:
+    QPointer<QWidget> part_;
+};
 
 } // namespace
 
@@ -312,6 +326,12 @@ QWidget* PlanHomeScreens::makeExamDateScreen()
     page->setObjectName(QStringLiteral("plan.examDate"));
     auto* stack = centredStack(page, 16, 0);
     stack->addStretch(1);
+    ThemedText* failure = nullptr;
+    if (const auto& error = view_.viewModel_->settings().planSettingsError()) {
+        failure = centredText(*error, [] { return footnote().font(); }, C::destructive(), QStringLiteral("plan.planSettingsError"));
+        failure->setContentsMargins(32, 0, 32, 0);
+        stack->addWidget(new CounterweightAbove(failure));
+    }
     stack->addWidget(makeExamDatePrompt());
     if (view_.viewModel_->build().canStartPlanBuild()) {
         auto* hint = centredText(tr("Already added your materials? Build today's plan from them now."),
@@ -337,12 +357,8 @@ QWidget* PlanHomeScreens::makeExamDateScreen()
             stack->addWidget(settings, 0, Qt::AlignHCenter);
         }
     }
-    if (const auto& error = view_.viewModel_->settings().planSettingsError()) {
-        auto* text = centredText(*error, [] { return footnote().font(); }, C::destructive(),
-                                 QStringLiteral("plan.planSettingsError"));
-        text->setContentsMargins(32, 0, 32, 0);
-        stack->addWidget(text);
-    }
+    if (failure)
+        stack->addWidget(failure);
     stack->addStretch(1);
     return page;
 }

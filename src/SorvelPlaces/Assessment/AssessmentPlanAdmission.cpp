@@ -75,7 +75,7 @@ PlanQuizLaunchOutcome AssessmentPlanAdmission::failStart(const PlanQuizLaunchCon
         FeatureLog::error(QStringLiteral("quiz.plan.start.failed"),
                           {{QStringLiteral("setId"), scope_.setId}, {QStringLiteral("taskId"), taskId},
                            {QStringLiteral("error"), FeatureLog::errorText(error)}});
-        state.setLaunchMessage(message);
+        state.setLaunchFailure(message, error);
         return true;
     });
     return current ? PlanQuizLaunchOutcome::failed : PlanQuizLaunchOutcome::superseded;

@@ -146,7 +146,8 @@ void AssessmentSessionHost::render()
         .message = state_->message(),
         .recommendedMinutes = state_->recommendedMinutes(),
         .isFailure = state_->isFailure(),
-        .onRetry = [this] { state_->retry(); },
+        // A refusal of what this session does not do would only be met again.
+        .onRetry = state_->canRetry() ? std::function<void()>([this] { state_->retry(); }) : std::function<void()>(),
         .onCancel =
             [this] {
                 state_->cancel();

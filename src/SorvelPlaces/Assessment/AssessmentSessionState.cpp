@@ -1,5 +1,7 @@
 #include "SorvelPlaces/Assessment/AssessmentSessionState.h"
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelPlaces/Assessment/AssessmentPlanAdmission.h"
@@ -60,6 +62,7 @@ void AssessmentSessionState::start()
             if (state.values_.openQuiz)
                 return true;
             state.values_.launchMessage.reset();
+            state.values_.launchRefused = false;
             if (generation)
                 state.values_.knownProgressResetGeneration = generation;
             state.publish();
@@ -178,8 +181,16 @@ void AssessmentSessionState::clearLaunchToken(const PlanQuizLaunchContext& conte
         values_.activeLaunchToken.reset();
 }
 
+void AssessmentSessionState::setLaunchFailure(const QString& message, const std::exception_ptr& error)
+{
+    values_.launchRefused = FeatureLog::isFinal(error);
+    values_.launchMessage = message;
+    publish();
+}
+
 void AssessmentSessionState::setLaunchMessage(const std::optional<QString>& message)
 {
+    values_.launchRefused = false;
     values_.launchMessage = message;
     publish();
 }

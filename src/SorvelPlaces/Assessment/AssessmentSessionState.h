@@ -18,6 +18,8 @@ public:
         std::optional<AssessmentOpenQuiz> openQuiz{};
         // None shows the default loading text.
         std::optional<QString> launchMessage{};
+        // The message is a refusal of what this session does not do: trying again meets it again.
+        bool launchRefused = false;
         // "<set>:<task>" of the plan-task launch in flight.
         std::optional<QString> activePlanOpenKey{};
         QSet<QString> cancelledPlanOpenKeys{};
@@ -57,6 +59,8 @@ public:
     QString message() const;
     std::optional<qint64> recommendedMinutes() const;
     bool isFailure() const;
+    // Whether trying again can end otherwise: not after a refusal of what this session does not do.
+    bool canRetry() const { return !values_.launchRefused; }
 
     // ---- the launch steps' writes, each on the GUI thread ----
 
@@ -72,6 +76,9 @@ public:
     // Sets the token to none when it is the context's.
     void clearLaunchToken(const PlanQuizLaunchContext& context);
     void setLaunchMessage(const std::optional<QString>& message);
+    // The launch's failure `message`, caused by `error`; one that trying again meets again offers
+    // no retry.
+    void setLaunchFailure(const QString& message, const std::exception_ptr& error);
     // Stores the generation and tells the host's callback.
     void learnProgressResetGeneration(qint64 generation);
     void setOpenQuiz(const std::optional<AssessmentOpenQuiz>& quiz);

@@ -111,9 +111,10 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
         EXPECT_TRUE(posting.fetchCoverageUnits(subject).files.isEmpty());
         EXPECT_TRUE(posting.fetchSectionSchedules(subject).isEmpty());
         EXPECT_TRUE(posting.fetchStudyFocuses(subject).focuses.isEmpty());
+        // What follows a settings save finds no plan to plan again, and refuses nothing.
+        EXPECT_FALSE(posting.recompute(subject, true, false));
         for (const auto& write : std::initializer_list<std::function<void()>>{
                  [&] { posting.recomputePlan(subject); },
-                 [&] { posting.recompute(subject, true, false); },
                  [&] { posting.saveStudyFocuses(subject, {}); },
                  [&] { posting.saveSectionSchedule(subject, {SectionSchedulePatch{.sourceId = "demo-source", .start = 1, .end = 2}}); },
              }) {
@@ -122,7 +123,7 @@ TEST_F(DemoPlan, EveryOtherSubjectHasNoPlanAnywhere)
                 ADD_FAILURE() << "a plan is not built for a subject without one";
             } catch (const SorvelError& error) {
                 EXPECT_EQ(error.errorCase(), SorvelError::Case::validation);
-                EXPECT_EQ(error.text(), "Building a plan is unavailable in demo mode.");
+                EXPECT_EQ(error.text(), "The demo doesn't build new plans. Biology 101 has the demo's plan.");
             }
         }
     }
@@ -167,12 +168,6 @@ TEST_F(DemoPlan, StartsAndArtifactsAnswerFromFixtures)
     }
 
     EXPECT_THROW(demo.admitAssessmentActivity(bio, "a", {}), SorvelError);
-    try {
-        demo.updateTargetNewCardsPerDay(bio, 1, 10);
-        ADD_FAILURE();
-    } catch (const SorvelError& error) {
-        EXPECT_EQ(error.text(), "learning-plan-config");
-    }
 }
 
 TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
@@ -193,6 +188,45 @@ TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
     demo.resetProgress(bio);
     EXPECT_EQ(status(bio, 0), PlanTaskStatusCase::todo);
     EXPECT_EQ(status(bio, 1), PlanTaskStatusCase::todo);
+}
+
+// A progress reset clears what the learner's progress shows, the fixtures' own included: no section
+// is read or done (no question set either), nothing is measured or covered, on the plan, the planner
+// home and the mastery lists alike; a section read after it counts again. The learner's section
+// dates stay: they are settings, not progress.
+TEST_F(DemoPlan, AProgressResetClearsTheProgressItShows)
+{
+    DemoMasteryRepository mastery([this](const QString&) { return session->wasReset(bio); });
+    demo.recordPlanActivity(bio, PlanActivityRequest{.activity = PlanSectionRead{.unitId = "demo-unit-3"}});
+    SectionSchedulePatch dated{.sourceId = "demo-source", .start = 56, .end = 61};
+    dated.finishBy = SchedulePatch<QString>::set(QStringLiteral("2026-04-20"));
+    demo.saveSectionSchedule(bio, {dated});
+    const auto statuses = [&] {
+        QStringList out;
+        for (const CoverageUnit& unit : demo.fetchCoverageUnits(bio).files.value(0).units)
+            out << toRaw(unit.status);
+        return out;
+    };
+    EXPECT_EQ(statuses(), (QStringList{"completed", "read", "read", "not_started", "completed", "not_started"}));
+    EXPECT_TRUE(mastery.fetchMasterySnapshot(bio).summary.overallMastery);
+
+    demo.resetProgress(bio);
+    EXPECT_EQ(statuses(), QStringList(6, "not_started"));
+    const auto plan = demo.fetchPlan(bio);
+    EXPECT_FALSE(plan->mastery.overallMastery);
+    EXPECT_TRUE(plan->weakTopics.isEmpty());
+    EXPECT_EQ(plan->coverage.coveredUnits, 0);
+    const PlannerHomeSubjectSummary home = demo.fetchPlannerHome(QString(), QString()).subjects.value(0);
+    EXPECT_EQ(home.coverage.coveredUnits, 0);
+    EXPECT_FALSE(home.mastery.overallMastery);
+    EXPECT_FALSE(mastery.fetchMasterySnapshot(bio).summary.overallMastery);
+    EXPECT_EQ(mastery.fetchLoOverview(bio)->measuredLoCount, 0);
+    EXPECT_EQ(mastery.fetchLoOverview(bio)->modules.value(0).sourceLabel, "Biology 101 Textbook") << "the subject's own file";
+    EXPECT_EQ(demo.fetchCoverageUnits(bio).files.value(0).units[2].finishBy, "2026-04-20") << "the learner's date stays";
+
+    demo.recordPlanActivity(bio, PlanActivityRequest{.activity = PlanSectionRead{.unitId = "demo-unit-1"}});
+    EXPECT_EQ(statuses().value(0), "read");
+    EXPECT_EQ(demo.fetchPlan(bio)->coverage.coveredUnits, 1);
 }
 
 // A finished task stays done for its subject, is listed as done today (nothing else is: the demo
@@ -249,11 +283,51 @@ TEST_F(DemoPlan, ACompletionStaysAndIsDoneTodayAndAcrossSubjects)
     EXPECT_TRUE(doneToday().isEmpty());
 }
 
-// The exam has no date yet, but a check comes a week after the study day.
-TEST_F(DemoPlan, ACheckComesAWeekOn)
+// Biology 101's exam is a month ahead (its 30 days left) until the learner saves another date: then
+// that one date is what the settings, the plan's milestone and next assessment, the planner home and
+// today across subjects tell, with the days left to it; a review start and the new-card target are
+// kept alike, and posted. A subject without a plan keeps its own dates and still has no plan.
+TEST_F(DemoPlan, TheExamDateIsOneDateEverywhereAndKeptForTheSession)
 {
-    EXPECT_EQ(demo.fetchPlan(bio)->nextAssessmentDate, "2026-04-15");
-    EXPECT_FALSE(demo.fetchPlan(bio)->milestones->examDate);
+    const auto examEverywhere = [&](const QString& subject) {
+        const auto plan = posting.fetchPlan(subject);
+        const auto today = postingDemo->fetchPlannerToday(std::nullopt);
+        return QStringList{posting.fetchLearningPlanSettings(subject).learningPlanConfig->examDate.value_or("none"),
+                           plan->milestones->examDate.value_or("none"), plan->nextAssessmentDate.value_or("none"),
+                           postingDemo->fetchPlannerHome(QString(), QString()).subjects[0].nextAssessmentDate.value_or("none"),
+                           today->subjects[0].examDate.value_or("none")};
+    };
+    EXPECT_EQ(examEverywhere(bio), QStringList(5, "2026-05-08"));
+    EXPECT_EQ(posting.fetchPlan(bio)->pace.daysRemaining, 30);
+    EXPECT_EQ(posting.fetchLearningPlanSettings(bio).targetNewCardsPerDay, 25);
+
+    LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(posting.fetchLearningPlanSettings(bio).learningPlanConfig);
+    update.examDate = "2026-06-01";
+    update.reviewStartDate = "2026-05-20";
+    update.weeklyStudyDays = 4;
+    const LearningPlanSettingsSnapshot saved = posting.updateLearningPlanSettings(DemoSubjectPlanRepository::setId, 0, update);
+    EXPECT_EQ(saved.plannerInputRevision, 1);
+    EXPECT_EQ(saved.learningPlanConfig->weeklyStudyDays, 4);
+    EXPECT_EQ(examEverywhere(bio), QStringList(5, "2026-06-01")) << "under either of Biology's ids";
+    EXPECT_EQ(posting.fetchPlan(bio)->milestones->reviewStartDate, "2026-05-20");
+    EXPECT_EQ(posting.fetchPlan(bio)->pace.daysRemaining, 54);
+    EXPECT_EQ(posting.updateTargetNewCardsPerDay(bio, 1, 12).targetNewCardsPerDay, 12);
+    EXPECT_EQ(postingDemo->targetNewCardsPerDay(bio), 12);
+    EXPECT_EQ(postingDemo->targetNewCardsPerDay(chem), 25) << "another subject's target is its own";
+
+    EXPECT_FALSE(posting.fetchLearningPlanSettings(chem).learningPlanConfig) << "no exam before one is set";
+    posting.updateLearningPlanSchedule(chem, "2026-07-01", std::nullopt, "Europe/Berlin");
+    posting.anchorLearningPlanBasis("demo-set-new", LearningPlanBasis::exam("2026-08-01", "2026-07-15", "Physics"), "Europe/Berlin");
+    EXPECT_EQ(posting.fetchLearningPlanSettings(chem).learningPlanConfig->examDate, "2026-07-01");
+    EXPECT_EQ(posting.fetchLearningPlanSettings("demo-set-new").learningPlanConfig->reviewStartDate, "2026-07-15");
+    EXPECT_FALSE(posting.fetchPlan(chem)) << "a date kept builds no plan";
+    EXPECT_EQ(examEverywhere(bio), QStringList(5, "2026-06-01"));
+
+    QStringList posted;
+    for (const SorvelDomainEvent& event : heard)
+        if (event.areas & SorvelDomainEvent::Area::planSettings)
+            posted << event.subjectIds.value(0);
+    EXPECT_EQ(posted, (QStringList{DemoSubjectPlanRepository::setId, bio, chem, "demo-set-new"}));
 }
 
 // A section's dates and holds are checked, kept for the session and shown on the Book map: 3.4

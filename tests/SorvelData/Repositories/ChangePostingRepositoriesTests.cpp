@@ -180,6 +180,10 @@ TEST_F(ChangePostingRepositoriesTest, APlanThatKeepsItsWritesPostsEachOne)
                                                         // The placeholder activity is a section read.
                                                         {"recordPlanActivity", change(Areas(Area::sections) | Area::planProgress)},
                                                         {"saveStudyFocuses", change(Areas(Area::focuses) | Area::sections)},
+                                                        {"updateLearningPlanSettings", change(Area::planSettings)},
+                                                        {"updateTargetNewCardsPerDay", change(Area::planSettings)},
+                                                        {"updateLearningPlanSchedule", change(Area::planSettings)},
+                                                        {"anchorLearningPlanBasis", change(Area::planSettings)},
                                                     });
 }
 

@@ -147,6 +147,11 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_FALSE(share.existing);
     repository.revokeShare("bio");
     EXPECT_EQ(notConfiguredService([&] { repository.exportApkg("bio", std::nullopt); }), "Anki export in demo mode");
+    try {
+        repository.exportApkg("bio", std::nullopt);
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.sentence(), "The demo doesn't export Anki decks.") << "said in the learner's words";
+    }
 }
 
 // A card the learner saves, deletes or sets aside is posted on the road as a change of its subject's cards, so
@@ -232,8 +237,24 @@ TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreKeptForTheSes
     EXPECT_EQ(repository.fetchFlashcardSet(first)->cardCount, 0);
     // Another session's repository starts without them.
     EXPECT_EQ(DemoFlashcardSetsRepository(arguments.reader(), clock, random).fetchFlashcardSet(first), std::nullopt);
-    EXPECT_EQ(notConfiguredService([&] { repository.deleteFlashcardSet("demo-set-1"); }), "delete-flashcard-set");
-    EXPECT_EQ(notConfiguredService([&] { repository.renameFlashcardSet("demo-set-1", "X"); }), "rename-flashcard-set");
+    // A rename is kept for any subject, checked as the live store checks it; a subject made in the
+    // session can be deleted, a sample one is refused, saying so.
+    repository.renameFlashcardSet("demo-set-1", "  Biology   101 II ");
+    repository.renameFlashcardSet(first, "Physics I");
+    EXPECT_EQ(repository.fetchFlashcardSet("demo-set-1")->name, "Biology 101 II");
+    EXPECT_EQ(repository.fetchFlashcardSet(first)->name, "Physics I");
+    EXPECT_THROW(repository.renameFlashcardSet("demo-set-2", "   "), SorvelError);
+    EXPECT_EQ(repository.fetchFlashcardSet("demo-set-2")->name, "Organic Chem");
+    repository.deleteFlashcardSet(second);
+    EXPECT_EQ(repository.fetchFlashcardSet(second), std::nullopt);
+    try {
+        repository.deleteFlashcardSet("demo-set-1");
+        ADD_FAILURE() << "a sample subject was deleted";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+        EXPECT_EQ(error.sentence(), "The demo keeps its sample subjects. You can delete a subject you made in it.");
+    }
+    EXPECT_TRUE(repository.fetchFlashcardSet("demo-set-1"));
     EXPECT_EQ(notConfiguredService([&] { repository.attachCorpus("demo-set-1", "law"); }), "corpus/attach");
 }
 

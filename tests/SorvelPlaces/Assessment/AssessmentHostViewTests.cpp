@@ -134,6 +134,35 @@ TEST_F(HostTest, APlanTaskShowsItsOfferedMinutesUntilTheLaunchFailsThenTryAgainR
     EXPECT_EQ(exits, 0);
 }
 
+// A launch refused for what this session does not do says so in its own words and offers no Try
+// again, which would meet the same answer; one that may end otherwise keeps it.
+TEST_F(HostTest, ARefusalOfWhatTheSessionDoesNotDoOffersNoTryAgain)
+{
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        const char* message;
+        bool retry;
+    } cases[] = {
+        {"not done here", std::make_exception_ptr(SorvelError::notConfigured("admission", "The demo makes no plan quizzes.")),
+         "The demo makes no plan quizzes.", false},
+        {"busy", std::make_exception_ptr(SorvelError::validation("The plan is busy.")), "The plan is busy.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan->answerArtifacts({ready()});
+        plan->answerAdmissions({c.error});
+        const auto view = host(AssessmentLaunchRequest{
+            .target = AssessmentLaunchRequest::PlanTaskTarget{.taskId = QStringLiteral("task-1"), .offeredTask = task()}});
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return view->state()->isLaunchFinished() && view->state()->isFailure(); }));
+        EXPECT_EQ(textOf(view.get(), "quiz.plan.message"), QString::fromUtf8(c.message));
+        EXPECT_EQ(visible(view.get(), "quiz.plan.retry") != nullptr, c.retry);
+        EXPECT_NE(visible(view.get(), "quiz.plan.back"), nullptr);
+        view->close();
+    }
+}
+
 TEST_F(HostTest, BackToHomeAbandonsTheLaunchInFlightAndLeaves)
 {
     const auto view = host(AssessmentLaunchRequest{
