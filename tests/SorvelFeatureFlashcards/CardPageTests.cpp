@@ -338,6 +338,12 @@ TEST(OcclusionCardFace, DrawsThePictureWithItsMasksWhereNoPageCan)
     const auto isPicture = [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
     EXPECT_TRUE(isPicture(at(face.figureRect().center() + QPointF(0, -10)))) << "the picture shows";
     EXPECT_FALSE(isPicture(at(face.maskRect(read->masks[0]).center()))) << "the asked mask covers its label";
+    // Whole: nothing of the picture shows through the mask.
+    QColor cover = Theme::Annotations::maskFill().current();
+    cover.setAlphaF(1.0);
+    const QColor covered = at(face.maskRect(read->masks[0]).center());
+    EXPECT_LE(std::abs(covered.red() - cover.red()) + std::abs(covered.green() - cover.green()), 4)
+        << covered.name().toStdString() << " for " << cover.name().toStdString();
     EXPECT_TRUE(isPicture(at(face.maskRect(read->masks[1]).center()))) << "hide one: the other label shows";
 
     EXPECT_TRUE(OcclusionCardFace::pictureAt(QStringLiteral("https://cdn.example/figure.png")).isNull())

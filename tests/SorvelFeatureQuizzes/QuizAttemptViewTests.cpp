@@ -539,6 +539,34 @@ TEST_F(QuizAttemptScreen, FiguresShowLoadingThenFailedOrTheirImage)
     EXPECT_EQ(repository->recorded([](auto& r) { return r.figureCalls.count(hashA); }), 1);
 }
 
+// A covered label is hidden whole: the mask over a masked figure is opaque, so nothing of the
+// label drawn under it shows through.
+TEST_F(QuizAttemptScreen, ACoveredLabelShowsNothingOfWhatLiesUnderIt)
+{
+    QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QStringLiteral("q1")).value);
+    QuizOcclusion occlusion;
+    occlusion.figure = {.hash = hashA, .width = 400, .height = 200};
+    occlusion.masks = {{.id = QStringLiteral("m1"), .x = 0.1, .y = 0.2, .w = 0.4, .h = 0.4, .label = QStringLiteral("A")},
+                       {.id = QStringLiteral("m2"), .x = 0.55, .y = 0.2, .w = 0.4, .h = 0.4, .label = QStringLiteral("B")}};
+    occlusion.target = QStringLiteral("m1");
+    question.occlusion = occlusion;
+    repository->figures.insert(hashA, {.outcome = std::optional<QString>(QStringLiteral("https://assets.test/a.png"))});
+    fetcher->body = png(); // blue all over, where the labels would be
+    open(quizOf({question}));
+    startIn(QuizReviewMode::quiz);
+    auto* figure = view->findChild<QuizAttemptFigureView*>(QStringLiteral("quiz.maskedFigure.") + hashA);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return figure->look() == QuizAttemptFigureView::Look::image; }));
+    const QImage painted = figure->grab().toImage();
+    // Inside the other label's mask, away from its outline.
+    const QPoint inside(int(painted.width() * 0.75), int(painted.height() * 0.4));
+    QColor solid = light(Theme::Annotations::maskFill());
+    solid.setAlphaF(1.0);
+    const QColor seen = painted.pixelColor(inside);
+    EXPECT_LE(std::abs(seen.blue() - solid.blue()) + std::abs(seen.red() - solid.red()), 4)
+        << "the figure shows through: " << seen.name().toStdString() << " for " << solid.name().toStdString();
+}
+
 TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
 {
     QTemporaryDir folder;

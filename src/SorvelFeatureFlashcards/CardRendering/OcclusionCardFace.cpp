@@ -90,7 +90,10 @@ void OcclusionCardFace::paintEvent(QPaintEvent*)
         QPainterPath shape;
         shape.addRoundedRect(box, 4, 4);
         if (!mask.revealed) {
-            painter.fillPath(shape, A::maskFill().current());
+            // Opaque, as the card's page draws it: a covered label must not show through.
+            QColor cover = A::maskFill().current();
+            cover.setAlphaF(1.0);
+            painter.fillPath(shape, cover);
             painter.strokePath(shape, QPen(A::maskStroke().current(), 1));
         } else {
             painter.fillPath(shape, A::marker().opacity(0.1).current());

@@ -203,13 +203,16 @@ void QuizAttemptFigureView::paintMasks(QPainter& painter) const
         area = QRectF(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     }
     const QColor marker = Theme::Annotations::marker().current();
+    // Opaque, as a card's mask is: a covered label must not show through.
+    QColor cover = Theme::Annotations::maskFill().current();
+    cover.setAlphaF(1.0);
     for (const auto& mask : QuizAttemptLooks::maskLooks(*occlusion_, revealed_)) {
         const QRectF box(area.left() + mask.x * area.width(), area.top() + mask.y * area.height(),
                          mask.w * area.width(), mask.h * area.height());
         QPainterPath shape;
         shape.addRoundedRect(box, 4, 4);
         if (mask.covered)
-            painter.fillPath(shape, Theme::Annotations::maskFill().current());
+            painter.fillPath(shape, cover);
         else if (mask.target)
             painter.fillPath(shape, Theme::Annotations::marker().opacity(0.1).current());
         if (mask.target)
