@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyColumn.h"
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -23,7 +24,8 @@ namespace {
 using KeyedListTest = testing::DesignSystemTest;
 
 // A row of the list: "<key>.open" and "<key>.more"; a key starting with "landing" marks its "more"
-// as the row's main control, one starting with "bare" has no control at all.
+// as the row's main control, one starting with "bare" has no control at all, and one starting with
+// "self" is a control itself (a row that is one button), of the key's name.
 class Row final : public QWidget {
 public:
     explicit Row(const QString& key)
@@ -31,6 +33,11 @@ public:
         setFixedHeight(40);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 0, 0, 0);
+        if (key.startsWith(QLatin1String("self"))) {
+            setObjectName(key);
+            setFocusPolicy(Qt::StrongFocus);
+            return;
+        }
         if (key.startsWith(QLatin1String("bare")))
             return;
         for (const char* part : {".open", ".more"}) {
@@ -66,11 +73,19 @@ struct Window {
     }
 };
 
-// A column in a page that scrolls (so it makes rows as they come into view), or a row list.
+// A column in a page that scrolls (so it makes rows as they come into view), a row list, or a box
+// of rows side by side.
 template <class List>
 List* placeList(Window& in)
 {
-    if constexpr (std::is_same_v<List, SorvelLazyColumn>) {
+    if constexpr (std::is_same_v<List, SorvelKeyedBox>) {
+        auto* list = new SorvelKeyedBox(Qt::Horizontal);
+        list->setRowPlacement(1, Qt::AlignTop);
+        in.column->addWidget(list);
+        in.column->addStretch(1);
+        list->setEmptyStop(in.empty);
+        return list;
+    } else if constexpr (std::is_same_v<List, SorvelLazyColumn>) {
         auto* page = new QScrollArea;
         page->setWidgetResizable(true);
         auto* content = new QWidget;
@@ -124,6 +139,8 @@ const Case cases[] = {
     {"a new row comes in its place", {"a", "b", "c"}, "b.more", {"a", "x", "c"}, "x.open"},
     {"the rows after it have no control", {"a", "b", "bare1"}, "b.open", {"a", "bare1"}, "a.open"},
     {"the next row's marked control", {"a", "b", "landing"}, "b.open", {"a", "landing"}, "landing.more"},
+    {"the next row is a control itself", {"a", "b", "self"}, "b.open", {"a", "self"}, "self"},
+    {"the row going is a control itself", {"a", "self", "b"}, "self", {"a", "b"}, "b.open"},
     {"rows go around it and the rest come in another order", {"a", "b", "c", "d"}, "c.more", {"d", "c", "a"}, "c.more",
      {}, {}, true},
     {"its row is updated in place", {"a", "b"}, "a.more", {"a", "b"}, "a.more", {}, {}, true},
@@ -131,6 +148,8 @@ const Case cases[] = {
     {"its control is turned off", {"a", "b"}, "a.more", {"a", "b"}, "a.open", {}, "a.more"},
     {"its row is turned off", {"a", "b"}, "a.open", {"a", "b"}, "b.open", {}, "a"},
     {"the keyboard is outside the list", {"a", "b"}, "outside", {"b"}, "outside", {}, {}, true},
+    {"its row is hidden by its update", {"a", "b", "c"}, "b.open", {"a", "b", "c"}, "c.open", {}, "hide:b"},
+    {"the row in its place is hidden", {"a", "b", "c", "d"}, "b.open", {"a", "c", "d"}, "d.open", {}, "hide:c"},
 };
 
 template <class List>
@@ -167,7 +186,9 @@ void checkTheKeyboardRule()
                     return false;
                 if (step.turnedOff.isEmpty())
                     return true;
-                if (step.turnedOff == key)
+                if (step.turnedOff == QStringLiteral("hide:") + key)
+                    row->hide();
+                else if (step.turnedOff == key)
                     row->setEnabled(false);
                 else if (QWidget* off = row->findChild<QWidget*>(step.turnedOff))
                     off->setEnabled(false);
@@ -197,6 +218,61 @@ TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInAColumn)
 TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInARowList)
 {
     checkTheKeyboardRule<SorvelLazyRowList>();
+}
+
+TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInABox)
+{
+    checkTheKeyboardRule<SorvelKeyedBox>();
+}
+
+// A box lays its rows out as a box layout would, in the keys' order, each with the placement its
+// owner gives; a row its maker hid stays hidden until its update shows it.
+TEST_F(KeyedListTest, ABoxStandsItsRowsInTheKeysOrderAsALayoutWould)
+{
+    Window in;
+    auto* box = placeList<SorvelKeyedBox>(in);
+    box->setSpacing(6);
+    in.show(300);
+    QSet<QString> hidden{QStringLiteral("b")};
+    const auto make = [&](const QList<QString>& keys) {
+        return [&hidden, keys](qsizetype index) -> QWidget* {
+            auto* row = new Row(keys[index]);
+            row->setObjectName(keys[index]);
+            if (hidden.contains(keys[index]))
+                row->hide();
+            return row;
+        };
+    };
+    const auto update = [&](const QList<QString>& keys) {
+        return [&hidden, keys](QWidget* row, qsizetype index) {
+            row->setVisible(!hidden.contains(keys[index]));
+            return true;
+        };
+    };
+    const auto order = [&] {
+        QList<QString> names;
+        for (QWidget* row : box->rows())
+            names << row->objectName() + (row->isVisible() ? QString() : QStringLiteral("(hidden)"));
+        return names;
+    };
+    const QList<QString> first{"a", "b", "c"};
+    box->setRows(first, make(first), update(first));
+    QApplication::processEvents();
+    EXPECT_EQ(order(), (QList<QString>{"a", "b(hidden)", "c"}));
+    QWidget* a = box->rowWidget(QStringLiteral("a"));
+    QWidget* c = box->rowWidget(QStringLiteral("c"));
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(c->x() - a->geometry().right() - 1, 6) << "the spacing, and no room for the hidden row";
+    EXPECT_EQ(a->width(), c->width()) << "the rows share the width alike";
+
+    hidden.clear();
+    const QList<QString> second{"c", "x", "b", "a"};
+    box->setRows(second, make(second), update(second));
+    QApplication::processEvents();
+    EXPECT_EQ(order(), (QList<QString>{"c", "x", "b", "a"}));
+    EXPECT_EQ(box->rowWidget(QStringLiteral("a")), a) << "a row that stays is kept";
+    EXPECT_LT(c->x(), box->rowWidget(QStringLiteral("x"))->x());
+    EXPECT_LT(box->rowWidget(QStringLiteral("b"))->x(), a->x());
 }
 
 QList<QString> numbered(int count)

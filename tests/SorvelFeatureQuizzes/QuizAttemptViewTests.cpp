@@ -958,6 +958,52 @@ TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepin
     EXPECT_NE(find(QStringLiteral("quiz.completed.answers")), nullptr) << "the Answers tab is kept";
 }
 
+// A quiz read again without a question the results list: the keyboard on its row goes to the row
+// now in its place, else the one before, ringed as it was.
+TEST_F(QuizAttemptCompletionScreen, AnAnswersRowThatGoesHandsTheKeyboardToTheRowInItsPlace)
+{
+    const struct {
+        const char* what;
+        const char* gone;
+        const char* expected;
+    } cases[] = {
+        {"a middle question", "q2", "quiz.completed.answer.q3"},
+        {"the last question", "q4", "quiz.completed.answer.q3"},
+    };
+    for (const auto& step : cases)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            progress = std::make_shared<MemoryQuizProgress>();
+            repository = std::make_shared<AttemptQuizzesRepository>();
+            QList<QuizQuestion> questions;
+            for (const char* id : {"q1", "q2", "q3", "q4"})
+                questions << single(QString::fromLatin1(id));
+            const Quiz quiz = quizOf(questions);
+            open(quiz);
+            startIn(QuizReviewMode::quiz);
+            finishAll();
+            model().completion().setCompletionTab(QuizCompletionTab::answers);
+            QApplication::setActiveWindow(view.get());
+            const QString going = QStringLiteral("quiz.completed.answer.") + QLatin1String(step.gone);
+            QWidget* row = find(going);
+            ASSERT_NE(row, nullptr);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(row);
+            else
+                KeyboardConventions::returnKeyboardToOpener(row, true);
+            ASSERT_EQ(QApplication::focusWidget(), row);
+            Quiz shorter = quiz;
+            shorter.questions->removeIf([&](const QuizQuestion& question) { return question.id() == QLatin1String(step.gone); });
+            model().setQuiz(shorter);
+            emit model().changed();
+            ASSERT_TRUE(waitUntil([&] { return find(going) == nullptr; }));
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nothing"), QString::fromLatin1(step.expected));
+            EXPECT_EQ(KeyboardConventions::hasRing(focus), ringed);
+            view.reset();
+        }
+}
+
 TEST_F(QuizAttemptCompletionScreen, TheContinueRowNeedsATargetAndAHost)
 {
     // Without plan dependencies there is no next task, so no target: restart only.

@@ -176,9 +176,6 @@ keyed_map_not_moved=(
   SorvelFeaturePlan/Focus/FocusViews.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h
   SorvelFeaturePlan/StatusCards/DoneTodaySection.h
-  SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h
-  SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h
-  SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h
   SorvelFeatureSettings/Support/SupportView.h
   SorvelFeatureSettings/Views/SettingsSessionsSection.h
 )

@@ -26,7 +26,8 @@ namespace sorvel {
 //    it (turns off or hides the control holding it), the keyboard goes to the row now in its place
 //    (the next row), else the one before, else the stop the owner names (`setEmptyStop`), ringed
 //    when it was ringed. In a row it goes to the row's main control: its marked landing
-//    (KeyboardConventions::markLanding), else its first Tab stop. A row not made yet is made for it.
+//    (KeyboardConventions::markLanding), else the row itself when it is a control (a button the
+//    row wide), else its first Tab stop. A row not made yet is made for it.
 //  - A control that keeps the keyboard while it is off (KeyboardConventions::keepKeyboardWhileOff)
 //    keeps it through its row's update.
 //  - The keyboard anywhere outside the list's rows is never moved.
@@ -62,8 +63,9 @@ using RowAt = std::function<QWidget*(qsizetype index, bool make)>;
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
             QWidget* emptyStop);
 
-// Where the keyboard goes in `row`: its marked landing, else its first Tab stop (a button of a run
-// made one Tab stop counts); none when it has no control to take it.
+// Where the keyboard goes in `row`: its marked landing, else the row itself when it is a control,
+// else its first Tab stop (a button of a run made one Tab stop counts); none when it has no control
+// to take it.
 QWidget* mainControlOf(QWidget* row);
 
 } // namespace KeyedRows

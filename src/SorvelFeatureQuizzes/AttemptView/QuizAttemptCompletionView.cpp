@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -349,9 +350,11 @@ void QuizAttemptCompletionView::build()
     answersPage_ = QuizViews::stack(0);
     answersPage_->hide();
     column_->addWidget(answersPage_);
-    QWidget* list = QuizViews::stack(10);
-    answerRows_ = stackOf(list);
-    answersPanel_ = sorvelPanel(list, 16);
+    // With no question left, the keyboard on the last row goes to the tabs.
+    answerRows_ = new SorvelKeyedBox;
+    answerRows_->setSpacing(10);
+    answerRows_->setEmptyStop(tabsControl_);
+    answersPanel_ = sorvelPanel(answerRows_, 16);
     answersPanel_->setObjectName(QStringLiteral("quiz.completed.answers"));
     stackOf(answersPage_)->addWidget(answersPanel_);
     column_->addStretch(1);
@@ -510,40 +513,31 @@ void QuizAttemptCompletionView::updateParts()
 
 void QuizAttemptCompletionView::updateAnswers()
 {
-    const QList<QuizQuestion> questions = model_->orderedQuestions();
-    QList<std::pair<QString, AnswerRow*>> rows;
-    for (qsizetype i = 0; i < questions.size(); ++i) {
-        const QString id = questions[i].id();
-        const auto kept = std::find_if(answers_.begin(), answers_.end(), [&id](const auto& row) { return row.first == id; });
-        AnswerRow* row = nullptr;
-        if (kept != answers_.end()) {
-            row = kept->second;
-            answers_.erase(kept);
-        } else {
-            row = new AnswerRow;
+    // A question's row is kept while the question stays and takes its number and outcome in place.
+    answered_ = model_->orderedQuestions();
+    QList<QString> keys;
+    keys.reserve(answered_.size());
+    for (const QuizQuestion& question : std::as_const(answered_))
+        keys.append(question.id());
+    const auto update = [this](QWidget* row, qsizetype index) {
+        const QuizQuestion& question = answered_.at(index);
+        static_cast<AnswerRow*>(row)->set(index + 1, question.question(), model_->answers().questionOutcome(question.id()));
+        return true;
+    };
+    answerRows_->setRows(
+        keys,
+        [this, update](qsizetype index) -> QWidget* {
+            const QString id = answered_.at(index).id();
+            auto* row = new AnswerRow;
             row->setObjectName(QStringLiteral("quiz.completed.answer.") + id);
             connect(row, &QAbstractButton::clicked, this, [this, id] {
                 if (model_)
                     model_->answers().startAnswerReview(id);
             });
-        }
-        row->set(i + 1, questions[i].question(), model_->answers().questionOutcome(id));
-        // In its place: a row already there moves only when the order changed.
-        if (answerRows_->indexOf(row) != int(i))
-            answerRows_->insertWidget(int(i), row);
-        rows.append({id, row});
-    }
-    // The rows of questions that went; the keyboard on one goes to the row after it, else the tabs.
-    for (const auto& [id, row] : std::as_const(answers_)) {
-        if (row->hasFocus()) {
-            QWidget* next = rows.isEmpty() ? static_cast<QWidget*>(tabsControl_) : rows.last().second;
-            next->setFocus(Qt::OtherFocusReason);
-        }
-        answerRows_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    answers_ = rows;
+            update(row, index);
+            return row;
+        },
+        update);
 }
 
 void QuizAttemptCompletionView::openRetest()

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Quiz/QuizQuestion.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizCompletionTab.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ class PendingGenerationsStore;
 class QuizAttemptViewModel;
 class QuizResultsObjectivesPanel;
 class QuizResultsSummary;
+class SorvelKeyedBox;
 class SorvelSegmentedControl;
 class ThemedText;
 
@@ -101,9 +103,9 @@ private:
     QWidget* retestDivider_ = nullptr;
     NextStepRow* restart_ = nullptr;
     QWidget* answersPanel_ = nullptr;
-    QVBoxLayout* answerRows_ = nullptr;
-    // The rows of the Answers tab by question id, in the order they stand.
-    QList<std::pair<QString, AnswerRow*>> answers_;
+    SorvelKeyedBox* answerRows_ = nullptr;
+    // The questions the Answers tab's rows stand for, in their order.
+    QList<QuizQuestion> answered_;
     TaskHandle polling_;
     QString pollingScope_;
     std::optional<SubjectPlanTask> nextTask_;

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
@@ -214,6 +215,9 @@ void QuizAttemptSetupView::build()
     ungradedError_ = label(QString(), TextStyle::footnote, Colors::destructive());
     ungradedError_->setObjectName(QStringLiteral("quiz.ungraded.error"));
     stackOf(ungradedList_)->addWidget(ungradedError_);
+    ungradedRows_ = new SorvelKeyedBox;
+    ungradedRows_->setSpacing(16);
+    stackOf(ungradedList_)->addWidget(ungradedRows_);
     stackOf(group)->addWidget(ungradedList_);
     ungraded_ = sorvelPanel(group, 16);
     ungraded_->setObjectName(QStringLiteral("quiz.ungraded"));
@@ -395,23 +399,24 @@ void QuizAttemptSetupView::refresh()
         ungradedError_->setText(state.errorMessage.value_or(QString()));
         const bool generating = model_->imports().isGeneratingSuggestedAnswer();
         const auto& suggested = state.quiz ? state.quiz->suggestedAnswers : std::nullopt;
-        QMap<QString, UngradedRow*> kept = std::exchange(ungradedRows_, {});
-        for (const auto& question : ungraded) {
-            UngradedRow* row = kept.take(question.id());
-            if (!row) {
-                row = new UngradedRow(this, question);
-                stackOf(ungradedList_)->addWidget(row);
-            }
-            row->set(suggested && suggested->contains(question.id()) ? std::optional(suggested->value(question.id()))
-                                                                      : std::nullopt,
-                     generating);
-            ungradedRows_.insert(question.id(), row);
-        }
-        for (UngradedRow* row : std::as_const(kept)) {
-            stackOf(ungradedList_)->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
+        QList<QString> keys;
+        keys.reserve(ungraded.size());
+        for (const auto& question : ungraded)
+            keys.append(question.id());
+        const auto update = [&](QWidget* row, qsizetype index) {
+            const QString id = ungraded.at(index).id();
+            static_cast<UngradedRow*>(row)->set(
+                suggested && suggested->contains(id) ? std::optional(suggested->value(id)) : std::nullopt, generating);
+            return true;
+        };
+        ungradedRows_->setRows(
+            keys,
+            [&](qsizetype index) -> QWidget* {
+                auto* row = new UngradedRow(this, ungraded.at(index));
+                update(row, index);
+                return row;
+            },
+            update);
     }
 
     const bool hasQuestions = !questions.isEmpty();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,6 +16,7 @@ namespace sorvel {
 class MarkdownText;
 class QuizAttemptViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 class SymbolView;
 class ThemedText;
 
@@ -57,7 +57,7 @@ private:
     SorvelButton* ungradedToggle_;
     QWidget* ungradedList_;
     ThemedText* ungradedError_;
-    QMap<QString, UngradedRow*> ungradedRows_;
+    SorvelKeyedBox* ungradedRows_;
     QWidget* modesPanel_;
     QList<std::pair<SymbolView*, int>> modeMarks_;
     QList<SorvelButton*> modeCards_;

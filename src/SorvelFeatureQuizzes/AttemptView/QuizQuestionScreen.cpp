@@ -163,8 +163,7 @@ void QuizQuestionScreen::scrollToTop()
 void QuizQuestionScreen::rebuild(const std::optional<QString>& questionId)
 {
     built_ = questionId;
-    rows_.clear();
-    notes_.clear();
+    options_.clear();
     firstRow_ = nullptr;
     editor_ = nullptr;
     wordCount_ = nullptr;
@@ -312,7 +311,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question)
         QWidget* list = QuizViews::stack(10);
         const bool isMultiple = question.mcqMultiple() != nullptr;
         for (const QString& option : model_->answers().shuffledOptions(question)) {
-            if (rows_.contains(option))
+            if (optionRow(option))
                 continue;
             auto* row = new QuizOptionRow(option, isMultiple, model_->answers().optionVisualState(option, question));
             row->setObjectName(QStringLiteral("quiz.option.") + question.id() + QLatin1Char('.') + option);
@@ -328,14 +327,13 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question)
                 if (model_)
                     model_->answers().toggleOptionElimination(option);
             });
-            rows_.insert(option, row);
             if (!firstRow_)
                 firstRow_ = row;
             add(list, row);
             // Where the option's reason shows once the answer does.
             QWidget* note = QuizViews::stack(0);
             note->hide();
-            notes_.insert(option, note);
+            options_.append({option, row, note});
             add(list, note);
         }
         parts_.hint = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
@@ -388,6 +386,22 @@ void QuizQuestionScreen::setDraft(QPlainTextEdit* editor, const QString& draft)
     editor->moveCursor(QTextCursor::End);
 }
 
+QList<QuizOptionRow*> QuizQuestionScreen::optionRows() const
+{
+    QList<QuizOptionRow*> rows;
+    for (const Option& each : options_)
+        rows.append(each.row);
+    return rows;
+}
+
+QuizOptionRow* QuizQuestionScreen::optionRow(const QString& option) const
+{
+    for (const Option& each : options_)
+        if (each.option == option)
+            return each.row;
+    return nullptr;
+}
+
 QWidget* QuizQuestionScreen::answerControl() const
 {
     if (revealed_)
@@ -405,17 +419,17 @@ void QuizQuestionScreen::updateInPlace()
     const bool free = !state.isAnswerInFlight;
     const std::optional<QuizQuestion> question = model_->question(rowsQuestionId_);
     if (question) {
-        for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
-            it.value()->setState(model_->answers().optionVisualState(it.key(), *question));
-            it.value()->setEnabled(free);
+        for (const Option& each : std::as_const(options_)) {
+            each.row->setState(model_->answers().optionVisualState(each.option, *question));
+            each.row->setEnabled(free);
             // The reason shows under its option once the answer does; it holds no control.
-            QWidget* holder = notes_.value(it.key());
-            const std::optional<QuizOptionNote> note = model_->answers().optionNote(it.key(), *question);
+            QWidget* holder = each.note;
+            const std::optional<QuizOptionNote> note = model_->answers().optionNote(each.option, *question);
             auto* shown = holder->findChild<QuizOptionReasonNote*>(QString(), Qt::FindDirectChildrenOnly);
             if (note && (!shown || shown->note() != note)) {
                 delete shown;
                 auto* view = new QuizOptionReasonNote(*note);
-                view->setObjectName(QStringLiteral("quiz.option.note.") + it.key());
+                view->setObjectName(QStringLiteral("quiz.option.note.") + each.option);
                 QuizViews::stackOf(holder)->addWidget(view);
             } else if (!note) {
                 delete shown;

@@ -5,7 +5,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionHeaderBar.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 
-#include <QMap>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -42,11 +42,11 @@ public:
 
     QuizQuestionHeaderBar* header() const { return header_; }
     QScrollArea* scrollArea() const { return scroll_; }
-    QList<QuizOptionRow*> optionRows() const { return rows_.values(); }
+    QList<QuizOptionRow*> optionRows() const;
     // Where the keyboard answers the question: its first option as shown, or the long-answer box;
     // none once the answer is shown.
     QWidget* answerControl() const;
-    QuizOptionRow* optionRow(const QString& option) const { return rows_.value(option); }
+    QuizOptionRow* optionRow(const QString& option) const;
     QPlainTextEdit* longAnswerEditor() const { return editor_; }
     ThemedText* wordCountLabel() const { return wordCount_; }
     QList<QuizAttemptFigureView*> figures() const { return figures_; }
@@ -84,8 +84,14 @@ private:
     };
     Parts parts_;
     std::optional<LongAnswerGrade> shownGrade_;
-    QMap<QString, QuizOptionRow*> rows_;
-    QMap<QString, QWidget*> notes_;
+    // The question's options, each made once with its body: its row and the holder of its reason,
+    // in the order they show.
+    struct Option {
+        QString option;
+        QuizOptionRow* row = nullptr;
+        QWidget* note = nullptr;
+    };
+    QList<Option> options_;
     QuizOptionRow* firstRow_ = nullptr;
     QString rowsQuestionId_;
     QPlainTextEdit* editor_ = nullptr;
