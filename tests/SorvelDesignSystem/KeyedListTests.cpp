@@ -225,6 +225,35 @@ TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInABox)
     checkTheKeyboardRule<SorvelKeyedBox>();
 }
 
+// Rows that are one button each, made one Tab stop the arrows walk (a list of hits): the one in the
+// place of the row that went takes the keyboard, though Tab passes over it.
+TEST_F(KeyedListTest, ARowThatIsOneButtonOfARunTakesTheKeyboardOfTheRowThatWent)
+{
+    Window in;
+    auto* box = placeList<SorvelKeyedBox>(in);
+    KeyboardConventions::makeRowsOneTabStop(box);
+    in.show(300);
+    const auto make = [](const QList<QString>& keys) {
+        return [keys](qsizetype index) -> QWidget* {
+            auto* row = new SorvelButton(keys[index], SorvelSecondaryButtonStyle{});
+            row->setObjectName(keys[index]);
+            return row;
+        };
+    };
+    const QList<QString> before{"a", "b", "c"};
+    box->setRows(before, make(before));
+    QApplication::processEvents();
+    QWidget* b = named(in.window, QStringLiteral("b"));
+    ASSERT_NE(b, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(b);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    ASSERT_FALSE(named(in.window, QStringLiteral("c"))->focusPolicy() & Qt::TabFocus) << "one Tab stop";
+    const QList<QString> after{"a", "c"};
+    box->setRows(after, make(after));
+    EXPECT_EQ(focusName(), QStringLiteral("c"));
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+}
+
 // A box lays its rows out as a box layout would, in the keys' order, each with the placement its
 // owner gives; a row its maker hid stays hidden until its update shows it.
 TEST_F(KeyedListTest, ABoxStandsItsRowsInTheKeysOrderAsALayoutWould)

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -255,6 +257,58 @@ TEST_F(PdfViewerScreenTest, SearchHitsNameTheirPagesAndMoveTheReader)
     EXPECT_EQ(view->model().targetPageIndex(), 6);
     EXPECT_EQ(view->pdfReader()->currentPageIndex(), 6);
     EXPECT_EQ(view->model().searchQuery(), QStringLiteral("cells")) << "the query stays for the next opening";
+}
+
+// A search run again while the keyboard is on a hit it no longer finds: the keyboard goes to the hit
+// now in its place, else the one before, else the field, ringed as it was.
+TEST_F(PdfViewerScreenTest, AHitThatGoesHandsTheKeyboardToTheHitInItsPlace)
+{
+    const auto hits = [](const QStringList& ids) {
+        UploadSemanticSearchResult result;
+        for (const QString& id : ids)
+            result.hits.append(SemanticSearchHit{.id = id, .pageStart = 2, .pageEnd = 2, .text = id, .score = 0.5});
+        return result;
+    };
+    const struct {
+        const char* what;
+        QStringList before;
+        QString focused;
+        QStringList after;
+        QString expected;
+    } cases[] = {
+        {"a middle hit", {"a", "b", "c"}, "b", {"a", "c"}, "pdfViewer.search.hit.c"},
+        {"the last hit", {"a", "b", "c"}, "c", {"a", "b"}, "pdfViewer.search.hit.b"},
+        {"the only hit", {"a"}, "a", {}, "pdfViewer.search.field"},
+    };
+    cacheCopy(3);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    for (const auto& step : cases)
+        for (const bool ringed : {true, false}) {
+            SCOPED_TRACE(std::string(step.what) + (ringed ? ", ringed" : ", clicked into"));
+            EXPECT_CALL(*uploads, searchFile(_, _, QStringLiteral("cells"), _))
+                .WillOnce(Return(hits(step.before)))
+                .WillOnce(Return(hits(step.after)));
+            auto view = open();
+            ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 3; }));
+            QTest::mouseClick(view->toolBar()->searchButton(), Qt::LeftButton);
+            auto* field = find<QLineEdit>(view.get(), QStringLiteral("pdfViewer.search.field"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, QStringLiteral("cells"));
+            QTest::keyClick(field, Qt::Key_Return);
+            const QString going = QStringLiteral("pdfViewer.search.hit.") + step.focused;
+            ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), going) != nullptr; }));
+            QWidget* row = find(view.get(), going);
+            if (ringed)
+                KeyboardConventions::giveKeyboardWithRing(row);
+            else
+                KeyboardConventions::returnKeyboardToOpener(row, true);
+            ASSERT_EQ(QApplication::focusWidget(), row);
+            view->model().runSearch();
+            ASSERT_TRUE(processEventsUntil([&] { return !view->model().isSearching() && find(view.get(), going) == nullptr; }));
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("nothing"), step.expected);
+            EXPECT_EQ(KeyboardConventions::hasRing(focus), ringed);
+        }
 }
 
 // From My copy a search's hits are rows the learner can read: each row as tall as its page line and

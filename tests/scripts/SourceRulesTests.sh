@@ -168,7 +168,6 @@ keyed_map_not_moved=(
   SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h
   SorvelFeatureDocuments/Occlusion/OcclusionRailView.h
   SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h
-  SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h
   SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h
   SorvelFeatureFlashcards/CardList/FlashcardRowList.h
   SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h

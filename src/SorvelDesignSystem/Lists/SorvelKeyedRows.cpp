@@ -51,7 +51,7 @@ QWidget* mainControlOf(QWidget* row)
     if (QWidget* landing = KeyboardConventions::landingIn(row))
         return landing;
     // A row that is one control (a button the whole row wide) is its own.
-    if ((row->focusPolicy() & Qt::TabFocus) && takes(row) && !row->focusProxy())
+    if (((row->focusPolicy() & Qt::TabFocus) || KeyboardConventions::rowsOneTabStopOf(row)) && takes(row) && !row->focusProxy())
         return row;
     // The first the learner reads (Tab goes in reading order, whatever order the parts were made
     // in); a run's buttons but its current one take Tab by the arrows only, and count.

@@ -4,8 +4,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
-#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -75,17 +75,22 @@ PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rows_ = new QWidget;
-    // The hits are one Tab stop, walked with the arrows, however many a word has.
+    auto* page = new QWidget;
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(24, 0, 24, 24);
+    pageColumn->setSpacing(0);
+    rows_ = new SorvelKeyedBox;
+    rows_->setSpacing(10);
+    // The hits are one Tab stop, walked with the arrows, however many a word has; with none left,
+    // the keyboard on one goes to the field.
     KeyboardConventions::makeRowsOneTabStop(rows_);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(24, 0, 24, 24);
-    rowsLayout_->setSpacing(10);
-    rowsLayout_->addStretch(1);
-    scroll->setWidget(rows_);
+    rows_->setEmptyStop(field_);
+    pageColumn->addWidget(rows_);
+    pageColumn->addStretch(1);
+    scroll->setWidget(page);
     // The hits lie on the sheet's surface, under the search bar, not on a page of their own.
     scroll->viewport()->setAutoFillBackground(false);
-    rows_->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& query) { model_.setSearchQuery(query); });
@@ -124,9 +129,9 @@ std::optional<qint64> PdfViewerSearchSheet::targetPageIndex(const SemanticSearch
     return std::nullopt;
 }
 
-QWidget* PdfViewerSearchSheet::hitRow(const QString& id, const QString& heading, const QString& trailing,
-                                      const QString& body, std::optional<qint64> pageIndex)
+QWidget* PdfViewerSearchSheet::hitRow(const Hit& hit)
 {
+    const auto& [id, heading, trailing, body, pageIndex] = hit;
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -179,43 +184,29 @@ void PdfViewerSearchSheet::refresh()
     message_->setText(model_.searchMessage().value_or(QString()));
 
     const bool myCopy = model_.contentMode() == PdfViewerContentMode::ocr;
-    QStringList ids;
-    for (const OcrSearchHit& hit : model_.ocrSearchHits())
-        ids << hit.id();
-    for (const SemanticSearchHit& hit : model_.searchHits())
-        ids << hit.id;
-    const QString key = QString::number(int(myCopy)) + u'|' + ids.join(u'|');
-    if (key == shownKey_)
-        return;
-    shownKey_ = key;
     // One row per hit, kept while its hit stays: hits that come later join around the rows shown,
-    // and the row the keyboard is on stays.
-    QHash<QString, QWidget*> kept;
-    int at = 0;
-    const auto place = [&](const QString& id, const std::function<QWidget*()>& make) {
-        QWidget* row = hitRows_.take(id);
-        if (!row)
-            row = make();
-        kept.insert(id, row);
-        rowsLayout_->insertWidget(at++, row);
-    };
+    // and the row the keyboard is on stays. My copy's and the file's hits are keyed apart.
+    const QString face = QString::number(int(myCopy));
+    QList<QString> keys;
+    QList<Hit> hits;
     if (myCopy) {
-        for (const OcrSearchHit& hit : model_.ocrSearchHits())
-            place(QString::number(int(myCopy)) + hit.id(), [&] {
-                return hitRow(hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt, std::max<qint64>(hit.pageNumber - 1, 0));
-            });
+        for (const OcrSearchHit& hit : model_.ocrSearchHits()) {
+            keys.append(face + hit.id());
+            hits.append({hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt,
+                         std::max<qint64>(hit.pageNumber - 1, 0)});
+        }
     } else {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        for (const SemanticSearchHit& hit : model_.searchHits())
-            place(QString::number(int(myCopy)) + hit.id, [&] {
-                return hitRow(hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text, targetPageIndex(hit));
-            });
+        for (const SemanticSearchHit& hit : model_.searchHits()) {
+            keys.append(face + hit.id);
+            hits.append({hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text, targetPageIndex(hit)});
+        }
     }
-    // The hits no longer found go; the keyboard on one of them goes on to the next.
-    for (QWidget* gone : std::as_const(hitRows_))
-        discardWidget(gone);
-    hitRows_ = std::move(kept);
+    if (keys == rows_->keys())
+        return;
+    shownHits_ = std::move(hits);
+    rows_->setRows(std::move(keys), [this](qsizetype index) { return hitRow(shownHits_.at(index)); });
 }
 
 } // namespace sorvel

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QLineEdit;
-class QVBoxLayout;
 
 namespace sorvel {
 
 class ActivityIndicator;
 class PdfViewerViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 struct SemanticSearchHit;
 
@@ -34,10 +34,18 @@ public:
     static std::optional<qint64> targetPageIndex(const SemanticSearchHit& hit);
 
 private:
+    // What a hit's row shows, and the 0-based page it jumps to.
+    struct Hit {
+        QString id;
+        QString heading;
+        QString trailing;
+        QString text;
+        std::optional<qint64> pageIndex;
+    };
+
     void refresh();
     void search();
-    QWidget* hitRow(const QString& id, const QString& heading, const QString& trailing, const QString& text,
-                    std::optional<qint64> pageIndex);
+    QWidget* hitRow(const Hit& hit);
 
     PdfViewerViewModel& model_;
     std::function<void(std::optional<qint64>)> onJump_;
@@ -45,11 +53,9 @@ private:
     SorvelButton* go_;
     ActivityIndicator* spinner_;
     ThemedText* message_;
-    QWidget* rows_;
-    QVBoxLayout* rowsLayout_;
-    QString shownKey_;
-    // The hit rows shown, by the face they came from and their hit.
-    QHash<QString, QWidget*> hitRows_;
+    SorvelKeyedBox* rows_;
+    // The hits the rows stand for, in their order.
+    QList<Hit> shownHits_;
 };
 
 } // namespace sorvel
