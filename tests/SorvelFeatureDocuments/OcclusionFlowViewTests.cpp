@@ -2,6 +2,7 @@
 // re-uploading a PDF the server lost, and the guarded leave (nothing unmade, unmade covers, a
 // failed save), with the host's actions run only after the screen went.
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
@@ -259,6 +260,81 @@ TEST_F(OcclusionFlowViewTest, SkippedFiguresLeaveNotesThatExplainAndGoWhenDismis
     settle();
     EXPECT_EQ(card(0), nullptr);
     EXPECT_NE(card(1), nullptr);
+}
+
+// Notes dismissed by the keyboard: it goes to the note now in the dismissed one's place, else (none
+// left) to the board's next step, ringed as it was.
+TEST_F(OcclusionFlowViewTest, ANoteDismissedByTheKeyboardHandsItToTheNoteInItsPlace)
+{
+    repository->propose = [](qint64 page) {
+        return oneProposal(page == 2 ? figureProposal(QStringLiteral("empty%1").arg(page), {}) : cleanProposal(QStringLiteral("lungs"), 2));
+    };
+    open();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    search(QStringLiteral("p3"));
+    for (QWidget* row : flow->findChildren<QWidget*>(QStringLiteral("occlusion.pick.3")))
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    search(QStringLiteral("lungs"));
+    click(QStringLiteral("occlusion.pick.12"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && model->currentFigure(); }));
+    const QList<OcclusionReviewFigure> figures = model->session().figures();
+    ASSERT_EQ(figures.size(), 3);
+    const auto dismissOf = [&](int index) -> QWidget* {
+        QWidget* note = shown(QStringLiteral("occlusion.skipped.") + figures[index].id);
+        return note ? shownIn(note, QStringLiteral("occlusion.skipped.dismiss")) : nullptr;
+    };
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    QWidget* first = dismissOf(0);
+    ASSERT_NE(first, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(first);
+    QTest::keyClick(first, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return dismissOf(0) == nullptr; }));
+    QWidget* next = shown(QStringLiteral("occlusion.skipped.") + figures[1].id);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() && next->isAncestorOf(QApplication::focusWidget()))
+        << "the keyboard is on " << focusName().toStdString();
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+
+    QWidget* last = dismissOf(1);
+    ASSERT_NE(last, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(last);
+    QTest::keyClick(last, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return dismissOf(1) == nullptr; }));
+    EXPECT_EQ(focusName(), QStringLiteral("occlusion.keepAll")) << "the board's next step";
+    EXPECT_TRUE(KeyboardConventions::hasRing(QApplication::focusWidget()));
+}
+
+// The rail's entry of a figure being read, with the keyboard on it, turns off as the figure turns
+// out to have no labels: the keyboard goes to the entry in its place, ringed as it was.
+TEST_F(OcclusionFlowViewTest, ARailEntryTurnedOffHandsTheKeyboardToTheNextEntry)
+{
+    auto reading = std::make_shared<Gate>();
+    repository->propose = [reading](qint64 page) {
+        if (page == 2) {
+            reading->pass();
+            return oneProposal(figureProposal(QStringLiteral("empty"), {}));
+        }
+        return oneProposal(cleanProposal(QStringLiteral("lungs"), 2));
+    };
+    open();
+    flow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+    click(QStringLiteral("occlusion.pick.3"));
+    search(QStringLiteral("lungs"));
+    click(QStringLiteral("occlusion.pick.12"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return reading->arrivals() > 0; }));
+    QWidget* entry = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (entry = shown(QStringLiteral("occlusion.rail.3"))) && entry->isEnabled(); }));
+    KeyboardConventions::giveKeyboardWithRing(entry);
+    ASSERT_EQ(QApplication::focusWidget(), entry);
+    reading->open();
+    ASSERT_TRUE(processEventsUntil([&] { return !entry->isEnabled(); }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus ? focus->objectName() : QString(), QStringLiteral("occlusion.rail.12"));
+    EXPECT_TRUE(KeyboardConventions::hasRing(focus));
 }
 
 // Made by the keyboard, the first of two figures hands it on to the next one's board: its clean

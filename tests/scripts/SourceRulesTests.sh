@@ -163,11 +163,6 @@ keyed_map_not_moved=(
   SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
   SorvelFeatureDashboard/Subjects/CompactSubjectCard.h
-  SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h
-  SorvelFeatureDocuments/Occlusion/OcclusionPickView.h
-  SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h
-  SorvelFeatureDocuments/Occlusion/OcclusionRailView.h
-  SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h
   SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h
   SorvelFeatureFlashcards/CardList/FlashcardRowList.h
   SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h
@@ -183,10 +178,6 @@ forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed li
   keyed_map_not_moved "${features[@]}"
 # The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
 successor_not_moved=(
-  SorvelFeatureDocuments/Occlusion/OcclusionDoneView.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionRailView.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionReviewView.cpp
-  SorvelFeatureDocuments/Occlusion/OcclusionViews.cpp
   SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
   SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h
   SorvelFeatureFlashcards/CardList/FlashcardListView.cpp

@@ -219,7 +219,7 @@ void OcclusionBoardView::renderHeader()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure) {
-        hideKeepingKeyboard(header_);
+        header_->hide();
         return;
     }
     title_->setText(figure->title);
@@ -239,7 +239,7 @@ void OcclusionBoardView::renderHeader()
     otherAction_->setText(otherTitle);
     QWidget* shownActions = stacked_ ? static_cast<QWidget*>(more_) : inlineActions_;
     shownActions->show();
-    hideKeepingKeyboard(stacked_ ? inlineActions_ : static_cast<QWidget*>(more_));
+    (stacked_ ? inlineActions_ : static_cast<QWidget*>(more_))->hide();
     setEnabledKeepingKeyboard(undo_, canUndo && !saving(*figure));
     setEnabledKeepingKeyboard(header_, !saving(*figure));
     header_->show();
@@ -249,7 +249,7 @@ void OcclusionBoardView::renderArea()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure) {
-        hideKeepingKeyboard(area_);
+        area_->hide();
         return;
     }
     const OcclusionBoardState& board = viewModel_->board();
@@ -291,7 +291,7 @@ void OcclusionBoardView::renderArea()
         KeyboardConventions::returnKeyboardToOpener(other, !ringed);
     for (const auto& [part, shown] : parts)
         if (!shown)
-            hideKeepingKeyboard(part);
+            part->hide();
     setEnabledKeepingKeyboard(area_, !saving(*figure));
     area_->show();
 }

@@ -1,8 +1,10 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
@@ -13,9 +15,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QScrollArea>
 
@@ -34,6 +34,105 @@ QString made(const OcclusionSaveReceipt& receipt)
 {
     return receipt.quizId ? counted("%Ln question", "%Ln questions", receipt.count) : counted("%Ln card", "%Ln cards", receipt.count);
 }
+
+// A figure's row, made once and kept while the run lists the figure: its map or document symbol,
+// title and page, which reopen it, and its status: a spinner while it saves, a failed save's
+// message and Retry, else what was made.
+class FigureRow final : public SorvelPanelModifier {
+public:
+    FigureRow(OcclusionFlowViewModel* model, const OcclusionReviewFigure& figure) : FigureRow(model, figure, new QWidget) {}
+
+    void set(const OcclusionReviewFigure& figure, const OcclusionDoneView::Summary::Row& shown)
+    {
+        if (figure.proposal)
+            map_->set(figure.proposal->figure, model_->figureImage(figure), {});
+        map_->setVisible(figure.proposal.has_value());
+        symbol_->setVisible(!figure.proposal);
+        title_->setText(figure.title);
+        page_->setText(pageText(figure.pageIndex));
+        open_->setEnabled(shown.enabled);
+        failure_->setText(shown.statusText);
+        retry_->setAccessibleDescription(figure.commit.message);
+        const bool primary = shown.status == Status::made;
+        status_->setText(shown.statusText);
+        status_->setColor(shown.status == Status::unread ? Theme::Colors::dangerText()
+                          : primary                      ? Theme::Colors::textPrimary()
+                                                         : Theme::Colors::textSecondary());
+        // A failed save's Retry that goes (the save ran again) hands the keyboard to the figure's
+        // row by the list's rule.
+        QWidget* shownStatus = shown.status == Status::saving ? spinner_ : shown.status == Status::failed ? failed_ : status_;
+        shownStatus->show();
+        for (QWidget* other : {spinner_, failed_, static_cast<QWidget*>(status_)})
+            if (other != shownStatus)
+                other->hide();
+    }
+
+private:
+    FigureRow(OcclusionFlowViewModel* model, const OcclusionReviewFigure& figure, QWidget* line)
+        : SorvelPanelModifier(line, 0, Look::surface), model_(model)
+    {
+        auto* content = new QWidget;
+        auto* layout = row(content, 12);
+        map_ = new OcclusionFigureMap({}, std::nullopt, {});
+        map_->setFixedSize(64, 44);
+        layout->addWidget(map_);
+        symbol_ = new SymbolView(QStringLiteral("doc.text"), [] { return Theme::Typography::font(TextStyle::title3); },
+                                 Theme::Colors::textSecondary());
+        symbol_->setFixedSize(64, 44);
+        layout->addWidget(symbol_);
+        auto* texts = new QWidget;
+        auto* textColumn = column(texts, 2);
+        title_ = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
+        title_->setWrap(false);
+        textColumn->addWidget(title_);
+        page_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+        textColumn->addWidget(page_);
+        layout->addWidget(texts, 1);
+        open_ = new SorvelButton(QString(), [](const SorvelButton&) {
+            ButtonLook look;
+            look.setsFont = false;
+            look.fullWidth = true;
+            return look;
+        });
+        open_->setContent(content);
+        open_->setObjectName(QStringLiteral("occlusion.done.figure.%1").arg(figure.pageNumber()));
+        connect(open_, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
+
+        auto* lineLayout = row(line, 12);
+        lineLayout->setContentsMargins(8, 8, 8, 8);
+        lineLayout->addWidget(open_, 1);
+        const QString statusName = QStringLiteral("occlusion.done.status.%1").arg(figure.pageNumber());
+        spinner_ = new PulsingRingsIndicator;
+        spinner_->setObjectName(statusName);
+        lineLayout->addWidget(spinner_, 0, Qt::AlignVCenter);
+        failed_ = new QWidget;
+        failed_->setObjectName(statusName);
+        auto* failed = column(failed_, 4);
+        failure_ = label({}, TextStyle::footnote, Theme::Colors::dangerText(), Weight::semibold);
+        failure_->setAlignment(Qt::AlignRight);
+        failed->addWidget(failure_);
+        retry_ = button(text("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.retry"),
+                        [model, id = figure.id] { model->make(id, false); });
+        failed->addWidget(retry_, 0, Qt::AlignRight);
+        lineLayout->addWidget(failed_, 0, Qt::AlignVCenter);
+        status_ = label({}, TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold);
+        status_->setAlignment(Qt::AlignRight);
+        status_->setObjectName(statusName);
+        lineLayout->addWidget(status_, 0, Qt::AlignVCenter);
+    }
+
+    OcclusionFlowViewModel* model_;
+    SorvelButton* open_ = nullptr;
+    OcclusionFigureMap* map_ = nullptr;
+    QWidget* symbol_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* page_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QWidget* failed_ = nullptr;
+    ThemedText* failure_ = nullptr;
+    SorvelButton* retry_ = nullptr;
+    ThemedText* status_ = nullptr;
+};
 
 } // namespace
 
@@ -159,11 +258,10 @@ void OcclusionDoneView::build()
     auto* list = new QWidget;
     auto* listLayout = column(list, 8);
     listLayout->addWidget(label(text("Where they came from"), TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold));
-    auto* rows = new QWidget;
-    rows_ = column(rows, 8);
-    listLayout->addWidget(rows);
     // A figure's row that goes hands the keyboard to the next row, else the one before.
-    KeyboardConventions::setSuccessor(rows, [this]() -> QWidget* { return successor_; });
+    rows_ = new SorvelKeyedBox;
+    rows_->setSpacing(8);
+    listLayout->addWidget(rows_);
     body_->addWidget(list);
     body_->addStretch(1);
 
@@ -209,36 +307,21 @@ void OcclusionDoneView::render()
     renderSample();
 
     const QList<OcclusionReviewFigure> listed = model->session().shownFigures();
-    QList<QString> order;
+    QList<QString> keys;
     for (qsizetype i = 0; i < listed.size() && i < shown.rows.size(); ++i)
-        order.append(listed[i].id);
-    successor_ = nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    for (qsizetype i = 0; i < order_.size(); ++i) {
-        if (order.contains(order_[i]) || !focus || !figureRows_[order_[i]].line->isAncestorOf(focus))
-            continue;
-        for (qsizetype after = i + 1; after < order_.size() && !successor_; ++after)
-            if (order.contains(order_[after]))
-                successor_ = figureRows_[order_[after]].open;
-        for (qsizetype before = i - 1; before >= 0 && !successor_; --before)
-            if (order.contains(order_[before]))
-                successor_ = figureRows_[order_[before]].open;
-    }
-    for (const QString& id : std::as_const(order_))
-        if (!order.contains(id))
-            retire(figureRows_.take(id).line);
-    successor_ = nullptr;
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (!figureRows_.contains(order[i]))
-            figureRows_.insert(order[i], figureRow(listed[i]));
-        const FigureRow& made = figureRows_[order[i]];
-        if (rows_->indexOf(made.line) != i) {
-            rows_->removeWidget(made.line);
-            rows_->insertWidget(int(i), made.line);
-        }
-        refreshRow(made, listed[i], shown.rows[i]);
-    }
-    order_ = order;
+        keys.append(listed[i].id);
+    const auto update = [&](QWidget* row, qsizetype index) {
+        static_cast<FigureRow*>(row)->set(listed[index], shown.rows[index]);
+        return true;
+    };
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new FigureRow(model, listed[index]);
+            update(row, index);
+            return row;
+        },
+        update);
 
     quizId_ = shown.quizId;
     const QString quizTitle = shown.buttons.contains(text("Open quiz")) ? text("Open quiz") : text("Open Quizzes");
@@ -254,7 +337,7 @@ void OcclusionDoneView::render()
             closing->show();
     for (const auto& [closing, offered] : closings)
         if (!offered)
-            hideKeepingKeyboard(closing);
+            closing->hide();
 }
 
 void OcclusionDoneView::renderSample()
@@ -268,7 +351,7 @@ void OcclusionDoneView::renderSample()
             break;
         }
     if (!first || !first->proposal || first->made->request.masks.isEmpty() || !preview) {
-        hideKeepingKeyboard(sample_);
+        sample_->hide();
         return;
     }
     const OcclusionFigure& detected = first->proposal->figure;
@@ -281,11 +364,11 @@ void OcclusionDoneView::renderSample()
     if (html != sampleHtml_ || !sampleCard_) {
         QWidget* card = preview(model->setId(), html);
         if (!card) {
-            hideKeepingKeyboard(sample_);
+            sample_->hide();
             return;
         }
         if (sampleCard_)
-            retire(sampleCard_);
+            discardWidget(sampleCard_);
         card->setFixedHeight(260);
         card->setObjectName(QStringLiteral("occlusion.done.sample"));
         sampleLayout_->insertWidget(1, card);
@@ -313,90 +396,6 @@ QString OcclusionDoneView::madeStyleDetail(const OcclusionReviewFigure& figure)
         return occlusionModeDetail(mode);
     return text("Every covered label is hidden; each card asks for one of them.") + QLatin1Char(' ')
            + counted("%Ln label left uncovered stays visible on the cards.", "%Ln labels left uncovered stay visible on the cards.", open);
-}
-
-OcclusionDoneView::FigureRow OcclusionDoneView::figureRow(const OcclusionReviewFigure& figure)
-{
-    OcclusionFlowViewModel* model = inputs_.viewModel;
-    FigureRow made;
-    auto* content = new QWidget;
-    auto* layout = row(content, 12);
-    made.map = new OcclusionFigureMap({}, std::nullopt, {});
-    made.map->setFixedSize(64, 44);
-    layout->addWidget(made.map);
-    made.symbol = new SymbolView(QStringLiteral("doc.text"), [] { return Theme::Typography::font(TextStyle::title3); },
-                                 Theme::Colors::textSecondary());
-    made.symbol->setFixedSize(64, 44);
-    layout->addWidget(made.symbol);
-    auto* texts = new QWidget;
-    auto* textColumn = column(texts, 2);
-    made.title = label({}, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
-    made.title->setWrap(false);
-    textColumn->addWidget(made.title);
-    made.page = label({}, TextStyle::caption, Theme::Colors::textSecondary());
-    textColumn->addWidget(made.page);
-    layout->addWidget(texts, 1);
-    made.open = new SorvelButton(QString(), [](const SorvelButton&) {
-        ButtonLook look;
-        look.setsFont = false;
-        look.fullWidth = true;
-        return look;
-    });
-    made.open->setContent(content);
-    made.open->setObjectName(QStringLiteral("occlusion.done.figure.%1").arg(figure.pageNumber()));
-    connect(made.open, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
-
-    auto* line = new QWidget;
-    auto* lineLayout = row(line, 12);
-    lineLayout->setContentsMargins(8, 8, 8, 8);
-    lineLayout->addWidget(made.open, 1);
-    const QString statusName = QStringLiteral("occlusion.done.status.%1").arg(figure.pageNumber());
-    made.spinner = new PulsingRingsIndicator;
-    made.spinner->setObjectName(statusName);
-    lineLayout->addWidget(made.spinner, 0, Qt::AlignVCenter);
-    made.failed = new QWidget;
-    made.failed->setObjectName(statusName);
-    auto* failed = column(made.failed, 4);
-    made.failure = label({}, TextStyle::footnote, Theme::Colors::dangerText(), Weight::semibold);
-    made.failure->setAlignment(Qt::AlignRight);
-    failed->addWidget(made.failure);
-    made.retry = button(text("Retry"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.done.retry"),
-                        [model, id = figure.id] { model->make(id, false); });
-    failed->addWidget(made.retry, 0, Qt::AlignRight);
-    lineLayout->addWidget(made.failed, 0, Qt::AlignVCenter);
-    made.status = label({}, TextStyle::footnote, Theme::Colors::textSecondary(), Weight::semibold);
-    made.status->setAlignment(Qt::AlignRight);
-    made.status->setObjectName(statusName);
-    lineLayout->addWidget(made.status, 0, Qt::AlignVCenter);
-    made.line = sorvelSurface(line, 0);
-    return made;
-}
-
-void OcclusionDoneView::refreshRow(const FigureRow& row, const OcclusionReviewFigure& figure, const Summary::Row& shown)
-{
-    OcclusionFlowViewModel* model = inputs_.viewModel;
-    if (figure.proposal)
-        row.map->set(figure.proposal->figure, model->figureImage(figure), {});
-    row.map->setVisible(figure.proposal.has_value());
-    row.symbol->setVisible(!figure.proposal);
-    row.title->setText(figure.title);
-    row.page->setText(pageText(figure.pageIndex));
-    setEnabledKeepingKeyboard(row.open, shown.enabled);
-    row.failure->setText(shown.statusText);
-    row.retry->setAccessibleDescription(figure.commit.message);
-    const bool primary = shown.status == Status::made;
-    row.status->setText(shown.statusText);
-    row.status->setColor(shown.status == Status::unread ? Theme::Colors::dangerText()
-                         : primary                      ? Theme::Colors::textPrimary()
-                                                        : Theme::Colors::textSecondary());
-    QWidget* status = shown.status == Status::saving ? row.spinner : shown.status == Status::failed ? row.failed : row.status;
-    status->show();
-    // A failed save's Retry that goes (the save ran again) hands the keyboard to the figure's row.
-    if (row.retry->hasFocus() && status != row.failed && row.open->isEnabled())
-        KeyboardConventions::returnKeyboardToOpener(row.open, !KeyboardConventions::hasRing(row.retry));
-    for (QWidget* other : {row.spinner, row.failed, static_cast<QWidget*>(row.status)})
-        if (other != status)
-            hideKeepingKeyboard(other);
 }
 
 } // namespace sorvel

@@ -2,9 +2,7 @@
 
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -13,9 +11,9 @@ class QBoxLayout;
 
 namespace sorvel {
 
-class OcclusionFigureMap;
 class OcclusionFlowViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // The summary that closes a run: what was made, a sample card, every figure with what became of
@@ -61,26 +59,9 @@ public:
     bool showsAnswer() const { return showingAnswer_; }
 
 private:
-    // A figure's row, made once and kept while the run lists the figure.
-    struct FigureRow {
-        QWidget* line = nullptr;
-        SorvelButton* open = nullptr;
-        OcclusionFigureMap* map = nullptr;
-        QWidget* symbol = nullptr;
-        ThemedText* title = nullptr;
-        ThemedText* page = nullptr;
-        QWidget* spinner = nullptr;
-        QWidget* failed = nullptr;
-        ThemedText* failure = nullptr;
-        SorvelButton* retry = nullptr;
-        ThemedText* status = nullptr;
-    };
-
     void build();
     void render();
     void renderSample();
-    FigureRow figureRow(const OcclusionReviewFigure& figure);
-    void refreshRow(const FigureRow& row, const OcclusionReviewFigure& figure, const Summary::Row& shown);
 
     Inputs inputs_;
     bool showingAnswer_ = false;
@@ -97,10 +78,8 @@ private:
     QString sampleHtml_;
     SorvelButton* flip_ = nullptr;
     ThemedText* styleDetail_ = nullptr;
-    QBoxLayout* rows_ = nullptr;
-    QList<QString> order_;
-    QHash<QString, FigureRow> figureRows_;
-    QPointer<QWidget> successor_;
+    // One row per figure of the run, by figure.
+    SorvelKeyedBox* rows_ = nullptr;
     SorvelButton* openQuiz_ = nullptr;
     SorvelButton* study_ = nullptr;
     SorvelButton* openFlashcards_ = nullptr;

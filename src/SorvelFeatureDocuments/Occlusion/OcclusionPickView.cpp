@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPickView.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -12,7 +13,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionPdfThumbnails.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QBoxLayout>
 #include <QSet>
@@ -69,6 +69,66 @@ private:
 };
 
 namespace {
+
+// A candidate's row, made once per candidate of the index: its tick, its picture and its page
+// texts, drawn on the accent tint while picked.
+class CandidateRow final : public SorvelButton {
+public:
+    CandidateRow(OcclusionFlowViewModel* model, const OcclusionFigureCandidate& candidate, const QImage& image)
+        : SorvelButton(QString(), [](const SorvelButton& button) {
+              const bool picked = button.isChecked();
+              ButtonLook look;
+              look.setsFont = false;
+              look.fullWidth = true;
+              look.padding = {8, 8, 8, 8};
+              look.minimumSize = {0, 44};
+              look.shape = SorvelShape::roundedRect(14);
+              look.fill = picked ? Theme::Colors::accentTint() : Theme::Colors::surface();
+              look.outline = picked ? Theme::Colors::tint().opacity(0.5) : Theme::Colors::border();
+              return look;
+          })
+    {
+        const QString key = OcclusionFlowViewModel::pickKey(candidate);
+        auto* content = new QWidget;
+        auto* layout = row(content, 12);
+        tick_ = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::title3); },
+                               Theme::Colors::borderStrong());
+        layout->addWidget(tick_, 0, Qt::AlignVCenter);
+        picture_ = new CandidatePicture(image);
+        layout->addWidget(picture_);
+        auto* texts = new QWidget;
+        auto* textColumn = column(texts, 4);
+        auto* title = label(OcclusionQueueRules::pageText(candidate), TextStyle::subheadline, Theme::Colors::textPrimary(),
+                            Weight::semibold);
+        title->setMaximumLines(2);
+        textColumn->addWidget(title);
+        textColumn->addWidget(label(pageText(candidate.pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
+        layout->addWidget(texts, 1, Qt::AlignVCenter);
+        setContent(content);
+        setCheckable(true);
+        setAccessibleName(OcclusionQueueRules::pageText(candidate));
+        setObjectName(QStringLiteral("occlusion.pick.%1").arg(candidate.pageIndex + 1));
+        setProperty("occlusion.pickKey", key);
+        // The model says what is picked: a click asks it, and the row shows its answer.
+        connect(this, &SorvelButton::clicked, model, [this, model, candidate, key] {
+            model->togglePick(candidate);
+            setChecked(model->picked().contains(key));
+        });
+    }
+
+    void setPicked(bool picked)
+    {
+        tick_->setSymbol(picked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+        tick_->setColor(picked ? Theme::Colors::tint() : Theme::Colors::borderStrong());
+        setChecked(picked);
+        update();
+    }
+    void setImage(const QImage& image) { picture_->setImage(image); }
+
+private:
+    SymbolView* tick_ = nullptr;
+    CandidatePicture* picture_ = nullptr;
+};
 
 QWidget* progress(const QString& title)
 {
@@ -143,14 +203,17 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     column(stateHolder, 8)->addWidget(states_);
     bodyLayout->addWidget(stateHolder);
     list_ = new QWidget;
-    rows_ = column(list_, 8);
+    QBoxLayout* listColumn = column(list_, 8);
     noMatch_ = label({}, TextStyle::footnote, Theme::Colors::textSecondary());
     noMatch_->setObjectName(QStringLiteral("occlusion.noMatch"));
     noMatch_->hide();
-    rows_->addWidget(noMatch_);
-    // A row that goes while the keyboard is on it (the index read again) hands it to the list's
-    // next step: the search.
-    KeyboardConventions::setSuccessor(list_, [this]() -> QWidget* { return search_; });
+    listColumn->addWidget(noMatch_);
+    // A row that goes or a search hides while the keyboard is on it (the index read again) hands
+    // it to the row now in its place, else the search.
+    rows_ = new SorvelKeyedBox;
+    rows_->setSpacing(8);
+    rows_->setEmptyStop(search_);
+    listColumn->addWidget(rows_);
     list_->hide();
     auto* listHolder = new QWidget;
     column(listHolder, 8)->addWidget(list_);
@@ -224,7 +287,7 @@ void OcclusionPickView::renderState()
     if (searches)
         searchArea_->show();
     else
-        hideKeepingKeyboard(searchArea_);
+        searchArea_->hide();
     QWidget* next = nullptr;
     switch (state.kind) {
     case IndexKind::loading:
@@ -249,119 +312,60 @@ void OcclusionPickView::renderList()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     if (model->indexState().kind != IndexKind::loaded || model->candidates().isEmpty()) {
-        hideKeepingKeyboard(list_);
+        list_->hide();
         return;
     }
     // One row per candidate of the index, kept across searches and picks: a search only shows
-    // and hides them, in the order it lists them.
-    QSet<QString> keys;
-    for (const OcclusionFigureCandidate& candidate : model->candidates())
-        keys.insert(OcclusionFlowViewModel::pickKey(candidate));
-    for (auto it = candidateRows_.begin(); it != candidateRows_.end();) {
-        if (!keys.contains(it.key())) {
-            retire(it->button);
-            it = candidateRows_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const OcclusionFigureCandidate& candidate : model->candidates()) {
-        const QString key = OcclusionFlowViewModel::pickKey(candidate);
-        if (!candidateRows_.contains(key))
-            candidateRows_.insert(key, candidateRow(candidate));
-    }
+    // and hides them, those it lists first and in its order.
     const QList<OcclusionFigureCandidate> visible = model->visibleCandidates();
+    QList<QString> keys;
+    QList<OcclusionFigureCandidate> listed;
+    QSet<QString> shown;
+    for (const OcclusionFigureCandidate& candidate : visible) {
+        keys.append(OcclusionFlowViewModel::pickKey(candidate));
+        listed.append(candidate);
+        shown.insert(keys.last());
+    }
+    for (const OcclusionFigureCandidate& candidate : model->candidates())
+        if (const QString key = OcclusionFlowViewModel::pickKey(candidate); !shown.contains(key)) {
+            keys.append(key);
+            listed.append(candidate);
+        }
     noMatch_->setText(text("Nothing matches “%1”.").arg(model->query()));
     noMatch_->setVisible(visible.isEmpty());
-    QSet<QString> shown;
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const QString key = OcclusionFlowViewModel::pickKey(visible[i]);
-        const Row& row = candidateRows_[key];
-        shown.insert(key);
-        // After the no-match line, in the search's order.
-        if (rows_->indexOf(row.button) != i + 1) {
-            rows_->removeWidget(row.button);
-            rows_->insertWidget(int(i + 1), row.button);
-        }
-        refreshRow(row, model->picked().contains(key));
-        row.button->show();
-    }
-    for (auto it = candidateRows_.cbegin(); it != candidateRows_.cend(); ++it)
-        if (!shown.contains(it.key()))
-            hideKeepingKeyboard(it->button);
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new CandidateRow(model, listed[index], thumbnails_->images().value(keys[index]));
+            row->setPicked(model->picked().contains(keys[index]));
+            // Made hidden when the search leaves it out; the list shows the rest.
+            if (!shown.contains(keys[index]))
+                row->hide();
+            return row;
+        },
+        [&](QWidget* row, qsizetype index) {
+            static_cast<CandidateRow*>(row)->setPicked(model->picked().contains(keys[index]));
+            row->setVisible(shown.contains(keys[index]));
+            return true;
+        });
+    // No room for rows a search hides all of under its line.
+    rows_->setVisible(!visible.isEmpty());
     list_->show();
     refreshPictures();
     QTimer::singleShot(0, this, [this] { loadVisibleThumbnails(); });
 }
 
-OcclusionPickView::Row OcclusionPickView::candidateRow(const OcclusionFigureCandidate& candidate)
-{
-    OcclusionFlowViewModel* model = inputs_.viewModel;
-    const QString key = OcclusionFlowViewModel::pickKey(candidate);
-    Row made;
-    auto* content = new QWidget;
-    auto* layout = row(content, 12);
-    made.tick = new SymbolView(QStringLiteral("circle"), [] { return Theme::Typography::font(TextStyle::title3); },
-                               Theme::Colors::borderStrong());
-    layout->addWidget(made.tick, 0, Qt::AlignVCenter);
-    made.picture = new CandidatePicture(thumbnails_->images().value(key));
-    layout->addWidget(made.picture);
-    auto* texts = new QWidget;
-    auto* textColumn = column(texts, 4);
-    auto* title = label(OcclusionQueueRules::pageText(candidate), TextStyle::subheadline, Theme::Colors::textPrimary(),
-                        Weight::semibold);
-    title->setMaximumLines(2);
-    textColumn->addWidget(title);
-    textColumn->addWidget(label(pageText(candidate.pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
-    layout->addWidget(texts, 1, Qt::AlignVCenter);
-
-    // Drawn on the accent tint while picked.
-    made.button = new SorvelButton(QString(), [](const SorvelButton& button) {
-        const bool picked = button.isChecked();
-        ButtonLook look;
-        look.setsFont = false;
-        look.fullWidth = true;
-        look.padding = {8, 8, 8, 8};
-        look.minimumSize = {0, 44};
-        look.shape = SorvelShape::roundedRect(14);
-        look.fill = picked ? Theme::Colors::accentTint() : Theme::Colors::surface();
-        look.outline = picked ? Theme::Colors::tint().opacity(0.5) : Theme::Colors::border();
-        return look;
-    });
-    made.button->setContent(content);
-    made.button->setCheckable(true);
-    made.button->setAccessibleName(OcclusionQueueRules::pageText(candidate));
-    made.button->setObjectName(QStringLiteral("occlusion.pick.%1").arg(candidate.pageIndex + 1));
-    made.button->setProperty("occlusion.pickKey", key);
-    made.button->hide();
-    // The model says what is picked: a click asks it, and the row shows its answer.
-    connect(made.button, &SorvelButton::clicked, model, [this, model, candidate, key] {
-        model->togglePick(candidate);
-        candidateRows_[key].button->setChecked(model->picked().contains(key));
-    });
-    rows_->addWidget(made.button);
-    return made;
-}
-
-void OcclusionPickView::refreshRow(const Row& row, bool picked)
-{
-    row.tick->setSymbol(picked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
-    row.tick->setColor(picked ? Theme::Colors::tint() : Theme::Colors::borderStrong());
-    row.button->setChecked(picked);
-    row.button->update();
-}
-
 void OcclusionPickView::refreshPictures()
 {
-    for (auto it = candidateRows_.cbegin(); it != candidateRows_.cend(); ++it)
-        it->picture->setImage(thumbnails_->images().value(it.key()));
+    for (const QString& key : rows_->keys())
+        static_cast<CandidateRow*>(rows_->rowWidget(key))->setImage(thumbnails_->images().value(key));
 }
 
 void OcclusionPickView::renderBar()
 {
     OcclusionFlowViewModel* model = inputs_.viewModel;
     if (model->indexState().kind == IndexKind::noStoredPdf) {
-        hideKeepingKeyboard(bar_);
+        bar_->hide();
         return;
     }
     const int picked = int(model->picked().size());

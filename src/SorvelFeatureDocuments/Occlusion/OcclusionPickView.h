@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QBoxLayout;
 class QLineEdit;
 class QScrollArea;
 
@@ -15,13 +13,11 @@ namespace sorvel {
 namespace OcclusionViews {
 class Pages;
 }
-class CandidatePicture;
 class Clock;
-struct OcclusionFigureCandidate;
-class SymbolView;
 class OcclusionFlowViewModel;
 class OcclusionPdfThumbnails;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // The first screen of a run: the figures the server found in the PDF, searchable by caption,
@@ -49,19 +45,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A candidate's row, made once and kept while the index lists it.
-    struct Row {
-        SorvelButton* button = nullptr;
-        SymbolView* tick = nullptr;
-        CandidatePicture* picture = nullptr;
-    };
-
     void renderState();
     void renderList();
     void renderBar();
     void refreshPictures();
-    Row candidateRow(const OcclusionFigureCandidate& candidate);
-    void refreshRow(const Row& row, bool picked);
     // Rows in or near the viewport ask for their pictures.
     void loadVisibleThumbnails();
 
@@ -79,9 +66,9 @@ private:
     QWidget* searchArea_ = nullptr;
     QLineEdit* search_ = nullptr;
     QWidget* list_ = nullptr;
-    QBoxLayout* rows_ = nullptr;
     ThemedText* noMatch_ = nullptr;
-    QHash<QString, Row> candidateRows_;
+    // One row per candidate of the index, by its pick key.
+    SorvelKeyedBox* rows_ = nullptr;
     QWidget* bar_ = nullptr;
     ThemedText* notice_ = nullptr;
     ThemedText* summary_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "SorvelFeatureDocuments/Occlusion/OcclusionMakeBar.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -103,34 +104,6 @@ private:
 
 } // namespace
 
-// A clean-step row, on the accent tint when it is the selected one. It only paints: the tick and
-// the label inside take their own clicks.
-class RowSurface final : public QWidget {
-public:
-    explicit RowSurface(bool selected) : selected_(selected) {}
-
-    void setSelected(bool selected)
-    {
-        if (selected == selected_)
-            return;
-        selected_ = selected;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!selected_)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(QRectF(rect()), 10), Theme::Colors::accentTint().current());
-    }
-
-private:
-    bool selected_;
-};
-
 namespace {
 
 QWidget* headerRow(QWidget* leading, QWidget* trailing)
@@ -167,6 +140,61 @@ SorvelButton* tickButton(const QString& labelId, std::function<void()> toggle)
     QObject::connect(tick, &SorvelButton::clicked, tick, [toggle = std::move(toggle)] { toggle(); });
     return tick;
 }
+
+// A clean label's row: its tick and its text, on the accent tint when it is the selected one. It
+// only paints: the tick and the label inside take their own clicks.
+class CleanRow final : public QWidget {
+public:
+    CleanRow(OcclusionFlowViewModel* model, const QString& labelId)
+    {
+        auto* line = row(this, 4);
+        line->setContentsMargins(0, 0, 8, 0);
+        tick_ = tickButton(labelId, [model, labelId] { model->toggleAsk(labelId); });
+        line->addWidget(tick_);
+        name_ = new SorvelButton(QString(), [](const SorvelButton&) {
+            ButtonLook look;
+            look.textStyle = TextStyle::subheadline;
+            look.weight = Weight::regular;
+            look.labelColor = Theme::Colors::textPrimary();
+            look.fullWidth = true;
+            look.minimumSize = {0, 44};
+            return look;
+        });
+        name_->setObjectName(QStringLiteral("occlusion.cleanRow.") + labelId);
+        QObject::connect(name_, &SorvelButton::clicked, model, [model, labelId] {
+            model->changeBoard([labelId](OcclusionBoardState& state) { state.peek = labelId; });
+        });
+        line->addWidget(name_, 1);
+    }
+
+    void set(const OcclusionLabel& label, bool ticked, bool selected)
+    {
+        tick_->setSymbol(ticked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+        tick_->setChecked(ticked);
+        tick_->setAccessibleName((ticked ? text("Keep %1") : text("Check %1")).arg(label.text));
+        tick_->update();
+        name_->setText(label.text);
+        if (selected != selected_) {
+            selected_ = selected;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!selected_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 10), Theme::Colors::accentTint().current());
+    }
+
+private:
+    SorvelButton* tick_ = nullptr;
+    SorvelButton* name_ = nullptr;
+    bool selected_ = false;
+};
 
 } // namespace
 
@@ -216,9 +244,7 @@ struct OcclusionQueuePanel::Parts {
     ThemedText* boardNote = nullptr;
     SorvelButton* joinOther = nullptr;
     QWidget* nearbyBox = nullptr;
-    QBoxLayout* nearbyLayout = nullptr;
-    QList<QString> nearbyOrder;
-    QHash<QString, SorvelButton*> nearby;
+    SorvelKeyedBox* nearby = nullptr;
     ThemedText* nearbyHint = nullptr;
     QWidget* actions = nullptr;
     SorvelButton* cover = nullptr;
@@ -251,12 +277,13 @@ OcclusionCleanStep::OcclusionCleanStep(OcclusionFlowViewModel* viewModel, Occlus
     layout->addWidget(label(text("Select a row to see its label up close. Untick any that look wrong to check it next."),
                             TextStyle::footnote, Theme::Colors::textSecondary()));
     // The clean labels are one Tab stop, walked with the arrows, so that Keep is a Tab away.
-    auto* rows = new QWidget;
-    rows->setObjectName(QStringLiteral("occlusion.cleanRows"));
-    KeyboardConventions::makeRowsOneTabStop(rows);
-    rowLayout_ = column(rows, 4);
-    layout->addWidget(rows);
+    rows_ = new SorvelKeyedBox;
+    rows_->setObjectName(QStringLiteral("occlusion.cleanRows"));
+    rows_->setSpacing(4);
+    KeyboardConventions::makeRowsOneTabStop(rows_);
+    layout->addWidget(rows_);
     keep_ = button({}, SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.keepAll"), [viewModel] { viewModel->keepClean(); });
+    rows_->setEmptyStop(keep_);
     keep_->setDefault(true);
     KeyboardConventions::markLanding(keep_);
     layout->addWidget(keep_);
@@ -282,51 +309,23 @@ void OcclusionCleanStep::refresh(const OcclusionReviewFigure& figure)
         loupe_->set(figure.proposal->figure, viewModel_->figureImage(figure), *selected, {});
     loupe_->setVisible(selected.has_value() && figure.proposal.has_value());
 
-    QList<QString> order;
+    QList<QString> keys;
+    keys.reserve(clean.size());
     for (const OcclusionLabel& cleanLabel : clean)
-        order.append(cleanLabel.id);
-    for (const QString& id : std::as_const(order_))
-        if (!order.contains(id))
-            retire(rows_.take(id).surface);
-    for (qsizetype i = 0; i < clean.size(); ++i) {
-        const OcclusionLabel& cleanLabel = clean[i];
-        if (!rows_.contains(cleanLabel.id)) {
-            Row made;
-            made.surface = new RowSurface(false);
-            auto* line = row(made.surface, 4);
-            line->setContentsMargins(0, 0, 8, 0);
-            made.tick = tickButton(cleanLabel.id, [model = viewModel_, id = cleanLabel.id] { model->toggleAsk(id); });
-            line->addWidget(made.tick);
-            made.name = new SorvelButton(QString(), [](const SorvelButton&) {
-                ButtonLook look;
-                look.textStyle = TextStyle::subheadline;
-                look.weight = Weight::regular;
-                look.labelColor = Theme::Colors::textPrimary();
-                look.fullWidth = true;
-                look.minimumSize = {0, 44};
-                return look;
-            });
-            made.name->setObjectName(QStringLiteral("occlusion.cleanRow.") + cleanLabel.id);
-            connect(made.name, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = cleanLabel.id] {
-                model->changeBoard([id](OcclusionBoardState& state) { state.peek = id; });
-            });
-            line->addWidget(made.name, 1);
-            rows_.insert(cleanLabel.id, made);
-        }
-        const Row& shown = rows_[cleanLabel.id];
-        if (rowLayout_->indexOf(shown.surface) != i) {
-            rowLayout_->removeWidget(shown.surface);
-            rowLayout_->insertWidget(int(i), shown.surface);
-        }
-        const bool ticked = !board.asking.contains(cleanLabel.id);
-        shown.tick->setSymbol(ticked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
-        shown.tick->setChecked(ticked);
-        shown.tick->setAccessibleName((ticked ? text("Keep %1") : text("Check %1")).arg(cleanLabel.text));
-        shown.tick->update();
-        shown.name->setText(cleanLabel.text);
-        shown.surface->setSelected(selected && selected->id == cleanLabel.id);
-    }
-    order_ = order;
+        keys.append(cleanLabel.id);
+    const auto update = [&](QWidget* row, qsizetype index) {
+        const OcclusionLabel& cleanLabel = clean.at(index);
+        static_cast<CleanRow*>(row)->set(cleanLabel, !board.asking.contains(cleanLabel.id), selected && selected->id == cleanLabel.id);
+        return true;
+    };
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new CleanRow(viewModel_, clean.at(index).id);
+            update(row, index);
+            return row;
+        },
+        update);
     keep_->setText(keepTitle(clean.size(), unticked));
 }
 
@@ -466,7 +465,7 @@ void OcclusionQueuePanel::render()
     if (fieldOpens && isVisible() && field_->isVisible())
         field_->setFocus(Qt::OtherFocusReason);
     for (QWidget* going : std::exchange(parts_->going, {}))
-        hideKeepingKeyboard(going);
+        going->hide();
     parts_->pages->showPage(page);
     layout_->removeWidget(slack_);
     layout_->addWidget(slack_);
@@ -581,10 +580,13 @@ void OcclusionQueuePanel::buildCard()
     layout->addWidget(p.boardNote);
     // Join with another piece: the nearby labels, picked from here or on the figure.
     p.nearbyBox = new QWidget;
-    p.nearbyLayout = OcclusionViews::column(p.nearbyBox, 6);
-    p.nearbyLayout->setContentsMargins(0, 6, 0, 0);
+    QBoxLayout* nearbyLayout = OcclusionViews::column(p.nearbyBox, 6);
+    nearbyLayout->setContentsMargins(0, 6, 0, 0);
+    p.nearby = new SorvelKeyedBox;
+    p.nearby->setSpacing(6);
+    nearbyLayout->addWidget(p.nearby);
     p.nearbyHint = label({}, TextStyle::caption, Theme::Colors::textSecondary());
-    p.nearbyLayout->addWidget(p.nearbyHint);
+    nearbyLayout->addWidget(p.nearbyHint);
     p.nearbyBox->hide();
     p.joinOther = new SorvelButton(text("Join with another piece"), [](const SorvelButton&) {
         ButtonLook look;
@@ -672,30 +674,28 @@ QWidget* OcclusionQueuePanel::cardPage(const OcclusionLabel& current, bool sameL
         p.joinOther->setChecked(false);
     const auto nearby = OcclusionJoinRules::nearbyLabels(figure_.labels, current, 6, double(figure_.proposal->figure.width),
                                                          double(figure_.proposal->figure.height));
-    QList<QString> order;
+    QList<QString> keys;
+    keys.reserve(nearby.size());
     for (const OcclusionLabel& other : nearby)
-        order.append(other.id);
-    for (const QString& id : std::as_const(p.nearbyOrder))
-        if (!order.contains(id))
-            retire(p.nearby.take(id));
-    for (qsizetype i = 0; i < nearby.size(); ++i) {
-        const OcclusionLabel& other = nearby[i];
-        SorvelButton* pick = p.nearby.value(other.id);
-        if (!pick) {
-            pick = new SorvelButton(QString(), SorvelSecondaryButtonStyle{44});
-            pick->setObjectName(QStringLiteral("occlusion.nearby.") + other.id);
-            connect(pick, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = other.id] {
+        keys.append(other.id);
+    const auto update = [&nearby](QWidget* pick, qsizetype index) {
+        const OcclusionLabel& other = nearby.at(index);
+        static_cast<SorvelButton*>(pick)->setText(other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text);
+        return true;
+    };
+    p.nearby->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            const QString id = nearby.at(index).id;
+            auto* pick = new SorvelButton(QString(), SorvelSecondaryButtonStyle{44});
+            pick->setObjectName(QStringLiteral("occlusion.nearby.") + id);
+            connect(pick, &SorvelButton::clicked, viewModel_, [model = viewModel_, id] {
                 model->changeBoard([id](OcclusionBoardState& b) { b.pick = id; });
             });
-            p.nearby.insert(other.id, pick);
-        }
-        if (p.nearbyLayout->indexOf(pick) != i) {
-            p.nearbyLayout->removeWidget(pick);
-            p.nearbyLayout->insertWidget(int(i), pick);
-        }
-        pick->setText(other.state == State::cover ? other.text + QStringLiteral(" · covered") : other.text);
-    }
-    p.nearbyOrder = order;
+            update(pick, index);
+            return pick;
+        },
+        update);
     p.nearbyHint->setText(compact_ ? text("Or tap it on the figure.") : text("Or click it on the figure."));
     p.place(p.joinOther, deciding);
     if (!deciding)

@@ -3,7 +3,6 @@
 #include "SorvelDomain/Occlusion/OcclusionReviewFigure.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardState.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
@@ -18,8 +17,8 @@ namespace sorvel {
 
 class OcclusionFlowViewModel;
 class OcclusionLoupe;
-class RowSurface;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // Step 1 of checking a figure's labels: the cleanly read labels, kept in one go after unticking
@@ -37,18 +36,11 @@ public:
     void refresh(const OcclusionReviewFigure& figure);
 
 private:
-    struct Row {
-        RowSurface* surface = nullptr;
-        SorvelButton* tick = nullptr;
-        SorvelButton* name = nullptr;
-    };
-
     OcclusionFlowViewModel* viewModel_;
     ThemedText* count_ = nullptr;
     OcclusionLoupe* loupe_ = nullptr;
-    QBoxLayout* rowLayout_ = nullptr;
-    QList<QString> order_;
-    QHash<QString, Row> rows_;
+    // One row per clean label, by its id.
+    SorvelKeyedBox* rows_ = nullptr;
     SorvelButton* keep_ = nullptr;
 };
 

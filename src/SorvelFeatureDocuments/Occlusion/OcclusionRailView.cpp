@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionRailView.h"
 
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -8,9 +9,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QPainter>
 
@@ -23,8 +22,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using Phase = OcclusionReviewFigure::Phase::Kind;
 using Position = OcclusionReviewSession::Position;
-
-} // namespace
 
 // One capsule per shown label, 6 points high, sharing the width.
 class MarkStrip final : public QWidget {
@@ -54,8 +51,6 @@ protected:
 private:
     QList<ThemeColor> colours_;
 };
-
-namespace {
 
 bool openable(const OcclusionReviewFigure& figure)
 {
@@ -104,6 +99,89 @@ StatusMark statusMark(const OcclusionReviewFigure& figure)
     }
 }
 
+// One figure's entry, made once and kept while the figure is listed: a capsule per label, its
+// status mark and its page; it opens its figure.
+class RailEntry final : public SorvelButton {
+public:
+    RailEntry(OcclusionFlowViewModel* model, const OcclusionReviewFigure& figure)
+        : SorvelButton(QString(), [](const SorvelButton&) {
+              ButtonLook look;
+              look.setsFont = false;
+              look.fullWidth = true;
+              look.minimumSize = {0, 44};
+              return look;
+          })
+    {
+        auto* content = new QWidget;
+        auto* contentColumn = column(content, 2);
+        strip_ = new MarkStrip({});
+        contentColumn->addWidget(strip_);
+        auto* status = new QWidget;
+        auto* statusRow = row(status, 2);
+        symbol_ = new SymbolView(QString(), [] { return Theme::Typography::font(TextStyle::caption2); },
+                                 Theme::Colors::textSecondary());
+        symbol_->hide();
+        statusRow->addWidget(symbol_);
+        auto* spinner = new PulsingRingsIndicator;
+        spinner->setFixedSize(12, 12);
+        spinner->hide();
+        spinner_ = spinner;
+        statusRow->addWidget(spinner);
+        page_ = label(pageText(figure.pageIndex), TextStyle::caption2, Theme::Colors::textSecondary());
+        statusRow->addWidget(page_);
+        statusRow->addStretch(1);
+        contentColumn->addWidget(status);
+        contentColumn->addStretch(1);
+        setContent(content);
+        setObjectName(QStringLiteral("occlusion.rail.%1").arg(figure.pageNumber()));
+        setAccessibleName(pageText(figure.pageIndex));
+        setCheckable(true);
+        connect(this, &SorvelButton::clicked, model, [model, id = figure.id] { model->openFigure(id); });
+    }
+
+    void set(const OcclusionReviewFigure& figure, bool current)
+    {
+        const auto currentLabel = figure.currentLabel();
+        QList<ThemeColor> colours;
+        if (figure.phase.kind == Phase::review) {
+            for (const OcclusionLabel& label : figure.labels) {
+                if (label.lane == OcclusionLabel::Lane::hidden && label.state == OcclusionLabel::State::open)
+                    continue;
+                if (current && currentLabel && currentLabel->id == label.id)
+                    colours.append(Theme::Colors::tint());
+                else if (label.state == OcclusionLabel::State::cover)
+                    colours.append(Theme::Colors::accentMuted());
+                else if (label.state == OcclusionLabel::State::open)
+                    colours.append(Theme::Colors::border());
+                else
+                    colours.append(Theme::Colors::textSecondary().opacity(0.45));
+            }
+        }
+        strip_->setColours(colours);
+        const StatusMark mark = statusMark(figure);
+        if (mark.kind == StatusMark::Kind::symbol) {
+            symbol_->setSymbol(mark.symbol);
+            symbol_->setColor(*mark.colour);
+        }
+        symbol_->setVisible(mark.kind == StatusMark::Kind::symbol);
+        spinner_->setVisible(mark.kind == StatusMark::Kind::spinner);
+        page_->setColor(current ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary());
+        const Weight weight = current ? Weight::bold : Weight::regular;
+        page_->setFontSource([weight] {
+            return Theme::Typography::font(TextStyle::caption2, Theme::Typography::Design::default_, weight);
+        });
+        setChecked(current);
+        // Turned off with the keyboard on it, it hands the keyboard on by the rail's rule.
+        setEnabled(openable(figure));
+    }
+
+private:
+    MarkStrip* strip_ = nullptr;
+    SymbolView* symbol_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    ThemedText* page_ = nullptr;
+};
+
 } // namespace
 
 OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget* parent)
@@ -121,11 +199,11 @@ OcclusionRailView::OcclusionRailView(OcclusionFlowViewModel* viewModel, QWidget*
     headerRow->addStretch(1);
     headerRow->addWidget(progress_);
     layout->addWidget(header);
-    auto* entries = new QWidget;
-    entryRow_ = row(entries, 6);
-    layout->addWidget(entries);
     // An entry that goes hands the keyboard to the next one, else the one before.
-    KeyboardConventions::setSuccessor(entries, [this]() -> QWidget* { return successor_; });
+    entries_ = new SorvelKeyedBox(Qt::Horizontal);
+    entries_->setSpacing(6);
+    entries_->setRowPlacement(1, Qt::AlignTop);
+    layout->addWidget(entries_);
     connect(viewModel_, &OcclusionFlowViewModel::changed, this, [this] { refreshHeader(); });
     onPartChanged(viewModel_, this, [model = viewModel_] { return model->session(); }, [this] { renderEntries(); });
     refreshHeader();
@@ -170,110 +248,23 @@ void OcclusionRailView::renderEntries()
     const OcclusionReviewSession& session = viewModel_->session();
     const Position position = session.position();
     const QList<OcclusionReviewFigure> listed = session.shownFigures();
-    QList<QString> order;
+    QList<QString> keys;
+    keys.reserve(listed.size());
     for (const OcclusionReviewFigure& figure : listed)
-        order.append(figure.id);
-    successor_ = nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    for (qsizetype i = 0; i < order_.size(); ++i) {
-        if (order.contains(order_[i]) || !focus || entries_[order_[i]].button != focus)
-            continue;
-        for (qsizetype after = i + 1; after < order_.size() && !successor_; ++after)
-            if (order.contains(order_[after]))
-                successor_ = entries_[order_[after]].button;
-        for (qsizetype before = i - 1; before >= 0 && !successor_; --before)
-            if (order.contains(order_[before]))
-                successor_ = entries_[order_[before]].button;
-    }
-    for (const QString& id : std::as_const(order_))
-        if (!order.contains(id))
-            retire(entries_.take(id).button);
-    successor_ = nullptr;
-    for (qsizetype i = 0; i < listed.size(); ++i) {
-        const OcclusionReviewFigure& figure = listed[i];
-        if (!entries_.contains(figure.id))
-            entries_.insert(figure.id, entry(figure));
-        const Entry& made = entries_[figure.id];
-        if (entryRow_->indexOf(made.button) != i) {
-            entryRow_->removeWidget(made.button);
-            entryRow_->insertWidget(int(i), made.button, 1, Qt::AlignTop);
-        }
-        refreshEntry(made, figure, position.kind != Position::Kind::done && position.figureId == figure.id);
-    }
-    order_ = order;
-}
-
-OcclusionRailView::Entry OcclusionRailView::entry(const OcclusionReviewFigure& figure)
-{
-    Entry made;
-    auto* content = new QWidget;
-    auto* contentColumn = column(content, 2);
-    made.strip = new MarkStrip({});
-    contentColumn->addWidget(made.strip);
-    auto* status = new QWidget;
-    auto* statusRow = row(status, 2);
-    made.symbol = new SymbolView(QString(), [] { return Theme::Typography::font(TextStyle::caption2); },
-                                 Theme::Colors::textSecondary());
-    made.symbol->hide();
-    statusRow->addWidget(made.symbol);
-    auto* spinner = new PulsingRingsIndicator;
-    spinner->setFixedSize(12, 12);
-    spinner->hide();
-    made.spinner = spinner;
-    statusRow->addWidget(spinner);
-    made.page = label(pageText(figure.pageIndex), TextStyle::caption2, Theme::Colors::textSecondary());
-    statusRow->addWidget(made.page);
-    statusRow->addStretch(1);
-    contentColumn->addWidget(status);
-    contentColumn->addStretch(1);
-    made.button = new SorvelButton(QString(), [](const SorvelButton&) {
-        ButtonLook look;
-        look.setsFont = false;
-        look.fullWidth = true;
-        look.minimumSize = {0, 44};
-        return look;
-    });
-    made.button->setContent(content);
-    made.button->setObjectName(QStringLiteral("occlusion.rail.%1").arg(figure.pageNumber()));
-    made.button->setAccessibleName(pageText(figure.pageIndex));
-    made.button->setCheckable(true);
-    connect(made.button, &SorvelButton::clicked, viewModel_, [model = viewModel_, id = figure.id] { model->openFigure(id); });
-    return made;
-}
-
-void OcclusionRailView::refreshEntry(const Entry& entry, const OcclusionReviewFigure& figure, bool current)
-{
-    const auto currentLabel = figure.currentLabel();
-    QList<ThemeColor> colours;
-    if (figure.phase.kind == Phase::review) {
-        for (const OcclusionLabel& label : figure.labels) {
-            if (label.lane == OcclusionLabel::Lane::hidden && label.state == OcclusionLabel::State::open)
-                continue;
-            if (current && currentLabel && currentLabel->id == label.id)
-                colours.append(Theme::Colors::tint());
-            else if (label.state == OcclusionLabel::State::cover)
-                colours.append(Theme::Colors::accentMuted());
-            else if (label.state == OcclusionLabel::State::open)
-                colours.append(Theme::Colors::border());
-            else
-                colours.append(Theme::Colors::textSecondary().opacity(0.45));
-        }
-    }
-    entry.strip->setColours(colours);
-    const StatusMark mark = statusMark(figure);
-    if (mark.kind == StatusMark::Kind::symbol) {
-        entry.symbol->setSymbol(mark.symbol);
-        entry.symbol->setColor(*mark.colour);
-    }
-    entry.symbol->setVisible(mark.kind == StatusMark::Kind::symbol);
-    entry.spinner->setVisible(mark.kind == StatusMark::Kind::spinner);
-    entry.page->setColor(current ? Theme::Colors::textPrimary() : Theme::Colors::textSecondary());
-    const Weight weight = current ? Weight::bold : Weight::regular;
-    entry.page->setFontSource([weight] {
-        return Theme::Typography::font(TextStyle::caption2, Theme::Typography::Design::default_, weight);
-    });
-    entry.button->setChecked(current);
-    setEnabledKeepingKeyboard(entry.button, openable(figure));
+        keys.append(figure.id);
+    const auto update = [&](QWidget* entry, qsizetype index) {
+        const OcclusionReviewFigure& figure = listed.at(index);
+        static_cast<RailEntry*>(entry)->set(figure, position.kind != Position::Kind::done && position.figureId == figure.id);
+        return true;
+    };
+    entries_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* entry = new RailEntry(viewModel_, listed.at(index));
+            update(entry, index);
+            return entry;
+        },
+        update);
 }
 
 } // namespace sorvel

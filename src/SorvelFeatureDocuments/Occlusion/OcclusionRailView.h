@@ -3,20 +3,13 @@
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QList>
-#include <QPointer>
 #include <QWidget>
-
-class QBoxLayout;
 
 namespace sorvel {
 
 class OcclusionFlowViewModel;
-class SorvelButton;
-class SymbolView;
+class SorvelKeyedBox;
 class ThemedText;
-class MarkStrip;
 
 // The strip over the review that shows every figure of the run side by side: how much was made
 // and how far reading has come, then per figure a capsule per label, a status mark and its page.
@@ -33,28 +26,14 @@ public:
     static QString progressText(const OcclusionReviewSession& session, const QDateTime& now);
 
 private:
-    // One figure's entry, made once and kept while the figure is listed.
-    struct Entry {
-        SorvelButton* button = nullptr;
-        MarkStrip* strip = nullptr;
-        SymbolView* symbol = nullptr;
-        QWidget* spinner = nullptr;
-        ThemedText* page = nullptr;
-    };
-
     void renderEntries();
     void refreshHeader();
-    Entry entry(const OcclusionReviewFigure& figure);
-    void refreshEntry(const Entry& entry, const OcclusionReviewFigure& figure, bool current);
 
     OcclusionFlowViewModel* viewModel_;
     ThemedText* made_ = nullptr;
     ThemedText* progress_ = nullptr;
-    QBoxLayout* entryRow_ = nullptr;
-    QList<QString> order_;
-    QHash<QString, Entry> entries_;
-    // What takes the keyboard from an entry that goes.
-    QPointer<QWidget> successor_;
+    // One entry per figure listed, by figure.
+    SorvelKeyedBox* entries_ = nullptr;
 };
 
 } // namespace sorvel

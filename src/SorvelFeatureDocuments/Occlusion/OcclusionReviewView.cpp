@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -36,10 +37,47 @@ using Theme::Typography::TextStyle;
 using Position = OcclusionReviewSession::Position;
 using Phase = OcclusionReviewFigure::Phase::Kind;
 
-// The muted rounded card of a skipped figure's note.
-class NoteCard final : public QWidget {
+// A skipped figure's note on a muted rounded card: what became of it, Why (a dropped figure's
+// explanation, one open at a time) and Dismiss.
+class SkippedNote final : public QWidget {
 public:
-    using QWidget::QWidget;
+    SkippedNote(OcclusionFlowViewModel* model, const QString& figureId, bool dropped, std::function<void()> toggleWhy)
+    {
+        setObjectName(QStringLiteral("occlusion.skipped.") + figureId);
+        auto* layout = column(this, 6);
+        layout->setContentsMargins(16, 4, 0, 4);
+        auto* line = new QWidget;
+        auto* lineLayout = row(line, 8);
+        lineLayout->addWidget(new SymbolView(dropped ? QStringLiteral("minus.circle") : QStringLiteral("exclamationmark.circle"),
+                                             [] { return Theme::Typography::font(TextStyle::footnote); },
+                                             Theme::Colors::textSecondary()),
+                              0, Qt::AlignVCenter);
+        text_ = label({}, TextStyle::footnote, Theme::Colors::textPrimary());
+        text_->setObjectName(QStringLiteral("occlusion.skipped.text"));
+        lineLayout->addWidget(text_, 1, Qt::AlignVCenter);
+        why_ = button(text("Why"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.skipped.why"), std::move(toggleWhy));
+        lineLayout->addWidget(why_);
+        lineLayout->addWidget(symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.skipped.dismiss"),
+                                           [model, figureId] { model->dismissNote(figureId); }));
+        layout->addWidget(line);
+        explanation_ = label({}, TextStyle::caption, Theme::Colors::textSecondary());
+        explanation_->setObjectName(QStringLiteral("occlusion.skipped.explanation"));
+        explanation_->setContentsMargins(0, 0, 16, 8);
+        explanation_->hide();
+        layout->addWidget(explanation_);
+    }
+
+    void set(const OcclusionReviewFigure& figure, bool open)
+    {
+        const bool dropped = figure.phase.kind == Phase::dropped;
+        text_->setText(dropped ? OcclusionQueueRules::droppedFigureNote(figure.pageNumber())
+                               : text("%1 could not be read.").arg(pageText(figure.pageIndex)));
+        why_->setText(open ? text("Hide") : text("Why"));
+        why_->setVisible(dropped);
+        if (open && dropped)
+            explanation_->setText(text("%1 Nothing was made from it.").arg(OcclusionVisibleText::summary(figure.visibleCounts)));
+        explanation_->setVisible(open && dropped);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -48,6 +86,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRect(QRectF(rect()), 14), Theme::Colors::surfaceMuted().current());
     }
+
+private:
+    ThemedText* text_ = nullptr;
+    SorvelButton* why_ = nullptr;
+    ThemedText* explanation_ = nullptr;
 };
 
 bool makeBarShown(const OcclusionFlowViewModel& model)
@@ -70,15 +113,11 @@ OcclusionReviewView::OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWid
     auto* body = new QWidget;
     auto* bodyLayout = column(body, 16);
     bodyLayout->setContentsMargins(24, 10, 24, 24);
-    notesHolder_ = new QWidget;
-    auto* notesColumn = column(notesHolder_, 0);
-    auto* notes = new QWidget;
-    notesLayout_ = column(notes, 16);
-    notesColumn->addWidget(notes);
     // A dismissed note hands the keyboard to the next note, else the one before, else (none named)
     // to the board's next step.
-    KeyboardConventions::setSuccessor(notesHolder_, [this]() -> QWidget* { return noteSuccessor_; });
-    bodyLayout->addWidget(notesHolder_);
+    notes_ = new SorvelKeyedBox;
+    notes_->setSpacing(16);
+    bodyLayout->addWidget(notes_);
     position_ = new Pages;
     bodyLayout->addWidget(position_);
     bodyLayout->addStretch(1);
@@ -149,46 +188,33 @@ bool OcclusionReviewView::scrolls() const
 
 QWidget* OcclusionReviewView::positionPage(const Position& position)
 {
-    const QString key = QString::number(int(position.kind)) + u':' + position.figureId;
-    if (QWidget* page = positionPages_.value(key))
-        return page;
-    QWidget* page = nullptr;
-    switch (position.kind) {
-    case Position::Kind::wait:
-        page = new OcclusionWaitView(viewModel_, position.figureId);
-        break;
-    case Position::Kind::split:
-        page = new OcclusionSplitView(viewModel_, position.figureId);
-        break;
-    case Position::Kind::board:
-        page = new OcclusionBoardView(viewModel_, position.figureId);
-        break;
-    case Position::Kind::done: {
-        page = new QWidget;
+    return position_->page(QString::number(int(position.kind)) + u':' + position.figureId, [&]() -> QWidget* {
+        switch (position.kind) {
+        case Position::Kind::wait:
+            return new OcclusionWaitView(viewModel_, position.figureId);
+        case Position::Kind::split:
+            return new OcclusionSplitView(viewModel_, position.figureId);
+        case Position::Kind::board:
+            return new OcclusionBoardView(viewModel_, position.figureId);
+        case Position::Kind::done:
+            break;
+        }
+        auto* page = new QWidget;
         page->setMinimumHeight(160);
         auto* layout = column(page, 0);
         layout->addWidget(new PulsingRingsIndicator, 0, Qt::AlignCenter);
-        break;
-    }
-    }
-    positionPages_.insert(key, page);
-    position_->add(page);
-    return page;
+        return page;
+    });
 }
 
 void OcclusionReviewView::renderPosition()
 {
     const Position position = viewModel_->session().position();
     // The pages of figures the session no longer holds (split into others) go.
-    for (auto it = positionPages_.begin(); it != positionPages_.end();) {
-        const QString figureId = it.key().section(u':', 1);
-        if (!figureId.isEmpty() && !viewModel_->session().figure(figureId) && it.value() != position_->current()) {
-            retire(it.value());
-            it = positionPages_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    position_->dropPages([this](const QString& key) {
+        const QString figureId = key.section(u':', 1);
+        return figureId.isEmpty() || viewModel_->session().figure(figureId).has_value();
+    });
     const bool showsFigure = position.kind != Position::Kind::board || viewModel_->session().figure(position.figureId);
     QWidget* next = showsFigure ? positionPage(position) : nullptr;
     // Another figure: the keyboard on the board or the make bar (a make that moved on) goes on into
@@ -212,94 +238,28 @@ void OcclusionReviewView::renderPosition()
 
 void OcclusionReviewView::renderNotes()
 {
-    QList<QString> order;
-    for (const OcclusionReviewFigure& figure : viewModel_->skippedFigures())
-        order.append(figure.id);
-    // The note holding the keyboard names its successor before it goes: the next note that stays,
-    // else the one before.
-    noteSuccessor_ = nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    for (qsizetype i = 0; i < noteOrder_.size(); ++i) {
-        const Note& note = notes_[noteOrder_[i]];
-        if (!focus || !note.card->isAncestorOf(focus) || order.contains(noteOrder_[i]))
-            continue;
-        const auto dismissOf = [this](const QString& id) { return notes_[id].dismiss; };
-        for (qsizetype after = i + 1; after < noteOrder_.size() && !noteSuccessor_; ++after)
-            if (order.contains(noteOrder_[after]))
-                noteSuccessor_ = dismissOf(noteOrder_[after]);
-        for (qsizetype before = i - 1; before >= 0 && !noteSuccessor_; --before)
-            if (order.contains(noteOrder_[before]))
-                noteSuccessor_ = dismissOf(noteOrder_[before]);
-    }
-    for (const QString& id : std::as_const(noteOrder_))
-        if (!order.contains(id))
-            retire(notes_.take(id).card);
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString& id = order[i];
-        if (!notes_.contains(id))
-            notes_.insert(id, noteCard(id));
-        const Note& note = notes_[id];
-        if (notesLayout_->indexOf(note.card) != i) {
-            notesLayout_->removeWidget(note.card);
-            notesLayout_->insertWidget(int(i), note.card);
-        }
-        refreshNote(id, note);
-        note.card->show();
-    }
-    noteOrder_ = order;
-    noteSuccessor_ = nullptr;
-}
-
-OcclusionReviewView::Note OcclusionReviewView::noteCard(const QString& figureId)
-{
-    Note made;
-    auto* card = new NoteCard;
-    made.card = card;
-    card->setObjectName(QStringLiteral("occlusion.skipped.") + figureId);
-    auto* layout = column(card, 6);
-    layout->setContentsMargins(16, 4, 0, 4);
-    auto* line = new QWidget;
-    auto* lineLayout = row(line, 8);
-    const auto figure = viewModel_->session().figure(figureId);
-    const bool dropped = figure && figure->phase.kind == Phase::dropped;
-    lineLayout->addWidget(new SymbolView(dropped ? QStringLiteral("minus.circle") : QStringLiteral("exclamationmark.circle"),
-                                         [] { return Theme::Typography::font(TextStyle::footnote); },
-                                         Theme::Colors::textSecondary()),
-                          0, Qt::AlignVCenter);
-    made.text = label({}, TextStyle::footnote, Theme::Colors::textPrimary());
-    made.text->setObjectName(QStringLiteral("occlusion.skipped.text"));
-    lineLayout->addWidget(made.text, 1, Qt::AlignVCenter);
-    made.why = button(text("Why"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.skipped.why"), [this, figureId] {
-        openNote_ = openNote_ == figureId ? std::nullopt : std::optional(figureId);
-        renderNotes();
-    });
-    lineLayout->addWidget(made.why);
-    made.dismiss = symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.skipped.dismiss"),
-                                [model = viewModel_, figureId] { model->dismissNote(figureId); });
-    lineLayout->addWidget(made.dismiss);
-    layout->addWidget(line);
-    made.explanation = label({}, TextStyle::caption, Theme::Colors::textSecondary());
-    made.explanation->setObjectName(QStringLiteral("occlusion.skipped.explanation"));
-    made.explanation->setContentsMargins(0, 0, 16, 8);
-    made.explanation->hide();
-    layout->addWidget(made.explanation);
-    return made;
-}
-
-void OcclusionReviewView::refreshNote(const QString& figureId, const Note& note)
-{
-    const auto figure = viewModel_->session().figure(figureId);
-    if (!figure)
-        return;
-    const bool dropped = figure->phase.kind == Phase::dropped;
-    const bool open = openNote_ == figureId;
-    note.text->setText(dropped ? OcclusionQueueRules::droppedFigureNote(figure->pageNumber())
-                               : text("%1 could not be read.").arg(pageText(figure->pageIndex)));
-    note.why->setText(open ? text("Hide") : text("Why"));
-    note.why->setVisible(dropped);
-    if (open && dropped)
-        note.explanation->setText(text("%1 Nothing was made from it.").arg(OcclusionVisibleText::summary(figure->visibleCounts)));
-    note.explanation->setVisible(open && dropped);
+    const QList<OcclusionReviewFigure> skipped = viewModel_->skippedFigures();
+    QList<QString> keys;
+    keys.reserve(skipped.size());
+    for (const OcclusionReviewFigure& figure : skipped)
+        keys.append(figure.id);
+    const auto update = [&](QWidget* note, qsizetype index) {
+        const OcclusionReviewFigure& figure = skipped.at(index);
+        static_cast<SkippedNote*>(note)->set(figure, openNote_ == figure.id);
+        return true;
+    };
+    notes_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            const OcclusionReviewFigure& figure = skipped.at(index);
+            auto* note = new SkippedNote(viewModel_, figure.id, figure.phase.kind == Phase::dropped, [this, id = figure.id] {
+                openNote_ = openNote_ == id ? std::nullopt : std::optional(id);
+                renderNotes();
+            });
+            update(note, index);
+            return note;
+        },
+        update);
 }
 
 void OcclusionReviewView::renderMakeBar()
@@ -312,7 +272,7 @@ void OcclusionReviewView::renderMakeBar()
         // Away while a label is fixed or drawn, the bar keeps its room: the column does not grow
         // under the board, whose buttons stay where they were.
         barHolder_->setMinimumHeight(current && !makeBar_->isHidden() ? makeBar_->height() : 0);
-        hideKeepingKeyboard(makeBar_);
+        makeBar_->hide();
         return;
     }
     barHolder_->setMinimumHeight(0);

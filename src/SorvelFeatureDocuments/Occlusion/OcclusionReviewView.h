@@ -2,13 +2,9 @@
 
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
-#include <QHash>
-#include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class QBoxLayout;
 class QScrollArea;
 
 namespace sorvel {
@@ -17,9 +13,8 @@ namespace OcclusionViews {
 class Pages;
 }
 class OcclusionFlowViewModel;
-class SorvelButton;
-class ThemedText;
 class OcclusionMakeBar;
+class SorvelKeyedBox;
 
 // The review stage of a run: the figure rail over a scrolling column of notes on skipped figures
 // and the view of where the review stands (waiting for a reading, a split choice, the figure's
@@ -39,19 +34,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Note {
-        QWidget* card = nullptr;
-        ThemedText* text = nullptr;
-        SorvelButton* why = nullptr;
-        QWidget* dismiss = nullptr;
-        ThemedText* explanation = nullptr;
-    };
-
     void renderPosition();
     void renderNotes();
     void renderMakeBar();
-    Note noteCard(const QString& figureId);
-    void refreshNote(const QString& figureId, const Note& note);
     // The page of where the review stands, made the first time it is needed.
     QWidget* positionPage(const OcclusionReviewSession::Position& position);
 
@@ -60,14 +45,10 @@ private:
     // The figure the column was last scrolled for.
     QString positionFigureId_;
     QScrollArea* scroll_ = nullptr;
-    QBoxLayout* notesLayout_ = nullptr;
-    QWidget* notesHolder_ = nullptr;
-    QList<QString> noteOrder_;
-    QHash<QString, Note> notes_;
-    // What takes the keyboard from a note that goes.
-    QPointer<QWidget> noteSuccessor_;
+    // The notes on skipped figures, by figure.
+    SorvelKeyedBox* notes_ = nullptr;
+    // Where the review stands, a page kept per kind and figure.
     OcclusionViews::Pages* position_ = nullptr;
-    QHash<QString, QWidget*> positionPages_;
     QWidget* barHolder_ = nullptr;
     OcclusionMakeBar* makeBar_ = nullptr;
 };

@@ -84,7 +84,7 @@ void OcclusionSplitView::render()
 {
     const auto figure = viewModel_->session().figure(figureId_);
     if (!figure || figure->phase.kind != OcclusionReviewFigure::Phase::Kind::splitChoice || !figure->proposal) {
-        hideKeepingKeyboard(surface_);
+        surface_->hide();
         return;
     }
     const QList<OcclusionPanel>& panels = figure->phase.detection.layout.panels;
@@ -109,7 +109,7 @@ void OcclusionSplitView::render()
         lineTexts_[i]->setText(diagramLine(i, panels[i]));
     split_->setText(text("Split into %Ln", int(panels.size())));
     if (stopped)
-        hideKeepingKeyboard(split_);
+        split_->hide();
     else
         split_->show();
     surface_->show();

@@ -108,22 +108,6 @@ QBoxLayout* row(QWidget* owner, int spacing)
     return layout;
 }
 
-void hideKeepingKeyboard(QWidget* going)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !(focus == going || going->isAncestorOf(focus))) {
-        going->hide();
-        return;
-    }
-    const bool ringed = KeyboardConventions::hasRing(focus);
-    const QPointer<QWidget> gone = focus;
-    going->hide();
-    // The design system has usually handed it on already as `going` hid; else its successor takes it.
-    QWidget* next = gone ? KeyboardConventions::successorOf(gone) : nullptr;
-    if (next && !next->hasFocus())
-        KeyboardConventions::returnKeyboardToOpener(next, !ringed);
-}
-
 void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -139,14 +123,6 @@ void setEnabledKeepingKeyboard(QWidget* control, bool enabled)
         KeyboardConventions::returnKeyboardToOpener(next, !ringed);
 }
 
-void retire(QWidget* going)
-{
-    if (!going)
-        return;
-    hideKeepingKeyboard(going);
-    discardWidget(going);
-}
-
 Pages::Pages(QWidget* parent) : QWidget(parent)
 {
     layout_ = column(this, 0);
@@ -156,6 +132,34 @@ void Pages::add(QWidget* page)
 {
     page->hide();
     layout_->addWidget(page);
+}
+
+namespace {
+
+constexpr char pageKey[] = "occlusion.pageKey";
+
+} // namespace
+
+QWidget* Pages::page(const QString& key, const std::function<QWidget*()>& make)
+{
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* kept = layout_->itemAt(i)->widget(); kept && kept->property(pageKey).toString() == key)
+            return kept;
+    QWidget* made = make();
+    made->setProperty(pageKey, key);
+    add(made);
+    return made;
+}
+
+void Pages::dropPages(const std::function<bool(const QString& key)>& keep)
+{
+    QList<QWidget*> going;
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* kept = layout_->itemAt(i)->widget(); kept && kept != current_ && kept->property(pageKey).isValid()
+                                                           && !keep(kept->property(pageKey).toString()))
+            going.append(kept);
+    for (QWidget* page : std::as_const(going))
+        discardWidget(page);
 }
 
 void Pages::showPage(QWidget* page)
@@ -183,7 +187,7 @@ void Pages::showPage(QWidget* page)
         }
     }
     if (old)
-        hideKeepingKeyboard(old);
+        old->hide();
 }
 
 } // namespace sorvel::OcclusionViews

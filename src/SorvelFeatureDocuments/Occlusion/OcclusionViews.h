@@ -42,26 +42,27 @@ QWidget* glassBar(QWidget* content, qreal radius = 26);
 QBoxLayout* column(QWidget* owner, int spacing);
 QBoxLayout* row(QWidget* owner, int spacing);
 
-// Hides `going`. When it holds the keyboard, the keyboard goes to its successor by the design
-// system's rules (the one its area names, else the main control of the area around it), ringed as
-// it was, never on to whatever comes next in the window.
-void hideKeepingKeyboard(QWidget* going);
-// Turns `control` on or off; turned off with the keyboard on it, it hands the keyboard on as
-// `hideKeepingKeyboard` says.
+// Turns `control` on or off; turned off with the keyboard on it, it hands the keyboard to its
+// successor by the design system's rules (the one its area names, else the main control of the
+// area around it), ringed as it was, never on to whatever comes next in the window, as a control
+// that hides does.
 void setEnabledKeepingKeyboard(QWidget* control, bool enabled);
-// Takes `going` out of its layout and deletes it later (it may be running the click that asked for
-// this); its keyboard goes on as `hideKeepingKeyboard` says.
-void retire(QWidget* going);
 
 // The pages of a part with phases, each built once (or on first use) and kept, one shown at a
 // time in a plain column: the part is as large as the page on show, as if it were that page alone.
 // The keyboard on the page that goes goes to the new page's main control, as a landing gives it
 // (it waits there by `landIn` while the new page holds none yet); anywhere else it stays.
+// A page may be kept under a key (a figure's board): made the first time it is asked for, it
+// stays until its key is dropped.
 class Pages final : public QWidget {
 public:
     explicit Pages(QWidget* parent = nullptr);
     // Adds `page`, hidden until shown.
     void add(QWidget* page);
+    // The page kept under `key`, made by `make` and added the first time it is asked for.
+    QWidget* page(const QString& key, const std::function<QWidget*()>& make);
+    // The pages kept under the keys `keep` refuses go, but the one on show.
+    void dropPages(const std::function<bool(const QString& key)>& keep);
     void showPage(QWidget* page);
     QWidget* current() const { return current_; }
 
