@@ -225,6 +225,45 @@ TEST_F(KeyedListTest, TheKeyboardOfARowThatGoesGoesToTheRowInItsPlaceInABox)
     checkTheKeyboardRule<SorvelKeyedBox>();
 }
 
+// A list that draws its rows keeps the row the keyboard is on by the same rule: the key that goes
+// hands it to the row now in its place, else the one before; a row that stays keeps it.
+TEST_F(KeyedListTest, APaintedListsCurrentRowGoesToTheRowInItsPlace)
+{
+    class Painted final : public SorvelLazyRowList::PaintedRow {
+    public:
+        int heightForWidth(int) const override { return 40; }
+        void paint(QPainter&, const QRect&) const override {}
+    };
+    const struct {
+        const char* what;
+        QList<QString> before;
+        QString current;
+        QList<QString> after;
+        std::optional<QString> expected;
+        bool refused = false; // the rows kept are made again
+    } steps[] = {
+        {"the middle row goes", {"a", "b", "c"}, "b", {"a", "c"}, "c"},
+        {"the last row goes", {"a", "b", "c"}, "c", {"a", "b"}, "b"},
+        {"the first row goes", {"a", "b", "c"}, "a", {"b", "c"}, "b"},
+        {"a new row comes in its place", {"a", "b", "c"}, "b", {"a", "x", "c"}, "x"},
+        {"the rows after it go too", {"a", "b", "c", "d"}, "b", {"a", "d"}, "d"},
+        {"the only row goes", {"a"}, "a", {}, std::nullopt},
+        {"the rows come in another order", {"a", "b", "c"}, "b", {"c", "a", "b"}, "b"},
+        {"its row is made again", {"a", "b"}, "b", {"a", "b"}, "b", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Window in;
+        auto* list = placeList<SorvelLazyRowList>(in);
+        in.show(300);
+        const auto make = [](qsizetype) -> std::unique_ptr<SorvelLazyRowList::PaintedRow> { return std::make_unique<Painted>(); };
+        list->setPaintedRows(step.before, make);
+        list->setCurrentKey(step.current);
+        list->setPaintedRows(step.after, make, [&](SorvelLazyRowList::PaintedRow&, qsizetype) { return !step.refused; });
+        EXPECT_EQ(list->currentKey(), step.expected);
+    }
+}
+
 // Rows that are one button each, made one Tab stop the arrows walk (a list of hits): the one in the
 // place of the row that went takes the keyboard, though Tab passes over it.
 TEST_F(KeyedListTest, ARowThatIsOneButtonOfARunTakesTheKeyboardOfTheRowThatWent)

@@ -520,6 +520,54 @@ TEST(FlashcardListView, OneRingGoesRoundTheRowTheArrowsAreOn)
     EXPECT_FALSE(rings().first().contains(rows->partRect("b", FlashcardRowList::Part::content)));
 }
 
+// A card that goes while the keyboard is on its row (deleted here or on another device) leaves the
+// keyboard on the card now in its place, else the one before, with the ring round that row.
+TEST(FlashcardListView, TheKeyboardOnACardThatGoesStaysOnTheCardInItsPlace)
+{
+    const struct {
+        const char* what;
+        QList<QString> cards;
+        QString on;
+        QList<QString> after;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"a middle card", {"a", "b", "c"}, "b", {"a", "c"}, "c"},
+        {"the last card", {"a", "b", "c"}, "c", {"a", "b"}, "b"},
+        {"a card and the one after it", {"a", "b", "c", "d"}, "b", {"a", "d"}, "d"},
+        {"the only card", {"a"}, "a", {}, std::nullopt},
+    };
+    const auto cardsOf = [](const QList<QString>& ids) {
+        QList<Flashcard> cards;
+        for (const QString& id : ids)
+            cards << card(id);
+        return cards;
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.what);
+        Screen screen(cardsOf(step.cards));
+        QApplication::setActiveWindow(screen.view.get());
+        FlashcardRowList* rows = screen.view->rows();
+        KeyboardConventions::giveKeyboardWithRing(rows);
+        screen.view->updateNow();
+        while (rows->focusedKey() && *rows->focusedKey() != step.on && rows->focusedKey() != step.cards.last())
+            QTest::keyClick(rows, Qt::Key_Down);
+        ASSERT_EQ(rows->focusedKey(), step.on);
+        screen.repository->answerListsWith(cardsOf(step.after));
+        screen.view->viewModel()->refresh();
+        ASSERT_TRUE(processEventsUntil([&] {
+            screen.view->updateNow();
+            return rows->keys() == step.after && !screen.view->viewModel()->isLoading();
+        }));
+        EXPECT_EQ(rows->focusedKey(), step.expected);
+        EXPECT_EQ(QApplication::focusWidget(), rows);
+        EXPECT_TRUE(KeyboardConventions::hasRing(rows));
+        if (step.expected)
+            EXPECT_EQ(KeyboardConventions::focusPlace(rows),
+                      rows->partRect(*step.expected, FlashcardRowList::Part::content).translated(rows->viewport()->pos()))
+                << "the ring goes round the card in its place";
+    }
+}
+
 TEST(FlashcardListView, ACardOpensInASheetInsideTheListsWindowAtItsMiddle)
 {
     Screen screen({card("a")});

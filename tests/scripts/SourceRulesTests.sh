@@ -163,8 +163,6 @@ keyed_map_not_moved=(
   SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
   SorvelFeatureDashboard/Subjects/CompactSubjectCard.h
-  SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h
-  SorvelFeatureFlashcards/CardList/FlashcardRowList.h
   SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h
   SorvelFeaturePlan/Focus/FocusEditorSheet.h
   SorvelFeaturePlan/Focus/FocusViews.h
@@ -178,11 +176,6 @@ forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed li
   keyed_map_not_moved "${features[@]}"
 # The screens that still hand the keyboard on by hand, one line each; a line goes as its screen moves.
 successor_not_moved=(
-  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.cpp
-  SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h
-  SorvelFeatureFlashcards/CardList/FlashcardListView.cpp
-  SorvelFeatureFlashcards/CardList/FlashcardListView.h
-  SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.cpp
   SorvelFeaturePlan/Focus/FocusEditorSheet.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.cpp
   SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h

@@ -65,13 +65,45 @@ QWidget* mainControlOf(QWidget* row)
     return stops.isEmpty() ? nullptr : stops.first();
 }
 
+namespace {
+
+QHash<QString, qsizetype> placesOf(const QList<QString>& keys)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        places.insert(keys[i], i);
+    return places;
+}
+
+// The place among the new keys the row at `index` among `oldKeys` stood at: its own when its key
+// stays, else after the nearest row before it that stays.
+qsizetype placeAfter(qsizetype index, const QList<QString>& oldKeys, const QHash<QString, qsizetype>& places)
+{
+    if (const qsizetype at = places.value(oldKeys.value(index), -1); at >= 0)
+        return at;
+    for (qsizetype i = index - 1; i >= 0; --i)
+        if (const qsizetype before = places.value(oldKeys.value(i), -1); before >= 0)
+            return before + 1;
+    return 0;
+}
+
+} // namespace
+
+std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& oldKeys, const QList<QString>& newKeys)
+{
+    if (newKeys.contains(key))
+        return key;
+    if (newKeys.isEmpty())
+        return std::nullopt;
+    const qsizetype place = placeAfter(oldKeys.indexOf(key), oldKeys, placesOf(newKeys));
+    return newKeys[std::min(place, newKeys.size() - 1)];
+}
+
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
             QWidget* emptyStop)
 {
-    QHash<QString, qsizetype> places;
-    places.reserve(newKeys.size());
-    for (qsizetype i = 0; i < newKeys.size(); ++i)
-        places.insert(newKeys[i], i);
+    const QHash<QString, qsizetype> places = placesOf(newKeys);
     const qsizetype at = places.value(holder.key, -1);
     const bool stays = at >= 0 && holder.row && rowAt(at, false) == holder.row.data();
     if (stays) {
@@ -81,17 +113,7 @@ void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QSt
         if (holder.waitsWhileOff && holds(holder.row, holder.focus) && !holder.focus->isEnabled())
             return;
     }
-    // The place the row stood at among the new keys: its own when its key stays, else after the
-    // nearest row before it that stays.
-    qsizetype place = at;
-    if (place < 0) {
-        place = 0;
-        for (qsizetype i = holder.index - 1; i >= 0; --i)
-            if (const qsizetype before = places.value(oldKeys.value(i), -1); before >= 0) {
-                place = before + 1;
-                break;
-            }
-    }
+    const qsizetype place = at >= 0 ? at : placeAfter(holder.index, oldKeys, places);
     const auto controlAt = [&](qsizetype index) { return mainControlOf(rowAt(index, true)); };
     QWidget* next = nullptr;
     for (qsizetype i = place; i < newKeys.size() && !next; ++i)

@@ -63,6 +63,11 @@ using RowAt = std::function<QWidget*(qsizetype index, bool make)>;
 void handOn(const Holder& holder, const QList<QString>& oldKeys, const QList<QString>& newKeys, const RowAt& rowAt,
             QWidget* emptyStop);
 
+// The key whose row stands in the place of `key`'s once the keys change from `oldKeys` to
+// `newKeys`: itself when it stays, else the row now in its place, else the one before; none when no
+// row is left. A list that draws its rows keeps the row the keyboard is on by it.
+std::optional<QString> keyInPlaceOf(const QString& key, const QList<QString>& oldKeys, const QList<QString>& newKeys);
+
 // Where the keyboard goes in `row`: its marked landing, else the row itself when it is a control,
 // else its first Tab stop (a button of a run made one Tab stop counts); none when it has no control
 // to take it.

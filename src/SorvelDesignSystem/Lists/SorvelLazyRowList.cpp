@@ -217,6 +217,8 @@ void SorvelLazyRowList::replaceRows(QList<QString> keys, Make make, Refresh refr
     liveBegin_ = liveEnd_ = 0;
     // Until the layout places them, the rows kept stand away from any viewport.
     outside_ = std::move(keptIndexes);
+    if (currentKey_)
+        currentKey_ = KeyedRows::keyInPlaceOf(*currentKey_, keys_, keys);
     keys_ = std::move(keys);
     make_ = std::move(make);
     painted_ = painted;

@@ -63,6 +63,11 @@ public:
     PaintedRow* paintedRow(const QString& key) const { return live_.value(key).painted; }
     // Whether the list draws its rows itself: then, taking Tab, it is their one stop.
     bool drawsRows() const { return painted_; }
+    // The row the keyboard is on among the rows the list draws (its owner moves it with the arrows);
+    // none until one is set. When its key goes it moves to the row now in its place, else the one
+    // before, by the keyed rows' rule; none once no row is left.
+    const std::optional<QString>& currentKey() const { return currentKey_; }
+    void setCurrentKey(std::optional<QString> key) { currentKey_ = std::move(key); }
     qsizetype liveRowCount() const { return live_.size(); }
     // The keys of the made rows around the viewport, in list order.
     QList<QString> liveKeys() const { return keys_.mid(liveBegin_, liveEnd_ - liveBegin_); }
@@ -138,6 +143,7 @@ private:
     QList<qsizetype> outside_;
     QPointer<QWidget> emptyStop_;
     std::optional<QString> reportedTop_;
+    std::optional<QString> currentKey_;
     // The anchor row's key, and its index while keys_ holds it.
     std::optional<QString> anchorKey_;
     std::optional<qsizetype> anchorIndex_;

@@ -1,6 +1,7 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -257,34 +258,26 @@ void FlashcardBrowseFilterSheet::showTags()
             nodes->addWidget(tagNode(node, 0));
         outlineRows_ = nodes->count();
         tagRows_->addWidget(outline_);
-        matches_ = new QWidget(tagList_);
-        matchRows_ = new QVBoxLayout(matches_);
-        matchRows_->setContentsMargins(0, 0, 0, 0);
-        matchRows_->setSpacing(2);
+        // A query's matches, a row per tag, kept while the tag matches.
+        matches_ = new SorvelKeyedBox(Qt::Vertical, tagList_);
+        matches_->setSpacing(2);
         tagRows_->addWidget(matches_);
     }
     const QString query = tagSearch_->text();
     const bool searching = !query.trimmed().isEmpty();
-    qsizetype shown = 0;
-    QSet<QString> matched;
-    if (searching) {
-        for (const FlashcardTagNode& node : FlashcardTagFilter::matchingNodes(inputs_.items, query)) {
-            SorvelButton*& row = matchRowsById_[node.id];
-            if (!row)
-                row = filterRow(QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
-                                {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); });
-            matchRows_->removeWidget(row);
-            matchRows_->insertWidget(int(shown++), row);
-            row->show();
-            matched.insert(node.id);
-        }
-    }
-    for (auto row = matchRowsById_.cbegin(); row != matchRowsById_.cend(); ++row)
-        if (!matched.contains(row.key()))
-            row.value()->hide();
+    const QList<FlashcardTagNode> matched = searching ? FlashcardTagFilter::matchingNodes(inputs_.items, query) : QList<FlashcardTagNode>();
+    QList<QString> keys;
+    keys.reserve(matched.size());
+    for (const FlashcardTagNode& node : matched)
+        keys.append(node.id);
+    matches_->setRows(keys, [this, &matched](qsizetype index) -> QWidget* {
+        const FlashcardTagNode& node = matched.at(index);
+        return filterRow(QStringLiteral("flashcards.filter.tag.") + node.id, [this, id = node.id] { return inputs_.tags.get().contains(id); },
+                         {}, {}, FlashcardTagFilter::displayPath(node.id), node.count, [this, id = node.id] { toggleTag(id); });
+    });
     outline_->setVisible(!searching);
     matches_->setVisible(searching);
-    tagList_->setVisible(searching ? shown > 0 : outlineRows_ > 0);
+    tagList_->setVisible(searching ? !matched.isEmpty() : outlineRows_ > 0);
     refresh();
 }
 

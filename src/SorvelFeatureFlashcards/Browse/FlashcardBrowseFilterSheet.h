@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelKeyedBox;
 class SymbolView;
 class ThemeColor;
 
@@ -77,9 +78,7 @@ private:
     // The tag outline, and the rows of a query's matches by tag.
     QWidget* outline_ = nullptr;
     int outlineRows_ = 0;
-    QWidget* matches_ = nullptr;
-    QVBoxLayout* matchRows_ = nullptr;
-    QHash<QString, SorvelButton*> matchRowsById_;
+    SorvelKeyedBox* matches_ = nullptr;
     SorvelButton* clear_ = nullptr;
     QList<Row> rows_;
     QHash<QString, Branch> branches_;

@@ -20,6 +20,7 @@
 #include <QPaintDevice>
 #include <QPixmapCache>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 
@@ -177,7 +178,14 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QObject* parent) : QObject
     status_ = statusText(inputs_.item, inputs_.now, inputs_.zone);
 }
 
-FlashcardBrowseRow::~FlashcardBrowseRow() = default;
+FlashcardBrowseRow::~FlashcardBrowseRow() { delete deletingMark_.data(); }
+
+void FlashcardBrowseRow::setDeletingMark(QWidget* mark)
+{
+    if (deletingMark_ != mark)
+        delete deletingMark_.data();
+    deletingMark_ = mark;
+}
 
 bool FlashcardBrowseRow::refresh(Inputs next)
 {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QTimeZone>
 #include <functional>
@@ -13,7 +14,6 @@
 
 class QMenu;
 class QPainter;
-class QWidget;
 
 namespace sorvel {
 
@@ -92,6 +92,9 @@ public:
     QString accessibleName(Part part) const;
     // The status line as it reads: status, then tags; "Deleting..." while so.
     QString accessibleDescription() const;
+    // The spinner its list stands over the row while the card is deleted; it goes with the row.
+    QWidget* deletingMark() const { return deletingMark_; }
+    void setDeletingMark(QWidget* mark);
 
 private:
     struct Geometry;
@@ -101,6 +104,7 @@ private:
     bool editable_ = false;
     QString status_;
     mutable std::unique_ptr<Geometry> geometry_;
+    QPointer<QWidget> deletingMark_;
 };
 
 } // namespace sorvel

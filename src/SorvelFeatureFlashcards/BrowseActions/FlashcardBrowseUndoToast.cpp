@@ -4,11 +4,9 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -61,7 +59,6 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     endWait();
     shown_ = undo;
     onUndo_ = std::move(onUndo);
-    handKeyboardOn();
     leaveWithMotion(toast_, toastMotion());
     QWidget* action = nullptr;
     if (!std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value)) {
@@ -105,21 +102,8 @@ void FlashcardBrowseUndoToast::endWait()
         expire();
 }
 
-void FlashcardBrowseUndoToast::handKeyboardOn()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    if (!successor_ || !focus || !isAncestorOf(focus))
-        return;
-    QWidget* next = successor_();
-    if (!next || !next->isVisible() || !next->isEnabled())
-        return;
-    // Elsewhere than the Undo the learner may have clicked: the ring shows where the keyboard went.
-    KeyboardConventions::giveKeyboardWithRing(next);
-}
-
 void FlashcardBrowseUndoToast::dismiss()
 {
-    handKeyboardOn();
     endWait();
     if (isVisible() && toast_)
         drawLeaving(toast_, toastMotion(), parentWidget());

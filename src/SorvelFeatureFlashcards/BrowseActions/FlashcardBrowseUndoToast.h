@@ -24,17 +24,14 @@ public:
     ~FlashcardBrowseUndoToast() override;
 
     void show(const FlashcardBrowseUndo& undo, std::function<void()> onUndo, std::function<void()> onExpire);
-    // Ends the wait (its expiry runs) and hides the toast.
+    // Ends the wait (its expiry runs) and hides the toast; the keyboard on its Undo goes back where
+    // it came from, else to what the screen around names.
     void dismiss();
-    // What takes the keyboard when the toast goes while its Undo holds it (the screen's next step),
-    // rather than whatever Qt finds next in the window.
-    void setKeyboardSuccessor(std::function<QWidget*()> successor) { successor_ = std::move(successor); }
 
     static QString message(const FlashcardBrowseUndo& undo);
 
 private:
     void endWait();
-    void handKeyboardOn();
     // The wait is over: the toast goes and its expiry runs.
     void expire();
 
@@ -43,7 +40,6 @@ private:
     TaskHandle wait_;
     std::function<void()> onExpire_;
     std::function<void()> onUndo_;
-    std::function<QWidget*()> successor_;
     std::optional<FlashcardBrowseUndo> shown_;
 };
 

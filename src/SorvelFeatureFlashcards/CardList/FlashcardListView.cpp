@@ -31,7 +31,6 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -127,8 +126,13 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     column->addLayout(notes_);
     rows_ = new FlashcardRowList(this);
     rows_->setObjectName(QStringLiteral("flashcards.list.rows"));
-    // The list opens with the keyboard on its cards, where the arrows walk them.
+    // The list opens with the keyboard on its cards, where the arrows walk them; a part of the list
+    // that goes with the keyboard (a bar, a chip, a note) hands it to them, or with none to the
+    // search, never to whatever Qt finds next in the window.
     KeyboardConventions::markLanding(rows_);
+    KeyboardConventions::setSuccessor(this, [this]() -> QWidget* {
+        return rows_->keys().isEmpty() ? static_cast<QWidget*>(search_) : rows_;
+    });
     connect(rows_, &FlashcardRowList::topKeyChanged, this, [this](const std::optional<QString>& key) {
         if (!inputs_.drawer)
             TabScrollAnchorStore::shared().setAnchor(key, inputs_.setId, anchorTab);
@@ -360,10 +364,8 @@ void FlashcardListView::rebuild()
             part->show();
     };
     const auto retire = [this](QWidget* part, bool shows) {
-        if (part && !shows && part->isVisibleTo(this)) {
-            handKeyboardOnFrom(part);
+        if (part && !shows && part->isVisibleTo(this))
             part->hide();
-        }
     };
     place(generateFooter_, footer);
     place(browseBar_, bar);
@@ -458,24 +460,9 @@ void FlashcardListView::toggleVisibleSelection(bool deselect)
     scheduleUpdate();
 }
 
-void FlashcardListView::handKeyboardOnFrom(QWidget* going)
-{
-    // A part that goes with the keyboard in it hands it to the list (its rows, else the search),
-    // never to whatever Qt finds next in the window.
-    const QWidget* focus = QApplication::focusWidget();
-    if (!going || !focus || !(focus == going || going->isAncestorOf(focus)))
-        return;
-    QWidget* next = rows_->keys().isEmpty() ? static_cast<QWidget*>(search_) : rows_;
-    if (KeyboardConventions::hasRing(focus))
-        KeyboardConventions::giveKeyboardWithRing(next);
-    else
-        next->setFocus(Qt::OtherFocusReason);
-}
-
 void FlashcardListView::replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh)
 {
     if (QWidget* old = part.data()) {
-        handKeyboardOnFrom(old);
         // It may be the sender of the event being handled (a chip removing itself): it goes later.
         old->hide();
         old->setParent(nullptr);
@@ -609,8 +596,6 @@ void FlashcardListView::updateHeader(const QList<FlashcardListItem>& visible, co
     const bool filtered = model_->hasActiveFilters();
     const bool browsingFiltered = filtered && !selectedIds_;
     filteredCount_->setText(flashcardsText("%1 of %2 cards").arg(visible.size()).arg(scoped.size()));
-    if (!filtered)
-        handKeyboardOnFrom(filtered_);
     filtered_->setVisible(filtered);
 
     // The filter chips, while browsing: (name, label) of each, in order.

@@ -114,7 +114,6 @@ private:
     void updateHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
     // Puts `fresh` (none: nothing) in `slot` in the place of `part`.
     void replacePart(QVBoxLayout* slot, QPointer<QWidget>& part, QWidget* fresh);
-    void handKeyboardOnFrom(QWidget* going);
     void toggleVisibleSelection(bool deselect);
     void openCard(const FlashcardListItem& item, bool editing);
     void openCreateCard();

@@ -255,11 +255,15 @@ void FlashcardRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse
             return reuse(static_cast<FlashcardBrowseRow&>(made), index);
         };
     }
+    const std::optional<QString> before = currentKey();
     setPaintedRows(
         std::move(keys), [factory = std::move(factory)](qsizetype index) -> std::unique_ptr<PaintedRow> { return factory(index); },
         std::move(paintedReuse));
-    if (focused_ && !this->keys().contains(*focused_))
-        focused_.reset();
+    // The card the keyboard was on went: it is on the card now in its place, on the card itself.
+    if (currentKey() != before) {
+        focusedPart_ = Part::content;
+        announceFocus();
+    }
     placeFocusRing();
     if (pressed_ && !this->keys().contains(pressed_->key))
         pressed_.reset();
@@ -274,30 +278,30 @@ void FlashcardRowList::rowsLaidOut()
 void FlashcardRowList::placeFocusRing()
 {
     // Round the part of the row the keyboard is on, in the list's own coordinates.
-    const QRect part = focused_ ? partRect(*focused_, focusedPart_) : QRect();
+    const QRect part = currentKey() ? partRect(*currentKey(), focusedPart_) : QRect();
     KeyboardConventions::setFocusPlace(this, part.isEmpty() ? QRect() : part.translated(viewport()->pos()));
 }
 
 void FlashcardRowList::placeDeletingMarks()
 {
-    QHash<QString, QWidget*> kept;
     for (const QString& key : liveKeys()) {
-        if (!row(key)->inputs().deleting)
+        FlashcardBrowseRow* made = row(key);
+        if (!made->inputs().deleting) {
+            made->setDeletingMark(nullptr);
             continue;
-        QWidget* mark = deletingMarks_.take(key);
+        }
+        QWidget* mark = made->deletingMark();
         if (!mark) {
             mark = new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary(), viewport());
             mark->setObjectName(QStringLiteral("flashcards.browse.deleting.") + key);
             mark->setAccessibleName(flashcardsText("Deleting..."));
             mark->show();
+            made->setDeletingMark(mark);
         }
         const QRect at = rowRect(key);
         const QSize size = mark->sizeHint();
         mark->setGeometry(at.right() + 1 - size.width() - 8, at.top() + 8, size.width(), size.height());
-        kept.insert(key, mark);
     }
-    qDeleteAll(deletingMarks_);
-    deletingMarks_ = std::move(kept);
 }
 
 QRect FlashcardRowList::partRect(const QString& key, Part part) const
@@ -347,14 +351,14 @@ void FlashcardRowList::moveFocus(int rows)
     const QList<QString>& all = keys();
     if (all.isEmpty())
         return;
-    qsizetype index = focused_ ? all.indexOf(*focused_) : -1;
+    qsizetype index = currentKey() ? all.indexOf(*currentKey()) : -1;
     if (index < 0) {
         const std::optional<QString> top = topKey();
         index = top ? all.indexOf(*top) : 0;
     } else {
         index = std::clamp<qsizetype>(index + rows, 0, all.size() - 1);
     }
-    focused_ = all[index];
+    setCurrentKey(all[index]);
     focusedPart_ = Part::content;
     bringIntoView(index);
     placeFocusRing();
@@ -363,7 +367,7 @@ void FlashcardRowList::moveFocus(int rows)
 
 void FlashcardRowList::moveFocusPart(int steps)
 {
-    const FlashcardBrowseRow* made = focused_ ? row(*focused_) : nullptr;
+    const FlashcardBrowseRow* made = currentKey() ? row(*currentKey()) : nullptr;
     if (!made)
         return;
     const QList<Part> parts = made->parts();
@@ -374,9 +378,9 @@ void FlashcardRowList::moveFocusPart(int steps)
 
 void FlashcardRowList::announceFocus()
 {
-    if (!focused_ || !hasFocus() || !QAccessible::isActive())
+    if (!currentKey() || !hasFocus() || !QAccessible::isActive())
         return;
-    const qsizetype at = liveKeys().indexOf(*focused_);
+    const qsizetype at = liveKeys().indexOf(*currentKey());
     if (at < 0)
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
@@ -402,14 +406,14 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (focused_ && row(*focused_)) {
-            press({*focused_, focusedPart_});
+        if (currentKey() && row(*currentKey())) {
+            press({*currentKey(), focusedPart_});
             return;
         }
         break;
     case Qt::Key_Menu:
-        if (focused_ && row(*focused_)) {
-            press({*focused_, Part::actions});
+        if (currentKey() && row(*currentKey())) {
+            press({*currentKey(), Part::actions});
             return;
         }
         break;
@@ -421,8 +425,8 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
 
 bool FlashcardRowList::openContextMenu(QContextMenuEvent* event, const QPoint& viewportPosition)
 {
-    const bool byKey = event->reason() == QContextMenuEvent::Keyboard && focused_;
-    const Hit hit = byKey ? Hit{*focused_, Part::actions} : hitAt(viewportPosition);
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard && currentKey();
+    const Hit hit = byKey ? Hit{*currentKey(), Part::actions} : hitAt(viewportPosition);
     const FlashcardBrowseRow* made = row(hit.key);
     if (!made || hit.part == Part::none)
         return false;
@@ -442,7 +446,7 @@ void FlashcardRowList::focusInEvent(QFocusEvent* event)
 {
     SorvelLazyRowList::focusInEvent(event);
     // The keyboard is always on a row, the one a click pressed or else the top one.
-    if (!focused_ && event->reason() != Qt::MouseFocusReason)
+    if (!currentKey() && event->reason() != Qt::MouseFocusReason)
         moveFocus(0);
 }
 
@@ -470,7 +474,7 @@ bool FlashcardRowList::viewportEvent(QEvent* event)
             break;
         pressed_ = hit;
         pressedInside_ = true;
-        focused_ = hit.key;
+        setCurrentKey(hit.key);
         focusedPart_ = hit.part;
         placeFocusRing();
         viewport()->update();

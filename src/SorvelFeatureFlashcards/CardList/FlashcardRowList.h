@@ -3,7 +3,6 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -36,8 +35,9 @@ public:
     FlashcardBrowseRow* row(const QString& key) const { return static_cast<FlashcardBrowseRow*>(paintedRow(key)); }
     // Where that part of a row is in the viewport; empty while the row is not made.
     QRect partRect(const QString& key, Part part) const;
-    // The row the keyboard is on.
-    const std::optional<QString>& focusedKey() const { return focused_; }
+    // The row the keyboard is on: the list's current row, which a row that goes hands on to the
+    // row now in its place.
+    const std::optional<QString>& focusedKey() const { return currentKey(); }
 
 protected:
     void paintRow(QPainter& painter, const QString& key, const PaintedRow& row, const QRect& rect) const override;
@@ -64,11 +64,8 @@ private:
     void announceFocus();
     void placeFocusRing();
 
-    // The spinners over rows being deleted, by key.
-    QHash<QString, QWidget*> deletingMarks_;
     std::optional<Hit> pressed_;
     bool pressedInside_ = false;
-    std::optional<QString> focused_;
     Part focusedPart_ = Part::content;
     bool formulaRelayoutPosted_ = false;
 };

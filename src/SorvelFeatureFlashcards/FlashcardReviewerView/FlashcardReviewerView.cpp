@@ -192,9 +192,12 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     // Answer, the summary's buttons) and move nothing.
     toasts_ = new SorvelToastSlot(this);
     toasts_->setObjectName(QStringLiteral("flashcards.reviewer.toasts"));
+    // A toast that goes with the keyboard on its Undo, where the control it came from went with
+    // the card, hands it to the review's next step, not to whatever Qt finds next in the window
+    // (the workspace's tabs, its Back).
+    KeyboardConventions::setSuccessor(toasts_, [this] { return nextStep(); });
     frame->addWidget(toasts_);
     setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock);
-    setAsideToast_->setKeyboardSuccessor([this] { return nextStep(); });
     toasts_->add(setAsideToast_);
     saving_ = new SorvelToast(flashcardsText("Saving rating..."),
                               new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary()));
@@ -355,7 +358,6 @@ void FlashcardReviewerView::refreshOverlay()
     const auto& pending = model_->ratings().pendingUndo();
     const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     if (pending != shownUndo_) {
-        handOnFrom(undoToast_);
         leaveWithMotion(undoToast_, toastMotion);
         undoToast_ = nullptr;
         shownUndo_ = pending;
@@ -370,17 +372,6 @@ void FlashcardReviewerView::refreshOverlay()
         }
     }
     saving_->setVisible(!pending && model_->ratings().isCommittingRating());
-}
-
-void FlashcardReviewerView::handOnFrom(QWidget* going)
-{
-    // A toast that goes with the keyboard on its Undo hands it to the review's next step, not to
-    // whatever Qt finds next in the window (the workspace's tabs, its Back).
-    const QWidget* focus = QApplication::focusWidget();
-    if (!going || !focus || !(focus == going || going->isAncestorOf(focus)))
-        return;
-    if (QWidget* next = nextStep())
-        KeyboardConventions::hasRing(focus) ? KeyboardConventions::giveKeyboardWithRing(next) : next->setFocus(Qt::OtherFocusReason);
 }
 
 void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)

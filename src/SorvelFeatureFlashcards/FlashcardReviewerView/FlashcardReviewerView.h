@@ -80,8 +80,6 @@ private:
     void returnFocus();
     // Where the keyboard goes on the page shown: a card's next step, an end screen's first button.
     QWidget* nextStep() const;
-    // `going` (a toast) leaves: the keyboard on it goes to the next step first.
-    void handOnFrom(QWidget* going);
     void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);
