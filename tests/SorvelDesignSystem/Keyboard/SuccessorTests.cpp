@@ -157,7 +157,7 @@ TEST_F(KeyboardSuccessors, WhatGoesWithTheKeyboardHandsItToItsSuccessor)
     ASSERT_TRUE(undo2->hasFocus());
     unnamed->hide();
     EXPECT_TRUE(main->hasFocus()) << "the screen's main control";
-    EXPECT_FALSE(KeyboardConventions::hasRing(main)) << "after a click, no ring";
+    EXPECT_TRUE(KeyboardConventions::hasRing(main)) << "ringed after a click too: the learner clicked the Undo, not it";
     EXPECT_FALSE(first->hasFocus());
 
     // A successor that went as well is passed over for the next rule out.

@@ -66,15 +66,16 @@ QWidget* successorFor(QWidget* focus, QWidget* going)
 namespace detail {
 
 // The keyboard goes to the successor now, before Qt hands it to whatever comes next in the
-// window, ringed as it was. A window that goes, or a page its stack leaves (which lets the
-// keyboard go first), is no such case.
+// window, ringed: the learner clicked none of it, so only the ring shows where it went (also when
+// what went held it by a click, or its ring went hidden with it). A window that goes, or a page its
+// stack leaves (which lets the keyboard go first), is no such case.
 void keyboardGoesWith(QWidget* going)
 {
     QWidget* focus = QApplication::focusWidget();
     if (going->isWindow() || !focus || !(focus == going || going->isAncestorOf(focus)) || !going->window()->isVisible())
         return;
     if (QWidget* next = successorFor(focus, going))
-        handBack(next, !hasRing(focus));
+        handBack(next, false);
 }
 
 } // namespace detail
