@@ -221,7 +221,7 @@ TEST_F(PlanHomeTabTest, ACoverageCardWhosePlanHomeWentIsStillMarkedSeen)
     const auto factory = planCoverageCardFactory(*view, onboarding, PlanHomePlatform{.clock = Clock::system()}, {});
     CoveragePreviewRequest request;
     request.setId = QStringLiteral("demo-set");
-    // The card's sheet outlives the plan home it came from.
+    // The card, its sheet open, outlives the plan home it came from.
     std::unique_ptr<QWidget> card(factory(CoveragePreviewLoaded{OnboardingPlanPreview::Ready{}, request}, [&] { ++marked; }));
     ASSERT_NE(card, nullptr);
     view.reset();

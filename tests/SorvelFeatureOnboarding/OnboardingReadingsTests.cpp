@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h"
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
@@ -186,6 +187,50 @@ TEST_F(OnboardingReadings, ALoadedPreviewShowsItsCardMarkedSeenAndItsLeftOutPart
     EXPECT_EQ(draft.excludedParts.first().fileHash, QStringLiteral("A"));
     EXPECT_TRUE(view->isLoadingPreview());
     EXPECT_EQ(previews->log.calls().count("marks coverageCard:set-1"), 1) << "marked once for the subject";
+}
+
+TEST_F(OnboardingReadings, ANewerPreviewKeepsTheCardAndTheSheetOpenOverItWithItsTicks)
+{
+    previews->shape = previewOf({{.id = "p1", .title = "Cells", .pageStart = 3, .pageEnd = 8, .minutes = 40, .included = true},
+                                 {.id = "p2", .title = "Membranes", .pageStart = 11, .pageEnd = 11, .minutes = 20, .included = true}});
+    previews->firstAsk.open();
+    draft = readingsDraft();
+    auto* view = show(new ReadingsStepView({.context = context(), .repository = previews}));
+    // Whatever waits out its 0.3 s of edits (the step's ask, the sheet's own) is let through.
+    const auto previewOfHours = [&](double hours) {
+        return processEventsUntil(
+            [&] {
+                if (clock->sleeperCount() > 0)
+                    clock->advance(std::chrono::milliseconds(300));
+                return view->preview() && view->preview()->request.hours == hours;
+            },
+            std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(previewOfHours(1));
+    const QPointer<CoverageCard> card = view->coverageCard();
+    ASSERT_NE(card, nullptr);
+    card->openSheet();
+    const QPointer<QWidget> sheet = card->sheet();
+    ASSERT_NE(sheet, nullptr);
+    const auto toggle = [&] { return sheet->findChild<QCheckBox*>("coverage.part.toggle.A.p1"); };
+    ASSERT_NE(toggle(), nullptr);
+    toggle()->click();
+    ASSERT_FALSE(toggle()->isChecked()) << "Cells is left out";
+
+    // A new daily time, set before the sheet opened, has its preview come in while the sheet is up.
+    draft.targetStudyHoursPerDay = 2;
+    view->refresh();
+    ASSERT_TRUE(previewOfHours(2));
+    EXPECT_EQ(view->coverageCard(), card.data()) << "the card stays and takes the newer preview";
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->loaded().request.hours, 2);
+    EXPECT_EQ(card->findChild<ThemedText*>("coverage.card.title")->text(), card->copy().title);
+    ASSERT_NE(sheet, nullptr) << "the sheet did not close by itself";
+    EXPECT_EQ(card->sheet(), sheet.data());
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_NE(toggle(), nullptr);
+    EXPECT_FALSE(toggle()->isChecked()) << "the learner's tick stays";
+    EXPECT_TRUE(draft.excludedParts.isEmpty()) << "nothing is saved before Done";
 }
 
 // ---- what the learner is on now ----

@@ -2,6 +2,7 @@
 #include "PlanHomeFixture.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -600,6 +601,44 @@ TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)
     QTest::mouseClick(f.find<QPushButton>("coverage.card"), Qt::LeftButton);
     EXPECT_EQ(view.coverage(), std::nullopt);
     EXPECT_TRUE(f.base.until([&] { return !view.columnSections().contains(PlanHomeContent::Section::coverageCard); }));
+}
+
+TEST(PlanHomeViewWiring, ANewerCoverageIsSetOnTheCardThereIsAndTheSheetOpenOverItStays)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    f.base.moreDependencies = [](PlanFeatureDependencies& dependencies) {
+        dependencies.onboardingRepository = std::make_shared<MockOnboardingRepository>();
+    };
+    PlanHomeView& view = f.make();
+    int made = 0;
+    view.setCoverageCardFactory([&made](const CoveragePreviewLoaded& loaded, std::function<void()> onDone) {
+        ++made;
+        return new CoverageCard({.request = loaded.request, .loaded = loaded, .onDismiss = onDone, .onSaved = onDone});
+    });
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    CoveragePreviewLoaded first;
+    first.request.setId = f.base.setId;
+    first.request.hours = 1;
+    view.setCoverage(first);
+    CoverageCard* card = nullptr;
+    ASSERT_TRUE(f.base.until([&] { return (card = f.find<CoverageCard>("coverage.card")) != nullptr; }));
+    const QPointer<CoverageCard> kept = card;
+    card->openSheet();
+    const QPointer<QWidget> sheet = card->sheet();
+    ASSERT_NE(sheet, nullptr);
+
+    // As after a failed save: the preview of what the plan holds now comes in under the open sheet.
+    CoveragePreviewLoaded newer = first;
+    newer.ready.minutesPerDay = 90;
+    view.setCoverage(newer);
+    ASSERT_TRUE(f.base.until([&] { return !kept || kept->loaded() == newer; }));
+    ASSERT_NE(kept, nullptr) << "the card was made again";
+    EXPECT_EQ(f.find<CoverageCard>("coverage.card"), kept.data());
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(sheet, nullptr) << "the sheet did not close by itself";
+    EXPECT_EQ(kept->sheet(), sheet.data());
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST(PlanHomeViewColumn, StatusCardsKeepTheirHeightAndTheColumnScrollsInASmallWindow)

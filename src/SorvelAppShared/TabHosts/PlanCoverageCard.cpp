@@ -35,8 +35,8 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
                                                         std::function<void()> markSeen) -> QWidget* {
         if (!guard || !repository || !guard->viewModel())
             return nullptr;
-        // The sheet may outlive the card it came from, and the plan home too: the card is marked
-        // seen either way (the mark needs nothing of the screen).
+        // The plan home may go while the card's sheet is open: the card is marked seen either way
+        // (the mark needs nothing of the screen).
         const auto seen = [markSeen] {
             if (markSeen)
                 markSeen();
@@ -46,20 +46,23 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
         in.loaded = loaded;
         in.repository = repository;
         in.onboarding = false;
-        in.onDone = [guard, loaded, repository, platform, onPlanUpdated](std::optional<double> hours,
-                                                                         std::optional<QList<OnboardingPageRange>> parts,
-                                                                         DailyStudyTimeSheet::SaveDone done) {
+        // The card takes newer previews in place, so a save reads the one it shows then.
+        const auto made = std::make_shared<QPointer<CoverageCard>>();
+        in.onDone = [guard, made, loaded, repository, platform, onPlanUpdated](std::optional<double> hours,
+                                                                               std::optional<QList<OnboardingPageRange>> parts,
+                                                                               DailyStudyTimeSheet::SaveDone done) {
             if (!guard || !guard->viewModel())
                 return done(QCoreApplication::translate("Plan", "Something went wrong. Please try again."));
+            const CoveragePreviewLoaded shown = *made ? (*made)->loaded() : loaded;
             guard->viewModel()->settings().saveDailyStudyTime(
-                hours, coveragePartsToSave(std::move(parts), loaded.ready),
-                [guard, loaded, repository, platform, onPlanUpdated, done](const std::optional<QString>& failure) {
+                hours, coveragePartsToSave(std::move(parts), shown.ready),
+                [guard, shown, repository, platform, onPlanUpdated, done](const std::optional<QString>& failure) {
                     if (!failure) {
                         if (onPlanUpdated)
                             onPlanUpdated();
                     } else if (guard && guard->viewModel()) {
-                        // The card stays: it shows the preview of what the plan holds now.
-                        const CoveragePreviewRequest request = guard->viewModel()->settings().withStudyBudgetHours(loaded.request);
+                        // The card stays, its sheet open over it: it takes the preview of what the plan holds now.
+                        const CoveragePreviewRequest request = guard->viewModel()->settings().withStudyBudgetHours(shown.request);
                         runTask(
                             guard.data(),
                             [request, repository, platform] {
@@ -80,7 +83,9 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
         in.onSaved = seen;
         in.clock = platform.clock;
         in.deviceTimeZone = platform.deviceTimeZone;
-        return new CoverageCard(std::move(in));
+        auto* card = new CoverageCard(std::move(in));
+        *made = card;
+        return card;
     };
 }
 

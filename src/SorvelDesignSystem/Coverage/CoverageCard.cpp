@@ -38,27 +38,23 @@ struct SheetOutcome {
 CoverageCard::CoverageCard(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("coverage.card"));
-    const CoverageCopy::Card card = copy();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    auto* texts = new QWidget(this);
-    auto* textColumn = new QVBoxLayout(texts);
+    texts_ = new QWidget(this);
+    auto* textColumn = new QVBoxLayout(texts_);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(10);
-    auto* title = new ThemedText(card.title, [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::semibold); },
-                                 C::textPrimary(), texts);
-    title->setObjectName(QStringLiteral("coverage.card.title"));
-    textColumn->addWidget(title);
-    auto* detail = new ThemedText(card.detail, [] { return T::footnote().font(); },
-                                  card.critical ? C::dangerText() : C::textSecondary(), texts);
-    detail->setObjectName(QStringLiteral("coverage.card.detail"));
-    textColumn->addWidget(detail);
-    // Half strength while the host waits for a preview of what it asks now.
-    setDrawnLook(texts, inputs_.loaded.request == inputs_.request ? 1.0 : 0.5);
-    top->addWidget(texts, 1);
+    title_ = new ThemedText(QString(), [] { return T::font(T::TextStyle::callout, T::Design::default_, T::Weight::semibold); },
+                            C::textPrimary(), texts_);
+    title_->setObjectName(QStringLiteral("coverage.card.title"));
+    textColumn->addWidget(title_);
+    detail_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textSecondary(), texts_);
+    detail_->setObjectName(QStringLiteral("coverage.card.detail"));
+    textColumn->addWidget(detail_);
+    top->addWidget(texts_, 1);
     if (inputs_.onDismiss) {
         auto* dismiss = new SorvelButton(QString(), [](const SorvelButton&) {
             ButtonLook look;
@@ -75,15 +71,41 @@ CoverageCard::CoverageCard(Inputs inputs, QWidget* parent) : QWidget(parent), in
         top->addWidget(dismiss, 0, Qt::AlignTop);
     }
     column->addLayout(top);
+    showPreview();
+}
+
+void CoverageCard::setPreview(CoveragePreviewRequest request, CoveragePreviewLoaded loaded)
+{
+    if (inputs_.request == request && inputs_.loaded == loaded)
+        return;
+    inputs_.request = std::move(request);
+    inputs_.loaded = std::move(loaded);
+    showPreview();
+}
+
+void CoverageCard::showPreview()
+{
+    const CoverageCopy::Card card = copy();
+    title_->setText(card.title);
+    detail_->setText(card.detail);
+    detail_->setColor(card.critical ? C::dangerText() : C::textSecondary());
+    // Half strength while the host waits for a preview of what it asks now.
+    setDrawnLook(texts_, inputs_.loaded.request == inputs_.request ? 1.0 : 0.5);
+    // The button is made the first time a preview has one, and hidden while a later one has none.
+    if (card.action && !action_) {
+        action_ = new SorvelButton(*card.action, SorvelSecondaryButtonStyle{}, this);
+        action_->setObjectName(QStringLiteral("coverage.card.action"));
+        action_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        action_->setContentsMargins(0, 4, 0, 0);
+        connect(action_, &QAbstractButton::clicked, this, &CoverageCard::openSheet);
+        layout()->addWidget(action_);
+    }
+    if (action_)
+        action_->setVisible(card.action.has_value());
     if (card.action) {
-        auto* action = new SorvelButton(*card.action, SorvelSecondaryButtonStyle{}, this);
-        action->setObjectName(QStringLiteral("coverage.card.action"));
-        action->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        action->setAccessibleName(inputs_.onboarding || !inputs_.loaded.request.hours ? *card.action
-                                                                                      : coverageTr("Change daily study time"));
-        action->setContentsMargins(0, 4, 0, 0);
-        connect(action, &QAbstractButton::clicked, this, &CoverageCard::openSheet);
-        column->addWidget(action);
+        action_->setText(*card.action);
+        action_->setAccessibleName(inputs_.onboarding || !inputs_.loaded.request.hours ? *card.action
+                                                                                       : coverageTr("Change daily study time"));
     }
 }
 

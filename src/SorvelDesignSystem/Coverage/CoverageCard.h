@@ -13,11 +13,13 @@ namespace sorvel {
 
 class OnboardingRepository;
 class PreferencesStore;
+class SorvelButton;
+class ThemedText;
 
 // Whether the subject's material is covered before the exam at the daily time in effect, in a
 // title and a detail, with one button that opens the daily study time sheet (or, in onboarding,
-// its leave-parts-out page). The sheet belongs to the window, not to the card: a host that redraws
-// the card meanwhile leaves it open, and its save still reaches the host.
+// its leave-parts-out page). The card holds its sheet, so a host keeps the card and sets a newer
+// preview on it; the open sheet, with the learner's ticks, stays over it.
 class CoverageCard : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     explicit CoverageCard(Inputs inputs, QWidget* parent = nullptr);
 
     CoverageCopy::Card copy() const;
+    const CoveragePreviewRequest& request() const { return inputs_.request; }
+    const CoveragePreviewLoaded& loaded() const { return inputs_.loaded; }
+    // What the host asks now and the latest preview it has, shown in place.
+    void setPreview(CoveragePreviewRequest request, CoveragePreviewLoaded loaded);
     // The open sheet, while there is one.
     QWidget* sheet() const;
     void openSheet();
@@ -57,7 +63,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showPreview();
+
     Inputs inputs_;
+    QWidget* texts_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* detail_ = nullptr;
+    SorvelButton* action_ = nullptr;
     // Last: the sheet goes before what it reads.
     SorvelHeldSheet sheet_;
 };

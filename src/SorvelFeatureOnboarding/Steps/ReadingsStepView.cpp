@@ -190,37 +190,33 @@ void ReadingsStepView::showCoverageCard()
 {
     const bool shows = requested_.has_value() && preview_.has_value();
     coverage_->setVisible(shows);
-    if (!shows) {
-        cardMadeFrom_.reset();
+    if (!shows)
         return;
+    // One card for the step: a newer preview is set on it, so a sheet open over it stays with its ticks.
+    if (card_) {
+        card_->setPreview(*requested_, *preview_);
+    } else {
+        CoverageCard::Inputs card;
+        card.request = *requested_;
+        card.loaded = *preview_;
+        card.repository = in_.repository;
+        card.onboarding = true;
+        // Only the left-out parts belong to this step; the daily time has its own control above. The
+        // new parts change the request, so the next refresh asks for a new preview.
+        card.onDone = [self = QPointer(this)](std::optional<double>, std::optional<QList<OnboardingPageRange>> parts,
+                                              DailyStudyTimeSheet::SaveDone done) {
+            if (self && parts) {
+                self->in_.context.edit([&](OnboardingDraft& draft) { draft.excludedParts = *parts; });
+                self->refresh();
+            }
+            done(std::nullopt);
+        };
+        card.clock = in_.context.clock;
+        card.deviceTimeZone = [zone = in_.context.zone] { return zone; };
+        card_ = new CoverageCard(std::move(card));
+        coverage_->layout()->addWidget(card_);
+        card_->show(); // at once, not on the layout's next turn
     }
-    const std::pair<CoveragePreviewRequest, CoveragePreviewLoaded> from{*requested_, *preview_};
-    if (card_ && cardMadeFrom_ == from)
-        return;
-    cardMadeFrom_ = from;
-    CoverageCard::Inputs card;
-    card.request = *requested_;
-    card.loaded = *preview_;
-    card.repository = in_.repository;
-    card.onboarding = true;
-    // Only the left-out parts belong to this step; the daily time has its own control above. The
-    // new parts change the request, so the next refresh asks for a new preview.
-    card.onDone = [self = QPointer(this)](std::optional<double>, std::optional<QList<OnboardingPageRange>> parts,
-                                          DailyStudyTimeSheet::SaveDone done) {
-        if (self && parts) {
-            self->in_.context.edit([&](OnboardingDraft& draft) { draft.excludedParts = *parts; });
-            self->refresh();
-        }
-        done(std::nullopt);
-    };
-    card.clock = in_.context.clock;
-    card.deviceTimeZone = [zone = in_.context.zone] { return zone; };
-    // Its sheet belongs to the window, so the old card may go while the sheet is still open.
-    if (card_)
-        card_->deleteLater();
-    card_ = new CoverageCard(std::move(card));
-    coverage_->layout()->addWidget(card_);
-    card_->show(); // at once, not on the layout's next turn
 
     const QString setId = preview_->request.setId;
     if (!in_.repository || !in_.preferences || markedSets_.contains(setId))

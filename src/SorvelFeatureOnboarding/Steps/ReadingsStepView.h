@@ -67,8 +67,6 @@ private:
     DailyTimeSection* dailyTime_;
     QWidget* coverage_;
     CoverageCard* card_ = nullptr;
-    // What the card on screen was made from, so a redraw with the same values keeps it.
-    std::optional<std::pair<CoveragePreviewRequest, CoveragePreviewLoaded>> cardMadeFrom_;
     QSet<QString> markedSets_;
     CurrentFocusPicker* focus_;
     struct Load;

@@ -4,6 +4,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreens.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Lists/ScrollPlaceKeeper.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
@@ -383,7 +384,15 @@ bool PlanHomeColumn::updateSection(Section section, QWidget* widget, const Subje
     const FocusCalendar calendar = view_.focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
-        return coverageMadeFor_ == view_.coverage_;
+        if (coverageMadeFor_ == view_.coverage_)
+            return true;
+        // A newer preview goes onto the card there is, so a sheet open over it stays.
+        if (auto* card = qobject_cast<CoverageCard*>(widget)) {
+            card->setPreview(view_.viewModel_->settings().withStudyBudgetHours(view_.coverage_->request), *view_.coverage_);
+            coverageMadeFor_ = view_.coverage_;
+            return true;
+        }
+        return false;
     case Section::preparation:
     case Section::planUpdateCard:
     case Section::filesOutOfPlan:

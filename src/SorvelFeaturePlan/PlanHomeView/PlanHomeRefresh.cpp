@@ -150,8 +150,8 @@ std::function<void()> PlanHomeRefresh::coverageDismissal()
         onboarding = viewModel->dependencies().onboardingRepository;
         preferences = viewModel->dependencies().preferences;
     }
-    // The card's sheet may outlive the plan home: the mark is made either way (and not taken back
-    // by leaving), only the column needs the screen.
+    // A save that ends after the plan home went still marks the card: the mark is made either way
+    // (and not taken back by leaving), only the column needs the screen.
     return [self = QPointer(this), setId, onboarding, preferences] {
         if (self)
             self->screen_.setCoverage(std::nullopt);
