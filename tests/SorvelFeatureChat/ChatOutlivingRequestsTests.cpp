@@ -198,7 +198,16 @@ TEST_F(ChatOutlivingRequestsTest, ARequestOnItsWayIsNotCutOffWhenTheChatCloses)
                      held();
              };
          },
-         [](ChatViewModel&) {}},
+         [](ChatViewModel&) {},
+         // Kept by the worker after the hook returned: the kept event, not the hook, says it arrived
+         // (and that the hook may be swapped for the next case).
+         [&] {
+             EXPECT_TRUE(processEventsUntil([&] {
+                 const QList<StudyActivityEvent> events = activity->events();
+                 return std::any_of(events.begin(), events.end(),
+                                    [](const StudyActivityEvent& event) { return event.type == StudyActivityEventType::open; });
+             }, std::chrono::seconds(30))) << "the open is recorded though the chat closed at once";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

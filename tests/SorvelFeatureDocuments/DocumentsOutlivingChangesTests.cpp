@@ -36,7 +36,9 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
         // Opens the screen's model, starts the change and hands the model over to be released.
         std::function<std::shared_ptr<void>()> start;
         int answers = 1;
-        std::function<void()> check = [] {};
+        // What the worker has written once the change went through; waited for, since the held
+        // call answers before the store takes the change.
+        std::function<bool()> reached = [] { return true; };
     };
     const QList<Case> cases{
         {"documentDeletes",
@@ -59,7 +61,7 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
              model->remove(model->exhibits().first(), {});
              return model;
          },
-         1, [&] { EXPECT_TRUE(exhibits->stored().isEmpty()); }},
+         1, [&] { return exhibits->stored().isEmpty(); }},
         {"libraryNote",
          [&](const std::function<void()>& held) { exhibits->beforeChange = held; },
          [&]() -> std::shared_ptr<void> {
@@ -67,7 +69,7 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
              model->updateNote(model->exhibits().first(), QStringLiteral("remember"), {});
              return model;
          },
-         1, [&] { EXPECT_EQ(exhibits->stored().first().note, QStringLiteral("remember")); }},
+         1, [&] { return exhibits->stored().first().note == QStringLiteral("remember"); }},
         // A reader's bookmark: its marks work in the reader's task bag and go with it.
         {"readerBookmark",
          [&](const std::function<void()>& held) { exhibits->beforeChange = held; },
@@ -82,7 +84,7 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
              reader->marks.save(exhibitOf(QStringLiteral("hash"), QStringLiteral("fresh")), {});
              return reader;
          },
-         1, [&] { EXPECT_EQ(exhibits->stored().last().imageId, QStringLiteral("fresh")); }},
+         1, [&] { return exhibits->stored().last().imageId == QStringLiteral("fresh"); }},
         {"viewEvent",
          [&](const std::function<void()>& held) {
              EXPECT_CALL(*activity, recordEvent(_)).WillOnce([held](const StudyActivityEvent&) { held(); });
@@ -101,7 +103,10 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exhibits->exhibits = {exhibitOf(QStringLiteral("hash"), QStringLiteral("saved"))};
+        {
+            std::lock_guard lock(exhibits->mutex);
+            exhibits->exhibits = {exhibitOf(QStringLiteral("hash"), QStringLiteral("saved"))};
+        }
         const auto held = std::make_shared<HeldCall>();
         c.hold(held->hook());
         std::shared_ptr<void> screen = c.start();
@@ -111,7 +116,9 @@ TEST_F(OutlivingChange, WhatTheLearnerChangedReachesTheServerWhenTheScreenCloses
         processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == c.answers; }));
-        c.check();
+        // The store's own state, not the hook: the worker takes the change after the hook returned,
+        // and the hook is swapped below only once the worker has left it.
+        EXPECT_TRUE(processEventsUntil([&] { return c.reached(); }, std::chrono::seconds(30))) << "the change never reached the store";
         exhibits->beforeChange = [] {};
         ::testing::Mock::VerifyAndClearExpectations(activity.get());
     }

@@ -196,6 +196,9 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
         std::function<void(const std::function<void()>& held)> hold;
         std::function<TaskHandle(Model&)> start;
         std::function<void()> check = [] {};
+        // What the stored draft shows once the request settled it, on the GUI thread after the
+        // request's work ended; waited for before `check`.
+        std::function<bool()> settled = [] { return true; };
     };
     SetFile dated = questionBank(QStringLiteral("h1"));
     dated.uploadDate = QDateTime::fromMSecsSinceEpoch(1500, QTimeZone::utc());
@@ -214,7 +217,8 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
              EXPECT_EQ(drafts->stored->materialBatch().size(), 1);
              EXPECT_EQ(drafts->stored->materialBatch().first().fileName, QStringLiteral("b.pdf"));
              EXPECT_EQ(dismissed, QStringList{QStringLiteral("set-1 h1")});
-         }},
+         },
+         [&] { return drafts->stored && drafts->stored->materialBatch().size() == 1 && !dismissed.isEmpty(); }},
         {"questionBankChoice",
          {questionBank(QStringLiteral("h1"))},
          [&](const std::function<void()>& held) { uploads->onMode = [held](const QString&, SetFileQuestionBank::Mode) { held(); }; },
@@ -242,6 +246,10 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
              ASSERT_TRUE(drafts->stored);
              EXPECT_EQ(drafts->stored->materialBatch().first().fileHash, QStringLiteral("new-Textbook.pdf"));
              ::testing::Mock::VerifyAndClearExpectations(documents.get());
+         },
+         [&] {
+             return drafts->stored && !drafts->stored->materialBatch().isEmpty() &&
+                    drafts->stored->materialBatch().first().fileHash == QStringLiteral("new-Textbook.pdf");
          }},
     };
     for (const Case& c : cases) {
@@ -252,15 +260,16 @@ TEST_F(OnboardingDecisions, WhatTheLearnerAskedOfTheServerOutlivesTheScreen)
         auto model = withBatch({stagedFile(QStringLiteral("a.pdf"), QStringLiteral("h1")), stagedFile(QStringLiteral("b.pdf"), QStringLiteral("h2"))},
                                c.served);
         model->saveDraft();
-        c.start(*model);
+        const TaskHandle request = c.start(*model);
         ASSERT_TRUE(processEventsUntil([&] { return held->arrivals() > 0; }));
         model.reset();
         // The release lands before the answer.
         processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
         held->answer();
         EXPECT_TRUE(processEventsUntil([&] { return held->answers() == 1; }));
-        // What settles the stored draft comes after the answer.
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+        // What settles the stored draft comes after the answer: the request's own end, not a pause.
+        EXPECT_TRUE(processEventsUntil([&] { return request.isFinished() && c.settled(); }, std::chrono::seconds(30)))
+            << "the request never settled the draft";
         c.check();
     }
 }
