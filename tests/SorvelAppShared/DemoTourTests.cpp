@@ -8308,7 +8308,9 @@ public:
         auto* date = waitFor<QDateEdit>(QStringLiteral("subjectSettings.examDate"));
         auto* save = waitFor<QAbstractButton>(QStringLiteral("subjectSettings.save"));
         ASSERT_TRUE(date && save);
-        EXPECT_TRUE(processEventsUntil([&] { return !save->isEnabled(); })) << "Save is on before anything changed";
+        // The field is off until the settings are read; what it holds before is no one's date.
+        ASSERT_TRUE(processEventsUntil([&] { return date->isEnabled(); }, std::chrono::seconds(30))) << "the settings never came";
+        EXPECT_FALSE(save->isEnabled()) << "Save is on before anything changed";
         // The tile's own words for a day.
         const auto tileDay = [](QDate day) {
             return dayKeyFormatter(day.toString(Qt::ISODate), QLocale(), ThemeEnvironment::shared().clock()->now());
