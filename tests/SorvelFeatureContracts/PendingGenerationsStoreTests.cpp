@@ -322,18 +322,20 @@ TEST_F(PendingGenerationsStoreTest, AStartThatFailsEndsOnTheRoadWithItsErrorAndS
     EXPECT_FALSE(store.canStartAgain(again.id));
 }
 
-// Results that arrive without an id (as the server's do) end the placeholders of their kind in their
-// subject, notices included; nothing else.
-TEST_F(PendingGenerationsStoreTest, ResultsWithoutAnIdEndThePlaceholdersOfTheirKindInTheirSubject)
+// Results that name no row (as the server's and the demo's do) end one placeholder of their kind in
+// their subject, the oldest, a notice that nothing came back included; nothing else.
+TEST_F(PendingGenerationsStoreTest, ResultsThatNameNoRowEndTheOldestPlaceholderOfTheirKindInTheirSubject)
 {
     using Area = SorvelDomainEvent::Area;
     const auto road = SorvelDomainEventCenter::make();
     PendingGenerationsStore store(preferences, clock, road);
     ASSERT_FALSE(track(store, request()));
     const QString tracked = store.records().first().id;
-    const QString cards = store.begin("set", PendingGenerationKind::flashcards, "Cards");
     const QString silent = store.begin("set", PendingGenerationKind::flashcards, "Silent");
     store.markFailed(silent, PendingGenerationsStore::noResultsText(), std::nullopt);
+    const QString failed = store.begin("set", PendingGenerationKind::flashcards, "Failed");
+    store.markFailed(failed, QStringLiteral("You are offline."), std::nullopt);
+    const QString cards = store.begin("set", PendingGenerationKind::flashcards, "Cards");
     const QString quiz = store.begin("set", PendingGenerationKind::quiz, "Quiz");
     const QString guide = store.begin("set", PendingGenerationKind::studyGuide, "Guide");
     const QString elsewhere = store.begin("other", PendingGenerationKind::flashcards, "Elsewhere");
@@ -344,19 +346,50 @@ TEST_F(PendingGenerationsStoreTest, ResultsWithoutAnIdEndThePlaceholdersOfTheirK
         return left;
     };
     const struct {
+        const char* name;
         SorvelDomainEvent event;
         QStringList left;
     } steps[] = {
-        {SorvelDomainEvent::of(Area::cards, "set"), {tracked, cards, silent, quiz, guide, elsewhere}},
-        {SorvelDomainEvent::generationEnded("set", QString(), Area::cards), {tracked, quiz, guide, elsewhere}},
-        {SorvelDomainEvent::generationEnded("set", QString(), Area::quizzes), {tracked, guide, elsewhere}},
-        {SorvelDomainEvent::generationEnded("set", QString(), {}, QStringLiteral("x")), {tracked, guide, elsewhere}},
-        {SorvelDomainEvent::generationEnded("set", QString(), Area::notes), {tracked, elsewhere}},
+        {"a change that ends nothing", SorvelDomainEvent::of(Area::cards, "set"),
+         {tracked, silent, failed, cards, quiz, guide, elsewhere}},
+        {"cards: the silent notice, oldest", SorvelDomainEvent::generationEnded("set", QString(), Area::cards),
+         {tracked, failed, cards, quiz, guide, elsewhere}},
+        {"cards by a server job's id: the next, past the failed start",
+         SorvelDomainEvent::generationEnded("set", QStringLiteral("job-7"), Area::cards), {tracked, failed, quiz, guide, elsewhere}},
+        {"cards again: none left to end", SorvelDomainEvent::generationEnded("set", QString(), Area::cards),
+         {tracked, failed, quiz, guide, elsewhere}},
+        {"a quiz", SorvelDomainEvent::generationEnded("set", QString(), Area::quizzes), {tracked, failed, guide, elsewhere}},
+        {"an error that names no row", SorvelDomainEvent::generationEnded("set", QString(), {}, QStringLiteral("x")),
+         {tracked, failed, guide, elsewhere}},
+        {"a guide", SorvelDomainEvent::generationEnded("set", QString(), Area::notes), {tracked, failed, elsewhere}},
     };
     for (const auto& step : steps) {
         road->post(step.event);
-        EXPECT_EQ(ids(), step.left) << step.event.areas.toInt();
+        EXPECT_EQ(ids(), step.left) << step.name;
     }
+}
+
+// Two generations run in one subject: each row ends by its own result, in whichever order they come.
+TEST_F(PendingGenerationsStoreTest, TwoGenerationsInOneSubjectEachEndByTheirOwnResult)
+{
+    const auto road = SorvelDomainEventCenter::make();
+    PendingGenerationsStore store(preferences, clock, road);
+    std::atomic<int> sent = 0;
+    const PendingGenerationsStore::Job job{.send = [&] { ++sent; }, .describe = [](const std::exception_ptr&) { return QString(); }};
+    const QString first = store.start("set", PendingGenerationKind::flashcards, "Chapter 1", job);
+    const QString second = store.start("set", PendingGenerationKind::flashcards, "Chapter 2", job);
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return sent.load() == 2; }, std::chrono::seconds(30)));
+    ASSERT_EQ(store.records().size(), 2);
+
+    // The server's first job ends under an id no row has.
+    road->post(SorvelDomainEvent::generationEnded("set", QStringLiteral("job-1"), SorvelDomainEvent::Area::cards));
+    ASSERT_EQ(store.records().size(), 1) << "the second one still runs: its row stays";
+    EXPECT_EQ(store.records().first().id, second);
+    EXPECT_FALSE(store.records().first().error);
+
+    store.end("set", second, SorvelDomainEvent::Area::cards);
+    EXPECT_TRUE(store.records().isEmpty());
+    EXPECT_FALSE(store.canStartAgain(first));
 }
 
 TEST_F(PendingGenerationsStoreTest, EveryAssignmentNotifiesAndSaves)

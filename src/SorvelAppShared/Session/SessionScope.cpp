@@ -156,8 +156,8 @@ std::shared_ptr<TokenProvider> SessionScope::tokenProvider() const { return toke
 
 void SessionScope::setProcessingGenerations(const QList<ProcessingGeneration>& generations)
 {
-    // A card or quiz job the server no longer runs has put its results in the subject: the
-    // generations waiting on them end, and the lists showing them read again.
+    // A card or quiz job the server no longer runs has put its results in the subject: it ends one
+    // generation waiting on them (by its id where a row has it), and the lists showing them read again.
     for (const ProcessingGeneration& before : std::as_const(processingGenerations_)) {
         const bool stillRuns = std::any_of(generations.cbegin(), generations.cend(), [&](const ProcessingGeneration& now) {
             return now.id == before.id;
@@ -165,9 +165,9 @@ void SessionScope::setProcessingGenerations(const QList<ProcessingGeneration>& g
         if (stillRuns)
             continue;
         if (before.generationType == QLatin1String("flashcard"))
-            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, QString(), SorvelDomainEvent::Area::cards));
+            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, before.id, SorvelDomainEvent::Area::cards));
         else if (before.generationType == QLatin1String("quiz"))
-            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, QString(), SorvelDomainEvent::Area::quizzes));
+            events_->post(SorvelDomainEvent::generationEnded(before.flashcardSetId, before.id, SorvelDomainEvent::Area::quizzes));
     }
     processingGenerations_ = generations;
     emit processingGenerationsChanged();

@@ -86,34 +86,29 @@ void PendingGenerationsStore::end(const QString& setId, const QString& id, Sorve
 void PendingGenerationsStore::applyEnd(const QString& setId, const SorvelDomainEvent::Areas areas,
                                        const SorvelDomainEvent::GenerationEnd& end)
 {
-    if (!end.generationId.isEmpty()) {
-        const auto it = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
-            return record.id == end.generationId;
-        });
-        if (it == records_.cend())
-            return;
+    const auto named = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
+        return !end.generationId.isEmpty() && record.id == end.generationId;
+    });
+    if (named != records_.cend()) {
         if (end.error)
             markFailed(end.generationId, *end.error, std::nullopt);
         else
             remove(end.generationId);
         return;
     }
-    // Results that came without the id end every placeholder of their kind in the subject, a notice
-    // that said nothing had come back included; a tracked import keeps following its own status.
+    // Results that name no row (the server's jobs have ids of their own) end one row: the oldest
+    // placeholder of their kind in the subject, a notice that said nothing had come back included.
+    // The rows started after it wait for their own results; a start that failed and a tracked import
+    // follow their own ends.
     const std::optional<PendingGenerationKind> kind = kindOfResults(areas);
     if (!kind || end.error)
         return;
-    QStringList ended;
-    for (const PendingGenerationRecord& record : std::as_const(records_))
-        if (record.setId == setId && record.kind == *kind && !record.hasRequest())
-            ended.append(record.id);
-    if (ended.isEmpty())
-        return;
-    QList<PendingGenerationRecord> records = records_;
-    records.removeIf([&](const PendingGenerationRecord& record) { return ended.contains(record.id); });
-    for (const QString& id : std::as_const(ended))
-        restarts_.remove(id);
-    assign(std::move(records));
+    const auto oldest = std::find_if(records_.cbegin(), records_.cend(), [&](const PendingGenerationRecord& record) {
+        return record.setId == setId && record.kind == *kind && !record.hasRequest() &&
+               (!record.error || *record.error == noResultsText());
+    });
+    if (oldest != records_.cend())
+        remove(oldest->id);
 }
 
 void PendingGenerationsStore::load()

@@ -28,8 +28,10 @@ class PreferencesStore;
 //
 // A generation is ended by what started it: its result or its error is posted on the road with the
 // generation's id (SorvelDomainEvent::generationEnded), and the store, following the road, drops the
-// record or turns it into a notice. No screen ends a record by what it happens to load: a row stays
-// whatever screens the learner visits until its end arrives.
+// record or turns it into a notice. An end whose id names no row (a job of the server's, the demo's
+// start) is one result: it ends the oldest placeholder of its kind in its subject, so a second
+// generation there keeps its row until its own end. No screen ends a record by what it happens to
+// load: a row stays whatever screens the learner visits until its end arrives.
 //
 // Every assignment of the list emits recordsAboutToChange() before the new list is stored, then
 // saves it and emits recordsChanged(): observers hear of a change before it happens.
