@@ -2396,6 +2396,35 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // A question half typed beside the documents, in a new chat and in a past conversation, is
+    // there with its chat after a visit to another place; Back then leaves it for the list.
+    void keepADraftAcrossATabSwitch()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        for (const QString& opener : {QStringLiteral("chat.threads.new"), QStringLiteral("chat.threads.row.demo-conv-1")}) {
+            SCOPED_TRACE(opener.toStdString());
+            click(opener);
+            auto* field = waitFor<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            ASSERT_NE(field, nullptr);
+            const QString draft = QStringLiteral("Half a question from ") + opener;
+            QTest::keyClicks(field, draft);
+            click(QStringLiteral("subject.tab.home"));
+            waitFor(QStringLiteral("plan.home"));
+            click(QStringLiteral("subject.tab.documents"));
+            waitFor(QStringLiteral("chat.threads.chat"));
+            EXPECT_TRUE(processEventsUntil([&] {
+                const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+                return again && again->toPlainText() == draft;
+            })) << "the draft went";
+            checkStep("a draft across a tab switch");
+            click(QStringLiteral("chat.back"));
+            waitUntilGone(QStringLiteral("chat.threads.chat"));
+        }
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     // The chat's "Upload a file" opens the subject's upload screen in a sheet over the chat, which
     // stays when the sheet is closed.
     void uploadFromTheChat()
@@ -3942,6 +3971,13 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         quitWellUnderASecond();
 }
 
+TEST_F(DemoTour, AChatDraftBesideTheDocumentsOutlivesAVisitToAnotherPlace)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch}});
+}
+
 QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
 {
     using Step = void (DemoTour::*)();
@@ -3975,6 +4011,7 @@ QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()
         {"a quiz by keyboard", &DemoTour::takeAQuizByKeyboard},
         {"study by the keyboard", &DemoTour::studyByTheKeyboard},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch},
         {"Add to context by the keyboard", &DemoTour::addToTheContextByTheKeyboard},
         {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
         {"Add to context in the chat", &DemoTour::addToContextInTheChat},

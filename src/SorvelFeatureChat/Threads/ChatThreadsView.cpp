@@ -15,6 +15,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,8 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("chat.threads"));
     sorvelScreenStyle(this);
+    if (!inputs_.drafts)
+        inputs_.drafts = std::make_shared<SubjectChatDrafts>();
     model_ = new ChatThreadsViewModel(inputs_.dependencies, inputs_.setId, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -174,33 +177,75 @@ ChatNavigationStack* ChatThreadsView::inNavigationStack(Inputs inputs, QWidget* 
 void ChatThreadsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!std::exchange(loadedOnce_, true))
-        model_->load();
+    if (std::exchange(loadedOnce_, true))
+        return;
+    model_->load();
+    // A place built again goes on with the conversation the learner left on show.
+    if (const auto shown = inputs_.drafts->shown)
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown] {
+                const ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+                if (stack && stack->top() == this)
+                    pushConversation(shown->conversationId, shown->title);
+            },
+            Qt::QueuedConnection);
 }
 
 void ChatThreadsView::openConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title)
 {
+    // Opened by the learner (New, or a conversation of the list): the keys typed next go to its
+    // composer, with no click first.
+    if (QWidget* screen = pushConversation(conversationId, title))
+        screen->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* ChatThreadsView::pushConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title)
+{
     ChatNavigationStack* stack = ChatNavigationStack::containing(this);
     if (!stack)
-        return;
+        return nullptr;
     const Inputs& in = inputs_;
-    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, conversationId, title](const ChatFeatureDependencies& dependencies) {
-        return new ChatView({
+    const std::shared_ptr<SubjectChatDrafts> drafts = in.drafts;
+    // The conversation's key: a new chat's draft moves to the conversation it made.
+    const auto key = std::make_shared<std::optional<QString>>(conversationId);
+    drafts->shown = SubjectChatDrafts::Shown{.conversationId = conversationId, .title = title};
+    const QString draft = drafts->draft(conversationId);
+    auto* screen = new ChatPopsBeforeUpload(in.dependencies, [&in, drafts, key, title, draft](const ChatFeatureDependencies& dependencies) {
+        auto* view = new ChatView({
             .dependencies = dependencies,
             .scope = ChatScope::subject(in.setId, QString()),
-            .options = {.conversationId = conversationId, .conversationTitle = title},
+            .options = {.conversationId = *key,
+                        .conversationTitle = title,
+                        .onConversationCreated =
+                            [drafts, key](const QString& id) {
+                                const QString text = drafts->draft(*key);
+                                drafts->setDraft(*key, QString());
+                                *key = id;
+                                drafts->setDraft(id, text);
+                                if (drafts->shown && !drafts->shown->conversationId)
+                                    drafts->shown->conversationId = id;
+                            }},
             .services = in.services,
             .showsNewChat = true,
             .focusesComposer = false,
             .dismissesOnSurface = true,
+            .onComposerChange = [drafts, key](const QString& text) { drafts->setDraft(*key, text); },
             .onOpenSurface = in.onOpenSurface,
         });
+        // Into the composer itself: an opening draft goes only to a conversation without messages.
+        if (!draft.isEmpty())
+            view->viewModel()->setComposerText(draft);
+        return view;
     });
     screen->setObjectName(QStringLiteral("chat.threads.chat"));
+    // Left by Back (or for an upload): the list is what shows next time.
+    connect(stack, &ChatNavigationStack::popped, screen, [drafts, screen](QWidget* popped) {
+        if (popped == screen)
+            drafts->shown.reset();
+    });
     stack->push(screen);
-    // Opened by the learner (New, or a conversation of the list): the keys typed next go to its
-    // composer, with no click first.
-    screen->setFocus(Qt::OtherFocusReason);
+    return screen;
 }
 
 void ChatThreadsView::askToDelete(const ChatThread& thread)

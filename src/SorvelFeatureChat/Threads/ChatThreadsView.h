@@ -4,12 +4,14 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
+#include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -34,6 +36,8 @@ public:
         // What every chat it opens runs on.
         ChatViewModelServices services;
         std::function<void(SubjectTab)> onOpenSurface{};
+        // Where the conversation on show and the unsent texts are kept; the list's own when absent.
+        std::shared_ptr<SubjectChatDrafts> drafts{};
     };
 
     explicit ChatThreadsView(Inputs inputs, QWidget* parent = nullptr);
@@ -54,6 +58,8 @@ private:
     class Row;
 
     void render();
+    // Pushes the chat without giving it the keyboard.
+    QWidget* pushConversation(const std::optional<QString>& conversationId, const std::optional<QString>& title);
 
     Inputs inputs_;
     ChatThreadsViewModel* model_;

@@ -98,4 +98,13 @@ SubjectChatOpening::SubjectChatOpening(std::optional<SubjectChatFile> file, std:
 {
 }
 
+void SubjectChatDrafts::setDraft(const std::optional<QString>& conversationId, const QString& text)
+{
+    const QString key = conversationId.value_or(QString());
+    if (text.isEmpty())
+        drafts_.remove(key);
+    else
+        drafts_.insert(key, text);
+}
+
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -105,6 +106,28 @@ public:
 };
 
 size_t qHash(const SubjectChatSession::ThreadRecord& record, size_t seed = 0);
+
+// The conversations beside a subject's documents as the learner left them: the one on show and
+// the unsent text of each. Held by the workspace, so a place built again (after a visit to another
+// place) goes on where it was. A passive holder used on the GUI thread.
+class SubjectChatDrafts final {
+public:
+    struct Shown {
+        // Absent for a new chat.
+        std::optional<QString> conversationId{};
+        std::optional<QString> title{};
+    };
+
+    std::optional<Shown> shown{};
+
+    // The unsent text of a conversation (a new chat's without an id); empty when none.
+    QString draft(const std::optional<QString>& conversationId) const { return drafts_.value(conversationId.value_or(QString())); }
+    // An empty text forgets the draft.
+    void setDraft(const std::optional<QString>& conversationId, const QString& text);
+
+private:
+    QHash<QString, QString> drafts_;
+};
 
 // A request to show a subject's tutor chat. A value whose copies share one session; two openings are
 // equal exactly when their ids are, whatever their other fields.

@@ -281,6 +281,7 @@ SubjectDocumentsTabContext SubjectReviewView::documentsContext()
         .opensAssistant = macShowsAssistant_,
         .onSelectTab = selectTabAction(),
         .onAskAboutFile = {},
+        .chatDrafts = documentsChats_,
     };
 }
 

@@ -104,6 +104,7 @@ private:
     bool showingPlanUpdated_ = false;
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
+    const std::shared_ptr<SubjectChatDrafts> documentsChats_ = std::make_shared<SubjectChatDrafts>();
     bool macShowsAssistant_ = false;
     bool selecting_ = false;
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the workspace hands the content of each place: the subject, the payload pending for the
@@ -37,6 +38,8 @@ struct SubjectDocumentsTabContext {
     bool opensAssistant = false;
     SubjectSelectTab onSelectTab{};
     std::function<void(const SubjectChatFile&)> onAskAboutFile{};
+    // The conversations beside the documents as the learner left them; lives with the workspace.
+    std::shared_ptr<SubjectChatDrafts> chatDrafts{};
 };
 
 struct SubjectFlashcardsTabContext {

@@ -109,6 +109,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
             if (self)
                 self->openSurface(tab);
         },
+        .drafts = in_.context.chatDrafts,
     });
     chats_->setObjectName(QStringLiteral("documents.chats"));
 
