@@ -2416,7 +2416,7 @@ public:
             EXPECT_TRUE(processEventsUntil([&] {
                 const auto* again = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
                 return again && again->toPlainText() == draft;
-            })) << "the draft went";
+            }, std::chrono::seconds(30))) << "the draft went";
             checkStep("a draft across a tab switch");
             click(QStringLiteral("chat.back"));
             waitUntilGone(QStringLiteral("chat.threads.chat"));

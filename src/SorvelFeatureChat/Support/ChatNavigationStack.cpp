@@ -53,9 +53,12 @@ void ChatNavigationStack::pop()
     if (hadKeyboard) {
         QWidget* now = stack_->currentWidget();
         QWidget* back = opener && opener->isVisible() && opener->isEnabled() ? opener.data() : nullptr;
+        // No opener to go back to (the screen was put back after the place was built again): the
+        // program picks the control, so it shows where the keyboard went.
+        const bool picked = !back;
         if (!back)
             back = KeyboardConventions::landingStopIn(now);
-        if (back && ringed)
+        if (back && (ringed || picked))
             KeyboardConventions::giveKeyboardWithRing(back);
         else if (back)
             KeyboardConventions::returnKeyboardToOpener(back, true);
