@@ -67,6 +67,8 @@ Flashcard plainCard(std::optional<QList<QString>> tags = std::nullopt)
     return card;
 }
 
+constexpr std::chrono::seconds settleCap{30};
+
 bool loadDone(FlashcardDetailViewModel& model)
 {
     bool done = false;
@@ -79,6 +81,23 @@ bool saveDone(FlashcardDetailViewModel& model)
     bool done = false;
     model.save([&] { done = true; });
     return processEventsUntil([&] { return done; });
+}
+
+// The shown child of `root` named `name`, once it shows; the cap is only against a hang.
+template <class T>
+T* waitForWidget(QWidget* root, const char* name)
+{
+    T* found = nullptr;
+    processEventsUntil(
+        [&] {
+            // One that went may wait for its deletion under the same name.
+            const QList<T*> named = root->findChildren<T*>(QString::fromLatin1(name));
+            const auto shown = std::find_if(named.cbegin(), named.cend(), [](const T* widget) { return widget->isVisible(); });
+            found = shown != named.cend() ? *shown : nullptr;
+            return found != nullptr;
+        },
+        settleCap);
+    return found;
 }
 
 } // namespace
@@ -283,6 +302,67 @@ TEST(FlashcardDetailView, EditAndSaveByMouseAndKeys)
     ASSERT_TRUE(processEventsUntil([&] { return !model->isEditing(); }));
     EXPECT_EQ(editor.saved.size(), 1);
     EXPECT_EQ(model->card().meta->tags, (QList<QString>{"cells", "KC::2"}));
+}
+
+// Escape with typing in the form asks first: Keep Editing leaves the typing, Discard leaves the form
+// (an existing card's editing, a new card's screen); with nothing typed Escape leaves at once.
+TEST(FlashcardDetailView, EscapeOverTypingAsksBeforeDroppingIt)
+{
+    struct Case {
+        const char* name;
+        bool newCard;
+        bool types;
+    };
+    for (const Case& c : {Case{"an existing card edited", false, true}, Case{"a new card half written", true, true},
+                          Case{"an existing card untouched", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        EXPECT_CALL(*editor.cards, saveCard).Times(0);
+        int dismissed = 0;
+        FlashcardDetailView view(editor.inputs(c.newCard ? std::nullopt : std::optional(plainCard())), editor.environment(),
+                                 {.dismiss = [&] { ++dismissed; }});
+        view.resize(700, 900);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        FlashcardDetailViewModel* model = view.viewModel();
+        ASSERT_TRUE(processEventsUntil([&] { return !model->isLoading(); }, settleCap));
+        if (!c.newCard)
+            model->beginEditing();
+        auto* question = view.findChild<QPlainTextEdit*>();
+        ASSERT_NE(question, nullptr);
+        question->setFocus();
+        ASSERT_TRUE(processEventsUntil([&] { return question->hasFocus(); }, settleCap));
+        if (c.types)
+            QTest::keyClicks(question, "What is");
+        const QString typed = question->toPlainText();
+        const auto left = [&] { return c.newCard ? dismissed == 1 : !model->isEditing(); };
+
+        QTest::keyClick(question, Qt::Key_Escape);
+        if (!c.types) {
+            EXPECT_TRUE(left()) << "nothing to lose: no question";
+            continue;
+        }
+        auto* keep = waitForWidget<QAbstractButton>(&view, "flashcards.detail.discard.cancel");
+        ASSERT_NE(keep, nullptr) << "asked first";
+        EXPECT_FALSE(left());
+        QTest::mouseClick(keep, Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                const auto* asked = view.findChild<QWidget*>("flashcards.detail.discard");
+                return !asked || !asked->isVisible();
+            },
+            settleCap));
+        EXPECT_FALSE(left());
+        EXPECT_EQ(model->draftQuestion(), typed) << "the typing stays";
+
+        question->setFocus();
+        ASSERT_TRUE(processEventsUntil([&] { return question->hasFocus(); }, settleCap));
+        QTest::keyClick(question, Qt::Key_Escape);
+        auto* discard = waitForWidget<QAbstractButton>(&view, "flashcards.detail.discard.confirm");
+        ASSERT_NE(discard, nullptr);
+        QTest::mouseClick(discard, Qt::LeftButton);
+        EXPECT_TRUE(processEventsUntil(left, settleCap));
+    }
 }
 
 TEST(FlashcardDetailView, AViewOnlyCardShowsTheLockAndANewCardCancelsWithoutSaving)

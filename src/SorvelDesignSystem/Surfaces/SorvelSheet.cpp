@@ -18,6 +18,22 @@ SorvelSheetHost* askToConfirm(QWidget* parent, const QString& objectName, const 
                         std::move(confirmed), std::move(dismissed));
 }
 
+SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave)
+{
+    if (!unsaved) {
+        if (leave)
+            leave();
+        return nullptr;
+    }
+    return askToConfirm(parent,
+                        SorvelConfirmation{.objectName = objectName,
+                                           .title = QCoreApplication::translate("Sheets", "Discard changes?"),
+                                           .message = QCoreApplication::translate("Sheets", "What you changed here is not saved."),
+                                           .action = QCoreApplication::translate("Sheets", "Discard"),
+                                           .cancel = QCoreApplication::translate("Sheets", "Keep Editing")},
+                        std::move(leave));
+}
+
 SorvelSheetHost* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title, std::function<void()> dismissed)
 {
     const QPointer<QWidget> asker = parent;

@@ -30,6 +30,12 @@ struct SorvelConfirmation {
 SorvelSheetHost* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
                               std::function<void()> dismissed = {});
 
+// The one way typing the learner has not saved is left: with nothing unsaved `leave` runs at once;
+// otherwise "Discard changes?" is asked first (as ending a review is), "Discard"
+// ("<objectName>.confirm") running `leave` and "Keep Editing" (or Escape) leaving the typing as it
+// was. Returns the question while it is up, else null.
+SorvelSheetHost* leaveOrAskFirst(QWidget* parent, const QString& objectName, bool unsaved, std::function<void()> leave);
+
 // An alert on a sheet over `parent`'s window whose title is `title` as given (plain text) and whose
 // one button is "OK" ("<objectName>.ok"), its content named `objectName`; `dismissed` runs once it
 // went (OK, Escape), unless `parent` went first.

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailSections.h"
@@ -164,9 +165,12 @@ void FlashcardDetailView::build()
     auto* saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] { model_->save(); });
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    // Escape is easily pressed by chance: typing it would drop is asked about first.
     connect(cancelKey, &QShortcut::activated, this, [this] {
-        if (model_->isEditing())
-            cancel();
+        if (!model_->isEditing() || model_->isSaving() || discardQuestion_)
+            return;
+        discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("flashcards.detail.discard"), model_->hasUnsavedEdits(),
+                                           [this] { cancel(); });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 
 #include <QPointer>
@@ -82,6 +83,8 @@ private:
     DraftEditorSection* draftExtras_ = nullptr;
     QLineEdit* draftTags_ = nullptr;
     QWidget* kcNote_ = nullptr;
+    // Last: the sheet goes before what it reads.
+    SorvelHeldSheet discardQuestion_;
 };
 
 } // namespace sorvel

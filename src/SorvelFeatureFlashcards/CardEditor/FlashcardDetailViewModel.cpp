@@ -136,10 +136,20 @@ void FlashcardDetailViewModel::beginEditing()
     draftAnswer_ = FlashcardPlainText::textFromHTML(card_.answerHTML.value_or(QString()));
     draftExtras_ = FlashcardPlainText::textFromHTML(card_.extrasHTML.value_or(QString()));
     draftTagsText_ = FlashcardTags::visibleTags(storedTags(card_)).join(QStringLiteral(", "));
+    seededQuestion_ = draftQuestion_;
+    seededAnswer_ = draftAnswer_;
+    seededExtras_ = draftExtras_;
+    seededTagsText_ = draftTagsText_;
     errorMessage_.reset();
     lastSaveWarnings_.clear();
     isEditing_ = true;
     publish();
+}
+
+bool FlashcardDetailViewModel::hasUnsavedEdits() const
+{
+    return isEditing_ && (draftQuestion_ != seededQuestion_ || draftAnswer_ != seededAnswer_ ||
+                          draftExtras_ != seededExtras_ || draftTagsText_ != seededTagsText_);
 }
 
 void FlashcardDetailViewModel::cancelEditing()

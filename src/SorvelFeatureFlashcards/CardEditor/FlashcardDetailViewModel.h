@@ -73,6 +73,8 @@ public:
     const QString& draftAnswer() const { return draftAnswer_; }
     const QString& draftExtras() const { return draftExtras_; }
     const QString& draftTagsText() const { return draftTagsText_; }
+    // Editing, with a draft that differs from what editing began with.
+    bool hasUnsavedEdits() const;
 
     void setDraftQuestion(const QString& text);
     void setDraftAnswer(const QString& text);
@@ -119,6 +121,11 @@ private:
     QString draftAnswer_;
     QString draftExtras_;
     QString draftTagsText_;
+    // The texts editing began with, which a draft is compared with.
+    QString seededQuestion_;
+    QString seededAnswer_;
+    QString seededExtras_;
+    QString seededTagsText_;
     quint64 loadGeneration_ = 0;
     TaskBag loads_;
 };
