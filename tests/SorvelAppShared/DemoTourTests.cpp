@@ -746,6 +746,8 @@ public:
         auto* renameField = waitFor<QLineEdit>(QStringLiteral("dashboard.renameField.demo-set-1"));
         ASSERT_NE(renameField, nullptr);
         ASSERT_TRUE(renameField->hasFocus()) << "the rename sheet starts in its field";
+        // The name comes chosen whole; the learner goes to its end to add to it.
+        QTest::keyClick(renameField, Qt::Key_End);
         QTest::keyClicks(renameField, QStringLiteral(" and the whole of cell biology, molecules to organisms"));
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return !textOf(QStringLiteral("dashboard.renameError.demo-set-1")).isEmpty(); }));
@@ -8809,3 +8811,122 @@ TEST_F(DemoTourNewsSlowReads, NewsLeavesTheKeyboardAsItWasWithReadsAnsweringLate
     EXPECT_GE(checked, 10) << "the walk met lists";
 }
 
+
+namespace {
+
+// Where the keyboard lands as each screen or sheet opens: on the control the learner acts with
+// (a name field, a time, a reading's pages), never on the Cancel, close or Back that would leave it.
+// One row per step of the walk; the rows the walk never reached fail the test.
+struct Landing {
+    const char* step;
+    const char* control; // the object name of the control that takes the keyboard, or a part of it ending in '.'
+};
+
+constexpr Landing landings[] = {
+    {"the rename sheet", "dashboard.renameField.demo-set-1"},
+    {"the daily time across subjects", "dashboard.todayBudget.time.picker."},
+    {"the next task from the dashboard", "reader.pdf.pages"},
+    {"the delete sheet of a subject", "dashboard.cancelDelete.demo-set-1"},
+    {"the chat settings", "chatSettings."},
+    {"the focus editor", "focus.editor.title"},
+    {"the Book map", "bookMap.search"},
+    {"a section's reading", "reader.pdf.pages"},
+    {"the reading screen", "reader.pdf.pages"},
+    {"the reviewer", "flashcards.reviewer.showAnswer"},
+    {"a quiz opened from the list", "quiz.setup.start"},
+    {"a new card from the list", "flashcards.detail.draft.question"},
+    {"the tutor chat", "chat.composer"},
+    {"the PDF search sheet", "pdfViewer.search.field"},
+    {"a note's editor", "documents.editor.preview"}, // the demo's notes are kept as the web app wrote them
+    {"a new note", "documents.editor.title"},
+    {"the generated study guide", "documents.editor.preview"},
+    {"the new-subject sheet", "newSubject.name"},
+    {"how long the reading took", "reader.completion.measured"},
+};
+
+class DemoTourLanding : public DemoTour {
+protected:
+    void checkTheStep(const char* step) override
+    {
+        for (const Landing& landing : landings) {
+            if (qstrcmp(landing.step, step) != 0)
+                continue;
+            reached.insert(QString::fromUtf8(step));
+            const QString expected = QString::fromUtf8(landing.control);
+            const auto landed = [&] {
+                const QWidget* focus = QApplication::focusWidget();
+                return focus && (expected.endsWith(QLatin1Char('.')) ? focus->objectName().contains(expected)
+                                                                     : focus->objectName() == expected);
+            };
+            // Until nothing is pending: a sheet's read, a page that loads.
+            EXPECT_TRUE(processEventsUntil(landed, std::chrono::seconds(30)))
+                << step << ": the keyboard is on "
+                << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"))
+                << ", not " << landing.control;
+            // A name offered to be changed is chosen whole, so typing replaces it.
+            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && expected.contains(QLatin1String("rename")))
+                EXPECT_EQ(field->selectedText(), field->text()) << step;
+        }
+    }
+
+public:
+    QSet<QString> reached;
+
+    QStringList unreached() const
+    {
+        QStringList missed;
+        for (const Landing& landing : landings)
+            if (!reached.contains(QString::fromUtf8(landing.step)))
+                missed << QString::fromUtf8(landing.step);
+        return missed;
+    }
+};
+
+// The same walk with the buttons that open the table's screens pressed by the keyboard: given the
+// keyboard as Tab would, then Space.
+class DemoTourLandingByKeyboard : public DemoTourLanding {
+protected:
+    static bool opensALanding(const QString& name)
+    {
+        static const QStringList openers = {"plan.start.", "plan.focus.add", "reader.markDone", "dashboard.newSubject",
+                                            "nav.newSubject", "documents.newNote", "map.action.read", "quiz.list.start",
+                                            "flashcards.list.add", "dashboard.upNext."};
+        return std::any_of(openers.cbegin(), openers.cend(), [&](const QString& opener) { return name.startsWith(opener); });
+    }
+
+    void clickAt(QWidget* window, QWidget* widget, QPoint at) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button && opensALanding(button->objectName()) && (button->focusPolicy() & Qt::TabFocus) && !button->isCheckable()
+            && !QApplication::activePopupWidget()) {
+            button->setFocus(Qt::TabFocusReason);
+            settled();
+            if (button->hasFocus()) {
+                QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+                ++pressed;
+                return;
+            }
+        }
+        DemoTourLanding::clickAt(window, widget, at);
+    }
+
+public:
+    int pressed = 0;
+};
+
+} // namespace
+
+TEST_F(DemoTourLanding, EveryScreenOpenedByTheMouseLandsTheKeyboardWhereTheLearnerActs)
+{
+    walkEveryScreen();
+    if (!HasFatalFailure())
+        EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+}
+
+TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboardWhereTheLearnerActs)
+{
+    walkEveryScreen();
+    if (!HasFatalFailure())
+        EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
+    EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
+}

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 
 #include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
@@ -140,8 +141,16 @@ void SorvelSegmentedControl::refresh()
         segment->setChecked(i == selected);
         segment->setAutoExclusive(true);
         segment->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        if (landing_)
+            KeyboardConventions::markLanding(segment, i == stop);
     }
     update();
+}
+
+void SorvelSegmentedControl::markLanding()
+{
+    landing_ = true;
+    refresh();
 }
 
 void SorvelSegmentedControl::paintEvent(QPaintEvent*)

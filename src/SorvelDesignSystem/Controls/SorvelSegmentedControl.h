@@ -50,6 +50,8 @@ public:
     bool isRow() const;
     // Reads the binding again (after the caller changed it).
     void refresh();
+    // The control is where its area's keyboard lands: on the chosen segment, its one Tab stop.
+    void markLanding();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +63,7 @@ private:
     Binding<int> selection_;
     QList<QAbstractButton*> segments_;
     FitLayout* columns_ = nullptr;
+    bool landing_ = false;
 };
 
 } // namespace sorvel

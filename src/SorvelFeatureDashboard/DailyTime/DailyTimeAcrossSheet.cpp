@@ -3,7 +3,9 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -80,7 +82,10 @@ DailyTimeAcrossSheet::DailyTimeAcrossSheet(DailyTimeAcrossForm* form, std::funct
                               model->setCustomOpen(open);
                       }},
         field_);
+    control_->setObjectName(QStringLiteral("dashboard.todayBudget.time"));
     fieldColumn->addWidget(control_);
+    // The sheet is opened to pick a time: the keyboard lands on the time chosen, once it is read.
+    control_->picker()->markLanding();
     column->addWidget(field_);
 
     saveFailed_ = new ThemedText(localized("Couldn't save your daily time. Try again."), [] { return T::footnote().font(); },

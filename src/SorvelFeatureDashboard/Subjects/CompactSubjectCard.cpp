@@ -582,6 +582,8 @@ void CompactSubjectCard::openRename()
     renameField_ = new QLineEdit(renameText_, sheet);
     renameField_->setObjectName(QStringLiteral("dashboard.renameField.") + id);
     renameField_->setPlaceholderText(localized("Subject name"));
+    // The name offered is chosen whole: what the learner types replaces it.
+    renameField_->selectAll();
     connect(renameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         renameText_ = text;
         renderRenameSheet();

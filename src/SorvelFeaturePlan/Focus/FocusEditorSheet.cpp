@@ -147,6 +147,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     title_->setObjectName(QStringLiteral("focus.editor.title"));
     title_->setPlaceholderText(focusTr("Cardio lectures 5–8", "Example focus name in the empty name field"));
     connect(title_, &QLineEdit::textEdited, this, &FocusEditorSheet::setTitle);
+    KeyboardConventions::markLanding(title_);
     stack->addWidget(new SorvelLabeledField(focusTr("Name", "Label of the focus name field"), sorvelFieldStyle(title_), body));
 
     finishByToggle_ = new QCheckBox(focusTr("Finish by (optional)", "Switch that gives the focus a finish-by date"), body);

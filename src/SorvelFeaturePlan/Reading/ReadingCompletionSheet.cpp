@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
@@ -147,6 +148,9 @@ SorvelButton* ReadingCompletionSheet::card(const QString& symbol, const QString&
         else
             chooseCustom();
     });
+    // The sheet opens on the time it offers first, the one the reading measured.
+    if (index == 0)
+        KeyboardConventions::markLanding(button);
     cards_.append(button);
     return button;
 }

@@ -92,7 +92,7 @@ void setHoldsKeyboard(QWidget* area, bool holds) { area->setProperty(holdsProper
 
 } // namespace detail
 
-void markLanding(QWidget* control) { control->setProperty(landingProperty, true); }
+void markLanding(QWidget* control, bool landing) { control->setProperty(landingProperty, landing); }
 
 bool isLanding(const QWidget* control) { return control->property(landingProperty).toBool(); }
 

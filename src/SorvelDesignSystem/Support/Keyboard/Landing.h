@@ -10,7 +10,8 @@ namespace sorvel::KeyboardConventions {
 // Marks `control` as the main control of the area around it: where the keyboard lands as that
 // area opens, and where it goes when the control holding it there goes and no nearer successor is
 // named. Only a shown, enabled one counts, so each page of a screen with phases marks its own.
-void markLanding(QWidget* control);
+// `landing` false takes the mark back (a run whose one stop moves along marks the stop alone).
+void markLanding(QWidget* control, bool landing = true);
 bool isLanding(const QWidget* control);
 // The first shown, enabled control marked inside `area` (in Tab's order), if any.
 QWidget* landingIn(QWidget* area);
