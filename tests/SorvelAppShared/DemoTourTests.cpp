@@ -8435,6 +8435,7 @@ public:
         press(Qt::Key_Return);
         auto* field = waitFor<QLineEdit>(QStringLiteral("dashboard.renameField.demo-set-1"));
         ASSERT_NE(field, nullptr);
+        QTest::keyClick(field, Qt::Key_End); // the name comes chosen whole
         QTest::keyClicks(field, QStringLiteral(" II"));
         press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
@@ -8837,9 +8838,7 @@ constexpr Landing landings[] = {
     {"a new card from the list", "flashcards.detail.draft.question"},
     {"the tutor chat", "chat.composer"},
     {"the PDF search sheet", "pdfViewer.search.field"},
-    {"a note's editor", "documents.editor.preview"}, // the demo's notes are kept as the web app wrote them
     {"a new note", "documents.editor.title"},
-    {"the generated study guide", "documents.editor.preview"},
     {"the new-subject sheet", "newSubject.name"},
     {"how long the reading took", "reader.completion.measured"},
 };

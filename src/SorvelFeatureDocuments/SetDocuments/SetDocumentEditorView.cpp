@@ -93,8 +93,7 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     tags_ = field(editorTr("Tags (comma-separated)"), QStringLiteral("documents.editor.tags"));
     column->addWidget(sorvelFieldStyle(title_));
     column->addWidget(sorvelFieldStyle(tags_));
-    // A new note starts in its title; a saved one in its text (or its read-only preview), where the
-    // learner goes on writing or reading.
+    // A new note starts in its title; a saved one in its text, where the learner goes on writing.
     if (!model_->documentId())
         KeyboardConventions::markLanding(title_);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -149,8 +148,6 @@ SetDocumentEditorView::SetDocumentEditorView(SetDocumentEditorViewModel::Input i
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     preview_->setFont(T::body().font());
     scroll->setWidget(preview_);
-    if (model_->documentId())
-        KeyboardConventions::markLanding(preview_);
     readColumn->addWidget(scroll, 1);
     body_->addWidget(readOnly_);
 
