@@ -2,6 +2,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
@@ -209,6 +210,41 @@ TEST_F(SettingsViewTest, SessionRowsNameTheDeviceAndOfferRevokeExceptForThisOne)
     account->setSessions({FakeAccountRepository::session("s1", true)});
     view = show();
     EXPECT_FALSE(find(view.get(), "settings.signOutOthers")->isEnabled()) << "one session: nobody else to sign out";
+}
+
+// The rows are kept by session: a read that no longer lists one takes its row alone, and a revoke
+// under way keeps the keyboard on its button.
+TEST_F(SettingsViewTest, ASessionRowStaysWhileItsSessionIsListedAndItsRevokeKeepsTheKeyboard)
+{
+    account->sessions = {FakeAccountRepository::session("s1", true), FakeAccountRepository::session("s2", false),
+                         FakeAccountRepository::session("s3", false)};
+    auto view = show();
+    view->activateWindow();
+    QWidget* first = find(view.get(), "settings.session.s1");
+    QWidget* kept = find(view.get(), "settings.session.s3");
+    ASSERT_TRUE(first && kept);
+
+    auto* revoke = static_cast<SorvelButton*>(find(view.get(), "settings.session.s2")->findChild<QWidget*>("settings.session.revoke"));
+    ASSERT_NE(revoke, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(revoke);
+    log->hold("revokeSession");
+    QTest::keyClick(revoke, Qt::Key_Space);
+    QWidget* revoked = find(view.get(), "settings.session.s2");
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == revoked; }, 30s))
+        << "the row holds the keyboard while its revoke runs";
+    EXPECT_TRUE(view->viewModel().screenState().terminatingSessionId.has_value());
+    EXPECT_FALSE(revoke->isEnabled());
+
+    account->setSessions({FakeAccountRepository::session("s1", true), FakeAccountRepository::session("s3", false)});
+    log->release("revokeSession");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const SettingsScreenState& state = view->viewModel().screenState();
+        return !state.terminatingSessionId && !state.isLoadingSessions && state.sessions.size() == 2;
+    }, 30s));
+    EXPECT_EQ(view->findChild<QWidget*>("settings.session.s2"), nullptr);
+    EXPECT_EQ(view->findChild<QWidget*>("settings.session.s1"), first) << "the other sessions keep their rows";
+    EXPECT_EQ(view->findChild<QWidget*>("settings.session.s3"), kept);
+    EXPECT_EQ(rowTexts(kept).first(), "Unknown device");
 }
 
 TEST_F(SettingsViewTest, TheEnrolmentShowsItsQrCodeWhenItCanBeReadAndAlwaysTheSecret)

@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
+#include "SorvelDesignSystem/Support/Keyboard/Parking.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -26,6 +28,72 @@ ThemedText* caption(const QString& text)
 {
     return new ThemedText(text, [] { return T::caption().font(); }, C::textSecondary());
 }
+
+// A device's row, kept while the account lists the session and set again in place: a revoke under
+// way keeps its button and the keyboard on it. This device's row has its badge where another's has
+// Revoke.
+class SessionRow final : public FilledPanel {
+public:
+    SessionRow(SettingsViewModel* viewModel, const AccountSession& session)
+        : FilledPanel({.fill = C::surfaceMuted(), .radius = 14, .padding = 10}), current_(session.isCurrent.value_or(false))
+    {
+        setObjectName(QStringLiteral("settings.session.") + session.sessionId);
+        column()->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(8);
+        name_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textPrimary());
+        name_->setObjectName(QStringLiteral("settings.session.name"));
+        top->addWidget(name_, 1);
+        if (current_) {
+            top->addWidget(new SorvelBadge(localized("Current"), SorvelBadge::Style::accent));
+        } else {
+            revoke_ = new SorvelButton(localized("Revoke"), SorvelGhostButtonStyle{});
+            revoke_->setObjectName(QStringLiteral("settings.session.revoke"));
+            // Off while its revoke runs, it keeps the keyboard, and takes it back if the revoke fails.
+            KeyboardConventions::keepKeyboardWhileOff(revoke_);
+            QObject::connect(revoke_, &QAbstractButton::clicked, this,
+                             [viewModel = QPointer(viewModel), id = session.sessionId] {
+                                 if (viewModel)
+                                     viewModel->revokeSession(id);
+                             });
+            top->addWidget(revoke_);
+        }
+        column()->addLayout(top);
+        userAgent_ = caption(QString());
+        column()->addWidget(userAgent_);
+        lastActive_ = caption(QString());
+        lastActive_->setObjectName(QStringLiteral("settings.session.lastActive"));
+        column()->addWidget(lastActive_);
+        timezone_ = caption(QString());
+        column()->addWidget(timezone_);
+    }
+
+    // False for a session that became or stopped being this device's: its row is made again.
+    bool set(const AccountSession& session, bool revoking)
+    {
+        if (session.isCurrent.value_or(false) != current_)
+            return false;
+        name_->setText(SettingsView::sessionDisplayName(session));
+        if (revoke_) {
+            revoke_->setText(revoking ? localized("Revoking...") : localized("Revoke"));
+            revoke_->setEnabled(!revoking);
+        }
+        userAgent_->setText(session.userAgent.value_or(QString()));
+        userAgent_->setVisible(session.userAgent && !session.userAgent->isEmpty());
+        lastActive_->setText(localized("Last active %1").arg(SettingsView::lastActiveText(session.lastSeenAt)));
+        timezone_->setText(localized("Timezone: %1").arg(session.timezone.value_or(QString())));
+        timezone_->setVisible(session.timezone && !session.timezone->isEmpty());
+        return true;
+    }
+
+private:
+    const bool current_;
+    ThemedText* name_ = nullptr;
+    SorvelButton* revoke_ = nullptr;
+    ThemedText* userAgent_ = nullptr;
+    ThemedText* lastActive_ = nullptr;
+    ThemedText* timezone_ = nullptr;
+};
 
 } // namespace
 
@@ -55,46 +123,13 @@ SettingsSessionsSection::SettingsSessionsSection(SettingsViewModel& viewModel, Q
     none_ = new ThemedText(localized("No sessions recorded yet."), [] { return T::footnote().font(); }, C::textSecondary());
     none_->setObjectName(QStringLiteral("settings.sessions.none"));
     column->addWidget(none_);
-    rows_ = new QWidget;
-    rowsColumn_ = new QVBoxLayout(rows_);
-    rowsColumn_->setContentsMargins(0, 0, 0, 0);
-    rowsColumn_->setSpacing(10);
+    rows_ = new SorvelKeyedBox;
+    rows_->setSpacing(10);
+    // The last row revoked, the keyboard goes to the list's own control.
+    rows_->setEmptyStop(signOutOthers_);
     column->addWidget(rows_);
     connect(&viewModel, &SettingsViewModel::changed, this, &SettingsSessionsSection::render);
     render();
-}
-
-QWidget* SettingsSessionsSection::sessionRow(const AccountSession& session)
-{
-    auto* row = new FilledPanel({.fill = C::surfaceMuted(), .radius = 14, .padding = 10});
-    row->setObjectName(QStringLiteral("settings.session.") + session.sessionId);
-    row->column()->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto* name = new ThemedText(SettingsView::sessionDisplayName(session), [] { return T::footnote().font(); }, C::textPrimary());
-    name->setObjectName(QStringLiteral("settings.session.name"));
-    top->addWidget(name, 1);
-    if (session.isCurrent.value_or(false)) {
-        top->addWidget(new SorvelBadge(localized("Current"), SorvelBadge::Style::accent));
-    } else {
-        auto* revoke = new SorvelButton(localized("Revoke"), SorvelGhostButtonStyle{});
-        revoke->setObjectName(QStringLiteral("settings.session.revoke"));
-        connect(revoke, &QAbstractButton::clicked, this, [this, id = session.sessionId] {
-            if (viewModel_)
-                viewModel_->revokeSession(id);
-        });
-        revokeButtons_.append({session.sessionId, revoke});
-        top->addWidget(revoke);
-    }
-    row->column()->addLayout(top);
-    if (session.userAgent && !session.userAgent->isEmpty())
-        row->column()->addWidget(caption(*session.userAgent));
-    auto* lastActive = caption(localized("Last active %1").arg(SettingsView::lastActiveText(session.lastSeenAt)));
-    lastActive->setObjectName(QStringLiteral("settings.session.lastActive"));
-    row->column()->addWidget(lastActive);
-    if (session.timezone && !session.timezone->isEmpty())
-        row->column()->addWidget(caption(localized("Timezone: %1").arg(*session.timezone)));
-    return row;
 }
 
 void SettingsSessionsSection::render()
@@ -107,21 +142,22 @@ void SettingsSessionsSection::render()
     loading_->setVisible(s.isLoadingSessions);
     none_->setVisible(!s.isLoadingSessions && s.sessions.isEmpty());
     rows_->setVisible(!s.isLoadingSessions && !s.sessions.isEmpty());
-    if (shownSessions_ != s.sessions) {
-        shownSessions_ = s.sessions;
-        revokeButtons_.clear();
-        while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const AccountSession& session : s.sessions)
-            rowsColumn_->addWidget(sessionRow(session));
-    }
-    for (const auto& [id, button] : std::as_const(revokeButtons_)) {
-        const bool revoking = s.terminatingSessionId == id;
-        button->setText(revoking ? localized("Revoking...") : localized("Revoke"));
-        button->setEnabled(!revoking);
-    }
+    QList<QString> keys;
+    keys.reserve(s.sessions.size());
+    for (const AccountSession& session : s.sessions)
+        keys.append(session.sessionId);
+    const auto update = [&](QWidget* row, qsizetype index) {
+        const AccountSession& session = s.sessions[index];
+        return static_cast<SessionRow*>(row)->set(session, s.terminatingSessionId == session.sessionId);
+    };
+    rows_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new SessionRow(viewModel_, s.sessions[index]);
+            update(row, index);
+            return row;
+        },
+        update);
 }
 
 } // namespace sorvel

@@ -2,17 +2,14 @@
 
 #include "SorvelDomain/Account/AccountRecords.h"
 
-#include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <optional>
-
-class QVBoxLayout;
 
 namespace sorvel {
 
 class SettingsViewModel;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // The account's signed-in devices: "Sign out others", then the rows (or the loading line, or the
@@ -25,16 +22,12 @@ public:
 
 private:
     void render();
-    QWidget* sessionRow(const AccountSession& session);
 
     QPointer<SettingsViewModel> viewModel_;
     SorvelButton* signOutOthers_ = nullptr;
     QWidget* loading_ = nullptr;
     ThemedText* none_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsColumn_ = nullptr;
-    std::optional<QList<AccountSession>> shownSessions_;
-    QList<std::pair<QString, SorvelButton*>> revokeButtons_;
+    SorvelKeyedBox* rows_ = nullptr;
 };
 
 } // namespace sorvel
