@@ -7,6 +7,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -136,6 +137,60 @@ TEST_F(SupportViewTest, TheListSaysWhatThereIsBeforeTheFirstMessage)
     view->hide();
     EXPECT_EQ(model.viewerCount(), 0);
     EXPECT_EQ(model.hostCount(), 0);
+}
+
+// A message a read no longer lists (the thread gone) takes its row. A message's text takes the
+// keyboard by a click only, so the keyboard on a message that goes goes to the draft, and the one on
+// a message that stays stays.
+TEST_F(SupportViewTest, AMessageThatGoesHandsItsKeyboardToTheDraftAndOneThatStaysKeepsIt)
+{
+    const QList<SupportMessage> all{message("u1", SupportRole::user, "First", 1), message("a1", SupportRole::admin, "Hello", 2),
+                                    message("u2", SupportRole::user, "Second", 3)};
+    // Without a thread a read's messages replace the ones shown rather than join them.
+    SupportSnapshot snapshot;
+    snapshot.messages = all;
+    repository->set(snapshot);
+    auto view = show();
+    view->activateWindow();
+    int reads = 1;
+    ASSERT_TRUE(readsSettled(reads));
+    const auto rowOf = [&](const char* id) { return view->findChild<SupportMessageRow*>(QStringLiteral("support.message.") + id); };
+    const auto read = [&](QList<SupportMessage> messages) {
+        snapshot.messages = std::move(messages);
+        repository->set(snapshot);
+        clock->advance(3s);
+        return readsSettled(++reads);
+    };
+
+    struct Step {
+        const char* name;
+        const char* focused;
+        QList<SupportMessage> messages;
+        bool stays;
+    };
+    const QList<Step> steps{
+        {"another one goes", "u2", {all[0], all[2]}, true},
+        {"the middle one goes", "a1", {all[0], all[2]}, false},
+        {"the last one goes", "u2", {all[0], all[1]}, false},
+        {"the only one goes", "u1", {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(read(step.name == steps.last().name ? QList<SupportMessage>{all[0]} : all));
+        QWidget* row = rowOf(step.focused);
+        ASSERT_NE(row, nullptr);
+        QWidget* text = row->findChild<QWidget*>("support.message.text");
+        text->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(read(step.messages));
+        QWidget* focus = QApplication::focusWidget();
+        if (step.stays) {
+            EXPECT_EQ(rowOf(step.focused), row) << "a message that stays keeps its row";
+            EXPECT_EQ(focus, text);
+        } else {
+            EXPECT_EQ(rowOf(step.focused), nullptr);
+            EXPECT_EQ(focus, view->findChild<QWidget*>("support.draft")) << (focus ? focus->objectName().toStdString() : "nothing");
+        }
+    }
 }
 
 TEST_F(SupportViewTest, TheCounterShowsNearTheLimitAndTheLimitBlocksSending)

@@ -168,7 +168,6 @@ keyed_map_not_moved=(
   SorvelFeaturePlan/Focus/FocusViews.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h
   SorvelFeaturePlan/StatusCards/DoneTodaySection.h
-  SorvelFeatureSettings/Support/SupportView.h
 )
 forbid_but "a keyed map of row widgets kept by hand (give the rows to a keyed list)" \
   '(QHash|QMap|std::map|std::unordered_map)<QString, *(const )?[A-Za-z_:]+ *\*> +[a-zA-Z]+_;|(QHash|QMap|std::map|std::unordered_map)<QString, *[A-Za-z_:]*(Row|Parts|Entry|Note)> +[a-zA-Z]+_;|QList<std::pair<QString, *[A-Za-z_:]+ *\*>> +[a-zA-Z]+_;' \

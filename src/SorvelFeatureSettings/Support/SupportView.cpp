@@ -1,6 +1,7 @@
 #include "SorvelFeatureSettings/Support/SupportView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
@@ -119,6 +120,9 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(24, 24, 24, 24);
     list_->setSpacing(10);
+    messages_ = new SorvelKeyedBox;
+    messages_->setSpacing(10);
+    list_->addWidget(messages_);
     list_->addStretch(1);
     scroll_->setWidget(content);
     layout->addWidget(scroll_, 1);
@@ -145,6 +149,8 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     field_->viewport()->setAutoFillBackground(false);
     field_->setAutoFillBackground(false);
     fieldFrame_->column()->addWidget(field_);
+    // The messages gone (a read that finds none), the keyboard on one goes to the draft.
+    messages_->setEmptyStop(field_);
     row->addWidget(fieldFrame_, 1, Qt::AlignBottom);
     send_ = new SorvelButton(QString(), SorvelPrimaryButtonStyle{});
     send_->setObjectName(QStringLiteral("support.send"));
@@ -242,9 +248,8 @@ void SupportView::renderHeader()
 
 void SupportView::showListState(const QString& key, const std::function<QWidget*()>& make)
 {
-    for (SupportMessageRow* row : std::as_const(rows_))
-        delete row;
-    rows_.clear();
+    messages_->setRows({}, {});
+    messages_->hide();
     delete std::exchange(readErrorCallout_, nullptr);
     readErrorShown_.clear();
     if (listState_ && key == listStateKey_)
@@ -313,20 +318,20 @@ void SupportView::renderList()
         if (readErrorCallout_)
             if (auto* retry = readErrorCallout_->findChild<SorvelButton*>(QStringLiteral("support.retry")))
                 retry->setEnabled(!viewModel_->isRefreshing());
-        QHash<QString, SupportMessageRow*> kept;
-        int index = readErrorCallout_ ? 1 : 0;
-        for (const SupportMessage& message : messages) {
-            SupportMessageRow* row = rows_.take(message.id);
-            if (row)
-                row->update(message, viewModel_->receipt(message));
-            else
-                row = new SupportMessageRow(message, viewModel_->receipt(message));
-            list_->insertWidget(index++, row);
-            kept.insert(message.id, row);
-        }
-        for (SupportMessageRow* row : std::as_const(rows_))
-            delete row;
-        rows_ = std::move(kept);
+        QList<QString> keys;
+        keys.reserve(messages.size());
+        for (const SupportMessage& message : messages)
+            keys.append(message.id);
+        messages_->setRows(
+            keys,
+            [&](qsizetype index) -> QWidget* {
+                return new SupportMessageRow(messages[index], viewModel_->receipt(messages[index]));
+            },
+            [&](QWidget* row, qsizetype index) {
+                static_cast<SupportMessageRow*>(row)->update(messages[index], viewModel_->receipt(messages[index]));
+                return true;
+            });
+        messages_->show();
     }
     if (auto* retry = listState_ ? listState_->findChild<SorvelButton*>(QStringLiteral("support.retry")) : nullptr)
         retry->setEnabled(!viewModel_->isRefreshing());

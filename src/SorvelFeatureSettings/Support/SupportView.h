@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -14,7 +13,7 @@ namespace sorvel {
 class ActivityIndicator;
 class FilledPanel;
 class SorvelButton;
-class SupportMessageRow;
+class SorvelKeyedBox;
 class SupportViewModel;
 class ThemedText;
 
@@ -51,7 +50,7 @@ private:
     QString listStateKey_;
     QWidget* readErrorCallout_ = nullptr;
     QString readErrorShown_;
-    QHash<QString, SupportMessageRow*> rows_;
+    SorvelKeyedBox* messages_ = nullptr;
     qsizetype shownCount_ = -1;
     ThemedText* notice_ = nullptr;
     FilledPanel* fieldFrame_ = nullptr;
