@@ -8,6 +8,7 @@
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace sorvel;
@@ -507,6 +509,31 @@ TEST_F(MainWindowTest, WithAFourthSubjectTheMenuKeepsItsRowsOnOneLineAndItsSetti
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->visibleRegion().boundingRect(), entry->rect()) << name << " is on screen in full";
     }
+}
+
+// A subject that joins the menu leaves the rows of the others as they are, the keyboard and its ring
+// with them (a menu of another window, where the learner left the keyboard).
+TEST_F(MainWindowTest, ASubjectThatJoinsTheMenuLeavesTheKeyboardOnTheRowItWasOn)
+{
+    AppMainView& view = openMain();
+    const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+    ASSERT_TRUE(processEventsUntil([&] { return menuSubjects(*scope).size() == 3; }, 30s));
+    AppNavigationMenu standalone(scope.get(), {});
+    standalone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&standalone));
+    auto* row = standalone.findChild<SorvelButton*>("subjects.select.demo-set-2");
+    ASSERT_NE(row, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(row);
+    ASSERT_EQ(standalone.focusWidget(), row);
+
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    fillNewSubject(view, QStringLiteral("Physics 201"));
+    click(view.newSubjectSheet(), "newSubject.create");
+    expectMadeWithoutANotice(view);
+    ASSERT_TRUE(processEventsUntil([&] { return standalone.findChildren<SorvelButton*>(QRegularExpression("^subjects\\.select\\.")).size() == 4; }, 30s));
+    EXPECT_EQ(standalone.findChild<SorvelButton*>("subjects.select.demo-set-2"), row) << "the row stays";
+    EXPECT_EQ(standalone.focusWidget(), row);
+    EXPECT_TRUE(KeyboardConventions::hasRing(row));
 }
 
 TEST(PlannerHomeStoreSubjects, TheListingLeadsAndThePlannerHomeFillsIn)

@@ -159,11 +159,8 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 5 Held.
 # successor itself.
 # The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
 keyed_map_not_moved=(
-  SorvelAppShared/Root/AppNavigationMenu.h
-  SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
   SorvelFeatureDashboard/Subjects/CompactSubjectCard.h
-  SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h
   SorvelFeaturePlan/Focus/FocusEditorSheet.h
   SorvelFeaturePlan/Focus/FocusViews.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -103,11 +104,12 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
                           AppNavigationAction::of(AppNavigationAction::Kind::dashboard));
 
     layout->addWidget(sectionHeader(localized("Subjects"), list));
-    subjectRows_ = new QVBoxLayout;
+    subjectRows_ = new SorvelKeyedBox;
     subjectRows_->setSpacing(2);
-    layout->addLayout(subjectRows_);
-    addEntry(layout, localized("New subject"), QStringLiteral("plus"), QStringLiteral("nav.newSubject"),
-             AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    layout->addWidget(subjectRows_);
+    // The last subject gone, the keyboard on its row goes to the entry that makes one.
+    subjectRows_->setEmptyStop(addEntry(layout, localized("New subject"), QStringLiteral("plus"), QStringLiteral("nav.newSubject"),
+                                        AppNavigationAction::of(AppNavigationAction::Kind::newSubject)));
 
     if (scope_) {
         layout->addWidget(sectionHeader(localized("Library"), list));
@@ -233,7 +235,6 @@ QWidget* AppNavigationMenu::makeSubjectRow(const PlannerHomeSubjectSummary& subj
             onAction_(AppNavigationAction::subject(id));
     });
     fillSubjectRow(button, subject);
-    subjectButtons_.append({id, button});
     return button;
 }
 
@@ -256,30 +257,21 @@ void AppNavigationMenu::rebuildSubjects()
     QList<PlannerHomeSubjectSummary> subjects;
     if (scope_)
         subjects = scope_->plannerHomeStore()->subjects().value_or(QList<PlannerHomeSubjectSummary>{});
-    // The same subjects in the same order keep their rows, updated in place: rows made again would
-    // leave the list without them for a moment (what lies below would jump up and back), and would
-    // take the keyboard and the hover from where they are.
-    bool same = subjects.size() == subjectButtons_.size();
-    for (qsizetype i = 0; same && i < subjects.size(); ++i)
-        same = subjectButtons_[i].first == subjects[i].subjectId;
-    if (same) {
-        for (qsizetype i = 0; i < subjects.size(); ++i)
-            fillSubjectRow(subjectButtons_[i].second, subjects[i]);
-        refreshSelection();
-        return;
-    }
-    for (const auto& [id, button] : subjectButtons_) {
-        subjectRows_->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    subjectButtons_.clear();
-    for (const PlannerHomeSubjectSummary& subject : subjects) {
-        QWidget* row = makeSubjectRow(subject);
-        subjectRows_->addWidget(row);
-        // At once, with the old rows' going: a row a layout shows later leaves a frame without it.
-        row->show();
-    }
+    // A subject's row stays while the store lists it, updated in place: rows made again would leave
+    // the list without them for a moment (what lies below would jump up and back), and would take
+    // the keyboard and the hover from where they are.
+    QList<QString> keys;
+    keys.reserve(subjects.size());
+    for (const PlannerHomeSubjectSummary& subject : subjects)
+        keys.append(subject.subjectId);
+    subjectRows_->setRows(
+        keys, [&](qsizetype index) { return makeSubjectRow(subjects[index]); },
+        [&](QWidget* row, qsizetype index) {
+            fillSubjectRow(static_cast<SorvelButton*>(row), subjects[index]);
+            return true;
+        });
+    // No room, and no spacing, without a subject.
+    subjectRows_->setVisible(!keys.isEmpty());
     refreshSelection();
 }
 
@@ -318,8 +310,9 @@ void AppNavigationMenu::refreshSelection()
 {
     setSelected(dashboard_, !currentSubjectId_ && !settingsSelected_);
     setSelected(accountSettings_, settingsSelected_);
-    for (const auto& [id, button] : subjectButtons_) {
-        const bool selected = !settingsSelected_ && currentSubjectId_ == id;
+    for (qsizetype i = 0; i < subjectRows_->keys().size(); ++i) {
+        auto* button = static_cast<SorvelButton*>(subjectRows_->rows().at(i));
+        const bool selected = !settingsSelected_ && currentSubjectId_ == subjectRows_->keys().at(i);
         setSelected(button, selected);
         const ThemeColor colour = selected ? C::accentText() : C::textPrimary();
         for (ThemedText* text : button->findChildren<ThemedText*>(QStringLiteral("subjects.title")))

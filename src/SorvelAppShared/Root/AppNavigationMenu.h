@@ -16,6 +16,7 @@ namespace sorvel {
 class LibraryListView;
 class SessionScope;
 class SorvelButton;
+class SorvelKeyedBox;
 class SorvelSegmentedControl;
 struct PlannerHomeSubjectSummary;
 
@@ -80,8 +81,7 @@ private:
 
     SorvelButton* dashboard_ = nullptr;
     SorvelButton* accountSettings_ = nullptr;
-    QVBoxLayout* subjectRows_ = nullptr;
-    QList<std::pair<QString, SorvelButton*>> subjectButtons_;
+    SorvelKeyedBox* subjectRows_ = nullptr;
     SorvelSegmentedControl* theme_ = nullptr;
     LibraryListView* library_ = nullptr;
 };
