@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
@@ -11,11 +12,13 @@
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "support/LogCapture.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QTest>
 
 using namespace sorvel;
 using namespace sorvel::testing;
+using namespace std::chrono_literals;
 namespace reader_answer_tests {
 
 using Presentation = ReaderAnswerSession::Presentation;
@@ -446,6 +449,43 @@ TEST_F(ReaderAnswerFixture, CompactShowsTheLatestQuestionAndTheCapsuleCountsQues
     EXPECT_EQ(thread->capsule()->accessibleName(), QStringLiteral("Show answers, 3 so far"));
     thread->capsule()->click();
     EXPECT_EQ(session->presentation(), Presentation::compact);
+}
+
+// The earlier answers folded away, the keyboard on one of them goes to the answer now in its place,
+// and the rows that stay are the same rows.
+TEST_F(ReaderAnswerFixture, FoldingTheEarlierAnswersHandsTheKeyboardToTheOneInTheirPlace)
+{
+    const auto cited = [](const QString& id, const QString& text) {
+        ChatMessage answer = message(id, ChatRole::assistant, text);
+        ChatCitation citation;
+        citation.fileHash = QStringLiteral("h1");
+        citation.pageStart = 4;
+        answer.citations = QList<ChatCitation>{citation};
+        return answer;
+    };
+    repository->onList = [cited] {
+        return QList<ChatMessage>{message("u1", ChatRole::user, "1"), cited("a1", "A"), message("u2", ChatRole::user, "2"),
+                                  cited("a2", "B")};
+    };
+    session->setConversationId(QStringLiteral("c1"));
+    session->setPresentation(Presentation::expanded);
+    show();
+    ReaderAnswerThread* thread = waitForThread();
+    ASSERT_TRUE(processEventsUntil([&] { return thread->row(QStringLiteral("a1")) != nullptr; }, 30s));
+    host.activateWindow();
+    QWidget* latest = thread->row(QStringLiteral("a2"));
+    ASSERT_NE(latest, nullptr);
+    auto* chip = thread->row(QStringLiteral("a1"))->findChild<SorvelButton*>(QStringLiteral("reader.answer.citation"));
+    ASSERT_NE(chip, nullptr);
+    KeyboardConventions::giveKeyboardWithRing(chip);
+    ASSERT_EQ(QApplication::focusWidget(), chip);
+
+    session->setPresentation(Presentation::compact);
+    EXPECT_EQ(thread->row(QStringLiteral("a1")), nullptr);
+    EXPECT_EQ(thread->row(QStringLiteral("a2")), latest) << "the latest answer keeps its row";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && latest->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(focus && KeyboardConventions::hasRing(focus));
 }
 
 // The compact card is as tall as the latest question and its answer (up to half the reader): the

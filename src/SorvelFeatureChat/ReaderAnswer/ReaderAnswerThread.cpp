@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
@@ -17,6 +18,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,9 +150,9 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
                       Weight::regular, Colors::textSecondary());
     empty_->setObjectName(QStringLiteral("reader.answer.empty"));
     listColumn->addWidget(empty_);
-    list_ = new QVBoxLayout;
+    list_ = new SorvelKeyedBox;
     list_->setSpacing(16);
-    listColumn->addLayout(list_);
+    listColumn->addWidget(list_);
     listColumn->addStretch(1);
     scroll_->setWidget(listContent);
     column->addWidget(scroll_, 1);
@@ -166,6 +168,8 @@ ReaderAnswerThread::ReaderAnswerThread(Inputs inputs, QWidget* parent) : QWidget
     composerRow->setContentsMargins(10, 0, 10, 10);
     composerRow->addWidget(composer_);
     column->addLayout(composerRow);
+    // The messages gone, the keyboard on one goes to the question field.
+    list_->setEmptyStop(composer_);
     frame_ = new ReaderAnswerCardFrame(*inputs_.session, false, content, this);
     // The compact card is as tall as its content: placed again whenever that changes.
     frame_->installEventFilter(this);
@@ -351,16 +355,15 @@ void ReaderAnswerThread::refresh()
 void ReaderAnswerThread::renderRows()
 {
     const QList<ChatMessage> visible = visibleMessages(model_->screenState().messages, inputs_.session->presentation());
-    QHash<QString, ReaderAnswerMessageRow*> kept;
-    for (ReaderAnswerMessageRow* row : std::as_const(rows_))
-        list_->removeWidget(row);
-    for (const ChatMessage& message : visible) {
-        ReaderAnswerMessageRow* row = rows_.take(message.id);
-        if (row) {
-            row->setMessage(message);
-        } else {
-            row = new ReaderAnswerMessageRow({
-                .message = message,
+    QList<QString> keys;
+    keys.reserve(visible.size());
+    for (const ChatMessage& message : visible)
+        keys.append(message.id);
+    list_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            return new ReaderAnswerMessageRow({
+                .message = visible[index],
                 .viewModel = model_.get(),
                 .onCitation = [self = QPointer(this)](const ChatCitation& citation) {
                     if (self)
@@ -371,13 +374,18 @@ void ReaderAnswerThread::renderRows()
                         self->openLink(url);
                 },
             });
-        }
-        kept.insert(message.id, row);
-        list_->addWidget(row);
-        row->show();
-    }
-    qDeleteAll(rows_);
-    rows_ = kept;
+        },
+        [&](QWidget* row, qsizetype index) {
+            static_cast<ReaderAnswerMessageRow*>(row)->setMessage(visible[index]);
+            return true;
+        });
+    // No room and no spacing without a message: the compact card is as tall as what it shows.
+    list_->setVisible(!keys.isEmpty());
+}
+
+ReaderAnswerMessageRow* ReaderAnswerThread::row(const QString& messageId) const
+{
+    return static_cast<ReaderAnswerMessageRow*>(list_->rowWidget(messageId));
 }
 
 void ReaderAnswerThread::placeParts()
@@ -399,7 +407,7 @@ void ReaderAnswerThread::scrollToLatestQuestion()
     for (qsizetype i = visible.size() - 1; i >= 0; --i) {
         if (visible[i].role != ChatRole::user)
             continue;
-        if (ReaderAnswerMessageRow* row = rows_.value(visible[i].id))
+        if (ReaderAnswerMessageRow* row = this->row(visible[i].id))
             scroll_->verticalScrollBar()->setValue(row->mapTo(scroll_->widget(), QPoint(0, 0)).y());
         return;
     }

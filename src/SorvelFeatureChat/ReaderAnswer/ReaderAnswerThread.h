@@ -7,7 +7,6 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -22,6 +21,7 @@ class ChatViewModel;
 class ReaderAnswerCardFrame;
 class ReaderAnswerMessageRow;
 class SorvelButton;
+class SorvelKeyedBox;
 class ThemedText;
 
 // The reader's answer panel once its conversation exists: it loads the conversation, sends the
@@ -51,7 +51,7 @@ public:
     ReaderAnswerCardFrame* card() const { return frame_; }
     SorvelButton* capsule() const { return capsule_; }
     QWidget* pageSheet() const { return pageSheet_ ? pageSheet_->sheet() : nullptr; }
-    ReaderAnswerMessageRow* row(const QString& messageId) const { return rows_.value(messageId); }
+    ReaderAnswerMessageRow* row(const QString& messageId) const;
     QString shownCapsuleTitle() const;
 
     // The learner's questions.
@@ -93,7 +93,7 @@ private:
 
     ReaderAnswerCardFrame* frame_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* list_ = nullptr;
+    SorvelKeyedBox* list_ = nullptr;
     SorvelButton* earlier_ = nullptr;
     ThemedText* empty_ = nullptr;
     ThemedText* error_ = nullptr;
@@ -101,7 +101,6 @@ private:
     SorvelButton* capsule_ = nullptr;
     ThemedText* capsuleTitle_ = nullptr;
     ThemedText* capsuleBadge_ = nullptr;
-    QHash<QString, ReaderAnswerMessageRow*> rows_;
     // Last: the page sheet goes before what it reads.
     SorvelHeldSheet pageSheet_;
 };
