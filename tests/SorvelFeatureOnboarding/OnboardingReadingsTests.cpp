@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h"
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
@@ -309,6 +310,38 @@ TEST_F(OnboardingReadings, TheRowsAreKeptAcrossChoicesAndAFreshRead)
     settle();
     EXPECT_EQ(picker->rows(), rows.mid(0, 2));
     EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
+}
+
+// A row that goes while the keyboard is on it hands the keyboard, with its ring, to the row now in
+// its place, else the one before.
+TEST_F(OnboardingReadings, ARowThatGoesHandsTheKeyboardToTheRowInItsPlace)
+{
+    const OnboardingPlanPreview::Part cells{.id = "p1", .title = "Cells", .pageStart = 3, .pageEnd = 8};
+    const OnboardingPlanPreview::Part membranes{.id = "p2", .title = "Membranes", .pageStart = 11, .pageEnd = 11};
+    const OnboardingPlanPreview::Part tissues{.id = "p3", .title = "Tissues", .pageStart = 12, .pageEnd = 14};
+    struct Case {
+        const char* name;
+        int focused;
+        QList<OnboardingPlanPreview::Part> after;
+        int expected; // among the rows before
+    };
+    const QList<Case> cases{
+        {"a middle part", 2, {cells, tissues}, 3},
+        {"the last part", 3, {cells, membranes}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draft = readingsDraft();
+        auto* picker = show(new CurrentFocusPicker(context()));
+        picker->setSources(previewOf({cells, membranes, tissues}), {});
+        ASSERT_TRUE(processEventsUntil([&] { return picker->rows().size() == 4; }, std::chrono::seconds(30)));
+        const QList<OnboardingChoiceCard*> rows = picker->rows();
+        KeyboardConventions::giveKeyboardWithRing(rows.at(c.focused));
+        picker->setSources(previewOf(c.after), {});
+        ASSERT_TRUE(processEventsUntil([&] { return picker->rows().size() == 3; }, std::chrono::seconds(30)));
+        EXPECT_EQ(QApplication::focusWidget(), rows.at(c.expected));
+        EXPECT_TRUE(KeyboardConventions::hasRing(rows.at(c.expected)));
+    }
 }
 
 TEST_F(OnboardingReadings, PagesShowOneBasedAndAOnePagePartAsOnePage)

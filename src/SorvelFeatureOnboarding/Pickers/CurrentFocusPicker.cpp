@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Controls/SorvelCalendar.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +35,52 @@ QString memberKey(const OnboardingFocusMember& member)
     return member.start ? QStringLiteral("%1:%2-%3").arg(member.fileHash).arg(*member.start).arg(member.end.value_or(*member.start))
                         : member.fileHash;
 }
+
+// A file's or a chapter's row (a chapter indented under its file, with its pages), kept while the
+// choices hold its member and set again in place.
+class FocusRow final : public QWidget {
+public:
+    explicit FocusRow(bool part)
+    {
+        auto* indent = new QHBoxLayout(this);
+        indent->setContentsMargins(part ? 24 : 0, 0, 0, 0);
+        card_ = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 8, .padding = 0, .minimumHeight = 44});
+        card_->setObjectName(QStringLiteral("onboarding.currentFocus.row"));
+        card_->contentLayout()->setContentsMargins(0, 4, 0, 4);
+        card_->contentLayout()->setSpacing(16);
+        mark_ = new SymbolView(QStringLiteral("square"), onboardingFont(TextStyle::title3), C::border());
+        card_->contentLayout()->addWidget(mark_);
+        title_ = part ? onboardingLabel(QString(), TextStyle::subheadline, Weight::regular, C::textPrimary())
+                      : onboardingLabel(QString(), TextStyle::callout, Weight::semibold, C::textPrimary());
+        title_->setMaximumLines(2);
+        card_->contentLayout()->addWidget(title_, 1);
+        if (part) {
+            pages_ = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::textSecondary());
+            pages_->setWrap(false);
+            card_->contentLayout()->addWidget(pages_);
+        }
+        indent->addWidget(card_);
+    }
+
+    OnboardingChoiceCard* card() const { return card_; }
+
+    void set(const QString& title, const std::optional<QString>& pages, bool selected)
+    {
+        card_->setText(title);
+        card_->setSelected(selected);
+        mark_->setSymbol(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+        mark_->setColor(selected ? C::accentText() : C::border());
+        title_->setText(title);
+        if (pages_ && pages)
+            pages_->setText(*pages);
+    }
+
+private:
+    OnboardingChoiceCard* card_ = nullptr;
+    SymbolView* mark_ = nullptr;
+    ThemedText* title_ = nullptr;
+    ThemedText* pages_ = nullptr;
+};
 } // namespace
 
 CurrentFocusPicker::CurrentFocusPicker(OnboardingStepContext context, QWidget* parent) : QWidget(parent), context_(std::move(context))
@@ -82,9 +128,9 @@ void CurrentFocusPicker::build()
     column->addWidget(whole_);
     column->addWidget(onboardingLabel(onboardingText("Or pick the files or chapters you're on now:"), TextStyle::subheadline,
                                       Weight::regular, C::textSecondary()));
-    list_ = new QVBoxLayout;
+    list_ = new SorvelKeyedBox;
     list_->setSpacing(0);
-    column->addLayout(list_);
+    column->addWidget(list_);
 
     const QString label = onboardingText("Finish these by (optional)");
     finish_ = new QWidget;
@@ -118,34 +164,6 @@ void CurrentFocusPicker::build()
     finish->addWidget(dateRow_);
     column->addWidget(finish_);
     layout_->addWidget(content_);
-}
-
-CurrentFocusPicker::Row& CurrentFocusPicker::rowFor(const OnboardingFocusMember& member, bool part)
-{
-    Row& row = rowsByKey_[memberKey(member)];
-    if (row.card)
-        return row;
-    row.holder = new QWidget;
-    auto* indent = new QHBoxLayout(row.holder);
-    indent->setContentsMargins(part ? 24 : 0, 0, 0, 0);
-    row.card = new OnboardingChoiceCard({.fill = ThemeColor(), .selectedFill = ThemeColor(), .radius = 8, .padding = 0, .minimumHeight = 44});
-    row.card->setObjectName(QStringLiteral("onboarding.currentFocus.row"));
-    row.card->contentLayout()->setContentsMargins(0, 4, 0, 4);
-    row.card->contentLayout()->setSpacing(16);
-    row.mark = new SymbolView(QStringLiteral("square"), onboardingFont(TextStyle::title3), C::border());
-    row.card->contentLayout()->addWidget(row.mark);
-    row.title = part ? onboardingLabel(QString(), TextStyle::subheadline, Weight::regular, C::textPrimary())
-                     : onboardingLabel(QString(), TextStyle::callout, Weight::semibold, C::textPrimary());
-    row.title->setMaximumLines(2);
-    row.card->contentLayout()->addWidget(row.title, 1);
-    if (part) {
-        row.pages = onboardingLabel(QString(), TextStyle::footnote, Weight::regular, C::textSecondary());
-        row.pages->setWrap(false);
-        row.card->contentLayout()->addWidget(row.pages);
-    }
-    connect(row.card, &QAbstractButton::clicked, this, [this, member] { toggle(member); });
-    indent->addWidget(row.card);
-    return row;
 }
 
 void CurrentFocusPicker::setSources(std::optional<OnboardingPlanPreview::Ready> preview, QList<SetFile> library)
@@ -222,45 +240,37 @@ void CurrentFocusPicker::render()
     wholeMark_->setSymbol(skip ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
     wholeMark_->setColor(skip ? C::accentText() : C::border());
 
-    // The rows in the choices' order, each kept for its member while the choices hold it.
-    QSet<QString> kept;
-    QList<OnboardingChoiceCard*> order;
-    int at = 0;
-    const auto place = [&](const OnboardingFocusMember& member, const QString& title, const std::optional<QString>& pages) {
-        Row& row = rowFor(member, pages.has_value());
-        const bool selected = focus && focus->containsMember(member);
-        row.card->setText(title);
-        row.card->setSelected(selected);
-        row.mark->setSymbol(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
-        row.mark->setColor(selected ? C::accentText() : C::border());
-        row.title->setText(title);
-        if (row.pages && pages)
-            row.pages->setText(*pages);
-        if (list_->indexOf(row.holder) != at) {
-            list_->removeWidget(row.holder);
-            list_->insertWidget(at, row.holder);
-        }
-        row.holder->show();
-        ++at;
-        kept << memberKey(member);
-        order << row.card;
+    // The rows in the choices' order, each kept for its member while the choices hold it (a
+    // member's key tells a file's row from a chapter's).
+    struct Shown {
+        OnboardingFocusMember member;
+        QString title;
+        std::optional<QString> pages;
     };
+    QList<Shown> listed;
     for (const OnboardingFocusChoice& choice : choices) {
-        place({.fileHash = choice.fileHash, .start = std::nullopt, .end = std::nullopt}, choice.title, std::nullopt);
+        listed.append({{.fileHash = choice.fileHash, .start = std::nullopt, .end = std::nullopt}, choice.title, std::nullopt});
         for (const OnboardingPlanPreview::Part& part : choice.parts)
-            place({.fileHash = choice.fileHash, .start = part.pageStart, .end = part.pageEnd}, part.title, pageRangeText(part));
+            listed.append({{.fileHash = choice.fileHash, .start = part.pageStart, .end = part.pageEnd}, part.title, pageRangeText(part)});
     }
-    for (auto it = rowsByKey_.begin(); it != rowsByKey_.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        list_->removeWidget(it->holder);
-        it->holder->hide();
-        it->holder->deleteLater();
-        it = rowsByKey_.erase(it);
-    }
-    rows_ = order;
+    QList<QString> keys;
+    keys.reserve(listed.size());
+    for (const Shown& row : listed)
+        keys.append(memberKey(row.member));
+    const auto update = [&](QWidget* row, qsizetype index) {
+        const Shown& each = listed[index];
+        static_cast<FocusRow*>(row)->set(each.title, each.pages, focus && focus->containsMember(each.member));
+        return true;
+    };
+    list_->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new FocusRow(listed[index].pages.has_value());
+            connect(row->card(), &QAbstractButton::clicked, this, [this, member = listed[index].member] { toggle(member); });
+            update(row, index);
+            return row;
+        },
+        update);
 
     finish_->setVisible(focus != nullptr);
     const auto shown = finishByDate(draft, context_.now(), context_.zone);
@@ -317,6 +327,15 @@ void CurrentFocusPicker::openSheet()
         sheet_.dismiss();
     });
     calendar->setFocus();
+}
+
+QList<OnboardingChoiceCard*> CurrentFocusPicker::rows() const
+{
+    QList<OnboardingChoiceCard*> cards;
+    cards.reserve(list_->rows().size());
+    for (QWidget* row : list_->rows())
+        cards.append(static_cast<FocusRow*>(row)->card());
+    return cards;
 }
 
 QWidget* CurrentFocusPicker::sheet() const { return sheet_ ? sheet_->sheet() : nullptr; }

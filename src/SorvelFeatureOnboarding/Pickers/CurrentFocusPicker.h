@@ -4,7 +4,6 @@
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
 #include <QDate>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -17,6 +16,7 @@ namespace sorvel {
 
 class OnboardingChoiceCard;
 class SorvelButton;
+class SorvelKeyedBox;
 class SymbolView;
 class ThemedText;
 struct SetFile;
@@ -42,20 +42,11 @@ public:
     // "pp 4–9", one-based; "pp 4" for one page.
     static QString pageRangeText(const OnboardingPlanPreview::Part& part);
 
-    QList<OnboardingChoiceCard*> rows() const { return rows_; }
+    QList<OnboardingChoiceCard*> rows() const;
     QWidget* sheet() const;
 
 private:
-    struct Row {
-        QWidget* holder = nullptr;
-        OnboardingChoiceCard* card = nullptr;
-        SymbolView* mark = nullptr;
-        ThemedText* title = nullptr;
-        ThemedText* pages = nullptr;
-    };
-
     void build();
-    Row& rowFor(const OnboardingFocusMember& member, bool part);
     void render();
     void toggle(const OnboardingFocusMember& member);
     void setFinishBy(std::optional<QDate> day);
@@ -68,9 +59,7 @@ private:
     QWidget* content_ = nullptr;
     OnboardingChoiceCard* whole_ = nullptr;
     SymbolView* wholeMark_ = nullptr;
-    QVBoxLayout* list_ = nullptr;
-    QHash<QString, Row> rowsByKey_;
-    QList<OnboardingChoiceCard*> rows_;
+    SorvelKeyedBox* list_ = nullptr;
     QWidget* finish_ = nullptr;
     ThemedText* chooseHeading_ = nullptr;
     SorvelButton* choose_ = nullptr;
