@@ -1,6 +1,7 @@
 #include "DashboardFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
@@ -243,6 +244,54 @@ TEST(CompactSubjectCard, TheQueueFoldsInPlaceWithTheKeyboardOnItsToggle)
     card->setSubject(subject, std::nullopt);
     EXPECT_EQ(card->findChild<SorvelButton*>("dashboard.task.A"), first) << "the task's row, filled again";
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Start: Renamed"));
+}
+
+// A task's row that goes while the keyboard is on it hands the keyboard, with its ring, to the row
+// now in its place, else the one before, else the subject's own button; a row that stays keeps it.
+TEST(CompactSubjectCard, ATaskRowThatGoesHandsTheKeyboardToTheRowInItsPlace)
+{
+    struct Case {
+        const char* name;
+        const char* focused;
+        std::optional<QString> next; // the first task after the change
+        QList<QString> preview;
+        const char* expected; // null: the card's header
+    };
+    const QList<Case> cases{
+        {"the first task done", "A", "B", {"C"}, "dashboard.task.B"},
+        {"an unfolded task done", "B", "A", {"C"}, "dashboard.task.C"},
+        {"the last unfolded task done", "C", "A", {"B"}, "dashboard.task.B"},
+        {"an unfolded task moved up", "B", "A", {"C", "B"}, "dashboard.task.B"},
+        {"the day's last task done", "A", std::nullopt, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        PlannerHomeSubjectSummary subject = subjectOf("s", 3);
+        subject.nextTask = taskOf("A");
+        subject.previewTasks = {taskOf("B"), taskOf("C")};
+        auto* card = new CompactSubjectCard(subject, std::nullopt, {});
+        layout->addWidget(card);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(card->findChild<SorvelButton*>("dashboard.queue.s"), Qt::LeftButton);
+        auto* focused = card->findChild<SorvelButton*>(QStringLiteral("dashboard.task.") + c.focused);
+        ASSERT_NE(focused, nullptr);
+        KeyboardConventions::giveKeyboardWithRing(focused);
+
+        subject.nextTask = c.next ? std::optional(taskOf(*c.next)) : std::nullopt;
+        subject.previewTasks.clear();
+        for (const QString& id : c.preview)
+            subject.previewTasks.append(taskOf(id));
+        subject.today.todoTaskCount = c.next ? 1 + c.preview.size() : 0;
+        card->setSubject(subject, std::nullopt);
+        QWidget* expected = c.expected ? card->findChild<QWidget*>(c.expected) : card->findChild<QWidget*>("dashboard.openSubject.s");
+        ASSERT_NE(expected, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, expected) << (focus ? focus->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(KeyboardConventions::hasRing(expected));
+    }
 }
 
 // A card makes each part the first time it shows, not up front, and keeps it from then on: a summary

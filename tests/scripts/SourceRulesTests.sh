@@ -160,7 +160,6 @@ checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 5 Held.
 # The screens not moved onto the keyed lists yet, one line each; a line goes as its screen moves.
 keyed_map_not_moved=(
   SorvelFeatureDashboard/Cards/TodayAcrossCard.h
-  SorvelFeatureDashboard/Subjects/CompactSubjectCard.h
   SorvelFeaturePlan/Focus/FocusEditorSheet.h
   SorvelFeaturePlan/Focus/FocusViews.h
   SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h

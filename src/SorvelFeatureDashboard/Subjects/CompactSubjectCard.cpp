@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelKeyedBox.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Plan/PlanWidgets.h"
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -47,6 +47,38 @@ namespace {
 qint64 minutesOf(const PlannerHomeTaskSummary& task) { return std::max<qint64>(task.recommendedMinutes, 0); }
 
 QString metaOf(const PlannerHomeTaskSummary& task) { return localized("%1 · %2 min").arg(task.kindLabel()).arg(minutesOf(task)); }
+
+// A task's row, kept by the task's id: its texts set in place, so the button, which may hold the
+// keyboard, and what it shows stay.
+class TaskRow final : public SorvelButton {
+public:
+    explicit TaskRow(const PlannerHomeTaskSummary& task) : SorvelButton(QString(), SorvelPressedRowButtonStyle{})
+    {
+        setObjectName(QStringLiteral("dashboard.task.") + task.id);
+        auto* start = new ThemedText(localized("Start"), fontOf(TextStyle::subheadline, Weight::bold), C::accentText());
+        start->setWrap(false);
+        start->setContentsMargins(12, 0, 12, 0);
+        start->setMinimumHeight(44);
+        content_ = new SorvelListRow({.title = task.title, .meta = metaOf(task), .trailing = start});
+        setContent(content_);
+        set(task);
+    }
+
+    void set(const PlannerHomeTaskSummary& task)
+    {
+        if (task_ == task && !task_.id.isEmpty())
+            return;
+        task_ = task;
+        content_->setTitle(task.title);
+        content_->setMeta(metaOf(task));
+        setAccessibleName(localized("Start: %1").arg(task.title));
+        setAccessibleDescription(localized("%1, %2 minutes").arg(task.kindLabel()).arg(minutesOf(task)));
+    }
+
+private:
+    SorvelListRow* content_ = nullptr;
+    PlannerHomeTaskSummary task_{};
+};
 
 // A symbol beside a text, in one font and colour, as a row of `parent`'s.
 QHBoxLayout* labelledRow(const QString& symbol, const QString& text, const QString& textName, QWidget* parent)
@@ -200,9 +232,10 @@ QWidget* CompactSubjectCard::makeUnfolded(QWidget* parent)
     auto* column = new QVBoxLayout(unfolded);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    unfoldedRows_ = new QVBoxLayout;
+    unfoldedRows_ = new SorvelKeyedBox(Qt::Vertical, unfolded);
     unfoldedRows_->setSpacing(0);
-    column->addLayout(unfoldedRows_);
+    unfoldedRows_->setEmptyStop(header_);
+    column->addWidget(unfoldedRows_);
     // A text button across the card, its label at the leading edge in line with the rows' texts.
     openAll_ = new SorvelButton(localized("Open all tasks"), SorvelButton::LookSource([](const SorvelButton& button) {
                                     ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
@@ -349,9 +382,12 @@ void CompactSubjectCard::makeStateArea()
         return attention;
     });
 
-    firstTask_ = new QVBoxLayout;
-    firstTask_->setSpacing(0);
-    body_->addLayout(firstTask_);
+    firstTask_ = SorvelLatePart<SorvelKeyedBox>(body_, [this](QWidget* parent) {
+        auto* first = new SorvelKeyedBox(Qt::Vertical, parent);
+        // The day's last task done, the keyboard on its row goes to the subject's own button.
+        first->setEmptyStop(header_);
+        return first;
+    });
 
     todayDone_ = SorvelLatePart<QWidget>(body_, [id](QWidget* parent) {
         auto* block = new QWidget(parent);
@@ -389,11 +425,13 @@ void CompactSubjectCard::updateStateArea(const CompactSubjectCardValues& values)
     // The first task's row stays while the task does; another task's takes its place.
     const std::optional<PlannerHomeTaskSummary> first =
         planShows && !values.visibleTasks.isEmpty() ? std::optional(values.visibleTasks.first()) : std::nullopt;
-    dropTaskRows(firstRows_, firstTask_, first ? QSet<QString>{first->id} : QSet<QString>{});
-    if (first && !firstRows_.contains(first->id))
-        firstTask_->addWidget(taskRow(firstRows_, *first));
-    else if (first)
-        fillTaskRow(firstRows_[first->id], *first);
+    if (first)
+        firstTask_.setShown(true);
+    if (firstTask_) {
+        setTaskRows(firstTask_.get(), first ? QList<PlannerHomeTaskSummary>{*first} : QList<PlannerHomeTaskSummary>{});
+        if (!first)
+            firstTask_.setShown(false);
+    }
 
     todayDone_.setShown(planShows && !first && todo == 0 && total >= 1);
     const bool empty = planShows && !first && !(todo == 0 && total >= 1) && !values.hidesExcludedTask;
@@ -415,80 +453,40 @@ void CompactSubjectCard::updateQueue(const CompactSubjectCardValues& values)
     if (!unfolds) {
         // Folded, the unfolded rows go: a task that comes back gets a row of its own again.
         if (unfolded_) {
-            dropTaskRows(unfoldedRowsById_, unfoldedRows_, {});
+            setTaskRows(unfoldedRows_, {});
             unfolded_.setShown(false);
         }
         return;
     }
-    QSet<QString> listed;
-    for (qsizetype index = 1; index < values.visibleTasks.size(); ++index)
-        listed.insert(values.visibleTasks.at(index).id);
     unfolded_.setShown(true);
-    dropTaskRows(unfoldedRowsById_, unfoldedRows_, listed);
-    for (qsizetype index = 1; index < values.visibleTasks.size(); ++index) {
-        const PlannerHomeTaskSummary& task = values.visibleTasks.at(index);
-        SorvelButton* row = taskRow(unfoldedRowsById_, task);
-        if (unfoldedRows_->indexOf(row) != index - 1) {
-            unfoldedRows_->removeWidget(row);
-            unfoldedRows_->insertWidget(int(index - 1), row);
-        }
-        row->show();
-    }
+    setTaskRows(unfoldedRows_, values.visibleTasks.mid(1));
     openAll_->setVisible(!subject_.listsAllTodoTasks());
 }
 
-// The rows of tasks no longer listed go (at the loop's next turn: one may be handling its click).
-void CompactSubjectCard::dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout* layout, const QSet<QString>& kept)
+// The tasks' rows in `box`, each kept while its task is listed and set again in place.
+void CompactSubjectCard::setTaskRows(SorvelKeyedBox* box, const QList<PlannerHomeTaskSummary>& tasks)
 {
-    for (auto it = rows.begin(); it != rows.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        layout->removeWidget(it->button);
-        it->button->hide();
-        it->button->deleteLater();
-        it = rows.erase(it);
-    }
-}
-
-// The row of that task in `rows`, made when it is new and set again when the task changed.
-SorvelButton* CompactSubjectCard::taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task)
-{
-    auto found = rows.find(task.id);
-    if (found != rows.end()) {
-        fillTaskRow(*found, task);
-        return found->button;
-    }
-    TaskRow made;
-    made.button = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
-    made.button->setObjectName(QStringLiteral("dashboard.task.") + task.id);
-    connect(made.button, &QAbstractButton::clicked, this, [this, id = task.id] {
-        const QList<PlannerHomeTaskSummary> tasks = subject_.todoTasks();
-        const auto it = std::find_if(tasks.cbegin(), tasks.cend(), [&](const PlannerHomeTaskSummary& each) { return each.id == id; });
-        if (it != tasks.cend() && actions_.onStart)
-            actions_.onStart(*it);
-    });
-    auto* start = new ThemedText(localized("Start"), fontOf(TextStyle::subheadline, Weight::bold), C::accentText());
-    start->setWrap(false);
-    start->setContentsMargins(12, 0, 12, 0);
-    start->setMinimumHeight(44);
-    made.content = new SorvelListRow({.title = task.title, .meta = metaOf(task), .trailing = start});
-    made.button->setContent(made.content);
-    fillTaskRow(made, task);
-    return rows.insert(task.id, made)->button;
-}
-
-// The row's texts set in place: the button, which may hold the keyboard, and what it shows stay.
-void CompactSubjectCard::fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task)
-{
-    if (row.task == task && !row.task.id.isEmpty())
-        return;
-    row.task = task;
-    row.content->setTitle(task.title);
-    row.content->setMeta(metaOf(task));
-    row.button->setAccessibleName(localized("Start: %1").arg(task.title));
-    row.button->setAccessibleDescription(localized("%1, %2 minutes").arg(task.kindLabel()).arg(minutesOf(task)));
+    QList<QString> keys;
+    keys.reserve(tasks.size());
+    for (const PlannerHomeTaskSummary& task : tasks)
+        keys.append(task.id);
+    box->setRows(
+        keys,
+        [&](qsizetype index) -> QWidget* {
+            auto* row = new TaskRow(tasks[index]);
+            connect(row, &QAbstractButton::clicked, this, [this, id = tasks[index].id] {
+                const QList<PlannerHomeTaskSummary> listed = subject_.todoTasks();
+                const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                                             [&](const PlannerHomeTaskSummary& each) { return each.id == id; });
+                if (it != listed.cend() && actions_.onStart)
+                    actions_.onStart(*it);
+            });
+            return row;
+        },
+        [&](QWidget* row, qsizetype index) {
+            static_cast<TaskRow*>(row)->set(tasks[index]);
+            return true;
+        });
 }
 
 void CompactSubjectCard::hideEvent(QHideEvent* event)

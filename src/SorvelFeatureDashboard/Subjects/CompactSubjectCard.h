@@ -5,9 +5,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -20,6 +18,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class SorvelButton;
+class SorvelKeyedBox;
 class SorvelProgressBar;
 class SymbolView;
 class ThemedText;
@@ -88,13 +87,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // A task's row, kept by the task's id and set again in place when the task changes.
-    struct TaskRow {
-        SorvelButton* button = nullptr;
-        SorvelListRow* content = nullptr;
-        PlannerHomeTaskSummary task{};
-    };
-
     void build();
     void refreshParts();
     QWidget* makeHeader();
@@ -105,9 +97,7 @@ private:
     void updateHeader(const CompactSubjectCardValues& values);
     void updateStateArea(const CompactSubjectCardValues& values);
     void updateQueue(const CompactSubjectCardValues& values);
-    SorvelButton* taskRow(QHash<QString, TaskRow>& rows, const PlannerHomeTaskSummary& task);
-    static void dropTaskRows(QHash<QString, TaskRow>& rows, QVBoxLayout* layout, const QSet<QString>& kept);
-    static void fillTaskRow(TaskRow& row, const PlannerHomeTaskSummary& task);
+    void setTaskRows(SorvelKeyedBox* box, const QList<PlannerHomeTaskSummary>& tasks);
     void renderRenameSheet();
 
     PlannerHomeSubjectSummary subject_;
@@ -125,8 +115,7 @@ private:
     // The state area's parts: one shows at a time, with the attention line above it.
     SorvelLatePart<QWidget> examPassed_;
     SorvelLatePart<ThemedText> attention_;
-    QVBoxLayout* firstTask_ = nullptr;
-    QHash<QString, TaskRow> firstRows_;
+    SorvelLatePart<SorvelKeyedBox> firstTask_;
     SorvelLatePart<QWidget> todayDone_;
     SorvelLatePart<QWidget> empty_;
     ThemedText* emptyText_ = nullptr;
@@ -136,8 +125,7 @@ private:
     ThemedText* queueText_ = nullptr;
     SymbolView* queueChevron_ = nullptr;
     SorvelLatePart<QWidget> unfolded_;
-    QVBoxLayout* unfoldedRows_ = nullptr;
-    QHash<QString, TaskRow> unfoldedRowsById_;
+    SorvelKeyedBox* unfoldedRows_ = nullptr;
     SorvelButton* openAll_ = nullptr;
 
     bool moreExpanded_ = false;
