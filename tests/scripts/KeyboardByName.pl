@@ -20,22 +20,31 @@ my @found;
 sub check {
     my ($path) = @_;
     open(my $in, '<', $path) or die "$path: $!";
-    my @lines = <$in>;
-    for my $i (0 .. $#lines) {
-        my $line = $lines[$i];
-        next unless $line =~ $byName;
-        if ($line =~ /findChild<[^>]*>\([^;]*\)\s*->\s*setFocus\s*\(/) {
-            push @found, "$path:" . ($i + 1) . ": found and given the keyboard at once";
+    my $text = do { local $/; <$in> };
+    # Statement by statement, whatever lines a call is split over.
+    my @statements;
+    while ($text =~ /([^;]*;?)/g) {
+        my $statement = $1;
+        last if $statement eq '';
+        push @statements, [$statement, $-[1]];
+    }
+    for my $i (0 .. $#statements) {
+        my ($statement, $at) = @{$statements[$i]};
+        next unless $statement =~ $byName;
+        my $line = 1 + (substr($text, 0, $at + $-[0]) =~ tr/\n//);
+        if ($statement =~ /findChild<[^>]*>\([^;]*\)\s*->\s*setFocus\s*\(/
+            || $statement =~ /\b(?:giveKeyboardWithRing|returnKeyboardToOpener|waitForControl)\s*\([^;]*findChild/) {
+            push @found, "$path:$line: found and given the keyboard at once";
             next;
         }
         # The name the found control is held by: assigned, or the variable of a loop over them.
-        my ($name) = $line =~ /\b(\w+)\s*=\s*[^=;]*findChild/;
-        ($name) = $line =~ /for\s*\([^:;]*?\b(\w+)\s*:\s*[^;]*findChildren/ unless $name;
+        my ($name) = $statement =~ /\b(\w+)\s*=\s*[^=;]*findChild/;
+        ($name) = $statement =~ /for\s*\([^:;]*?\b(\w+)\s*:\s*[^;]*findChildren/ unless $name;
         next unless $name;
-        my $last = $i + 5 < $#lines ? $i + 5 : $#lines;
+        my $last = $i + 5 < $#statements ? $i + 5 : $#statements;
         for my $j ($i .. $last) {
-            if (givesTo($lines[$j], $name)) {
-                push @found, "$path:" . ($i + 1) . ": $name";
+            if (givesTo($statements[$j][0], $name)) {
+                push @found, "$path:$line: $name";
                 last;
             }
         }

@@ -142,6 +142,12 @@ if (content_ == Content::nothingLeft && make && make->isVisible() && make->isEna
 for (QWidget* row : rows->findChildren<QWidget*>(QStringLiteral("row")))
     KeyboardConventions::giveKeyboardWithRing(row);
 view->findChild<QWidget*>(QStringLiteral("plan.glanceTiles"))->setFocus(Qt::OtherFocusReason);
+KeyboardConventions::giveKeyboardWithRing(view->findChild<QWidget*>(QStringLiteral("quiz.footer.sure")));
+view->findChild<QWidget*>(QStringLiteral("nav.newSubject"))
+    ->setFocus(Qt::OtherFocusReason);
+auto* field = sheet->findChild<QLineEdit*>(
+    QStringLiteral("library.search"));
+field->setFocus();
 CPP
 cat >"$fixtures/Held.cpp" <<'CPP'
 if (QWidget* tiles = columnPart_->sectionWidget(PlanHomeContent::Section::glanceTiles))
@@ -151,7 +157,7 @@ note->setFocus();
 if (auto* retry = callout->findChild<SorvelButton*>(QStringLiteral("support.retry")))
     retry->setEnabled(!refreshing);
 CPP
-checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 5 Held.cpp
+checks_itself "controls given the keyboard by name" "$byName" ByName.cpp 8 Held.cpp
 
 # Lists: a screen hands its rows to a keyed list of the design system (SorvelLazyColumn,
 # SorvelLazyRowList: setRows(keys, make, update)), which keeps them by key and hands the keyboard of a
