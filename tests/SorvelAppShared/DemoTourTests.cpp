@@ -2427,6 +2427,112 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // A segment of `control` other than the one chosen, clicked; its title.
+    QString chooseAnotherSegment(const QString& control)
+    {
+        auto* segments = waitFor<SorvelSegmentedControl>(control);
+        if (!segments)
+            return {};
+        for (QAbstractButton* segment : segments->segments())
+            if (!segment->isChecked()) {
+                const QString title = segment->text();
+                for (QWidget* above = segment->parentWidget(); above; above = above->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                        area->ensureWidgetVisible(segment);
+                        break;
+                    }
+                clickOn(segment, segment->rect().center());
+                return title;
+            }
+        ADD_FAILURE() << "no other choice in " << control.toStdString();
+        return {};
+    }
+
+    // Done or Escape over a change not saved in a settings sheet asks first: Keep Editing leaves
+    // the change where it was, Discard closes the sheet.
+    void leaveSettingsWithAChangeNotSaved()
+    {
+        struct Sheet {
+            const char* name;
+            QString sheet;
+            QString done;
+            QString question;
+            // Opens the sheet and changes one thing; then tells whether the change still shows.
+            std::function<std::function<bool()>()> openAndChange;
+        };
+        const auto checkedTitle = [this](const QString& control) {
+            auto* segments = shown<SorvelSegmentedControl>(control);
+            for (QAbstractButton* segment : segments ? segments->segments() : QList<QAbstractButton*>{})
+                if (segment->isChecked())
+                    return segment->text();
+            return QString();
+        };
+        const auto openSubjectSettings = [this](int page) {
+            click(QStringLiteral("subject.settings"));
+            waitFor(QStringLiteral("subjectSettings"));
+            selectSettingsPage(page);
+            EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("subjectSettings.loading")) == nullptr; }))
+                << "the settings never loaded";
+        };
+        const Sheet sheets[] = {
+            {"the chat settings' tone", QStringLiteral("app.chatSettingsSheet"), QStringLiteral("chatSettings.done"),
+             QStringLiteral("chatSettings.discardChanges"),
+             [&]() -> std::function<bool()> {
+                 click(QStringLiteral("nav.chatSettings"));
+                 const QString tone = chooseAnotherSegment(QStringLiteral("chatSettings.tone"));
+                 return [=] { return checkedTitle(QStringLiteral("chatSettings.tone")) == tone; };
+             }},
+            {"the plan settings' session length", QStringLiteral("subjectSettings"), QStringLiteral("subjectSettings.done"),
+             QStringLiteral("subjectSettings.discardChanges"),
+             [&]() -> std::function<bool()> {
+                 openSubjectSettings(1);
+                 const QString length = chooseAnotherSegment(QStringLiteral("subjectSettings.sessionLength"));
+                 return [=] { return checkedTitle(QStringLiteral("subjectSettings.sessionLength")) == length; };
+             }},
+            {"the flashcard settings' new cards", QStringLiteral("subjectSettings"), QStringLiteral("subjectSettings.done"),
+             QStringLiteral("subjectSettings.discardChanges"),
+             [&]() -> std::function<bool()> {
+                 openSubjectSettings(3);
+                 const auto count = [this] {
+                     const auto* field = shown<QLineEdit>(QStringLiteral("subjectSettings.newCardsPerDay"));
+                     return field ? field->text() : QString();
+                 };
+                 EXPECT_TRUE(processEventsUntil([&] { return !count().isEmpty(); }));
+                 const QString more = QString::number(count().toInt() + 1);
+                 click(QStringLiteral("subjectSettings.newCardsPerDay.increment"));
+                 return [=] { return count() == more; };
+             }},
+        };
+        for (const Sheet& sheet : sheets) {
+            for (const bool byEscape : {false, true}) {
+                SCOPED_TRACE(std::string(sheet.name) + (byEscape ? " left by Escape" : " left by Done"));
+                const std::function<bool()> changeShows = sheet.openAndChange();
+                ASSERT_TRUE(processEventsUntil(changeShows)) << "the change never showed";
+                const auto leave = [&] {
+                    if (byEscape)
+                        press(Qt::Key_Escape);
+                    else
+                        click(sheet.done);
+                };
+                leave();
+                EXPECT_NE(waitFor(sheet.question), nullptr) << "left without asking";
+                if (!shown(sheet.question)) {
+                    waitUntilGone(sheet.sheet);
+                    continue;
+                }
+                checkStep("leaving a change not saved");
+                click(sheet.question + QStringLiteral(".cancel"));
+                waitUntilGone(sheet.question);
+                EXPECT_NE(shown(sheet.sheet), nullptr) << "Keep Editing closed the sheet";
+                EXPECT_TRUE(changeShows()) << "Keep Editing dropped the change";
+                leave();
+                waitFor(sheet.question);
+                click(sheet.question + QStringLiteral(".confirm"));
+                waitUntilGone(sheet.sheet);
+            }
+        }
+    }
+
     // The chat's "Upload a file" opens the subject's upload screen in a sheet over the chat, which
     // stays when the sheet is closed.
     void uploadFromTheChat()
@@ -3978,6 +4084,13 @@ TEST_F(DemoTour, AChatDraftBesideTheDocumentsOutlivesAVisitToAnotherPlace)
     walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
                                    {"Biology 101", &DemoTour::openBiology},
                                    {"a draft across a tab switch", &DemoTour::keepADraftAcrossATabSwitch}});
+}
+
+TEST_F(DemoTour, LeavingASettingsSheetOverAChangeNotSavedAsksFirst)
+{
+    walkTheSteps<DemoTour>(*this, {{"enter the demo", &DemoTour::enterTheDemo},
+                                   {"Biology 101", &DemoTour::openBiology},
+                                   {"settings left over a change", &DemoTour::leaveSettingsWithAChangeNotSaved}});
 }
 
 QList<std::pair<const char*, DemoTour::Step>> DemoTour::everyStep()

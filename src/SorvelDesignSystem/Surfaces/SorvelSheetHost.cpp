@@ -381,7 +381,11 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
 void SorvelSheetHost::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (!interactiveDismissDisabled_)
+        if (interactiveDismissDisabled_)
+            return;
+        if (escapeAction_)
+            escapeAction_();
+        else
             dismiss();
         return;
     }

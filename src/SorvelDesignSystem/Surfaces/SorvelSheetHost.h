@@ -59,6 +59,9 @@ public:
     // sheet's own buttons still dismiss it.
     void setInteractiveDismissDisabled(bool disabled) { interactiveDismissDisabled_ = disabled; }
     bool isInteractiveDismissDisabled() const { return interactiveDismissDisabled_; }
+    // While set, Escape runs `leave` in place of dismissing the sheet: a sheet holding typing the
+    // learner has not saved asks first, and dismisses itself once told to go.
+    void setEscapeAction(std::function<void()> leave) { escapeAction_ = std::move(leave); }
     // Dismissed (or its presenter gone): it only waits for its deletion.
     bool isDismissing() const { return dismissing_; }
 
@@ -92,6 +95,7 @@ private:
     std::function<void()> onDismiss_;
     bool dismissing_ = false;
     bool interactiveDismissDisabled_ = false;
+    std::function<void()> escapeAction_;
 };
 
 // Presents content as a sheet while the caller's flag is set; the flag is cleared when the sheet

@@ -9,6 +9,7 @@
 #include "SorvelDesignSystem/Support/PageLayout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelConfirmationSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -121,7 +122,7 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
                        1);
     auto* done = new SorvelButton(tr("Done"), SorvelTextButtonStyle{});
     done->setObjectName(QStringLiteral("subjectSettings.done"));
-    connect(done, &QAbstractButton::clicked, model_, &PlanSettingsSheetModel::done);
+    connect(done, &QAbstractButton::clicked, this, &PlanSettingsSheet::leave);
     onRefresh([this, done] { done->setEnabled(!model_->deletePending()); });
     toolbar->addWidget(done);
     root->addLayout(toolbar);
@@ -214,11 +215,27 @@ void PlanSettingsSheet::refresh()
     showConfirmations();
 }
 
+void PlanSettingsSheet::leave()
+{
+    if (discardQuestion_ || model_->deletePending())
+        return;
+    const QPointer<PlanSettingsSheetModel> model = model_;
+    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("subjectSettings.discardChanges"), model_->hasUnsavedEdits(), [model] {
+        if (model)
+            model->done();
+    });
+}
+
 void PlanSettingsSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (window() != this)
         window()->installEventFilter(this);
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+        host->setEscapeAction([self = QPointer(this)] {
+            if (self)
+                self->leave();
+        });
     model_->appear();
 }
 

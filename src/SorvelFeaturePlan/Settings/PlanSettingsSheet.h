@@ -18,7 +18,8 @@ class SorvelSheetHost;
 // The "Subject settings" sheet of one subject: the page picker over the general, plan, learning
 // and flashcards pages, the Done button and the save bar with the error callouts above it (in view
 // whatever the page's scroll position). It draws its model
-// and sends every edit to it; nothing is written before the learner saves. Accessibility
+// and sends every edit to it; nothing is written before the learner saves, and Done or Escape over
+// edits not saved asks before dropping them. Accessibility
 // identifiers are object names ("subjectSettings.section", "subjectSettings.save", ...). The port
 // stays the caller's.
 class PlanSettingsSheet : public QWidget {
@@ -52,6 +53,8 @@ private:
     void onRefresh(std::function<void()> apply) { refreshers_ << std::move(apply); }
     bool refreshing() const { return refreshing_; }
     void editForm(const std::function<void(PlanSettingsForm&)>& change);
+    // Done and Escape: the sheet goes, asking first while it holds edits not saved.
+    void leave();
 
     PlanSettingsSheetModel* model_ = nullptr;
     // One page per section, only the chosen one shown, so the column is as tall as that page.
@@ -61,6 +64,7 @@ private:
     SorvelButton* saveButton_ = nullptr;
     QList<std::function<void()>> refreshers_;
     bool refreshing_ = false;
+    QPointer<SorvelSheetHost> discardQuestion_;
     // Last: the questions live on the window and go first with the sheet, without an answer.
     SorvelHeldSheet resetConfirmation_;
     SorvelHeldSheet deleteConfirmation_;

@@ -87,6 +87,7 @@ PlanSettingsSheetModel::PlanSettingsSheetModel(PlanSettingsPort* port, std::func
 {
     subjectNameDraft_ = subjectActions_ ? subjectActions_->subjectTitle : QString();
     form_ = PlanSettingsForm::seeded(port_ ? port_->snapshot() : std::nullopt, today());
+    keepShownAsTaken();
     if (port_) {
         const auto settings = port_->learningPlanSettings();
         seenStoredTarget_ = settings ? settings->targetNewCardsPerDay : std::nullopt;
@@ -270,6 +271,21 @@ bool PlanSettingsSheetModel::hasPendingChanges() const
            || newCardsPerDayChanged();
 }
 
+bool PlanSettingsSheetModel::hasUnsavedEdits() const
+{
+    if (saving())
+        return false;
+    const bool nameEdited = nameChanged()
+                            && (!savedName_ || SubjectName::normalized(subjectNameDraft_) != SubjectName::normalized(*savedName_));
+    return form_ != keptForm_ || newCardsPerDay_ != keptNewCardsPerDay_ || nameEdited;
+}
+
+void PlanSettingsSheetModel::keepShownAsTaken()
+{
+    keptForm_ = form_;
+    keptNewCardsPerDay_ = newCardsPerDay_;
+}
+
 bool PlanSettingsSheetModel::canSave() const
 {
     if (!hasPendingChanges() || renamePending_ || deletePending_)
@@ -440,6 +456,7 @@ void PlanSettingsSheetModel::prefillFromOnboarding(qint64 generation)
                                      }
                                      self->form_ = form;
                                      self->loadedUpdate_ = form.makeUpdate(includeEocq);
+                                     self->keepShownAsTaken();
                                      self->planSectionShown_ = self->section_ == PlanSettingsSection::plan;
                                      self->notify();
                                  });
@@ -458,6 +475,7 @@ void PlanSettingsSheetModel::applyLoadedSettings(const LearningPlanSettingsSnaps
     customTargetOpen_ = false;
     newCardsPerDay_ = settings.targetNewCardsPerDay.value_or(defaultNewCardsPerDay);
     loadedUpdate_ = form_.makeUpdate(hasUnattemptedQuestionSections());
+    keepShownAsTaken();
     notify();
 }
 
@@ -468,6 +486,7 @@ void PlanSettingsSheetModel::onPortChanged()
     if (target != seenStoredTarget_) {
         seenStoredTarget_ = target;
         newCardsPerDay_ = loadedNewCardsPerDay();
+        keptNewCardsPerDay_ = newCardsPerDay_;
     }
     notify();
 }
@@ -659,6 +678,8 @@ void PlanSettingsSheetModel::saveStepFailed(std::shared_ptr<SaveJob> job, SaveSt
 
 void PlanSettingsSheetModel::finishSave(std::shared_ptr<SaveJob> job)
 {
+    keepShownAsTaken();
+    savedName_ = subjectNameDraft_;
     if (job->budgetMinutes || job->update) {
         if (onSaved_)
             onSaved_();

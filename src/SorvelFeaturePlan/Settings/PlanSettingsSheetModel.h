@@ -101,6 +101,10 @@ public:
     bool budgetChanged() const;
     bool nameChanged() const;
     bool hasPendingChanges() const;
+    // The learner changed something since the settings were last taken in or saved, and no save
+    // of it runs: what leaving now would drop. What a save would write of itself (a seeded exam
+    // date, a budget never stored) is not the learner's.
+    bool hasUnsavedEdits() const;
     bool canSave() const;
     std::optional<QString> planDateValidationMessage() const;
     bool saving() const;
@@ -146,6 +150,8 @@ private:
     void saveStepFailed(std::shared_ptr<SaveJob> job, SaveStep failed);
     void finishSave(std::shared_ptr<SaveJob> job);
     void dismissAfterPause();
+    // What the sheet shows now is what is kept: nothing the learner did is unsaved.
+    void keepShownAsTaken();
     bool loadGenerationIsCurrent(qint64 generation) const;
 
     QPointer<PlanSettingsPort> port_;
@@ -160,6 +166,10 @@ private:
     bool didApplyLoadedSettings_ = false;
     std::optional<LearningPlanConfigUpdate> loadedUpdate_{};
     PlanSettingsForm form_{};
+    // The form, new-card target and name as last taken in or saved, to tell the learner's edits.
+    PlanSettingsForm keptForm_{};
+    qint64 keptNewCardsPerDay_ = 25;
+    std::optional<QString> savedName_{};
     bool customTargetOpen_ = false;
     qint64 newCardsPerDay_ = 25;
     QString subjectNameDraft_{};

@@ -12,6 +12,8 @@
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
 #include "SorvelFeatureSettings/Views/SettingsMessages.h"
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ QString localized(const char* text, const char* key = nullptr) { return QCoreApp
 } // namespace
 
 ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std::function<void()> onDone, QWidget* parent)
-    : QWidget(parent), viewModel_(std::make_unique<SettingsViewModel>(std::move(dependencies)))
+    : QWidget(parent), viewModel_(std::make_unique<SettingsViewModel>(std::move(dependencies))), onDone_(std::move(onDone))
 {
     setObjectName(QStringLiteral("chatSettings"));
     setWindowTitle(localized("Chat Settings"));
@@ -52,10 +54,7 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     auto* done = new SorvelButton(localized("Done"), SorvelTextButtonStyle{});
     done_ = done;
     done->setObjectName(QStringLiteral("chatSettings.done"));
-    connect(done, &QAbstractButton::clicked, this, [onDone = std::move(onDone)] {
-        if (onDone)
-            onDone();
-    });
+    connect(done, &QAbstractButton::clicked, this, &ChatSettingsView::leave);
     bar->addWidget(done);
     outer->addLayout(bar);
 
@@ -248,11 +247,28 @@ void ChatSettingsView::render()
     ask_->setChecked(s.askBeforeSearchingFiles.value_or(false));
 }
 
+void ChatSettingsView::leave()
+{
+    if (discardQuestion_)
+        return;
+    // A tone or instructions on their way to the server are not dropped by leaving.
+    const bool unsaved = viewModel_->hasTutorChanges() && !viewModel_->screenState().isSavingTutor;
+    discardQuestion_ = leaveOrAskFirst(this, QStringLiteral("chatSettings.discardChanges"), unsaved, [this] {
+        if (onDone_)
+            onDone_();
+    });
+}
+
 void ChatSettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+        host->setEscapeAction([self = QPointer(this)] {
+            if (self)
+                self->leave();
+        });
     viewModel_->applyTutorProfile();
     fileChoiceLoad_ = viewModel_->loadChatFileChoice();
 }

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -19,11 +20,13 @@ class SettingsMessages;
 class SettingsViewModel;
 class SorvelButton;
 class SorvelSegmentedControl;
+class SorvelSheetHost;
 class ThemedText;
 
 // The tutor's settings for every chat: its tone (among those the server allows), standing
 // instructions within the server's limit, and whether the chat asks before searching the learner's
-// files. It owns a settings model of its own; "Done" closes it without saving.
+// files. It owns a settings model of its own; "Done" and Escape close it without saving, asking
+// first while the tone or instructions hold changes not saved.
 class ChatSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +47,11 @@ private:
     void render();
     void renderTones();
     void instructionsEdited();
+    void leave();
 
     std::unique_ptr<SettingsViewModel> viewModel_;
+    std::function<void()> onDone_;
+    QPointer<SorvelSheetHost> discardQuestion_;
     TaskHandle fileChoiceLoad_;
     SettingsMessages* messages_ = nullptr;
     QVBoxLayout* toneHolder_ = nullptr;
