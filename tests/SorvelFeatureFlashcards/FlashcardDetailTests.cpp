@@ -1,5 +1,6 @@
 // The card editor: its model over mocked repositories (load, editing, validation, save and its
 // failures, the hidden KC tags) and its screen driven by keys and mouse.
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
@@ -165,6 +166,95 @@ TEST(FlashcardDetailViewModel, ASaveStoresTheDraftsAsTypedAndKeepsHiddenTags)
     expected.id = "card-1";
     expected.tags = QList<QString>{"a", "b", "c"};
     EXPECT_EQ(fresh->card().meta, expected);
+}
+
+TEST(FlashcardDetailViewModel, ASaveChangesOnlyTheSidesTheLearnerEdited)
+{
+    // A card stored with a heading on its question, which its plain-text draft cannot hold.
+    const QString stored = QStringLiteral(
+        R"({"content":[{"attrs":{"sectionType":"front"},"content":[{"attrs":{"level":2},"content":[{"text":"Cells","type":"text"}],"type":"heading"}],"type":"section"},)"
+        R"({"attrs":{"sectionType":"back"},"content":[{"content":[{"text":"Units of life","type":"text"}],"type":"paragraph"}],"type":"section"},)"
+        R"({"attrs":{"sectionType":"extras"},"content":[],"type":"section"}],"type":"doc"})");
+    Flashcard headed = plainCard();
+    headed.docJSON = stored;
+    headed.questionHTML = "<h2>Cells</h2>";
+    headed.answerHTML = "<p>Units of life</p>";
+    const auto section = [](const QString& document, const QString& type) {
+        return FlashcardPlainText::storedSection(document, type);
+    };
+    struct Case {
+        const char* name;
+        Flashcard card;
+        QString answer; // the answer typed, or empty to leave it
+        QString questionHTML;
+        QString answerHTML;
+    };
+    const Case cases[] = {
+        {"tags alone, a stored document", headed, {}, "<h2>Cells</h2>", "<p>Units of life</p>"},
+        {"the answer edited, a stored document", headed, "Units of all life", "<h2>Cells</h2>", "<p>Units of all life</p>"},
+        {"tags alone, no document", plainCard(), {}, "<p>What is <b>ATP</b>?</p>", "<p>Energy &amp; more</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        auto model = editor.model(c.card);
+        model->beginEditing();
+        model->setDraftTagsText("cells");
+        if (!c.answer.isEmpty())
+            model->setDraftAnswer(c.answer);
+        QString sent;
+        EXPECT_CALL(*editor.cards, saveCard).WillOnce([&](auto&&, auto&&, const QString& document, auto&&) {
+            sent = document;
+            return FlashcardSaveResult{true, false, {}};
+        });
+        ASSERT_TRUE(saveDone(*model));
+        if (c.card.docJSON) {
+            EXPECT_EQ(section(sent, "front"), section(stored, "front")) << "the question went as stored";
+            EXPECT_EQ(section(sent, "extras"), section(stored, "extras"));
+            if (c.answer.isEmpty())
+                EXPECT_EQ(section(sent, "back"), section(stored, "back"));
+            else
+                EXPECT_EQ(section(sent, "back"), FlashcardPlainText::sectionNode("back", c.answer));
+        } else {
+            EXPECT_EQ(sent, FlashcardPlainText::documentJSON("What is ATP?", "Energy & more", ""));
+        }
+        EXPECT_EQ(model->card().questionHTML, c.questionHTML);
+        EXPECT_EQ(model->card().answerHTML, c.answerHTML);
+        EXPECT_EQ(model->questionHTML(), c.questionHTML);
+        EXPECT_EQ(model->answerHTML(), c.answerHTML);
+    }
+}
+
+TEST(FlashcardDetailViewModel, TheDemoKeepsASampleCardsHeadingWhenOnlyItsTagsOrAnswerChange)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    const auto demo = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock);
+    const auto stored = [&] {
+        const QList<Flashcard> cards = demo->fetchFlashcards("bio");
+        const auto card = std::find_if(cards.cbegin(), cards.cend(), [](const Flashcard& c) { return c.id == "bio-c1"; });
+        return card != cards.cend() ? *card : Flashcard{};
+    };
+    const QString heading = QStringLiteral("<h2>What is a cell?</h2><p>The basic unit of life.</p>");
+    ASSERT_EQ(stored().questionHTML, heading);
+    const auto saveWith = [&](const std::function<void(FlashcardDetailViewModel&)>& edit) {
+        Editor editor;
+        FlashcardDetailInputs inputs = editor.inputs(stored());
+        inputs.setId = "bio";
+        inputs.dependencies.flashcardsRepository = demo;
+        FlashcardDetailViewModel model(std::move(inputs), editor.environment());
+        model.beginEditing();
+        edit(model);
+        return saveDone(model);
+    };
+    ASSERT_TRUE(saveWith([](FlashcardDetailViewModel& model) { model.setDraftTagsText("cells"); }));
+    EXPECT_EQ(stored().questionHTML, heading) << "a change of tags rewrote the question";
+    EXPECT_EQ(stored().meta->tags, QList<QString>{"cells"});
+    ASSERT_TRUE(saveWith([](FlashcardDetailViewModel& model) { model.setDraftAnswer("The smallest living unit."); }));
+    EXPECT_EQ(stored().questionHTML, heading) << "a change of the answer rewrote the question";
+    EXPECT_EQ(stored().answerHTML, "<p>The smallest living unit.</p>");
+    ASSERT_TRUE(saveWith([](FlashcardDetailViewModel& model) { model.setDraftQuestion("What is a cell, in short?"); }));
+    EXPECT_EQ(stored().questionHTML, "<p>What is a cell, in short?</p>") << "the question as edited";
+    EXPECT_EQ(stored().answerHTML, "<p>The smallest living unit.</p>");
 }
 
 TEST(FlashcardDetailViewModel, AFailedOrRefusedSaveKeepsTheDrafts)

@@ -22,24 +22,65 @@ DemoFlashcardsRepository::DemoFlashcardsRepository(DemoLaunchArguments launchArg
 
 namespace {
 
-// The text of one side ("front", "back" or "extras") of a card document, a paragraph a line, as
-// escaped HTML paragraphs; nothing for a side the document lacks.
-std::optional<QString> sideHTML(const QJsonObject& document, const QString& side)
+// The section of one side ("front", "back" or "extras") of a card document; nothing for a side the
+// document lacks.
+std::optional<QJsonObject> sideSection(const QJsonObject& document, const QString& side)
 {
     for (const QJsonValue& section : document.value(QStringLiteral("content")).toArray()) {
         const QJsonObject node = section.toObject();
-        if (node.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("sectionType")).toString() != side)
-            continue;
-        QString html;
-        for (const QJsonValue& paragraph : node.value(QStringLiteral("content")).toArray()) {
-            QString line;
-            for (const QJsonValue& run : paragraph.toObject().value(QStringLiteral("content")).toArray())
-                line += run.toObject().value(QStringLiteral("text")).toString();
-            html += line.isEmpty() ? QStringLiteral("<p><br></p>") : QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
-        }
-        return html;
+        if (node.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("sectionType")).toString() == side)
+            return node;
     }
     return std::nullopt;
+}
+
+// A side's section as escaped HTML: a paragraph a line, headings as headings of their level.
+QString sectionHTML(const QJsonObject& section)
+{
+    QString html;
+    for (const QJsonValue& block : section.value(QStringLiteral("content")).toArray()) {
+        const QJsonObject node = block.toObject();
+        QString line;
+        for (const QJsonValue& run : node.value(QStringLiteral("content")).toArray())
+            line += run.toObject().value(QStringLiteral("text")).toString();
+        if (node.value(QStringLiteral("type")).toString() == QStringLiteral("heading")) {
+            const int level = std::clamp(node.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("level")).toInt(2), 1, 6);
+            html += QStringLiteral("<h%1>%2</h%1>").arg(level).arg(line.toHtmlEscaped());
+            continue;
+        }
+        html += line.isEmpty() ? QStringLiteral("<p><br></p>") : QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+    }
+    return html;
+}
+
+QJsonObject textRun(const QString& text)
+{
+    return {{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
+}
+
+// The card document of a sample card: a question's heading and lines, an answer's lines.
+QString sampleDocument(const QString& heading, const QStringList& questionLines, const QStringList& answerLines)
+{
+    const auto section = [](const QString& type, QJsonArray blocks) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("section")},
+                           {QStringLiteral("attrs"), QJsonObject{{QStringLiteral("sectionType"), type}}},
+                           {QStringLiteral("content"), blocks}};
+    };
+    const auto paragraphs = [](QJsonArray blocks, const QStringList& lines) {
+        for (const QString& line : lines)
+            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("paragraph")},
+                                      {QStringLiteral("content"), QJsonArray{textRun(line)}}});
+        return blocks;
+    };
+    const QJsonObject title{{QStringLiteral("type"), QStringLiteral("heading")},
+                            {QStringLiteral("attrs"), QJsonObject{{QStringLiteral("level"), 2}}},
+                            {QStringLiteral("content"), QJsonArray{textRun(heading)}}};
+    const QJsonObject document{
+        {QStringLiteral("type"), QStringLiteral("doc")},
+        {QStringLiteral("content"),
+         QJsonArray{section(QStringLiteral("front"), paragraphs(QJsonArray{title}, questionLines)),
+                    section(QStringLiteral("back"), paragraphs({}, answerLines)), section(QStringLiteral("extras"), {})}}};
+    return QString::fromUtf8(json::toCompactJson(document));
 }
 
 } // namespace
@@ -47,12 +88,14 @@ std::optional<QString> sideHTML(const QJsonObject& document, const QString& side
 QList<Flashcard> DemoFlashcardsRepository::fixedCards(const QString& setId) const
 {
     const bool fromDeck = launchArguments_().contains(QStringLiteral("-ui-testing-card-moves"));
-    const auto card = [&](const QString& suffix, const QString& question, const QString& answer) {
+    const auto card = [&](const QString& suffix, const QString& document) {
         Flashcard made;
         made.id = setId + suffix;
         made.setId = setId;
-        made.questionHTML = question;
-        made.answerHTML = answer;
+        made.docJSON = document;
+        const QJsonObject sides = json::parse(document.toUtf8()).value_or(QJsonValue()).toObject();
+        made.questionHTML = sectionHTML(sideSection(sides, QStringLiteral("front")).value_or(QJsonObject()));
+        made.answerHTML = sectionHTML(sideSection(sides, QStringLiteral("back")).value_or(QJsonObject()));
         if (fromDeck) {
             CardMeta meta;
             meta.id = made.id;
@@ -61,10 +104,11 @@ QList<Flashcard> DemoFlashcardsRepository::fixedCards(const QString& setId) cons
         }
         return made;
     };
-    return {card(QStringLiteral("-c1"), QStringLiteral("<h2>What is a cell?</h2><p>The basic unit of life.</p>"),
-                 QStringLiteral("<p>A cell is the smallest unit of life that can replicate independently.</p>")),
-            card(QStringLiteral("-c2"), QStringLiteral("<h2>Define oxidation</h2>"),
-                 QStringLiteral("<p>Loss of electrons (OIL RIG).</p>"))};
+    return {card(QStringLiteral("-c1"),
+                 sampleDocument(QStringLiteral("What is a cell?"), {QStringLiteral("The basic unit of life.")},
+                                {QStringLiteral("A cell is the smallest unit of life that can replicate independently.")})),
+            card(QStringLiteral("-c2"),
+                 sampleDocument(QStringLiteral("Define oxidation"), {}, {QStringLiteral("Loss of electrons (OIL RIG).")}))};
 }
 
 QList<Flashcard> DemoFlashcardsRepository::fetchFlashcards(const QString& setId)
@@ -282,10 +326,20 @@ FlashcardSaveResult DemoFlashcardsRepository::saveCard(const QString& setId, con
     const QList<Flashcard> before = fetchFlashcards(setId);
     const auto known = std::find_if(before.cbegin(), before.cend(), [&](const Flashcard& card) { return card.id == cardId; });
     Flashcard card = known != before.cend() ? *known : Flashcard{.id = cardId, .setId = setId};
+    // A side whose section is as stored keeps its HTML: a save changes only what was edited.
+    const QJsonObject stored = card.docJSON ? json::parse(card.docJSON->toUtf8()).value_or(QJsonValue()).toObject() : QJsonObject();
+    const auto side = [&](const QString& type, const std::optional<QString>& html) -> std::optional<QString> {
+        const std::optional<QJsonObject> section = sideSection(document->toObject(), type);
+        if (!section)
+            return std::nullopt;
+        if (html && sideSection(stored, type) == section)
+            return html;
+        return sectionHTML(*section);
+    };
+    card.questionHTML = side(QStringLiteral("front"), card.questionHTML);
+    card.answerHTML = side(QStringLiteral("back"), card.answerHTML);
+    card.extrasHTML = side(QStringLiteral("extras"), card.extrasHTML);
     card.docJSON = docJSON;
-    card.questionHTML = sideHTML(document->toObject(), QStringLiteral("front"));
-    card.answerHTML = sideHTML(document->toObject(), QStringLiteral("back"));
-    card.extrasHTML = sideHTML(document->toObject(), QStringLiteral("extras"));
     if (!card.meta) {
         CardMeta meta;
         meta.id = cardId;

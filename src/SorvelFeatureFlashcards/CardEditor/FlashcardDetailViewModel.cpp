@@ -174,7 +174,17 @@ void FlashcardDetailViewModel::save(Done done)
         publish();
         return;
     }
-    const std::optional<QString> document = FlashcardPlainText::documentJSON(draftQuestion_, draftAnswer_, draftExtras_);
+    // A save changes only what the learner edited: a side left as it was goes back as stored.
+    const auto side = [this](const QString& type, const QString& draft, const QString& seeded) {
+        FlashcardPlainText::DocumentSide made{draft};
+        if (draft == seeded)
+            made.storedSection = FlashcardPlainText::storedSection(card_.docJSON, type);
+        return made;
+    };
+    const std::optional<QString> document =
+        FlashcardPlainText::documentJSON(side(QStringLiteral("front"), draftQuestion_, seededQuestion_),
+                                         side(QStringLiteral("back"), draftAnswer_, seededAnswer_),
+                                         side(QStringLiteral("extras"), draftExtras_, seededExtras_));
     if (!document) {
         errorMessage_ = flashcardsText("The card content could not be prepared.");
         publish();
@@ -222,19 +232,27 @@ void FlashcardDetailViewModel::finishSave(const FlashcardSaveResult& result, con
     }
     Flashcard saved = card_;
     saved.docJSON = documentJSON;
-    saved.questionHTML = FlashcardPlainText::htmlFromText(draftQuestion_);
-    saved.answerHTML = FlashcardPlainText::htmlFromText(draftAnswer_);
-    saved.extrasHTML = FlashcardPlainText::htmlFromText(draftExtras_);
+    const auto sideHTML = [](const std::optional<QString>& stored, const QString& draft, const QString& seeded) {
+        return stored && draft == seeded ? *stored : FlashcardPlainText::htmlFromText(draft);
+    };
+    saved.questionHTML = sideHTML(card_.questionHTML, draftQuestion_, seededQuestion_);
+    saved.answerHTML = sideHTML(card_.answerHTML, draftAnswer_, seededAnswer_);
+    saved.extrasHTML = sideHTML(card_.extrasHTML, draftExtras_, seededExtras_);
     if (!saved.meta) {
         CardMeta meta;
         meta.id = saved.id;
         saved.meta = meta;
     }
     saved.meta->tags = tags;
+    // A side shown as read and not edited stays as shown.
+    const auto shown = [this](QString& html, const QString& made, const QString& draft, const QString& seeded) {
+        if (!(sidesRead_ && draft == seeded))
+            html = made;
+    };
+    shown(questionHTML_, *saved.questionHTML, draftQuestion_, seededQuestion_);
+    shown(answerHTML_, *saved.answerHTML, draftAnswer_, seededAnswer_);
+    shown(extrasHTML_, *saved.extrasHTML, draftExtras_, seededExtras_);
     card_ = saved;
-    questionHTML_ = *saved.questionHTML;
-    answerHTML_ = *saved.answerHTML;
-    extrasHTML_ = *saved.extrasHTML;
     sidesRead_ = true;
     lastSavedAt_ = environment_.clock->now();
     lastSaveWarnings_ = result.warnings;

@@ -165,17 +165,43 @@ QJsonObject FlashcardPlainText::sectionNode(const QString& sectionType, const QS
             {QStringLiteral("content"), paragraphNodes(text)}};
 }
 
+std::optional<QJsonObject> FlashcardPlainText::storedSection(const std::optional<QString>& documentJSON,
+                                                             const QString& sectionType)
+{
+    const std::optional<QJsonValue> document = documentJSON ? json::parse(documentJSON->toUtf8()) : std::nullopt;
+    if (!document || !document->isObject())
+        return std::nullopt;
+    for (const QJsonValue& value : document->toObject().value(QStringLiteral("content")).toArray()) {
+        const QJsonObject section = value.toObject();
+        if (section.value(QStringLiteral("type")).toString() == QStringLiteral("section")
+            && section.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("sectionType")).toString() == sectionType)
+            return section;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FlashcardPlainText::documentJSON(const DocumentSide& question, const DocumentSide& answer,
+                                                        const DocumentSide& extras)
+{
+    QJsonArray sections;
+    for (const auto& [side, type] : {std::pair{&question, QStringLiteral("front")}, std::pair{&answer, QStringLiteral("back")},
+                                     std::pair{&extras, QStringLiteral("extras")}}) {
+        if (side->storedSection) {
+            sections.append(*side->storedSection);
+            continue;
+        }
+        if (hasUnpairedSurrogate(side->text))
+            return std::nullopt;
+        sections.append(sectionNode(type, side->text));
+    }
+    const QJsonObject document{{QStringLiteral("type"), QStringLiteral("doc")}, {QStringLiteral("content"), sections}};
+    return QString::fromUtf8(json::toCompactJson(document));
+}
+
 std::optional<QString> FlashcardPlainText::documentJSON(const QString& question, const QString& answer,
                                                         const QString& extras)
 {
-    if (hasUnpairedSurrogate(question) || hasUnpairedSurrogate(answer) || hasUnpairedSurrogate(extras))
-        return std::nullopt;
-    const QJsonObject document{{QStringLiteral("type"), QStringLiteral("doc")},
-                               {QStringLiteral("content"),
-                                QJsonArray{sectionNode(QStringLiteral("front"), question),
-                                           sectionNode(QStringLiteral("back"), answer),
-                                           sectionNode(QStringLiteral("extras"), extras)}}};
-    return QString::fromUtf8(json::toCompactJson(document));
+    return documentJSON(DocumentSide{question}, DocumentSide{answer}, DocumentSide{extras});
 }
 
 } // namespace sorvel

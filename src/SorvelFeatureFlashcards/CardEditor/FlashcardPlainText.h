@@ -36,8 +36,20 @@ QList<QString> parseTags(const QString& text);
 QJsonArray paragraphNodes(const QString& text);
 QJsonObject sectionNode(const QString& sectionType, const QString& text);
 
-// The card document of the three sides as compact JSON with sorted keys; nothing when a side holds
-// text that cannot be written as UTF-8 (an unpaired surrogate).
+// The section of `sectionType` ("front", "back" or "extras") in a stored card document; nothing
+// when the document is absent, unreadable or without it.
+std::optional<QJsonObject> storedSection(const std::optional<QString>& documentJSON, const QString& sectionType);
+
+// One side of the document a save sends: the section the card's document stores for it (a side
+// the learner left as it was keeps its headings and marks), else one made of its text.
+struct DocumentSide {
+    QString text;
+    std::optional<QJsonObject> storedSection = std::nullopt;
+};
+
+// The card document of the three sides as compact JSON with sorted keys; nothing when a side made
+// of its text holds text that cannot be written as UTF-8 (an unpaired surrogate).
+std::optional<QString> documentJSON(const DocumentSide& question, const DocumentSide& answer, const DocumentSide& extras);
 std::optional<QString> documentJSON(const QString& question, const QString& answer, const QString& extras);
 
 } // namespace FlashcardPlainText
