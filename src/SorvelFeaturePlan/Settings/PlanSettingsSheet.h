@@ -64,10 +64,10 @@ private:
     SorvelButton* saveButton_ = nullptr;
     QList<std::function<void()>> refreshers_;
     bool refreshing_ = false;
-    QPointer<SorvelSheetHost> discardQuestion_;
     // Last: the questions live on the window and go first with the sheet, without an answer.
     SorvelHeldSheet resetConfirmation_;
     SorvelHeldSheet deleteConfirmation_;
+    SorvelHeldSheet discardQuestion_;
 };
 
 } // namespace sorvel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelSheetHost.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -20,7 +20,6 @@ class SettingsMessages;
 class SettingsViewModel;
 class SorvelButton;
 class SorvelSegmentedControl;
-class SorvelSheetHost;
 class ThemedText;
 
 // The tutor's settings for every chat: its tone (among those the server allows), standing
@@ -51,7 +50,6 @@ private:
 
     std::unique_ptr<SettingsViewModel> viewModel_;
     std::function<void()> onDone_;
-    QPointer<SorvelSheetHost> discardQuestion_;
     TaskHandle fileChoiceLoad_;
     SettingsMessages* messages_ = nullptr;
     QVBoxLayout* toneHolder_ = nullptr;
@@ -64,6 +62,8 @@ private:
     SorvelButton* discard_ = nullptr;
     QWidget* askRow_ = nullptr;
     QCheckBox* ask_ = nullptr;
+    // Last: the question lives on the window and goes first with the view, without an answer.
+    SorvelHeldSheet discardQuestion_;
 };
 
 } // namespace sorvel
