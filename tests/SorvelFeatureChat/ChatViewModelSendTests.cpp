@@ -63,6 +63,8 @@ TEST_P(ChatDrafts, LoadPlacesOrSendsTheDraft)
     run([&](auto done) { vm.load(done); });
 
     EXPECT_EQ(vm.screenState().composerText, QString::fromUtf8(c.composer));
+    // The file the chat was opened about goes with the next question, after messages too.
+    EXPECT_EQ(vm.screenState().attachments, QList<ChatAttachment>{pdf("h1")});
     EXPECT_FALSE(vm.screenState().isLoading);
     const auto sends = repository->sends();
     if (*c.sent == 0) {

@@ -241,12 +241,13 @@ void ChatViewModel::applyInitialDraft()
     if (didApplyInitialDraft_)
         return;
     didApplyInitialDraft_ = true;
-    if (!state_.messages.isEmpty() || !text::isBlank(state_.composerText))
-        return;
-    if (initialComposerText_ && !text::isBlank(*initialComposerText_))
-        state_.composerText = text::trimmed(*initialComposerText_);
-    if (initialAttachments_ && !initialAttachments_->isEmpty())
+    // The attachments the chat was opened with (the PDF it was opened about) are what the next
+    // question is about, whatever came before it; an opening text only starts a conversation.
+    if (initialAttachments_ && !initialAttachments_->isEmpty() && state_.attachments.isEmpty())
         state_.attachments = *initialAttachments_;
+    if (state_.messages.isEmpty() && text::isBlank(state_.composerText) && initialComposerText_
+        && !text::isBlank(*initialComposerText_))
+        state_.composerText = text::trimmed(*initialComposerText_);
     publish();
 }
 
