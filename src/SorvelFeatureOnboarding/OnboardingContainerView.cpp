@@ -143,11 +143,13 @@ void OnboardingContainerView::watchMaterials()
 
 void OnboardingContainerView::buildStep()
 {
-    // A step that comes in place of the one the keyboard was in (or when it was nowhere) takes it,
-    // so a keyboard learner goes on without a click; one on the footer's buttons stays there.
+    // A step that comes in place of the one the keyboard was in takes it, so a keyboard learner goes
+    // on without a click; one on the header's or the footer's buttons stays there. A keyboard the
+    // old step let fall elsewhere in the window (its control hid first) comes to the new step too.
     QWidget* focused = QApplication::focusWidget();
-    if (isVisible() && (!focused || (step_ && step_->isAncestorOf(focused))))
-        landInStep();
+    const bool onChrome = focused && (header_->isAncestorOf(focused) || footer_->isAncestorOf(focused));
+    if (isVisible() && !onChrome)
+        landInStep(focused && !(step_ && step_->isAncestorOf(focused)));
     if (step_) {
         step_->hide();
         step_->deleteLater();
@@ -238,10 +240,12 @@ void OnboardingContainerView::buildStep()
     step_->show();
 }
 
-void OnboardingContainerView::landInStep()
+void OnboardingContainerView::landInStep(bool onAControlOnly)
 {
-    QTimer::singleShot(0, this, [self = QPointer(this)] {
+    QTimer::singleShot(0, this, [self = QPointer(this), onAControlOnly] {
         if (!self || !self->step_ || !self->isVisible())
+            return;
+        if (onAControlOnly && !KeyboardConventions::firstTabStop(self->step_))
             return;
         // A sheet or another window that took the keyboard meanwhile keeps it.
         if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() != self->window())

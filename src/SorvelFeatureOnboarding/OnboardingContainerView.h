@@ -49,7 +49,8 @@ private:
     void render();
     void buildStep();
     // Gives the keyboard to the step's first control at the loop's next turn, once it is laid out.
-    void landInStep();
+    // `onAControlOnly`: a keyboard outside the steps comes only to a step that has a control for it.
+    void landInStep(bool onAControlOnly = false);
     void renderChrome();
     void watchMaterials();
     void primaryTapped(OnboardingContainerViewModel::RemindersControl control);

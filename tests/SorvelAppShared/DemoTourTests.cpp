@@ -3971,7 +3971,15 @@ public:
         ASSERT_NE(track, nullptr);
         OnboardingChoiceCard* exam = track->trackChips()->chips().value(1);
         ASSERT_NE(exam, nullptr);
-        clickOn(exam, exam->rect().center());
+        // Chosen by the keyboard: the cards lose their second lines, the keyboard stays on the card,
+        // and a second Space chooses it again rather than signing out.
+        exam->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), exam) << "the keyboard is on "
+            << (QApplication::focusWidget() ? describedWidget(QApplication::focusWidget()).toStdString() : std::string("nothing"));
+        press(Qt::Key_Space);
+        ASSERT_NE(shown(QStringLiteral("onboarding.track")), nullptr) << "a second Space left the goal step";
+        EXPECT_TRUE(exam->isChecked());
         type(QStringLiteral("onboarding.examName"), QStringLiteral("Cell biology"));
         checkStep("the goal of an exam");
         tap(QStringLiteral("onboarding.continue"));
@@ -9041,4 +9049,50 @@ TEST_F(DemoTourLandingByKeyboard, EveryScreenOpenedByTheKeyboardLandsTheKeyboard
     if (!HasFatalFailure())
         EXPECT_EQ(unreached(), QStringList{}) << "steps of the landing table the walk no longer meets";
     EXPECT_GE(pressed, 5) << "the walk pressed hardly any opener by the keyboard";
+}
+
+namespace {
+QString focusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? describedWidget(focus) : QStringLiteral("nothing");
+}
+} // namespace
+
+// "No PDF yet" by the keyboard: the goal step opens on the goal chosen; Tab crosses the three goal
+// cards first; Space on each keeps the keyboard there, and never reaches "Sign out".
+TEST_F(DemoOnboardingTour, TheGoalStepByTheKeyboardStaysOnItsCards)
+{
+    enterOnboarding();
+    auto* noPdf = waitFor<QAbstractButton>(QStringLiteral("onboarding.materials.noPdf"));
+    ASSERT_NE(noPdf, nullptr);
+    clock->advance(std::chrono::seconds(1));
+    noPdf->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    auto* track = waitFor<TrackStepView>(QStringLiteral("onboarding.track"));
+    ASSERT_NE(track, nullptr);
+    const QList<OnboardingChoiceCard*> cards = track->trackChips()->chips();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == cards[1]; }, std::chrono::seconds(30)))
+        << "the step opened with the keyboard on " << focusName().toStdString();
+    checkStep("the goal step by the keyboard");
+
+    waitFor<QAbstractButton>(QStringLiteral("onboarding.signOut"))->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    for (int tab = 0; tab < 6 && !stops.contains(cards[2]); ++tab) {
+        press(Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_TRUE(stops.contains(cards[0]) && stops.contains(cards[1]) && stops.contains(cards[2]))
+        << "the goal cards are no Tab stops; Tab reached " << focusName().toStdString();
+    for (OnboardingChoiceCard* card : {cards[0], cards[2], cards[1]}) {
+        SCOPED_TRACE(card->text().toStdString());
+        card->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        press(Qt::Key_Space);
+        ASSERT_NE(shown(QStringLiteral("onboarding.track")), nullptr) << "Space left the goal step";
+        EXPECT_EQ(QApplication::focusWidget(), card) << "the keyboard is on " << focusName().toStdString();
+        EXPECT_TRUE(card->isChecked());
+    }
+    checkStep("the goal cards by the keyboard");
 }

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QScrollArea>
 #include <QTest>
 #include <QScrollBar>
@@ -197,6 +198,62 @@ TEST_F(OnboardingControls, TheChipGridFlowsIntoTheColumnsThatFit)
     }
     QTest::mouseClick(grid->chips().at(2), Qt::LeftButton, {}, grid->chips().at(2)->rect().center());
     EXPECT_EQ(chosen, QStringLiteral("c"));
+}
+
+// Both pickers, built once they are in the window (as a step builds them on its first redraw): Tab
+// crosses their chips where the picker stands, and a choice that changes the chips' words (the goal
+// chips lose their second lines) keeps the same chips, the keyboard on the one chosen.
+template <typename Picker>
+void checkThePickerKeepsItsPlaceAndTheKeyboard(const char* kind)
+{
+    SCOPED_TRACE(kind);
+    std::optional<QString> chosen;
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* before = new QLineEdit;
+    auto* picker = new Picker(Binding<std::optional<QString>>{[&] { return chosen; }, [&](const std::optional<QString>& v) { chosen = v; }});
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(picker);
+    layout->addWidget(after);
+    host.resize(320, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::setActiveWindow(&host);
+    picker->setOptions({{"a", "Alpha", QStringLiteral("first")}, {"b", "Beta", QStringLiteral("second")}, {"c", "Gamma"}});
+    QCoreApplication::processEvents();
+    const QList<OnboardingChoiceCard*> chips = picker->chips();
+    ASSERT_EQ(chips.size(), 3);
+    before->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    for (int tab = 0; tab < 4; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_EQ(stops, (QList<QWidget*>{chips[0], chips[1], chips[2], after})) << "Tab crosses the chips where the picker stands";
+
+    chips[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips[1], Qt::Key_Space);
+    EXPECT_EQ(chosen, QStringLiteral("b"));
+    picker->setOptions({{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->chips(), chips) << "the same chips show the new words";
+    EXPECT_EQ(QApplication::focusWidget(), chips[1]) << "the keyboard stays on the chip chosen";
+    EXPECT_TRUE(chips[1]->isChecked());
+    EXPECT_EQ(chips[0]->accessibleName(), QStringLiteral("Alpha"));
+
+    picker->setOptions({{"x", "Other"}, {"a", "Alpha"}});
+    ASSERT_EQ(picker->chips().size(), 2);
+    QCoreApplication::processEvents();
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->chips().first()) << "new values: the new chips take the picker's place";
+}
+
+TEST_F(OnboardingControls, ThePickersKeepTheirPlaceInTabOrderAndTheKeyboardOnTheChipChosen)
+{
+    checkThePickerKeepsItsPlaceAndTheKeyboard<FullWidthChipSelection>("one chip per row");
+    checkThePickerKeepsItsPlaceAndTheKeyboard<ChipSelectionGrid>("the grid");
 }
 
 // ---- the goal date ----

@@ -26,23 +26,35 @@ public:
                                 .radius = 10,
                                 .padding = 16})
     {
-        setText(choice.label);
-        setAccessibleName(choice.subtitle ? choice.label + QStringLiteral(", ") + *choice.subtitle : choice.label);
         auto* texts = new QWidget;
-        auto* column = new QVBoxLayout(texts);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        column_ = new QVBoxLayout(texts);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(2);
         label_ = onboardingLabel(choice.label, TextStyle::callout, Weight::medium, C::textPrimary());
-        column->addWidget(label_);
-        if (choice.subtitle) {
-            subtitle_ = onboardingLabel(*choice.subtitle, TextStyle::footnote, Weight::regular, C::textSecondary());
-            column->addWidget(subtitle_);
-        }
+        column_->addWidget(label_);
         contentLayout()->setSpacing(8);
         contentLayout()->addWidget(texts, 1);
         check_ = new SymbolView(QStringLiteral("checkmark.circle.fill"), onboardingFont(TextStyle::callout), C::onAccent());
         contentLayout()->addWidget(check_, 0, Qt::AlignVCenter);
+        show(choice);
         restyle(false);
+    }
+
+    // The same chip shows new words: it stays where it is, the keyboard on it stays too.
+    void show(const ChipChoice& choice)
+    {
+        setText(choice.label);
+        setAccessibleName(choice.subtitle ? choice.label + QStringLiteral(", ") + *choice.subtitle : choice.label);
+        label_->setText(choice.label);
+        if (choice.subtitle && !subtitle_) {
+            subtitle_ = onboardingLabel(*choice.subtitle, TextStyle::footnote, Weight::regular, C::textSecondary());
+            column_->addWidget(subtitle_);
+        }
+        if (subtitle_) {
+            if (choice.subtitle)
+                subtitle_->setText(*choice.subtitle);
+            subtitle_->setVisible(choice.subtitle.has_value());
+        }
     }
 
     void restyle(bool selected)
@@ -56,16 +68,43 @@ public:
     }
 
 private:
+    QVBoxLayout* column_ = nullptr;
     ThemedText* label_ = nullptr;
     ThemedText* subtitle_ = nullptr;
     SymbolView* check_ = nullptr;
 };
 
-bool sameOptions(const QList<ChipChoice>& left, const QList<ChipChoice>& right)
+bool sameValues(const QList<ChipChoice>& left, const QList<ChipChoice>& right)
 {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const ChipChoice& a, const ChipChoice& b) {
-        return a.value == b.value && a.label == b.label && a.subtitle == b.subtitle;
-    });
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](const ChipChoice& a, const ChipChoice& b) { return a.value == b.value; });
+}
+
+// The chips of the same values take the new words in place.
+bool showInPlace(const QList<OnboardingChoiceCard*>& chips, QList<ChipChoice>& shown, const QList<ChipChoice>& options)
+{
+    if (chips.isEmpty() || !sameValues(options, shown))
+        return false;
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        static_cast<ChipOption*>(chips[i])->show(options[i]);
+    shown = options;
+    return true;
+}
+
+// Chips made after the picker joined its window would come last in Tab's order: they take the
+// picker's own place, after the Tab stop before it.
+void chainInPlace(QWidget* owner, const QList<OnboardingChoiceCard*>& chips)
+{
+    if (chips.isEmpty() || !owner->window())
+        return;
+    QWidget* before = owner->previousInFocusChain();
+    while (before != owner && (owner->isAncestorOf(before) || !(before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    if (before == owner || before == owner->window())
+        return;
+    QWidget::setTabOrder(before, chips.first());
+    for (qsizetype i = 1; i < chips.size(); ++i)
+        QWidget::setTabOrder(chips[i - 1], chips[i]);
 }
 
 QList<OnboardingChoiceCard*> makeChips(QWidget* owner, const QList<ChipChoice>& options,
@@ -106,7 +145,7 @@ FullWidthChipSelection::FullWidthChipSelection(Binding<std::optional<QString>> s
 
 void FullWidthChipSelection::setOptions(const QList<ChipChoice>& options)
 {
-    if (!chips_.isEmpty() && sameOptions(options, options_)) {
+    if (showInPlace(chips_, options_, options)) {
         refresh();
         return;
     }
@@ -115,6 +154,7 @@ void FullWidthChipSelection::setOptions(const QList<ChipChoice>& options)
     chips_ = makeChips(this, options_, selection_);
     for (OnboardingChoiceCard* chip : chips_)
         layout()->addWidget(chip);
+    chainInPlace(this, chips_);
     refresh();
 }
 
@@ -136,7 +176,7 @@ int ChipSelectionGrid::columnsForWidth(int width) { return std::max(1, (width + 
 
 void ChipSelectionGrid::setOptions(const QList<ChipChoice>& options)
 {
-    if (!chips_.isEmpty() && sameOptions(options, options_)) {
+    if (showInPlace(chips_, options_, options)) {
         refresh();
         return;
     }
@@ -144,6 +184,7 @@ void ChipSelectionGrid::setOptions(const QList<ChipChoice>& options)
     options_ = options;
     chips_ = makeChips(this, options_, selection_);
     place(columnsForWidth(width()));
+    chainInPlace(this, chips_);
     refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/Keyboard/Landing.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -10,6 +11,7 @@
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
 #include "SorvelFeatureOnboarding/Steps/DailyTimeSection.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
 #include <QHBoxLayout>
@@ -278,6 +280,10 @@ void TrackStepView::refresh()
     curriculumName_->setText(curriculumLabel(draft).value_or(QString()));
     question_->setVisible(!hasCurriculum_);
     tracks_->setOptions(trackOptions(draft));
+    // The step opens on the goal chosen, else on the first: the learner answers there.
+    const QList<OnboardingChoiceCard*> cards = tracks_->chips();
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        KeyboardConventions::markLanding(cards[i], draft.studyTrack ? cards[i]->isChecked() : i == 0);
 
     goalCard_->setVisible(draft.studyTrack.has_value());
     if (draft.studyTrack) {
