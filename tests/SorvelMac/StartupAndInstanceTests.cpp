@@ -148,6 +148,21 @@ TEST(StartupTest, TheWindowKeepsItsSizesAndItsMenuFollowsTheUpdater)
     EXPECT_NE(window.signOutAction()->shortcut(), QKeySequence(QKeySequence::Quit));
 }
 
+// A first window fits the screen it opens on: the default size where there is room for it, else
+// the room there is, and never under the minimum.
+TEST(StartupTest, TheFirstWindowFitsItsScreen)
+{
+    const struct {
+        QSize room;
+        QSize opens;
+    } cases[] = {
+        {{1920, 1080}, {1360, 860}}, {{1360, 860}, {1360, 860}}, {{1280, 800}, {1280, 800}},
+        {{1366, 728}, {1360, 728}},  {{1080, 720}, {1080, 720}}, {{800, 600}, {1080, 720}},
+    };
+    for (const auto& screen : cases)
+        EXPECT_EQ(MainWindow::firstSizeWithin(screen.room), screen.opens) << screen.room.width() << "x" << screen.room.height();
+}
+
 // A link or a notification's click brings the window back as the learner left it.
 TEST(StartupTest, TheWindowComesForwardAsTheLearnerLeftIt)
 {

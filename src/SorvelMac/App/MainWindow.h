@@ -24,6 +24,10 @@ public:
     MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, AppStateSource* appState = nullptr,
                QWidget* parent = nullptr);
 
+    // The size a first window opens at on a screen offering `room`: the default where it fits, else
+    // the room there is, never under the minimum (a small laptop's screen would cut the default).
+    static QSize firstSizeWithin(QSize room) { return defaultWindowSize.boundedTo(room).expandedTo(minimumWindowSize); }
+
     SorvelAppRootView* rootView() const { return rootView_; }
     // Brings the window to the learner for what came from outside (a link, a notification's click)
     // as they left it: a minimized window comes back, maximized if it was; a maximized or full

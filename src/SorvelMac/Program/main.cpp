@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <sched.h>
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
     FirstPaintProbe probe;
     if (parser.isSet(exitAfterFirstPaint))
         application.installEventFilter(&probe);
+    if (const QScreen* screen = window.screen())
+        window.resize(MainWindow::firstSizeWithin(screen->availableGeometry().size()));
     window.show();
     // Without a window manager to do it, the window takes the keyboard itself: the learner's first
     // keys (Tab, Ctrl+Q) reach it without a click.
